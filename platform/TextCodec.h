@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+namespace pv {
+
+// Files and replies that peers share are Windows-1252; the program holds UTF-8.
+// Characters that the target cannot represent become '?'.
+std::string Cp1252ToUtf8(const std::string& text);
+std::string Utf8ToCp1252(const std::string& text);
+
+} // namespace pv
