@@ -1,0 +1,226 @@
+// The two settings readers and writers of the document and their low-level INI calls.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/ParvistoPDoc.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsPaths.h"
+#include "platform/IniFile.h"
+#include "platform/PathMap.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+std::string FormatInt(int value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%d", value);
+  return buf;
+}
+
+// Central files hold the school's passwords (scrambled); keep them from other users.
+constexpr unsigned kPasswordFileMode = 0600;
+
+}  // namespace
+
+std::string CParvistoPDoc::ReadINIString(const std::string& key, const std::string& def,
+                                         const std::string& file, const std::string& section) {
+  const std::string path = file.empty() ? SettingsJoin(m_strProgramFolder, "PVSettings.INI") : file;
+  return pv::GetPrivateProfileString(section, key, def, path, 255);
+}
+
+int CParvistoPDoc::ReadINIInt(const std::string& key, int def, const std::string& file,
+                              const std::string& section) {
+  const std::string path = file.empty() ? SettingsJoin(m_strProgramFolder, "PVSettings.INI") : file;
+  return pv::GetPrivateProfileInt(section, key, def, path);
+}
+
+int CParvistoPDoc::WriteINIString(const std::string& key, const std::string& value,
+                                  const std::string& file, const std::string& section) {
+  const std::string path = file.empty() ? SettingsJoin(m_strProgramFolder, "PVSettings.INI") : file;
+  if (pv::WritePrivateProfileString(section, key, value, path)) {
+    m_bSettingsWritten = 1;
+    return 1;
+  }
+  int error = pv::GetLastProfileError();
+  if (error == ENOENT) {
+    // The folder of the file is missing: create it (one level) and try once more.
+    const std::string folder = SettingsParentFolder(path);
+    if (!folder.empty() && MakeSettingsFolder(folder) &&
+        pv::WritePrivateProfileString(section, key, value, path)) {
+      m_bSettingsWritten = 1;
+      return 1;
+    }
+    error = pv::GetLastProfileError();
+  }
+  if (m_nSettingsWriteErrors < 1) {
+    MessageBox("The following error occured while attempting to update the settings file: \n\n" +
+                   std::string(std::strerror(error ? error : EIO)),
+               "Parvisto", MB_OK);
+  }
+  ++m_nSettingsWriteErrors;
+  return 0;
+}
+
+int CParvistoPDoc::WriteINIInt(const std::string& key, int value, const std::string& file,
+                               const std::string& section) {
+  return WriteINIString(key, FormatInt(value), file, section);
+}
+
+std::string CParvistoPDoc::ScramblePassword(const std::string& text) const {
+  std::string work;
+  work.reserve(text.size());
+  for (unsigned char c : text) work.push_back(static_cast<char>((c + EncOffset) & 0xFF));
+  return std::string(work.rbegin(), work.rend());
+}
+
+std::string CParvistoPDoc::UnscramblePassword(const std::string& text) const {
+  std::string work(text.rbegin(), text.rend());
+  for (char& c : work) c = static_cast<char>((static_cast<unsigned char>(c) - EncOffset) & 0xFF);
+  return work;
+}
+
+std::string CParvistoPDoc::GetLocalSettingsPath() const {
+  return SettingsJoin(m_strProgramFolder, "PVLocalSettings.INI");
+}
+
+std::string CParvistoPDoc::GetCentralSettingsFolder() const {
+  return SettingsJoin(DataFilePath, "Parvisto");
+}
+
+std::string CParvistoPDoc::GetCentralSettingsPath() const {
+  return SettingsJoin(GetCentralSettingsFolder(), "PVCentralSettings" + FormatInt(SchID) + ".INI");
+}
+
+// Reads every key of the table that has no rule of its own, with the table's default.
+static void ReadTableKeys(CParvistoPDoc& doc, const std::vector<SettingKey>& keys,
+                          const std::string& file) {
+  for (const SettingKey& k : keys) {
+    if (k.Flags & (kSettingWriteOnly | kSettingSpecial)) continue;
+    if (k.IsInt())
+      doc.*k.IntMember = doc.ReadINIInt(k.Name, k.IntDefault, file);
+    else if (k.TextMember)
+      doc.*k.TextMember = doc.ReadINIString(k.Name, k.TextDefault ? k.TextDefault : "", file);
+  }
+}
+
+void CParvistoPDoc::ReadLocalSettings() {
+  const std::string file = GetLocalSettingsPath();
+  ReadTableKeys(*this, LocalSettingKeys(), file);
+  m_strSchID = FormatInt(SchID);
+  m_strWSID = FormatInt(WSID);
+
+  AM = ReadINIInt("AM", 1, file);
+  PM = ReadINIInt("PM", 1, file);
+  ReasonCodes = ReadINIString("ReasonCodes", "N;", file);
+  LATE = ReadINIInt("LATE", 1, file);
+  LATEPM = ReadINIInt("LATEPM", LATE, file);
+  LateCodes = ReadINIString("LateCodes", "L;", file);
+
+  LogFilePath.clear();
+  AudioPath.clear();
+  const std::string::size_type p = DataFilePath.find_last_of('\\');
+  if (p != std::string::npos && p > 0) {
+    const std::string base = DataFilePath.substr(0, p);
+    const std::string logDefault = base + "\\Parvisto\\Logs";
+    const std::string audioDefault = base + "\\Parvisto\\Audio";
+    LogFilePath = ReadINIString("LogFilePath", logDefault, file);
+    if (LogFilePath.empty()) LogFilePath = logDefault;
+    AudioPath = ReadINIString("AudioPath", audioDefault, file);
+    if (AudioPath.empty()) AudioPath = audioDefault;
+  }
+  if (LogFilePath.empty()) LogFilePath = SettingsJoin(m_strProgramFolder, "Logs") + SettingsSeparator(m_strProgramFolder);
+  if (AudioPath.empty()) AudioPath = SettingsJoin(m_strProgramFolder, "Audio") + SettingsSeparator(m_strProgramFolder);
+
+  if (Enc > 0) SIMSQLPassword = UnscramblePassword(SIMSQLPassword);
+  m_bstrSIMSLogin = SIMSQLLogin;
+  m_bstrSIMSPassword = SIMSQLPassword;
+
+  // The widths stored in the file are not applied: every start shows the fixed layout.
+  for (int i = 0; i < 19; ++i) C[i] = kFixedColumnWidths[i];
+  WriteLog("Year column visible");
+}
+
+int CParvistoPDoc::ReadCentralSettings() {
+  const std::string file = GetCentralSettingsPath();
+  const int localAM = AM, localPM = PM, localLATE = LATE, localLATEPM = LATEPM;
+  const std::string localReasons = ReasonCodes, localLates = LateCodes;
+  ReadTableKeys(*this, CentralSettingKeys(), file);
+
+  if (Timeout < 10) Timeout = 10;
+  if (ProxyType == 0) ProxyType = 1;
+  m_bSecureLink = 1;
+  m_nMISKind = MISKindFromInterfaceType(InterfaceType);
+  if (Language > 0 && C[8] == 0) C[8] = 70;
+  if (InterfaceType == 6) Filtersetup = 0;
+
+  const int am = ReadINIInt("AM", -1, file), pm = ReadINIInt("PM", -1, file);
+  const int late = ReadINIInt("LATE", -1, file), latepm = ReadINIInt("LATEPM", -1, file);
+  AM = am != -1 ? am : localAM;
+  PM = pm != -1 ? pm : localPM;
+  LATE = late != -1 ? late : localLATE;
+  LATEPM = latepm != -1 ? latepm : localLATEPM;
+  const std::string reasons = ReadINIString("ReasonCodes", "", file);
+  const std::string lates = ReadINIString("LateCodes", "", file);
+  ReasonCodes = reasons.empty() ? localReasons : reasons;
+  LateCodes = lates.empty() ? localLates : lates;
+
+  if (Enc > 0) {
+    for (std::string* pw : {&ProxyPW, &ServicePW, &SQLPwd, &e1PW, &G2Pw}) *pw = UnscramblePassword(*pw);
+  }
+  if (SIMSGrpType.empty()) SIMSGrpType = "REGGP";
+  m_strTeacherCentreSchoolID = G2Url;
+  m_strDataShareID = G2Url;
+  return SchName == "Error" ? 0 : 1;
+}
+
+// Writes every key of the table that is not read only; password keys scrambled when Enc
+// is above 0. A failing write does not stop the others.
+static void WriteTableKeys(CParvistoPDoc& doc, const std::vector<SettingKey>& keys,
+                           const std::string& file, const char* skip) {
+  for (const SettingKey& k : keys) {
+    if (k.Flags & kSettingReadOnly) continue;
+    if (skip && std::strcmp(k.Name, skip) == 0) continue;
+    if (k.Name[0] == 'C' && !k.IsInt() && !k.TextMember) {
+      doc.WriteINIInt(k.Name, doc.C[k.IntDefault], file);
+    } else if (k.IsInt()) {
+      doc.WriteINIInt(k.Name, doc.*k.IntMember, file);
+    } else if (k.TextMember) {
+      std::string value = doc.*k.TextMember;
+      if ((k.Flags & kSettingPassword) && doc.Enc > 0) value = doc.ScramblePassword(value);
+      doc.WriteINIString(k.Name, value, file);
+    } else {
+      doc.WriteINIString(k.Name, k.TextDefault, file);  // SchPW: always ten asterisks
+    }
+  }
+}
+
+void CParvistoPDoc::WriteCentralSettings() {
+  m_nSettingsWriteErrors = 0;
+  if (DataFilePath.empty()) return;
+  const std::string file = GetCentralSettingsPath();
+  pv::SetPrivateProfileFileMode(file, kPasswordFileMode);
+  WriteTableKeys(*this, CentralSettingKeys(), file, nullptr);
+}
+
+void CParvistoPDoc::WriteLocalSettings() {
+  const std::string file = GetLocalSettingsPath();
+  pv::SetPrivateProfileFileMode(file, kPasswordFileMode);
+  if (!WriteINIString("AudioPath", AudioPath, file)) {
+    MessageBox("You do not have sufficient access rights to amend settings within Parvisto\n\n"
+               "Please refer to your IT Administrator",
+               "Parvisto", MB_OK);
+    return;
+  }
+  WriteTableKeys(*this, LocalSettingKeys(), file, "AudioPath");
+  m_strWSID = FormatInt(WSID);
+}
+
+void CParvistoPDoc::SaveSettings(int nOnlyIfMissing) {
+  if (nOnlyIfMissing == 0) {
+    WriteCentralSettings();
+  } else if (SchID > 0 && SchName != "Error") {
+    if (!SettingsFileExists(GetCentralSettingsPath())) WriteCentralSettings();
+  }
+  WriteLocalSettings();
+}

@@ -1,0 +1,100 @@
+// The document as a whole: construction, close, destruction and its small services.
+#include "core/ParvistoPDoc.h"
+
+#include "core/DayLog.h"
+#include "platform/AppPaths.h"
+#include "platform/PathMap.h"
+#include "platform/MachineFacts.h"
+#include "platform/Opener.h"
+#include "platform/ProcessRunner.h"
+#include "platform/Prompter.h"
+
+CParvistoPDoc::CParvistoPDoc()
+    : m_strProgramFolder(pv::GetProgramFolder()), m_pLog(std::make_unique<CDayLog>()) {
+  m_pLog->Attach(&LogFilePath, &WSID);
+  ClearCallResult();
+}
+
+CParvistoPDoc::~CParvistoPDoc() {
+  if (m_nDownloadState == 3 && (AutoUpdate == 2 || Country == 3)) {
+    WriteLog("Program updating using PVUpdate5");
+    ProcessRunner().Start(pv::JoinPath(m_strProgramFolder, "PVUpdate5.exe"), {}, m_strProgramFolder);
+  }
+  WriteLog("Program closing down");
+  CloseFiles();
+  CloseWait();
+}
+
+namespace {
+// Stands in when no prompter was set: answers every question with Cancel.
+pv::CScriptedPrompter& SilentPrompter() {
+  static pv::CScriptedPrompter prompter;
+  return prompter;
+}
+}  // namespace
+
+pv::IPrompter& CParvistoPDoc::Prompter() {
+  return m_pPrompter ? *m_pPrompter : SilentPrompter();
+}
+
+pv::IOpener& CParvistoPDoc::Opener() {
+  static pv::COpener real;
+  return m_pOpener ? *m_pOpener : real;
+}
+
+pv::IProcessRunner& CParvistoPDoc::ProcessRunner() {
+  static pv::CProcessRunner real;
+  return m_pProcessRunner ? *m_pProcessRunner : real;
+}
+
+pv::IMachineFacts& CParvistoPDoc::MachineFacts() {
+  static pv::CMachineFacts real;
+  return m_pMachineFacts ? *m_pMachineFacts : real;
+}
+
+int CParvistoPDoc::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
+  return Prompter().MessageBox(text, caption, style);
+}
+
+void CParvistoPDoc::OnCloseDocument() {
+  CloseDatabase();
+}
+
+void CParvistoPDoc::CloseDatabase() {}
+
+void CParvistoPDoc::RefreshViews() {
+  // The first view is the Quick Launch pane; only the call list is refilled.
+  if (m_Views.size() >= 2 && m_Views[1]) m_Views[1]->FillList("");
+}
+
+void CParvistoPDoc::CloseWait() {}
+
+void CParvistoPDoc::ClearPupilContact() {
+  m_PupilContact = PupilContactRecord();
+}
+
+void CParvistoPDoc::ClearCallResult() {
+  m_CallResult = CallResultRecord();
+  m_CallResult.CallTime = "-";
+  m_CallResult.ResponseDate = "-";
+  m_CallResult.TxtSent = "0";
+}
+
+void CParvistoPDoc::ClearDetailRewriteRules() {
+  for (DetailRewriteRule& rule : m_DetailRewriteRules) rule = DetailRewriteRule();
+}
+
+std::string CParvistoPDoc::GetSystemCode() const {
+  switch (InterfaceType) {
+    case 1: return "6";
+    case 2: return "2";
+    case 3: return "3";
+    case 4: return "8";
+    case 6: return "9";
+    case 7: return "8";
+    case 8: return "11";
+    case 9: return "12";
+    case 10: return "13";
+    default: return "";
+  }
+}

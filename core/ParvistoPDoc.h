@@ -1,0 +1,165 @@
+// The one document of the program: every setting, the local database objects, the server
+// session, the records that readers fill and views show, and the services (log, please-wait
+// window, SQL runner, server requests, settings save) that dialogs and readers call.
+//
+// The class is declared here once; its methods live in the .cpp files of the subsystem they
+// belong to (core/Doc*.cpp, server/Doc*.cpp, calllist/Doc*.cpp, ...). The declaration is a
+// table of contents grouped by subsystem.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/DocSettings.h"
+#include "core/SharedRecords.h"
+
+namespace pv {
+class IPrompter;
+class IOpener;
+class IProcessRunner;
+class IMachineFacts;
+}  // namespace pv
+class CDayLog;
+
+// The views of the document as the document sees them; the GUI implements it and the
+// tests leave it out.
+class IDocView {
+ public:
+  virtual ~IDocView() = default;
+  virtual void FillList(const std::string& filter) = 0;
+};
+
+// Display modes of the call list.
+enum DisplayMode { kModeCurrentDay = 0, kModePreviousDay = 1, kModeAbsenceReport = 2,
+                   kModePersistentReport = 3, kModePhoneCheck = 4 };
+
+class CParvistoPDoc : public CDocSettings {
+ public:
+  CParvistoPDoc();
+  ~CParvistoPDoc();
+  CParvistoPDoc(const CParvistoPDoc&) = delete;
+  CParvistoPDoc& operator=(const CParvistoPDoc&) = delete;
+
+  // ---- Outside effects (set by the application or by tests) ----
+  void SetPrompter(pv::IPrompter* prompter) { m_pPrompter = prompter; }
+  void SetOpener(pv::IOpener* opener) { m_pOpener = opener; }
+  void SetProcessRunner(pv::IProcessRunner* runner) { m_pProcessRunner = runner; }
+  void SetMachineFacts(pv::IMachineFacts* facts) { m_pMachineFacts = facts; }
+  pv::IPrompter& Prompter();
+  pv::IOpener& Opener();
+  pv::IProcessRunner& ProcessRunner();
+  pv::IMachineFacts& MachineFacts();
+  int MessageBox(const std::string& text, const std::string& caption, unsigned style);
+
+  // ---- Document object (core/ParvistoPDoc.cpp) ----
+  void OnCloseDocument();
+  void CloseDatabase();
+  void AddView(IDocView* view) { m_Views.push_back(view); }
+  void RefreshViews();
+  void CloseWait();
+  void ClearPupilContact();
+  void ClearCallResult();
+  void ClearDetailRewriteRules();
+  std::string GetSystemCode() const;
+  std::string GetAppPath() const { return m_strProgramFolder; }
+  void SetProgramFolder(const std::string& folder) { m_strProgramFolder = folder; }
+
+  // ---- Settings (core/DocSettings.cpp, core/DocSettingsFiles.cpp) ----
+  void ReadLocalSettings();
+  int ReadCentralSettings();
+  int LoadSettings(int nLoad);
+  void SaveSettings(int nOnlyIfMissing);
+  void WriteCentralSettings();
+  void WriteLocalSettings();
+  void ReadLegacySettings();
+  std::string ReadINIString(const std::string& key, const std::string& def,
+                            const std::string& file, const std::string& section = "SETTINGS");
+  int ReadINIInt(const std::string& key, int def, const std::string& file,
+                 const std::string& section = "SETTINGS");
+  int WriteINIString(const std::string& key, const std::string& value, const std::string& file,
+                     const std::string& section = "SETTINGS");
+  int WriteINIInt(const std::string& key, int value, const std::string& file,
+                  const std::string& section = "SETTINGS");
+  std::string ScramblePassword(const std::string& text) const;
+  std::string UnscramblePassword(const std::string& text) const;
+  void LogAppDataFolder();
+  std::string GetLocalSettingsPath() const;
+  std::string GetCentralSettingsPath() const;
+  std::string GetCentralSettingsFolder() const;
+  // Whether the shared database can be reached; restores it from its backup when needed.
+  int RestoreDatabaseFromBackup();
+
+  // ---- Day log (core/DocLog.cpp) ----
+  // Opens the day's file in LogFilePath (the start-up does so once the settings are read).
+  void OpenLog();
+  int WriteLog(const std::string& text);
+  int WriteLogAndShow(const std::string& text);
+  void LogSettings();
+  void DeleteOldFiles();
+  void CloseFiles();
+
+  // ---- Text, date and path helpers (core/DocHelpers.cpp) ----
+  std::string CleanString(const std::string& text, int mode) const;
+  int ParseDateText(const std::string& text, int& day, int& month, int& year) const;
+  TwoStringRecord SplitXMLDateTime(const std::string& text);
+
+  // ---- Attendance-code and lesson-mapping files (core/DocCodeFiles.cpp) ----
+  int ReadAttCodesINI();
+  int ReadLessonMappingINI();
+  void ClearLessonMappings();
+
+  // ---- State ----
+  // Paths
+  std::string m_strProgramFolder;
+  std::vector<std::string> m_FilterLists[4];
+
+  // User interface state
+  int m_nDisplayMode = kModeCurrentDay;
+  int m_bBusy = 0;
+  int m_nSendReceiveState[3] = {0, 0, 0};
+  int m_nResultCounter = 0;
+  int m_nListedPupils = 0;
+  int m_nReadyToCall = 0;
+  int m_bNewDayRequested = 0;
+  std::string m_strUserName;
+  int m_bSettingsWritten = 0;
+  int m_nSettingsWriteErrors = 0;
+
+  // Server
+  int m_bLogInternetStatus = 0;
+  std::atomic<int> m_nDownloadState{0};
+  std::string m_strAnnouncedVersion;
+  int m_bUpdate3HandOffMade = 0;
+
+  // MIS
+  long m_nSIMSLoginHandle = 0;
+  int m_nSIMSState[2] = {0, 0};
+  std::string m_strCMISAMStart, m_strCMISAMEnd, m_strCMISPMStart, m_strCMISPMEnd;
+
+  // Records
+  TwoStringRecord m_LastXMLDateTime;
+  PupilContactRecord m_PupilContact;
+  ParentContactRecord m_ParentContact;
+  ThreeStringRecord m_ContactGroups[kContactGroupCapacity];
+  TwoStringRecord m_ParentRecIDs;
+  EmergencyContact m_EmergencyContact;
+  AttendanceCodeEntry m_AttCodes[kAttendanceCodeCapacity];
+  TwoStringRecord m_LessonMappings[kLessonMappingCapacity];
+  int m_nMaxLessons = 0;
+  DetailRewriteRule m_DetailRewriteRules[kDetailRewriteCapacity];
+  CallResultRecord m_CallResult;
+  ThreeStringRecord m_SIMSPhones[kSimsPhoneCapacity];
+  LanguageEntry m_Languages[kLanguageCapacity];
+  int m_nLanguageCount = 0;
+  std::string m_strReportParams[4];
+
+ private:
+  pv::IPrompter* m_pPrompter = nullptr;
+  pv::IOpener* m_pOpener = nullptr;
+  pv::IProcessRunner* m_pProcessRunner = nullptr;
+  pv::IMachineFacts* m_pMachineFacts = nullptr;
+  std::vector<IDocView*> m_Views;
+  std::unique_ptr<CDayLog> m_pLog;
+};

@@ -1,0 +1,42 @@
+// The keys of the two settings files in the order the writers write them, with their
+// types, defaults and members. The readers and writers of the document, the settings dump
+// and the tests walk this table instead of repeating the key list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/DocSettings.h"
+
+enum SettingKeyFlags : unsigned {
+  kSettingReadOnly = 1,   // read, never written back
+  kSettingWriteOnly = 2,  // written, never read
+  kSettingPassword = 4,   // stored scrambled when Enc is above 0; never logged
+  kSettingSpecial = 8,    // read by the reader's own rule, not by the table walk
+};
+
+struct SettingKey {
+  const char* Name;
+  int CDocSettings::*IntMember;          // exactly one of the two members is set
+  std::string CDocSettings::*TextMember;
+  int IntDefault;
+  const char* TextDefault;
+  unsigned Flags;
+
+  bool IsInt() const { return IntMember != nullptr; }
+};
+
+const std::vector<SettingKey>& CentralSettingKeys();
+const std::vector<SettingKey>& LocalSettingKeys();
+
+// The key of either file with that name (central first), or nullptr.
+const SettingKey* FindSettingKey(const std::string& name);
+
+// True for the keys whose values are passwords (never written to the log).
+bool IsPasswordSettingKey(const std::string& key);
+
+// The MIS kind that every MIS code branches on, from InterfaceType.
+int MISKindFromInterfaceType(int interfaceType);
+
+// The fixed widths of the call-list columns C0 to C18 that the local reader applies.
+extern const int kFixedColumnWidths[19];

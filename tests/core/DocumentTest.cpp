@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "core/EditStreams.h"
+#include "core/MyCommandLineInfo.h"
+#include "platform/ProcessRunner.h"
+#include "tests/core/DocFixture.h"
+
+namespace {
+
+TEST(CoreDocument, CommandLineOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    bool open;
+    std::string user, password, school, pseudo;
+  } cases[] = {
+      {{}, false, "", "", "", ""},
+      {{"/un:jsmith", "/pw:secret", "/sc:1234"}, true, "jsmith", "secret", "1234", "{jsmith}secret1234]"},
+      {{"-un=jsmith", "pw=x"}, true, "jsmith", "x", "", "{jsmith}x"},
+      {{"/pw:secret", "/sc:1234"}, false, "", "secret", "1234", "secret1234]"},
+      {{"/UN:jsmith"}, false, "", "", "", ""},
+      {{"/unjsmith"}, true, "smith", "", "", "{smith}"},
+      {{"/pw:first", "/un:later"}, true, "later", "first", "", "{later}"},
+      {{"file.txt", "/p"}, false, "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    CMyCommandLineInfo info;
+    info.ParseCommandLine(c.args);
+    EXPECT_EQ(info.m_nShellCommand == CMyCommandLineInfo::FileOpen, c.open);
+    EXPECT_EQ(info.m_strUserName, c.user);
+    EXPECT_EQ(info.m_strPassword, c.password);
+    EXPECT_EQ(info.m_strSchoolCode, c.school);
+    EXPECT_EQ(info.m_strFileName, c.pseudo);
+    if (c.open) EXPECT_EQ(UserNameFromPseudoFileName("/home/prog/" + info.m_strFileName), c.user);
+  }
+}
+
+TEST(CoreDocument, SystemCodesAndAboutLines) {
+  struct Case {
+    int interfaceType;
+    const char* code;
+    const char* about;
+  } cases[] = {
+      {1, "6", "Parvisto - Capita SIMS Interface"}, {2, "2", "Parvisto - Facility CMIS Interface"},
+      {5, "", ""},                                    {8, "11", "Parvisto - SEEMIS Interface"},
+      {10, "13", ""},                                 {12, "", "Parvisto - Integris G2 Interface"},
+      {18, "", "Parvisto - Progresso REST Interface"}, {0, "", ""},
+      {-1, "", ""},
+  };
+  DocFixture f;
+  for (const Case& c : cases) {
+    f.Doc().InterfaceType = c.interfaceType;
+    EXPECT_EQ(f.Doc().GetSystemCode(), c.code) << c.interfaceType;
+    EXPECT_EQ(AboutInterfaceLine(c.interfaceType), c.about) << c.interfaceType;
+  }
+}
+
+TEST(CoreDocument, ClearingRecords) {
+  DocFixture f;
+  CParvistoPDoc& doc = f.Doc();
+  doc.m_CallResult.YearID = "Y9";
+  doc.m_CallResult.House = "Red";
+  doc.m_CallResult.Tries = 3;
+  doc.m_CallResult.CallTime = "10:00:00";
+  doc.ClearCallResult();
+  EXPECT_EQ(doc.m_CallResult.YearID, "");
+  EXPECT_EQ(doc.m_CallResult.House, "");
+  EXPECT_EQ(doc.m_CallResult.Tries, 0);
+  EXPECT_EQ(doc.m_CallResult.CallTime, "-");
+  EXPECT_EQ(doc.m_CallResult.ResponseDate, "-");
+  EXPECT_EQ(doc.m_CallResult.TxtSent, "0");
+
+  doc.m_DetailRewriteRules[49].To = "x";
+  doc.m_PupilContact.Email = "a@b";
+  doc.ClearDetailRewriteRules();
+  EXPECT_EQ(doc.m_DetailRewriteRules[49].To, "");
+  EXPECT_EQ(doc.m_PupilContact.Email, "a@b");
+  doc.ClearPupilContact();
+  EXPECT_EQ(doc.m_PupilContact.Email, "");
+}
+
+TEST(CoreDocument, EditStreamFromStringHandsOutInPieces) {
+  std::string text = "0123456789";
+  unsigned char buffer[8];
+  std::vector<long> pieces;
+  for (int i = 0; i < 4; ++i) {
+    long done = -1;
+    EXPECT_EQ(EditStreamInFromString(reinterpret_cast<EditStreamCookie>(&text), buffer, 4, &done), 0u);
+    pieces.push_back(done);
+  }
+  EXPECT_EQ(pieces, (std::vector<long>{4, 4, 2, 0}));
+  std::string out;
+  long done = 0;
+  EditStreamOutToString(reinterpret_cast<EditStreamCookie>(&out), buffer, 2, &done);
+  EXPECT_EQ(out, "89");
+}
+
+TEST(CoreDocument, ClosingAfterAProgramDownloadStartsPVUpdate5) {
+  struct Case {
+    int downloadState, autoUpdate, country;
+    bool starts;
+  } cases[] = {{3, 2, 1, true}, {3, 1, 3, true}, {3, 1, 1, false}, {2, 2, 1, false}};
+  for (const Case& c : cases) {
+    DocFixture f;
+    pv::CRecordingProcessRunner runner;
+    std::string logFile;
+    {
+      CParvistoPDoc doc;
+      doc.SetProgramFolder(f.Doc().m_strProgramFolder);
+      doc.SetProcessRunner(&runner);
+      doc.LogFilePath = f.Prog("Logs");
+      doc.OpenLog();
+      doc.m_nDownloadState = c.downloadState;
+      doc.AutoUpdate = c.autoUpdate;
+      doc.Country = c.country;
+    }
+    ASSERT_EQ(runner.Calls().size(), c.starts ? 1u : 0u);
+    if (c.starts) {
+      EXPECT_EQ(runner.Calls()[0].exe, f.Doc().m_strProgramFolder + "/PVUpdate5.exe");
+      EXPECT_TRUE(runner.Calls()[0].args.empty());
+    }
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(f.Prog("Logs"))) log += DocFixture::Read(entry.path());
+    const auto closing = log.find("\tProgram closing down\r\n");
+    ASSERT_NE(closing, std::string::npos);
+    const auto updating = log.find("\tProgram updating using PVUpdate5\r\n");
+    EXPECT_EQ(updating != std::string::npos, c.starts);
+    if (c.starts) EXPECT_LT(updating, closing);
+  }
+}
+
+}  // namespace
