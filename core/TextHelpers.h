@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// Prepares outside text for the two places where it is built into other text.
+// Mode 0: a value that will stand between quotes in an SQL statement: "*", "?", "<", ">"
+// and double quotes are removed, "&" becomes "and" and the apostrophe a blank.
+// Any other mode (callers pass 1): a value of a form-encoded request body: its
+// Windows-1252 bytes are percent-encoded except A-Z a-z 0-9 "-" "_" "." "~", so that any
+// "%", "&", "+", "=" or blank in the value reaches the service as it was typed.
+std::string CleanString(std::string text, int mode);
+
+// `value` cleaned for SQL (mode 0) and put between apostrophes: the one form in which
+// outside text enters a statement built as text.
+std::string QuoteSql(const std::string& value);
