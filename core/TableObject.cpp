@@ -1,0 +1,397 @@
+#include "core/TableObject.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/OdbcParam.h"
+#include "platform/OdbcQuery.h"
+#include "platform/OdbcSession.h"
+
+std::string BuildSelectList(const FieldDef* fields, size_t count, bool brackets) {
+  std::string list;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) list += ", ";
+    list += brackets ? "[" + std::string(fields[i].name) + "]" : std::string(fields[i].name);
+  }
+  return list;
+}
+
+CTableObject::CTableObject(std::string selectList, std::string fromTable, std::string keyColumn,
+                           const FieldDef* fields, size_t fieldCount, void* record,
+                           uint32_t* status, uint32_t* length)
+    : selectList_(std::move(selectList)),
+      fromTable_(std::move(fromTable)),
+      keyColumn_(std::move(keyColumn)),
+      fields_(fields),
+      fieldCount_(fieldCount),
+      record_(static_cast<unsigned char*>(record)),
+      status_(status),
+      length_(length) {
+  fixedSelect_ = "SELECT " + selectList_ + " FROM " + fromTable_;
+  ClearRecord();
+}
+
+CTableObject::~CTableObject() { Close(); }
+
+HRESULT CTableObject::OpenDataSource(const std::string& dataSource) {
+  auto session = std::make_unique<OdbcSession>();
+  m_hr = session->Open(dataSource);
+  if (FAILED(m_hr)) return m_hr;
+  ownSession_ = std::move(session);
+  m_pSession = ownSession_.get();
+  m_bOwnSession = true;
+  return m_hr;
+}
+
+HRESULT CTableObject::OpenTable(OdbcSession* session, const std::string& dataSource) {
+  std::string name = dataSource.empty() ? DefaultDataSource() : dataSource;
+  CloseRowset();
+  m_hr = S_OK;
+  if (session != nullptr) {
+    if (session != ownSession_.get()) CloseDataSource();
+    m_pSession = session;
+  } else if (!(ownSession_ && ownSession_->IsOpen())) {
+    // A retry after the schema upgrade keeps the session the first attempt opened,
+    // which the upgrade ran on and which other objects may already share.
+    m_pSession = nullptr;
+    m_hr = OpenDataSource(name);
+  } else {
+    m_pSession = ownSession_.get();
+  }
+  if (SUCCEEDED(m_hr)) m_hr = OpenRowset();
+  return m_hr;
+}
+
+HRESULT CTableObject::OpenRowset() { return Open(); }
+
+HRESULT CTableObject::Open() {
+  CloseRowset();
+  commandText_ = fixedSelect_;
+  std::string executed = "SELECT " + selectList_;
+  if (!keyColumn_.empty()) executed += ", " + keyColumn_;
+  executed += " FROM " + fromTable_;
+  std::string tail;
+  if (!m_strWhere.empty()) tail += " WHERE " + m_strWhere;
+  if (!m_strOrderBy.empty()) tail += " ORDER BY " + m_strOrderBy;
+  commandText_ += tail;
+  executed += tail;
+
+  if (m_pSession == nullptr || !m_pSession->IsOpen()) {
+    m_hr = E_FAIL;
+    return m_hr;
+  }
+  OdbcQuery query;
+  HRESULT hr = query.Open(*m_pSession, executed);
+  const size_t expected = fieldCount_ + (keyColumn_.empty() ? 0 : 1);
+  if (SUCCEEDED(hr) && query.ColumnCount() != expected) hr = E_FAIL;
+  if (SUCCEEDED(hr)) {
+    for (hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext()) {
+      Row row;
+      row.values.resize(fieldCount_);
+      for (size_t i = 0; i < fieldCount_; ++i)
+        if (!query.IsNull(i)) row.values[i] = query.GetText(i);
+      if (!keyColumn_.empty()) row.key = query.GetText(fieldCount_);
+      rows_.push_back(std::move(row));
+    }
+    if (hr == DB_S_ENDOFROWSET) hr = S_OK;
+  }
+  if (FAILED(hr)) {
+    rows_.clear();
+    m_hr = hr;
+    return m_hr;
+  }
+  rowsetOpen_ = true;
+  MoveFirst();
+  return m_hr;
+}
+
+void CTableObject::MoveFirst() {
+  if (!rowsetOpen_) {
+    m_hr = E_UNEXPECTED;
+    m_bEOF = true;
+    return;
+  }
+  position_ = -1;
+  m_hr = FetchNext();
+  m_bEOF = m_hr != S_OK;
+}
+
+HRESULT CTableObject::FetchNext() {
+  if (!rowsetOpen_) return E_UNEXPECTED;
+  if (position_ < static_cast<long>(rows_.size())) ++position_;
+  if (position_ >= static_cast<long>(rows_.size())) {
+    ClearRecord();
+    return DB_S_ENDOFROWSET;
+  }
+  FillRecord(rows_[static_cast<size_t>(position_)]);
+  return S_OK;
+}
+
+HRESULT CTableObject::FetchLast() {
+  if (!rowsetOpen_) return E_UNEXPECTED;
+  if (rows_.empty()) {
+    position_ = 0;
+    ClearRecord();
+    return DB_S_ENDOFROWSET;
+  }
+  position_ = static_cast<long>(rows_.size()) - 1;
+  FillRecord(rows_.back());
+  return S_OK;
+}
+
+long CTableObject::CountRowsImpl() {
+  MoveFirst();
+  if (m_bEOF) return 0;
+  long count = 1;
+  for (;;) {
+    m_hr = FetchNext();
+    if (m_hr != S_OK) {
+      m_bEOF = true;
+      break;
+    }
+    ++count;
+  }
+  return count;
+}
+
+bool CTableObject::RequeryRowset() {
+  CloseRowset();
+  m_hr = OpenRowset();
+  if (FAILED(m_hr)) return false;
+  m_bEOF = m_hr != S_OK;
+  return true;
+}
+
+HRESULT CTableObject::ExecuteStatement(const std::string& sql) {
+  if (m_pSession == nullptr || !m_pSession->IsOpen()) {
+    m_hr = E_FAIL;
+    return m_hr;
+  }
+  m_hr = m_pSession->ExecuteSQL(sql);
+  return m_hr;
+}
+
+bool CTableObject::SaveRow() {
+  if (!m_bChanged) return false;
+  m_bChanged = false;
+  if (!rowsetOpen_ || position_ < 0 || position_ >= static_cast<long>(rows_.size()) ||
+      m_pSession == nullptr || !m_pSession->IsOpen()) {
+    m_hr = E_UNEXPECTED;
+    return false;
+  }
+  if (keyColumn_.empty()) {
+    m_hr = E_NOINTERFACE;
+    return false;
+  }
+  Row& row = rows_[static_cast<size_t>(position_)];
+  std::vector<std::optional<std::string>> written(fieldCount_);
+  std::vector<OdbcParam> params;
+  std::string sql = "UPDATE " + fromTable_ + " SET ";
+  for (size_t i = 0; i < fieldCount_; ++i) {
+    const FieldDef& f = fields_[i];
+    const unsigned char* value = record_ + f.offset;
+    const std::optional<std::string>& raw = row.values[i];
+    std::optional<std::string> out;
+    switch (f.type) {
+      case FieldType::Text: {
+        std::string text(reinterpret_cast<const char*>(value), strnlen(reinterpret_cast<const char*>(value), f.width));
+        if (status_[i] == DBSTATUS_S_ISNULL && text.empty()) {
+          out.reset();
+        } else if (status_[i] == DBSTATUS_S_TRUNCATED && raw && raw->compare(0, text.size(), text) == 0) {
+          out = raw;  // untouched: write the whole stored text back, not the cut one
+        } else {
+          out = text;
+        }
+        break;
+      }
+      case FieldType::Int32: {
+        int32_t v;
+        std::memcpy(&v, value, sizeof v);
+        // A NULL reads as 0; a caller that sets a value without touching the status
+        // still means the value.
+        if (status_[i] == DBSTATUS_S_ISNULL && v == 0)
+          out.reset();
+        else
+          out = std::to_string(v);
+        break;
+      }
+      case FieldType::Timestamp: {
+        DBTIMESTAMP ts;
+        std::memcpy(&ts, value, sizeof ts);
+        DBTIMESTAMP stored{};
+        if (status_[i] == DBSTATUS_S_ISNULL && ts.year == 0)
+          out.reset();
+        else if (status_[i] == DBSTATUS_E_CANTCONVERTVALUE)
+          out = raw;
+        else if (raw && ParseDbTimestamp(*raw, &stored) && std::memcmp(&stored, &ts, sizeof ts) == 0)
+          out = raw;
+        else
+          out = FormatDbTimestamp(ts);
+        break;
+      }
+    }
+    if (i > 0) sql += ", ";
+    sql += "[" + std::string(f.name) + "] = ?";
+    if (!out)
+      params.push_back(OdbcParam::Null());
+    else if (f.type == FieldType::Int32)
+      params.push_back(OdbcParam::Int(std::strtoll(out->c_str(), nullptr, 10)));
+    else
+      params.push_back(OdbcParam::Text(*out));
+    written[i] = out;
+  }
+  sql += " WHERE " + keyColumn_ + " = ?";
+  char* end = nullptr;
+  long long key = std::strtoll(row.key.c_str(), &end, 10);
+  if (!row.key.empty() && end != nullptr && *end == 0)
+    params.push_back(OdbcParam::Int(key));
+  else
+    params.push_back(OdbcParam::Text(row.key));
+  m_hr = m_pSession->ExecuteSQL(sql, params);
+  if (m_hr != S_OK) return false;
+  row.values = written;
+  return true;
+}
+
+void CTableObject::CloseRowset() {
+  rows_.clear();
+  rowsetOpen_ = false;
+  position_ = -1;
+}
+
+void CTableObject::CloseDataSource() {
+  if (m_pSession != nullptr && m_bOwnSession) {
+    ownSession_.reset();
+    m_pSession = nullptr;
+    m_bOwnSession = false;
+  }
+}
+
+void CTableObject::Close() {
+  CloseRowset();
+  CloseDataSource();
+}
+
+void CTableObject::ClearRecord() {
+  for (size_t i = 0; i < fieldCount_; ++i) {
+    std::memset(record_ + fields_[i].offset, 0, fields_[i].width);
+    status_[i] = DBSTATUS_S_ISNULL;
+    length_[i] = 0;
+  }
+}
+
+void CTableObject::FillRecord(const Row& row) {
+  ClearRecord();
+  for (size_t i = 0; i < fieldCount_; ++i) {
+    const FieldDef& f = fields_[i];
+    unsigned char* value = record_ + f.offset;
+    if (!row.values[i]) continue;  // status stays NULL, field zero
+    const std::string& raw = *row.values[i];
+    status_[i] = DBSTATUS_S_OK;
+    switch (f.type) {
+      case FieldType::Text: {
+        size_t n = raw.size() < f.width - 1 ? raw.size() : f.width - 1;
+        std::memcpy(value, raw.data(), n);
+        length_[i] = static_cast<uint32_t>(raw.size());
+        if (n < raw.size()) status_[i] = DBSTATUS_S_TRUNCATED;
+        break;
+      }
+      case FieldType::Int32: {
+        int32_t v = static_cast<int32_t>(std::strtoll(raw.c_str(), nullptr, 10));
+        std::memcpy(value, &v, sizeof v);
+        length_[i] = sizeof v;
+        break;
+      }
+      case FieldType::Timestamp: {
+        DBTIMESTAMP ts{};
+        if (ParseDbTimestamp(raw, &ts)) {
+          std::memcpy(value, &ts, sizeof ts);
+          length_[i] = sizeof ts;
+        } else {
+          status_[i] = DBSTATUS_E_CANTCONVERTVALUE;
+        }
+        break;
+      }
+    }
+  }
+}
+
+int CTableObject::ColumnOrdinal(const std::string& name) const {
+  for (size_t i = 0; i < fieldCount_; ++i)
+    if (strcasecmp(fields_[i].name, name.c_str()) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+char* CTableObject::TextField(size_t ordinal) const {
+  return reinterpret_cast<char*>(record_ + fields_[ordinal].offset);
+}
+
+uint32_t CTableObject::GetStatus(const std::string& name) const {
+  int i = ColumnOrdinal(name);
+  return i < 0 ? DBSTATUS_S_ISNULL : status_[i];
+}
+
+uint32_t CTableObject::GetLength(const std::string& name) const {
+  int i = ColumnOrdinal(name);
+  return i < 0 ? 0 : length_[i];
+}
+
+std::string CTableObject::GetText(const std::string& name) const {
+  int i = ColumnOrdinal(name);
+  if (i < 0) return std::string();
+  const FieldDef& f = fields_[i];
+  switch (f.type) {
+    case FieldType::Text:
+      return std::string(TextField(static_cast<size_t>(i)), strnlen(TextField(static_cast<size_t>(i)), f.width));
+    case FieldType::Int32:
+      return std::to_string(GetInt(name));
+    case FieldType::Timestamp: {
+      if (status_[i] != DBSTATUS_S_OK) return std::string();
+      DBTIMESTAMP ts;
+      std::memcpy(&ts, record_ + f.offset, sizeof ts);
+      return FormatDbTimestamp(ts);
+    }
+  }
+  return std::string();
+}
+
+int32_t CTableObject::GetInt(const std::string& name) const {
+  int i = ColumnOrdinal(name);
+  if (i < 0 || fields_[i].type != FieldType::Int32) return 0;
+  int32_t v;
+  std::memcpy(&v, record_ + fields_[i].offset, sizeof v);
+  return v;
+}
+
+bool CTableObject::SetText(const std::string& name, const std::string& text) {
+  int i = ColumnOrdinal(name);
+  if (i < 0 || fields_[i].type != FieldType::Text) return false;
+  const FieldDef& f = fields_[i];
+  char* field = TextField(static_cast<size_t>(i));
+  size_t n = text.size() < f.width - 1 ? text.size() : f.width - 1;
+  std::memset(field, 0, f.width);
+  std::memcpy(field, text.data(), n);
+  status_[i] = DBSTATUS_S_OK;
+  length_[i] = static_cast<uint32_t>(n);
+  return true;
+}
+
+bool CTableObject::SetInt(const std::string& name, int32_t value) {
+  int i = ColumnOrdinal(name);
+  if (i < 0 || fields_[i].type != FieldType::Int32) return false;
+  std::memcpy(record_ + fields_[i].offset, &value, sizeof value);
+  status_[i] = DBSTATUS_S_OK;
+  length_[i] = sizeof value;
+  return true;
+}
+
+bool CTableObject::SetNull(const std::string& name) {
+  int i = ColumnOrdinal(name);
+  if (i < 0) return false;
+  std::memset(record_ + fields_[i].offset, 0, fields_[i].width);
+  status_[i] = DBSTATUS_S_ISNULL;
+  length_[i] = 0;
+  return true;
+}

@@ -1,0 +1,127 @@
+// Shared shape of the local table objects: a fixed SELECT with a filter and a sort
+// text, a row record bound column by column, moves over the result, Save of the edited
+// row, and the last HRESULT and end flag that the callers test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/HResult.h"
+#include "platform/OdbcTypes.h"
+
+class OdbcSession;
+
+enum class FieldType { Int32, Text, Timestamp };
+
+// One bound column of a row record: where its value field lies in the record and how
+// wide it is (text: bytes including the terminating zero).
+struct FieldDef {
+  const char* name;
+  FieldType type;
+  size_t offset;
+  size_t width;
+};
+
+class CTableObject {
+ public:
+  virtual ~CTableObject();
+  CTableObject(const CTableObject&) = delete;
+  CTableObject& operator=(const CTableObject&) = delete;
+
+  std::string m_strWhere;     // filter without the word WHERE; empty: no filter
+  std::string m_strOrderBy;   // sort without the words ORDER BY; empty: no sort
+  OdbcSession* m_pSession = nullptr;
+  bool m_bOwnSession = false;
+  bool m_bEOF = false;
+  bool m_bChanged = false;
+  HRESULT m_hr = S_OK;
+
+  // Opens the data source and a session that this object owns.
+  HRESULT OpenDataSource(const std::string& dataSource);
+  // Takes the given session, or opens its own when none is given; then OpenRowset.
+  HRESULT OpenTable(OdbcSession* session, const std::string& dataSource);
+  HRESULT OpenRowset();
+  // Runs the fixed SELECT with the filter and sort and moves to the first row.
+  HRESULT Open();
+  void MoveFirst();
+  void CloseDataSource();
+  void Close();
+
+  // The text the last Open sent: "%s WHERE %s ORDER BY %s" of the fixed SELECT, the
+  // filter and the sort (each part only when set).
+  const std::string& CommandText() const { return commandText_; }
+  const std::string& FixedSelect() const { return fixedSelect_; }
+  bool IsRowsetOpen() const { return rowsetOpen_; }
+
+  // Access to the row record by column name, for callers that do not use the fields.
+  size_t ColumnCount() const { return fieldCount_; }
+  int ColumnOrdinal(const std::string& name) const;  // 0-based, -1 when unknown
+  uint32_t GetStatus(const std::string& name) const;
+  uint32_t GetLength(const std::string& name) const;
+  bool IsNull(const std::string& name) const { return GetStatus(name) == DBSTATUS_S_ISNULL; }
+  std::string GetText(const std::string& name) const;
+  int32_t GetInt(const std::string& name) const;
+  // Edits of the current row: the text is cut to the field's width less one; status
+  // OK and length set. The caller then sets m_bChanged and calls Save.
+  bool SetText(const std::string& name, const std::string& text);
+  bool SetInt(const std::string& name, int32_t value);
+  bool SetNull(const std::string& name);
+
+ protected:
+  CTableObject(std::string selectList, std::string fromTable, std::string keyColumn,
+               const FieldDef* fields, size_t fieldCount, void* record, uint32_t* status,
+               uint32_t* length);
+
+  bool RequeryRowset();
+  HRESULT FetchNext();
+  HRESULT FetchLast();
+  long CountRowsImpl();
+  bool SaveRow();
+  HRESULT ExecuteStatement(const std::string& sql);
+  // Name given to OpenTable when none is set; only the CurrentDay object has one.
+  virtual std::string DefaultDataSource() const { return std::string(); }
+
+ private:
+  struct Row {
+    std::vector<std::optional<std::string>> values;
+    std::string key;
+  };
+
+  void CloseRowset();
+  void ClearRecord();
+  void FillRecord(const Row& row);
+  char* TextField(size_t ordinal) const;
+
+  std::string fixedSelect_;
+  std::string selectList_;
+  std::string fromTable_;
+  std::string keyColumn_;
+  const FieldDef* fields_;
+  size_t fieldCount_;
+  unsigned char* record_;
+  uint32_t* status_;
+  uint32_t* length_;
+
+  std::string commandText_;
+  std::unique_ptr<OdbcSession> ownSession_;
+  std::vector<Row> rows_;
+  long position_ = -1;
+  bool rowsetOpen_ = false;
+};
+
+// Builds the FieldDef of a record member.
+#define PV_FIELD_INT(Record, name) {#name, FieldType::Int32, offsetof(Record, name), sizeof(int32_t)},
+#define PV_FIELD_TEXT(Record, name, width) {#name, FieldType::Text, offsetof(Record, name), width},
+#define PV_FIELD_TIME(Record, name) {#name, FieldType::Timestamp, offsetof(Record, name), sizeof(DBTIMESTAMP)},
+
+// Declare the value fields of a row record from a column list.
+#define PV_MEMBER_INT(name) int32_t name;
+#define PV_MEMBER_TEXT(name, width) char name[width];
+#define PV_MEMBER_TIME(name) DBTIMESTAMP name;
+
+// "a, b, c" or "[a], [b], [c]" of a row record's columns.
+std::string BuildSelectList(const FieldDef* fields, size_t count, bool brackets);

@@ -1,0 +1,33 @@
+// Writes query results in the ADO XML persistence format that the service reads: the
+// schema of the columns, then one z:row per row with a NULL column left out.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/HResult.h"
+
+class OdbcQuery;
+struct OdbcColumnInfo;
+
+struct AdoXmlColumn {
+  enum class Type { String, Int, Float, DateTime };
+  std::string name;
+  Type type = Type::String;
+  size_t maxLength = 255;  // characters of a string column
+  bool nullable = true;
+};
+
+using AdoXmlRow = std::vector<std::optional<std::string>>;
+
+class AdoXmlWriter {
+ public:
+  // The whole document, UTF-8, one element per line with CR LF line ends.
+  static std::string Write(const std::vector<AdoXmlColumn>& columns, const std::vector<AdoXmlRow>& rows);
+
+  // Reads every row of an opened (not yet moved) query and writes it.
+  static HRESULT WriteQuery(OdbcQuery& query, std::string* xml);
+
+  static AdoXmlColumn ColumnFromOdbc(const OdbcColumnInfo& info);
+};

@@ -1,0 +1,21 @@
+// Turns driver diagnostics into the HRESULTs that the table objects' callers test.
+#pragma once
+
+#include <string>
+
+#include "platform/HResult.h"
+
+struct OdbcDiagnostic {
+  std::string sqlState;
+  std::string message;
+};
+
+// A failed statement: missing table -> DB_E_NOTABLE, missing column ->
+// DB_E_PARAMNOTOPTIONAL, constraint -> DB_E_INTEGRITYVIOLATION, a data source that
+// cannot be reached -> E_FAIL, anything else -> DB_E_ERRORSINCOMMAND. The SQLite driver
+// reports most faults with a general state, so its message text decides there.
+HRESULT MapOdbcError(const std::string& sqlState, const std::string& message);
+
+// Reads every diagnostic record of an ODBC handle into one text, "[state] message" per
+// record joined by "; ", and returns the first record's state.
+OdbcDiagnostic ReadOdbcDiagnostics(short handleType, void* handle);

@@ -1,0 +1,66 @@
+#include "platform/OdbcInstaller.h"
+
+#include <odbcinst.h>
+
+namespace {
+
+std::string InstallerError() {
+  std::string text;
+  for (WORD i = 1; i <= 8; ++i) {
+    DWORD code = 0;
+    char message[512] = {0};
+    WORD length = 0;
+    if (SQLInstallerError(i, &code, message, sizeof message, &length) != SQL_SUCCESS) break;
+    if (!text.empty()) text += "; ";
+    text += message;
+  }
+  return text.empty() ? std::string("the data source could not be written") : text;
+}
+
+}  // namespace
+
+namespace OdbcInstaller {
+
+const char* const kDriverName = "SQLite3";
+
+bool WriteDataSource(const std::string& dsn, const std::string& databaseFile, std::string* error) {
+  if (dsn.empty() || databaseFile.empty()) {
+    if (error) *error = "data source name and database file are required";
+    return false;
+  }
+  // Timeout lets a second workstation wait for the other's lock instead of failing at
+  // once; NoCreat makes a missing file a failed open rather than a new empty database.
+  const struct {
+    const char* key;
+    std::string value;
+  } entries[] = {
+      {"Description", "ParvistoP local database"},
+      {"Database", databaseFile},
+      {"Timeout", "5000"},
+      {"NoCreat", "1"},
+      {"StepAPI", "0"},
+      {"SyncPragma", "NORMAL"},
+      {"LongNames", "0"},
+      {"NoWCHAR", "0"},
+  };
+  if (!SQLWriteDSNToIni(dsn.c_str(), kDriverName)) {
+    if (error) *error = InstallerError();
+    return false;
+  }
+  for (const auto& entry : entries) {
+    if (!SQLWritePrivateProfileString(dsn.c_str(), entry.key, entry.value.c_str(), "odbc.ini")) {
+      if (error) *error = InstallerError();
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string ReadDataSourcePath(const std::string& dsn) {
+  char buf[1024] = {0};
+  int n = SQLGetPrivateProfileString(dsn.c_str(), "Database", "", buf, sizeof buf, "odbc.ini");
+  if (n <= 0) return std::string();
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+}  // namespace OdbcInstaller

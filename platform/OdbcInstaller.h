@@ -1,0 +1,18 @@
+// Writes and reads the ODBC data sources of the local database.
+#pragma once
+
+#include <string>
+
+namespace OdbcInstaller {
+
+// The driver that stands in for the Access driver on this platform.
+extern const char* const kDriverName;
+
+// Writes (or rewrites) the data source `dsn` on the SQLite driver for `databaseFile`.
+// On failure returns false with the installer's message in *error when given.
+bool WriteDataSource(const std::string& dsn, const std::string& databaseFile, std::string* error);
+
+// The database file a data source names, or "" when the data source is unknown.
+std::string ReadDataSourcePath(const std::string& dsn);
+
+}  // namespace OdbcInstaller

@@ -1,0 +1,150 @@
+#include "platform/OdbcSession.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/OdbcError.h"
+#include "platform/OdbcStatement.h"
+#include "platform/SqlDialect.h"
+
+namespace {
+
+bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA; }
+
+std::string InfoText(SQLHDBC dbc, SQLUSMALLINT what) {
+  SQLCHAR buf[256] = {0};
+  SQLSMALLINT len = 0;
+  if (!Ok(SQLGetInfo(dbc, what, buf, sizeof buf, &len))) return std::string();
+  return reinterpret_cast<const char*>(buf);
+}
+
+SQLCHAR* Chars(std::string& s) { return reinterpret_cast<SQLCHAR*>(s.data()); }
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  return s;
+}
+
+}  // namespace
+
+OdbcSession::OdbcSession() = default;
+
+OdbcSession::~OdbcSession() { Close(); }
+
+HRESULT OdbcSession::Open(const std::string& dataSource, const std::string& user,
+                          const std::string& password) {
+  Close();
+  ClearError();
+  SQLHENV env = SQL_NULL_HENV;
+  if (!Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
+    lastError_ = "cannot allocate the ODBC environment";
+    return E_FAIL;
+  }
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  if (!Ok(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+    RecordError(SQL_HANDLE_ENV, env, true);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return E_FAIL;
+  }
+  std::string name(dataSource), uid(user), pwd(password);
+  SQLRETURN rc = SQLConnect(dbc, Chars(name), SQL_NTS, Chars(uid), SQL_NTS, Chars(pwd), SQL_NTS);
+  if (!Ok(rc)) {
+    RecordError(SQL_HANDLE_DBC, dbc, true);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return E_FAIL;
+  }
+  env_ = env;
+  dbc_ = dbc;
+  dbmsName_ = InfoText(dbc, SQL_DBMS_NAME);
+  driverName_ = InfoText(dbc, SQL_DRIVER_NAME);
+  std::string dbms = Lower(dbmsName_);
+  std::string driver = Lower(driverName_);
+  isAccess_ = dbms.find("access") != std::string::npos || driver.find("odbcjt") != std::string::npos ||
+              driver.find("aceodbc") != std::string::npos;
+  return S_OK;
+}
+
+void OdbcSession::Close() {
+  if (dbc_ != nullptr) {
+    if (inTransaction_) RollbackTransaction();
+    SQLDisconnect(static_cast<SQLHDBC>(dbc_));
+    SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_));
+    dbc_ = nullptr;
+  }
+  if (env_ != nullptr) {
+    SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
+    env_ = nullptr;
+  }
+  isAccess_ = false;
+  inTransaction_ = false;
+}
+
+std::string OdbcSession::PrepareText(const std::string& sql) {
+  if (observer_) observer_(sql);
+  return isAccess_ ? sql : SqlDialect::Rewrite(sql);
+}
+
+HRESULT OdbcSession::ExecuteSQL(const std::string& sql, const std::vector<OdbcParam>& params) {
+  if (!IsOpen()) {
+    lastError_ = "no open session";
+    lastState_.clear();
+    return E_FAIL;
+  }
+  OdbcStatement statement(*this);
+  HRESULT hr = statement.Execute(sql, params);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT OdbcSession::BeginTransaction() {
+  if (!IsOpen()) return E_FAIL;
+  if (inTransaction_) return S_FALSE;
+  SQLRETURN rc = SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_AUTOCOMMIT,
+                                   reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+  if (!Ok(rc)) return RecordError(SQL_HANDLE_DBC, dbc_);
+  inTransaction_ = true;
+  return S_OK;
+}
+
+HRESULT OdbcSession::CommitTransaction() {
+  if (!IsOpen() || !inTransaction_) return E_UNEXPECTED;
+  HRESULT hr = S_OK;
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_), SQL_COMMIT);
+  if (!Ok(rc)) {
+    hr = RecordError(SQL_HANDLE_DBC, dbc_);
+    SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_), SQL_ROLLBACK);
+  }
+  SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_AUTOCOMMIT,
+                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  inTransaction_ = false;
+  return hr;
+}
+
+HRESULT OdbcSession::RollbackTransaction() {
+  if (!IsOpen() || !inTransaction_) return E_UNEXPECTED;
+  HRESULT hr = S_OK;
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_), SQL_ROLLBACK);
+  if (!Ok(rc)) hr = RecordError(SQL_HANDLE_DBC, dbc_);
+  SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_AUTOCOMMIT,
+                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  inTransaction_ = false;
+  return hr;
+}
+
+HRESULT OdbcSession::RecordError(short handleType, void* handle, bool connecting) {
+  OdbcDiagnostic diag = ReadOdbcDiagnostics(handleType, handle);
+  lastState_ = diag.sqlState;
+  lastError_ = diag.message.empty() ? std::string("unknown driver error") : diag.message;
+  if (connecting) return E_FAIL;
+  return MapOdbcError(diag.sqlState, diag.message);
+}
+
+void OdbcSession::ClearError() {
+  lastError_.clear();
+  lastState_.clear();
+}

@@ -1,0 +1,69 @@
+// One connection to an ODBC data source: the session that the table objects share and
+// on which the program's statements run.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/HResult.h"
+#include "platform/OdbcParam.h"
+
+class OdbcSession {
+ public:
+  OdbcSession();
+  ~OdbcSession();
+  OdbcSession(const OdbcSession&) = delete;
+  OdbcSession& operator=(const OdbcSession&) = delete;
+
+  // Connects to the data source by name (ODBCINI/ODBCSYSINI are honoured by the
+  // driver manager). Any failure to connect is E_FAIL; the driver's text is kept.
+  HRESULT Open(const std::string& dataSource, const std::string& user = std::string(),
+               const std::string& password = std::string());
+  void Close();
+  bool IsOpen() const { return dbc_ != nullptr; }
+
+  // True when the connected driver speaks the Access dialect itself, so statements go
+  // to it unchanged; otherwise they pass through the SQLite rewrite.
+  bool IsAccess() const { return isAccess_; }
+  const std::string& DbmsName() const { return dbmsName_; }
+  const std::string& DriverName() const { return driverName_; }
+
+  // One statement without a result set. SQL_SUCCESS_WITH_INFO and SQL_NO_DATA count
+  // as S_OK.
+  HRESULT ExecuteSQL(const std::string& sql, const std::vector<OdbcParam>& params = {});
+
+  // Transaction control; OdbcTransaction is the usual way to reach these.
+  HRESULT BeginTransaction();
+  HRESULT CommitTransaction();
+  HRESULT RollbackTransaction();
+  bool InTransaction() const { return inTransaction_; }
+
+  // The driver's text of the last failure ("[state] message"), for the log.
+  const std::string& LastErrorText() const { return lastError_; }
+  const std::string& LastSqlState() const { return lastState_; }
+
+  // Sees every statement as the program wrote it, before any dialect rewrite.
+  void SetStatementObserver(std::function<void(const std::string&)> observer) {
+    observer_ = std::move(observer);
+  }
+
+  // For the layer's own statement objects.
+  void* Handle() const { return dbc_; }
+  // Logs the statement to the observer and rewrites it for the connected driver; an
+  // empty result means there is nothing to run.
+  std::string PrepareText(const std::string& sql);
+  HRESULT RecordError(short handleType, void* handle, bool connecting = false);
+  void ClearError();
+
+ private:
+  void* env_ = nullptr;
+  void* dbc_ = nullptr;
+  bool isAccess_ = false;
+  bool inTransaction_ = false;
+  std::string dbmsName_;
+  std::string driverName_;
+  std::string lastError_;
+  std::string lastState_;
+  std::function<void(const std::string&)> observer_;
+};

@@ -1,0 +1,131 @@
+#include "platform/OdbcStatement.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include "platform/OdbcSession.h"
+
+namespace {
+
+bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA; }
+
+}  // namespace
+
+OdbcStatement::OdbcStatement(OdbcSession& session) : session_(session) {}
+
+OdbcStatement::~OdbcStatement() { Close(); }
+
+void OdbcStatement::Close() {
+  if (stmt_ != nullptr) {
+    SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(stmt_));
+    stmt_ = nullptr;
+  }
+  columns_.clear();
+}
+
+HRESULT OdbcStatement::Execute(const std::string& sql, const std::vector<OdbcParam>& params) {
+  Close();
+  if (!session_.IsOpen()) return E_FAIL;
+  session_.ClearError();
+  std::string text = session_.PrepareText(sql);
+  if (text.empty()) return S_OK;  // the rewrite turned it into nothing to do
+
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(session_.Handle()), &stmt)))
+    return session_.RecordError(SQL_HANDLE_DBC, session_.Handle());
+  stmt_ = stmt;
+
+  SQLRETURN rc;
+  if (params.empty()) {
+    rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  } else {
+    rc = SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    if (!Ok(rc)) return session_.RecordError(SQL_HANDLE_STMT, stmt_);
+    // The buffers must live until SQLExecute has read them.
+    std::vector<SQLLEN> indicators(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+      const OdbcParam& p = params[i];
+      SQLUSMALLINT number = static_cast<SQLUSMALLINT>(i + 1);
+      switch (p.kind) {
+        case OdbcParam::Kind::Null:
+          indicators[i] = SQL_NULL_DATA;
+          rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0,
+                                nullptr, 0, &indicators[i]);
+          break;
+        case OdbcParam::Kind::Integer:
+          indicators[i] = 0;
+          rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                const_cast<int64_t*>(&p.integer), 0, &indicators[i]);
+          break;
+        case OdbcParam::Kind::Real:
+          indicators[i] = 0;
+          rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                                const_cast<double*>(&p.real), 0, &indicators[i]);
+          break;
+        case OdbcParam::Kind::Text:
+          indicators[i] = static_cast<SQLLEN>(p.text.size());
+          rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                p.text.size() + 1, 0, const_cast<char*>(p.text.c_str()),
+                                static_cast<SQLLEN>(p.text.size() + 1), &indicators[i]);
+          break;
+      }
+      if (!Ok(rc)) return session_.RecordError(SQL_HANDLE_STMT, stmt_);
+    }
+    rc = SQLExecute(stmt);
+  }
+  if (!Ok(rc)) return session_.RecordError(SQL_HANDLE_STMT, stmt_);
+
+  SQLSMALLINT count = 0;
+  if (!Ok(SQLNumResultCols(stmt, &count))) count = 0;
+  for (SQLSMALLINT c = 1; c <= count; ++c) {
+    SQLCHAR name[256] = {0};
+    SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    SQLDescribeCol(stmt, static_cast<SQLUSMALLINT>(c), name, sizeof name, &nameLength, &type,
+                   &size, &digits, &nullable);
+    OdbcColumnInfo info;
+    info.name = reinterpret_cast<const char*>(name);
+    info.sqlType = type;
+    info.size = static_cast<size_t>(size);
+    info.nullable = nullable != SQL_NO_NULLS;
+    columns_.push_back(info);
+  }
+  return S_OK;
+}
+
+HRESULT OdbcStatement::Fetch() {
+  if (stmt_ == nullptr || columns_.empty()) return DB_S_ENDOFROWSET;
+  SQLRETURN rc = SQLFetch(static_cast<SQLHSTMT>(stmt_));
+  if (rc == SQL_NO_DATA) return DB_S_ENDOFROWSET;
+  if (!Ok(rc)) return session_.RecordError(SQL_HANDLE_STMT, stmt_);
+  return S_OK;
+}
+
+bool OdbcStatement::GetValue(size_t column, std::string* text, bool* isNull) {
+  text->clear();
+  *isNull = false;
+  if (stmt_ == nullptr || column >= columns_.size()) return false;
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(stmt_);
+  char buf[1024];
+  for (;;) {
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQLGetData(stmt, static_cast<SQLUSMALLINT>(column + 1), SQL_C_CHAR, buf,
+                              sizeof buf, &indicator);
+    if (rc == SQL_NO_DATA) return true;
+    if (!Ok(rc)) {
+      session_.RecordError(SQL_HANDLE_STMT, stmt_);
+      return false;
+    }
+    if (indicator == SQL_NULL_DATA) {
+      *isNull = true;
+      return true;
+    }
+    if (rc == SQL_SUCCESS_WITH_INFO &&
+        (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof buf))) {
+      text->append(buf, sizeof buf - 1);  // more to come
+      continue;
+    }
+    text->append(buf, static_cast<size_t>(indicator));
+    return true;
+  }
+}

@@ -1,0 +1,296 @@
+#include "platform/SqlDialect.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <regex>
+#include <vector>
+
+namespace {
+
+const std::regex::flag_type kFlags = std::regex::ECMAScript | std::regex::icase;
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+  return s;
+}
+
+// Quoted texts and bracketed names are swapped for \x01n\x02 while the rewrites run.
+struct Masked {
+  std::string text;
+  std::vector<std::string> pieces;
+};
+
+Masked Mask(const std::string& sql) {
+  Masked m;
+  size_t i = 0;
+  while (i < sql.size()) {
+    char ch = sql[i];
+    if (ch == '\'' || ch == '"' || ch == '[') {
+      char close = ch == '[' ? ']' : ch;
+      size_t j = i + 1;
+      while (j < sql.size()) {
+        if (sql[j] == close) {
+          if (close != ']' && j + 1 < sql.size() && sql[j + 1] == close) {
+            j += 2;  // doubled quote inside the literal
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      size_t end = j < sql.size() ? j + 1 : sql.size();
+      m.text += '\x01' + std::to_string(m.pieces.size()) + '\x02';
+      m.pieces.push_back(sql.substr(i, end - i));
+      i = end;
+    } else {
+      m.text += ch;
+      ++i;
+    }
+  }
+  return m;
+}
+
+std::string Unmask(const std::string& text, const std::vector<std::string>& pieces) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x01') {
+      size_t end = text.find('\x02', i);
+      size_t index = std::stoul(text.substr(i + 1, end - i - 1));
+      out += pieces[index];
+      i = end;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return std::string();
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+bool IsIdentChar(char ch) {
+  return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_';
+}
+
+using CallRewriter = std::string (*)(const std::vector<std::string>& args, const Masked& m);
+
+// Finds each call of `name` (not part of a longer word), splits its arguments at the
+// top-level commas and replaces the call with what the rewriter makes of them. A call
+// the rewriter declines (returns "") stays as it is.
+void RewriteCalls(Masked& m, const std::string& name, CallRewriter rewriter) {
+  const std::string upperName = Upper(name);
+  size_t from = 0;
+  for (;;) {
+    std::string upper = Upper(m.text);
+    size_t at = upper.find(upperName, from);
+    if (at == std::string::npos) return;
+    size_t after = at + upperName.size();
+    if ((at > 0 && IsIdentChar(m.text[at - 1])) || (after < m.text.size() && IsIdentChar(m.text[after]))) {
+      from = after;
+      continue;
+    }
+    size_t open = m.text.find_first_not_of(" \t", after);
+    if (open == std::string::npos || m.text[open] != '(') {
+      from = after;
+      continue;
+    }
+    std::vector<std::string> args;
+    int depth = 0;
+    size_t start = open + 1, close = std::string::npos;
+    for (size_t i = open; i < m.text.size(); ++i) {
+      char ch = m.text[i];
+      if (ch == '(') {
+        ++depth;
+      } else if (ch == ')') {
+        if (--depth == 0) {
+          args.push_back(Trim(m.text.substr(start, i - start)));
+          close = i;
+          break;
+        }
+      } else if (ch == ',' && depth == 1) {
+        args.push_back(Trim(m.text.substr(start, i - start)));
+        start = i + 1;
+      }
+    }
+    if (close == std::string::npos) return;
+    if (args.size() == 1 && args[0].empty()) args.clear();
+    std::string replacement = rewriter(args, m);
+    if (replacement.empty()) {
+      from = after;
+      continue;
+    }
+    m.text.replace(at, close + 1 - at, replacement);
+    from = at + replacement.size();
+  }
+}
+
+std::string LeftCall(const std::vector<std::string>& a, const Masked&) {
+  if (a.size() != 2) return std::string();
+  return "substr(" + a[0] + ",1," + a[1] + ")";
+}
+
+std::string LenCall(const std::vector<std::string>& a, const Masked&) {
+  if (a.size() != 1) return std::string();
+  return "length(" + a[0] + ")";
+}
+
+std::string NowCall(const std::vector<std::string>& a, const Masked&) {
+  if (!a.empty()) return std::string();
+  return "datetime('now','localtime')";
+}
+
+// A date operand may hold "dd/mm/yyyy" text, the form the program stores dates in, or
+// an ISO date; both are brought to ISO before the date functions see them.
+std::string IsoDate(const std::string& x) {
+  return "(CASE WHEN " + x + " LIKE '__/__/____%' THEN substr(" + x + ",7,4)||'-'||substr(" + x +
+         ",4,2)||'-'||substr(" + x + ",1,2)||substr(" + x + ",11) ELSE " + x + " END)";
+}
+
+std::string DateDiffCall(const std::vector<std::string>& a, const Masked& m) {
+  if (a.size() != 3) return std::string();
+  std::string interval = Upper(Trim(Unmask(a[0], m.pieces)));
+  if (interval.size() >= 2 && (interval.front() == '\'' || interval.front() == '"'))
+    interval = interval.substr(1, interval.size() - 2);
+  const std::string x = IsoDate(a[1]);
+  const std::string y = IsoDate(a[2]);
+  auto days = "(julianday(date(" + y + ")) - julianday(date(" + x + ")))";
+  if (interval == "D" || interval == "Y") return "CAST(" + days + " AS INTEGER)";
+  if (interval == "WW" || interval == "W") return "CAST(" + days + " / 7 AS INTEGER)";
+  auto span = [&](const char* truncate, const char* factor) {
+    return std::string("CAST(round((julianday(strftime('") + truncate + "'," + y +
+           ")) - julianday(strftime('" + truncate + "'," + x + "))) * " + factor + ") AS INTEGER)";
+  };
+  if (interval == "H") return span("%Y-%m-%d %H:00:00", "24");
+  if (interval == "N") return span("%Y-%m-%d %H:%M:00", "1440");
+  if (interval == "S") return span("%Y-%m-%d %H:%M:%S", "86400");
+  if (interval == "M")
+    return "((CAST(strftime('%Y'," + y + ") AS INTEGER) - CAST(strftime('%Y'," + x +
+           ") AS INTEGER)) * 12 + CAST(strftime('%m'," + y + ") AS INTEGER) - CAST(strftime('%m'," +
+           x + ") AS INTEGER))";
+  if (interval == "YYYY")
+    return "(CAST(strftime('%Y'," + y + ") AS INTEGER) - CAST(strftime('%Y'," + x + ") AS INTEGER))";
+  return std::string();
+}
+
+std::string DateLiterals(const std::string& text) {
+  static const std::regex re(R"(#\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*#)", kFlags);
+  std::string out;
+  auto begin = std::sregex_iterator(text.begin(), text.end(), re);
+  size_t last = 0;
+  for (auto it = begin; it != std::sregex_iterator(); ++it) {
+    const std::smatch& mt = *it;
+    out += text.substr(last, static_cast<size_t>(mt.position(0)) - last);
+    char buf[64];
+    int month = std::stoi(mt[1]), day = std::stoi(mt[2]), year = std::stoi(mt[3]);
+    if (mt[4].matched) {
+      int second = mt[6].matched ? std::stoi(mt[6]) : 0;
+      std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d %02d:%02d:%02d'", year, month, day,
+                    std::stoi(mt[4]), std::stoi(mt[5]), second);
+    } else {
+      std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d'", year, month, day);
+    }
+    out += buf;
+    last = static_cast<size_t>(mt.position(0) + mt.length(0));
+  }
+  out += text.substr(last);
+  return out;
+}
+
+std::string ColumnTypes(const std::string& text) {
+  struct Map {
+    const char* pattern;
+    const char* replacement;
+  };
+  const bool hasCollate = Upper(text).find("COLLATE") != std::string::npos;
+  static const Map textTypes[] = {
+      {R"(\b(TEXT|VARCHAR|CHAR)\b(\s*\(\s*\d+\s*\))?)", "TEXT COLLATE NOCASE"},
+      {R"(\b(MEMO|LONGTEXT|LONGCHAR)\b)", "TEXT COLLATE NOCASE"},
+  };
+  static const Map otherTypes[] = {
+      {R"(\bCOUNTER\b(\s*\(\s*\d+\s*,\s*\d+\s*\))?(?!\s+PRIMARY))", "INTEGER PRIMARY KEY AUTOINCREMENT"},
+      {R"(\bCOUNTER\b)", "INTEGER"},
+      {R"(\b(LONG|INT|SHORT|SMALLINT|BYTE|YESNO|BIT|LOGICAL)\b)", "INTEGER"},
+      {R"(\b(SINGLE|DOUBLE|FLOAT)\b)", "REAL"},
+      {R"(\b(CURRENCY|MONEY)\b)", "NUMERIC"},
+  };
+  std::string out = text;
+  if (!hasCollate)
+    for (const Map& map : textTypes) out = std::regex_replace(out, std::regex(map.pattern, kFlags), map.replacement);
+  for (const Map& map : otherTypes) out = std::regex_replace(out, std::regex(map.pattern, kFlags), map.replacement);
+  return out;
+}
+
+}  // namespace
+
+namespace SqlDialect {
+
+std::string Rewrite(const std::string& sql) {
+  Masked m = Mask(sql);
+  std::string upper = Upper(m.text);
+
+  if (upper.find("LANGUAGE") != std::string::npos) {
+    static const std::regex setLanguage(R"(\bSET\s+LANGUAGE\s+british\b\s*;?\s*)", kFlags);
+    m.text = std::regex_replace(m.text, setLanguage, "");
+    if (Trim(m.text).empty()) return std::string();
+    upper = Upper(m.text);
+  }
+
+  static const std::regex alterColumn(R"(^\s*ALTER\s+TABLE\s+\S+\s+ALTER\s+COLUMN\b)", kFlags);
+  if (upper.find("ALTER") != std::string::npos && std::regex_search(m.text, alterColumn))
+    return std::string();  // SQLite text columns have no width to widen
+
+  if (upper.find("DELETE") != std::string::npos) {
+    static const std::regex deleteStar(R"(\bDELETE\s+\*\s+FROM\b)", kFlags);
+    m.text = std::regex_replace(m.text, deleteStar, "DELETE FROM");
+  }
+
+  if (upper.find("TOP") != std::string::npos) {
+    static const std::regex top(R"(^(\s*SELECT\s+(?:DISTINCT\s+)?)TOP\s+(\d+)\s+)", kFlags);
+    std::smatch mt;
+    if (std::regex_search(m.text, mt, top)) {
+      std::string limit = mt[2];
+      std::string rest = m.text.substr(static_cast<size_t>(mt.length(0)));
+      std::string head = mt[1];
+      std::string body = head + rest;
+      size_t end = body.find_last_not_of(" \t\r\n;");
+      body = body.substr(0, end + 1);
+      m.text = body + " LIMIT " + limit;
+    }
+  }
+
+  if (m.text.find('#') != std::string::npos) m.text = DateLiterals(m.text);
+
+  upper = Upper(m.text);
+  if (upper.find("LEFT") != std::string::npos) RewriteCalls(m, "Left", LeftCall);
+  if (upper.find("LEN") != std::string::npos) RewriteCalls(m, "LEN", LenCall);
+  if (upper.find("DATEDIFF") != std::string::npos) RewriteCalls(m, "DateDiff", DateDiffCall);
+  if (upper.find("NOW") != std::string::npos) RewriteCalls(m, "Now", NowCall);
+
+  static const std::regex createTable(R"(^\s*CREATE\s+TABLE\b)", kFlags);
+  static const std::regex alterAdd(R"(^\s*ALTER\s+TABLE\s+\S+\s+ADD\b)", kFlags);
+  static const std::regex createIndex(R"(^\s*CREATE\s+(UNIQUE\s+)?INDEX\b)", kFlags);
+  if (upper.find("CREATE") != std::string::npos || upper.find("ALTER") != std::string::npos) {
+    if (std::regex_search(m.text, createTable) || std::regex_search(m.text, alterAdd)) {
+      m.text = ColumnTypes(m.text);
+    } else if (std::regex_search(m.text, createIndex)) {
+      static const std::regex withPrimary(R"(\s+WITH\s+PRIMARY\b)", kFlags);
+      static const std::regex withNulls(R"(\s+WITH\s+(DISALLOW|IGNORE)\s+NULL\b)", kFlags);
+      if (std::regex_search(m.text, withPrimary)) {
+        m.text = std::regex_replace(m.text, withPrimary, "");
+        static const std::regex plainIndex(R"(^(\s*CREATE)\s+INDEX\b)", kFlags);
+        m.text = std::regex_replace(m.text, plainIndex, "$1 UNIQUE INDEX");
+      }
+      m.text = std::regex_replace(m.text, withNulls, "");
+    }
+  }
+
+  return Unmask(m.text, m.pieces);
+}
+
+}  // namespace SqlDialect
