@@ -31,14 +31,14 @@ std::string WithoutTrailingSeparator(std::string path)
 
 std::string GetProgramFolder()
 {
-    const char* env = std::getenv("PV_PROGRAM_DIR");
-    if (env && *env)
-        return WithoutTrailingSeparator(MapPath(env));
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (!g_programFolder.empty())
             return g_programFolder;
     }
+    const char* env = std::getenv("PV_PROGRAM_DIR");
+    if (env && *env)
+        return WithoutTrailingSeparator(MapPath(env));
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0)

@@ -3,8 +3,8 @@
 
 namespace pv {
 
-// Folder of the running program file, without a trailing separator: $PV_PROGRAM_DIR
-// when set, else the folder set by SetProgramFolder, else the folder of /proc/self/exe.
+// Folder of the running program file, without a trailing separator: the folder set by
+// SetProgramFolder, else $PV_PROGRAM_DIR, else the folder of /proc/self/exe.
 std::string GetProgramFolder();
 // Tests and tools point the program folder elsewhere; an empty text undoes it.
 void SetProgramFolder(const std::string& folder);

@@ -39,10 +39,31 @@ std::string ResolvePathNoCase(const std::string& path)
     std::error_code ec;
     if (path.empty() || fs::exists(path, ec))
         return path;
+
+    // Walk down from the root; each part that is missing in its exact spelling is looked
+    // for in another case. Once a part cannot be found at all, the rest stays as given.
     const fs::path p(path);
-    const std::string found = FindFileNoCase(p.has_parent_path() ? p.parent_path().string() : ".",
-                                             p.filename().string());
-    return found.empty() ? path : found;
+    fs::path resolved = p.root_path();
+    bool lost = false;
+    for (const fs::path& part : p.relative_path()) {
+        fs::path next = resolved / part;
+        if (!lost && !fs::exists(next, ec)) {
+            lost = true;
+            fs::directory_iterator it(resolved.empty() ? fs::path(".") : resolved, ec);
+            if (!ec) {
+                for (const fs::directory_entry& entry : it) {
+                    const std::string name = entry.path().filename().string();
+                    if (strcasecmp(name.c_str(), part.string().c_str()) == 0) {
+                        next = resolved / name;
+                        lost = false;
+                        break;
+                    }
+                }
+            }
+        }
+        resolved = next;
+    }
+    return resolved.string();
 }
 
 } // namespace pv

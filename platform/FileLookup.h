@@ -8,8 +8,9 @@ namespace pv {
 // `folder` may be in Windows form; it is mapped with MapPath.
 std::string FindFileNoCase(const std::string& folder, const std::string& name);
 
-// `path` itself when it exists; otherwise the entry of its folder whose name differs
-// only in case, if any; otherwise `path` unchanged.
+// `path` itself when it exists; otherwise the path whose folders and file name differ
+// from it only in case, as far as they exist (a new file in an existing folder keeps its
+// own name, in the folder's spelling).
 std::string ResolvePathNoCase(const std::string& path);
 
 } // namespace pv

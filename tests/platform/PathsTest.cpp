@@ -77,10 +77,10 @@ TEST(AppPaths, FoldersComeFromTheEnvironmentOrTheirWindowsDefaults)
     unsetenv("PV_PROGRAM_DIR");
     const std::string running = GetProgramFolder();
     EXPECT_TRUE(std::filesystem::exists(running + "/test_platform_paths")) << running;
+    setenv("PV_PROGRAM_DIR", "/env/pv/", 1);
+    EXPECT_EQ("/env/pv", GetProgramFolder());
     SetProgramFolder("/opt/pv/");
     EXPECT_EQ("/opt/pv", GetProgramFolder());
-    setenv("PV_PROGRAM_DIR", "/env/pv", 1);
-    EXPECT_EQ("/env/pv", GetProgramFolder());
     unsetenv("PV_PROGRAM_DIR");
     SetProgramFolder("");
     EXPECT_EQ(running, GetProgramFolder());
@@ -116,8 +116,22 @@ TEST(FileLookup, FindsFilesWithoutRegardToCase)
         EXPECT_EQ(c.found, FindFileNoCase(dir.Path(), c.name)) << c.name;
     EXPECT_EQ("", FindFileNoCase(dir.File("nofolder"), "Connect.ini"));
 
-    EXPECT_EQ(dir.File("Connect.ini"), ResolvePathNoCase(dir.File("CONNECT.INI")));
-    EXPECT_EQ(dir.File("new.ini"), ResolvePathNoCase(dir.File("new.ini")));
+    std::filesystem::create_directories(dir.File("Share/PARVISTO"));
+    dir.Write("Share/PARVISTO/WSID.ini", "x");
+    struct PathCase {
+        std::string asked;
+        std::string resolved;
+    };
+    const PathCase paths[] = {
+        {dir.File("CONNECT.INI"), dir.File("Connect.ini")},
+        {dir.File("share/Parvisto/wsid.INI"), dir.File("Share/PARVISTO/WSID.ini")},
+        {dir.File("share/Parvisto/PVCentralSettings1.INI"), dir.File("Share/PARVISTO/PVCentralSettings1.INI")},
+        {dir.File("share/nofolder/x.ini"), dir.File("Share/nofolder/x.ini")},
+        {dir.File("new.ini"), dir.File("new.ini")},
+        {"", ""},
+    };
+    for (const PathCase& c : paths)
+        EXPECT_EQ(c.resolved, ResolvePathNoCase(c.asked)) << c.asked;
 }
 
 } // namespace
