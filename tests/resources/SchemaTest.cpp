@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -221,6 +220,7 @@ TEST_F(SchemaTest, EveryCutIsExactlyOneStatement) {
 }
 
 TEST_F(SchemaTest, TablesHoldTheColumnsTheProgramUsesInOrder) {
+  ASSERT_EQ(CurrentDayBound().size(), 54u);
   std::set<std::string> expectedNames;
   for (const auto& c : ExpectedTables()) {
     expectedNames.insert(c.table);
@@ -252,18 +252,6 @@ TEST_F(SchemaTest, TablesHoldTheColumnsTheProgramUsesInOrder) {
        Rows("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"))
     actualNames.insert(name);
   EXPECT_EQ(actualNames, expectedNames);
-}
-
-TEST_F(SchemaTest, CurrentDayHoldsTheBoundColumnsAfterItsKey) {
-  auto bound = CurrentDayBound();
-  ASSERT_EQ(bound.size(), 54u);
-  std::string select = "SELECT ";
-  for (size_t i = 0; i < bound.size(); ++i) select += (i ? "," : "") + bound[i].name;
-  select += " FROM CurrentDay";
-  sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db_, select.c_str(), -1, &stmt, nullptr), SQLITE_OK) << Error();
-  EXPECT_EQ(sqlite3_column_count(stmt), 54);
-  sqlite3_finalize(stmt);
 }
 
 TEST_F(SchemaTest, DOSRecIDNumbersRowsAndNeverHandsOutANumberTwice) {
