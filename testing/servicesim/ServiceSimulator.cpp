@@ -318,6 +318,9 @@ void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& r
     } else if (command == "language") {
         state_.AddLanguage(form.Pairs());
         ok();
+    } else if (command == "school") {
+        state_.SetSchoolDetails(form.Pairs());
+        ok();
     } else if (command == "application") {
         state_.AddApplication(form.Pairs());
         ok();

@@ -85,6 +85,7 @@ public:
     bool AddAbsent(const std::string& recId, const std::string& lastAbsent, const std::string& dateExpected);
     bool AddLanguage(const SimFields& fields) { return Control("language", fields); }
     bool AddApplication(const SimFields& fields) { return Control("application", fields); }
+    bool SetSchoolDetails(const SimFields& fields) { return Control("school", fields); }
     bool SetHttpLogin(const std::string& user, const std::string& password);
     bool ClearRequests() { return Control("clear_requests", {}); }
 

@@ -77,6 +77,25 @@ void SimState::SetDefaults() {
     absent_.clear();
     languages_.clear();
     applications_.clear();
+    schoolDetails_ = {{"school_name", "Demo Primary School"},
+                      {"IVR_school_name", "Demo Primary School"},
+                      {"s_email", "office@school.example"},
+                      {"s_telephone", "01632960000"},
+                      {"s_address1", "1 School Lane"},
+                      {"s_address2", ""},
+                      {"s_address3", "Testtown"},
+                      {"s_county", ""},
+                      {"s_faxnumber", ""},
+                      {"response_firstname", "Pat"},
+                      {"response_lastname", "Head"},
+                      {"headtitle", "Head Teacher"},
+                      {"s_post_code", "AB1 2CD"},
+                      {"title", "Mrs"},
+                      {"evestarttime", "1900-01-01T18:00:00.0000000-00:00"},
+                      {"evestoptime", "1900-01-01T20:00:00.0000000-00:00"},
+                      {"timezone", "0"},
+                      {"countrycode", "44"},
+                      {"stateid", "0"}};
     motherTongue_.clear();
     overrides_.clear();
 }
@@ -121,6 +140,11 @@ void SimState::AddLanguage(const Fields& fields) {
 void SimState::AddApplication(const Fields& fields) {
     std::lock_guard<std::mutex> lock(mutex_);
     applications_.push_back(fields);
+}
+
+void SimState::SetSchoolDetails(const Fields& fields) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& f : fields) Put(schoolDetails_, f.first, f.second);
 }
 
 void SimState::SetOverride(const std::string& method, int status, const std::string& body, bool process) {
@@ -178,6 +202,9 @@ SimState::Reply SimState::HandleLocked(const std::string& method, const FormBody
             return Results(number, form);
         case 4:
             w.AddRecord("Version", {{"BuildRef", values_["buildref"]}});
+            return Reply{200, w.Records()};
+        case 6:
+            w.AddRecord("SchoolDetails", schoolDetails_);
             return Reply{200, w.Records()};
         case 8: case 15:
             return TakeCalls(number, form);

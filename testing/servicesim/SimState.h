@@ -36,6 +36,9 @@ public:
     void AddAbsent(const std::string& recId, const std::string& lastAbsent, const std::string& dateExpected);
     void AddLanguage(const Fields& fields);
     void AddApplication(const Fields& fields);
+    // Elements of the school's record (school_name, s_telephone, timezone, ...): a
+    // name already there takes the new value, a new name is added at the end.
+    void SetSchoolDetails(const Fields& fields);
     // A reply that replaces the method's own; with process set the method's work is
     // still done (calls are taken in) before the given reply goes out.
     void SetOverride(const std::string& method, int status, const std::string& body, bool process);
@@ -92,6 +95,7 @@ private:
     std::map<std::string, std::pair<std::string, std::string>> absent_;
     std::vector<Fields> languages_;
     std::vector<Fields> applications_;
+    Fields schoolDetails_;
     std::map<std::string, std::string> motherTongue_;
     std::map<std::string, Override> overrides_;
     unsigned hashCount_ = 0;

@@ -188,6 +188,44 @@ TEST_F(ServiceSimTest, LogInUsersAndAdministrator) {
     }
 }
 
+TEST_F(ServiceSimTest, RecordRepliesFollowTheSchoolsState) {
+    ASSERT_TRUE(sim_->AddAbsent("A100", "12/03/2026", "no date"));
+    ASSERT_TRUE(sim_->SetSchoolDetails({{"timezone", "2"}}));
+    ASSERT_EQ(Call("AddCallNewSP", UploadBody()).status, 200);
+    std::string tongue = "xmlMsg=<xml><rs:data xmlns:rs='r' xmlns:z='z'><z:row RecID='A100' Language='7'/>"
+                         "</rs:data></xml>&SchoolID=1234";
+    // In order: later steps read what earlier ones left.
+    struct Case {
+        const char* path;  // method name, or a whole path when it starts with "/"
+        std::string body;
+        long status;
+        const char* has;
+    } cases[] = {
+        {"GetVersion2", "InterfaceType=3", 200, "<Version><BuildRef>4.104</BuildRef></Version>"},
+        {"GetLanguages", "SchoolID=1234", 200, "<language_ID>2</language_ID><description>Polish</description>"},
+        {"GetLastAbsent3803", "SchoolID=1234&RecID=A100", 200, "<last_absent>12/03/2026</last_absent>"},
+        {"GetSchoolDetails", "SchoolID=1234", 200, "<timezone>2</timezone><countrycode>44</countrycode>"},
+        {"GetServiceStatus", "ID=1234", 200, "<Status><Mins>0</Mins><SystemStatus>Normal</SystemStatus></Status>"},
+        {"AddEmergencyContact", "ID=1234&Mobile=07700900123&Email=x@y.z", 200, ">0</r>"},
+        {"CheckForEmergencyContact", "ID=1234", 200, "<Contact><MobileNo>07700900123</MobileNo>"},
+        {"UploadMotherTongueData", tongue, 200, ">0</r>"},
+        {"GetMotherTongue", "SchoolID=1234&StudentID=", 200, "<languageID>7</languageID><student_id>A100</student_id>"},
+        {"StopSingleCall334", "CallID=5001&Reason=Ill&DateExpected=N/A", 200, ">1</r>"},
+        {"StopSingleCall334", "CallID=5001&Reason=Ill&DateExpected=N/A", 200, ">0</r>"},
+        {"GetResp", "ID=1234&start=&end=&group=&param=", 200, "<main_reason>Ill</main_reason>"},
+        {"StopAllCalls", "SchoolID=1234", 200, ">1</r>"},
+        {"NoSuchMethod", "", 404, ""},
+        // The second transport's address holds two slashes after the host.
+        {"//TestService1Setup/Service1.asmx/GetVersion2", "InterfaceType=3", 200, "<BuildRef>"},
+    };
+    for (const auto& c : cases) {
+        std::string path = c.path[0] == '/' ? c.path : kWs + c.path;
+        auto r = sim_->Post(path, c.body, "svcuser", "svc pass");
+        EXPECT_EQ(r.status, c.status) << c.path;
+        EXPECT_NE(r.body.find(c.has), std::string::npos) << c.path << ": " << r.body;
+    }
+}
+
 TEST_F(ServiceSimTest, FailureModes) {
     struct Case {
         const char* mode;
