@@ -1,0 +1,4 @@
+// Entry point of the program.
+#include "core/ui/ParvistoPApp.h"
+
+wxIMPLEMENT_APP(CParvistoPApp);

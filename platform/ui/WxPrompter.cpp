@@ -1,0 +1,56 @@
+#include "platform/ui/WxPrompter.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+namespace pv {
+
+int CWxPrompter::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
+  long wxStyle = 0;
+  switch (style & 0xF) {
+    case MB_OKCANCEL: wxStyle = wxOK | wxCANCEL; break;
+    case MB_YESNOCANCEL: wxStyle = wxYES_NO | wxCANCEL; break;
+    case MB_YESNO: wxStyle = wxYES_NO; break;
+    case MB_RETRYCANCEL: wxStyle = wxOK | wxCANCEL; break;
+    default: wxStyle = wxOK; break;
+  }
+  switch (style & 0xF0) {
+    case MB_ICONERROR: wxStyle |= wxICON_ERROR; break;
+    case MB_ICONQUESTION: wxStyle |= wxICON_QUESTION; break;
+    case MB_ICONWARNING: wxStyle |= wxICON_WARNING; break;
+    case MB_ICONINFORMATION: wxStyle |= wxICON_INFORMATION; break;
+    default: break;
+  }
+  wxMessageDialog dlg(m_parent, wxString::FromUTF8(text), wxString::FromUTF8(caption), wxStyle);
+  switch (dlg.ShowModal()) {
+    case wxID_YES: return IDYES;
+    case wxID_NO: return IDNO;
+    case wxID_OK: return (style & 0xF) == MB_RETRYCANCEL ? IDRETRY : IDOK;
+    default: return IDCANCEL;
+  }
+}
+
+bool CWxPrompter::ChooseFile(const std::string& title, const std::string& filter, bool save,
+                             std::string& path) {
+  std::string wildcard = filter;
+  while (!wildcard.empty() && wildcard.back() == '|') wildcard.pop_back();
+  wxFileDialog dlg(m_parent, wxString::FromUTF8(title), "", wxString::FromUTF8(path),
+                   wxString::FromUTF8(wildcard), save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : wxFD_OPEN);
+  if (dlg.ShowModal() != wxID_OK) return false;
+  path = dlg.GetPath().ToStdString(wxConvUTF8);
+  return true;
+}
+
+bool CWxPrompter::ChooseFolder(const std::string& title, std::string& path) {
+  wxDirDialog dlg(m_parent, wxString::FromUTF8(title), wxString::FromUTF8(path));
+  if (dlg.ShowModal() != wxID_OK) return false;
+  path = dlg.GetPath().ToStdString(wxConvUTF8);
+  return true;
+}
+
+int CWxPrompter::RunDialog(const std::string& /*name*/, std::map<std::string, std::string>& /*fields*/) {
+  return IDCANCEL;
+}
+
+}  // namespace pv

@@ -1,0 +1,27 @@
+// The prompter of the running program: wxWidgets message boxes and file choosers.
+#pragma once
+
+#include <wx/window.h>
+
+#include "platform/Prompter.h"
+
+namespace pv {
+
+class CWxPrompter : public IPrompter {
+ public:
+  explicit CWxPrompter(wxWindow* parent = nullptr) : m_parent(parent) {}
+  void SetParent(wxWindow* parent) { m_parent = parent; }
+
+  int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
+  bool ChooseFile(const std::string& title, const std::string& filter, bool save,
+                  std::string& path) override;
+  bool ChooseFolder(const std::string& title, std::string& path) override;
+  // Named dialogs are registered by the program's windows as they come; an unknown
+  // name is answered with Cancel.
+  int RunDialog(const std::string& name, std::map<std::string, std::string>& fields) override;
+
+ private:
+  wxWindow* m_parent;
+};
+
+}  // namespace pv

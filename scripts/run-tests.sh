@@ -1,0 +1,8 @@
+#!/bin/sh
+# Installs what is needed, builds everything and runs every test; GUI tests start their
+# own Xvfb server.
+set -e
+cd "$(dirname "$0")/.."
+sh scripts/install-deps.sh
+sh scripts/build.sh
+ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"
