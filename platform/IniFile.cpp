@@ -383,11 +383,14 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     const std::string folder = ParentFolder(target);
     std::lock_guard<std::mutex> lock(g_writeMutex);
     int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return Fail(errno);
+    if (dirFd < 0 && (errno == ENOENT || errno == ENOTDIR))
+        return Fail(ENOENT);
     // Writers of this layer in other processes take the same lock, so that two programs
-    // writing different keys at once do not lose one of them.
-    while (flock(dirFd, LOCK_EX) != 0 && errno == EINTR) {
+    // writing different keys at once do not lose one of them. A folder that cannot be
+    // locked is still written, as Windows would.
+    if (dirFd >= 0) {
+        while (flock(dirFd, LOCK_EX) != 0 && errno == EINTR) {
+        }
     }
 
     std::string content;
@@ -443,8 +446,10 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
             err = errno;
     }
 
-    flock(dirFd, LOCK_UN);
-    close(dirFd);
+    if (dirFd >= 0) {
+        flock(dirFd, LOCK_UN);
+        close(dirFd);
+    }
     if (err != 0)
         return Fail(err);
     t_lastError = 0;
