@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "platform/OdbcError.h"
+#include "platform/OdbcInstaller.h"
+#include "platform/OdbcQuery.h"
+#include "platform/OdbcSession.h"
+#include "platform/OdbcTransaction.h"
+#include "tests/platform_db/OdbcTestEnv.h"
+
+namespace {
+
+class OdbcSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(env.MakeDatabase("PV_TEST", "test.db",
+                                 "CREATE TABLE People (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                 "Name TEXT COLLATE NOCASE UNIQUE, Age INTEGER, Joined TEXT);"
+                                 "INSERT INTO People (Name, Age, Joined) VALUES ('Ann', 30, '17/12/2026');"
+                                 "INSERT INTO People (Name, Age, Joined) VALUES ('Bob', NULL, NULL);"))
+        << env.LastError();
+    ASSERT_EQ(S_OK, session.Open("PV_TEST"));
+  }
+
+  std::string Names() { return env.Dump("test.db", "SELECT Name FROM People ORDER BY ID"); }
+
+  OdbcTestEnv env;
+  OdbcSession session;
+};
+
+TEST_F(OdbcSessionTest, QueryReadsRowsAsTextWithNullsFlagged) {
+  EXPECT_FALSE(session.IsAccess());
+  OdbcQuery q;
+  ASSERT_EQ(S_OK, q.Open(session, "SELECT Name, Age, Joined FROM People ORDER BY ID"));
+  ASSERT_EQ(3u, q.ColumnCount());
+  EXPECT_EQ("Age", q.Columns()[1].name);
+  EXPECT_EQ(2, q.ColumnIndex("joined"));
+  ASSERT_EQ(S_OK, q.MoveFirst());
+  EXPECT_EQ("Ann", q.GetText(0));
+  EXPECT_EQ(30, q.GetInt(1));
+  EXPECT_FALSE(q.IsNull(1));
+  ASSERT_EQ(S_OK, q.MoveNext());
+  EXPECT_EQ("Bob", q.GetText(0));
+  EXPECT_TRUE(q.IsNull(1));
+  EXPECT_EQ(0, q.GetInt(1));
+  EXPECT_EQ("", q.GetText(2));
+  EXPECT_EQ(DB_S_ENDOFROWSET, q.MoveNext());
+  EXPECT_TRUE(q.IsEOF());
+  // MoveFirst after the end runs the query again.
+  ASSERT_EQ(S_OK, q.MoveFirst());
+  EXPECT_EQ("Ann", q.GetText(0));
+
+  // A text longer than the driver's read buffer arrives whole.
+  std::string longText(5000, 'x');
+  ASSERT_EQ(S_OK, session.ExecuteSQL("UPDATE People SET Joined = ? WHERE Name = 'Ann'",
+                                     {OdbcParam::Text(longText)}));
+  ASSERT_EQ(S_OK, q.Open(session, "SELECT Joined FROM People WHERE Name = 'Ann'"));
+  ASSERT_EQ(S_OK, q.MoveFirst());
+  EXPECT_EQ(longText, q.GetText(0));
+}
+
+TEST_F(OdbcSessionTest, BoundParametersCarryOutsideValuesAsData) {
+  const std::string hostile = "O'Brien'); DROP TABLE People; --";
+  ASSERT_EQ(S_OK, session.ExecuteSQL("INSERT INTO People (Name, Age, Joined) VALUES (?, ?, ?)",
+                                     {OdbcParam::Text(hostile), OdbcParam::Int(7), OdbcParam::Null()}));
+  OdbcQuery q;
+  ASSERT_EQ(S_OK, q.Open(session, "SELECT Age, Joined FROM People WHERE Name = ?", {OdbcParam::Text(hostile)}));
+  ASSERT_EQ(S_OK, q.MoveFirst());
+  EXPECT_EQ(7, q.GetInt(0));
+  EXPECT_TRUE(q.IsNull(1));
+  EXPECT_EQ("Ann\nBob\n" + hostile + "\n", Names());
+}
+
+TEST_F(OdbcSessionTest, DriverErrorsMapToTheResultsCallersTest) {
+  struct Case {
+    const char* sql;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"SELECT * FROM NoSuchTable", DB_E_NOTABLE},
+      {"DELETE * FROM NoSuchTable", DB_E_NOTABLE},
+      {"SELECT NoSuchColumn FROM People", DB_E_PARAMNOTOPTIONAL},
+      {"UPDATE People SET NoSuchColumn = 1", DB_E_PARAMNOTOPTIONAL},
+      {"SELEC Name FROM People", DB_E_ERRORSINCOMMAND},
+      {"INSERT INTO People (Name) VALUES ('ann')", DB_E_INTEGRITYVIOLATION},  // NOCASE unique
+      {"ALTER TABLE People ADD COLUMN Age INTEGER", DB_E_ERRORSINCOMMAND},
+      {"SET LANGUAGE british", S_OK},
+      {"ALTER TABLE People ALTER COLUMN Name TEXT(255)", S_OK},
+      {"UPDATE People SET Age = 1 WHERE 1 = 0", S_OK},  // no row: SQL_NO_DATA is a success
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expected, session.ExecuteSQL(c.sql)) << c.sql;
+    if (FAILED(c.expected)) {
+      EXPECT_FALSE(session.LastErrorText().empty()) << c.sql;
+    }
+  }
+  OdbcQuery q;
+  EXPECT_EQ(DB_E_NOTABLE, q.Open(session, "SELECT * FROM NoSuchTable"));
+  EXPECT_EQ(E_FAIL, q.Open(session, "UPDATE People SET Age = 2"));  // no rowset
+}
+
+TEST(OdbcError, StatesAndMessagesMap) {
+  struct Case {
+    const char* state;
+    const char* message;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"42S02", "[Microsoft][ODBC Driver] cannot find table", DB_E_NOTABLE},
+      {"HY000", "no such table: CurrentDay (1)", DB_E_NOTABLE},
+      {"42S22", "unknown field", DB_E_PARAMNOTOPTIONAL},
+      {"HY000", "no such column: MinsLate (1)", DB_E_PARAMNOTOPTIONAL},
+      {"IM002", "Data source name not found and no default driver specified", E_FAIL},
+      {"08001", "client unable to establish connection", E_FAIL},
+      {"HY000", "unable to open database file", E_FAIL},
+      {"23000", "duplicate key", DB_E_INTEGRITYVIOLATION},
+      {"HY000", "UNIQUE constraint failed: People.Name", DB_E_INTEGRITYVIOLATION},
+      {"HY000", "near \"SELEC\": syntax error", DB_E_ERRORSINCOMMAND},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, MapOdbcError(c.state, c.message)) << c.message;
+}
+
+TEST_F(OdbcSessionTest, DataSourcesThatCannotBeOpenedAreEFail) {
+  OdbcSession other;
+  EXPECT_EQ(E_FAIL, other.Open("NO_SUCH_DSN"));
+  EXPECT_FALSE(other.IsOpen());
+  EXPECT_FALSE(other.LastErrorText().empty());
+  EXPECT_EQ(E_FAIL, other.ExecuteSQL("SELECT 1"));
+
+  // A data source whose file is gone must not quietly become a new empty database.
+  ASSERT_TRUE(OdbcInstaller::WriteDataSource("PV_GONE", env.File("missing.db"), nullptr));
+  EXPECT_EQ(E_FAIL, other.Open("PV_GONE"));
+  EXPECT_FALSE(std::filesystem::exists(env.File("missing.db")));
+}
+
+TEST_F(OdbcSessionTest, InstallerWritesAndReadsBackTheDataSource) {
+  std::string error;
+  ASSERT_TRUE(OdbcInstaller::WriteDataSource("PV_SECOND", env.File("test.db"), &error)) << error;
+  EXPECT_EQ(env.File("test.db"), OdbcInstaller::ReadDataSourcePath("PV_SECOND"));
+  EXPECT_EQ("", OdbcInstaller::ReadDataSourcePath("NO_SUCH_DSN"));
+  EXPECT_FALSE(OdbcInstaller::WriteDataSource("", env.File("test.db"), &error));
+  OdbcSession second;
+  EXPECT_EQ(S_OK, second.Open("PV_SECOND"));
+}
+
+TEST_F(OdbcSessionTest, TransactionRollsBackUnlessCommitted) {
+  {
+    OdbcTransaction t(session);
+    ASSERT_EQ(S_OK, t.Result());
+    ASSERT_EQ(S_OK, session.ExecuteSQL("DELETE * FROM People"));
+    ASSERT_EQ(S_OK, session.ExecuteSQL("INSERT INTO People (Name) VALUES ('Half')"));
+    // Leaves scope as a failed import would.
+  }
+  EXPECT_FALSE(session.InTransaction());
+  EXPECT_EQ("Ann\nBob\n", Names());
+  {
+    OdbcTransaction t(session);
+    OdbcTransaction inner(session);  // joins the outer one
+    EXPECT_EQ(S_FALSE, inner.Result());
+    ASSERT_EQ(S_OK, session.ExecuteSQL("INSERT INTO People (Name) VALUES ('Cy')"));
+    EXPECT_EQ(S_OK, inner.Commit());
+    EXPECT_TRUE(session.InTransaction());
+    EXPECT_EQ(S_OK, t.Commit());
+  }
+  EXPECT_EQ("Ann\nBob\nCy\n", Names());
+}
+
+TEST_F(OdbcSessionTest, AccessStatementsRunOnSqlite) {
+  ASSERT_EQ(S_OK, session.ExecuteSQL("INSERT INTO People (Name, Age, Joined) VALUES ('Cy', 1, '01/01/2000')"));
+  OdbcQuery q;
+  ASSERT_EQ(S_OK, q.Open(session, "SELECT TOP 2 Name FROM People WHERE LEN(Name) <= 3 AND Left(Name,1) <> 'B' ORDER BY ID"));
+  ASSERT_EQ(S_OK, q.MoveFirst());
+  EXPECT_EQ("Ann", q.GetText(0));
+  ASSERT_EQ(S_OK, q.MoveNext());
+  EXPECT_EQ("Cy", q.GetText(0));
+  EXPECT_EQ(DB_S_ENDOFROWSET, q.MoveNext());
+  // Stored "dd/mm/yyyy" texts are days in the past, measured by the database.
+  ASSERT_EQ(S_OK, q.Open(session, "SELECT Name FROM People WHERE DateDiff('d', Joined, Now()) > 14 ORDER BY ID"));
+  ASSERT_EQ(S_OK, q.MoveFirst());
+  EXPECT_EQ("Cy", q.GetText(0));
+  EXPECT_EQ(DB_S_ENDOFROWSET, q.MoveNext());
+  EXPECT_EQ(S_OK, session.ExecuteSQL("DELETE * FROM People WHERE Name = 'ANN'"));  // case ignored
+  EXPECT_EQ("Bob\nCy\n", Names());
+}
+
+}  // namespace
