@@ -48,6 +48,8 @@ TEST(CheckParentContacts, StatusByModeCountryAndSession) {
   const Case cases[] = {
       {"Ireland five digits", 0, 1, 0, {"", "AM", {"12345"}}, "Ready to Call", "12345"},
       {"UK five digits", 1, 1, 0, {"", "AM", {"12345"}}, "UNABLE to Call", "12345"},
+      {"Ireland four digits", 0, 1, 0, {"", "AM", {"1234"}}, "UNABLE to Call", "1234"},
+      {"UK eight digits", 1, 1, 0, {"", "AM", {"12345678"}}, "UNABLE to Call", "12345678"},
       {"UK nine digits", 1, 1, 0, {"", "AM", {"", "", "", "", "123456789"}}, "Ready to Call", ""},
       {"all blocked", 1, 1, 0,
        {"", "AM", {kMobile, kMobile, kMobile, kMobile, kMobile}, {1, 2, 1, 1, -1}},
