@@ -110,6 +110,66 @@ class CParvistoPDoc : public CDocSettings {
   int ReadLessonMappingINI();
   void ClearLessonMappings();
 
+  // ---- Server exchange (server/) ----
+  // (section kept by the server exchange; its members are in the Server state below)
+  int AddToCallXML();
+  int AddOtherCallRecords();
+  int UploadMotherTongue();
+  void AdvInstallOK();
+  void AdvisePVOfWriteBackSetting();
+  int CheckCallIDs();
+  int CheckForEmergencyContact();
+  int SetEmergencyContact(const std::string& mobile, const std::string& email);
+  int GetLanguageInfo();
+  int GetMotherTongue();
+  int GetLastAbsent();
+  int GetLastAbsentMSXML();
+  int GetResponsesXML(int method, const std::string& from, const std::string& to);
+  int GetResponseXML(int method, const std::string& from, const std::string& to);
+  int GetVersionXML(const std::string& kind);
+  void OnSendReceive();
+  void OnUpdateScreen();
+  int SendReceive();
+  void OnGetCallWaitTime();
+  void OnGetLastAbsentReport();
+  void OnViewEmergencyContact();
+
+  // ---- Please-wait window, message box and numbered problems (core/DocWait.cpp,
+  //      core/DocErrors.cpp) ----
+  // (section kept by the window code)
+
+  // ---- Call list (calllist/) ----
+  std::string GetCallStatusText(const std::string& statusCode, int sent, bool addedToday,
+                                const std::string& textCode);
+  std::string GetResponseText(const std::string& responseCode, const std::string& textCode);
+  int CountSentCalls();
+  int GetStudentData();
+  void ValidateData();
+  int ReadLDetailRewriteINI();
+  void OnGetAbsentStudents();
+  void OnGetLateStudents();
+  void OnSelectStudents();
+  void OnRecheckParentContacts();
+  void OnClearScreen();
+  void OnSendLetter();
+  void StopAllCalls();
+
+  // ---- MIS import and mark write-back (misimport/) ----
+  int CreateAttCodeArray();
+  int OpenCMISDatabase();
+  int CountTemp2();
+  int LogTemp2Count();
+  void FillFilterList(const std::string& column);
+  int GetMISStudentCount();
+  int GetRelationshipCodesSIMS7();
+  void SetupLanguageData();
+  void OnSetAllStudentsAvailable();
+
+  // ---- Reports (reports/) ----
+  int GetLastUsedReport();
+  void OnReportWizard();
+  void OnGetLastDayUsedReport();
+
   // ---- State ----
   // Paths
   std::string m_strProgramFolder;

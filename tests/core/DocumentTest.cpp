@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "cmis/CMIS.h"
+#include "config/ConfigDialogs.h"
+#include "controls/HMXStatic.h"
 #include "core/EditStreams.h"
+#include "mis/ExportDlg.h"
+#include "mis/HelperReaders.h"
+#include "mis/SIMS.h"
+#include "misimport/AttCodesDlg.h"
+#include "pupildialogs/PupilDialogs.h"
+#include "reports/ReportDialogs.h"
 #include "core/MyCommandLineInfo.h"
 #include "platform/ProcessRunner.h"
 #include "tests/core/DocFixture.h"

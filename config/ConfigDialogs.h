@@ -1,0 +1,71 @@
+// The configuration, set-up and administration dialogs that the document opens. Each is
+// run modally with the document and leaves what the caller reads in its members.
+#pragma once
+
+#include <string>
+
+class CParvistoPDoc;
+
+class CLogin {
+ public:
+  int DoModal(CParvistoPDoc* pDoc);
+  int m_nRefused = 0;  // above 0 when the service rejected the log-in
+  std::string m_strUserName;
+};
+
+class CNewInstall {
+ public:
+  int DoModal(CParvistoPDoc* pDoc);
+  static std::string GetProgramFolder();
+  std::string m_strSchoolID, m_strAreaCode, m_strDataFolder;
+  int m_nDatabaseType = 0;
+  int m_nWorkstation = 0;
+};
+
+class CNewInstall2 {
+ public:
+  int DoModal(CParvistoPDoc* pDoc);
+  std::string m_strSchoolName, m_strAreaCode, m_strPhone, m_strEmail, m_strDialCode;
+  int m_nTimezone = 0;
+  int m_nStateID = 0;
+};
+
+class CSchoolDlg {
+ public:
+  // Fills the fields from the service's school details; non-zero when they were read.
+  int GetSchoolDetails(CParvistoPDoc* pDoc);
+  int m_nTimezone = 0;
+};
+
+class CNoSoundDialog {
+ public:
+  int DoModal(CParvistoPDoc* pDoc);
+};
+
+class CEmergencyDlg {
+ public:
+  int DoModal(CParvistoPDoc* pDoc, int mode);
+  std::string m_strMobile, m_strEmail;
+};
+
+class CMyPropertySheet2 {
+ public:
+  int DoModal(CParvistoPDoc* pDoc);
+};
+
+class CSettingsPage {
+ public:
+  int DoModal(CParvistoPDoc* pDoc, int standalone);
+};
+
+class CProxySettingsDlg {
+ public:
+  int DoModal(CParvistoPDoc* pDoc);
+  int m_nProxyType = 1;
+};
+
+class CBrowserDialog {
+ public:
+  int DoModal(CParvistoPDoc* pDoc, const std::string& thisVersion,
+              const std::string& latestVersion, int mode);
+};
