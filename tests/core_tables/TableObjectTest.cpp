@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/CMISDatabase.h"
+#include "core/CurrentDayTable.h"
+#include "core/DateTable.h"
+#include "core/PreviousDayTable.h"
+#include "core/ReportWizardTable.h"
+#include "platform/OdbcSession.h"
+#include "tests/platform_db/OdbcTestEnv.h"
+
+namespace {
+
+#define DDL_I(name) ", " #name " INTEGER"
+#define DDL_T(name, width) ", " #name " TEXT COLLATE NOCASE"
+#define DDL_D(name) ", [" #name "] DATETIME"
+
+const std::string kCurrentDay = "CREATE TABLE CurrentDay (DOSRecID INTEGER PRIMARY KEY AUTOINCREMENT" PV_CURRENTDAY_COLUMNS(DDL_I, DDL_T, DDL_D) ");";
+const std::string kPreviousDay = "CREATE TABLE PreviousDay (Extra INTEGER" PV_PREVIOUSDAY_COLUMNS(DDL_I, DDL_T, DDL_D) ");";
+const std::string kReportWizard = "CREATE TABLE ReportWizard (Extra INTEGER" PV_REPORTWIZARD_COLUMNS(DDL_I, DDL_T, DDL_D) ");";
+const std::string kDate = "CREATE TABLE [Date] ([Date] DATETIME);";
+
+class TableObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(env.MakeDatabase("PV_DATA_P", "PV_DATA_P.db", kCurrentDay + kPreviousDay + kReportWizard + kDate))
+        << env.LastError();
+  }
+  void AddPupils() {
+    ASSERT_TRUE(env.Exec("PV_DATA_P.db",
+                         "INSERT INTO CurrentDay (RecID, Surname, Forename, Status, SchoolID, CallID) VALUES "
+                         "('123', 'Zed', 'Amy', 'Ready to call', 5, 0),"
+                         "('124', 'Abel', 'Ben', 'Called', 5, 77),"
+                         "('123', 'Moss', NULL, NULL, 5, NULL);"));
+  }
+  std::string Dump(const std::string& sql) { return env.Dump("PV_DATA_P.db", sql); }
+
+  OdbcTestEnv env;
+  CCurrentDayTable current;
+};
+
+TEST_F(TableObjectTest, EmptyTableOpensWithTheEndFlagSet) {
+  EXPECT_EQ(DB_S_ENDOFROWSET, current.OpenTable(nullptr, ""));  // empty name: PV_DATA_P
+  EXPECT_TRUE(current.m_bEOF);
+  EXPECT_TRUE(current.m_bOwnSession);
+  EXPECT_EQ(DB_S_ENDOFROWSET, current.m_hr);
+  EXPECT_EQ(0, current.CountRows());
+  EXPECT_TRUE(current.Requery());
+  EXPECT_TRUE(current.m_bEOF);
+}
+
+TEST_F(TableObjectTest, FilterAndSortReachTheStatement) {
+  AddPupils();
+  std::vector<std::string> seen;
+  ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
+  current.m_pSession->SetStatementObserver([&](const std::string& s) { seen.push_back(s); });
+
+  struct Case {
+    const char* where;
+    const char* orderBy;
+    const char* tail;
+    const char* surnames;
+  };
+  const Case cases[] = {
+      {"RecID = '123'", "Surname", " WHERE RecID = '123' ORDER BY Surname", "Moss Zed "},
+      {"RecID = '123'", "", " WHERE RecID = '123'", "Zed Moss "},
+      {"", "Surname DESC", " ORDER BY Surname DESC", "Zed Moss Abel "},
+      {"", "", "", "Zed Abel Moss "},
+      {"status = 'CALLED'", "", " WHERE status = 'CALLED'", "Abel "},  // text compares without case
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    current.m_strWhere = c.where;
+    current.m_strOrderBy = c.orderBy;
+    for (int twice = 0; twice < 2; ++twice) {
+      ASSERT_TRUE(current.Requery()) << c.tail;
+      EXPECT_EQ(current.FixedSelect() + c.tail, current.CommandText());
+      ASSERT_FALSE(seen.empty());
+      EXPECT_EQ(c.tail, seen.back().substr(seen.back().size() - std::strlen(c.tail)));
+      std::string names;
+      for (; !current.m_bEOF; current.MoveNext()) names += std::string(current.Surname) + " ";
+      EXPECT_EQ(c.surnames, names) << c.tail;
+    }
+  }
+  EXPECT_EQ(0u, current.FixedSelect().find("SELECT CallID, ContactFirstName, ContactLastName, "));
+  EXPECT_NE(std::string::npos, current.FixedSelect().find(", EmailDesc, MinsLate FROM CurrentDay"));
+
+  current.m_strWhere = "RecID = 'none'";
+  EXPECT_TRUE(current.Requery());
+  EXPECT_TRUE(current.m_bEOF);
+  EXPECT_EQ(DB_S_ENDOFROWSET, current.m_hr);
+  current.m_strWhere = "RecID = = 'bad'";
+  EXPECT_FALSE(current.Requery());
+  EXPECT_TRUE(FAILED(current.m_hr));
+}
+
+TEST_F(TableObjectTest, MovesCountAndNullsReadAsEmpty) {
+  AddPupils();
+  ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
+  EXPECT_EQ(3, current.CountRows());
+  EXPECT_TRUE(current.m_bEOF);
+  current.MoveFirst();
+  EXPECT_FALSE(current.m_bEOF);
+  EXPECT_STREQ("Amy", current.Forename);
+  EXPECT_EQ(DBSTATUS_S_OK, current.m_status[5]);
+  EXPECT_EQ(3u, current.m_length[5]);
+  EXPECT_EQ(S_OK, current.MoveLast());
+  // The row before had values here; the NULL columns come back empty with NULL status.
+  EXPECT_STREQ("Moss", current.Surname);
+  EXPECT_STREQ("", current.Forename);
+  EXPECT_EQ(DBSTATUS_S_ISNULL, current.m_status[5]);
+  EXPECT_EQ(0u, current.m_length[5]);
+  EXPECT_TRUE(current.IsNull("Status"));
+  EXPECT_EQ(0, current.CallID);
+  EXPECT_TRUE(current.IsNull("CallID"));
+  EXPECT_EQ(DB_S_ENDOFROWSET, current.MoveNext());
+  EXPECT_TRUE(current.m_bEOF);
+}
+
+TEST_F(TableObjectTest, SaveWritesTheEditedRowOnly) {
+  AddPupils();
+  const std::string others = "SELECT * FROM CurrentDay WHERE DOSRecID <> 2 ORDER BY DOSRecID";
+  const std::string before = Dump(others);
+  ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
+
+  EXPECT_FALSE(current.Save());  // no change mark: nothing written, result kept
+  EXPECT_EQ(S_OK, current.m_hr);
+
+  current.MoveNext();
+  ASSERT_STREQ("Abel", current.Surname);
+  const std::string status50(50, 'S');
+  ASSERT_TRUE(current.SetText("Status", status50 + "cut off"));
+  current.Block3 = 1;  // integers are set directly
+  current.m_bChanged = true;
+  EXPECT_TRUE(current.Save());
+  EXPECT_FALSE(current.m_bChanged);
+  EXPECT_EQ(S_OK, current.m_hr);
+
+  EXPECT_EQ(before, Dump(others));
+  EXPECT_EQ(status50 + "|1|77|Ben|<null>\n",
+            Dump("SELECT Status, Block3, CallID, Forename, Phone2 FROM CurrentDay WHERE DOSRecID = 2"));
+
+  // A failed write still clears the mark.
+  ASSERT_TRUE(env.Exec("PV_DATA_P.db", "DELETE FROM CurrentDay WHERE DOSRecID = 2"));
+  current.m_bChanged = true;
+  current.Save();
+  EXPECT_FALSE(current.m_bChanged);
+}
+
+TEST_F(TableObjectTest, ValueLongerThanItsFieldIsCutOnReadAndKeptWholeOnSave) {
+  const std::string longName(80, 'L');
+  ASSERT_TRUE(env.Exec("PV_DATA_P.db", "INSERT INTO CurrentDay (RecID, Surname, Phone1Desc) VALUES ('9', '" +
+                                           longName + "', '" + std::string(50, 'd') + "')"));
+  ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
+  EXPECT_EQ(std::string(50, 'L'), current.Surname);
+  EXPECT_EQ(DBSTATUS_S_TRUNCATED, current.GetStatus("Surname"));
+  EXPECT_EQ(80u, current.GetLength("Surname"));
+  EXPECT_EQ(std::string(50, 'd'), current.Phone1Desc);  // 50 characters come back whole
+  EXPECT_EQ(DBSTATUS_S_OK, current.GetStatus("Phone1Desc"));
+
+  current.SetText("Status", "Called");
+  current.m_bChanged = true;
+  ASSERT_TRUE(current.Save());
+  EXPECT_EQ(longName + "|Called\n", Dump("SELECT Surname, Status FROM CurrentDay"));
+}
+
+TEST_F(TableObjectTest, OpenFailuresMapForStartUp) {
+  struct Case {
+    const char* ddl;
+    const char* dsn;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"DROP TABLE CurrentDay", "PV_DATA_P", DB_E_NOTABLE},
+      {"ALTER TABLE CurrentDay DROP COLUMN MinsLate", "PV_DATA_P", DB_E_PARAMNOTOPTIONAL},
+      {"SELECT 1", "NO_SUCH_DSN", E_FAIL},
+  };
+  for (const Case& c : cases) {
+    OdbcTestEnv local;
+    ASSERT_TRUE(local.MakeDatabase("PV_DATA_P", "db.db", kCurrentDay + c.ddl));
+    CCurrentDayTable table;
+    EXPECT_EQ(c.expected, table.OpenTable(nullptr, c.dsn)) << c.ddl;
+    EXPECT_EQ(c.expected, table.m_hr);
+    if (c.expected == E_FAIL) {
+      EXPECT_EQ(nullptr, table.m_pSession);
+    }
+    EXPECT_EQ(E_FAIL, CCurrentDayTable().ExecuteSQL("DELETE * FROM CurrentDay"));  // no session
+  }
+}
+
+TEST_F(TableObjectTest, OtherTablesShareTheCurrentDaySession) {
+  ASSERT_TRUE(env.Exec("PV_DATA_P.db",
+                       "INSERT INTO PreviousDay (RecID, Surname, [Date], Response2) VALUES ('1', 'Old', '16/12/2026', NULL);"
+                       "INSERT INTO ReportWizard (RecID, DateFrom, DateTo, CountTruants) VALUES ('2', '2026-12-01', '2026-12-17 09:30:00', 4);"
+                       "INSERT INTO [Date] VALUES ('2026-12-17');"));
+  ASSERT_EQ(DB_S_ENDOFROWSET, current.OpenTable(nullptr, ""));
+  CPreviousDayTable previous;
+  CReportWizardTable report;
+  CDateTable date;
+  EXPECT_EQ(S_OK, previous.OpenTable(current.m_pSession, "ignored"));
+  EXPECT_EQ(S_OK, report.OpenTable(current.m_pSession, ""));
+  EXPECT_EQ(S_OK, date.OpenTable(current.m_pSession, ""));
+  EXPECT_EQ(current.m_pSession, previous.m_pSession);
+  EXPECT_FALSE(previous.m_bOwnSession);
+  EXPECT_EQ("SELECT [Date] FROM [Date]", date.CommandText());
+  EXPECT_NE(std::string::npos, previous.FixedSelect().find("[House], [Date], [Language], [Block6] FROM [PreviousDay]"));
+
+  EXPECT_EQ(2026, previous.Date.year);
+  EXPECT_EQ(12, previous.Date.month);
+  EXPECT_EQ(16, previous.Date.day);
+  EXPECT_EQ(1, report.DateFrom.day);
+  EXPECT_EQ(9, report.DateTo.hour);
+  EXPECT_EQ(4, report.CountTruants);
+  EXPECT_EQ(17, date.Date.day);
+
+  // Save by row id writes the row back; an untouched date keeps its stored text.
+  previous.SetText("Status", "Done");
+  previous.m_bChanged = true;
+  EXPECT_TRUE(previous.Save());
+  EXPECT_EQ("Done|16/12/2026|<null>\n", Dump("SELECT Status, [Date], Response2 FROM PreviousDay"));
+  report.DateTo.day = 18;
+  report.m_bChanged = true;
+  EXPECT_TRUE(report.Save());
+  EXPECT_EQ("2026-12-01|2026-12-18 09:30:00\n", Dump("SELECT DateFrom, DateTo FROM ReportWizard"));
+
+  // Filters on the shared objects: no match sets the end flag, bad SQL fails.
+  previous.m_strWhere = "RecID = 'x'";
+  EXPECT_TRUE(previous.Requery());
+  EXPECT_TRUE(previous.m_bEOF);
+  EXPECT_EQ(S_OK, previous.ExecuteSQL("DELETE * FROM [PreviousDay]"));
+
+  previous.Close();
+  EXPECT_TRUE(current.m_pSession->IsOpen());
+  EXPECT_EQ(S_OK, current.ExecuteSQL("DELETE * FROM [ReportWizard]"));
+  current.Close();
+  EXPECT_EQ(nullptr, current.m_pSession);
+}
+
+TEST_F(TableObjectTest, CmisDatabaseOpensItsDataSource) {
+  ASSERT_TRUE(env.MakeDatabase("PV_CMIS", "cmis.db", "CREATE TABLE ATTCALENDAR (SetId TEXT, CDate DATETIME, DayEnd INTEGER);"));
+  CCMISDatabase cmis;
+  EXPECT_EQ(E_FAIL, cmis.ExecuteSQL("SELECT 1"));
+  ASSERT_EQ(S_OK, cmis.Open(nullptr, "user", "secret"));
+  EXPECT_TRUE(cmis.m_bOwnSession);
+  EXPECT_EQ(S_OK, cmis.ExecuteSQL("SET LANGUAGE british"));
+  EXPECT_EQ(S_OK, cmis.ExecuteSQL("INSERT INTO ATTCALENDAR VALUES ('7', #3/5/2024#, 3)"));
+  EXPECT_EQ("7|2024-03-05|3\n", env.Dump("cmis.db", "SELECT * FROM ATTCALENDAR"));
+  EXPECT_EQ(DB_E_NOTABLE, cmis.ExecuteSQL("DELETE * FROM Missing"));
+  cmis.CloseDataSource();
+  EXPECT_EQ(nullptr, cmis.m_pSession);
+}
+
+}  // namespace
