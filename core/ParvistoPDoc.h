@@ -110,6 +110,9 @@ class CParvistoPDoc : public CDocSettings {
   int ReadLessonMappingINI();
   void ClearLessonMappings();
 
+  // ---- Local database (core/DocDatabase*.cpp) ----
+  // (section kept by the local database code; its members are in the Database block below)
+
   // ---- Server exchange (server/) ----
   // (section kept by the server exchange; its members are in the Server state below)
   int AddToCallXML();
@@ -171,6 +174,7 @@ class CParvistoPDoc : public CDocSettings {
   void OnGetLastDayUsedReport();
 
   // ---- State ----
+  // Database
   // Paths
   std::string m_strProgramFolder;
   std::vector<std::string> m_FilterLists[4];
