@@ -27,7 +27,7 @@ std::string LineTime(std::time_t when)
 
 bool EndsWithNoCase(const std::string& name, const std::string& ending)
 {
-    return name.size() > ending.size()
+    return name.size() >= ending.size()
         && strcasecmp(name.c_str() + name.size() - ending.size(), ending.c_str()) == 0;
 }
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +29,29 @@ std::vector<std::string> SplitCrLf(const std::string& text)
     }
     EXPECT_EQ(start, text.size()) << "text after the last CR LF";
     return lines;
+}
+
+// Splits a line of the form "dd-mm-yyyy HH:MM:SS WSID: n<tab>text" into its parts.
+bool ParseLogLine(const std::string& line, std::string& stamp, std::string& wsid, std::string& text)
+{
+    const std::string shape = "00-00-0000 00:00:00";
+    if (line.size() < shape.size())
+        return false;
+    for (size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != shape[i])
+            return false;
+    stamp = line.substr(0, shape.size());
+    const std::string marker = " WSID: ";
+    if (line.compare(shape.size(), marker.size(), marker) != 0)
+        return false;
+    const size_t tab = line.find('\t', shape.size() + marker.size());
+    if (tab == std::string::npos)
+        return false;
+    wsid = line.substr(shape.size() + marker.size(), tab - shape.size() - marker.size());
+    if (wsid.empty() || wsid.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    text = line.substr(tab + 1);
+    return text.find_first_of("\r\n") == std::string::npos;
 }
 
 class DayLogTest : public ::testing::Test {
@@ -68,9 +91,11 @@ TEST_F(DayLogTest, LinesHaveTheFixedForm)
     EXPECT_EQ(march, cases[0].expected + cases[1].expected + cases[2].expected + cases[3].expected);
     EXPECT_EQ(ReadWholeFile(dir.Sub("01-07-2024.txt")), cases[4].expected);
 
-    const std::regex form(R"(\d{2}-\d{2}-\d{4} \d{2}:\d{2}:\d{2} WSID: 7\t[^\r\n]*)");
-    for (const std::string& line : SplitCrLf(march))
-        EXPECT_TRUE(std::regex_match(line, form)) << line;
+    for (const std::string& line : SplitCrLf(march)) {
+        std::string stamp, wsidText, text;
+        EXPECT_TRUE(ParseLogLine(line, stamp, wsidText, text)) << line;
+        EXPECT_EQ(wsidText, "7");
+    }
 }
 
 TEST_F(DayLogTest, FileNameKeepsTheDayOfOpening)
@@ -152,13 +177,16 @@ TEST_F(DayLogTest, TwoProcessesAppendingLoseNoLine)
 
     const std::vector<std::string> lines = SplitCrLf(ReadWholeFile(dir.Sub("07-03-2024.txt")));
     ASSERT_EQ(lines.size(), static_cast<size_t>(2 * kLines));
-    const std::regex form(R"(07-03-2024 08:05:09 WSID: ([12])\t(parent|child) (\d+) x{120})");
     std::set<std::string> seen;
     for (const std::string& line : lines) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(line, m, form)) << line;
-        EXPECT_EQ(m[1] == "1", m[2] == "parent") << line;
-        EXPECT_TRUE(seen.insert(m[2].str() + m[3].str()).second) << "twice: " << line;
+        std::string stamp, wsid, text;
+        ASSERT_TRUE(ParseLogLine(line, stamp, wsid, text)) << line;
+        EXPECT_EQ(stamp, "07-03-2024 08:05:09");
+        const std::string who = wsid == "1" ? "parent " : "child ";
+        ASSERT_EQ(text.compare(0, who.size(), who), 0) << line;
+        ASSERT_GE(text.size(), padding.size());
+        EXPECT_EQ(text.substr(text.size() - padding.size() - 1), " " + padding) << line;
+        EXPECT_TRUE(seen.insert(text).second) << "twice: " << line;
     }
 }
 
