@@ -81,7 +81,7 @@ RewriteStatement BuildRewriteStatement(RewriteTable table, const std::string& co
 
 int ParseDetailRewriteLine(const std::string& line, DetailRewriteRule& rule) {
   rule = DetailRewriteRule();
-  std::string* fields[5] = {&rule.Kind, &rule.Unfilled, &rule.Column, &rule.From, &rule.To};
+  std::string* fields[5] = {&rule.Kind, &rule.RecID, &rule.Column, &rule.From, &rule.To};
   const std::size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) return 0;
   int count = 0;

@@ -15,7 +15,7 @@ namespace calllist {
 using DetailRewriteTable = std::array<DetailRewriteRule, kDetailRewriteCapacity>;
 
 // The pupil's record id of a rule. The shared record keeps it in its third text.
-inline const std::string& RuleRecID(const DetailRewriteRule& rule) { return rule.Unfilled; }
+inline const std::string& RuleRecID(const DetailRewriteRule& rule) { return rule.RecID; }
 
 enum class RewriteTable { Temp2, CurrentDay };
 

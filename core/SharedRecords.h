@@ -76,7 +76,7 @@ struct AttendanceCodeEntry {
 struct DetailRewriteRule {
   std::string Kind;
   std::string Column;
-  std::string Unfilled;
+  std::string RecID;  // the pupil the rule is for
   std::string From;
   std::string To;
 };
