@@ -91,7 +91,11 @@ ServiceSimulator::ServiceSimulator(const Options& options) : options_(options) {
     else
         server_ = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
     if (!options_.stateFile.empty()) state_.LoadIni(options_.stateFile);
-    Route();
+    Route(*server_);
+    if (options_.plainPort >= 0) {
+        plain_ = std::make_unique<httplib::Server>();
+        Route(*plain_);
+    }
 }
 
 ServiceSimulator::~ServiceSimulator() = default;
@@ -99,19 +103,35 @@ ServiceSimulator::~ServiceSimulator() = default;
 int ServiceSimulator::Bind() {
     if (!server_->is_valid()) return -1;
     server_->set_keep_alive_max_count(100);
+    if (plain_) {
+        plain_->set_keep_alive_max_count(100);
+        if (options_.plainPort == 0)
+            plainBound_ = plain_->bind_to_any_port("127.0.0.1");
+        else
+            plainBound_ = plain_->bind_to_port("127.0.0.1", options_.plainPort) ? options_.plainPort : -1;
+        if (plainBound_ <= 0) return -1;
+    }
     if (options_.port == 0) return server_->bind_to_any_port("127.0.0.1");
     return server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
 }
 
-void ServiceSimulator::Run() { server_->listen_after_bind(); }
+void ServiceSimulator::Run() {
+    std::thread plainThread;
+    if (plain_) plainThread = std::thread([this] { plain_->listen_after_bind(); });
+    server_->listen_after_bind();
+    if (plainThread.joinable()) plainThread.join();
+}
 
-void ServiceSimulator::Stop() { server_->stop(); }
+void ServiceSimulator::Stop() {
+    server_->stop();
+    if (plain_) plain_->stop();
+}
 
-void ServiceSimulator::Route() {
-    server_->Get(R"(/__control/.*)", [this](const httplib::Request& req, httplib::Response& res) { Control(req, res); });
-    server_->Post(R"(/__control/.*)", [this](const httplib::Request& req, httplib::Response& res) { Control(req, res); });
-    server_->Post(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) { Service(req, res); });
-    server_->Get(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+void ServiceSimulator::Route(httplib::Server& server) {
+    server.Get(R"(/__control/.*)", [this](const httplib::Request& req, httplib::Response& res) { Control(req, res); });
+    server.Post(R"(/__control/.*)", [this](const httplib::Request& req, httplib::Response& res) { Control(req, res); });
+    server.Post(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) { Service(req, res); });
+    server.Get(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) {
         if (ApplyFailure(req, res, {})) return;
         ServeFile(req, res);
         Record(req, {}, res.status);

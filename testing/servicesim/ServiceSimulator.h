@@ -28,6 +28,9 @@ public:
         std::string password;
         std::string stateFile;
         bool plainHttp = false;
+        // A second, plain-HTTP port with the same state (the program fetches downloads
+        // and recordings and probes the connection over plain HTTP): -1 none, 0 free.
+        int plainPort = -1;
     };
 
     explicit ServiceSimulator(const Options& options);
@@ -35,6 +38,8 @@ public:
 
     // Binds 127.0.0.1; returns the port, or -1 when the server cannot start.
     int Bind();
+    // The second port after Bind, or -1 when none was asked for or it cannot be bound.
+    int PlainPort() const { return plainBound_; }
     // Serves until Stop (from any thread or a control request).
     void Run();
     void Stop();
@@ -60,7 +65,7 @@ private:
         std::string body;
     };
 
-    void Route();
+    void Route(httplib::Server& server);
     void Control(const httplib::Request& req, httplib::Response& res);
     void Service(const httplib::Request& req, httplib::Response& res);
     // True when the failure mode answered the request instead of the service.
@@ -72,6 +77,8 @@ private:
 
     Options options_;
     std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<httplib::Server> plain_;
+    int plainBound_ = -1;
     SimState state_;
     mutable std::mutex mutex_;
     Failure failure_;

@@ -83,6 +83,7 @@ bool SimProcess::Start() {
     } else {
         args.insert(args.end(), {"--cert", kTestServerCert, "--key", kTestServerKey});
     }
+    if (options_.alsoPlainPort) args.insert(args.end(), {"--http-port", "0"});
     if (!options_.rootDir.empty()) args.insert(args.end(), {"--root", options_.rootDir});
     if (!options_.user.empty()) args.insert(args.end(), {"--user", options_.user, "--password", options_.password});
     if (!options_.stateFile.empty()) args.insert(args.end(), {"--state", options_.stateFile});
@@ -110,7 +111,8 @@ bool SimProcess::Start() {
     // Wait for the "LISTENING <port>" line, at most ten seconds.
     std::string out;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (out.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    while (out.find("LISTENING") == std::string::npos || out.back() != '\n') {
+        if (std::chrono::steady_clock::now() >= deadline) break;
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, 200) <= 0) continue;
         char buf[256];
@@ -119,11 +121,13 @@ bool SimProcess::Start() {
         out.append(buf, static_cast<size_t>(n));
     }
     close(fds[0]);
-    if (out.rfind("LISTENING ", 0) != 0) {
+    size_t at = out.find("LISTENING ");
+    if (at == std::string::npos) {
         Stop();
         return false;
     }
-    port_ = std::atoi(out.c_str() + 10);
+    port_ = std::atoi(out.c_str() + at + 10);
+    if (out.rfind("HTTP ", 0) == 0) plainPort_ = std::atoi(out.c_str() + 5);
     return port_ > 0;
 }
 
@@ -143,7 +147,7 @@ void SimProcess::Stop() {
     pid_ = -1;
 }
 
-SimProcess::Response SimProcess::Perform(const std::string& verb, const std::string& path, const std::string& body,
+SimProcess::Response SimProcess::Perform(const std::string& verb, const std::string& url, const std::string& body,
                                          const std::string& user, const std::string& password,
                                          const std::string& caFile) const {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -154,7 +158,6 @@ SimProcess::Response SimProcess::Perform(const std::string& verb, const std::str
         r.curlCode = CURLE_FAILED_INIT;
         return r;
     }
-    std::string url = BaseUrl() + path;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
@@ -182,11 +185,15 @@ SimProcess::Response SimProcess::Perform(const std::string& verb, const std::str
 
 SimProcess::Response SimProcess::Post(const std::string& path, const std::string& body, const std::string& user,
                                       const std::string& password, const std::string& caFile) const {
-    return Perform("POST", path, body, user, password, caFile);
+    return Perform("POST", BaseUrl() + path, body, user, password, caFile);
 }
 
 SimProcess::Response SimProcess::Get(const std::string& path, const std::string& caFile) const {
-    return Perform("GET", path, {}, {}, {}, caFile);
+    return Perform("GET", BaseUrl() + path, {}, {}, {}, caFile);
+}
+
+SimProcess::Response SimProcess::GetPlain(const std::string& path) const {
+    return Perform("GET", "http://" + PlainHostPort() + path, {}, {}, {}, {});
 }
 
 bool SimProcess::Control(const std::string& command, const SimFields& params, std::string* reply) {
@@ -195,7 +202,7 @@ bool SimProcess::Control(const std::string& command, const SimFields& params, st
         if (!body.empty()) body += '&';
         body += FormEncode(p.first) + "=" + FormEncode(p.second);
     }
-    Response r = Perform("POST", "/__control/" + command, body, {}, {}, CaFile());
+    Response r = Perform("POST", BaseUrl() + "/__control/" + command, body, {}, {}, CaFile());
     if (reply) *reply = r.body;
     return r.curlCode == 0 && r.status == 200;
 }
@@ -239,7 +246,7 @@ bool SimProcess::SetHttpLogin(const std::string& user, const std::string& passwo
 
 std::vector<SimProcess::Request> SimProcess::Requests() {
     std::vector<Request> list;
-    Response r = Perform("GET", "/__control/requests", {}, {}, {}, CaFile());
+    Response r = Perform("GET", BaseUrl() + "/__control/requests", {}, {}, {}, CaFile());
     std::istringstream in(r.body);
     std::string line;
     while (std::getline(in, line)) {
@@ -263,7 +270,7 @@ std::vector<SimProcess::Request> SimProcess::Requests() {
 
 std::vector<SimProcess::Call> SimProcess::Calls() {
     std::vector<Call> list;
-    Response r = Perform("GET", "/__control/calls", {}, {}, {}, CaFile());
+    Response r = Perform("GET", BaseUrl() + "/__control/calls", {}, {}, {}, CaFile());
     std::istringstream in(r.body);
     std::string line;
     while (std::getline(in, line)) {

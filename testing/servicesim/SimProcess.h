@@ -17,6 +17,7 @@ class SimProcess {
 public:
     struct Options {
         bool plainHttp = false;
+        bool alsoPlainPort = false;  // a second, plain-HTTP port with the same state
         std::string rootDir;   // files served by GET (downloads, recordings)
         std::string user;      // the service's HTTP log-in; empty = none asked
         std::string password;
@@ -62,6 +63,9 @@ public:
     bool Running() const { return pid_ > 0; }
 
     int Port() const { return port_; }
+    // The plain-HTTP port of Options::alsoPlainPort (0 without one), and its host:port.
+    int PlainPort() const { return plainPort_; }
+    std::string PlainHostPort() const { return "127.0.0.1:" + std::to_string(plainPort_); }
     // "127.0.0.1:<port>", the form a host setting takes.
     std::string HostPort() const;
     // "https://127.0.0.1:<port>" (http:// for a plain simulator).
@@ -96,6 +100,8 @@ public:
     Response Post(const std::string& path, const std::string& body, const std::string& user = {},
                   const std::string& password = {}, const std::string& caFile = CaFile()) const;
     Response Get(const std::string& path, const std::string& caFile = CaFile()) const;
+    // GET over the plain-HTTP port.
+    Response GetPlain(const std::string& path) const;
 
     static std::string FormDecode(const std::string& text);
     static std::string FormEncode(const std::string& text);
@@ -103,12 +109,13 @@ public:
     static std::string DecodeBlocksBody(const std::string& body);
 
 private:
-    Response Perform(const std::string& verb, const std::string& path, const std::string& body,
+    Response Perform(const std::string& verb, const std::string& url, const std::string& body,
                      const std::string& user, const std::string& password, const std::string& caFile) const;
 
     Options options_;
     pid_t pid_ = -1;
     int port_ = 0;
+    int plainPort_ = 0;
 };
 
 }  // namespace pv::testing

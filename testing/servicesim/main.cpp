@@ -12,7 +12,7 @@
 namespace {
 void Usage() {
     std::fprintf(stderr,
-                 "usage: pv_servicesim [--port N] [--cert FILE --key FILE | --http] [--root DIR]\n"
+                 "usage: pv_servicesim [--port N] [--cert FILE --key FILE | --http] [--http-port N] [--root DIR]\n"
                  "                     [--user NAME --password TEXT] [--state FILE]\n");
 }
 }  // namespace
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
         else if (arg == "--password") options.password = next();
         else if (arg == "--state") options.stateFile = next();
         else if (arg == "--http") options.plainHttp = true;
+        else if (arg == "--http-port") options.plainPort = std::atoi(next().c_str());
         else {
             Usage();
             return 2;
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pv_servicesim: cannot listen on 127.0.0.1 (certificate, key or port)\n");
         return 1;
     }
+    // The "LISTENING" line comes last: a starter may stop reading after it.
+    if (sim.PlainPort() > 0) std::printf("HTTP %d\n", sim.PlainPort());
     std::printf("LISTENING %d\n", port);
     std::fflush(stdout);
 

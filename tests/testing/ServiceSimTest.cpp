@@ -296,8 +296,10 @@ TEST(ServiceSimFiles, ServesDownloadsAndRecordingsUnderTheRootOnly) {
     std::ofstream(root / "PVUpdate4.doc", std::ios::binary) << "program";
     SimProcess::Options o;
     o.rootDir = root.string();
+    o.alsoPlainPort = true;
     SimProcess sim(o);
     ASSERT_TRUE(sim.Start());
+    ASSERT_GT(sim.PlainPort(), 0);
     struct Case {
         const char* path;
         long status;
@@ -311,6 +313,15 @@ TEST(ServiceSimFiles, ServesDownloadsAndRecordingsUnderTheRootOnly) {
             EXPECT_EQ(r.body.size(), c.length) << c.path;
         }
     }
+    // The plain port serves the same files and shares the recorder and failure modes.
+    EXPECT_EQ(sim.GetPlain("/msgs/1234.wav").body.size(), 10u);
+    ASSERT_TRUE(sim.SetFailure("status", 503, 0, "", 1));
+    EXPECT_EQ(sim.GetPlain("/").status, 503);
+    EXPECT_EQ(sim.GetPlain("/").status, 200);
+    auto requests = sim.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().verb, "GET");
+    EXPECT_EQ(requests.back().path, "/");
     std::filesystem::remove_all(root);
 }
 
