@@ -1,0 +1,150 @@
+// Inserts, reads and updates CurrentDay rows through the database layer, then does the
+// same work straight on the sqlite3 library, and prints rows per second for both.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "core/CurrentDayTable.h"
+#include "platform/OdbcSession.h"
+#include "platform/OdbcTransaction.h"
+#include "tests/platform_db/OdbcTestEnv.h"
+
+namespace {
+
+const int kRows = 2000;
+
+#define DDL_I(name) ", " #name " INTEGER"
+#define DDL_T(name, width) ", " #name " TEXT COLLATE NOCASE"
+#define DDL_D(name) ", [" #name "] DATETIME"
+const char* const kSchema =
+    "CREATE TABLE CurrentDay (DOSRecID INTEGER PRIMARY KEY AUTOINCREMENT" PV_CURRENTDAY_COLUMNS(DDL_I, DDL_T, DDL_D) ");";
+
+const char* const kInsert =
+    "INSERT INTO CurrentDay (RecID, Surname, Forename, Status, SchoolID, DayPhone, Session) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?)";
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+void Report(const char* what, double layer, double direct) {
+  std::printf("%-8s layer %10.0f rows/s   sqlite3 %10.0f rows/s\n", what, kRows / layer, kRows / direct);
+}
+
+bool RunLayer(double* insert, double* read, double* update) {
+  CCurrentDayTable table;
+  if (FAILED(table.OpenTable(nullptr, "PV_BENCH"))) return false;
+  OdbcSession& session = *table.m_pSession;
+
+  auto t = Clock::now();
+  {
+    OdbcTransaction tx(session);
+    for (int i = 0; i < kRows; ++i) {
+      HRESULT hr = session.ExecuteSQL(kInsert, {OdbcParam::Text(std::to_string(i)), OdbcParam::Text("Surname"),
+                                                OdbcParam::Text("Forename"), OdbcParam::Text("Ready to call"),
+                                                OdbcParam::Int(5), OdbcParam::Text("0123456789"),
+                                                OdbcParam::Text("AM")});
+      if (FAILED(hr)) return false;
+    }
+    if (FAILED(tx.Commit())) return false;
+  }
+  *insert = Seconds(t);
+
+  t = Clock::now();
+  if (!table.Requery()) return false;
+  int seen = 0;
+  for (; !table.m_bEOF; table.MoveNext()) seen += table.RecID[0] != 0;
+  *read = Seconds(t);
+  if (seen != kRows) return false;
+
+  t = Clock::now();
+  {
+    OdbcTransaction tx(session);
+    for (table.MoveFirst(); !table.m_bEOF; table.MoveNext()) {
+      table.SetText("Status", "Called");
+      table.m_bChanged = true;
+      if (!table.Save()) return false;
+    }
+    if (FAILED(tx.Commit())) return false;
+  }
+  *update = Seconds(t);
+  return true;
+}
+
+bool RunDirect(const std::string& file, double* insert, double* read, double* update) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return false;
+  sqlite3_exec(db, "DELETE FROM CurrentDay", nullptr, nullptr, nullptr);
+
+  auto t = Clock::now();
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, kInsert, -1, &st, nullptr);
+  for (int i = 0; i < kRows; ++i) {
+    std::string id = std::to_string(i);
+    sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, "Surname", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 3, "Forename", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 4, "Ready to call", -1, SQLITE_STATIC);
+    sqlite3_bind_int(st, 5, 5);
+    sqlite3_bind_text(st, 6, "0123456789", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 7, "AM", -1, SQLITE_STATIC);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  *insert = Seconds(t);
+
+  t = Clock::now();
+  sqlite3_prepare_v2(db, "SELECT * FROM CurrentDay", -1, &st, nullptr);
+  int seen = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_text(st, c);
+    ++seen;
+  }
+  sqlite3_finalize(st);
+  *read = Seconds(t);
+
+  t = Clock::now();
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_prepare_v2(db, "UPDATE CurrentDay SET Status = 'Called' WHERE DOSRecID = ?", -1, &st, nullptr);
+  for (int i = 1; i <= kRows; ++i) {
+    sqlite3_bind_int(st, 1, i);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  *update = Seconds(t);
+  sqlite3_close(db);
+  return seen == kRows;
+}
+
+}  // namespace
+
+int main() {
+  OdbcTestEnv env;
+  if (!env.MakeDatabase("PV_BENCH", "bench.db", kSchema)) {
+    std::fprintf(stderr, "cannot build the database: %s\n", env.LastError().c_str());
+    return 1;
+  }
+  double li, lr, lu, di, dr, du;
+  if (!RunLayer(&li, &lr, &lu)) {
+    std::fprintf(stderr, "the layer run failed\n");
+    return 1;
+  }
+  if (!RunDirect(env.File("bench.db"), &di, &dr, &du)) {
+    std::fprintf(stderr, "the sqlite3 run failed\n");
+    return 1;
+  }
+  std::printf("%d CurrentDay rows, each step in one transaction\n", kRows);
+  Report("insert", li, di);
+  Report("read", lr, dr);
+  Report("update", lu, du);
+  return 0;
+}
