@@ -87,7 +87,13 @@ void OdbcSession::Close() {
 
 std::string OdbcSession::PrepareText(const std::string& sql) {
   if (observer_) observer_(sql);
-  return isAccess_ ? sql : SqlDialect::Rewrite(sql);
+  if (isAccess_) return sql;
+  // Loops run one statement text many times with new parameters.
+  if (sql != lastInput_) {
+    lastInput_ = sql;
+    lastRewrite_ = SqlDialect::Rewrite(sql);
+  }
+  return lastRewrite_;
 }
 
 HRESULT OdbcSession::ExecuteSQL(const std::string& sql, const std::vector<OdbcParam>& params) {

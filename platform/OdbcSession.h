@@ -66,4 +66,6 @@ class OdbcSession {
   std::string lastError_;
   std::string lastState_;
   std::function<void(const std::string&)> observer_;
+  std::string lastInput_;
+  std::string lastRewrite_;
 };
