@@ -38,10 +38,6 @@ bool WriteDataSource(const std::string& dsn, const std::string& databaseFile, st
       {"Database", databaseFile},
       {"Timeout", "5000"},
       {"NoCreat", "1"},
-      {"StepAPI", "0"},
-      {"SyncPragma", "NORMAL"},
-      {"LongNames", "0"},
-      {"NoWCHAR", "0"},
   };
   if (!SQLWriteDSNToIni(dsn.c_str(), kDriverName)) {
     if (error) *error = InstallerError();

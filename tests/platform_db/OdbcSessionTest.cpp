@@ -68,6 +68,14 @@ TEST_F(OdbcSessionTest, BoundParametersCarryOutsideValuesAsData) {
   EXPECT_EQ(7, q.GetInt(0));
   EXPECT_TRUE(q.IsNull(1));
   EXPECT_EQ("Ann\nBob\n" + hostile + "\n", Names());
+
+  // Text is UTF-8 both ways.
+  const std::string accented = "Zo\xC3\xAB \xE2\x82\xAC";
+  ASSERT_EQ(S_OK, session.ExecuteSQL("UPDATE People SET Joined = ? WHERE Name = 'Bob'", {OdbcParam::Text(accented)}));
+  ASSERT_EQ(S_OK, q.Open(session, "SELECT Joined FROM People WHERE Name = 'Bob'"));
+  ASSERT_EQ(S_OK, q.MoveFirst());
+  EXPECT_EQ(accented, q.GetText(0));
+  EXPECT_EQ(accented + "\n", env.Dump("test.db", "SELECT Joined FROM People WHERE Name = 'Bob'"));
 }
 
 TEST_F(OdbcSessionTest, DriverErrorsMapToTheResultsCallersTest) {
