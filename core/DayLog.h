@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PlainFile.h"
+#include "platform/PlainFile.h"
 
 #include <cstdint>
 #include <ctime>

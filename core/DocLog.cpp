@@ -1,6 +1,9 @@
 // The document's day log: the lines every part of the program writes.
 #include "core/DayLog.h"
 #include "core/ParvistoPDoc.h"
+#include "core/SettingsDump.h"
+#include "core/SettingsKeys.h"
+#include "platform/PlainFile.h"
 #include "platform/Prompter.h"
 
 void CParvistoPDoc::OpenLog() {
@@ -23,5 +26,25 @@ void CParvistoPDoc::DeleteOldFiles() {
 }
 
 void CParvistoPDoc::CloseFiles() {
+  if (m_pAttCodesFile) m_pAttCodesFile->Close();
   m_pLog->Close();
+  if (m_pNoParentsFile) m_pNoParentsFile->Close();
+  if (m_pDetailRewriteFile) m_pDetailRewriteFile->Close();
+}
+
+void CParvistoPDoc::LogSettings() {
+  // Passwords never reach the log: their keys are left out of the list altogether.
+  SettingsList list;
+  for (const auto* keys : {&CentralSettingKeys(), &LocalSettingKeys()}) {
+    for (const SettingKey& k : *keys) {
+      if ((k.Flags & kSettingPassword) || IsPasswordSettingKey(k.Name)) continue;
+      if (k.IsInt())
+        list.emplace_back(k.Name, std::to_string(this->*k.IntMember));
+      else if (k.TextMember)
+        list.emplace_back(k.Name, this->*k.TextMember);
+      else if (k.Name[0] == 'C' && !k.TextDefault)
+        list.emplace_back(k.Name, std::to_string(C[k.IntDefault]));
+    }
+  }
+  for (const std::string& line : BuildSettingsDump(list)) WriteLog(line);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ class IProcessRunner;
 class IMachineFacts;
 }  // namespace pv
 class CDayLog;
+class CPlainFile;
 
 // The views of the document as the document sees them; the GUI implements it and the
 // tests leave it out.
@@ -102,13 +104,23 @@ class CParvistoPDoc : public CDocSettings {
 
   // ---- Text, date and path helpers (core/DocHelpers.cpp) ----
   std::string CleanString(const std::string& text, int mode) const;
-  int ParseDateText(const std::string& text, int& day, int& month, int& year) const;
+  // The date "%d/%m/%Y" and time "%H:%M:%S" as a time value; 0 and a failure code in
+  // *result when they do not parse.
+  std::int64_t ParseDateText(const std::string& date, const std::string& time,
+                             std::int32_t* result = nullptr) const;
+  // Splits a service date-time into the document's last date and time.
   TwoStringRecord SplitXMLDateTime(const std::string& text);
+  // The side files; each returns the file's length, or -1 when it cannot be opened.
+  std::int64_t OpenDetailRewriteFile();
+  std::int64_t OpenLessonMappingFile();
+  std::int64_t OpenAttCodesFile(const std::string& folder);
+  std::int64_t CreateNoParentsFile(const std::string& folder);
 
   // ---- Attendance-code and lesson-mapping files (core/DocCodeFiles.cpp) ----
-  int ReadAttCodesINI();
-  int ReadLessonMappingINI();
+  int ReadINIAttendanceCodes();
+  void ReadLessonMappingINI();
   void ClearLessonMappings();
+  int m_nLessonMappingFlag = 0;
 
   // ---- Local database (core/DocDatabase*.cpp) ----
   // (section kept by the local database code; its members are in the Database block below)
@@ -226,4 +238,7 @@ class CParvistoPDoc : public CDocSettings {
   pv::IMachineFacts* m_pMachineFacts = nullptr;
   std::vector<IDocView*> m_Views;
   std::unique_ptr<CDayLog> m_pLog;
+  std::unique_ptr<CPlainFile> m_pAttCodesFile;
+  std::unique_ptr<CPlainFile> m_pNoParentsFile;
+  std::unique_ptr<CPlainFile> m_pDetailRewriteFile;
 };

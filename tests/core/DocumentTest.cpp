@@ -138,3 +138,53 @@ TEST(CoreDocument, ClosingAfterAProgramDownloadStartsPVUpdate5) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadLogs(const std::string& folder) {
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) log += DocFixture::Read(entry.path());
+  return log;
+}
+
+TEST(CoreDocument, SettingsDumpNeverHoldsAPassword) {
+  DocFixture f;
+  CParvistoPDoc& doc = f.Doc();
+  doc.LogFilePath = f.Prog("Logs");
+  doc.OpenLog();
+  doc.ProxyPW = "proxy-secret";
+  doc.ServicePW = "service-secret";
+  doc.SQLPwd = "sql-secret";
+  doc.e1PW = "e1-secret";
+  doc.G2Pw = "g2-secret";
+  doc.SIMSQLPassword = "sims-secret";
+  doc.SchName = "Hill School";
+  doc.LogSettings();
+  const std::string log = ReadLogs(f.Prog("Logs"));
+  EXPECT_NE(log.find("Hill School"), std::string::npos);
+  for (const char* secret : {"proxy-secret", "service-secret", "sql-secret", "e1-secret", "g2-secret", "sims-secret"})
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+TEST(CoreDocument, AttendanceCodesAndLessonMappingsThroughTheDocument) {
+  DocFixture f;
+  CParvistoPDoc& doc = f.Doc();
+  doc.LogFilePath = f.Prog("Logs");
+  doc.OpenLog();
+  doc.DataFilePath = "S:\\Data";
+  f.WriteProg("Attcodes.ini", "B - Educated off site\r\nG - Family holiday - not agreed\r\n");
+  f.WriteDriveS("Data/Parvisto/LessonMapping.INI", "P1 : LESSON 1\r\nP2:\r\nP3:LESSON 3\r\n");
+  ASSERT_GT(doc.OpenAttCodesFile(doc.m_strProgramFolder), 0);
+  EXPECT_EQ(doc.ReadINIAttendanceCodes(), 2);
+  EXPECT_EQ(doc.m_AttCodes[1].Code, "G");
+  EXPECT_EQ(doc.m_AttCodes[1].Name, "Family holiday - not agreed");
+  doc.ReadLessonMappingINI();
+  EXPECT_EQ(doc.m_nLessonMappingFlag, 1);
+  EXPECT_EQ(doc.m_LessonMappings[0].One, "P1");
+  EXPECT_EQ(doc.m_LessonMappings[1].Two, "LESSON 3");
+  const std::string log = ReadLogs(f.Prog("Logs"));
+  EXPECT_NE(log.find("Rejected Mapping In: P2 Name: "), std::string::npos);
+  EXPECT_NE(log.find("Max Lessons: 0"), std::string::npos);
+}
+
+}  // namespace

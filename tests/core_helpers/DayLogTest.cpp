@@ -1,5 +1,5 @@
 #include "core/DayLog.h"
-#include "core/PlainFile.h"
+#include "platform/PlainFile.h"
 #include "platform/Clock.h"
 
 #include "TestFolder.h"

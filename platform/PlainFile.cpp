@@ -1,4 +1,4 @@
-#include "core/PlainFile.h"
+#include "platform/PlainFile.h"
 
 #include <cerrno>
 #include <cstring>
