@@ -27,11 +27,12 @@ const char kXmlType[] = "text/xml; charset=utf-8";
 std::string Base64Decode(const std::string& in) {
     static const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
-    int val = 0, bits = -8;
+    unsigned val = 0;
+    int bits = -8;
     for (char c : in) {
         size_t pos = chars.find(c);
         if (pos == std::string::npos) break;
-        val = (val << 6) + static_cast<int>(pos);
+        val = ((val << 6) + static_cast<unsigned>(pos)) & 0xFFFFFFu;
         bits += 6;
         if (bits >= 0) {
             out += static_cast<char>((val >> bits) & 0xFF);
