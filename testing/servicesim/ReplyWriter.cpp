@@ -21,7 +21,8 @@ std::string ReplyWriter::Records() const {
 std::string ReplyWriter::Code(const std::string& value) {
     // The log-in check reads the last 50 characters and the other code readers the last
     // 10: the first ">" in that window must be the end of this start tag, so the end
-    // tag is short and the start tag long (values of up to five characters fit both).
+    // tag is short and the start tag long. Codes of up to five characters fit the short
+    // window; session hashes (up to 45 characters) the long one.
     return std::string(kDeclaration) +
            "<r xmlns=\"urn:parvisto-service:reply:code-value-of-the-request\">" + Escape(value) + "</r>";
 }

@@ -71,6 +71,8 @@ SimProcess::~SimProcess() { Stop(); }
 
 std::string SimProcess::CaFile() { return kTestCaCert; }
 
+void SimProcess::ExportCaFile() { setenv("PV_CA_FILE", kTestCaCert, 1); }
+
 std::string SimProcess::HostPort() const { return "127.0.0.1:" + std::to_string(port_); }
 
 std::string SimProcess::BaseUrl() const { return (options_.plainHttp ? "http://" : "https://") + HostPort(); }

@@ -72,6 +72,9 @@ public:
     std::string BaseUrl() const;
     // The CA that signed the simulator's certificate: the value for PV_CA_FILE.
     static std::string CaFile();
+    // Sets PV_CA_FILE to CaFile() in this process, so that the program's transports
+    // (and anything it starts) trust the simulator.
+    static void ExportCaFile();
     static std::string DefaultWsUrl() { return "/TestService1Setup/Service1.asmx/"; }
 
     // Control commands; each returns true when the simulator answered OK.
