@@ -39,7 +39,9 @@ TEST(CoreDocument, CommandLineOptions) {
     EXPECT_EQ(info.m_strPassword, c.password);
     EXPECT_EQ(info.m_strSchoolCode, c.school);
     EXPECT_EQ(info.m_strFileName, c.pseudo);
-    if (c.open) EXPECT_EQ(UserNameFromPseudoFileName("/home/prog/" + info.m_strFileName), c.user);
+    if (c.open) {
+      EXPECT_EQ(UserNameFromPseudoFileName("/home/prog/" + info.m_strFileName), c.user);
+    }
   }
 }
 
@@ -133,7 +135,9 @@ TEST(CoreDocument, ClosingAfterAProgramDownloadStartsPVUpdate5) {
     ASSERT_NE(closing, std::string::npos);
     const auto updating = log.find("\tProgram updating using PVUpdate5\r\n");
     EXPECT_EQ(updating != std::string::npos, c.starts);
-    if (c.starts) EXPECT_LT(updating, closing);
+    if (c.starts) {
+      EXPECT_LT(updating, closing);
+    }
   }
 }
 

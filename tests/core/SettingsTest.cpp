@@ -160,7 +160,9 @@ TEST(CoreSettings, ScrambleKeepsLengthAndRoundTrips) {
     const std::string scrambled = f.Doc().ScramblePassword(text);
     EXPECT_EQ(scrambled.size(), text.size());
     EXPECT_EQ(f.Doc().UnscramblePassword(scrambled), text);
-    if (text.size() > 1) EXPECT_NE(scrambled, text);
+    if (text.size() > 1) {
+      EXPECT_NE(scrambled, text);
+    }
   }
   // The offset is a setting: another offset gives another stored form.
   f.Doc().EncOffset = 5;
