@@ -1,14 +1,64 @@
 #!/bin/sh
-# Starts ParvistoP on its embedded defaults in a demo folder: the program folder, the
-# drives and the profile all live under $PV_DEMO_DIR (default ~/.parvisto-demo).
+# Starts ParvistoP on its embedded defaults: a demo school whose shared folder, local
+# SQLite database, settings and profile all live under $PV_DEMO_DIR (default
+# ~/.parvisto-demo), served by the service simulator on a free loopback port with the
+# test certificate that the build made.
 set -e
-BUILD_DIR=${1:-build}
+BUILD_DIR=$(cd "${1:-build}" && pwd)
+SRC_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 DEMO=${PV_DEMO_DIR:-$HOME/.parvisto-demo}
-mkdir -p "$DEMO/prog" "$DEMO/drives"
+CERTS="$BUILD_DIR/testing/certs"
+SCHOOL=1234
+
+mkdir -p "$DEMO/prog" "$DEMO/drives/d/Parvisto" "$DEMO/odbc" "$DEMO/sim"
 export PV_PROGRAM_DIR="$DEMO/prog"
 export PV_DRIVE_ROOT="$DEMO/drives"
 export PV_PROFILE_FILE="$DEMO/profile.ini"
-if [ -z "$DISPLAY" ]; then
-  exec xvfb-run -a "$BUILD_DIR/ParvistoP"
+export PV_CA_FILE="$CERTS/test-ca.pem"
+export ODBCSYSINI="$DEMO/odbc"
+export ODBCINI="$DEMO/odbc/odbc.ini"
+
+# The data source of the local database, built once from the schema of the empty database.
+DB="$DEMO/drives/d/Parvisto/PV_DATA_P.mdb"
+if [ ! -s "$DB" ]; then
+  sqlite3 "$DB" < "$SRC_DIR/resources/schema.sql"
 fi
-exec "$BUILD_DIR/ParvistoP"
+DRIVER=$(odbcinst -q -d -n SQLite3 | sed -n 's/^Driver=//p')
+printf '[SQLite3]\nDriver=%s\n' "${DRIVER:-libsqlite3odbc.so}" > "$ODBCSYSINI/odbcinst.ini"
+printf '[PV_DATA_P]\nDriver=SQLite3\nDatabase=%s\nTimeout=5000\n' "$DB" > "$ODBCINI"
+
+# The simulator on a free port; its first line names the port.
+"$BUILD_DIR/testing/servicesim/pv_servicesim" --port 0 --http-port 0 \
+  --cert "$CERTS/server.pem" --key "$CERTS/server.key" --root "$DEMO/sim" \
+  --user demo --password demo > "$DEMO/sim.out" 2>&1 &
+SIM=$!
+trap 'kill $SIM 2>/dev/null' EXIT INT TERM
+PORT=""
+for _ in $(seq 1 50); do
+  PORT=$(sed -n 's/^LISTENING //p' "$DEMO/sim.out")
+  [ -n "$PORT" ] && break
+  sleep 0.1
+done
+[ -n "$PORT" ] || { echo "The service simulator did not start:"; cat "$DEMO/sim.out"; exit 1; }
+
+# The demo school: local settings once, the central file pointed at this run's port.
+LOCAL="$DEMO/prog/PVLocalSettings.INI"
+if [ ! -f "$LOCAL" ]; then
+  printf '[SETTINGS]\r\nSchID=%s\r\nWSID=1\r\nDataFilePath=D:\\Parvisto\r\nDSNNAME=PV_DATA_P\r\n' "$SCHOOL" > "$LOCAL"
+fi
+CENTRAL="$DEMO/drives/d/Parvisto/Parvisto/PVCentralSettings$SCHOOL.INI"
+mkdir -p "$(dirname "$CENTRAL")"
+[ -f "$DEMO/drives/d/Parvisto/Parvisto/WSID.INI" ] || printf '[SETTINGS]\r\nWSID=1\r\n' > "$DEMO/drives/d/Parvisto/Parvisto/WSID.INI"
+if [ ! -f "$CENTRAL" ]; then
+  printf '[SETTINGS]\r\nSchName=Demo School\r\nSchEmail=office@demo-school.example\r\nSchPhone=01632 960000\r\nSchSTD=01632\r\nCallMode=2\r\nCountry=1\r\nInterfaceType=8\r\nServiceUN=demo\r\nServicePW=demo\r\n' > "$CENTRAL"
+fi
+# BaseUrl is read only by the program, so the demo sets it for this run's port.
+sed -i '/^BaseUrl=/d' "$CENTRAL"
+printf 'BaseUrl=127.0.0.1:%s\r\n' "$PORT" >> "$CENTRAL"
+
+echo "Service simulator on 127.0.0.1:$PORT; demo files in $DEMO"
+if [ -z "$DISPLAY" ]; then
+  xvfb-run -a "$BUILD_DIR/ParvistoP"
+else
+  "$BUILD_DIR/ParvistoP"
+fi
