@@ -1,0 +1,163 @@
+#include "calllist/ValidationPass.h"
+
+#include <utility>
+
+#include "calllist/CallListRow.h"
+#include "calllist/RowValidation.h"
+#include "calllist/RuleLog.h"
+#include "core/CurrentDayTable.h"
+#include "platform/OdbcSession.h"
+#include "platform/OdbcTransaction.h"
+
+namespace calllist {
+
+namespace {
+
+struct TextColumn {
+  const char* name;
+  std::string CallListRow::*field;
+};
+
+const TextColumn kTextColumns[] = {
+    {"RecID", &CallListRow::RecID},
+    {"Status", &CallListRow::Status},
+    {"Session", &CallListRow::Session},
+    {"Forename", &CallListRow::Forename},
+    {"Surname", &CallListRow::Surname},
+    {"House", &CallListRow::House},
+    {"ContactTitle", &CallListRow::ContactTitle},
+    {"ContactFirstName", &CallListRow::ContactFirstName},
+    {"ContactLastName", &CallListRow::ContactLastName},
+    {"Relationship1", &CallListRow::Relationship1},
+    {"ContactTitle2", &CallListRow::ContactTitle2},
+    {"ContactFirstName2", &CallListRow::ContactFirstName2},
+    {"ContactLastName2", &CallListRow::ContactLastName2},
+    {"Relationship2", &CallListRow::Relationship2},
+    {"DayPhone", &CallListRow::DayPhone},
+    {"Phone2", &CallListRow::Phone2},
+    {"Phone3", &CallListRow::Phone3},
+    {"Phone4", &CallListRow::Phone4},
+    {"Phone5", &CallListRow::Phone5},
+    {"Phone1Desc", &CallListRow::Phone1Desc},
+    {"Phone2Desc", &CallListRow::Phone2Desc},
+    {"Phone3Desc", &CallListRow::Phone3Desc},
+    {"Phone4Desc", &CallListRow::Phone4Desc},
+    {"Phone5Desc", &CallListRow::Phone5Desc},
+    {"Email", &CallListRow::Email},
+};
+
+struct IntColumn {
+  const char* name;
+  int CallListRow::*field;
+};
+
+const IntColumn kIntColumns[] = {
+    {"Block1", &CallListRow::Block1}, {"Block2", &CallListRow::Block2},
+    {"Block3", &CallListRow::Block3}, {"Block4", &CallListRow::Block4},
+    {"Block5", &CallListRow::Block5}, {"Block6", &CallListRow::Block6},
+};
+
+bool HasDigit(const std::string& text) {
+  return text.find_first_of("0123456789") != std::string::npos;
+}
+
+// The late-text filter and the parent-2 block leave a removed number and its description
+// empty, where the number check leaves a blank; the next pass turns such a slot into the
+// blank form before anything reads it. Storing that form at once lets a second pass over
+// an unchanged list change nothing.
+void SettleUnusedSlots(CallListRow& row) {
+  for (int i = 0; i < 5; ++i) {
+    std::string& number = PhoneSlot(row, i);
+    if (HasDigit(number)) continue;
+    if (number.empty()) number = " ";
+    PhoneDescSlot(row, i) = " ";
+  }
+}
+
+}  // namespace
+
+ValidationPass::ValidationPass(CCurrentDayTable& table, const CallRuleSettings& settings,
+                               ContactLookup& lookup, std::function<void(const std::string&)> log)
+    : table_(table), settings_(settings), lookup_(lookup), log_(std::move(log)) {}
+
+void ValidationPass::ReadRow(const CCurrentDayTable& table, CallListRow& row) {
+  for (const TextColumn& c : kTextColumns) row.*c.field = table.GetText(c.name);
+  for (const IntColumn& c : kIntColumns) row.*c.field = table.GetInt(c.name);
+}
+
+void ValidationPass::WriteRow(CCurrentDayTable& table, const CallListRow& before,
+                              const CallListRow& after) {
+  for (const TextColumn& c : kTextColumns) {
+    if (after.*c.field != before.*c.field) table.SetText(c.name, after.*c.field);
+  }
+  for (const IntColumn& c : kIntColumns) {
+    if (after.*c.field != before.*c.field) table.SetInt(c.name, after.*c.field);
+  }
+}
+
+bool ValidationPass::SetStudentSelected(const std::string& recId) {
+  // Yes/no columns hold -1 for true, as the pupil list's other writers store it.
+  return SUCCEEDED(table_.m_pSession->ExecuteSQL(
+      "UPDATE [Temp2] SET [Selected] = -1 WHERE [RecID] = ?", {OdbcParam::Text(recId)}));
+}
+
+ValidationPassResult ValidationPass::Run() {
+  ValidationPassResult result;
+  Log("Validating data");
+  if (table_.m_pSession == nullptr || !table_.m_pSession->IsOpen()) {
+    Log("Validating data: the local database is not open");
+    result.Outcome = E_UNEXPECTED;
+    return result;
+  }
+  OdbcSession& session = *table_.m_pSession;
+
+  // One commit for the whole list instead of a disk flush per row; when the pass does
+  // not reach the commit the rows stay as they were.
+  OdbcTransaction transaction(session);
+  const bool ownTransaction = SUCCEEDED(transaction.Result());
+  if (!ownTransaction) {
+    Log("Validating data: no transaction could be begun, rows are saved one by one: " +
+        session.LastErrorText());
+  }
+  table_.m_strWhere.clear();
+  if (!table_.Requery()) {
+    Log("Validating data: the call list could not be read: " + session.LastErrorText());
+    result.Outcome = table_.m_hr;
+    return result;
+  }
+  table_.MoveFirst();
+
+  RuleLog ruleLog;
+  while (!table_.m_bEOF) {
+    ++result.Rows;
+    CallListRow before;
+    ReadRow(table_, before);
+    if (!SetStudentSelected(before.RecID)) {
+      Log("Validating data: pupil " + before.RecID + " not marked selected: " +
+          session.LastErrorText());
+    }
+    table_.m_bChanged = true;
+
+    CallListRow row = before;
+    ruleLog.clear();
+    ValidateRow(row, settings_, lookup_, ruleLog);
+    SettleUnusedSlots(row);
+    for (const std::string& line : ruleLog) Log(line);
+    WriteRow(table_, before, row);
+    if (!table_.Save()) {
+      ++result.SaveFailures;
+      Log("Validating data: row of RecID " + before.RecID + " not saved: " +
+          session.LastErrorText());
+    }
+    if (table_.MoveNext() != S_OK) table_.m_bEOF = true;
+  }
+
+  const HRESULT committed = transaction.Commit();
+  result.Outcome = ownTransaction ? committed : S_OK;
+  if (FAILED(result.Outcome)) {
+    Log("Validating data: the changes could not be committed: " + session.LastErrorText());
+  }
+  return result;
+}
+
+}  // namespace calllist
