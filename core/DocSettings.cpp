@@ -166,7 +166,8 @@ int CParvistoPDoc::ReadCentralSettings() {
   LateCodes = lates.empty() ? localLates : lates;
 
   if (Enc > 0) {
-    for (std::string* pw : {&ProxyPW, &ServicePW, &SQLPwd, &e1PW, &G2Pw}) *pw = UnscramblePassword(*pw);
+    for (const SettingKey& k : CentralSettingKeys())
+      if ((k.Flags & kSettingPassword) && k.TextMember) this->*k.TextMember = UnscramblePassword(this->*k.TextMember);
   }
   if (SIMSGrpType.empty()) SIMSGrpType = "REGGP";
   m_strTeacherCentreSchoolID = G2Url;

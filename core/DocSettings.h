@@ -109,6 +109,8 @@ struct CDocSettings {
   int Browser = 1;
   std::string BromSvrName;
   std::string WSAbsencePath;
+  std::string DemoSchoolID = "9999";  // the demonstration school of Demo mode 3
+  std::string DemoSchoolPW = "demo";
 
   // Local file
   int SchID = 0;
