@@ -42,9 +42,15 @@ std::string Convert(const std::string& text, const char* to, const char* from, b
             continue;
         // EILSEQ or EINVAL: a character the other side cannot take, or a cut sequence.
         out.push_back('?');
-        size_t skip = fromUtf8 ? Utf8SequenceLength(static_cast<unsigned char>(*in)) : 1;
-        if (skip > inLeft)
-            skip = inLeft;
+        // Only the continuation bytes of a broken sequence go with it: a lead byte followed
+        // by plain text must not swallow that text.
+        size_t skip = 1;
+        if (fromUtf8) {
+            const size_t length = Utf8SequenceLength(static_cast<unsigned char>(*in));
+            while (skip < length && skip < inLeft
+                   && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80)
+                ++skip;
+        }
         in += skip;
         inLeft -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);

@@ -128,6 +128,8 @@ TEST(TextCodec, ConvertsBetweenWindows1252AndUtf8)
     EXPECT_EQ("x?y", Utf8ToCp1252("x\xF0\x9F\x98\x80y")) << "four-byte character";
     EXPECT_EQ("x?y", Utf8ToCp1252("x\xFFy")) << "invalid UTF-8";
     EXPECT_EQ("a?", Utf8ToCp1252("a\xE2\x82")) << "cut sequence";
+    EXPECT_EQ("?AB ?(? x", Utf8ToCp1252("\xE2" "AB \xC3(\xF0\x9F x"))
+        << "a broken sequence takes no plain text with it";
     EXPECT_EQ("?", Cp1252ToUtf8("\x81")) << "undefined in Windows-1252";
 }
 
