@@ -67,8 +67,6 @@ void CParvistoPDoc::RefreshViews() {
   if (m_Views.size() >= 2 && m_Views[1]) m_Views[1]->FillList("");
 }
 
-void CParvistoPDoc::CloseWait() {}
-
 void CParvistoPDoc::ClearPupilContact() {
   m_PupilContact = PupilContactRecord();
 }

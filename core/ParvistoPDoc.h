@@ -60,7 +60,6 @@ class CParvistoPDoc : public CDocSettings {
   void CloseDatabase();
   void AddView(IDocView* view) { m_Views.push_back(view); }
   void RefreshViews();
-  void CloseWait();
   void ClearPupilContact();
   void ClearCallResult();
   void ClearDetailRewriteRules();
@@ -151,7 +150,44 @@ class CParvistoPDoc : public CDocSettings {
 
   // ---- Please-wait window, message box and numbered problems (core/DocWait.cpp,
   //      core/DocErrors.cpp) ----
-  // (section kept by the window code)
+  // The window seam (platform/WaitWindow.h) and the main window (core/MainFrameModel.h)
+  // are set by the program; without them the document keeps the wait state and shows
+  // nothing.
+  void SetWaitWindow(class IWaitWindow* window) { m_pWaitWindow = window; }
+  void ShowWait(const std::string& text, bool showProgress = false, bool showCancel = false);
+  void UpdateWait(const std::string& line1, bool showProgress, bool showCancel,
+                  const std::string& line2);
+  void SetWaitRange(int upper, int lower);
+  void SetWaitPos(int position);
+  void CloseWait();
+  // The second line of an open window (the internet session's status texts).
+  void SetWaitStatusLine(const std::string& line2);
+  bool IsWaitOpen() const { return m_bWaitOpen; }
+  // 1 once Cancel or a close request was seen in the open window.
+  int IsWaitCancelled() const;
+  // 1 when the user answered Yes, else 0 (also for a number without an entry).
+  int ShowErrorMessage(int number, const std::string& detail = "", const std::string& title = "");
+  void ShowSystemError(const std::string& operation);
+  static std::string GetLastErrorText();
+  void SetMainFrame(class IMainFrame* frame) { m_pMainFrame = frame; }
+  IMainFrame* GetMainFrame() const { return m_pMainFrame; }
+  // FALSE when the program is closing; TRUE without a main window.
+  int PumpMessages();
+  void SetViewModeCombo(int index);
+  void RefreshQuickLaunch();
+  void UpdateListBackground();
+  // Hosts of the knowledge base, the other products' pages and the remote-support pages.
+  std::string m_strHelpHost = "www.parvisto.net";
+  std::string m_strTavrelHost = "www.tavrel.net";
+  std::string m_strSolvaneHost = "www.solvane.net";
+  std::string m_strRemoteSupportHost = "download.teamviewer.com";
+  std::string m_strScreenSharingHost = "join.mikogo.com";
+  // How long Yes on a help problem holds the program after opening the page.
+  int m_nHelpPageWaitMs = 5000;
+  IWaitWindow* m_pWaitWindow = nullptr;
+  IMainFrame* m_pMainFrame = nullptr;
+  bool m_bWaitOpen = false;
+  std::string m_strWaitLine1, m_strWaitLine2;
 
   // ---- Call list (calllist/) ----
   std::string GetCallStatusText(const std::string& statusCode, int sent, bool addedToday,
