@@ -147,6 +147,53 @@ class CParvistoPDoc : public CDocSettings {
   void OnGetCallWaitTime();
   void OnGetLastAbsentReport();
   void OnViewEmergencyContact();
+  // The object path of a web method: WsUrl and the method's name; "" for a number without
+  // a method. The report methods set the display mode.
+  std::string GetServerURL(unsigned number);
+  // The internet session and its HTTP connection to `server` (which may carry ":port");
+  // true when the connection exists afterwards.
+  bool CreateInternetSession(const std::string& server, const std::string& user,
+                             const std::string& password, unsigned short port);
+  void DeleteInternetSession();
+  class CMyInternetSession* GetInternetSession();
+  // 1: on line (there is no dial-up to force on this platform).
+  int AutoDial();
+  // First transport: the reply on status 200 ("OK!" when it is empty), "" on any failure.
+  // flag 1: numbered problem 336 on failure and the status texts logged.
+  std::string PostXMLData(const std::string& path, const std::string& body,
+                          const std::string& verb, int flag);
+  // Second transport to the service host: the request after it was sent, whatever came of
+  // it; the caller reads its status and reply text.
+  class CXmlHttpRequest PostXMLDataMSXML(const std::string& path, const std::string& body,
+                                         const std::string& verb, int flag);
+  class CXmlDocument CreateXMLDocument();
+  // 0 when the root of BaseUrl answers 200, else 1; leaves the internet session in place.
+  int TestInternetConnection();
+  bool IsUserAdmin();
+  // Appends OtherInfo (school, calling mode, priority, version, SIMS 7, late texts) to the
+  // upload document's root element.
+  CXmlDocument& AddOtherInfo(CXmlDocument& document);
+  // Writes the call identifiers of an upload reply into CurrentDay: 0 every record
+  // applied, 1 stopped by a failure. Mode 0 raises a smaller CallID, any other mode
+  // only fills a CallID of 0.
+  int ApplyCallIDs(const CXmlDocument& reply, int mode);
+  // Fetches `object` over the connection into `path`: 1 when the file is complete, 0
+  // otherwise, -1 when the local file cannot be made; only a complete file is left.
+  int ReceiveFile(const std::string& path, class HttpConnection& connection,
+                  const std::string& object, int showProgress);
+  // One object of the web host into localPath: the path, or "" on any failure.
+  std::string DownloadFile(const std::string& localPath, const std::string& remotePath,
+                           int showProgress);
+  // A recording of the audio host: the local path, or "" on any failure. Without a
+  // connection the operation makes its own.
+  std::string DownloadVoiceFile(const std::string& remotePath, const std::string& localPath,
+                                HttpConnection* connection = nullptr);
+  std::string DownloadTestMessage(int number, const std::string& remotePath, int showProgress);
+  // The connection to the audio host that Send/Receive fetches all recordings over.
+  std::unique_ptr<HttpConnection> CreateAudioConnection();
+  // The document's download object (its state is m_nDownloadState).
+  class CMyDownloadClass& GetDownloader();
+  class CServerState& Server();
 
   // ---- Please-wait window, message box and numbered problems (core/DocWait.cpp,
   //      core/DocErrors.cpp) ----
@@ -244,6 +291,17 @@ class CParvistoPDoc : public CDocSettings {
   std::atomic<int> m_nDownloadState{0};
   std::string m_strAnnouncedVersion;
   int m_bUpdate3HandOffMade = 0;
+  // Hosts that no setting names yet: the service host of the second transport, the web
+  // host of downloads, the audio host of recordings and the Tavrel service's XML host.
+  // Each may carry ":port".
+  std::string m_strServiceHost = "services.parvisto.net";
+  std::string m_strWebHost = "www.parvisto.net";
+  std::string m_strAudioHost = "audio.parvisto.net";
+  std::string m_strTavrelXmlHost = "xml.tavrel.net";
+  struct ServerStateDeleter {
+    void operator()(CServerState* state) const;
+  };
+  std::unique_ptr<CServerState, ServerStateDeleter> m_pServer;
 
   // MIS
   long m_nSIMSLoginHandle = 0;

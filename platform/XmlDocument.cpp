@@ -1,0 +1,141 @@
+#include "platform/XmlDocument.h"
+
+#include <pugixml.hpp>
+
+#include <sstream>
+
+
+namespace {
+
+pugi::xml_node N(pugi::xml_node_struct* node) { return pugi::xml_node(node); }
+
+void CollectText(pugi::xml_node node, std::string& out) {
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+      out += child.value();
+    else if (child.type() == pugi::node_element)
+      CollectText(child, out);
+  }
+}
+
+}  // namespace
+
+bool CXmlNode::IsElement() const { return N(node_).type() == pugi::node_element; }
+std::string CXmlNode::Name() const { return N(node_).name(); }
+
+std::string CXmlNode::Text() const {
+  pugi::xml_node n = N(node_);
+  if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) return n.value();
+  std::string out;
+  CollectText(n, out);
+  return out;
+}
+
+std::string CXmlNode::Attribute(const std::string& name) const { return N(node_).attribute(name.c_str()).value(); }
+bool CXmlNode::HasAttribute(const std::string& name) const { return !N(node_).attribute(name.c_str()).empty(); }
+CXmlNode CXmlNode::FirstChild() const { return CXmlNode(N(node_).first_child().internal_object()); }
+CXmlNode CXmlNode::NextSibling() const { return CXmlNode(N(node_).next_sibling().internal_object()); }
+
+std::vector<CXmlNode> CXmlNode::Children() const {
+  std::vector<CXmlNode> out;
+  for (pugi::xml_node child : N(node_).children()) out.emplace_back(child.internal_object());
+  return out;
+}
+
+CXmlNode CXmlNode::Child(const std::string& name) const { return CXmlNode(N(node_).child(name.c_str()).internal_object()); }
+std::string CXmlNode::ChildText(const std::string& name) const {
+  CXmlNode child = Child(name);
+  return child ? child.Text() : std::string();
+}
+
+CXmlNode CXmlNode::AppendElement(const std::string& name) {
+  if (!node_) return CXmlNode();
+  return CXmlNode(N(node_).append_child(name.c_str()).internal_object());
+}
+
+bool CXmlNode::SetText(const std::string& text) {
+  pugi::xml_node n = N(node_);
+  if (!n) return false;
+  while (n.first_child()) n.remove_child(n.first_child());
+  return n.append_child(pugi::node_pcdata).set_value(text.c_str());
+}
+
+bool CXmlNode::Remove() {
+  pugi::xml_node n = N(node_);
+  if (!n || !n.parent()) return false;
+  const bool ok = n.parent().remove_child(n);
+  node_ = nullptr;
+  return ok;
+}
+
+std::vector<CXmlNode> CXmlNode::SelectNodes(const std::string& xpath) const {
+  std::vector<CXmlNode> out;
+  if (!node_) return out;
+  try {
+    for (const pugi::xpath_node& x : N(node_).select_nodes(xpath.c_str()))
+      if (x.node()) out.emplace_back(x.node().internal_object());
+  } catch (const pugi::xpath_exception&) {
+    out.clear();
+  }
+  return out;
+}
+
+CXmlNode CXmlNode::SelectSingleNode(const std::string& xpath) const {
+  std::vector<CXmlNode> all = SelectNodes(xpath);
+  return all.empty() ? CXmlNode() : all.front();
+}
+
+std::string CXmlNode::Xml() const {
+  std::ostringstream out;
+  N(node_).print(out, "", pugi::format_raw);
+  return out.str();
+}
+
+CXmlDocument::CXmlDocument() : doc_(std::make_unique<pugi::xml_document>()) {}
+CXmlDocument::~CXmlDocument() = default;
+CXmlDocument::CXmlDocument(CXmlDocument&&) noexcept = default;
+CXmlDocument& CXmlDocument::operator=(CXmlDocument&&) noexcept = default;
+
+bool CXmlDocument::LoadXML(const std::string& text) {
+  doc_->reset();
+  error_.clear();
+  pugi::xml_parse_result r = doc_->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!r) {
+    error_ = std::string(r.description()) + " at offset " + std::to_string(r.offset);
+    doc_->reset();
+    return false;
+  }
+  if (!doc_->document_element()) {
+    error_ = "no document element";
+    doc_->reset();
+    return false;
+  }
+  return true;
+}
+
+std::string CXmlDocument::Xml() const {
+  std::ostringstream out;
+  doc_->save(out, "", pugi::format_raw);
+  return out.str();
+}
+
+bool CXmlDocument::IsEmpty() const { return !doc_->first_child(); }
+CXmlNode CXmlDocument::DocumentElement() const { return CXmlNode(doc_->document_element().internal_object()); }
+CXmlNode CXmlDocument::Root() const { return CXmlNode(doc_->internal_object()); }
+
+std::vector<CXmlNode> CXmlDocument::GetElementsByTagName(const std::string& name) const {
+  std::vector<CXmlNode> out;
+  struct Walker : pugi::xml_tree_walker {
+    const std::string* name;
+    std::vector<CXmlNode>* out;
+    bool for_each(pugi::xml_node& node) override {
+      if (node.type() == pugi::node_element && *name == node.name()) out->emplace_back(node.internal_object());
+      return true;
+    }
+  } walker;
+  walker.name = &name;
+  walker.out = &out;
+  doc_->traverse(walker);
+  return out;
+}
+

@@ -1,0 +1,80 @@
+// The XML document object into which replies are loaded and uploads are built: a DOM of
+// nodes with names, texts, attributes and XPath selection, in the program's terms.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pugi {
+struct xml_node_struct;
+class xml_document;
+}  // namespace pugi
+
+
+class CXmlNode {
+ public:
+  CXmlNode() = default;
+  explicit CXmlNode(pugi::xml_node_struct* node) : node_(node) {}
+
+  bool IsNull() const { return node_ == nullptr; }
+  explicit operator bool() const { return node_ != nullptr; }
+  bool IsElement() const;
+  std::string Name() const;
+  // The typed value as text: the text of every text node below the node, in order.
+  std::string Text() const;
+  std::string Attribute(const std::string& name) const;
+  bool HasAttribute(const std::string& name) const;
+
+  CXmlNode FirstChild() const;
+  CXmlNode NextSibling() const;
+  std::vector<CXmlNode> Children() const;
+  // The first element child of that name (exact), or a null node.
+  CXmlNode Child(const std::string& name) const;
+  // Text of the first element child of that name, "" when there is none.
+  std::string ChildText(const std::string& name) const;
+
+  // A new last element child; null when the node cannot take children.
+  CXmlNode AppendElement(const std::string& name);
+  // Replaces the node's children by one text.
+  bool SetText(const std::string& text);
+  bool Remove();
+
+  std::vector<CXmlNode> SelectNodes(const std::string& xpath) const;
+  CXmlNode SelectSingleNode(const std::string& xpath) const;
+  std::string Xml() const;
+
+  pugi::xml_node_struct* Handle() const { return node_; }
+
+ private:
+  pugi::xml_node_struct* node_ = nullptr;
+};
+
+class CXmlDocument {
+ public:
+  CXmlDocument();
+  ~CXmlDocument();
+  CXmlDocument(CXmlDocument&&) noexcept;
+  CXmlDocument& operator=(CXmlDocument&&) noexcept;
+  CXmlDocument(const CXmlDocument&) = delete;
+  CXmlDocument& operator=(const CXmlDocument&) = delete;
+
+  // Loads UTF-8 text (replies are made UTF-8 when they are read); false leaves the document
+  // empty and the reason in ParseError().
+  bool LoadXML(const std::string& text);
+  const std::string& ParseError() const { return error_; }
+  std::string Xml() const;
+  bool IsEmpty() const;
+
+  CXmlNode DocumentElement() const;
+  CXmlNode Root() const;
+  // Every element of that name, in document order.
+  std::vector<CXmlNode> GetElementsByTagName(const std::string& name) const;
+  std::vector<CXmlNode> SelectNodes(const std::string& xpath) const { return Root().SelectNodes(xpath); }
+  CXmlNode SelectSingleNode(const std::string& xpath) const { return Root().SelectSingleNode(xpath); }
+
+ private:
+  std::unique_ptr<pugi::xml_document> doc_;
+  std::string error_;
+};
+

@@ -1,0 +1,124 @@
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+#include "core/ParvistoPDoc.h"
+#include "platform/Clock.h"
+#include "platform/OdbcSession.h"
+#include "platform/OdbcTransaction.h"
+#include "platform/XmlDocument.h"
+
+namespace {
+
+const char kVersionText[] = "4.104";
+
+// A whole decimal number without sign, blanks or other characters, that fits 32 bits.
+bool ParseId(const std::string& text, int64_t* value) {
+  if (text.empty() || text.size() > 10) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (v > INT32_MAX) return false;
+  *value = v;
+  return true;
+}
+
+struct CallIdUpdate {
+  int64_t recId;
+  int64_t callId;
+};
+
+}  // namespace
+
+CXmlDocument& CParvistoPDoc::AddOtherInfo(CXmlDocument& document) {
+  CXmlNode root = document.DocumentElement();
+  if (!root) {
+    WriteLog("Other info failed");
+    return document;
+  }
+  CXmlNode other = root.AppendElement("OtherInfo");
+  if (!other) return document;
+  const std::pair<const char*, std::string> children[] = {
+      {"SchoolID", std::to_string(SchID)},
+      {"CallMode", std::to_string(CallMode)},
+      {"Priority", std::to_string(Demo)},
+      {"Version", kVersionText},
+      {"SIMS7", std::to_string(SIMSAttendance7)},
+      {"LateSMS", std::to_string(SendLateSMS)},
+  };
+  for (const auto& child : children) {
+    CXmlNode node = other.AppendElement(child.first);
+    if (!node || !node.SetText(child.second)) {
+      other.Remove();
+      WriteLog("Other info failed");
+      return document;
+    }
+  }
+  WriteLog("Other info added ok");
+  return document;
+}
+
+int CParvistoPDoc::ApplyCallIDs(const CXmlDocument& reply, int mode) {
+  const std::string failure = "Error updating call_ids from XML Server\n";
+  if (reply.IsEmpty()) {
+    WriteLog(failure + "ApplyCallIDs: the reply is not XML");
+    return 1;
+  }
+  char timeText[16] = {0};
+  const std::tm now = pv::LocalTime(pv::GetClock().Now());
+  std::strftime(timeText, sizeof timeText, "%H:%M:%S", &now);
+
+  // Every identifier is checked before the first statement runs, so a reply with a bad
+  // value leaves the call list as it was.
+  std::vector<CallIdUpdate> updates;
+  for (const CXmlNode& anything : reply.GetElementsByTagName("Anything")) {
+    std::string recNo, callId;
+    for (const CXmlNode& child : anything.Children()) {
+      if (child.IsElement()) {
+        const std::string name = child.Name();
+        if (name == "ClientRecID") recNo = child.Text();
+        if (name == "call_ID") callId = child.Text();
+      }
+      if (recNo.empty() || callId.empty()) continue;
+      CallIdUpdate update{};
+      if (!ParseId(recNo, &update.recId) || !ParseId(callId, &update.callId)) {
+        WriteLog(failure + "ApplyCallIDs: not a whole number: ClientRecID \"" + recNo + "\" call_ID \"" + callId +
+                 "\"");
+        return 1;
+      }
+      updates.push_back(update);
+    }
+  }
+
+  const std::string sql = std::string("UPDATE [CurrentDay] SET [CallID] = ?, [Status] = 'Press send/rec again to update', "
+                                      "[Response1] = 'None', [TimeAdded] = '") +
+                          timeText + "' WHERE [DOSRecID] = ? AND " +
+                          (mode == 0 ? "[CallID] < ?" : "[CallID] = 0");
+  OdbcSession* connection = GetADOConnection();
+  std::unique_ptr<OdbcTransaction> transaction;
+  if (connection && !updates.empty()) transaction = std::make_unique<OdbcTransaction>(*connection);
+  int count = 0;
+  for (const CallIdUpdate& update : updates) {
+    std::vector<OdbcParam> params = {OdbcParam::Int(update.callId), OdbcParam::Int(update.recId)};
+    if (mode == 0) params.push_back(OdbcParam::Int(update.callId));
+    const HRESULT hr = ExecuteADOCommand(sql, params);
+    if (FAILED(hr)) {
+      if (transaction) transaction->Rollback();
+      char code[16];
+      std::snprintf(code, sizeof code, "%08X", static_cast<unsigned>(hr));
+      WriteLog(failure);
+      WriteLog(std::string("Code = ") + code);
+      WriteLog("Source = ApplyCallIDs");
+      WriteLog("Description = " + (connection ? connection->LastErrorText() : std::string("no ADO connection")));
+      return 1;
+    }
+    ++count;
+  }
+  if (transaction && FAILED(transaction->Commit())) {
+    WriteLog(failure + "ApplyCallIDs: commit failed: " + connection->LastErrorText());
+    return 1;
+  }
+  WriteLog("CheckCallIDs done ok : " + std::to_string(count) + " total active calls");
+  return 0;
+}

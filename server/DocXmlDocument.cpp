@@ -1,0 +1,4 @@
+#include "core/ParvistoPDoc.h"
+#include "platform/XmlDocument.h"
+
+CXmlDocument CParvistoPDoc::CreateXMLDocument() { return CXmlDocument(); }

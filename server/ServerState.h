@@ -1,0 +1,26 @@
+// What the document holds for the server exchange: the internet session with its HTTP
+// connection, and the document's download object.
+#pragma once
+
+#include <memory>
+
+#include "platform/HttpConnection.h"
+#include "server/MyDownloadClass.h"
+#include "server/MyInternetSession.h"
+
+class CParvistoPDoc;
+
+class CServerState {
+ public:
+  explicit CServerState(CParvistoPDoc& doc);
+  ~CServerState();
+  CServerState(const CServerState&) = delete;
+  CServerState& operator=(const CServerState&) = delete;
+
+  std::unique_ptr<CMyInternetSession> session;
+  std::unique_ptr<HttpConnection> connection;
+  // The second transport's connection, kept while it goes to the same place.
+  std::unique_ptr<HttpConnection> xmlHttpConnection;
+  std::string xmlHttpKey;
+  CMyDownloadClass download;
+};
