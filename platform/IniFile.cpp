@@ -434,7 +434,11 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
                 insertAt = content.size();
                 updated = content;
             }
-            if (!updated.empty() && updated.back() != '\n')
+            // A last line ending in a bare CR only lacks its LF; another CR would become
+            // part of that line's value.
+            if (!updated.empty() && updated.back() == '\r')
+                updated += "\n";
+            else if (!updated.empty() && updated.back() != '\n')
                 updated += "\r\n";
             if (header < 0)
                 updated += "[" + SingleLine(section) + "]\r\n";

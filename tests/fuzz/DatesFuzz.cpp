@@ -25,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TwoStringRecord pair{"old", "old"};
     const TwoStringRecord copy = SplitXMLDateTime(parts[2], pair);
     FUZZ_CHECK(copy.One == pair.One && copy.Two == pair.Two, "copy differs");
-    FUZZ_CHECK(pair.One != "old" && pair.Two != "old", "the previous record's date came back");
+    // One always has its slashes when set; without a "T" both are emptied.
+    FUZZ_CHECK(pair.One != "old", "the previous record's date came back");
+    if (parts[2].find('T') == std::string::npos || parts[2][0] == 'T')
+        FUZZ_CHECK(pair.One.empty() && pair.Two.empty(), "the previous record's date came back");
     FUZZ_CHECK(pair.Two.size() <= 8, pair.Two);
 
     PvTime raw = 0;

@@ -13,12 +13,29 @@
     do {                                                                                    \
         if (!(cond)) {                                                                      \
             std::fprintf(stderr, "%s:%d: check failed: %s (%s)\n", __FILE__, __LINE__, #cond, \
-                         std::string(what).c_str());                                        \
+                         fuzz::Printable(what).c_str());                                    \
             std::abort();                                                                   \
         }                                                                                   \
     } while (0)
 
 namespace fuzz {
+
+// A text for the failure message, with control bytes and NULs shown as \xNN.
+inline std::string Printable(const std::string& text)
+{
+    std::string out;
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out.push_back(ch);
+        }
+    }
+    return out;
+}
 
 // The input cut at NUL bytes into at most `count` parts; the last part takes the rest
 // (NULs included). Missing parts are empty. Seeds stay readable: "section\0key\0text".

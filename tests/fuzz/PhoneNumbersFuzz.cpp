@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings.ROIStd = static_cast<int>(fuzz::TakeByte(control) & 1);
     settings.SendLateSMS = static_cast<int>(fuzz::TakeByte(control) & 1);
     settings.SchSTD = parts[1];
-    const bool digitCode = Dialable(parts[1]);
+    const bool digitCode = parts[1].find_first_not_of("0123456789") == std::string::npos;
 
     calllist::CallListRow row;
     row.RecID = "R1";

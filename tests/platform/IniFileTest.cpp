@@ -170,6 +170,8 @@ TEST(IniFileWrite, ChangesOneKeyAndKeepsTheRestByteForByte)
         {"line breaks in a value cannot add keys", "[S]\r\n", "S", "A", "x\r\n[T]\nB=1",
          "[S]\r\nA=x  [T] B=1\r\n"},
         {"empty value", "[S]\r\nA=1\r\n", "S", "A", "", "[S]\r\nA=\r\n"},
+        {"a last line ending in a bare CR keeps its value", "[S]\r\nA=1\r", "T", "K", "v",
+         "[S]\r\nA=1\r\n[T]\r\nK=v\r\n"},
     };
     TempFolder dir;
     for (const Case& c : cases) {
