@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,6 +268,128 @@ class CParvistoPDoc : public CDocSettings {
   int GetLastUsedReport();
   void OnReportWizard();
   void OnGetLastDayUsedReport();
+
+  // ---- Program files and updater hand-off (server/DocProgramFiles.cpp, server/DocUpdaterHandOff.cpp) ----
+  // The full path of name + extension in that one folder (logged), or "" (logged).
+  std::string FindFileOnPath(const std::string& folder, const std::string& name,
+                             const std::string& extension);
+  // Checks a fetched file against the web host's digest list: 1 verified; otherwise the
+  // file is deleted, the reason logged, and 0.
+  int VerifyDownloadedFile(const std::string& path);
+  // One component fetch through the Update folder (server/ComponentFetch.h).
+  int FetchComponent(const struct ComponentFetch& fetch);
+  // Polls the download state every m_nDownloadPollMs while it is 0 or 1, at most maxPolls
+  // times, moving the progress bar; returns the state.
+  int WaitForDownload(int maxPolls);
+  int UpdateSIMSBridge(int mode);
+  int UpdateG2LinkDLL(int mode);
+  // 99 when the accepted update ran and the program must close, else 0.
+  int CheckSIMSBridgeVersion();
+  int CheckG2LinkVersion();
+  void InstallSIMSBridgeDLL();
+  int BackupSIMSBridgeDLL();
+  // 0; -1 when no RegAsm was found; -2 when it failed or did not finish in time.
+  int RegisterDotNetDLL(const std::string& name, bool doRegister);
+  std::string GetDotNetInstallRoot();
+  int LogDotNetVersions();
+  void CheckScholarpackFiles();
+  void CheckProgressoFiles();
+  std::string GetUpdateFolder() const;
+  // Updater hand-off.
+  int RunPVUpdate4();
+  void RunPVUpdate3();
+  int CheckMFCRuntime();
+  int DownloadPVUpdate4();
+  int CheckProgramFiles(const std::string& name, const std::string& localExtension,
+                        const std::string& hostExtension, int check, const std::string& server,
+                        const std::string& folder);
+  // The automatic update step of the start-up: 1 when the start-up must end (the user
+  // chose to update now), else 0.
+  int RunAutomaticUpdate();
+  // The idle pass's finishing of a background download; returns the state afterwards.
+  int FinishBackgroundDownload();
+  // What the destructor does before "Program closing down": PVUpdate5 for a downloaded
+  // main program, then the PVUpdate3 hand-off when it was not made.
+  void StartUpdatersAtShutDown();
+  // SIMS 7 launcher and SIMS files (server/Sims7Launcher.cpp): 1 the start-up goes on.
+  int CheckForUpdates();
+  std::string GetSIMSDotNetDirectory();
+  void EditSIMSHelperConfig(const std::string& folder);
+  void FindSIMSConnectINI(const std::string& programFilesName);
+  void CopyConnectINI();
+
+  std::string m_strProgramVersion;
+  std::string m_strSIMSBridgeVersion;
+  std::string m_strG2LinkVersion;
+  std::string m_strSIMSDotNetFolder;
+  // Host (may carry ":port") and path of the published digest list, fetched over HTTPS.
+  std::string m_strDigestHost = "www.parvisto.net";
+  std::string m_strDigestListPath = "/digests.txt";
+  // Waits: download polls, the bridge backup's pause, and the longest time RegAsm and
+  // the waited-for PVUpdate4 may run before they count as failed.
+  int m_nDownloadPollMs = 500;
+  int m_nBridgeBackupWaitMs = 3000;
+  int m_nRegAsmWaitMs = 5 * 60 * 1000;
+  int m_nUpdaterWaitMs = 30 * 60 * 1000;
+  // The class library's run-time is searched for in the side-by-side store only where the
+  // program uses a shared one; here it is linked into the program.
+#ifdef _WIN32
+  bool m_bSearchRuntimeStore = true;
+#else
+  bool m_bSearchRuntimeStore = false;
+#endif
+  // The background download that CheckProgramFiles started and the idle pass finishes;
+  // the fetches that wait for their downloads leave it alone.
+  bool m_bBackgroundDownload = false;
+  std::string m_strBackgroundName, m_strBackgroundLocalExtension, m_strBackgroundHostExtension,
+      m_strBackgroundFolder;
+  // The running program's file name; read from the system when empty.
+  std::string m_strProgramFileName;
+  // Set by the MIS subsystem to CSIMS::RunCorvasin; unset, the launcher skips the step.
+  std::function<int(const std::string& simsNetFolder)> m_fnRunCorvasin;
+
+  // ---- Start-up and log-in (core/DocStartup.cpp, core/DocLogin.cpp) ----
+  // The two start operations: 1 when the program is to run, 0 when it is to end.
+  // OnOpenDocument takes the pseudo file name of a command-line start; the password and
+  // school code come from the command line handed over by SetCommandLine.
+  int OnNewDocument();
+  int OnOpenDocument(const std::string& pathName);
+  void SetCommandLine(const CMyCommandLineInfo& info) { m_CommandLine = info; }
+  CStartupHooks& StartupHooks() { return m_StartupHooks; }
+  // The steps of the last start, by name, in the order they ran.
+  const std::vector<std::string>& StartupSteps() const { return m_StartupSteps; }
+  // 1 go on, 0 end: the first installation when SchID is 0, else the log-in dialog.
+  int InstallOrLogin();
+  int FirstInstallation();
+  int RunLoginDialog();
+  // The command-line log-in: the values are checked as the log-in dialog checks typed
+  // ones, the school code standing for the School ID field. 1 accepted.
+  int CommandLineLogin(const std::string& userName, const std::string& password,
+                       const std::string& schoolCode);
+  // One attempt as the log-in dialog's OK makes it: 1 accepted, 0 refused; *lockedOut is
+  // set when the service reports the account locked.
+  int LoginAttempt(const std::string& typedSchoolId, const std::string& userName,
+                   const std::string& password, bool* lockedOut = nullptr);
+  int CheckUserPassword(const std::string& userName, const std::string& schoolIdText,
+                        const std::string& password, bool* lockedOut = nullptr);
+  int CheckAdminUserPassword(const std::string& schoolIdText, const std::string& password,
+                             bool* lockedOut = nullptr);
+  // The password change the service demands: 1 changed, 0 cancelled.
+  int RunForcedPasswordChange();
+  // Import of the previous version's blocked and added numbers (command 32818).
+  void OnImportBlockedNumbers();
+  CStartupHooks m_StartupHooks;
+  std::vector<std::string> m_StartupSteps;
+  CMyCommandLineInfo m_CommandLine;
+  // The version text ("4.104000" during the start-up, then "4.104").
+  std::string m_strVersion;
+  // The session hash of the log-in; help and report pages send it as HID.
+  std::string m_strSessionHash;
+  int m_nPupilCount = 0;
+  // Proxy values changed before the log-in wait here until a log-in is accepted.
+  int m_bSettingsPendingLogin = 0;
+  // The data source of the previous version's database.
+  std::string m_strPreviousDataSource = "SIMS";
 
   // ---- State ----
   // Database

@@ -1,0 +1,56 @@
+#include "mis/MisComponents.h"
+
+#include <utility>
+
+namespace {
+
+class CSims7BridgeStandIn : public ISims7Bridge {
+ public:
+  explicit CSims7BridgeStandIn(CMisComponentsStandIn::Component answer) : m_answer(std::move(answer)) {}
+  bool GetHelperVersion(std::string* version) override {
+    if (m_answer.callFails) return false;
+    *version = m_answer.version;
+    return true;
+  }
+
+ private:
+  CMisComponentsStandIn::Component m_answer;
+};
+
+class CG2LinkStandIn : public IG2Link {
+ public:
+  explicit CG2LinkStandIn(CMisComponentsStandIn::Component answer) : m_answer(std::move(answer)) {}
+  bool GetVersion(std::string* version) override {
+    if (m_answer.callFails) return false;
+    *version = m_answer.version;
+    return true;
+  }
+
+ private:
+  CMisComponentsStandIn::Component m_answer;
+};
+
+IMisComponents* g_components = nullptr;
+
+}  // namespace
+
+std::unique_ptr<ISims7Bridge> CMisComponentsStandIn::CreateSims7Bridge() {
+  if (!sims7Bridge.available) return nullptr;
+  return std::make_unique<CSims7BridgeStandIn>(sims7Bridge);
+}
+
+std::unique_ptr<IG2Link> CMisComponentsStandIn::CreateG2Link() {
+  if (!g2Link.available) return nullptr;
+  return std::make_unique<CG2LinkStandIn>(g2Link);
+}
+
+namespace pv {
+
+IMisComponents& MisComponents() {
+  static CMisComponentsStandIn standIn;
+  return g_components ? *g_components : standIn;
+}
+
+void SetMisComponents(IMisComponents* components) { g_components = components; }
+
+}  // namespace pv

@@ -1,0 +1,245 @@
+#include <functional>
+
+#include "mis/MisComponents.h"
+#include "tests/server_updates/UpdatesFixture.h"
+
+namespace {
+
+const char kFailedUpdateMessage[] =
+    "Parvisto did not successfully download required update - please try running Parvisto again";
+
+class ProgramFiles : public UpdatesFixture {
+ protected:
+  // RegAsm of the .NET 2.0 folder under the Windows folder.
+  std::string RegAsmPath(const std::string& version = "v2.0.50727") const {
+    return Root("windows/Microsoft.NET/Framework/" + version + "/RegAsm.exe");
+  }
+};
+
+TEST_F(ProgramFiles, VerifiedPVUpdate4IsInstalledThroughTheUpdateFolder) {
+  const std::string program = FakeProgram("PVUpdate4.exe") + "new build";
+  Serve("PVUpdate4.doc", program);
+  Publish("PVUpdate4.exe", program);
+  Write(Prog("PVUpdate4.exe"), "old build");
+
+  EXPECT_EQ(Doc().DownloadPVUpdate4(), 1);
+
+  EXPECT_EQ(Read(Prog("PVUpdate4.exe")), program);
+  EXPECT_FALSE(Exists(UpdateFile("PVUpdate4.exe")));
+  EXPECT_TRUE(Logged("PVUpdate4.doc downloaded successfully"));
+  EXPECT_TRUE(Logged("Update ok - PVUpdate4 EXE"));
+  EXPECT_EQ(Doc().m_nDownloadState, 2);
+}
+
+TEST_F(ProgramFiles, BadDownloadsOfPVUpdate4LeaveTheInstalledFile) {
+  const std::string program = FakeProgram("PVUpdate4.exe") + "new build";
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+  };
+  const Case cases[] = {
+      {"tampered copy",
+       [&] {
+         Serve("PVUpdate4.doc", program + "tampered");
+         Publish("PVUpdate4.exe", program);
+       }},
+      {"no digest list", [&] { Serve("PVUpdate4.doc", program); }},
+      {"not in the list",
+       [&] {
+         Serve("PVUpdate4.doc", program);
+         Publish("PVUpdate5.exe", program);
+       }},
+      {"not on the host", [&] { Publish("PVUpdate4.exe", program); }},
+      {"cut short",
+       [&] {
+         Serve("PVUpdate4.doc", program);
+         Publish("PVUpdate4.exe", program);
+         ASSERT_TRUE(Sim().SetFailure("close", 500, 0, "PVUpdate4"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearHost();
+    ASSERT_TRUE(Sim().ClearFailure());
+    Write(Prog("PVUpdate4.exe"), "old build");
+    c.setup();
+
+    EXPECT_EQ(Doc().DownloadPVUpdate4(), 0);
+
+    EXPECT_EQ(Read(Prog("PVUpdate4.exe")), "old build");
+    EXPECT_FALSE(Exists(UpdateFile("PVUpdate4.exe")));
+    EXPECT_TRUE(Logged("Update didnt complete"));
+    EXPECT_FALSE(Logged("Update ok - PVUpdate4 EXE"));
+  }
+  EXPECT_TRUE(LogHas("File failed verification: " + UpdateFile("PVUpdate4.exe")));
+}
+
+TEST_F(ProgramFiles, BridgeUpdateBacksUpFetchesUnderDocAndRegisters) {
+  Doc().InterfaceType = 1;
+  InstallFake("RegAsm.exe", RegAsmPath());
+  Write(Prog("PV_SIMSDOTNET.dll"), "old bridge");
+  Write(Prog("Backup/PV_SIMSDOTNET.BAK"), "older bridge");
+  InstallFake("ParvistoSIMS.exe", Prog("ParvistoSIMS.exe"));
+  InstallFake("PVUpdate4.exe", Prog("PVUpdate4.exe"));
+  // Only the second attempt's name is on the host.
+  Serve("PV_SIMSDOTNET.doc", "new bridge");
+  Publish("PV_SIMSDOTNET.dll", "new bridge");
+
+  EXPECT_EQ(Doc().UpdateSIMSBridge(2), 1);
+
+  EXPECT_EQ(Read(Prog("PV_SIMSDOTNET.dll")), "new bridge");
+  EXPECT_EQ(Read(Prog("Backup/PV_SIMSDOTNET.BAK")), "older bridge");
+  EXPECT_EQ(Read(Prog("Backup/PV_SIMSDOTNET1.BAK")), "old bridge");
+  EXPECT_TRUE(Logged("Backup failed to : " + Prog("Backup/PV_SIMSDOTNET.BAK")));
+  EXPECT_TRUE(Logged("Backup succeeded : " + Prog("Backup/PV_SIMSDOTNET1.BAK")));
+  EXPECT_TRUE(Logged("Downloading PV_SIMSDOTNET.dll"));
+  EXPECT_TRUE(Logged("Downloading PV_SIMSDOTNET.doc"));
+  EXPECT_TRUE(Logged("thread status: -1"));
+  EXPECT_TRUE(Logged("Update ok - DLL"));
+  EXPECT_TRUE(Logged("ParvistoSIMS already exists"));
+  EXPECT_TRUE(Logged("PVUpdate4 already exists"));
+  EXPECT_TRUE(Logged(" \"" + Prog("PV_SIMSDOTNET.dll") + "\" /unregister"));
+
+  const auto runs = Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0], (std::vector<std::string>{runs[0][0], RegAsmPath(), Prog("PV_SIMSDOTNET.dll"), "/unregister"}));
+  EXPECT_EQ(runs[1], (std::vector<std::string>{runs[1][0], RegAsmPath(), Prog("PV_SIMSDOTNET.dll")}));
+  EXPECT_EQ(Doc().SIMSAttendance7, 1);
+  EXPECT_EQ(Doc().SIMSDOTNETDLL, 1);
+}
+
+TEST_F(ProgramFiles, FailedBridgeFetchKeepsTheOldBridgeAndReportsMissingPrograms) {
+  Write(Prog("PV_SIMSDOTNET.dll"), "old bridge");
+  Serve("PV_SIMSDOTNET.dll", "tampered bridge");
+  Publish("PV_SIMSDOTNET.dll", "new bridge");
+
+  EXPECT_EQ(Doc().UpdateSIMSBridge(1), 1);
+
+  EXPECT_EQ(Read(Prog("PV_SIMSDOTNET.dll")), "old bridge");
+  EXPECT_FALSE(Logged("Update ok - DLL"));
+  EXPECT_TRUE(Runs().empty());
+  // Neither program is on the host: each fetch fails with its message.
+  int messages = 0;
+  for (const auto& call : Prompter().Calls()) messages += call.text == kFailedUpdateMessage;
+  EXPECT_EQ(messages, 2);
+  EXPECT_FALSE(Exists(Prog("ParvistoSIMS.exe")));
+}
+
+TEST_F(ProgramFiles, RegistrationSwitchesTheSchoolOnlyWhenItWorked) {
+  InstallFake("RegAsm.exe", RegAsmPath());
+  struct Case {
+    const char* name;
+    int interfaceType;
+    bool doRegister;
+    const char* exitCode;
+    const char* sleepMs;
+    int result;
+    bool switched;
+  };
+  const Case cases[] = {
+      {"registered", 1, true, "0", "0", 0, true},
+      {"RegAsm failed", 1, true, "3", "0", -2, false},
+      {"RegAsm never ends", 1, true, "0", "5000", -2, false},
+      {"unregistered", 1, false, "0", "0", 0, false},
+      {"not a SIMS school", 17, true, "0", "0", 0, false},
+  };
+  Doc().m_nRegAsmWaitMs = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc().InterfaceType = c.interfaceType;
+    Doc().SIMSAttendance7 = 0;
+    Doc().SIMSDOTNETDLL = 0;
+    setenv("PV_FAKE_EXIT", c.exitCode, 1);
+    setenv("PV_FAKE_SLEEP_MS", c.sleepMs, 1);
+    EXPECT_EQ(Doc().RegisterDotNetDLL("PV_G2Link", c.doRegister), c.result);
+    EXPECT_EQ(Doc().SIMSAttendance7, c.switched ? 1 : 0);
+    EXPECT_EQ(Doc().SIMSDOTNETDLL, c.switched ? 1 : 0);
+  }
+  EXPECT_TRUE(Logged("RegAsm failed with exit code 3"));
+}
+
+TEST_F(ProgramFiles, RegAsmIsLookedForInBothFrameworkFolders) {
+  EXPECT_EQ(Doc().RegisterDotNetDLL("PV_SIMSDOTNET", true), -1);
+  ASSERT_EQ(Prompter().Calls().size(), 1u);
+  EXPECT_EQ(Prompter().Calls()[0].text,
+            "Unable to find a valid .net framework installation on this machine\n\nPlease ensure SIMS is installed "
+            "and working and try again");
+
+  InstallFake("RegAsm.exe", RegAsmPath("v1.1.4322"));
+  EXPECT_EQ(Doc().RegisterDotNetDLL("PV_SIMSDOTNET", true), 0);
+  const auto runs = Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0][1], RegAsmPath("v1.1.4322"));
+}
+
+TEST_F(ProgramFiles, FindFileOnPathMatchesWithoutCaseAndLogsBoth) {
+  Write(Prog("PVUpdate5.EXE"), "x");
+  EXPECT_EQ(Doc().FindFileOnPath(Prog(""), "pvupdate5", ".exe"), Prog("PVUpdate5.EXE"));
+  EXPECT_TRUE(Logged(Prog("PVUpdate5.EXE")));
+  EXPECT_EQ(Doc().FindFileOnPath(Prog(""), "PVUpdate4", ".exe"), "");
+  EXPECT_TRUE(LogHas("Error occured while searching path " + Prog("") + " : "));
+}
+
+TEST_F(ProgramFiles, BridgeVersionCheck) {
+  CMisComponentsStandIn components;
+  pv::SetMisComponents(&components);
+  struct Case {
+    const char* name;
+    CMisComponentsStandIn::Component bridge;
+    int autoUpdate;
+    int answer;  // of problem 125; 0: not asked
+    int result;
+    const char* version;
+  };
+  const Case cases[] = {
+      {"required version", {true, false, "1.51"}, 1, 0, 0, "1.51"},
+      {"newer counts as wrong, updates off", {true, false, "1.52"}, 0, 0, 0, "1.52"},
+      {"no bridge, update declined", {false, false, ""}, 1, IDNO, 0, "ERROR"},
+      {"call fails, update accepted", {true, true, ""}, 1, IDYES, 99, "ERROR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    components.sims7Bridge = c.bridge;
+    Doc().AutoUpdate = c.autoUpdate;
+    if (c.answer) Prompter().Push(c.answer);
+    const size_t asked = Prompter().Calls().size();
+    EXPECT_EQ(Doc().CheckSIMSBridgeVersion(), c.result);
+    EXPECT_EQ(Doc().m_strSIMSBridgeVersion, c.version);
+    EXPECT_TRUE(Logged(std::string("SIMSDOTNET dll version installed: ") + c.version));
+    if (!c.answer) {
+      EXPECT_EQ(Prompter().Calls().size(), asked);
+    }
+  }
+  EXPECT_TRUE(Logged("Updates are disabled"));
+  EXPECT_EQ(Prompter().Calls().back().text, "Parvisto will now closedown - please restart for update to take effect");
+  pv::SetMisComponents(nullptr);
+}
+
+TEST_F(ProgramFiles, ProgressoFilesFetchOnlyWhatIsMissing) {
+  for (const char* file : {"Brastow.dll", "Fennimor.exe", "Fennimor.exe.config", "SercoProgresso.dll",
+                           "RestSharp.dll", "NLog.config"})
+    Write(Prog(std::string("Progresso/") + file), "installed");
+  Serve("NLog2.dll", "rest logging");
+  Publish("NLog2.dll", "rest logging");
+  Doc().InterfaceType = 18;
+
+  Doc().CheckProgressoFiles();
+
+  EXPECT_EQ(Read(Prog("Progresso/Nlog.dll")), "rest logging");
+  EXPECT_TRUE(Logged("NLog2.dll downloaded successfully"));
+  EXPECT_TRUE(Logged("thread status: 2"));
+
+  // A configuration file is checked like a program: a copy off its digest is not used.
+  fs::remove(Prog("Progresso/Fennimor.exe.config"));
+  Serve("ProgressoConfigFile.txt", "<configuration/> changed");
+  Publish("ProgressoConfigFile.txt", "<configuration/>");
+  Doc().CheckProgressoFiles();
+  EXPECT_FALSE(Exists(Prog("Progresso/Fennimor.exe.config")));
+  EXPECT_FALSE(Exists(Prog("Progresso/ProgressoConfigFile.txt")));
+
+  Serve("ProgressoConfigFile.txt", "<configuration/>");
+  Doc().CheckProgressoFiles();
+  EXPECT_EQ(Read(Prog("Progresso/Fennimor.exe.config")), "<configuration/>");
+}
+
+}  // namespace
