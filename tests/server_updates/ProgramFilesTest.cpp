@@ -242,4 +242,57 @@ TEST_F(ProgramFiles, ProgressoFilesFetchOnlyWhatIsMissing) {
   EXPECT_EQ(Read(Prog("Progresso/Fennimor.exe.config")), "<configuration/>");
 }
 
+TEST_F(ProgramFiles, G2LinkWhoseCopyFailsWaitsInTheUpdateFolder) {
+  CMisComponentsStandIn components;
+  components.g2Link = {true, true, ""};
+  pv::SetMisComponents(&components);
+  Serve("PV_G2Link.dll", "new link");
+  Publish("PV_G2Link.dll", "new link");
+  // A folder in the file's place: the copy into the program folder cannot succeed.
+  fs::create_directories(Prog("PV_G2Link.dll"));
+  Prompter().Push(IDYES);
+
+  EXPECT_EQ(Doc().CheckG2LinkVersion(), 99);
+
+  EXPECT_EQ(Doc().m_strG2LinkVersion, "ERROR");
+  EXPECT_TRUE(Logged("IntegrisG2 dll version installed: ERROR"));
+  EXPECT_TRUE(Logged("PV_G2Link.dll downloaded successfully"));
+  EXPECT_TRUE(Logged("DLL already exists - update on restart"));
+  EXPECT_FALSE(Logged("Update ok - DLL"));
+  EXPECT_EQ(Read(UpdateFile("PV_G2Link.dll")), "new link");
+  EXPECT_TRUE(fs::is_directory(Prog("PV_G2Link.dll")));
+  EXPECT_TRUE(Runs().empty());
+  pv::SetMisComponents(nullptr);
+}
+
+TEST_F(ProgramFiles, BridgeLeftInTheUpdateFolderIsInstalledOnlyWhenVerified) {
+  Publish("PV_SIMSDOTNET.dll", "new bridge");
+  struct Case {
+    const char* waiting;
+    const char* installed;
+  };
+  for (const Case& c : {Case{"tampered bridge", "old bridge"}, Case{"new bridge", "new bridge"}}) {
+    SCOPED_TRACE(c.waiting);
+    Write(Prog("PV_SIMSDOTNET.dll"), "old bridge");
+    Write(UpdateFile("PV_SIMSDOTNET.DLL"), c.waiting);
+    Doc().InstallSIMSBridgeDLL();
+    EXPECT_EQ(Read(Prog("PV_SIMSDOTNET.dll")), c.installed);
+    EXPECT_FALSE(Exists(UpdateFile("PV_SIMSDOTNET.DLL")));
+  }
+  EXPECT_TRUE(Logged("Update ok - PV_SIMSDOTNET.DLL"));
+}
+
+TEST_F(ProgramFiles, ScholarpackHelperIsFetchedWhenMissingAndKeptOnlyWhenVerified) {
+  Serve("Gaskolin.exe", "tampered helper");
+  Publish("Gaskolin.exe", "scholarpack helper");
+  Doc().CheckScholarpackFiles();
+  EXPECT_FALSE(Exists(Prog("Scholarpack/Gaskolin.exe")));
+  EXPECT_TRUE(Logged("thread status: -1"));
+
+  Serve("Gaskolin.exe", "scholarpack helper");
+  Doc().CheckScholarpackFiles();
+  EXPECT_EQ(Read(Prog("Scholarpack/Gaskolin.exe")), "scholarpack helper");
+  EXPECT_TRUE(Logged("thread status: 2"));
+}
+
 }  // namespace
