@@ -2,6 +2,8 @@
 
 #include <wx/image.h>
 
+#include "core/ui/MainFrame.h"
+#include "core/ui/MessageBox.h"
 #include "platform/ProfileStore.h"
 
 bool CParvistoPApp::OnInit() {
@@ -14,11 +16,13 @@ bool CParvistoPApp::OnInit() {
 
   m_pDoc = std::make_unique<CParvistoPDoc>();
   m_pDoc->SetPrompter(&m_prompter);
+  m_pDoc->SetWaitWindow(&m_waitWindow);
+  m_prompter.RegisterDialog("CMessageBox", &CMessageBox::RunFromFields);
   if (m_pDoc->LoadSettings(1) != 0) return false;
   m_pDoc->OpenLog();
   m_pDoc->WriteLog("Program starting");
 
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "ParvistoP", wxDefaultPosition, wxSize(1000, 700));
+  auto* frame = new CMainFrame(*m_pDoc);
   m_prompter.SetParent(frame);
   frame->Show(true);
   SetTopWindow(frame);
@@ -26,6 +30,7 @@ bool CParvistoPApp::OnInit() {
 }
 
 int CParvistoPApp::OnExit() {
+  if (m_pDoc) m_pDoc->CloseWait();
   m_pDoc.reset();
   return wxApp::OnExit();
 }

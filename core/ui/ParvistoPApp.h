@@ -5,10 +5,10 @@
 #include <memory>
 
 #include <wx/app.h>
-#include <wx/frame.h>
 
 #include "core/MyCommandLineInfo.h"
 #include "core/ParvistoPDoc.h"
+#include "core/ui/WxWaitWindow.h"
 #include "platform/ui/WxPrompter.h"
 
 class CParvistoPApp : public wxApp {
@@ -23,6 +23,7 @@ class CParvistoPApp : public wxApp {
   CMyCommandLineInfo m_cmdInfo;
   std::unique_ptr<CParvistoPDoc> m_pDoc;
   pv::CWxPrompter m_prompter;
+  CWxWaitWindow m_waitWindow;
 };
 
 wxDECLARE_APP(CParvistoPApp);

@@ -49,8 +49,9 @@ bool CWxPrompter::ChooseFolder(const std::string& title, std::string& path) {
   return true;
 }
 
-int CWxPrompter::RunDialog(const std::string& /*name*/, std::map<std::string, std::string>& /*fields*/) {
-  return IDCANCEL;
+int CWxPrompter::RunDialog(const std::string& name, std::map<std::string, std::string>& fields) {
+  auto it = m_dialogs.find(name);
+  return it == m_dialogs.end() ? IDCANCEL : it->second(m_parent, fields);
 }
 
 }  // namespace pv

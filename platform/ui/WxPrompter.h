@@ -1,6 +1,8 @@
 // The prompter of the running program: wxWidgets message boxes and file choosers.
 #pragma once
 
+#include <functional>
+
 #include <wx/window.h>
 
 #include "platform/Prompter.h"
@@ -20,8 +22,12 @@ class CWxPrompter : public IPrompter {
   // name is answered with Cancel.
   int RunDialog(const std::string& name, std::map<std::string, std::string>& fields) override;
 
+  using DialogRunner = std::function<int(wxWindow* parent, std::map<std::string, std::string>& fields)>;
+  void RegisterDialog(const std::string& name, DialogRunner runner) { m_dialogs[name] = std::move(runner); }
+
  private:
   wxWindow* m_parent;
+  std::map<std::string, DialogRunner> m_dialogs;
 };
 
 }  // namespace pv

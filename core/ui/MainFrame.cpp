@@ -1,0 +1,225 @@
+#include "core/ui/MainFrame.h"
+
+#include <wx/accel.h>
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+
+#include "core/ui/EmptyCallList.h"
+#include "platform/Opener.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+constexpr int kSideBarWidth = 100;
+constexpr int kMinPaneSize = 10;
+
+// "\t[F5]" names a key as a hint only; the key is not an accelerator of the window.
+wxString MenuLabel(const std::string& text) {
+  wxString label = wxString::FromUTF8(text);
+  const int tab = label.Find('\t');
+  if (tab != wxNOT_FOUND && label.Mid(tab + 1).StartsWith("[")) label = label.Left(tab) + "  " + label.Mid(tab + 1);
+  return label;
+}
+
+wxMenu* BuildMenu(const std::vector<MenuEntry>& entries) {
+  auto* menu = new wxMenu;
+  for (const MenuEntry& e : entries) {
+    if (e.id == 0)
+      menu->AppendSeparator();
+    else if (e.id < 0)
+      menu->AppendSubMenu(BuildMenu(e.children), MenuLabel(e.text));
+    else
+      menu->Append(e.id, MenuLabel(e.text));
+  }
+  return menu;
+}
+
+wxRect MainWindowRect() {
+  const wxRect screen = wxDisplay(0u).GetGeometry();
+  return wxRect(0, 0, screen.width, screen.height - 50);
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CParvistoPDoc& doc, CallListFactory callList)
+    : wxFrame(nullptr, wxID_ANY, "Parvisto", MainWindowRect().GetPosition(), MainWindowRect().GetSize(),
+              wxDEFAULT_FRAME_STYLE),
+      m_doc(doc) {
+  BuildMenus();
+
+  m_pToolBar = new CMyTB(this);
+  m_pToolBar->Build();
+  SetToolBar(m_pToolBar);
+
+  m_pStatusBar = CreateStatusBar(4, wxSTB_DEFAULT_STYLE, 59393);
+  int widths[4] = {-1, 0, 0, 0};
+  {
+    wxClientDC dc(m_pStatusBar);
+    dc.SetFont(m_pStatusBar->GetFont());
+    widths[1] = dc.GetTextExtent(kSchoolNamePaneSample).x;
+    widths[2] = widths[3] = dc.GetTextExtent(kCounterPaneSample).x;
+  }
+  m_pStatusBar->SetStatusWidths(4, widths);
+
+  m_pSplitter = new wxSplitterWindow(this, 59648, wxDefaultPosition, wxDefaultSize,
+                                     wxSP_3D | wxSP_LIVE_UPDATE);
+  m_pSplitter->SetMinimumPaneSize(kMinPaneSize);
+  m_pQuickLaunch = new CSplitterWndTestView6(m_pSplitter, doc);
+  m_pCallList = callList ? callList(m_pSplitter, doc) : nullptr;
+  if (!m_pCallList) m_pCallList = new CEmptyCallList(m_pSplitter, doc);
+  m_pSplitter->SplitVertically(m_pQuickLaunch, m_pCallList, kSideBarWidth);
+  m_pSplitter->SetSashGravity(0.0);
+
+  // The document refreshes its second view; the Quick Launch pane is the first.
+  doc.AddView(m_pQuickLaunch);
+  if (auto* view = dynamic_cast<IDocView*>(m_pCallList)) doc.AddView(view);
+  doc.SetMainFrame(this);
+
+  wxAcceleratorEntry keys[1];
+  keys[0].Set(wxACCEL_NORMAL, WXK_F1, ID_HELP_F1);
+  SetAcceleratorTable(wxAcceleratorTable(1, keys));
+
+  Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
+  Bind(wxEVT_TOOL, &CMainFrame::OnCommand, this);
+  Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
+  Bind(wxEVT_CHOICE, &CMainFrame::OnViewModeChosen, this, ID_VIEW_MODE_COMBO);
+  Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+  Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+
+  m_handlers[ID_VIEW_CURRENT_DAY] = [this] { SetViewModeCombo(0); SelectViewMode(0); };
+  m_handlers[ID_VIEW_LAST_DAY_USED] = [this] { SetViewModeCombo(1); SelectViewMode(1); };
+  m_handlers[ID_VIEW_CURRENT_REPORT] = [this] { SetViewModeCombo(2); SelectViewMode(2); };
+  m_handlers[ID_REMOTE_ASSISTANCE_TEAMVIEWER] = [this] { OnRemoteAssistanceTeamViewer(); };
+  m_handlers[ID_REMOTE_ASSISTANCE_MIKOGO] = [this] { OnRemoteAssistanceMikogo(); };
+  m_handlers[ID_HELP_F1] = [] {};
+  m_handlers[ID_APP_EXIT] = [this] { Close(); };
+  IdlePass();
+}
+
+CMainFrame::~CMainFrame() {
+  if (m_doc.GetMainFrame() == this) m_doc.SetMainFrame(nullptr);
+}
+
+void CMainFrame::BuildMenus() {
+  auto* bar = new wxMenuBar;
+  for (const TopMenu& top : MainMenu()) bar->Append(BuildMenu(top.entries), MenuLabel(top.title));
+  SetMenuBar(bar);
+}
+
+bool CMainFrame::IsCommandAvailable(int id) const {
+  return m_handlers.count(id) != 0 && IsCommandEnabled(m_doc, id);
+}
+
+void CMainFrame::OnCommand(wxCommandEvent& event) {
+  auto it = m_handlers.find(event.GetId());
+  if (it == m_handlers.end() || !IsCommandEnabled(m_doc, event.GetId())) {
+    event.Skip();
+    return;
+  }
+  it->second();
+}
+
+void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
+  event.Enable(IsCommandAvailable(event.GetId()));
+}
+
+void CMainFrame::OnViewModeChosen(wxCommandEvent& event) {
+  SelectViewMode(event.GetSelection());
+}
+
+void CMainFrame::SelectViewMode(int index) {
+  std::pair<bool, int> report{true, 0};
+  if (index >= 2 && m_reportProbe) report = m_reportProbe();
+  m_doc.m_nDisplayMode = DisplayModeForViewIndex(index, report.first, report.second);
+  m_doc.RefreshViews();
+}
+
+void CMainFrame::SetViewModeCombo(int index) {
+  // SetSelection raises no selection event, so the choice is not acted on again.
+  if (wxChoice* combo = m_pToolBar->ViewModeCombo()) combo->SetSelection(index);
+}
+
+void CMainFrame::ToggleSideBar() {
+  if (m_pSplitter->IsSplit()) {
+    const bool focusInSideBar = m_pQuickLaunch->IsDescendant(wxWindow::FindFocus());
+    m_pSplitter->Unsplit(m_pQuickLaunch);
+    if (focusInSideBar) m_pCallList->SetFocus();
+  } else {
+    m_pQuickLaunch->Show();
+    m_pSplitter->SplitVertically(m_pQuickLaunch, m_pCallList, kSideBarWidth);
+  }
+}
+
+void CMainFrame::RefreshQuickLaunch() {
+  m_pQuickLaunch->FillQuickLaunch();
+}
+
+void CMainFrame::UpdateListBackground() {
+  if (m_backgroundUpdater) m_backgroundUpdater();
+}
+
+bool CMainFrame::PumpMessages() {
+  if (m_bCloseRequested) return false;
+  ++m_nPumpDepth;
+  wxTheApp->Yield(true);
+  // Let the update handlers run as the idle pass would; bounded so that a handler that
+  // keeps asking for more cannot hold the operation.
+  for (int i = 0; i < 10 && wxTheApp->ProcessIdle(); ++i) {
+  }
+  --m_nPumpDepth;
+  return !m_bCloseRequested;
+}
+
+void CMainFrame::SetPaneText(int pane, const std::string& text) {
+  const wxString value = wxString::FromUTF8(text);
+  if (m_pStatusBar->GetStatusText(pane) != value) m_pStatusBar->SetStatusText(value, pane);
+}
+
+void CMainFrame::IdlePass() {
+  SetPaneText(1, SchoolNamePaneText(m_doc));
+  SetPaneText(2, ReadyToCallPaneText(m_doc.m_nReadyToCall));
+  SetPaneText(3, CountPaneText(m_doc.m_nListedPupils));
+  wxMenuBar* bar = GetMenuBar();
+  if (bar && static_cast<int>(bar->GetMenuCount()) > kAdministratorMenuPosition &&
+      ShouldRemoveAdministratorMenu(m_doc))
+    delete bar->Remove(kAdministratorMenuPosition);
+}
+
+void CMainFrame::OnIdle(wxIdleEvent& event) {
+  IdlePass();
+  if (m_bCloseRequested && m_nPumpDepth == 0) Close(true);
+  event.Skip();
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+  if (m_nPumpDepth > 0 && event.CanVeto()) {
+    // A long operation is waiting in PumpMessages: it stops first, then the window closes.
+    m_bCloseRequested = true;
+    event.Veto();
+    return;
+  }
+  m_doc.CloseWait();
+  m_doc.SetMainFrame(nullptr);
+  Destroy();
+}
+
+void CMainFrame::OnRemoteAssistanceTeamViewer() {
+  m_doc.MessageBox(kRemoteAssistanceNotice, "Parvisto", MB_OK);
+  m_doc.Opener().Open(RemoteSupportDownloadPage(m_doc));
+}
+
+void CMainFrame::OnRemoteAssistanceMikogo() {
+  m_doc.Opener().Open(ScreenSharingJoinPage(m_doc));
+}
+
+int CMainFrame::FindMenuItem(wxMenu* menu, const wxString& text) {
+  if (!menu) return -1;
+  const wxMenuItemList& items = menu->GetMenuItems();
+  int position = 0;
+  for (const wxMenuItem* item : items) {
+    if (item->GetItemLabel() == text) return position;
+    ++position;
+  }
+  return -1;
+}

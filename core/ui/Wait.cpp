@@ -1,0 +1,65 @@
+#include "core/ui/Wait.h"
+
+#include <wx/sizer.h>
+
+namespace {
+#include "core/ui/PleaseWaitGif.inc"
+}
+
+CWait::CWait(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, "Please Wait", wxDefaultPosition, wxDefaultSize, wxCAPTION) {
+  m_pPicture = new CPictureEx(this, IDC_PICTURE);
+  m_pLine1 = new wxStaticText(this, IDC_LINE1, "", wxDefaultPosition, wxDefaultSize,
+                              wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+  m_pCancel = new wxButton(this, IDC_CANCEL, "Cancel");
+  m_pProgress = new wxGauge(this, IDC_PROGRESS, 100, wxDefaultPosition, wxDefaultSize,
+                            wxGA_HORIZONTAL | wxGA_SMOOTH);
+  m_pLine2 = new wxStaticText(this, IDC_LINE2, "", wxDefaultPosition, wxDefaultSize,
+                              wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+  m_pCancel->Hide();
+  m_pProgress->Hide();
+
+  // The window keeps its size whichever controls show, as the fixed layout always did.
+  const wxSize lineSize = ConvertDialogToPixels(wxSize(172, 8));
+  m_pLine1->SetMinSize(lineSize);
+  m_pLine2->SetMinSize(lineSize);
+  m_pCancel->SetMinSize(ConvertDialogToPixels(wxSize(50, 14)));
+  m_pProgress->SetMinSize(ConvertDialogToPixels(wxSize(80, 14)));
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(m_pPicture, 0, wxALIGN_CENTRE_HORIZONTAL | wxTOP, 8);
+  sizer->Add(m_pLine1, 0, wxALIGN_CENTRE_HORIZONTAL | wxALL, 4);
+  sizer->Add(m_pCancel, 0, wxALIGN_CENTRE_HORIZONTAL | wxALL, 2);
+  sizer->Add(m_pProgress, 0, wxALIGN_CENTRE_HORIZONTAL | wxALL, 2);
+  sizer->Add(m_pLine2, 0, wxALIGN_CENTRE_HORIZONTAL | wxALL | wxBOTTOM, 4);
+  SetSizer(sizer);
+
+  // A picture that fails to load leaves the control blank; the window works as before.
+  if (m_pPicture->Load(kPleaseWaitGif, kPleaseWaitGif_len)) m_pPicture->Draw();
+  SetClientSize(ConvertDialogToPixels(wxSize(187, 94)));
+  Layout();
+  CentreOnScreen();
+
+  Bind(wxEVT_BUTTON, &CWait::OnCancel, this, IDC_CANCEL);
+  Bind(wxEVT_CLOSE_WINDOW, &CWait::OnClose, this);
+}
+
+CWait::~CWait() {
+  m_pPicture->StopAnimation();
+}
+
+void CWait::SetLines(const wxString& first, const wxString& second) {
+  m_strLine1 = first;
+  m_strLine2 = second;
+  m_pLine1->SetLabel(first);
+  m_pLine2->SetLabel(second);
+}
+
+void CWait::OnCancel(wxCommandEvent&) {
+  m_bCancel = 1;
+}
+
+void CWait::OnClose(wxCloseEvent& event) {
+  m_bCancel = 1;
+  // The window belongs to the document, which closes it when the operation ends.
+  if (event.CanVeto()) event.Veto();
+}

@@ -1,0 +1,65 @@
+#include "core/ui/WxWaitWindow.h"
+
+#include "core/ui/Wait.h"
+
+CWxWaitWindow::~CWxWaitWindow() {
+  Destroy();
+}
+
+void CWxWaitWindow::Create() {
+  Destroy();
+  m_pWait = new CWait(m_pParent);
+  m_nLower = 0;
+}
+
+void CWxWaitWindow::Destroy() {
+  if (!m_pWait) return;
+  m_pWait->m_pPicture->StopAnimation();
+  m_pWait->Destroy();
+  m_pWait = nullptr;
+}
+
+void CWxWaitWindow::ShowPicture() {
+  if (m_pWait) m_pWait->m_pPicture->Show();
+}
+
+void CWxWaitWindow::ShowProgress(bool show) {
+  if (!m_pWait || m_pWait->m_pProgress->IsShown() == show) return;
+  m_pWait->m_pProgress->Show(show);
+  m_pWait->Layout();
+}
+
+void CWxWaitWindow::ShowCancel() {
+  if (!m_pWait || m_pWait->m_pCancel->IsShown()) return;
+  m_pWait->m_pCancel->Show();
+  m_pWait->Layout();
+}
+
+void CWxWaitWindow::SetLines(const std::string& first, const std::string& second) {
+  if (m_pWait) m_pWait->SetLines(wxString::FromUTF8(first), wxString::FromUTF8(second));
+}
+
+// The gauge counts from 0; a lower limit other than 0 shifts the range and positions.
+void CWxWaitWindow::SetRange(int lower, int upper) {
+  if (!m_pWait) return;
+  m_nLower = lower;
+  m_pWait->m_pProgress->SetRange(upper > lower ? upper - lower : 0);
+}
+
+void CWxWaitWindow::SetPos(int pos) {
+  if (!m_pWait) return;
+  const int range = m_pWait->m_pProgress->GetRange();
+  const int value = pos - m_nLower;
+  m_pWait->m_pProgress->SetValue(value < 0 ? 0 : value > range ? range : value);
+}
+
+bool CWxWaitWindow::IsCancelled() const {
+  return m_pWait && m_pWait->m_bCancel != 0;
+}
+
+void CWxWaitWindow::ShowNow() {
+  if (!m_pWait) return;
+  m_pWait->Show();
+  m_pWait->Refresh();
+  m_pWait->Update();
+}

@@ -1,0 +1,34 @@
+// The please-wait window of the running program: makes and destroys a CWait as the
+// document asks.
+#pragma once
+
+#include <wx/window.h>
+
+#include "platform/WaitWindow.h"
+
+class CWait;
+
+class CWxWaitWindow : public IWaitWindow {
+ public:
+  explicit CWxWaitWindow(wxWindow* parent = nullptr) : m_pParent(parent) {}
+  ~CWxWaitWindow() override;
+  void SetParent(wxWindow* parent) { m_pParent = parent; }
+
+  void Create() override;
+  void Destroy() override;
+  void ShowPicture() override;
+  void ShowProgress(bool show) override;
+  void ShowCancel() override;
+  void SetLines(const std::string& first, const std::string& second) override;
+  void SetRange(int lower, int upper) override;
+  void SetPos(int pos) override;
+  bool IsCancelled() const override;
+  void ShowNow() override;
+
+  CWait* Window() const { return m_pWait; }
+
+ private:
+  wxWindow* m_pParent;
+  CWait* m_pWait = nullptr;
+  int m_nLower = 0;
+};
