@@ -16,6 +16,8 @@
 
 #include "core/DocSettings.h"
 #include "core/SharedRecords.h"
+#include "core/StartupHooks.h"
+#include "core/MyCommandLineInfo.h"
 
 namespace pv {
 class IPrompter;

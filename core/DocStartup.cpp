@@ -1,0 +1,460 @@
+// The start-up of the program: settings, day log, component checks, diagnostics, the MIS
+// preparation, the log-in, the local database, the first run of the day, the service's
+// version and update check, the emergency contact and the validation of the call list,
+// in this order. A step that ends the start-up makes the start operation return 0.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "core/ParvistoPDoc.h"
+#include "core/MainFrameModel.h"
+#include "core/VersionNumber.h"
+#include "platform/FileLookup.h"
+#include "platform/MachineFacts.h"
+#include "platform/OdbcQuery.h"
+#include "platform/ProfileStore.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+const char kProgramVersion[] = "4.104";
+
+class StartupRun {
+ public:
+  StartupRun(CParvistoPDoc& doc, bool fromCommandLine, std::string pathName)
+      : doc_(doc), hooks_(doc.m_StartupHooks), fromCommandLine_(fromCommandLine),
+        pathName_(std::move(pathName)) {}
+
+  int Run();
+
+ private:
+  void Step(const char* name) { doc_.m_StartupSteps.push_back(name); }
+  // True when the hook is set; otherwise writes that the service is missing.
+  template <typename F>
+  bool Have(const F& hook, const char* name) {
+    if (hook) return true;
+    doc_.WriteLog(std::string(name) + " not available");
+    return false;
+  }
+
+  bool ReadSettings();
+  bool CheckComponents();
+  void LogVersionAndLocale();
+  void LogDiagnostics();
+  bool PrepareMIS();
+  bool PrepareSIMS();
+  void CheckSound();
+  bool LogIn();
+  bool OpenDatabase();
+  void CheckTables();
+  void OpenOtherTables();
+  bool RunFirstDay();
+  void CheckPreviousDay();
+  bool CheckForProgramUpdate();
+  void CheckEmergencyContact();
+  void Finish();
+
+  CParvistoPDoc& doc_;
+  CStartupHooks& hooks_;
+  bool fromCommandLine_;
+  std::string pathName_;
+};
+
+int StartupRun::Run() {
+  doc_.m_StartupSteps.clear();
+  doc_.SetProgramFolder(doc_.GetAppPath());
+  Step("ShowWait");
+  doc_.ShowWait("Setting up system");
+  if (!ReadSettings()) return 0;
+  if (!CheckComponents()) return 0;
+  LogVersionAndLocale();
+  LogDiagnostics();
+  Step("DeleteOldFiles");
+  doc_.DeleteOldFiles();
+  if (!PrepareMIS()) return 0;
+  Step("CloseWait");
+  doc_.CloseWait();
+  CheckSound();
+  if (!LogIn()) return 0;
+  if (!OpenDatabase()) return 0;
+  CheckTables();
+  OpenOtherTables();
+  if (!RunFirstDay()) return 0;
+  CheckPreviousDay();
+  doc_.m_nDisplayMode = kModeCurrentDay;
+  if (doc_.InterfaceType == 1) {
+    Step("AdvisePVOfWriteBackSetting");
+    if (Have(hooks_.AdvisePVOfWriteBackSetting, "AdvisePVOfWriteBackSetting"))
+      hooks_.AdvisePVOfWriteBackSetting();
+  }
+  Step("GetVersionXML");
+  if (Have(hooks_.GetVersionXML, "GetVersionXML")) hooks_.GetVersionXML("3");
+  doc_.m_strVersion = kProgramVersion;
+  if (!CheckForProgramUpdate()) return 0;
+  if (doc_.ShowSideBar == 0 && doc_.GetMainFrame()) {
+    Step("ToggleSideBar");
+    doc_.GetMainFrame()->ToggleSideBar();
+  }
+  CheckEmergencyContact();
+  Finish();
+  return 1;
+}
+
+bool StartupRun::ReadSettings() {
+  Step("LoadSettings");
+  if (doc_.LoadSettings(1) > 0) return false;
+  if (doc_.Enc == 0) {
+    // From now on password values are stored scrambled.
+    Step("SaveSettings");
+    doc_.Enc = 1;
+    doc_.SaveSettings(1);
+  }
+  Step("OpenLog");
+  doc_.OpenLog();
+  Step("LogAppDataFolder");
+  doc_.LogAppDataFolder();
+  return true;
+}
+
+bool StartupRun::CheckComponents() {
+  if (doc_.m_nMISKind == 0) {
+    Step("InstallSIMSBridgeDLL");
+    if (Have(hooks_.InstallSIMSBridgeDLL, "InstallSIMSBridgeDLL")) hooks_.InstallSIMSBridgeDLL();
+  }
+  Step("CheckMFCRuntime");
+  if (Have(hooks_.CheckMFCRuntime, "CheckMFCRuntime") && hooks_.CheckMFCRuntime() != 0) return false;
+  Step("WriteCentralSettings");
+  doc_.WriteCentralSettings();
+  if (doc_.m_nMISKind == 0) {
+    Step("CheckForUpdates");
+    if (Have(hooks_.CheckForUpdates, "CheckForUpdates") && hooks_.CheckForUpdates() == 0) return false;
+  }
+  return true;
+}
+
+void StartupRun::LogVersionAndLocale() {
+  Step("LogVersion");
+  // The version goes through a single-precision number, so the line reads 4.104000.
+  char text[32];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(std::strtof(kProgramVersion, nullptr)));
+  doc_.m_strVersion = text;
+  doc_.WriteLog(std::string(fromCommandLine_ ? "*** PV Launch from SIDEBAR Version : " : "*** PV Version : ") +
+                doc_.m_strVersion + " ***");
+
+  Step("LogLocale");
+  switch (doc_.MachineFacts().LocaleId()) {
+    case 0x0809: doc_.WriteLog("English (United Kingdom) locale set"); break;
+    case 0x0409: doc_.WriteLog("English (United States) locale set"); break;
+    case 0x0C09: doc_.WriteLog("English (Australian) locale set"); break;
+    case 0x1809: doc_.WriteLog("English (Ireland) locale set"); break;
+    default: doc_.WriteLog("Unknown locale"); break;
+  }
+}
+
+void StartupRun::LogDiagnostics() {
+  Step("LogDiagnostics");
+  pv::IMachineFacts& facts = doc_.MachineFacts();
+  const std::string os = facts.OsText();
+  doc_.WriteLog("OS Version: " + os);
+  const std::string player = facts.MediaPlayerVersion();
+  doc_.WriteLog("WMP version : " + player);
+
+  if (Have(hooks_.LogDotNetVersions, "LogDotNetVersions") && hooks_.LogDotNetVersions() < 0 &&
+      doc_.InterfaceType == 12)
+    doc_.ShowErrorMessage(461, "", "");
+
+  if (os.find("XP") == std::string::npos) {
+    std::string major = player.substr(0, 2);
+    std::string digits;
+    for (char ch : major)
+      if (ch != ',') digits += ch;
+    if (std::atoi(digits.c_str()) < 9) doc_.ShowErrorMessage(327, "", "");
+  }
+
+  if (Have(hooks_.LogODBCPaths, "LogODBCPaths")) hooks_.LogODBCPaths();
+  doc_.WriteLog(facts.IsAdministrator() ? "User logged on with Administrator access rights"
+                                        : "User logged on WITHOUT Administrator access rights");
+}
+
+bool StartupRun::PrepareMIS() {
+  Step("PrepareMIS");
+  switch (doc_.m_nMISKind) {
+    case 0:
+      return PrepareSIMS();
+    case 1:
+      doc_.WriteLog("PV - CMIS application startup");
+      return true;
+    case 2:
+      doc_.WriteLog("PV - Integris G2 application startup");
+      if (Have(hooks_.CheckG2LinkVersion, "CheckG2LinkVersion") && hooks_.CheckG2LinkVersion() == 99) {
+        doc_.WriteLog("App closing down due to dll update");
+        return false;
+      }
+      return true;
+    case 3:
+      doc_.WriteLog("PV - SEEMIS startup");
+      return true;
+    case 4:
+      doc_.WriteLog("PV - Vadide Zuzuze startup");
+      return true;
+    case 5:
+    case 6:
+      doc_.WriteLog(doc_.m_nMISKind == 5 ? "PV - Progresso startup" : "PV - Progresso REST Api startup");
+      if (Have(hooks_.CheckProgressoFiles, "CheckProgressoFiles")) hooks_.CheckProgressoFiles();
+      return true;
+    case 7:
+      doc_.WriteLog("PV - Scholarpack startup");
+      if (Have(hooks_.CheckScholarpackFiles, "CheckScholarpackFiles")) hooks_.CheckScholarpackFiles();
+      return true;
+    case 8:
+      doc_.WriteLog("PV - TeacherCenter startup");
+      if (Have(hooks_.CheckTeacherCentreFiles, "CheckTeacherCentreFiles")) hooks_.CheckTeacherCentreFiles();
+      return true;
+    case 9:
+      doc_.WriteLog("PV - Integis DataShare startup");
+      if (Have(hooks_.CheckDataShareFiles, "CheckDataShareFiles")) hooks_.CheckDataShareFiles();
+      return true;
+    default:
+      doc_.WriteLog("Interface type not set : " + std::to_string(doc_.InterfaceType));
+      return true;
+  }
+}
+
+bool StartupRun::PrepareSIMS() {
+  if (doc_.SIMSDOTNETDLL == 0) {
+    doc_.WriteLog("PV - Capita SIMS application startup");
+    if (doc_.SIMSAttendance7 == 0) {
+      doc_.WriteLog("School using non SIMS7 interface");
+    } else if (doc_.ShowErrorMessage(124, "", "")) {
+      doc_.WriteLog("Calling upgrade to SIMS7 code");
+      // Without the installer nothing was upgraded, so the program does not close.
+      if (Have(hooks_.UpdateSIMSBridge, "UpdateSIMSBridge")) {
+        hooks_.UpdateSIMSBridge(124);
+        doc_.MessageBox("Upgrade complete\n\nProgram will now closedown - please restart for upgrade to take effect",
+                        "Parvisto", MB_OK);
+        doc_.WriteLog("Upgrade complete - app closing");
+        return false;
+      }
+    } else {
+      doc_.WriteLog("User declined SIMS7 upgrade");
+      doc_.MessageBox("Warning: You have chosen not to upgrade Parvisto to work with SIMS Attendance 7\n\nThis "
+                      "may cause problems using Parvisto",
+                      "Parvisto", MB_OK);
+    }
+  } else {
+    doc_.WriteLog("PV - Capita SIMS 7 application startup");
+    if (Have(hooks_.CheckSIMSBridgeVersion, "CheckSIMSBridgeVersion") && hooks_.CheckSIMSBridgeVersion() == 99) {
+      doc_.WriteLog("App closing down due to dll update");
+      return false;
+    }
+  }
+  if (Have(hooks_.FindSIMSConnectINI, "FindSIMSConnectINI")) hooks_.FindSIMSConnectINI("Program Files");
+  return true;
+}
+
+void StartupRun::CheckSound() {
+  Step("CheckSound");
+  if (doc_.MachineFacts().HasSoundDevice()) return;
+  if (doc_.DontWarnNoSound) {
+    doc_.WriteLog("No soundcard detected - user has opted out of warning");
+    return;
+  }
+  std::map<std::string, std::string> fields = {{"DontWarnNoSound", std::to_string(doc_.DontWarnNoSound)}};
+  doc_.Prompter().RunDialog("CNoSoundDialog", fields);
+  doc_.DontWarnNoSound = std::atoi(fields["DontWarnNoSound"].c_str());
+  doc_.WriteLog("No soundcard detected - warning given");
+}
+
+bool StartupRun::LogIn() {
+  if (fromCommandLine_) {
+    Step("CommandLineLogin");
+    const CMyCommandLineInfo& info = doc_.m_CommandLine;
+    if (!doc_.CommandLineLogin(UserNameFromPseudoFileName(pathName_), info.m_strPassword, info.m_strSchoolCode))
+      return false;
+  } else {
+    Step("InstallOrLogin");
+    if (doc_.InstallOrLogin() == 0) return false;
+  }
+  doc_.ShowWait("Setting up system");
+  pv::WriteProfileInt("Settings", "InterfaceType", doc_.InterfaceType);
+  return true;
+}
+
+bool StartupRun::OpenDatabase() {
+  Step("OpenCurrentDay");
+  const int opened = doc_.OpenCurrentDay(doc_.DSNNAME);
+  if (opened == 1) return true;
+  if (opened == -3) {
+    doc_.WriteLog("Failed to open PV_DATA_P.mdb - check dsn");
+    doc_.ShowErrorMessage(195, "", "");
+    return false;
+  }
+  doc_.WriteLog("Failed to open PV_DATA_P.mdb");
+  Step("UpdateDatabaseSchema");
+  doc_.UpdateDatabaseSchema();
+  Step("OpenCurrentDay");
+  if (doc_.OpenCurrentDay(doc_.DSNNAME) >= 1) return true;
+  doc_.MessageBox("Database updates have failed - please ensure\nAll other users of Parvisto are logged out, and "
+                  "restart program\n\nIf the problem persists please run this program while logged on as an "
+                  "administrator\nor view Knowledgebase entry KB195",
+                  "Parvisto", MB_OK);
+  doc_.WriteLog("Advised user to log all users off to run Db updates");
+  return false;
+}
+
+void StartupRun::CheckTables() {
+  Step("CheckTables");
+  doc_.CheckTemp2Table();
+  doc_.CheckDBBusyTable();
+  doc_.CheckPreviousDayTable();
+  doc_.CheckCMISRelationsTable();
+  doc_.CheckAddressTable();
+  if (doc_.Filtersetup == 2) {
+    Step("CountFilters");
+    if (Have(hooks_.CountFilters, "CountFilters")) {
+      doc_.Filtersetup = hooks_.CountFilters() <= 0 ? 1 : 0;
+      doc_.WriteCentralSettings();
+    }
+  }
+  if (doc_.InterfaceType == 8 || doc_.InterfaceType == 10) {
+    Step("CheckSEEMISParentTable");
+    doc_.CheckSEEMISParentTable();
+  }
+}
+
+void StartupRun::OpenOtherTables() {
+  Step("OpenOtherTables");
+  if (doc_.OpenPreviousDay(doc_.DSNNAME) < 1) doc_.WriteLog("Could not OpenPreviousDay");
+  if (doc_.OpenReportWizard(doc_.DSNNAME) < 1) doc_.WriteLog("Could not OpenReportWizard");
+  if (doc_.OpenDateTable(doc_.DSNNAME) < 1) doc_.WriteLog("Could not OpenDateTable");
+  Step("LoadLanguages");
+  if (doc_.LoadLanguages() == -1 && doc_.LoadLanguages() == -1)
+    doc_.WriteLog("Failed to open language table - please try logging on as an administrator");
+  Step("OpenADOConnection");
+  doc_.OpenADOConnection(doc_.DSNNAME);
+  doc_.m_nPupilCount = 0;
+}
+
+bool StartupRun::RunFirstDay() {
+  Step("CreateAttCodeArray");
+  int built = 0;
+  if (Have(hooks_.CreateAttCodeArray, "CreateAttCodeArray")) built = hooks_.CreateAttCodeArray();
+  if (built != 0) {
+    doc_.LogSettings();
+    // 2: the user changed the connection settings and was already asked to restart.
+    if (built != 2)
+      doc_.MessageBox("An error has occured when trying to connect to your schools database:\n", "Parvisto", MB_OK);
+    doc_.WriteLog("Error attempting to create reason code array");
+  } else {
+    Step("FirstTimeRunToday");
+    if (doc_.FirstTimeRunToday() != 1) {
+      const int sent = doc_.m_DayServices.CountSentCalls ? doc_.m_DayServices.CountSentCalls() : 0;
+      if (sent == 0) {
+        // The next start then treats the day as new again.
+        doc_.WriteLog("FirstTimeRunToday failed - deleting Date");
+        doc_.DeleteDateTable();
+      } else {
+        doc_.WriteLog("FirstTimeRunToday failed - NOT deleting Date as calls sent today");
+      }
+      return false;
+    }
+    Step("FillFilterList");
+    if (Have(hooks_.FillFilterList, "FillFilterList")) {
+      hooks_.FillFilterList("Yr");
+      hooks_.FillFilterList(doc_.Filtersetup != 0 ? "Reg" : "Yr_Reg");
+    }
+    if (doc_.InterfaceType == 2) {
+      Step("GetCMISSessionTimes");
+      if (Have(hooks_.GetCMISSessionTimes, "GetCMISSessionTimes")) hooks_.GetCMISSessionTimes();
+    }
+  }
+  Step("CountTemp2");
+  if (Have(hooks_.CountTemp2, "CountTemp2")) doc_.m_nPupilCount = hooks_.CountTemp2();
+  return true;
+}
+
+void StartupRun::CheckPreviousDay() {
+  Step("CountPreviousDay");
+  long count = -1;
+  if (OdbcSession* session = doc_.GetLocalSession()) {
+    OdbcQuery query;
+    // The school id is the setting's number, never typed text.
+    if (SUCCEEDED(query.Open(*session, "SELECT COUNT (*) FROM [PreviousDay] WHERE [SchoolID] = " +
+                                           std::to_string(doc_.SchID))) &&
+        query.MoveFirst() == S_OK)
+      count = query.GetInt(0);
+  }
+  if (count > 0) return;
+  Step("GetLastUsedReport");
+  if (Have(doc_.m_DayServices.GetLastUsedReport, "GetLastUsedReport")) doc_.m_DayServices.GetLastUsedReport();
+}
+
+bool StartupRun::CheckForProgramUpdate() {
+  Step("AutoUpdate");
+  if (doc_.AutoUpdate == 2) {
+    doc_.WriteLog("Automatic updates are on setting 2");
+    return true;
+  }
+  if (doc_.AutoUpdate != 1) {
+    doc_.WriteLog("Automatic updates are DISABLED");
+    return true;
+  }
+  if (pv::FindFileNoCase(doc_.GetAppPath(), "PVUpdate5.exe").empty()) {
+    doc_.WriteLog("Attempting to download PVUpdate5.exe");
+    if (Have(hooks_.CheckProgramFiles, "CheckProgramFiles")) hooks_.CheckProgramFiles("PVUpdate5", "exe", "exe");
+    return true;
+  }
+  doc_.m_nDownloadState = 0;
+  doc_.WriteLog("PVUpdate5 present");
+  if (doc_.SIMSAttendance7 == 1) return true;
+  // Compared by their numbers: 10.0 is newer than 4.104, and 4.2 is older.
+  if (CompareVersions(doc_.m_strAnnouncedVersion, kProgramVersion) <= 0) return true;
+  const int answer = doc_.MessageBox(
+      "Please Note : There is an updated version of Parvisto now available\n\nPlease click Yes to update to the "
+      "latest version",
+      "Parvisto", MB_YESNO | MB_ICONWARNING);
+  if (answer == IDYES) {
+    // Without the hand-off the program would close without anything to update it.
+    if (!Have(hooks_.RunPVUpdate3, "RunPVUpdate3")) return true;
+    doc_.DeleteInternetSession();
+    hooks_.RunPVUpdate3();
+    return false;
+  }
+  if (Have(hooks_.CheckProgramFiles, "CheckProgramFiles")) hooks_.CheckProgramFiles("ParvistoP", "exe", "doc");
+  return true;
+}
+
+void StartupRun::CheckEmergencyContact() {
+  if (doc_.InterfaceType == 6 || doc_.Demo != 0 || doc_.Country != 1) return;
+  Step("CheckForEmergencyContact");
+  if (!Have(hooks_.CheckForEmergencyContact, "CheckForEmergencyContact")) return;
+  const int state = hooks_.CheckForEmergencyContact();
+  if (state != 0 && state != 2) return;
+  std::map<std::string, std::string> fields = {{"Mode", std::to_string(state)},
+                                               {"Mobile", doc_.m_EmergencyContact.Mobile},
+                                               {"Email", doc_.m_EmergencyContact.Email}};
+  if (doc_.Prompter().RunDialog("CEmergencyDlg", fields) != IDOK) return;
+  if (Have(hooks_.SetEmergencyContact, "SetEmergencyContact"))
+    hooks_.SetEmergencyContact(fields["Mobile"], fields["Email"]);
+}
+
+void StartupRun::Finish() {
+  Step("DeleteInternetSession");
+  doc_.DeleteInternetSession();
+  if (doc_.IsWaitOpen()) doc_.CloseWait();
+  Step("ValidateData");
+  if (Have(hooks_.ValidateData, "ValidateData")) hooks_.ValidateData();
+  Step("SetDbBusy");
+  doc_.SetDbBusy(0);
+}
+
+}  // namespace
+
+int CParvistoPDoc::OnNewDocument() {
+  return StartupRun(*this, false, std::string()).Run();
+}
+
+int CParvistoPDoc::OnOpenDocument(const std::string& pathName) {
+  return StartupRun(*this, true, pathName).Run();
+}

@@ -1,0 +1,57 @@
+// The service's check of a log-in, without a window: the form bodies of the two check
+// requests and what the service's reply means (log line, message, result).
+#pragma once
+
+#include <string>
+
+// The user check asks for a user's password, the administrator check for the school's
+// administrator password.
+enum class LoginCheckKind { User, Admin };
+
+// What a reply says.
+enum class LoginVerdict {
+  Accepted,        // a session token came back
+  WrongPassword,   // codes 1 to 5
+  InvalidUser,     // code 10
+  Expired,         // code 98: accepted once the password has been changed
+  ChangeNow,       // code 99: the same
+  ChangeRequired,  // code 100 and above: the same, without a message
+  Refused,         // administrator check: code 0 or no readable code
+  Locked           // any other code (user check: also 0 and no readable code)
+};
+
+struct LoginReplyAction {
+  LoginVerdict verdict = LoginVerdict::Refused;
+  int code = 0;
+  std::string sessionHash;  // the token of an accepted reply
+  std::string logLine;      // "" when nothing is written
+  std::string message;      // "" when nothing is shown
+  std::string caption;
+  unsigned style = 0;
+  // The password must be changed before the log-in counts.
+  bool forcedChange = false;
+  // The remaining attempts become 0.
+  bool locksOut = false;
+};
+
+// The request bodies. Each value is form-encoded, so that a password holding "&" or "="
+// reaches the service as typed and cannot add keys of its own. The administrator
+// password is sent in lower case, as the service stores it.
+std::string UserLoginBody(const std::string& schoolIdText, const std::string& userName,
+                          const std::string& password);
+std::string AdminLoginBody(const std::string& schoolIdText, const std::string& password);
+
+// The value of a code reply: true only when the reply is well-formed XML whose document
+// element is the service's code element with no element inside it; *value gets its text
+// with surrounding white space removed.
+bool ReadLoginReplyValue(const std::string& reply, std::string* value);
+
+// A session token: more than 10 characters, none of them white space, controls or XML
+// markup characters.
+bool IsSessionToken(const std::string& value);
+
+// The meaning of a non-empty reply. `userName` is the lower-cased name that log lines and
+// messages name ("admin" for the administrator check). A reply that is not a well-formed
+// code reply counts as a reply without a code.
+LoginReplyAction ReadLoginReply(const std::string& reply, LoginCheckKind kind,
+                                const std::string& userName);

@@ -1,0 +1,342 @@
+#include <algorithm>
+#include <functional>
+
+#include "core/SettingsKeys.h"
+#include "tests/core_startup/StartupFixture.h"
+
+namespace {
+
+using Steps = std::vector<std::string>;
+
+bool Has(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+class CoreStartup : public StartupFixture {};
+
+TEST_F(CoreStartup, OrdinaryStartRunsEveryStepInOrder) {
+  WriteDemoSchool("InterfaceType=2\r\nFiltersetup=2\r\n");
+  PushLogin("42", "letmein");
+  ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
+
+  EXPECT_EQ(Doc().StartupSteps(),
+            (Steps{"ShowWait",        "LoadSettings",      "OpenLog",          "LogAppDataFolder",
+                   "CheckMFCRuntime", "WriteCentralSettings", "LogVersion",    "LogLocale",
+                   "LogDiagnostics",  "DeleteOldFiles",    "PrepareMIS",       "CloseWait",
+                   "CheckSound",      "InstallOrLogin",    "OpenCurrentDay",   "CheckTables",
+                   "CountFilters",    "OpenOtherTables",   "LoadLanguages",    "OpenADOConnection",
+                   "CreateAttCodeArray", "FirstTimeRunToday", "FillFilterList", "GetCMISSessionTimes",
+                   "CountTemp2",      "CountPreviousDay",  "GetLastUsedReport", "GetVersionXML",
+                   "AutoUpdate",      "DeleteInternetSession", "ValidateData", "SetDbBusy"}));
+  // No filters yet: Filtersetup becomes 1, so the second list is by class.
+  EXPECT_EQ(calls, (Steps{"CheckMFCRuntime", "LogDotNetVersions", "LogODBCPaths", "CountFilters",
+                          "CreateAttCodeArray", "FillFilterList Yr", "FillFilterList Reg",
+                          "GetCMISSessionTimes", "CountTemp2", "GetLastUsedReport", "GetVersionXML 3",
+                          "ValidateData"}));
+  EXPECT_EQ(Doc().Filtersetup, 1);
+  EXPECT_EQ(Doc().m_strVersion, "4.104");
+  EXPECT_EQ(Doc().m_nPupilCount, 1);
+  EXPECT_EQ(Doc().m_nDisplayMode, kModeCurrentDay);
+  EXPECT_EQ(Doc().m_strUserName, "admin");
+  EXPECT_EQ(pv::GetProfileInt("Settings", "Admin", -1), 1);
+  EXPECT_EQ(pv::GetProfileInt("Settings", "InterfaceType", -1), 2);
+  EXPECT_FALSE(Doc().IsWaitOpen());
+  for (const char* line : {"*** PV Version : 4.104000 ***", "English (United Kingdom) locale set",
+                           "OS Version: Linux 6.1.0 x86_64", "WMP version : 12,0,0,0",
+                           "User logged on WITHOUT Administrator access rights", "PV - CMIS application startup",
+                           "Priority Log in procedure accepted", "Password OK", "School ID = 42",
+                           "Automatic updates are DISABLED"})
+    EXPECT_TRUE(Logged(line)) << line;
+  EXPECT_TRUE(Prompter().Calls().size() == 1 && !Prompter().RanDry());
+}
+
+TEST_F(CoreStartup, PreviousDayRowsSkipTheLastUsedReport) {
+  WriteDemoSchool();
+  Exec("INSERT INTO PreviousDay (SchoolID, RecID) VALUES (42, 'P1')");
+  PushLogin("42", "letmein");
+  ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
+  EXPECT_TRUE(Has(Doc().StartupSteps(), "CountPreviousDay"));
+  EXPECT_FALSE(Has(Doc().StartupSteps(), "GetLastUsedReport"));
+}
+
+TEST_F(CoreStartup, UnsetHooksAreSkippedAndLogged) {
+  WriteDemoSchool();
+  Doc().m_StartupHooks = CStartupHooks();
+  PushLogin("42", "letmein");
+  ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
+  for (const char* line : {"CheckMFCRuntime not available", "CreateAttCodeArray not available",
+                           "GetVersionXML not available", "ValidateData not available"})
+    EXPECT_TRUE(Logged(line)) << line;
+  EXPECT_EQ(Doc().StartupSteps().back(), "SetDbBusy");
+}
+
+// Where each step that ends the start-up ends it: nothing after it runs.
+TEST_F(CoreStartup, EachEndingStepEndsTheStart) {
+  struct Case {
+    const char* name;
+    std::string central, local;
+    std::function<void(CoreStartup&)> arrange;
+    const char* lastStep;
+    const char* logLine;
+  } cases[] = {
+      {"settings cannot be read", "", "", [](CoreStartup& t) {
+         std::filesystem::remove(t.F().DriveS("Data/Parvisto/PV_DATA_P.mdb"));
+       }, "LoadSettings", nullptr},
+      {"run-time missing", "", "", [](CoreStartup& t) { t.runtimeResult = 1; }, "CheckMFCRuntime", nullptr},
+      {"SIMS update check fails", "InterfaceType=1\r\n", "", [](CoreStartup& t) { t.updatesResult = 0; },
+       "CheckForUpdates", nullptr},
+      {"G2 component replaced", "InterfaceType=12\r\n", "", [](CoreStartup& t) { t.componentResult = 99; },
+       "PrepareMIS", "App closing down due to dll update"},
+      {"SIMS 7 bridge replaced", "InterfaceType=1\r\n", "SIMSDOTNETDLL=1\r\n",
+       [](CoreStartup& t) { t.componentResult = 99; }, "PrepareMIS", "PV - Capita SIMS 7 application startup"},
+      {"SIMS 7 upgrade accepted", "InterfaceType=1\r\nSIMSAttendance7=1\r\n", "",
+       [](CoreStartup& t) { t.Prompter().Push(IDYES); }, "PrepareMIS", "Upgrade complete - app closing"},
+      {"log-in cancelled", "", "", [](CoreStartup&) {}, "InstallOrLogin", nullptr},
+      {"data source fails", "", "DSNNAME=NO_SUCH_SOURCE\r\n", [](CoreStartup& t) { t.PushLogin("42", "letmein"); },
+       "OpenCurrentDay", "Failed to open PV_DATA_P.mdb - check dsn"},
+      {"first run of the day fails", "", "", [](CoreStartup& t) {
+         t.Exec("DELETE FROM Temp2");
+         t.studentDataResult = 0;
+         t.PushLogin("42", "letmein");
+       }, "FirstTimeRunToday", "FirstTimeRunToday failed - deleting Date"},
+      {"first run fails after calls were sent", "", "", [](CoreStartup& t) {
+         t.Exec("DELETE FROM Temp2");
+         t.studentDataResult = 0;
+         t.sentCalls = 2;
+         t.PushLogin("42", "letmein");
+       }, "FirstTimeRunToday", "FirstTimeRunToday failed - NOT deleting Date as calls sent today"},
+      {"program update accepted", "AutoUpdate=1\r\n", "", [](CoreStartup& t) {
+         t.F().WriteProg("PVUpdate5.exe", "x");
+         t.announcedVersion = "4.105";
+         t.PushLogin("42", "letmein");
+         t.Prompter().Push(IDYES);
+       }, "AutoUpdate", "PVUpdate5 present"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    WriteDemoSchool(c.central, c.local);
+    c.arrange(*this);
+    EXPECT_EQ(Doc().OnNewDocument(), 0);
+    ASSERT_FALSE(Doc().StartupSteps().empty());
+    EXPECT_EQ(Doc().StartupSteps().back(), c.lastStep);
+    EXPECT_FALSE(Has(calls, "ValidateData"));
+    if (c.logLine) {
+      EXPECT_TRUE(Logged(c.logLine)) << c.logLine;
+    }
+  }
+}
+
+TEST_F(CoreStartup, FailedFirstRunDeletesTheDayOnlyWithoutSentCalls) {
+  for (int sent : {0, 3}) {
+    SCOPED_TRACE(sent);
+    Fresh();
+    WriteDemoSchool();
+    Exec("DELETE FROM Temp2");
+    studentDataResult = 0;
+    sentCalls = sent;
+    PushLogin("42", "letmein");
+    EXPECT_EQ(Doc().OnNewDocument(), 0);
+    Doc().CloseDatabase();
+    EXPECT_EQ(Dump("SELECT COUNT(*) FROM [Date]"), sent == 0 ? "0\n" : "1\n");
+  }
+}
+
+TEST_F(CoreStartup, GeneralDatabaseFailureShowsProblem195WithoutUpgrade) {
+  WriteDemoSchool("", "DSNNAME=NO_SUCH_SOURCE\r\n");
+  PushLogin("42", "letmein");
+  EXPECT_EQ(Doc().OnNewDocument(), 0);
+  EXPECT_FALSE(Has(Doc().StartupSteps(), "UpdateDatabaseSchema"));
+  const auto& asked = Prompter().Calls().back();
+  EXPECT_EQ(asked.name, "CMessageBox");
+  EXPECT_EQ(asked.fields.at("title"), "Database needs to be repaired");
+}
+
+TEST_F(CoreStartup, MissingColumnRunsTheSchemaUpgradeAndOpensAgain) {
+  WriteDemoSchool();
+  Exec("ALTER TABLE CurrentDay DROP COLUMN MinsLate");
+  PushLogin("42", "letmein");
+  ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
+  const Steps& steps = Doc().StartupSteps();
+  const auto open = std::find(steps.begin(), steps.end(), "OpenCurrentDay");
+  ASSERT_TRUE(steps.end() - open >= 3);
+  EXPECT_EQ(*(open + 1), "UpdateDatabaseSchema");
+  EXPECT_EQ(*(open + 2), "OpenCurrentDay");
+  EXPECT_TRUE(Logged("Failed to open PV_DATA_P.mdb"));
+}
+
+TEST_F(CoreStartup, AttendanceCodeFailureSkipsTheFirstRunButGoesOn) {
+  struct Case {
+    int result;
+    bool message;
+  } cases[] = {{2, false}, {1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    Fresh();
+    WriteDemoSchool();
+    attCodeResult = c.result;
+    PushLogin("42", "letmein");
+    EXPECT_EQ(Doc().OnNewDocument(), 1) << Trace();
+    EXPECT_FALSE(Has(Doc().StartupSteps(), "FirstTimeRunToday"));
+    EXPECT_FALSE(Has(Doc().StartupSteps(), "FillFilterList"));
+    EXPECT_TRUE(Has(Doc().StartupSteps(), "CountTemp2"));
+    EXPECT_TRUE(Logged("Error attempting to create reason code array"));
+    EXPECT_EQ(WasAsked("An error has occured when trying to connect to your schools database:\n"), c.message);
+  }
+}
+
+TEST_F(CoreStartup, MisPreparationByInterfaceType) {
+  struct Case {
+    int interfaceType;
+    const char* line;
+    const char* hook;
+  } cases[] = {
+      {2, "PV - CMIS application startup", nullptr},
+      {12, "PV - Integris G2 application startup", "CheckG2LinkVersion"},
+      {8, "PV - SEEMIS startup", nullptr},
+      {11, "PV - Vadide Zuzuze startup", nullptr},
+      {16, "PV - Progresso startup", "CheckProgressoFiles"},
+      {18, "PV - Progresso REST Api startup", "CheckProgressoFiles"},
+      {17, "PV - Scholarpack startup", "CheckScholarpackFiles"},
+      {19, "PV - TeacherCenter startup", "CheckTeacherCentreFiles"},
+      {20, "PV - Integis DataShare startup", "CheckDataShareFiles"},
+      {5, "Interface type not set : 5", nullptr},
+      {1, "School using non SIMS7 interface", "FindSIMSConnectINI"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interfaceType);
+    Fresh();
+    WriteDemoSchool("InterfaceType=" + std::to_string(c.interfaceType) + "\r\n");
+    PushLogin("42", "letmein");
+    EXPECT_EQ(Doc().OnNewDocument(), 1) << Trace();
+    EXPECT_EQ(Doc().m_nMISKind, MISKindFromInterfaceType(c.interfaceType));
+    EXPECT_TRUE(Logged(c.line));
+    if (c.hook) {
+      EXPECT_TRUE(Has(calls, c.hook));
+    }
+    // The SEEMIS-type schools check their parent table, the others do not.
+    EXPECT_EQ(Has(Doc().StartupSteps(), "CheckSEEMISParentTable"), c.interfaceType == 8);
+  }
+}
+
+TEST_F(CoreStartup, DeclinedSims7UpgradeWarnsAndGoesOn) {
+  WriteDemoSchool("InterfaceType=1\r\nSIMSAttendance7=1\r\n");
+  Prompter().Push(IDNO);
+  Prompter().Push(IDOK);
+  PushLogin("42", "letmein");
+  EXPECT_EQ(Doc().OnNewDocument(), 1) << Trace();
+  EXPECT_TRUE(Logged("User declined SIMS7 upgrade"));
+  EXPECT_TRUE(WasAsked("Warning: You have chosen not to upgrade Parvisto to work with SIMS Attendance 7\n\nThis "
+                       "may cause problems using Parvisto"));
+  EXPECT_FALSE(Has(calls, "UpdateSIMSBridge"));
+  EXPECT_TRUE(Has(calls, "InstallSIMSBridgeDLL"));
+  EXPECT_TRUE(Has(calls, "AdvisePVOfWriteBackSetting"));
+}
+
+TEST_F(CoreStartup, SoundCardWarning) {
+  struct Case {
+    bool sound;
+    int optedOut;
+    bool dialog;
+    const char* line;
+  } cases[] = {
+      {true, 0, false, nullptr},
+      {false, 0, true, "No soundcard detected - warning given"},
+      {false, 1, false, "No soundcard detected - user has opted out of warning"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line ? c.line : "sound");
+    Fresh();
+    WriteDemoSchool("DontWarnNoSound=" + std::to_string(c.optedOut) + "\r\n");
+    facts.soundDevice = c.sound;
+    if (c.dialog) Prompter().PushFields({{"DontWarnNoSound", "1"}}, IDOK);
+    PushLogin("42", "letmein");
+    EXPECT_EQ(Doc().OnNewDocument(), 1) << Trace();
+    EXPECT_EQ(WasAsked("CNoSoundDialog"), c.dialog);
+    if (c.line) {
+      EXPECT_TRUE(Logged(c.line));
+    }
+    if (c.dialog) {
+      EXPECT_EQ(Doc().DontWarnNoSound, 1);
+    }
+  }
+}
+
+TEST_F(CoreStartup, DiagnosticsRaiseTheirProblems) {
+  struct Case {
+    std::string os, player;
+    int interfaceType, dotNet;
+    bool problem327, problem461;
+    int locale;
+    const char* localeLine;
+  } cases[] = {
+      {"Linux 6.1.0 x86_64", "12,0,0,0", 2, 0, false, false, 2057, "English (United Kingdom) locale set"},
+      {"Windows 2000 With Service Pack 4", "8,0,0,4477", 2, 0, true, false, 1033, "English (United States) locale set"},
+      {"Windows XP Service Pack 3", "8,0,0,4477", 2, 0, false, false, 3081, "English (Australian) locale set"},
+      {"Windows 7", "9,0,0,0", 2, 0, false, false, 6153, "English (Ireland) locale set"},
+      {"Windows 7", "", 2, 0, true, false, 5129, "Unknown locale"},
+      {"Linux", "12,0,0,0", 12, -1, false, true, 2057, "English (United Kingdom) locale set"},
+      {"Linux", "12,0,0,0", 2, -1, false, false, 2057, "English (United Kingdom) locale set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.os + " " + c.player);
+    Fresh();
+    WriteDemoSchool("InterfaceType=" + std::to_string(c.interfaceType) + "\r\n");
+    facts.osText = c.os;
+    facts.mediaPlayerVersion = c.player;
+    facts.localeId = c.locale;
+    dotNetResult = c.dotNet;
+    if (c.problem327) Prompter().Push(IDOK);
+    PushLogin("42", "letmein");
+    EXPECT_EQ(Doc().OnNewDocument(), 1) << Trace();
+    bool saw327 = false;
+    for (const auto& call : Prompter().Calls())
+      saw327 = saw327 || (call.name == "CMessageBox" && call.fields.at("title") == "Problem with Windows Media Player");
+    EXPECT_EQ(saw327, c.problem327);
+    // Problem 461 has no text of its own; it is raised into the day log.
+    EXPECT_EQ(Logged("KB461"), c.problem461);
+    EXPECT_TRUE(Logged(c.localeLine));
+  }
+}
+
+TEST_F(CoreStartup, ProgramUpdateOffer) {
+  struct Case {
+    const char* name;
+    std::string central;
+    bool updaterPresent;
+    std::string announced;
+    int answer;  // 0: no question expected
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"updater missing", "AutoUpdate=1\r\n", false, "4.105", 0, {"CheckProgramFiles PVUpdate5 exe exe"}},
+      {"newer, No", "AutoUpdate=1\r\n", true, "4.105", IDNO, {"CheckProgramFiles ParvistoP exe doc"}},
+      {"10.0 is newer", "AutoUpdate=1\r\n", true, "10.0", IDNO, {"CheckProgramFiles ParvistoP exe doc"}},
+      {"4.2 is older", "AutoUpdate=1\r\n", true, "4.2", 0, {}},
+      {"same version", "AutoUpdate=1\r\n", true, "4.104", 0, {}},
+      {"request failed", "AutoUpdate=1\r\n", true, "", 0, {}},
+      {"SIMS Attendance 7 updates itself", "AutoUpdate=1\r\nSIMSAttendance7=1\r\nInterfaceType=2\r\n", true,
+       "4.105", 0, {}},
+      {"setting 2", "AutoUpdate=2\r\n", true, "4.105", 0, {}},
+  };
+  const std::string question =
+      "Please Note : There is an updated version of Parvisto now available\n\nPlease click Yes to update to the "
+      "latest version";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    WriteDemoSchool(c.central);
+    if (c.updaterPresent) F().WriteProg("PVUpdate5.exe", "x");
+    announcedVersion = c.announced;
+    PushLogin("42", "letmein");
+    if (c.answer) Prompter().Push(c.answer);
+    EXPECT_EQ(Doc().OnNewDocument(), 1) << Trace();
+    EXPECT_EQ(WasAsked(question), c.answer != 0);
+    std::vector<std::string> fetched;
+    for (const std::string& call : calls)
+      if (call.rfind("CheckProgramFiles", 0) == 0) fetched.push_back(call);
+    EXPECT_EQ(fetched, c.expected);
+    EXPECT_FALSE(Has(calls, "RunPVUpdate3"));
+  }
+}
+
+}  // namespace
