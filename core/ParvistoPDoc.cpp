@@ -60,8 +60,6 @@ void CParvistoPDoc::OnCloseDocument() {
   CloseDatabase();
 }
 
-void CParvistoPDoc::CloseDatabase() {}
-
 void CParvistoPDoc::RefreshViews() {
   // The first view is the Quick Launch pane; only the call list is refilled.
   if (m_Views.size() >= 2 && m_Views[1]) m_Views[1]->FillList("");

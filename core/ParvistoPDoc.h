@@ -14,10 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "core/CMISDatabase.h"
+#include "core/CurrentDayTable.h"
+#include "core/DateTable.h"
+#include "core/DocDatabaseHooks.h"
 #include "core/DocSettings.h"
+#include "core/MyCommandLineInfo.h"
+#include "core/PreviousDayTable.h"
+#include "core/ReportWizardTable.h"
 #include "core/SharedRecords.h"
 #include "core/StartupHooks.h"
-#include "core/MyCommandLineInfo.h"
+#include "platform/OdbcParam.h"
+#include "platform/OdbcSession.h"
 
 namespace pv {
 class IPrompter;
@@ -125,7 +133,86 @@ class CParvistoPDoc : public CDocSettings {
   int m_nLessonMappingFlag = 0;
 
   // ---- Local database (core/DocDatabase*.cpp) ----
-  // (section kept by the local database code; its members are in the Database block below)
+  // Table objects: 1 opened; OpenCurrentDay also -1 no table, -2 a column missing,
+  // -3 data source failure, 0 other failure; the others 0 on any failure.
+  int OpenCurrentDay(const std::string& dataSource);
+  int OpenPreviousDay(const std::string& dataSource);
+  int OpenReportWizard(const std::string& dataSource);
+  int OpenDateTable(const std::string& dataSource);
+  void SetCurrentDayFilter(const std::string& filter);
+  void SetPreviousDayFilter(const std::string& filter);
+  void SetReportWizardFilter(const std::string& filter);
+  void SortCurrentTable(const std::string& sort);
+  CCurrentDayTable& GetCurrentDayTable() { return m_CurrentDayTable; }
+  CPreviousDayTable& GetPreviousDayTable() { return m_PreviousDayTable; }
+  CReportWizardTable& GetReportWizardTable() { return m_ReportWizardTable; }
+  CDateTable& GetDateTable() { return m_DateTable; }
+  CCMISDatabase& GetCMISDatabase() { return m_CMISDatabase; }
+  // The session the table objects share, or nullptr when the database is not open.
+  OdbcSession* GetLocalSession();
+
+  // The uploads' connection: 1 open, 0 failed (logged). The uploads run their SELECT
+  // through SaveADORecordset (rows in the XML persistence format) and the application
+  // of call identifiers its UPDATEs through ExecuteADOCommand; both E_POINTER without
+  // a connection.
+  int OpenADOConnection(const std::string& dataSource);
+  HRESULT ExecuteADOCommand(const std::string& sql, const std::vector<OdbcParam>& params = {});
+  HRESULT SaveADORecordset(const std::string& sql, std::string* xml,
+                           const std::vector<OdbcParam>& params = {});
+  OdbcSession* GetADOConnection() { return m_pADOConnection.get(); }
+
+  // Schema upgrade and table checks (1: the table can be read afterwards).
+  void UpdateDatabaseSchema();
+  int CheckTemp2Table();
+  int CheckDBBusyTable();
+  int CheckPreviousDayTable();
+  int CheckCMISRelationsTable();
+  int CheckAddressTable();
+  int CheckSEEMISParentTable();
+  int LoadLanguages();
+
+  // First run of the day and the new-day rollover.
+  int FirstTimeRunToday();
+  std::string GetStoredDate();
+  int NewDay();
+  // Maintenance statements: 0 done, 1 failed.
+  int AddDate(const std::string& day);
+  int DeleteDateTable();
+  int DeleteTempTable();
+  int TruncateUpdateCall();
+  int DeleteCMISRelations();
+  int DeleteCurrentDay();
+  int DeleteAddresses();
+  int DeleteSEEMISParent();
+  int DeleteAgents();
+  int DeleteEmails();
+  int DeleteTeachers();
+  int DeleteTelephones();
+  int DeletePreviousDayTable(const std::string& schoolId);
+  int DeleteReportWizard();
+  void OnForceNewDay();
+  int DeleteSettingsFiles();
+  void OnDeleteSettingsFile() { DeleteSettingsFiles(); }
+
+  // Upload lock. IsDbBusy: 1 taken by any workstation, 0 free. SetDbBusy(1) takes it
+  // for this workstation and returns 1 only when this workstation won it; SetDbBusy(0)
+  // releases it only when this workstation holds it (1 when it is free afterwards).
+  int IsDbBusy();
+  int SetDbBusy(int busy);
+  // Clears the lock whoever holds it (the user's un-grey command only).
+  int ForceClearDbBusy();
+  // Whether Send/Receive is enabled; caches the lock in m_bBusy.
+  bool OnUpdateSendReceive();
+  void OnUngreySendReceive();
+
+  // Call results of the report requests.
+  void AddReportWizardRow(CallResultRecord record);
+  void AddReportWizardRow2(CallResultRecord record);
+  void StoreReportWizardResult(CallResultRecord record);
+  void StorePreviousDayResult(CallResultRecord record);
+
+  // Compaction command of the Settings menu (the dialog through the prompter).
+  void OnCompactDatabase();
 
   // ---- Server exchange (server/) ----
   // (section kept by the server exchange; its members are in the Server state below)
@@ -395,6 +482,13 @@ class CParvistoPDoc : public CDocSettings {
 
   // ---- State ----
   // Database
+  CCurrentDayTable m_CurrentDayTable;
+  CPreviousDayTable m_PreviousDayTable;
+  CReportWizardTable m_ReportWizardTable;
+  CDateTable m_DateTable;
+  CCMISDatabase m_CMISDatabase;
+  std::unique_ptr<OdbcSession> m_pADOConnection;
+  CDayServices m_DayServices;  // set by the subsystems that provide them
   // Paths
   std::string m_strProgramFolder;
   std::vector<std::string> m_FilterLists[4];

@@ -1,0 +1,37 @@
+// The work behind the Compact database dialog: a backup copy beside the database and a
+// compaction into a new file that then replaces the database. The rollover uses it
+// without showing anything; the dialog's window calls it from its Compact button.
+#pragma once
+
+#include <string>
+
+class CParvistoPDoc;
+
+class CBackupDlg {
+ public:
+  explicit CBackupDlg(CParvistoPDoc* doc = nullptr) : m_pDoc(doc) {}
+
+  // CompactDatabase results.
+  enum { kCompacted = 0, kFailed = 1, kDisabled = 2 };
+
+  std::string m_strDatabasePath;  // shown in the dialog; the settings' MdbPath
+  std::string m_strBackupFolder;  // shown in the dialog; the settings' MdbBackupPath
+
+  // Texts from the document's settings.
+  void OnInitDialog();
+  // Backs the database up and compacts it, with every table closed meanwhile and
+  // reopened afterwards. The database file itself is replaced only by a complete
+  // compacted copy, so a failure at any step leaves it as it was.
+  int CompactDatabase(CParvistoPDoc* doc);
+  // The file of the document's data source, or "" when it names none.
+  std::string GetDatabasePath() const;
+  // The Compact button.
+  void OnCompact();
+
+  static std::string BackupPathFor(const std::string& databasePath);
+
+ private:
+  bool Compact(const std::string& databasePath, std::string* error);
+
+  CParvistoPDoc* m_pDoc;
+};

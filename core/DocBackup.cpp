@@ -1,0 +1,28 @@
+// The Settings menu's Compact database command: the dialog's two paths, the backup
+// folder made when missing, and the settings saved.
+#include <filesystem>
+#include <map>
+
+#include "core/ParvistoPDoc.h"
+#include "core/SettingsPaths.h"
+#include "platform/PathMap.h"
+#include "platform/Prompter.h"
+
+void CParvistoPDoc::OnCompactDatabase() {
+  std::map<std::string, std::string> fields = {{"DatabasePath", MdbPath}, {"BackupFolder", MdbBackupPath}};
+  if (Prompter().RunDialog("BackupDlg", fields) != IDOK) return;
+  std::string database = fields["DatabasePath"];
+  std::string folder = fields["BackupFolder"];
+  std::error_code ec;
+  if (!folder.empty() && !std::filesystem::exists(pv::MapPath(folder), ec)) {
+    if (MessageBox("Backup folder doesn't exist - do you wish to create?", "Error", MB_YESNO) == IDYES) {
+      MakeSettingsFolder(folder);
+    } else {
+      MessageBox("Please select a new backup folder", "Parvisto", MB_OK);
+      folder.clear();
+    }
+  }
+  MdbPath = database;
+  MdbBackupPath = folder;
+  SaveSettings(0);
+}

@@ -1,0 +1,315 @@
+// The first run of each day: the stored day, the new-day rollover that empties the day
+// tables, and the commands that make the next start a first start.
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "core/BackupDlg.h"
+#include "core/ParvistoPDoc.h"
+#include "core/SettingsPaths.h"
+#include "platform/Clock.h"
+#include "platform/OdbcQuery.h"
+#include "platform/OdbcTransaction.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+const char* const kReadOnlyMessage =
+    "An error has occurred setting up the database\n\nPlease ensure the file PV_DATA_P.mdb does not "
+    "have a 'Read-only' attribute set";
+
+std::string LocalIsoDate(std::time_t t) {
+  std::tm tm = pv::LocalTime(t);
+  char buf[32] = {0};
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+  return buf;
+}
+
+// A whole decimal integer and nothing else (no blanks, no sign but a leading "-").
+bool ParseInteger(const std::string& text, long long* value) {
+  if (text.empty() || text.size() > 19) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(std::isdigit(static_cast<unsigned char>(text[i])) || (i == 0 && text[i] == '-' && text.size() > 1)))
+      return false;
+  errno = 0;
+  *value = std::strtoll(text.c_str(), nullptr, 10);
+  return errno == 0;
+}
+
+}  // namespace
+
+int CParvistoPDoc::AddDate(const std::string& day) {
+  m_CurrentDayTable.m_hr = GetLocalSession() ? GetLocalSession()->ExecuteSQL(
+                                                   "INSERT INTO [Date] ([Date]) VALUES (?)", {OdbcParam::Text(day)})
+                                             : E_FAIL;
+  if (m_CurrentDayTable.m_hr == S_OK) return 0;
+  WriteLog("Error adding date");
+  return 1;
+}
+
+int CParvistoPDoc::DeleteDateTable() {
+  if (m_CurrentDayTable.ExecuteSQL("DELETE * FROM [Date]") == S_OK) return 0;
+  WriteLog("Error deleting date");
+  return 1;
+}
+
+int CParvistoPDoc::DeleteTempTable() { return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Temp2") == S_OK ? 0 : 1; }
+
+int CParvistoPDoc::TruncateUpdateCall() {
+  m_CurrentDayTable.ExecuteSQL("DELETE * FROM UpdateCall WHERE dateexpected = 'no date provided'");
+  return m_CurrentDayTable.ExecuteSQL("DELETE * FROM UpdateCall WHERE DateDiff('d', dateexpected, Now()) > 14") == S_OK
+             ? 0
+             : 1;
+}
+
+int CParvistoPDoc::DeleteCMISRelations() {
+  return m_CurrentDayTable.ExecuteSQL("DELETE * FROM CMISRelations") == S_OK ? 0 : 1;
+}
+
+int CParvistoPDoc::DeleteCurrentDay() { return m_CurrentDayTable.ExecuteSQL("DELETE * FROM CurrentDay") == S_OK ? 0 : 1; }
+
+int CParvistoPDoc::DeleteAddresses() {
+  return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Address WHERE SchoolID = " + std::to_string(SchID)) == S_OK ? 0
+                                                                                                              : 1;
+}
+
+int CParvistoPDoc::DeleteSEEMISParent() {
+  const std::string folder = SettingsParentFolder(GetLocalSettingsPath());
+  if (InterfaceType == 16)
+    SettingsDeleteFile(SettingsJoin(folder, "ParentContacts.xml"));
+  else if (InterfaceType == 17)
+    SettingsDeleteFile(SettingsJoin(SettingsJoin(folder, "Scholarpack"), "ScholarPackContacts.xml"));
+  return m_CurrentDayTable.ExecuteSQL("DELETE * FROM SEEMISParent") == S_OK ? 0 : 1;
+}
+
+int CParvistoPDoc::DeleteAgents() { return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Agents") == S_OK ? 0 : 1; }
+int CParvistoPDoc::DeleteEmails() { return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Emails") == S_OK ? 0 : 1; }
+int CParvistoPDoc::DeleteTeachers() { return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Teachers") == S_OK ? 0 : 1; }
+int CParvistoPDoc::DeleteTelephones() {
+  return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Telephones") == S_OK ? 0 : 1;
+}
+
+int CParvistoPDoc::DeletePreviousDayTable(const std::string& schoolId) {
+  std::string sql = "DELETE * FROM PreviousDay";
+  if (!schoolId.empty()) {
+    long long id = 0;
+    if (!ParseInteger(schoolId, &id)) {
+      WriteLog("DeletePreviousDayTable: school id is not a number: " + schoolId);
+      m_CurrentDayTable.m_hr = E_INVALIDARG;
+      return 1;
+    }
+    sql += " WHERE SchoolID = " + std::to_string(id);
+  }
+  WriteLog(sql);
+  return m_CurrentDayTable.ExecuteSQL(sql) == S_OK ? 0 : 1;
+}
+
+int CParvistoPDoc::DeleteReportWizard() {
+  return m_CurrentDayTable.ExecuteSQL("DELETE * FROM ReportWizard") == S_OK ? 0 : 1;
+}
+
+std::string CParvistoPDoc::GetStoredDate() {
+  // Read the table again: another workstation may have rolled the day over since the
+  // rowset was opened.
+  if (GetLocalSession() == nullptr || FAILED(m_DateTable.OpenTable(GetLocalSession(), DSNNAME))) {
+    MessageBox("Error opening Parvisto local table", "Parvisto", MB_OK);
+    return std::string();
+  }
+  if (m_DateTable.m_bEOF || m_DateTable.m_status[0] != DBSTATUS_S_OK) return std::string();
+  const DBTIMESTAMP& d = m_DateTable.Date;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", d.year, static_cast<unsigned>(d.month) % 100u,
+                static_cast<unsigned>(d.day) % 100u);
+  return buf;
+}
+
+int CParvistoPDoc::NewDay() {
+  WriteLog("New Day detected");
+  SetDbBusy(0);
+  OdbcSession* session = GetLocalSession();
+  std::unique_ptr<OdbcTransaction> transaction;
+  if (session != nullptr) transaction = std::make_unique<OdbcTransaction>(*session);
+
+  bool failed = false;
+  if (DeleteTempTable() != 0) {
+    WriteLog("Failed to DeleteTempTable()");
+    failed = true;
+  } else if (DeletePreviousDayTable("") != 0) {
+    WriteLog("Failed to DeletePreviousDayTable()");
+    failed = true;
+  }
+  if (failed) {
+    if (session != nullptr) WriteLog("\t" + session->LastErrorText());
+    if (transaction) transaction->Rollback();
+    MessageBox(kReadOnlyMessage, "Parvisto", MB_OK);
+    WriteLog(std::string("New Day failed: ") + kReadOnlyMessage);
+    return 0;
+  }
+  if (m_DayServices.UpdateWait) m_DayServices.UpdateWait("Setting up new day", "");
+
+  if (DeleteCurrentDay() == 0)
+    WriteLog("CurrentDay table deleted for schoolid: " + m_strSchID);
+  else
+    WriteLog("FAILED TO DELETE CurrentDay data for schoolid: " + m_strSchID);
+  if (UpdateReports == 0) {
+    TruncateUpdateCall();
+    WriteLog("Truncating UpdateCall Table");
+  }
+  DeleteReportWizard();
+  DeleteSEEMISParent();
+  DeleteAgents();
+  DeleteTelephones();
+  DeleteEmails();
+  DeleteTeachers();
+  DeleteAddresses();
+
+  // One commit for the whole rollover: a failure here leaves yesterday's rows in place.
+  if (transaction && FAILED(transaction->Commit())) {
+    WriteLog("New Day failed: the changes could not be committed: " + session->LastErrorText());
+    MessageBox(kReadOnlyMessage, "Parvisto", MB_OK);
+    return 0;
+  }
+  m_nDisplayMode = kModeCurrentDay;
+  WriteLog("New Day succeeded");
+  return 1;
+}
+
+int CParvistoPDoc::FirstTimeRunToday() {
+  LogSettings();
+  const std::time_t now = pv::GetClock().Now();
+  const std::string today = LocalIsoDate(now);
+  if (today == GetStoredDate()) {
+    WriteLog("PV has already been started today");
+    const int misCount = m_DayServices.GetMISStudentCount ? m_DayServices.GetMISStudentCount() : 0;
+    int temp2Count = 0;
+    if (m_DayServices.LogTemp2Count) {
+      temp2Count = m_DayServices.LogTemp2Count();
+    } else if (OdbcSession* session = GetLocalSession()) {
+      OdbcQuery count;
+      if (SUCCEEDED(count.Open(*session, "SELECT COUNT(*) FROM Temp2")) && count.MoveFirst() == S_OK)
+        temp2Count = count.GetInt(0);
+    }
+    if (temp2Count < misCount || temp2Count == 0) {
+      if (m_DayServices.GetStudentData && m_DayServices.GetStudentData() == 0) return 0;
+    }
+    if (m_DayServices.ReadLDetailRewriteINI) m_DayServices.ReadLDetailRewriteINI();
+    return 1;
+  }
+
+  // The day is marked as done before the rollover, so a failed one is not repeated by
+  // the next start; Force New Day retries it.
+  DeleteDateTable();
+  AddDate(today);
+
+  CBackupDlg backup;
+  backup.CompactDatabase(this);
+
+  NewDay();
+
+  int relationResult = 0;
+  const int month = pv::LocalTime(now).tm_mon + 1;
+  if (InterfaceType == 1 && SIMSAttendance7 == 1) {
+    const int stored = m_DayServices.ReadRelationCodes ? m_DayServices.ReadRelationCodes() : 0;
+    if (stored <= 2 && m_DayServices.GetRelationshipCodesSIMS7) m_DayServices.GetRelationshipCodesSIMS7();
+  } else if (m_nMISKind == 1) {
+    const int stored = m_DayServices.ReadRelationCodes ? m_DayServices.ReadRelationCodes() : 0;
+    if (stored == 0 && m_DayServices.GetCMISRelationCodes) m_DayServices.GetCMISRelationCodes();
+    if (month == 9 && m_DayServices.GetCMISSetID) {
+      const std::string newId = m_DayServices.GetCMISSetID();
+      if (!newId.empty() && newId != SetID) {
+        const int answer = MessageBox("Within Parvisto your current set ID is : " + SetID +
+                                          "\nPress 'Yes' to change this to : " + newId +
+                                          " which is the latest detected within CMIS",
+                                      "Parvisto", MB_YESNO | MB_ICONQUESTION);
+        if (answer == IDYES) {
+          WriteLog("Set ID changed to : " + newId);
+          SetID = newId;
+          WriteCentralSettings();
+        } else {
+          WriteLog("Set ID left as : " + SetID);
+        }
+      }
+    }
+  } else if (InterfaceType == 8) {
+    if (m_DayServices.GetSEEMISRelationCodes) relationResult = m_DayServices.GetSEEMISRelationCodes();
+  } else if (InterfaceType == 11) {
+    if (m_DayServices.GetWSRelationCodes) relationResult = m_DayServices.GetWSRelationCodes();
+  } else if (InterfaceType == 18 || m_nMISKind == 8 || m_nMISKind == 9) {
+    if (m_DayServices.DeleteHelperXmlFiles) m_DayServices.DeleteHelperXmlFiles(m_nMISKind);
+  }
+
+  WriteLog("Filters:");
+  if (m_DayServices.LogFilters) m_DayServices.LogFilters();
+
+  CheckTemp2Table();
+  CheckDBBusyTable();
+
+  if (m_DayServices.UpdateWait) m_DayServices.UpdateWait("Searching for student data", "");
+  if (relationResult >= 0 && m_DayServices.GetStudentData && m_DayServices.GetStudentData() == 0) return 0;
+
+  if (m_DayServices.GetLastUsedReport) m_DayServices.GetLastUsedReport();
+  if (m_DayServices.GetBlockList) m_DayServices.GetBlockList();
+
+  if (InterfaceType == 6) {
+    WriteLog("Current timezone set = " + std::to_string(Timezone));
+    int timezone = 0;
+    if (m_DayServices.GetSchoolDetails && m_DayServices.GetSchoolDetails(&timezone)) {
+      Timezone = timezone;
+      WriteLog("Timezone set on server = " + std::to_string(Timezone));
+      SaveSettings(0);
+    }
+  }
+  if (Language == 1) {
+    if (m_DayServices.SetupLanguageData) m_DayServices.SetupLanguageData();
+    if (m_DayServices.GetMotherTongue) m_DayServices.GetMotherTongue();
+  }
+  if (m_DayServices.ReadLDetailRewriteINI) m_DayServices.ReadLDetailRewriteINI();
+  return 1;
+}
+
+void CParvistoPDoc::OnForceNewDay() {
+  const int sent = m_DayServices.CountSentCalls ? m_DayServices.CountSentCalls() : 0;
+  if (sent > 0) {
+    const int answer = MessageBox(
+        "WARNING: Calls have been sent from your school today. \nForcing a new day will affect all users of "
+        "Parvisto in school,\nwill not stop your calls, and they will disappear from your 'Current Day'\n\nTo "
+        "view them use the 'Report Wizard'\n\nAre you sure you want to Force a New Day?",
+        "Force New Day", MB_YESNO | MB_ICONWARNING);
+    if (answer != IDYES) {
+      WriteLog("Force new day selected, but user cancelled due to calls in progress");
+      return;
+    }
+    WriteLog("Force new day selected - calls in progress warning given");
+  }
+  if (DeleteDateTable() != 0) {
+    WriteLog("DB error in Force New Day");
+    MessageBox(
+        "WARNING:\n\nParvisto was unable to Force New Day\n\nPlease refer to your System Administrator\nPlease "
+        "refer to Parvisto Knowledgebase entry",
+        "Parvisto", MB_OK);
+  }
+  MessageBox("Ok - program will now shutdown\nPlease restart the application to continue", "Parvisto",
+             MB_OK | MB_ICONINFORMATION);
+  OnCloseDocument();
+}
+
+int CParvistoPDoc::DeleteSettingsFiles() {
+  const int answer = MessageBox(
+      "Are you sure you want to delete Parvistos Settings.INI file?\nSome local settings will be lost and next "
+      "time Parvisto is run you will be at the 'Initial install' stage",
+      "Parvisto", MB_YESNO);
+  if (answer != IDYES) {
+    MessageBox("Settings file not deleted", "Parvisto", MB_OK);
+    return 2;
+  }
+  const std::string folder = SettingsParentFolder(GetLocalSettingsPath());
+  const bool deleted = SettingsDeleteFile(GetLocalSettingsPath());
+  SettingsDeleteFile(SettingsJoin(folder, "PVSettings.INI"));
+  MessageBox(deleted ? "Settings file deleted"
+                     : "Settings file could not be deleted\nPlease delete manually : x:\\Parvisto\\PVSettings.INI",
+             "Parvisto", MB_OK);
+  OnForceNewDay();
+  return 2;
+}
