@@ -1,0 +1,233 @@
+#include <algorithm>
+
+#include "tests/core_startup/StartupFixture.h"
+
+namespace {
+
+using pv::testing::SimProcess;
+
+// Start-ups whose log-in goes to the service simulator: school 42 with the administrator
+// password "Secret1" and the user jsmith.
+class CoreLoginFlow : public StartupFixture {
+ public:
+  void SetUp() override {
+    SimProcess::ExportCaFile();
+    ASSERT_TRUE(sim.Start());
+    StartupFixture::SetUp();
+    ResetService();
+  }
+  void ResetService() {
+    ASSERT_TRUE(sim.Reset());
+    ASSERT_TRUE(sim.Set("school_id", "42"));
+    ASSERT_TRUE(sim.Set("admin_password", "Secret1"));
+    ASSERT_TRUE(sim.AddUser("jsmith", "Pw0rd&x=1"));
+    ASSERT_TRUE(sim.AddUser("tom", "0ld-pass", "98"));
+    ASSERT_TRUE(sim.AddUser("kate", "pw", "7"));
+  }
+  void WriteServiceSchool(const std::string& central = "", const std::string& local = "") {
+    WriteSettings(central + "BaseUrl=" + sim.HostPort() + "\r\n", local);
+  }
+  // The log-in requests the service received, by method name.
+  std::vector<SimProcess::Request> LoginRequests() {
+    std::vector<SimProcess::Request> out;
+    for (const auto& r : sim.Requests())
+      if (r.method == "CheckUserPWHash" || r.method == "CheckAdminUserPWHash") out.push_back(r);
+    return out;
+  }
+  int DialogRuns(const std::string& name) {
+    const auto& c = Prompter().Calls();
+    return static_cast<int>(std::count_if(c.begin(), c.end(), [&](const auto& x) { return x.name == name; }));
+  }
+
+  SimProcess sim;
+};
+
+TEST_F(CoreLoginFlow, OrdinaryStartLogsInWithTheService) {
+  WriteServiceSchool("Country=1\r\n");
+  emergencyResult = 0;
+  PushLogin("42", "SECRET1");
+  Prompter().PushFields({{"Mobile", "07700 900123"}, {"Email", "office@hill.sch"}}, IDOK);
+  ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
+
+  const auto requests = LoginRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "CheckAdminUserPWHash");
+  EXPECT_EQ(requests[0].Form("SchoolID"), "42");
+  EXPECT_EQ(requests[0].Form("Pass"), "secret1");
+  EXPECT_GT(Doc().m_strSessionHash.size(), 10u);
+  EXPECT_EQ(Doc().m_strUserName, "admin");
+  EXPECT_TRUE(Logged("Login OK for admin"));
+  // The emergency contact is asked for with the answer as the dialog's mode.
+  EXPECT_EQ(Prompter().Calls().back().name, "CEmergencyDlg");
+  EXPECT_EQ(Prompter().Calls().back().fields.at("Mode"), "0");
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "SetEmergencyContact 07700 900123 office@hill.sch"), calls.end());
+  EXPECT_FALSE(Logged("SECRET1"));
+}
+
+TEST_F(CoreLoginFlow, CommandLineCredentialsAreCheckedAsTheDialogChecksThem) {
+  struct Case {
+    const char* name;
+    std::string user, password, school;
+    int userAccounts;
+    int result;
+    const char* method;  // the request made, or nullptr for none
+    const char* loggedIn;
+    int adminProfile;
+  } cases[] = {
+      {"user accepted", "JSmith", "Pw0rd&x=1", "42", 1, 1, "CheckUserPWHash", "jsmith", 0},
+      {"user wrong password", "jsmith", "nope", "42", 1, 0, "CheckUserPWHash", nullptr, -1},
+      {"user of another school", "jsmith", "Pw0rd&x=1", "43", 1, 0, nullptr, nullptr, -1},
+      {"school code with a leading zero", "jsmith", "Pw0rd&x=1", "042", 1, 0, nullptr, nullptr, -1},
+      {"admin in capitals", "ADMIN", "Secret1", "42", 1, 1, "CheckAdminUserPWHash", "admin", 1},
+      {"no user accounts: always admin", "jsmith", "secret1", "42", 0, 1, "CheckAdminUserPWHash", "admin", 1},
+      {"admin of another school", "admin", "Secret1", "43", 0, 0, "CheckAdminUserPWHash", nullptr, -1},
+      {"forced change cancelled", "tom", "0ld-pass", "42", 1, 0, "CheckUserPWHash", nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    ResetService();
+    WriteServiceSchool("", "UserAccounts=" + std::to_string(c.userAccounts) + "\r\n");
+    CMyCommandLineInfo info;
+    info.ParseCommandLine({"/un:" + c.user, "/pw:" + c.password, "/sc:" + c.school});
+    Doc().SetCommandLine(info);
+    EXPECT_EQ(Doc().OnOpenDocument("/prog/" + info.m_strFileName), c.result) << Trace();
+    EXPECT_TRUE(Logged("*** PV Launch from SIDEBAR Version : 4.104000 ***"));
+    const auto requests = LoginRequests();
+    if (c.method) {
+      ASSERT_EQ(requests.size(), 1u);
+      EXPECT_EQ(requests[0].method, c.method);
+    } else {
+      EXPECT_TRUE(requests.empty());
+    }
+    if (c.result) {
+      EXPECT_EQ(Doc().m_strUserName, c.loggedIn);
+      EXPECT_TRUE(Logged("Password OK"));
+      EXPECT_EQ(Doc().StartupSteps().back(), "SetDbBusy");
+    } else {
+      EXPECT_EQ(Doc().StartupSteps().back(), "CommandLineLogin");
+    }
+    EXPECT_EQ(pv::GetProfileInt("Settings", "Admin", -1), c.adminProfile);
+    // The password of the command line never reaches the day log.
+    EXPECT_FALSE(Logged(c.password));
+    EXPECT_FALSE(Logged(info.m_strFileName));
+  }
+}
+
+TEST_F(CoreLoginFlow, UnsetWorkstationRefusesTheCommandLine) {
+  WriteServiceSchool();
+  Doc().SchID = 0;
+  EXPECT_EQ(Doc().CommandLineLogin("admin", "Secret1", "0"), 0);
+  EXPECT_TRUE(LoginRequests().empty());
+  EXPECT_TRUE(Prompter().Calls().empty());
+}
+
+TEST_F(CoreLoginFlow, DialogAttempts) {
+  struct Case {
+    const char* name;
+    int userAccounts;
+    std::string user;
+    int failures;  // failed attempts before the right password; -1: never right
+    int dialogs;
+    int result;
+  } cases[] = {
+      {"admin right at once", 0, "", 0, 1, 1},
+      {"admin on the fourth try", 0, "", 3, 4, 1},
+      {"admin: four failures end it", 0, "", -1, 4, 0},
+      {"user on the sixth try", 1, "jsmith", 5, 6, 1},
+      {"user: six failures end it", 1, "jsmith", -1, 6, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    ResetService();
+    WriteServiceSchool("", "UserAccounts=" + std::to_string(c.userAccounts) + "\r\n");
+    const std::string right = c.user.empty() ? "Secret1" : "Pw0rd&x=1";
+    const int wrong = c.failures < 0 ? 8 : c.failures;
+    for (int i = 0; i < wrong; ++i) {
+      PushLogin("42", "wrong" + std::to_string(i), c.user);
+      if (!c.user.empty()) Prompter().Push(IDOK);  // the "Invalid password" message
+    }
+    if (c.failures >= 0) PushLogin("42", right, c.user);
+    EXPECT_EQ(Doc().OnNewDocument(), c.result) << Trace();
+    EXPECT_EQ(DialogRuns("CLogin"), c.dialogs);
+    // After a failed attempt the dialog comes back with the School ID field to correct.
+    bool sawFailureFocus = false;
+    for (const auto& call : Prompter().Calls())
+      sawFailureFocus = sawFailureFocus || (call.name == "CLogin" && call.fields.at("FailureCode") == "2");
+    EXPECT_EQ(sawFailureFocus, c.dialogs > 1);
+  }
+}
+
+TEST_F(CoreLoginFlow, LockedAccountClosesTheDialog) {
+  WriteServiceSchool("", "UserAccounts=1\r\n");
+  PushLogin("42", "pw", "kate");
+  Prompter().Push(IDOK);
+  PushLogin("42", "pw", "kate");
+  EXPECT_EQ(Doc().OnNewDocument(), 0);
+  EXPECT_EQ(DialogRuns("CLogin"), 1);
+  EXPECT_TRUE(WasAsked("User name kate locked\n\nPlease refer to admin user to unblock"));
+  EXPECT_TRUE(Logged("User locked kate"));
+}
+
+TEST_F(CoreLoginFlow, ForcedPasswordChange) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::string>> pages;  // result and ChangeNeeded of each run
+    int result;
+  } cases[] = {
+      {"cancel refuses", {{IDCANCEL, "1"}}, 0},
+      {"changed at once", {{IDOK, "0"}}, 1},
+      {"refused change, then changed", {{IDOK, "1"}, {IDOK, "0"}}, 1},
+      {"refused change, then cancel", {{IDOK, "1"}, {IDCANCEL, "1"}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    ResetService();
+    WriteServiceSchool("", "UserAccounts=1\r\n");
+    PushLogin("42", "0ld-pass", "tom");
+    Prompter().Push(IDOK);  // "Your password has expired, please change now"
+    for (const auto& page : c.pages)
+      Prompter().PushFields({{"ChangeNeeded", page.second}, {"SessionHash", "h-new-0123456789"}}, page.first);
+    if (c.result == 0) Prompter().Push(IDCANCEL);  // the log-in dialog again
+    EXPECT_EQ(Doc().OnNewDocument(), c.result) << Trace();
+    EXPECT_EQ(DialogRuns("CChangePasswordPage"), static_cast<int>(c.pages.size()));
+    EXPECT_TRUE(Logged("Password expired for tom"));
+    EXPECT_EQ(Doc().m_strSessionHash, c.result ? "h-new-0123456789" : "");
+  }
+}
+
+TEST_F(CoreLoginFlow, ProxyChangesWaitForAnAcceptedLogIn) {
+  for (bool accepted : {false, true}) {
+    SCOPED_TRACE(accepted);
+    Fresh();
+    ResetService();
+    WriteServiceSchool();
+    Prompter().Push(1167);  // the dialog's Proxy Settings button
+    Prompter().PushFields({{"ProxyAddress", "proxy.hill.sch"}, {"ProxyPort", "3128"}, {"ProxyUN", "pxuser"},
+                           {"ProxyPW", "pxsecret"}, {"ProxyType", "1"}, {"Timeout", "30"}},
+                          IDOK);
+    if (accepted) PushLogin("42", "Secret1");
+    const std::string central = F().DriveS("Data/Parvisto/PVCentralSettings42.INI");
+    EXPECT_EQ(Doc().OnNewDocument(), accepted ? 1 : 0) << Trace();
+    EXPECT_EQ(DialogRuns("CProxySettingsDlg"), 1);
+    EXPECT_EQ(Prompter().Calls()[1].fields.at("BeforeLogin"), "1");
+    EXPECT_EQ(Doc().ProxyAddress, "proxy.hill.sch");
+    EXPECT_EQ(DocFixture::Read(central).find("proxy.hill.sch") != std::string::npos, accepted);
+    EXPECT_TRUE(Logged("Proxy settings saved un: pxuser"));
+    EXPECT_TRUE(Logged("Proxy settings saved type: 1"));
+    EXPECT_FALSE(Logged("pxsecret"));
+  }
+}
+
+TEST_F(CoreLoginFlow, EmptyReplyAsksToCheckTheConnection) {
+  WriteServiceSchool();
+  ASSERT_TRUE(sim.SetFailure("status", 500));
+  PushLogin("42", "Secret1");
+  EXPECT_EQ(Doc().OnNewDocument(), 0);
+  EXPECT_TRUE(WasAsked("An error occurred checking your password\nThe problem may be related to your internet "
+                       "connection\n\nPlease check your proxy settings and try again"));
+}
+
+}  // namespace
