@@ -41,6 +41,16 @@ class CannedServer {
     std::lock_guard<std::mutex> lock(mutex_);
     return heads_;
   }
+  std::vector<std::string> Bodies() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bodies_;
+  }
+  // Answers the requests after the first `count` with `reply` instead.
+  void ThenAnswer(size_t count, std::string reply) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    laterAfter_ = count;
+    later_ = std::move(reply);
+  }
 
  private:
   void Serve() {
@@ -58,13 +68,32 @@ class CannedServer {
         if (n <= 0) break;
         head.append(buf, static_cast<size_t>(n));
       }
+      // The body, as long as the head says.
+      const size_t end = head.find("\r\n\r\n");
+      std::string body = end == std::string::npos ? std::string() : head.substr(end + 4);
+      size_t length = 0;
+      const size_t at = head.find("Content-Length: ");
+      if (at != std::string::npos && at < end) length = std::stoul(head.substr(at + 16));
+      while (body.size() < length) {
+        pollfd q{c, POLLIN, 0};
+        if (poll(&q, 1, 2000) <= 0) break;
+        ssize_t n = read(c, buf, sizeof buf);
+        if (n <= 0) break;
+        body.append(buf, static_cast<size_t>(n));
+      }
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        heads_.push_back(head.substr(0, head.find("\r\n\r\n")));
+        heads_.push_back(head.substr(0, end));
+        bodies_.push_back(body);
+      }
+      std::string reply;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reply = heads_.size() > laterAfter_ ? later_ : reply_;
       }
       size_t sent = 0;
-      while (sent < reply_.size()) {
-        ssize_t n = send(c, reply_.data() + sent, reply_.size() - sent, MSG_NOSIGNAL);
+      while (sent < reply.size()) {
+        ssize_t n = send(c, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
       }
@@ -74,10 +103,13 @@ class CannedServer {
   }
 
   std::string reply_;
+  size_t laterAfter_ = static_cast<size_t>(-1);
+  std::string later_;
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;
   std::mutex mutex_;
   std::vector<std::string> heads_;
+  std::vector<std::string> bodies_;
 };
