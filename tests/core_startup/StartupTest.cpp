@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "core/SettingsKeys.h"
 #include "tests/core_startup/StartupFixture.h"
@@ -336,6 +337,100 @@ TEST_F(CoreStartup, ProgramUpdateOffer) {
       if (call.rfind("CheckProgramFiles", 0) == 0) fetched.push_back(call);
     EXPECT_EQ(fetched, c.expected);
     EXPECT_FALSE(Has(calls, "RunPVUpdate3"));
+  }
+}
+
+std::map<std::string, std::string> SetupFields() {
+  return {{"SchoolID", "42"}, {"AreaCode", "0161"}, {"DBType", "0"}, {"WSID", "3"}, {"DataFilePath", "S:\\Data"}};
+}
+
+std::map<std::string, std::string> SchoolFields(const std::string& dialCode, int stateId) {
+  return {{"SchName", "Hill School"},        {"SchSTD", "0161"},        {"SchPhone", "0161 496 0000"},
+          {"SchEmail", "office@hill.sch"},  {"Timezone", "0"},         {"StateID", std::to_string(stateId)},
+          {"DialCode", dialCode}};
+}
+
+const char kSetupComplete[] =
+    "Setup complete!\nYour user id is : 42\n\nYour password should have been advised to you separately";
+
+TEST_F(CoreStartup, NewWorkstationRunsTheFirstInstallationInPlaceOfTheLogIn) {
+  F().WriteDriveS("Data/Parvisto/PV_DATA_P.mdb", "db");
+  Prompter().PushFields(SetupFields(), IDOK);
+  Prompter().PushFields(SchoolFields("44", 75), IDOK);
+  Prompter().Push(IDOK);
+  ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
+  EXPECT_EQ(Asked(), (Steps{"CNewInstall", "CNewInstall2", kSetupComplete}));
+  EXPECT_EQ(Doc().SchID, 42);
+  EXPECT_EQ(Doc().DataFilePath, "S:\\Data");
+  EXPECT_EQ(Doc().LogFilePath, "S:\\Data\\Parvisto\\Logs");
+  EXPECT_TRUE(Has(calls, "AdvInstallOK"));
+  EXPECT_TRUE(Logged("Installing PV"));
+  EXPECT_TRUE(Logged("Setup complete"));
+  EXPECT_EQ(Doc().StartupSteps().back(), "SetDbBusy");
+  // The next start finds the school and logs in.
+  CParvistoPDoc next;
+  next.SetProgramFolder(Doc().GetAppPath());
+  next.ReadLocalSettings();
+  EXPECT_EQ(next.SchID, 42);
+  EXPECT_EQ(next.WSID, 3);
+}
+
+TEST_F(CoreStartup, FirstInstallationCountryAndAdminProfile) {
+  struct Case {
+    const char* dialCode;
+    int stateId;
+    int country;
+    int userAccounts;
+    int adminProfile;
+  } cases[] = {
+      {"353", 75, 0, 0, -1}, {"64", 75, 2, 1, 1}, {"61", 75, 3, 0, -1},
+      {"1", 75, 4, 0, -1},   {"44", 75, 1, 1, 1}, {"61", 76, 5, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dialCode) + " " + std::to_string(c.stateId));
+    Fresh();
+    F().WriteDriveS("Data/Parvisto/PV_DATA_P.mdb", "db");
+    Doc().UserAccounts = c.userAccounts;
+    Doc().Timeout = 5;
+    Prompter().PushFields(SetupFields(), IDOK);
+    Prompter().PushFields(SchoolFields(c.dialCode, c.stateId), IDOK);
+    Prompter().Push(IDOK);
+    EXPECT_EQ(Doc().FirstInstallation(), 1);
+    EXPECT_EQ(Doc().Country, c.country);
+    EXPECT_EQ(Doc().Timeout, 20);
+    EXPECT_EQ(Doc().SchName, "Hill School");
+    EXPECT_EQ(pv::GetProfileInt("Settings", "Admin", -1), c.adminProfile);
+  }
+}
+
+TEST_F(CoreStartup, FirstInstallationOffersTheSetUpAgain) {
+  struct Case {
+    const char* name;
+    std::string dataSource;
+    bool confirm;
+    const char* message;
+  } cases[] = {
+      {"database out of reach", "NO_SUCH_SOURCE", false,
+       "Failed to connect to Parvisto's database on your server\nPlease ensure the file 'PV_DATA_P.mdb' exists in "
+       "your \\Parvisto folder on your server"},
+      {"school details not confirmed", "", true, "Setup failed to complete - please try again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Doc().DSNNAME = c.dataSource;
+    Prompter().PushFields(SetupFields(), IDOK);
+    if (c.confirm) Prompter().Push(IDCANCEL);
+    Prompter().Push(IDOK);
+    // Cancel on the second showing of the set-up dialog ends the start-up.
+    EXPECT_EQ(Doc().FirstInstallation(), 0);
+    const auto& asked = Prompter().Calls();
+    ASSERT_GE(asked.size(), 3u);
+    EXPECT_EQ(asked[asked.size() - 2].text, c.message);
+    // One set of fields serves every showing: the dialog opens with what was typed.
+    EXPECT_EQ(asked.back().name, "CNewInstall");
+    EXPECT_EQ(asked.back().fields.at("SchoolID"), "42");
+    EXPECT_FALSE(Has(calls, "AdvInstallOK"));
   }
 }
 
