@@ -1,0 +1,103 @@
+// Sends 1,000 form POSTs to the service simulator through each transport of the
+// document, then the same POSTs from a bare libcurl loop over one kept connection, and
+// prints requests per second for each.
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/ParvistoPDoc.h"
+#include "server/XmlHttpRequest.h"
+#include "testing/servicesim/SimProcess.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using pv::testing::SimProcess;
+
+const int kRequests = 1000;
+const char kBody[] = "SchoolID=1234&InterfaceID=1";
+const unsigned kMethod = 44;
+
+double PerSecond(Clock::time_point start, int count) {
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return seconds > 0 ? count / seconds : 0;
+}
+
+size_t Discard(char*, size_t size, size_t count, void* sink) {
+  static_cast<std::string*>(sink)->append(size * count, ' ');
+  return size * count;
+}
+
+// The floor: one easy handle, one connection, nothing of the program's own.
+int BareLoop(const std::string& url, const std::string& user, const std::string& password) {
+  CURL* curl = curl_easy_init();
+  std::string sink;
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, kBody);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(curl, CURLOPT_CAINFO, SimProcess::CaFile().c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+  curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+  curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+  int ok = 0;
+  for (int i = 0; i < kRequests; ++i) {
+    long status = 0;
+    if (curl_easy_perform(curl) == CURLE_OK && curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+        status == 200)
+      ++ok;
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return ok;
+}
+
+}  // namespace
+
+int main() {
+  SimProcess::Options options;
+  options.user = "school";
+  options.password = "bench";
+  SimProcess sim(options);
+  if (!sim.Start()) {
+    std::fprintf(stderr, "the service simulator did not start\n");
+    return 1;
+  }
+  setenv("PV_CA_FILE", SimProcess::CaFile().c_str(), 1);
+  sim.SetReply("GetServiceStatus", "<?xml version=\"1.0\"?>\r\n<xml><Status>1</Status></xml>");
+
+  CParvistoPDoc doc;
+  doc.BaseUrl = sim.HostPort();
+  doc.m_strServiceHost = sim.HostPort();
+  doc.m_bSecureLink = 1;
+  doc.ProxyType = 0;
+  doc.ServiceUN = options.user;
+  doc.ServicePW = options.password;
+  const std::string path = doc.GetServerURL(kMethod);
+
+  auto start = Clock::now();
+  int ok = 0;
+  for (int i = 0; i < kRequests; ++i) ok += doc.PostXMLData(path, kBody, "POST", 0).empty() ? 0 : 1;
+  const double first = PerSecond(start, kRequests);
+  std::printf("first transport (PostXMLData):        %4d/%d ok, %8.1f requests/s\n", ok, kRequests, first);
+
+  start = Clock::now();
+  ok = 0;
+  for (int i = 0; i < kRequests; ++i) ok += doc.PostXMLDataMSXML(path, kBody, "POST", 0).status == 200 ? 1 : 0;
+  const double second = PerSecond(start, kRequests);
+  std::printf("second transport (PostXMLDataMSXML):  %4d/%d ok, %8.1f requests/s\n", ok, kRequests, second);
+  doc.DeleteInternetSession();
+
+  start = Clock::now();
+  ok = BareLoop(sim.BaseUrl() + path, options.user, options.password);
+  const double bare = PerSecond(start, kRequests);
+  std::printf("bare libcurl loop, one connection:    %4d/%d ok, %8.1f requests/s\n", ok, kRequests, bare);
+  if (bare > 0)
+    std::printf("transports against the bare loop: %.0f%% and %.0f%%\n", 100 * first / bare, 100 * second / bare);
+  return 0;
+}
