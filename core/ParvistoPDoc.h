@@ -392,9 +392,6 @@ class CParvistoPDoc : public CDocSettings {
   int CheckProgramFiles(const std::string& name, const std::string& localExtension,
                         const std::string& hostExtension, int check, const std::string& server,
                         const std::string& folder);
-  // The automatic update step of the start-up: 1 when the start-up must end (the user
-  // chose to update now), else 0.
-  int RunAutomaticUpdate();
   // The idle pass's finishing of a background download; returns the state afterwards.
   int FinishBackgroundDownload();
   // What the destructor does before "Program closing down": PVUpdate5 for a downloaded
@@ -407,7 +404,6 @@ class CParvistoPDoc : public CDocSettings {
   void FindSIMSConnectINI(const std::string& programFilesName);
   void CopyConnectINI();
 
-  std::string m_strProgramVersion;
   std::string m_strSIMSBridgeVersion;
   std::string m_strG2LinkVersion;
   std::string m_strSIMSDotNetFolder;

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/ParvistoPDoc.h"
+#include "core/VersionNumber.h"
 #include "platform/AppPaths.h"
 #include "platform/FileLookup.h"
 #include "platform/PathMap.h"
@@ -17,12 +18,11 @@ using namespace updatefiles;
 
 namespace {
 
-constexpr const char* kProgramVersion = "4.104";
-
-// The service's version text against the program's, compared as plain text on purpose:
-// "4.2" counts as newer than "4.104".
+// The service's version against the program's, by their numbers as the start-up's offer
+// compares them ("10.0" is newer than "4.104", "4.2" older), so that an accepted offer
+// always leads to the hand-off.
 bool IsAnnouncedVersionNewer(const std::string& announced) {
-  return announced.compare(kProgramVersion) > 0;
+  return CompareVersions(announced, "4.104") > 0;
 }
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
@@ -137,35 +137,6 @@ int CParvistoPDoc::CheckProgramFiles(const std::string& name, const std::string&
     m_strBackgroundLocalExtension = localExtension;
     m_strBackgroundHostExtension = "." + hostExtension;
     m_strBackgroundFolder = target;
-  }
-  return 0;
-}
-
-int CParvistoPDoc::RunAutomaticUpdate() {
-  m_strProgramVersion = kProgramVersion;
-  if (AutoUpdate == 1) {
-    if (FindFileOnPath(m_strProgramFolder, "PVUpdate5", ".exe").empty()) {
-      WriteLog("Attempting to download PVUpdate5.exe");
-      CheckProgramFiles("PVUpdate5", "exe", "exe", 1, m_strWebHost, "");
-      return 0;
-    }
-    m_nDownloadState = 0;
-    WriteLog("PVUpdate5 present");
-    if (SIMSAttendance7 == 1 || !IsAnnouncedVersionNewer(m_strAnnouncedVersion)) return 0;
-    const int answer = MessageBox(
-        "Please Note : There is an updated version of Parvisto now available\n\nPlease click Yes to update to the "
-        "latest version",
-        "Parvisto", MB_YESNO | MB_ICONWARNING);
-    if (answer == IDYES) {
-      DeleteInternetSession();
-      RunPVUpdate3();
-      return 1;
-    }
-    CheckProgramFiles("ParvistoP", "exe", "doc", 0, m_strWebHost, "");
-  } else if (AutoUpdate == 2) {
-    WriteLog("Automatic updates are on setting 2");
-  } else {
-    WriteLog("Automatic updates are DISABLED");
   }
   return 0;
 }

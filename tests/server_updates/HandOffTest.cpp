@@ -4,10 +4,6 @@
 
 namespace {
 
-const char kOffer[] =
-    "Please Note : There is an updated version of Parvisto now available\n\nPlease click Yes to update to the "
-    "latest version";
-
 class HandOff : public UpdatesFixture {
  protected:
   // Runs the idle pass until the background download has reached a final state.
@@ -22,24 +18,21 @@ class HandOff : public UpdatesFixture {
 };
 
 TEST_F(HandOff, DownloadedMainProgramIsHandedToPVUpdate5AtClose) {
-  // Australia: the offer's Yes would not hand over, so No fetches the program for
-  // PVUpdate5.
+  // Australia: PVUpdate3 is not used, PVUpdate5 installs the fetched program at close.
   Doc().Country = 3;
-  Doc().m_strAnnouncedVersion = "4.2";
   InstallFake("PVUpdate5.exe", Prog("PVUpdate5.exe"));
+  Write(Prog("ParvistoP.exe"), "running program");
   const std::string program = "new main program";
   Serve("ParvistoP.doc", program);
   Publish("ParvistoP.exe", program);
-  Prompter().Push(IDNO);
 
-  EXPECT_EQ(Doc().RunAutomaticUpdate(), 0);
-  ASSERT_EQ(Prompter().Calls().size(), 1u);
-  EXPECT_EQ(Prompter().Calls()[0].text, kOffer);
-  EXPECT_EQ(Doc().m_strProgramVersion, "4.104");
+  EXPECT_EQ(Doc().CheckProgramFiles("ParvistoP", "exe", "doc", 0, Doc().m_strWebHost, ""), 0);
+  EXPECT_TRUE(Logged("Created backup file: " + Prog("ParvistoP.bak")));
 
   EXPECT_EQ(FinishDownload(), 3);
   EXPECT_TRUE(Logged("Downloaded updated version of ParvistoP OK"));
   EXPECT_EQ(Read(UpdateFile("ParvistoP.exe")), program);
+  EXPECT_EQ(Read(Prog("ParvistoP.exe")), "running program");
 
   CloseDocument();
   const auto runs = WaitForRuns(1);
@@ -66,10 +59,8 @@ TEST_F(HandOff, MissingPVUpdate5IsFetchedAgainUnderDocAndMovedIn) {
   const std::string program = FakeProgram("PVUpdate5.exe");
   Serve("PVUpdate5.doc", program);
   Publish("PVUpdate5.exe", program);
-  Doc().m_strAnnouncedVersion = "4.2";
 
-  EXPECT_EQ(Doc().RunAutomaticUpdate(), 0);
-  EXPECT_TRUE(Logged("Attempting to download PVUpdate5.exe"));
+  EXPECT_EQ(Doc().CheckProgramFiles("PVUpdate5", "exe", "exe", 1, Doc().m_strWebHost, ""), 0);
   EXPECT_TRUE(Logged("PVUpdate5.exe not found - attempting to download from PV"));
 
   EXPECT_EQ(FinishDownload(), 4);
@@ -77,48 +68,28 @@ TEST_F(HandOff, MissingPVUpdate5IsFetchedAgainUnderDocAndMovedIn) {
   EXPECT_TRUE(Logged("Attempting to download PVUpdate5.doc"));
   EXPECT_TRUE(Logged("Copied file ok"));
   EXPECT_EQ(Read(Prog("PVUpdate5.exe")), program);
-  EXPECT_TRUE(Prompter().Calls().empty());
 }
 
-TEST_F(HandOff, UpdateOfferFollowsTheAnnouncedVersionAsText) {
-  InstallFake("PVUpdate5.exe", Prog("PVUpdate5.exe"));
+TEST_F(HandOff, PVUpdate3IsStartedOnlyForANewerVersionAndAWorkingConnection) {
+  pv::CRecordingProcessRunner runner;
+  Doc().SetProcessRunner(&runner);
   struct Case {
     const char* announced;
-    int simsAttendance7;
-    bool offered;
+    int autoUpdate, country;
+    bool started;
   };
   const Case cases[] = {
-      {"4.2", 0, true}, {"4.105", 0, true}, {"4.104", 0, false},
-      {"4.1", 0, false}, {"10.0", 0, false}, {"4.2", 1, false},
+      {"4.105", 1, 1, true},  {"10.0", 1, 1, true},   {"4.2", 1, 1, false}, {"4.104", 1, 1, false},
+      {"", 1, 1, false},      {"4.105", 1, 3, false}, {"4.105", 2, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.announced);
     Doc().m_strAnnouncedVersion = c.announced;
-    Doc().SIMSAttendance7 = c.simsAttendance7;
-    const size_t before = Prompter().Calls().size();
-    if (c.offered) Prompter().Push(IDNO);
-    EXPECT_EQ(Doc().RunAutomaticUpdate(), 0);
-    EXPECT_EQ(Prompter().Calls().size() - before, c.offered ? 1u : 0u);
-    Doc().GetDownloader().Wait();
-  }
-}
-
-TEST_F(HandOff, YesHandsOverToPVUpdate3UnlessInAustralia) {
-  pv::CRecordingProcessRunner runner;
-  Doc().SetProcessRunner(&runner);
-  InstallFake("PVUpdate5.exe", Prog("PVUpdate5.exe"));
-  Doc().m_strAnnouncedVersion = "4.2";
-  struct Case {
-    int country;
-    bool started;
-  };
-  for (const Case& c : {Case{3, false}, Case{1, true}}) {
-    SCOPED_TRACE(c.country);
+    Doc().AutoUpdate = c.autoUpdate;
     Doc().Country = c.country;
     Doc().m_bUpdate3HandOffMade = 0;
-    Prompter().Push(IDYES);
     const size_t before = runner.Calls().size();
-    EXPECT_EQ(Doc().RunAutomaticUpdate(), 1);
+    Doc().RunPVUpdate3();
     EXPECT_EQ(Doc().m_bUpdate3HandOffMade, 1);
     ASSERT_EQ(runner.Calls().size() - before, c.started ? 1u : 0u);
     if (c.started) {
@@ -128,6 +99,14 @@ TEST_F(HandOff, YesHandsOverToPVUpdate3UnlessInAustralia) {
     }
   }
   EXPECT_TRUE(Logged("Program updating - PVUpdate3"));
+
+  Sim().Stop();
+  Doc().AutoUpdate = 1;
+  Doc().Country = 1;
+  const size_t before = runner.Calls().size();
+  Doc().RunPVUpdate3();
+  EXPECT_EQ(runner.Calls().size(), before);
+  EXPECT_TRUE(Logged("Failed to get internet connection"));
 }
 
 TEST_F(HandOff, ShutDownMakesTheHandOffsThatAreDue) {
@@ -144,7 +123,7 @@ TEST_F(HandOff, ShutDownMakesTheHandOffsThatAreDue) {
       {1, 1, 3, 1, {}},
       {2, 1, 4, 1, {}},
   };
-  Doc().m_strAnnouncedVersion = "4.2";
+  Doc().m_strAnnouncedVersion = "4.105";
   for (const Case& c : cases) {
     Doc().AutoUpdate = c.autoUpdate;
     Doc().Country = c.country;
