@@ -81,7 +81,7 @@ std::string CParvistoPDoc::FindFileOnPath(const std::string& folder, const std::
   return "";
 }
 
-int CParvistoPDoc::VerifyDownloadedFile(const std::string& path) {
+int CParvistoPDoc::CheckPublishedDigest(const std::string& path) {
   CFileVerifier verifier;
   HttpSettings settings;
   if (!ProxyAddress.empty() && !ProxyPort.empty()) {
@@ -103,6 +103,11 @@ int CParvistoPDoc::VerifyDownloadedFile(const std::string& path) {
     return 1;
   }
   WriteLog("File failed verification: " + path + " - " + CFileVerifier::ResultText(result));
+  return result == VerifyResult::kListUnavailable ? -1 : 0;
+}
+
+int CParvistoPDoc::VerifyDownloadedFile(const std::string& path) {
+  if (CheckPublishedDigest(path) == 1) return 1;
   RemoveFile(path);
   return 0;
 }

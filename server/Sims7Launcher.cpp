@@ -155,9 +155,9 @@ int CParvistoPDoc::CheckForUpdates() {
   WriteLog("SIMS 7 user - launching ParvistoSIMS.exe");
   const std::string helper = pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "ParvistoSIMS.exe"));
   // The helper program is started only once it matches its published digest.
-  const bool launched = !pv::FindFileNoCase(m_strProgramFolder, "ParvistoSIMS.exe").empty() &&
-                        VerifyDownloadedFile(helper) && ProcessRunner().Start(helper, {}, "");
-  if (launched) {
+  const bool present = !pv::FindFileNoCase(m_strProgramFolder, "ParvistoSIMS.exe").empty();
+  const int verified = present ? CheckPublishedDigest(helper) : 0;
+  if (verified == 1 && ProcessRunner().Start(helper, {}, "")) {
     WriteLog("ParvistoSIMS.exe launched OK");
     return 0;
   }
@@ -166,7 +166,8 @@ int CParvistoPDoc::CheckForUpdates() {
                  m_strWebHost + "\\parvistosims.exe and save to your local Parvisto folder (normally C:\\Parvisto)",
              "Parvisto", MB_OK);
   WriteLog("ParvistoSIMS.exe FAILED TO LAUNCH - attempting recovery");
-  updatefiles::RemoveFile(helper);
+  // Without the digest list nothing is known against the installed helper: it stays.
+  if (verified != -1) updatefiles::RemoveFile(helper);
   UpdateSIMSBridge(1);
   return 0;
 }

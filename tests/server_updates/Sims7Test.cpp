@@ -115,6 +115,19 @@ TEST_F(Sims7, HelperOffItsDigestIsNotStartedButFetchedAgain) {
   EXPECT_EQ(WaitForRuns(1).size(), 1u);
 }
 
+TEST_F(Sims7, WithoutTheDigestListTheInstalledHelperStaysButIsNotStarted) {
+  InstallFake("PVUpdate4.exe", Prog("PVUpdate4.exe"));
+  InstallFake("ParvistoSIMS.exe", Prog("ParvistoSIMS.exe"));
+  Doc().SIMSdotnet4 = 0;
+
+  EXPECT_EQ(Doc().CheckForUpdates(), 0);
+
+  EXPECT_TRUE(Logged("ParvistoSIMS.exe FAILED TO LAUNCH - attempting recovery"));
+  EXPECT_EQ(Read(Prog("ParvistoSIMS.exe")), FakeProgram("ParvistoSIMS.exe"));
+  EXPECT_TRUE(Logged("ParvistoSIMS already exists"));
+  EXPECT_EQ(WaitForRuns(1).size(), 1u);
+}
+
 TEST_F(Sims7, OtherRoutesAndProgramNamesGoOnWithTheStartUp) {
   InstallFake("ParvistoSIMS.exe", Prog("ParvistoSIMS.exe"));
   Doc().SIMSAttendance7 = 0;
