@@ -1,0 +1,258 @@
+#include <odbcinst.h>
+#include <unistd.h>
+
+#include "tests/core_db/DbFixture.h"
+
+namespace {
+
+class RolloverTest : public DbTest {
+ protected:
+  // A database left by yesterday's work: every table that the rollover looks at holds rows.
+  void FillYesterday() {
+    ASSERT_TRUE(Exec(
+        "DELETE FROM [Date]; INSERT INTO [Date] VALUES ('2026-12-16');"
+        "INSERT INTO CurrentDay (RecID, SchoolID) VALUES ('c1', 5), ('c2', 6);"
+        "INSERT INTO Temp2 (RecID) VALUES ('t1');"
+        "INSERT INTO PreviousDay (RecID) VALUES ('p1');"
+        "INSERT INTO ReportWizard (RecID) VALUES ('r1');"
+        "INSERT INTO SEEMISParent (RecID) VALUES ('s1');"
+        "INSERT INTO Agents DEFAULT VALUES; INSERT INTO Emails DEFAULT VALUES;"
+        "INSERT INTO Teachers DEFAULT VALUES; INSERT INTO Telephones DEFAULT VALUES;"
+        "INSERT INTO Address (StudentID, SchoolID) VALUES ('a5', 5), ('a6', 6);"
+        "INSERT INTO UpdateCall (CallID, DateExpected) VALUES (1, '10/12/2026'), (2, '20/11/2026'),"
+        " (3, 'no date provided');"
+        "INSERT INTO CMISRelations VALUES ('M', 'Mother', 1);"
+        "INSERT INTO Languages VALUES (1, 5, 'Welsh', 'CYM');"
+        "INSERT INTO Filter (ID, FilterData, WSID) VALUES (0, '7A', 3);"
+        "UPDATE DbBusy SET Busy = 3;"));
+  }
+  void Record(const char* name, int result = 1) {
+    calls += std::string(name) + " ";
+    (void)result;
+  }
+  void SetHooks() {
+    CDayServices& h = Doc().m_DayServices;
+    h.UpdateWait = [this](const std::string& first, const std::string&) { calls += "[" + first + "] "; };
+    h.GetStudentData = [this] {
+      Record("GetStudentData");
+      return studentData;
+    };
+    h.GetLastUsedReport = [this] {
+      Record("GetLastUsedReport");
+      return 1;
+    };
+    h.GetBlockList = [this] {
+      Record("GetBlockList");
+      return 1;
+    };
+    h.ReadLDetailRewriteINI = [this] {
+      Record("ReadLDetailRewriteINI");
+      return 1;
+    };
+    h.LogFilters = [this] { Record("LogFilters"); };
+  }
+  // A second data source on the same file whose driver gives up waiting for another
+  // workstation's lock after a moment rather than after the usual seconds.
+  void OpenWithShortLockWait() {
+    std::string error;
+    ASSERT_TRUE(OdbcInstaller::WriteDataSource("PV_QUICK", dbFile, &error)) << error;
+    ASSERT_TRUE(SQLWritePrivateProfileString("PV_QUICK", "Timeout", "200", "odbc.ini"));
+    Doc().DSNNAME = "PV_QUICK";
+    ASSERT_EQ(1, Doc().OpenCurrentDay("PV_QUICK"));
+  }
+  std::string Count(const char* table) { return Dump(std::string("SELECT COUNT(*) FROM ") + table); }
+
+  std::string calls;
+  int studentData = 1;
+};
+
+TEST_F(RolloverTest, FirstStartOfTheDayEmptiesTheDayTablesOnce) {
+  FillYesterday();
+  OpenAll();
+  SetHooks();
+  EXPECT_EQ("2026-12-16", Doc().GetStoredDate());
+
+  EXPECT_EQ(1, Doc().FirstTimeRunToday());
+  EXPECT_EQ("[Setting up new day] LogFilters [Searching for student data] GetStudentData GetLastUsedReport "
+            "GetBlockList ReadLDetailRewriteINI ",
+            calls);
+  for (const char* emptied : {"CurrentDay", "Temp2", "PreviousDay", "ReportWizard", "SEEMISParent", "Agents",
+                              "Emails", "Teachers", "Telephones"})
+    EXPECT_EQ("0\n", Count(emptied)) << emptied;
+  EXPECT_EQ("a6\n", Dump("SELECT StudentID FROM Address"));
+  EXPECT_EQ("1\n", Dump("SELECT CallID FROM UpdateCall"));  // within 14 days
+  for (const char* kept : {"CMISRelations", "Languages", "Filter"}) EXPECT_EQ("1\n", Count(kept)) << kept;
+  EXPECT_EQ("2026-12-17\n", Dump("SELECT [Date] FROM [Date]"));
+  EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
+  EXPECT_TRUE(std::filesystem::exists(env.File("PV_DATA_P.bak")));  // compacted on the way
+  EXPECT_TRUE(Logged("New Day detected"));
+  EXPECT_TRUE(Logged("CurrentDay table deleted for schoolid: 5"));
+  EXPECT_TRUE(Logged("Truncating UpdateCall Table"));
+  EXPECT_TRUE(Logged("New Day succeeded"));
+  EXPECT_EQ(kModeCurrentDay, Doc().m_nDisplayMode);
+
+  // A later start the same day keeps the day's rows and loads pupils only when Temp2 is empty.
+  ASSERT_TRUE(Exec("INSERT INTO CurrentDay (RecID) VALUES ('today'); INSERT INTO Temp2 (RecID) VALUES ('t');"));
+  clock.Advance(3600);
+  calls.clear();
+  EXPECT_EQ(1, Doc().FirstTimeRunToday());
+  EXPECT_EQ("ReadLDetailRewriteINI ", calls);
+  EXPECT_TRUE(Logged("PV has already been started today"));
+  EXPECT_EQ("today\n", Dump("SELECT RecID FROM CurrentDay"));
+  ASSERT_TRUE(Exec("DELETE FROM Temp2;"));
+  calls.clear();
+  studentData = 0;
+  EXPECT_EQ(0, Doc().FirstTimeRunToday());
+  EXPECT_EQ("GetStudentData ", calls);
+}
+
+TEST_F(RolloverTest, EmptyDateTableAndKeptReportsCount) {
+  FillYesterday();
+  ASSERT_TRUE(Exec("DELETE FROM [Date];"));
+  Doc().UpdateReports = 1;
+  Doc().DisableCompact = 1;
+  OpenAll();
+  SetHooks();
+  EXPECT_EQ("", Doc().GetStoredDate());
+  EXPECT_EQ(1, Doc().FirstTimeRunToday());
+  EXPECT_EQ("2026-12-17\n", Dump("SELECT [Date] FROM [Date]"));
+  EXPECT_EQ("3\n", Count("UpdateCall"));  // UpdateReports keeps them all
+  EXPECT_FALSE(Logged("Truncating UpdateCall Table"));
+  EXPECT_TRUE(Logged("CompactDb disabled"));
+  EXPECT_FALSE(std::filesystem::exists(env.File("PV_DATA_P.bak")));
+}
+
+TEST_F(RolloverTest, FailedRolloverLeavesYesterdaysRows) {
+  struct Case {
+    const char* blocker;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"CREATE TRIGGER keep BEFORE DELETE ON Temp2 BEGIN SELECT RAISE(ABORT, 'locked'); END;",
+       "Failed to DeleteTempTable()"},
+      // Temp2 is emptied first: the failure after it must bring its rows back.
+      {"CREATE TRIGGER keep BEFORE DELETE ON PreviousDay BEGIN SELECT RAISE(ABORT, 'locked'); END;",
+       "Failed to DeletePreviousDayTable()"},
+  };
+  for (const Case& c : cases) {
+    FillYesterday();
+    ASSERT_TRUE(Exec(c.blocker));
+    Doc().DisableCompact = 1;
+    OpenAll();
+    SetHooks();
+    calls.clear();
+    EXPECT_EQ(1, Doc().FirstTimeRunToday()) << c.logged;  // the pupils still load
+    EXPECT_NE(std::string::npos, calls.find("GetStudentData")) << c.logged;
+    EXPECT_TRUE(Logged(c.logged)) << c.logged;
+    EXPECT_TRUE(Logged("New Day failed: An error has occurred setting up the database")) << c.logged;
+    ASSERT_FALSE(docs.Prompter().Calls().empty());
+    EXPECT_NE(std::string::npos, docs.Prompter().Calls().back().text.find("'Read-only' attribute")) << c.logged;
+    for (const char* kept : {"CurrentDay", "Temp2", "PreviousDay", "ReportWizard"})
+      EXPECT_NE("0\n", Count(kept)) << c.logged << " " << kept;
+    EXPECT_EQ("2026-12-17\n", Dump("SELECT [Date] FROM [Date]")) << c.logged;
+    Doc().CloseDatabase();
+    ASSERT_TRUE(Exec("DROP TRIGGER keep; DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM PreviousDay;"
+                     "DELETE FROM ReportWizard; DELETE FROM Address; DELETE FROM UpdateCall;"
+                     "DELETE FROM CMISRelations; DELETE FROM Languages; DELETE FROM Filter;"));
+  }
+}
+
+TEST_F(RolloverTest, DatabaseLockedByAnotherWorkstationFailsTheRollover) {
+  FillYesterday();
+  Doc().DisableCompact = 1;
+  OpenWithShortLockWait();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(dbFile.c_str(), &other));
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+  EXPECT_EQ(0, Doc().NewDay());  // after the driver's wait for the lock
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(Logged("Failed to DeleteTempTable()"));
+  EXPECT_TRUE(Logged("locked"));
+  EXPECT_EQ("2\n", Count("CurrentDay"));
+  EXPECT_EQ("1\n", Count("Temp2"));
+}
+
+TEST_F(RolloverTest, ReadOnlyDatabaseFileFailsTheRollover) {
+  if (geteuid() == 0) GTEST_SKIP() << "file modes do not bind the superuser";
+  FillYesterday();
+  Doc().DisableCompact = 1;
+  std::filesystem::permissions(dbFile, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  OpenAll();
+  EXPECT_EQ(0, Doc().NewDay());
+  EXPECT_TRUE(Logged("Failed to DeleteTempTable()"));
+  EXPECT_EQ("2\n", Count("CurrentDay"));
+  std::filesystem::permissions(dbFile, std::filesystem::perms::owner_all);
+}
+
+TEST_F(RolloverTest, CMISSetIdQuestionOnlyInSeptember) {
+  struct Case {
+    int month;
+    const char* newId;
+    int answer;
+    const char* setId;  // afterwards
+    bool asked;
+  };
+  const Case cases[] = {
+      {9, "2027", IDYES, "2027", true},
+      {9, "2027", IDNO, "2026", true},
+      {9, "2026", IDYES, "2026", false},
+      {10, "2027", IDYES, "2026", false},
+  };
+  for (const Case& c : cases) {
+    Doc().InterfaceType = 2;
+    Doc().m_nMISKind = 1;
+    Doc().SetID = "2026";
+    Doc().DisableCompact = 1;
+    ASSERT_TRUE(Exec("DELETE FROM [Date];"));
+    OpenAll();
+    SetHooks();
+    int fetched = 0;
+    Doc().m_DayServices.ReadRelationCodes = [] { return 0; };
+    Doc().m_DayServices.GetCMISRelationCodes = [&] { return ++fetched; };
+    Doc().m_DayServices.GetCMISSetID = [&] { return std::string(c.newId); };
+    clock.Set(Noon(2026, c.month, 7));
+    const size_t asked = docs.Prompter().Calls().size();
+    if (c.asked) docs.Prompter().Push(c.answer);
+    EXPECT_EQ(1, Doc().FirstTimeRunToday());
+    EXPECT_EQ(1, fetched);  // no stored codes: fetched from CMIS
+    EXPECT_EQ(c.setId, Doc().SetID) << c.month << c.newId;
+    EXPECT_EQ(c.asked, docs.Prompter().Calls().size() > asked) << c.month << c.newId;
+    Doc().CloseDatabase();
+  }
+}
+
+TEST_F(RolloverTest, ForceNewDayAsksOnlyWhenCallsWereSent) {
+  struct Case {
+    int sent;
+    int answer;
+    bool dateDeleted;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {0, 0, true, nullptr},
+      {2, IDNO, false, "Force new day selected, but user cancelled due to calls in progress"},
+      {2, IDYES, true, "Force new day selected - calls in progress warning given"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Exec("DELETE FROM [Date]; INSERT INTO [Date] VALUES ('2026-12-17');"));
+    OpenAll();
+    Doc().m_DayServices.CountSentCalls = [&] { return c.sent; };
+    if (c.sent) docs.Prompter().Push(c.answer);
+    Doc().OnForceNewDay();
+    EXPECT_EQ(c.dateDeleted ? "0\n" : "1\n", Count("[Date]")) << c.sent << c.answer;
+    if (c.logged) {
+      EXPECT_TRUE(Logged(c.logged)) << c.logged;
+    }
+    if (c.dateDeleted) {
+      EXPECT_EQ("Ok - program will now shutdown\nPlease restart the application to continue",
+                docs.Prompter().Calls().back().text);
+      EXPECT_EQ(nullptr, Doc().GetLocalSession());  // the document was closed
+    } else {
+      Doc().CloseDatabase();
+    }
+    EXPECT_EQ(0u, docs.Prompter().Pending());
+  }
+}
+
+}  // namespace
