@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "mis/MisComponents.h"
+#include "server/UpdateFileOps.h"
 #include "tests/server_updates/UpdatesFixture.h"
 
 namespace {
@@ -50,6 +51,18 @@ TEST_F(ProgramFiles, BadDownloadsOfPVUpdate4LeaveTheInstalledFile) {
          Publish("PVUpdate5.exe", program);
        }},
       {"not on the host", [&] { Publish("PVUpdate4.exe", program); }},
+      {"digest list from a host whose certificate is not trusted",
+       [&] {
+         Serve("PVUpdate4.doc", program);
+         Publish("PVUpdate4.exe", program);
+         unsetenv("PV_CA_FILE");
+       }},
+      {"digest list over plain HTTP",
+       [&] {
+         Serve("PVUpdate4.doc", program);
+         Publish("PVUpdate4.exe", program);
+         Doc().m_strDigestHost = Sim().PlainHostPort();
+       }},
       {"cut short",
        [&] {
          Serve("PVUpdate4.doc", program);
@@ -61,6 +74,8 @@ TEST_F(ProgramFiles, BadDownloadsOfPVUpdate4LeaveTheInstalledFile) {
     SCOPED_TRACE(c.name);
     ClearHost();
     ASSERT_TRUE(Sim().ClearFailure());
+    pv::testing::SimProcess::ExportCaFile();
+    Doc().m_strDigestHost = Sim().HostPort();
     Write(Prog("PVUpdate4.exe"), "old build");
     c.setup();
 
@@ -293,6 +308,21 @@ TEST_F(ProgramFiles, ScholarpackHelperIsFetchedWhenMissingAndKeptOnlyWhenVerifie
   Doc().CheckScholarpackFiles();
   EXPECT_EQ(Read(Prog("Scholarpack/Gaskolin.exe")), "scholarpack helper");
   EXPECT_TRUE(Logged("thread status: 2"));
+}
+
+TEST(UpdateFileOps, ACopyThatCannotCompleteLeavesTheInstalledFile) {
+  TempFolder folder;
+  const std::string source = folder.Write("new.exe", "new build");
+  const std::string target = folder.Write("PVUpdate4.exe", "old build");
+  // Something in the way of the copy's own file stands for a disk that fills up.
+  fs::create_directories(target + ".new/busy");
+  EXPECT_FALSE(updatefiles::ReplaceWithCopy(source, target));
+  EXPECT_EQ(TempFolder::Read(target), "old build");
+
+  fs::remove_all(target + ".new");
+  EXPECT_TRUE(updatefiles::ReplaceWithCopy(source, target));
+  EXPECT_EQ(TempFolder::Read(target), "new build");
+  EXPECT_FALSE(fs::exists(target + ".new"));
 }
 
 }  // namespace
