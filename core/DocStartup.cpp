@@ -10,7 +10,6 @@
 #include "core/ParvistoPDoc.h"
 #include "core/MainFrameModel.h"
 #include "core/VersionNumber.h"
-#include "platform/FileLookup.h"
 #include "platform/MachineFacts.h"
 #include "platform/OdbcQuery.h"
 #include "platform/ProfileStore.h"
@@ -173,7 +172,7 @@ void StartupRun::LogDiagnostics() {
   }
 
   if (Have(hooks_.LogODBCPaths, "LogODBCPaths")) hooks_.LogODBCPaths();
-  doc_.WriteLog(facts.IsAdministrator() ? "User logged on with Administrator access rights"
+  doc_.WriteLog(doc_.IsUserAdmin() ? "User logged on with Administrator access rights"
                                         : "User logged on WITHOUT Administrator access rights");
 }
 
@@ -349,7 +348,7 @@ bool StartupRun::RunFirstDay() {
   } else {
     Step("FirstTimeRunToday");
     if (doc_.FirstTimeRunToday() != 1) {
-      const int sent = doc_.m_DayServices.CountSentCalls ? doc_.m_DayServices.CountSentCalls() : 0;
+      const int sent = doc_.m_DayServices.CountSentCalls ? doc_.m_DayServices.CountSentCalls() : doc_.CountSentCalls();
       if (sent == 0) {
         // The next start then treats the day as new again.
         doc_.WriteLog("FirstTimeRunToday failed - deleting Date");
@@ -400,9 +399,9 @@ bool StartupRun::CheckForProgramUpdate() {
     doc_.WriteLog("Automatic updates are DISABLED");
     return true;
   }
-  if (pv::FindFileNoCase(doc_.GetAppPath(), "PVUpdate5.exe").empty()) {
+  if (doc_.FindFileOnPath(doc_.GetAppPath(), "PVUpdate5", ".exe").empty()) {
     doc_.WriteLog("Attempting to download PVUpdate5.exe");
-    if (Have(hooks_.CheckProgramFiles, "CheckProgramFiles")) hooks_.CheckProgramFiles("PVUpdate5", "exe", "exe");
+    if (Have(hooks_.CheckProgramFiles, "CheckProgramFiles")) hooks_.CheckProgramFiles("PVUpdate5", "exe", "exe", 1);
     return true;
   }
   doc_.m_nDownloadState = 0;
@@ -421,7 +420,7 @@ bool StartupRun::CheckForProgramUpdate() {
     hooks_.RunPVUpdate3();
     return false;
   }
-  if (Have(hooks_.CheckProgramFiles, "CheckProgramFiles")) hooks_.CheckProgramFiles("ParvistoP", "exe", "doc");
+  if (Have(hooks_.CheckProgramFiles, "CheckProgramFiles")) hooks_.CheckProgramFiles("ParvistoP", "exe", "doc", 0);
   return true;
 }
 
@@ -457,4 +456,24 @@ int CParvistoPDoc::OnNewDocument() {
 
 int CParvistoPDoc::OnOpenDocument(const std::string& pathName) {
   return StartupRun(*this, true, pathName).Run();
+}
+
+void CParvistoPDoc::ConnectStartupServices() {
+  CStartupHooks& h = m_StartupHooks;
+  h.InstallSIMSBridgeDLL = [this] { InstallSIMSBridgeDLL(); };
+  h.CheckMFCRuntime = [this] { return CheckMFCRuntime(); };
+  h.CheckForUpdates = [this] { return CheckForUpdates(); };
+  h.LogDotNetVersions = [this] { return LogDotNetVersions(); };
+  h.CheckG2LinkVersion = [this] { return CheckG2LinkVersion(); };
+  h.CheckSIMSBridgeVersion = [this] { return CheckSIMSBridgeVersion(); };
+  h.UpdateSIMSBridge = [this](int question) { return UpdateSIMSBridge(question); };
+  h.FindSIMSConnectINI = [this](const std::string& folder) { FindSIMSConnectINI(folder); };
+  h.CheckProgressoFiles = [this] { CheckProgressoFiles(); };
+  h.CheckScholarpackFiles = [this] { CheckScholarpackFiles(); };
+  h.CheckProgramFiles = [this](const std::string& name, const std::string& localExtension,
+                               const std::string& hostExtension, int check) {
+    return CheckProgramFiles(name, localExtension, hostExtension, check, m_strWebHost, std::string());
+  };
+  h.RunPVUpdate3 = [this] { RunPVUpdate3(); };
+  h.ValidateData = [this] { ValidateData(); };
 }

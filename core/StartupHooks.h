@@ -1,7 +1,8 @@
-// Services of other subsystems that the start-up and the first installation call. Their
-// owners set them on the document (StartupHooks()); a hook left unset is skipped with the
-// log line "<name> not available" and reads as the result given beside it, so that the
-// whole sequence runs, in order, without them.
+// Services of other subsystems that the start-up and the first installation call. The
+// document's ConnectStartupServices() binds those that are built to its own methods; the
+// others are set by their owners (StartupHooks()), and tests set their own. A hook left
+// unset is skipped with the log line "<name> not available" and reads as the result given
+// beside it, so that the whole sequence runs, in order, without them.
 #pragma once
 
 #include <functional>
@@ -35,8 +36,10 @@ struct CStartupHooks {
   std::function<void()> AdvisePVOfWriteBackSetting;
   // Stores the announced version in m_strAnnouncedVersion ("" when the request failed).
   std::function<int(const std::string& kind)> GetVersionXML;
-  // Fetches a program (name, then its two extensions) on the download worker.
-  std::function<int(const std::string& name, const std::string& ext1, const std::string& ext2)>
+  // Starts the background download of a program from the web host into the Update
+  // folder: its name, local and host extensions, and 1 to keep a present file.
+  std::function<int(const std::string& name, const std::string& localExtension,
+                    const std::string& hostExtension, int check)>
       CheckProgramFiles;
   std::function<void()> RunPVUpdate3;
   // 0 no contact or failure, 1 recent, 2 amended 91 or more days ago; unset: 1.

@@ -142,8 +142,8 @@ class StartupFixture : public ::testing::Test {
       Doc().m_strAnnouncedVersion = announcedVersion;
       return 1;
     };
-    h.CheckProgramFiles = [=](const std::string& name, const std::string& e1, const std::string& e2) {
-      calls.push_back("CheckProgramFiles " + name + " " + e1 + " " + e2);
+    h.CheckProgramFiles = [=](const std::string& name, const std::string& e1, const std::string& e2, int check) {
+      calls.push_back("CheckProgramFiles " + name + " " + e1 + " " + e2 + " " + std::to_string(check));
       return 1;
     };
     h.RunPVUpdate3 = [=] { rec("RunPVUpdate3"); };

@@ -309,9 +309,9 @@ TEST_F(CoreStartup, ProgramUpdateOffer) {
     int answer;  // 0: no question expected
     std::vector<std::string> expected;
   } cases[] = {
-      {"updater missing", "AutoUpdate=1\r\n", false, "4.105", 0, {"CheckProgramFiles PVUpdate5 exe exe"}},
-      {"newer, No", "AutoUpdate=1\r\n", true, "4.105", IDNO, {"CheckProgramFiles ParvistoP exe doc"}},
-      {"10.0 is newer", "AutoUpdate=1\r\n", true, "10.0", IDNO, {"CheckProgramFiles ParvistoP exe doc"}},
+      {"updater missing", "AutoUpdate=1\r\n", false, "4.105", 0, {"CheckProgramFiles PVUpdate5 exe exe 1"}},
+      {"newer, No", "AutoUpdate=1\r\n", true, "4.105", IDNO, {"CheckProgramFiles ParvistoP exe doc 0"}},
+      {"10.0 is newer", "AutoUpdate=1\r\n", true, "10.0", IDNO, {"CheckProgramFiles ParvistoP exe doc 0"}},
       {"4.2 is older", "AutoUpdate=1\r\n", true, "4.2", 0, {}},
       {"same version", "AutoUpdate=1\r\n", true, "4.104", 0, {}},
       {"request failed", "AutoUpdate=1\r\n", true, "", 0, {}},
@@ -338,6 +338,22 @@ TEST_F(CoreStartup, ProgramUpdateOffer) {
     EXPECT_EQ(fetched, c.expected);
     EXPECT_FALSE(Has(calls, "RunPVUpdate3"));
   }
+}
+
+// The program's own start: the hooks bound to the document's services.
+TEST_F(CoreStartup, ConnectedServicesRunInTheirSteps) {
+  WriteDemoSchool("InterfaceType=2\r\n");
+  F().WriteProg("PVUpdate4.exe", "x");
+  F().WriteProg("mfc80.dll", "x");
+  Doc().m_StartupHooks = CStartupHooks();
+  Doc().ConnectStartupServices();
+  PushLogin("42", "letmein");
+  ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
+  EXPECT_TRUE(Logged("mfc80.dll"));
+  EXPECT_TRUE(Logged("Microsoft .Net v2.0"));
+  EXPECT_FALSE(Logged("CheckMFCRuntime not available"));
+  EXPECT_FALSE(Logged("ValidateData not available"));
+  EXPECT_TRUE(Logged("CreateAttCodeArray not available"));
 }
 
 std::map<std::string, std::string> SetupFields() {
