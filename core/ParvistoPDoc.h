@@ -366,8 +366,10 @@ class CParvistoPDoc : public CDocSettings {
   // The full path of name + extension in that one folder (logged), or "" (logged).
   std::string FindFileOnPath(const std::string& folder, const std::string& name,
                              const std::string& extension);
-  // Checks a fetched file against the web host's digest list: 1 verified; otherwise the
-  // file is deleted, the reason logged, and 0.
+  // Checks a file against the web host's digest list (the reason of a failure logged):
+  // 1 verified, 0 not, -1 the list could not be had.
+  int CheckPublishedDigest(const std::string& path);
+  // The same for a fetched file: 1 verified; otherwise the file is deleted and 0.
   int VerifyDownloadedFile(const std::string& path);
   // One component fetch through the Update folder (server/ComponentFetch.h).
   int FetchComponent(const struct ComponentFetch& fetch);
@@ -445,6 +447,9 @@ class CParvistoPDoc : public CDocSettings {
   int OnOpenDocument(const std::string& pathName);
   void SetCommandLine(const CMyCommandLineInfo& info) { m_CommandLine = info; }
   CStartupHooks& StartupHooks() { return m_StartupHooks; }
+  // Binds the hooks whose services the document has to its own methods; the program
+  // calls it before the start operation, tests set the hooks they need instead.
+  void ConnectStartupServices();
   // The steps of the last start, by name, in the order they ran.
   const std::vector<std::string>& StartupSteps() const { return m_StartupSteps; }
   // 1 go on, 0 end: the first installation when SchID is 0, else the log-in dialog.
