@@ -22,6 +22,9 @@ wxString MenuLabel(const std::string& text) {
   return label;
 }
 
+constexpr int kCommandBase = 32768, kCommandRange = 1000, kCommandWxBase = 10000;
+constexpr int kFrameworkBase = 57344, kFrameworkRange = 4096, kFrameworkWxBase = 20000;
+
 wxMenu* BuildMenu(const std::vector<MenuEntry>& entries) {
   auto* menu = new wxMenu;
   for (const MenuEntry& e : entries) {
@@ -30,7 +33,7 @@ wxMenu* BuildMenu(const std::vector<MenuEntry>& entries) {
     else if (e.id < 0)
       menu->AppendSubMenu(BuildMenu(e.children), MenuLabel(e.text));
     else
-      menu->Append(e.id, MenuLabel(e.text));
+      menu->Append(CMainFrame::ToWxId(e.id), MenuLabel(e.text));
   }
   return menu;
 }
@@ -52,7 +55,7 @@ CMainFrame::CMainFrame(CParvistoPDoc& doc, CallListFactory callList)
   m_pToolBar->Build();
   SetToolBar(m_pToolBar);
 
-  m_pStatusBar = CreateStatusBar(4, wxSTB_DEFAULT_STYLE, 59393);
+  m_pStatusBar = CreateStatusBar(4);
   int widths[4] = {-1, 0, 0, 0};
   {
     wxClientDC dc(m_pStatusBar);
@@ -62,7 +65,7 @@ CMainFrame::CMainFrame(CParvistoPDoc& doc, CallListFactory callList)
   }
   m_pStatusBar->SetStatusWidths(4, widths);
 
-  m_pSplitter = new wxSplitterWindow(this, 59648, wxDefaultPosition, wxDefaultSize,
+  m_pSplitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxSP_3D | wxSP_LIVE_UPDATE);
   m_pSplitter->SetMinimumPaneSize(kMinPaneSize);
   m_pQuickLaunch = new CSplitterWndTestView6(m_pSplitter, doc);
@@ -77,7 +80,7 @@ CMainFrame::CMainFrame(CParvistoPDoc& doc, CallListFactory callList)
   doc.SetMainFrame(this);
 
   wxAcceleratorEntry keys[1];
-  keys[0].Set(wxACCEL_NORMAL, WXK_F1, ID_HELP_F1);
+  keys[0].Set(wxACCEL_NORMAL, WXK_F1, ToWxId(ID_HELP_F1));
   SetAcceleratorTable(wxAcceleratorTable(1, keys));
 
   Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
@@ -107,13 +110,29 @@ void CMainFrame::BuildMenus() {
   SetMenuBar(bar);
 }
 
+int CMainFrame::ToWxId(int command) {
+  if (command >= kCommandBase && command < kCommandBase + kCommandRange)
+    return command - kCommandBase + kCommandWxBase;
+  if (command >= kFrameworkBase && command < kFrameworkBase + kFrameworkRange)
+    return command - kFrameworkBase + kFrameworkWxBase;
+  return command;
+}
+
+int CMainFrame::FromWxId(int id) {
+  if (id >= kCommandWxBase && id < kCommandWxBase + kCommandRange) return id - kCommandWxBase + kCommandBase;
+  if (id >= kFrameworkWxBase && id < kFrameworkWxBase + kFrameworkRange)
+    return id - kFrameworkWxBase + kFrameworkBase;
+  return id;
+}
+
 bool CMainFrame::IsCommandAvailable(int id) const {
   return m_handlers.count(id) != 0 && IsCommandEnabled(m_doc, id);
 }
 
 void CMainFrame::OnCommand(wxCommandEvent& event) {
-  auto it = m_handlers.find(event.GetId());
-  if (it == m_handlers.end() || !IsCommandEnabled(m_doc, event.GetId())) {
+  const int command = FromWxId(event.GetId());
+  auto it = m_handlers.find(command);
+  if (it == m_handlers.end() || !IsCommandEnabled(m_doc, command)) {
     event.Skip();
     return;
   }
@@ -121,7 +140,10 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
-  event.Enable(IsCommandAvailable(event.GetId()));
+  const int command = FromWxId(event.GetId());
+  // Only the program's commands; the windows' own ids are left to them.
+  if (command != event.GetId() || m_handlers.count(command)) event.Enable(IsCommandAvailable(command));
+  else event.Skip();
 }
 
 void CMainFrame::OnViewModeChosen(wxCommandEvent& event) {

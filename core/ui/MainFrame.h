@@ -45,6 +45,10 @@ class CMainFrame : public wxFrame, public IMainFrame {
   // What every idle pass does: the status panes and the Administrator menu.
   void IdlePass();
   bool IsCommandAvailable(int id) const;
+  // The window ids of the program's commands: wx takes ids below 0x7FFF only, so the
+  // command numbers above it are moved into a free range at this edge.
+  static int ToWxId(int command);
+  static int FromWxId(int id);
   // The position of the first item of `menu` whose text equals `text` exactly; -1 if none.
   static int FindMenuItem(wxMenu* menu, const wxString& text);
 

@@ -3,6 +3,7 @@
 #include <wx/artprov.h>
 
 #include "core/MainFrameModel.h"
+#include "core/ui/MainFrame.h"
 
 namespace {
 // Stock pictures stand in for the program's own button pictures.
@@ -20,7 +21,7 @@ wxArtID ButtonArt(int id) {
 }  // namespace
 
 CMyTB::CMyTB(wxWindow* parent)
-    : wxToolBar(parent, 59392, wxDefaultPosition, wxDefaultSize,
+    : wxToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                 wxTB_FLAT | wxTB_HORIZONTAL | wxTB_TEXT | wxTB_HORZ_LAYOUT) {}
 
 bool CMyTB::Build() {
@@ -28,7 +29,7 @@ bool CMyTB::Build() {
   SetToolBitmapSize(image);
   for (const ToolbarButton& button : ToolbarButtons()) {
     const wxString text = wxString::FromUTF8(button.text);
-    AddTool(button.id, text, wxArtProvider::GetBitmap(ButtonArt(button.id), wxART_TOOLBAR, image),
+    AddTool(CMainFrame::ToWxId(button.id), text, wxArtProvider::GetBitmap(ButtonArt(button.id), wxART_TOOLBAR, image),
             text.Strip(wxString::both));
   }
   AddSeparator();

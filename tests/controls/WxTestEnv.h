@@ -1,0 +1,45 @@
+// Starts wxWidgets once for a GUI test program and runs its event loop on request.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/timer.h>
+
+class WxTestEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp);
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+    wxInitAllImageHandlers();
+    // A failed wx check fails the test instead of waiting on a dialog.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg) {
+      ADD_FAILURE() << file << ":" << line << " " << func << ": " << cond << " " << msg;
+    });
+  }
+  void TearDown() override { wxEntryCleanup(); }
+};
+
+inline ::testing::Environment* const g_wxTestEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WxTestEnvironment);
+
+// Lets the event loop run for `ms` milliseconds.
+inline void RunEventLoopFor(int ms) {
+  wxEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    while (loop.Pending()) loop.Dispatch();
+    wxTheApp->ProcessPendingEvents();
+    loop.DispatchTimeout(10);
+  }
+}

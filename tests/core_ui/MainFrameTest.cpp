@@ -1,0 +1,270 @@
+#include <wx/menu.h>
+
+#include "core/ErrorMessages.h"
+#include "core/ui/MainFrame.h"
+#include "core/ui/MessageBox.h"
+#include "core/ui/Wait.h"
+#include "core/ui/WxWaitWindow.h"
+#include "platform/Opener.h"
+#include "platform/ui/WxPrompter.h"
+#include "tests/controls/WxTestEnv.h"
+#include "tests/core/DocFixture.h"
+
+namespace {
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  MainFrameTest() {
+    doc.SetOpener(&opener);
+    doc.m_strTavrelHost = "tv.example";
+    doc.m_strSolvaneHost = "sv.example";
+    doc.ShowPV = 0;
+    doc.UserAccounts = 1;
+    doc.m_strUserName = "admin";
+    frame = new CMainFrame(doc);
+    frame->Show();
+  }
+  ~MainFrameTest() override {
+    frame->Close(true);
+    RunEventLoopFor(20);
+  }
+  void Command(int id) {
+    wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(id));
+    frame->GetEventHandler()->ProcessEvent(event);
+  }
+  DocFixture fix;
+  CParvistoPDoc& doc = fix.Doc();
+  pv::CRecordingOpener opener;
+  CMainFrame* frame;
+};
+
+TEST_F(MainFrameTest, ToolbarButtonsAndViewModeList) {
+  CMyTB* bar = frame->ToolBar();
+  ASSERT_NE(nullptr, bar);
+  for (const ToolbarButton& button : ToolbarButtons()) {
+    const wxToolBarToolBase* tool = bar->FindById(CMainFrame::ToWxId(button.id));
+    ASSERT_NE(nullptr, tool) << button.text;
+    EXPECT_EQ(wxString(button.text), tool->GetLabel());
+  }
+  wxChoice* combo = bar->ViewModeCombo();
+  ASSERT_NE(nullptr, combo);
+  EXPECT_EQ(ID_VIEW_MODE_COMBO, combo->GetId());
+  ASSERT_EQ(3u, combo->GetCount());
+  EXPECT_EQ("Last Day Used", combo->GetString(1));
+  EXPECT_EQ(0, combo->GetSelection());
+  EXPECT_EQ("Parvisto", frame->GetTitle());
+}
+
+TEST_F(MainFrameTest, StatusPanesFollowTheDocument) {
+  wxStatusBar* status = frame->GetStatusBar();
+  ASSERT_NE(nullptr, status);
+  ASSERT_EQ(4, status->GetFieldsCount());
+  doc.SchName = "Hill Top School";
+  doc.m_nReadyToCall = 3;
+  doc.m_nListedPupils = 12;
+  frame->IdlePass();
+  EXPECT_EQ("Hill Top School", status->GetStatusText(1));
+  EXPECT_EQ("RTC: 3 ", status->GetStatusText(2));
+  EXPECT_EQ("Count: 12 ", status->GetStatusText(3));
+}
+
+TEST_F(MainFrameTest, SplitterPanesAndSideBarToggle) {
+  wxSplitterWindow* splitter = frame->Splitter();
+  ASSERT_TRUE(splitter->IsSplit());
+  EXPECT_EQ(frame->QuickLaunch(), splitter->GetWindow1());
+  EXPECT_EQ(frame->CallList(), splitter->GetWindow2());
+  auto* list = dynamic_cast<wxListCtrl*>(frame->CallList());
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(19, list->GetColumnCount());
+  EXPECT_EQ(0, list->GetItemCount());
+
+  frame->QuickLaunch()->List()->SetFocus();
+  frame->ToggleSideBar();
+  EXPECT_FALSE(splitter->IsSplit());
+  EXPECT_FALSE(frame->QuickLaunch()->IsShown());
+  frame->ToggleSideBar();
+  ASSERT_TRUE(splitter->IsSplit());
+  EXPECT_EQ(frame->QuickLaunch(), splitter->GetWindow1());  // back on the left
+}
+
+TEST_F(MainFrameTest, QuickLaunchItemsOpenTheirPages) {
+  CSplitterWndTestView6* pane = frame->QuickLaunch();
+  ASSERT_EQ(2, pane->List()->GetItemCount());
+  EXPECT_EQ("Tavrel", pane->List()->GetItemText(0));
+  EXPECT_EQ("Solvane", pane->List()->GetItemText(1));
+  pane->ClickItem(1);
+  ASSERT_EQ(1u, opener.Targets().size());
+  EXPECT_EQ("https://sv.example/login.cfm", opener.Targets()[0]);
+
+  doc.ShowPV = 1;
+  doc.RefreshQuickLaunch();  // through the document, as the display settings do
+  ASSERT_EQ(3, pane->List()->GetItemCount());
+  pane->ClickItem(0);  // Parvisto opens nothing
+  EXPECT_EQ(1u, opener.Targets().size());
+}
+
+TEST_F(MainFrameTest, CommandsGreyedAndViewModes) {
+  EXPECT_FALSE(frame->IsCommandAvailable(ID_GET_ABSENT));  // nobody handles it yet
+  int absent = 0;
+  frame->SetCommandHandler(ID_GET_ABSENT, [&] { ++absent; });
+  EXPECT_TRUE(frame->IsCommandAvailable(ID_GET_ABSENT));
+  Command(ID_GET_ABSENT);
+  EXPECT_EQ(1, absent);
+  doc.m_bBusy = 1;
+  EXPECT_FALSE(frame->IsCommandAvailable(ID_GET_ABSENT));
+  Command(ID_GET_ABSENT);
+  EXPECT_EQ(1, absent);
+  doc.m_bBusy = 0;
+
+  Command(ID_VIEW_LAST_DAY_USED);
+  EXPECT_EQ(kModePreviousDay, doc.m_nDisplayMode);
+  EXPECT_EQ(1, frame->ToolBar()->ViewModeCombo()->GetSelection());
+  Command(ID_VIEW_CURRENT_REPORT);
+  EXPECT_EQ(kModeAbsenceReport, doc.m_nDisplayMode);
+  frame->SetReportProbe([] { return std::make_pair(false, 11); });
+  frame->SelectViewMode(2);
+  EXPECT_EQ(kModePersistentReport, doc.m_nDisplayMode);
+  doc.SetViewModeCombo(0);
+  EXPECT_EQ(0, frame->ToolBar()->ViewModeCombo()->GetSelection());
+  EXPECT_EQ(kModePersistentReport, doc.m_nDisplayMode);  // selecting the entry does not act
+
+  EXPECT_EQ(3, CMainFrame::FindMenuItem(frame->GetMenuBar()->GetMenu(0), "Get Late Students"));
+  EXPECT_EQ(-1, CMainFrame::FindMenuItem(frame->GetMenuBar()->GetMenu(0), "get late students"));
+}
+
+TEST_F(MainFrameTest, AdministratorMenuGoesForOtherUsers) {
+  wxMenuBar* bar = frame->GetMenuBar();
+  doc.m_strUserName = "Admin";
+  frame->IdlePass();
+  EXPECT_EQ(5u, bar->GetMenuCount());
+  doc.m_strUserName = "jsmith";
+  frame->IdlePass();
+  ASSERT_EQ(4u, bar->GetMenuCount());
+  EXPECT_EQ("&Help", bar->GetMenuLabel(3));
+  frame->IdlePass();  // nothing more goes
+  EXPECT_EQ(4u, bar->GetMenuCount());
+}
+
+TEST_F(MainFrameTest, RemoteAssistanceShowsNoticeThenOpensDownload) {
+  fix.Prompter().Push(IDOK);
+  Command(ID_REMOTE_ASSISTANCE_TEAMVIEWER);
+  ASSERT_EQ(1u, fix.Prompter().Calls().size());
+  EXPECT_EQ(kRemoteAssistanceNotice, fix.Prompter().Calls()[0].text);
+  ASSERT_EQ(1u, opener.Targets().size());
+  EXPECT_EQ(RemoteSupportDownloadPage(doc), opener.Targets()[0]);
+  EXPECT_TRUE(doc.PumpMessages());
+}
+
+TEST(PleaseWaitWindow, ShowsProgressCancelAndCloses) {
+  DocFixture fix;
+  CParvistoPDoc& doc = fix.Doc();
+  CWxWaitWindow host;
+  doc.SetWaitWindow(&host);
+
+  doc.ShowWait("Getting Student Data", false, false);
+  CWait* wait = host.Window();
+  ASSERT_NE(nullptr, wait);
+  EXPECT_TRUE(wait->IsShown());
+  EXPECT_EQ("Please Wait", wait->GetTitle());
+  EXPECT_EQ("Getting Student Data", wait->m_pLine1->GetLabel());
+  EXPECT_FALSE(wait->m_pProgress->IsShown());
+  EXPECT_FALSE(wait->m_pCancel->IsShown());
+  EXPECT_TRUE(wait->m_pPicture->IsPlaying());
+
+  doc.ShowWait("Fetching last absences", true, true);
+  EXPECT_EQ(wait, host.Window());
+  EXPECT_TRUE(wait->m_pProgress->IsShown());
+  EXPECT_TRUE(wait->m_pCancel->IsShown());
+  doc.SetWaitRange(40, 0);
+  doc.SetWaitPos(10);
+  EXPECT_EQ(40, wait->m_pProgress->GetRange());
+  EXPECT_EQ(10, wait->m_pProgress->GetValue());
+  doc.UpdateWait("Validating data", false, false, "Row 10");
+  EXPECT_FALSE(wait->m_pProgress->IsShown());
+  EXPECT_TRUE(wait->m_pCancel->IsShown());
+  EXPECT_EQ("Row 10", wait->m_pLine2->GetLabel());
+
+  EXPECT_EQ(0, doc.IsWaitCancelled());
+  wxCommandEvent cancel(wxEVT_BUTTON, CWait::IDC_CANCEL);
+  wait->GetEventHandler()->ProcessEvent(cancel);
+  EXPECT_EQ(1, doc.IsWaitCancelled());
+  wait->Close();  // a close request only sets the flag
+  EXPECT_EQ(wait, host.Window());
+  EXPECT_TRUE(wait->IsShown());
+  EXPECT_EQ(1, doc.IsWaitCancelled());
+
+  doc.CloseWait();
+  EXPECT_EQ(nullptr, host.Window());
+  RunEventLoopFor(20);
+  doc.ShowWait("Again");
+  ASSERT_NE(nullptr, host.Window());
+  EXPECT_EQ(0, doc.IsWaitCancelled());
+  EXPECT_FALSE(host.Window()->m_pCancel->IsShown());
+  doc.CloseWait();
+  RunEventLoopFor(20);
+}
+
+// Answers the message box that opens next with the button `id`, and notes what it showed.
+struct BoxAnswer {
+  int id;
+  bool yesShown = false, okShown = false;
+  wxString title, question;
+};
+
+void AnswerNextBox(BoxAnswer& answer) {
+  wxTheApp->CallAfter([&answer] {
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* box = dynamic_cast<CMessageBox*>(w);
+      if (!box || !box->IsModal()) continue;
+      answer.yesShown = box->m_pYes->IsShown();
+      answer.okShown = box->m_pOK->IsShown();
+      answer.title = box->m_pTitle->GetLabel();
+      answer.question = box->m_pQuestion->GetLabel();
+      wxCommandEvent click(wxEVT_BUTTON, answer.id);
+      box->GetEventHandler()->ProcessEvent(click);
+      return;
+    }
+  });
+}
+
+TEST(MessageBoxWindow, NumberedProblemsThroughTheRealBox) {
+  DocFixture fix;
+  CParvistoPDoc& doc = fix.Doc();
+  pv::CWxPrompter prompter;
+  prompter.RegisterDialog("CMessageBox", &CMessageBox::RunFromFields);
+  pv::CRecordingOpener opener;
+  doc.SetPrompter(&prompter);
+  doc.SetOpener(&opener);
+  doc.m_nHelpPageWaitMs = 0;
+  doc.m_strHelpHost = "help.example";
+
+  struct Case {
+    int number;
+    int button;
+    int result;
+    bool yesShown;
+    size_t opened;
+  };
+  const Case cases[] = {
+      {195, CMessageBox::IDC_YES, 1, true, 1},
+      {125, CMessageBox::IDC_YES, 1, true, 0},
+      {191, CMessageBox::IDC_NO, 0, true, 0},
+      {401, wxID_OK, 0, false, 0},
+      {336, wxID_CANCEL, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    opener = pv::CRecordingOpener();
+    BoxAnswer answer;
+    answer.id = c.button;
+    AnswerNextBox(answer);
+    EXPECT_EQ(c.result, doc.ShowErrorMessage(c.number, "", ""));
+    EXPECT_EQ(c.yesShown, answer.yesShown);
+    EXPECT_EQ(!c.yesShown, answer.okShown);
+    EXPECT_EQ(wxString::FromUTF8(FindNumberedProblem(c.number)->title), answer.title);
+    EXPECT_EQ(c.opened, opener.Targets().size());
+  }
+  EXPECT_EQ(KnowledgeBaseLink("help.example", 195), "https://help.example/2006/help/logged_in/knowledge_base/direct_search.cfm?text_to_search=195");
+}
+
+}  // namespace
