@@ -1,0 +1,129 @@
+#include "core/BackupDlg.h"
+#include "tests/core_db/DbFixture.h"
+
+namespace {
+
+class BackupTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    // Rows in several tables, and free pages for the compaction to give back.
+    std::string sql = "BEGIN;";
+    for (int i = 0; i < 400; ++i)
+      sql += "INSERT INTO CurrentDay (RecID, Surname, TextMessage) VALUES ('" + std::to_string(i) + "', 'Name" +
+             std::to_string(i) + "', '" + std::string(200, 'x') + "');";
+    sql += "INSERT INTO PreviousDay (RecID) VALUES ('p');INSERT INTO ReportWizard (RecID) VALUES ('r');COMMIT;";
+    ASSERT_TRUE(Exec(sql));
+    ASSERT_TRUE(Exec("DELETE FROM CurrentDay WHERE CAST(RecID AS INTEGER) >= 100;"));
+    OpenAll();
+  }
+  std::string Rows(const std::string& file) {
+    return env.Dump(file, "SELECT (SELECT group_concat(RecID || Surname) FROM CurrentDay), "
+                          "(SELECT COUNT(*) FROM PreviousDay), (SELECT COUNT(*) FROM ReportWizard)");
+  }
+};
+
+TEST_F(BackupTest, CompactionKeepsEveryRowAndReopensTheTables) {
+  const std::string before = Rows("PV_DATA_P.mdb");
+  const auto sizeBefore = std::filesystem::file_size(dbFile);
+  CBackupDlg dlg(&Doc());
+  EXPECT_EQ(CBackupDlg::kCompacted, dlg.CompactDatabase(&Doc()));
+  EXPECT_TRUE(Logged("db path =" + dbFile));
+  EXPECT_TRUE(Logged("Backup successful to " + env.File("PV_DATA_P.bak")));
+  EXPECT_TRUE(Logged("Compact db ok"));
+  EXPECT_EQ(before, Rows("PV_DATA_P.mdb"));
+  EXPECT_EQ(before, Rows("PV_DATA_P.bak"));
+  EXPECT_LT(std::filesystem::file_size(dbFile), sizeBefore);
+  EXPECT_FALSE(std::filesystem::exists(dbFile + ".compact"));
+  // The document works on the new file at once.
+  EXPECT_EQ(100, Doc().GetCurrentDayTable().CountRows());
+  EXPECT_EQ(1, Doc().SetDbBusy(1));
+  EXPECT_EQ("3\n", Dump("SELECT Busy FROM DbBusy"));
+
+  // A second compaction replaces the first backup.
+  ASSERT_TRUE(Exec("INSERT INTO CurrentDay (RecID, Surname) VALUES ('new', 'Row');"));
+  EXPECT_EQ(CBackupDlg::kCompacted, dlg.CompactDatabase(nullptr));
+  EXPECT_EQ(Rows("PV_DATA_P.mdb"), Rows("PV_DATA_P.bak"));
+  EXPECT_NE(before, Rows("PV_DATA_P.bak"));
+
+  // The Compact button reports success only for a real compaction.
+  dlg.OnCompact();
+  EXPECT_EQ("Database successfully compacted\nYou may continue as normal", docs.Prompter().Calls().back().text);
+  Doc().DisableCompact = 1;
+  const size_t shown = docs.Prompter().Calls().size();
+  dlg.OnCompact();
+  EXPECT_TRUE(Logged("CompactDb disabled"));
+  ASSERT_EQ(shown + 1, docs.Prompter().Calls().size());
+  EXPECT_EQ(std::string::npos, docs.Prompter().Calls().back().text.find("successfully"));
+  EXPECT_NE(nullptr, Doc().GetLocalSession());  // nothing was closed
+}
+
+TEST_F(BackupTest, FailuresLeaveTheDatabaseAsItWas) {
+  const std::string before = Rows("PV_DATA_P.mdb");
+  struct Case {
+    const char* name;
+    const char* blocker;  // a folder where the step would write a file
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"backup", "PV_DATA_P.bak", "Backup failed to "},
+      {"compaction", "PV_DATA_P.mdb.compact", "Compact db failed: "},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::create_directories(env.File(c.blocker) + "/inside");
+    CBackupDlg dlg;
+    EXPECT_EQ(CBackupDlg::kFailed, dlg.CompactDatabase(&Doc())) << c.name;
+    EXPECT_TRUE(Logged(c.logged)) << c.name;
+    EXPECT_EQ(before, Rows("PV_DATA_P.mdb")) << c.name;
+    EXPECT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P")) << c.name;  // reopened and readable
+    std::filesystem::remove_all(env.File(c.blocker));
+  }
+
+  // A data source that names no file.
+  Doc().DSNNAME = "NO_SUCH_SOURCE";
+  CBackupDlg dlg;
+  EXPECT_EQ(CBackupDlg::kFailed, dlg.CompactDatabase(&Doc()));
+  EXPECT_EQ("Compact database failed - unable to find Parvisto database", docs.Prompter().Calls().back().text);
+  EXPECT_EQ(before, Rows("PV_DATA_P.mdb"));
+}
+
+TEST_F(BackupTest, StartUpRestoresAMissingDatabaseFromTheBackup) {
+  CBackupDlg dlg;
+  ASSERT_EQ(CBackupDlg::kCompacted, dlg.CompactDatabase(&Doc()));
+  const std::string before = Rows("PV_DATA_P.mdb");
+  Doc().CloseDatabase();
+  std::filesystem::remove(dbFile);
+  Doc().DataFilePath = env.Dir();
+  EXPECT_EQ(static_cast<int>(dbFile.size()), Doc().RestoreDatabaseFromBackup());
+  EXPECT_TRUE(Logged("PV_DATA_P.mdb restored from backup"));
+  EXPECT_EQ(before, Rows("PV_DATA_P.mdb"));
+  OpenAll();
+  EXPECT_EQ(100, Doc().GetCurrentDayTable().CountRows());
+}
+
+TEST_F(BackupTest, CompactCommandSavesThePathsAndMakesTheFolder) {
+  struct Case {
+    std::string folder;
+    int answer;  // to "Backup folder doesn't exist", 0 when not asked
+    std::string saved;
+  };
+  const std::string missing = env.File("backups");
+  const Case cases[] = {
+      {env.Dir(), 0, env.Dir()},
+      {"", 0, ""},
+      {missing, IDNO, ""},
+      {missing, IDYES, missing},
+  };
+  for (const Case& c : cases) {
+    docs.Prompter().PushFields({{"DatabasePath", dbFile}, {"BackupFolder", c.folder}});
+    if (c.answer) docs.Prompter().Push(c.answer);
+    if (c.answer == IDNO) docs.Prompter().Push(IDOK);
+    Doc().OnCompactDatabase();
+    EXPECT_EQ(0u, docs.Prompter().Pending()) << c.folder;
+    EXPECT_EQ(dbFile, Doc().MdbPath);
+    EXPECT_EQ(c.saved, Doc().MdbBackupPath) << c.folder;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(missing));
+}
+
+}  // namespace
