@@ -21,7 +21,7 @@ CSplitterWndTestView6::CSplitterWndTestView6(wxWindow* parent, CParvistoPDoc& do
   // The button is a heading; it has no command.
   auto* heading = new wxButton(this, IDC_QUICK_LAUNCH_BUTTON, "Quick Launch");
   m_pList = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxDefaultSize,
-                           wxLC_ICON | wxLC_SINGLE_SEL | wxLC_ALIGN_LEFT);
+                           wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(heading, 0, wxEXPAND);
   sizer->AddSpacer(4);
@@ -40,7 +40,9 @@ void CSplitterWndTestView6::FillQuickLaunch() {
   for (const QuickLaunchItem& item : m_items)
     m_images.Add(wxArtProvider::GetBitmap(ItemArt(item.icon), wxART_OTHER, wxSize(48, 48)));
   m_pList->SetBackgroundColour(wxColour(236, 233, 216));
-  m_pList->SetImageList(&m_images, wxIMAGE_LIST_NORMAL);
+  // One column of large icons, top to bottom, in the narrow pane.
+  m_pList->SetImageList(&m_images, wxIMAGE_LIST_SMALL);
+  if (m_pList->GetColumnCount() == 0) m_pList->InsertColumn(0, "Quick Launch", wxLIST_FORMAT_LEFT, 97);
   for (size_t i = 0; i < m_items.size(); ++i)
     m_pList->InsertItem(static_cast<long>(i), wxString::FromUTF8(m_items[i].text), static_cast<int>(i));
   m_nTipItem = -1;
