@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kMaxSends = 4;
 constexpr long kMinSendMs = 1000;
+constexpr int kPumpEveryMs = 100;
 
 }  // namespace
 
@@ -34,6 +35,15 @@ std::string CParvistoPDoc::PostXMLData(const std::string& path, const std::strin
     settings.proxyUser.clear();
     settings.proxyPassword.clear();
   }
+  // While the request waits, window messages are let through now and then; a program
+  // that is closing ends the request.
+  auto lastPump = std::chrono::steady_clock::now();
+  settings.onProgress = [this, &lastPump](uint64_t, uint64_t) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPump < std::chrono::milliseconds(kPumpEveryMs)) return true;
+    lastPump = now;
+    return PumpMessages() != 0;
+  };
   // Every send of one call shares one budget of Timeout seconds, so nothing waits
   // without limit; each send gets what is left, but at least a second.
   const auto start = std::chrono::steady_clock::now();
@@ -49,6 +59,7 @@ std::string CParvistoPDoc::PostXMLData(const std::string& path, const std::strin
     ++sends;
     PumpMessages();
   } while (reply.Ok() && reply.status == 401 && sends < kMaxSends);
+  settings.onProgress = nullptr;
 
   if (!reply.Ok()) {
     const std::string line = InternetFailureLine(reply.error, reply.errorText, path);

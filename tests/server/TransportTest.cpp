@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "core/MainFrameModel.h"
 #include "platform/HttpConnection.h"
 #include "server/MyInternetSession.h"
 #include "server/XmlHttpRequest.h"
@@ -107,6 +108,34 @@ TEST_F(TransportTest, FailedExchangesGiveTheFailureResultAndALogLineNamingTheMet
       Doc().DeleteInternetSession();
     }
   }
+}
+
+// A main window whose message loop reports the program closing after `open` pumps.
+class ClosingFrame : public IMainFrame {
+ public:
+  explicit ClosingFrame(int open) : open_(open) {}
+  void ToggleSideBar() override {}
+  void SetViewModeCombo(int) override {}
+  void RefreshQuickLaunch() override {}
+  void UpdateListBackground() override {}
+  bool PumpMessages() override { return ++pumps <= open_; }
+  int pumps = 0;
+
+ private:
+  int open_;
+};
+
+TEST_F(TransportTest, TheFirstTransportLetsMessagesThroughAndStopsWhenTheProgramCloses) {
+  SimProcess& s = StartSim();
+  ASSERT_TRUE(s.SetFailure("slow", 500, 4500));
+  ClosingFrame frame(1);  // the wait lets messages through about once a second
+  Doc().SetMainFrame(&frame);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ("", Send(0, "SchoolID=1234"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+  EXPECT_GE(frame.pumps, 2);
+  EXPECT_NE(std::string::npos, Log().find("http error:12017 ERROR_INTERNET_OPERATION_CANCELLED"));
+  Doc().SetMainFrame(nullptr);
 }
 
 TEST_F(TransportTest, ACertificateThatDoesNotVerifyIsRefused) {
