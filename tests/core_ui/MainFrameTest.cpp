@@ -155,6 +155,15 @@ TEST_F(MainFrameTest, RemoteAssistanceShowsNoticeThenOpensDownload) {
   EXPECT_TRUE(doc.PumpMessages());
 }
 
+TEST_F(MainFrameTest, CloseDuringALongOperationStopsItFirst) {
+  wxTheApp->CallAfter([this] { frame->Close(); });
+  int pumps = 0;
+  while (pumps < 100 && doc.PumpMessages()) ++pumps;
+  EXPECT_LT(pumps, 100);  // the operation was told to stop
+  EXPECT_EQ(frame, doc.GetMainFrame());  // the window waits for it to return
+  EXPECT_EQ(0, doc.PumpMessages());
+}
+
 TEST(PleaseWaitWindow, ShowsProgressCancelAndCloses) {
   DocFixture fix;
   CParvistoPDoc& doc = fix.Doc();
