@@ -165,9 +165,9 @@ void ValidateContactDetails(CallListRow& row, const CallRuleSettings& settings, 
   for (int i = 0; i < 5; ++i) {
     std::string& number = PhoneSlot(row, i);
     const std::size_t length = CharCount(number);
-    if (length >= 2 && length <= 15) {
-      number = NormalisePhoneNumber(number, settings, log);
-    } else {
+    // The numbers were normalised above; a second pass would put the school's dialling
+    // code in front of a short number twice, so only the length is checked here.
+    if (length < 2 || length > 15) {
       number = " ";
       PhoneDescSlot(row, i) = " ";
     }

@@ -90,8 +90,8 @@ TEST(ValidateContactDetails, NormalisesKeepsAndDropsNumbers) {
   row.Phone1Desc = "Mum Mobile";
   row.Phone2 = "1234567890123456";  // too long
   row.Phone2Desc = "Dad Work";
-  row.Phone3 = "";
-  row.Phone3Desc = "empty";
+  row.Phone3 = "123";  // the dialling code goes in front once, not twice
+  row.Phone3Desc = "Gran";
   row.Phone4 = "+44 7700 900456";
   row.Phone5 = "12";
   row.Phone5Desc = "short";
@@ -102,15 +102,15 @@ TEST(ValidateContactDetails, NormalisesKeepsAndDropsNumbers) {
   EXPECT_EQ(row.Phone1Desc, "Mum Mobile");
   EXPECT_EQ(row.Phone2, " ");
   EXPECT_EQ(row.Phone2Desc, " ");
-  EXPECT_EQ(row.Phone3, " ");
-  EXPECT_EQ(row.Phone3Desc, " ");
+  EXPECT_EQ(row.Phone3, "01632123");
+  EXPECT_EQ(row.Phone3Desc, "Gran");
   EXPECT_EQ(row.Phone4, "447700900456");
   EXPECT_EQ(row.Phone5, " ");
   EXPECT_EQ(row.Phone5Desc, " ");
   EXPECT_TRUE(Logged(log, "Number 2 (1234567890123456) for RecID: R1 is too long and was not kept"));
   EXPECT_TRUE(Logged(log, "Number 5 (12) for RecID: R1 is too short and was not kept"));
   EXPECT_TRUE(Logged(log, "Number 4 (+44 7700 900456) for RecID: R1 held letters or a plus sign; kept as 447700900456"));
-  EXPECT_EQ(log.size(), 3u) << "an empty slot and a plain number give no reason";
+  EXPECT_EQ(log.size(), 3u) << "a short local number and a plain number give no reason";
 }
 
 TEST(ValidateContactDetails, BlanksImplausibleEmail) {
