@@ -16,16 +16,17 @@ struct OldNumberTable {
   const char* countMessage;
 };
 
-const OldNumberTable kRestricted = {"Restricted", "Opening V2 [Restricted] table", "Phone Block Imported: ",
-                                    "Phone Block NOT Imported as it already exists: ",
-                                    "Phone Blocks imported : "};
-const OldNumberTable kUnRestricted = {"UnRestricted", "Opening V2 [Unrestricted] table",
-                                      "Added phone number Imported: ",
-                                      "Added phone number NOT Imported as it already exists: ",
-                                      "Added Phone numbers imported : "};
+const OldNumberTable kRestricted = {
+    "Restricted", "Opening V2 [Restricted] table", "Phone Block Imported: ",
+    "Phone Block NOT Imported as it already exists: ", "Phone Blocks imported : "};
+const OldNumberTable kUnRestricted = {
+    "UnRestricted", "Opening V2 [Unrestricted] table", "Added phone number Imported: ",
+    "Added phone number NOT Imported as it already exists: ", "Added Phone numbers imported : "};
 
 // The old database's text columns hold at most 255 characters.
-std::string OldText(const std::string& text) { return text.size() > 255 ? text.substr(0, 255) : text; }
+std::string OldText(const std::string& text) {
+  return text.size() > 255 ? text.substr(0, 255) : text;
+}
 
 // Copies the pairs of one old table that the local table lacks. Returns true when the old
 // table could be opened, so that the caller goes on with the next one.
@@ -34,7 +35,8 @@ bool ImportOldNumbers(CParvistoPDoc& doc, const OldNumberTable& t) {
   OdbcSession old;
   OdbcQuery rows;
   HRESULT hr = old.Open(doc.m_strPreviousDataSource);
-  if (SUCCEEDED(hr)) hr = rows.Open(old, std::string("SELECT [ID], [StudentID], [PhoneNo] FROM [") + t.table + "]");
+  if (SUCCEEDED(hr))
+    hr = rows.Open(old, std::string("SELECT [ID], [StudentID], [PhoneNo] FROM [") + t.table + "]");
   if (FAILED(hr)) {
     doc.WriteLogAndShow("Exception occured in OpenBlockTable\nError: " + old.LastErrorText());
     return false;
@@ -45,7 +47,8 @@ bool ImportOldNumbers(CParvistoPDoc& doc, const OldNumberTable& t) {
   if (local) transaction = std::make_unique<OdbcTransaction>(*local);
   const std::string countSql =
       std::string("SELECT COUNT(*) FROM [") + t.table + "] WHERE [StudentID]=? AND [PhoneNo]=?";
-  const std::string insertSql = std::string("INSERT INTO [") + t.table + "] (StudentID, PhoneNo) VALUES (?,?)";
+  const std::string insertSql =
+      std::string("INSERT INTO [") + t.table + "] (StudentID, PhoneNo) VALUES (?,?)";
   int imported = 0;
   bool readFailed = false;
   for (hr = rows.MoveFirst(); hr == S_OK; hr = rows.MoveNext()) {

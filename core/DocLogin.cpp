@@ -67,13 +67,17 @@ int CParvistoPDoc::RunLoginDialog() {
   for (;;) {
     const int answer = Prompter().RunDialog("CLogin", fields);
     if (answer == kLoginProxyButton) {
-      std::map<std::string, std::string> proxy = {
-          {"BeforeLogin", "1"},           {"HTTPS", std::to_string(m_bSecureLink)},
-          {"ProxyAddress", ProxyAddress}, {"ProxyPort", ProxyPort},
-          {"ProxyUN", ProxyUN},           {"ProxyPW", ProxyPW},
-          {"ProxyAddress_sec", ProxyAddress_sec}, {"ProxyPort_sec", ProxyPort_sec},
-          {"ProxyType", std::to_string(ProxyType)}, {"Timeout", std::to_string(Timeout)},
-          {"XMLMode", std::to_string(XMLMode)}};
+      std::map<std::string, std::string> proxy = {{"BeforeLogin", "1"},
+                                                  {"HTTPS", std::to_string(m_bSecureLink)},
+                                                  {"ProxyAddress", ProxyAddress},
+                                                  {"ProxyPort", ProxyPort},
+                                                  {"ProxyUN", ProxyUN},
+                                                  {"ProxyPW", ProxyPW},
+                                                  {"ProxyAddress_sec", ProxyAddress_sec},
+                                                  {"ProxyPort_sec", ProxyPort_sec},
+                                                  {"ProxyType", std::to_string(ProxyType)},
+                                                  {"Timeout", std::to_string(Timeout)},
+                                                  {"XMLMode", std::to_string(XMLMode)}};
       if (Prompter().RunDialog("CProxySettingsDlg", proxy) == IDOK) {
         m_bSecureLink = ToInt(Field(proxy, "HTTPS"));
         ProxyAddress = Field(proxy, "ProxyAddress");
@@ -100,8 +104,8 @@ int CParvistoPDoc::RunLoginDialog() {
     }
     if (answer != IDOK) return 0;
     bool lockedOut = false;
-    if (LoginAttempt(Field(fields, "SchoolID"), Field(fields, "UserName"), Field(fields, "Password"),
-                     &lockedOut)) {
+    if (LoginAttempt(Field(fields, "SchoolID"), Field(fields, "UserName"),
+                     Field(fields, "Password"), &lockedOut)) {
       fields["FailureCode"] = "0";
       return 1;
     }
@@ -163,32 +167,37 @@ int ApplyLoginReply(CParvistoPDoc& doc, const LoginReplyAction& action, bool* lo
 int CParvistoPDoc::CheckUserPassword(const std::string& userName, const std::string& schoolIdText,
                                      const std::string& password, bool* lockedOut) {
   ShowWait("Checking User Password");
-  const std::string reply = PostXMLData(GetServerURL(61), UserLoginBody(schoolIdText, userName, password),
-                                        "POST", 1);
+  const std::string reply =
+      PostXMLData(GetServerURL(61), UserLoginBody(schoolIdText, userName, password), "POST", 1);
   int result = 0;
   if (reply.empty()) {
-    MessageBox("An error occurred checking your password\nThe problem may be related to your internet "
-               "connection\n\nPlease check your proxy settings and try again",
-               "User Log in", MB_OK | MB_ICONWARNING);
+    MessageBox(
+        "An error occurred checking your password\nThe problem may be related to your internet "
+        "connection\n\nPlease check your proxy settings and try again",
+        "User Log in", MB_OK | MB_ICONWARNING);
   } else {
-    result = ApplyLoginReply(*this, ReadLoginReply(reply, LoginCheckKind::User, Lower(userName)), lockedOut);
+    result = ApplyLoginReply(*this, ReadLoginReply(reply, LoginCheckKind::User, Lower(userName)),
+                             lockedOut);
   }
   DeleteInternetSession();
   CloseWait();
   return result;
 }
 
-int CParvistoPDoc::CheckAdminUserPassword(const std::string& schoolIdText, const std::string& password,
-                                          bool* lockedOut) {
+int CParvistoPDoc::CheckAdminUserPassword(const std::string& schoolIdText,
+                                          const std::string& password, bool* lockedOut) {
   ShowWait("Checking Admin User Password");
-  const std::string reply = PostXMLData(GetServerURL(60), AdminLoginBody(schoolIdText, password), "POST", 1);
+  const std::string reply =
+      PostXMLData(GetServerURL(60), AdminLoginBody(schoolIdText, password), "POST", 1);
   int result = 0;
   if (reply.empty()) {
-    MessageBox("An error occurred checking your password\nThe problem may be related to your internet "
-               "connection\n\nPlease check your proxy settings and try again",
-               "User Log in", MB_OK | MB_ICONWARNING);
+    MessageBox(
+        "An error occurred checking your password\nThe problem may be related to your internet "
+        "connection\n\nPlease check your proxy settings and try again",
+        "User Log in", MB_OK | MB_ICONWARNING);
   } else {
-    result = ApplyLoginReply(*this, ReadLoginReply(reply, LoginCheckKind::Admin, "admin"), lockedOut);
+    result =
+        ApplyLoginReply(*this, ReadLoginReply(reply, LoginCheckKind::Admin, "admin"), lockedOut);
   }
   DeleteInternetSession();
   CloseWait();
@@ -257,10 +266,13 @@ int CParvistoPDoc::FirstInstallation() {
     // The database layer reports a data source that is missing or cannot be reached as
     // -3; 0 is any other failure to reach it.
     if (opened == 0 || opened == -3) {
-      WriteLog("Cannot connect to the PV database - check the PV_DATA_P datasource in ODBC Administator");
-      MessageBox("Failed to connect to Parvisto's database on your server\nPlease ensure the file "
-                 "'PV_DATA_P.mdb' exists in your \\Parvisto folder on your server",
-                 "Parvisto", MB_OK);
+      WriteLog(
+          "Cannot connect to the PV database - check the PV_DATA_P datasource in ODBC "
+          "Administator");
+      MessageBox(
+          "Failed to connect to Parvisto's database on your server\nPlease ensure the file "
+          "'PV_DATA_P.mdb' exists in your \\Parvisto folder on your server",
+          "Parvisto", MB_OK);
       continue;
     }
 

@@ -22,7 +22,9 @@ const char kProgramVersion[] = "4.104";
 class StartupRun {
  public:
   StartupRun(CParvistoPDoc& doc, bool fromCommandLine, std::string pathName)
-      : doc_(doc), hooks_(doc.m_StartupHooks), fromCommandLine_(fromCommandLine),
+      : doc_(doc),
+        hooks_(doc.m_StartupHooks),
+        fromCommandLine_(fromCommandLine),
         pathName_(std::move(pathName)) {}
 
   int Run();
@@ -122,12 +124,14 @@ bool StartupRun::CheckComponents() {
     if (Have(hooks_.InstallSIMSBridgeDLL, "InstallSIMSBridgeDLL")) hooks_.InstallSIMSBridgeDLL();
   }
   Step("CheckMFCRuntime");
-  if (Have(hooks_.CheckMFCRuntime, "CheckMFCRuntime") && hooks_.CheckMFCRuntime() != 0) return false;
+  if (Have(hooks_.CheckMFCRuntime, "CheckMFCRuntime") && hooks_.CheckMFCRuntime() != 0)
+    return false;
   Step("WriteCentralSettings");
   doc_.WriteCentralSettings();
   if (doc_.m_nMISKind == 0) {
     Step("CheckForUpdates");
-    if (Have(hooks_.CheckForUpdates, "CheckForUpdates") && hooks_.CheckForUpdates() == 0) return false;
+    if (Have(hooks_.CheckForUpdates, "CheckForUpdates") && hooks_.CheckForUpdates() == 0)
+      return false;
   }
   return true;
 }
@@ -136,9 +140,11 @@ void StartupRun::LogVersionAndLocale() {
   Step("LogVersion");
   // The version goes through a single-precision number, so the line reads 4.104000.
   char text[32];
-  std::snprintf(text, sizeof text, "%f", static_cast<double>(std::strtof(kProgramVersion, nullptr)));
+  std::snprintf(text, sizeof text, "%f",
+                static_cast<double>(std::strtof(kProgramVersion, nullptr)));
   doc_.m_strVersion = text;
-  doc_.WriteLog(std::string(fromCommandLine_ ? "*** PV Launch from SIDEBAR Version : " : "*** PV Version : ") +
+  doc_.WriteLog(std::string(fromCommandLine_ ? "*** PV Launch from SIDEBAR Version : "
+                                             : "*** PV Version : ") +
                 doc_.m_strVersion + " ***");
 
   Step("LogLocale");
@@ -173,42 +179,39 @@ void StartupRun::LogDiagnostics() {
 
   if (Have(hooks_.LogODBCPaths, "LogODBCPaths")) hooks_.LogODBCPaths();
   doc_.WriteLog(doc_.IsUserAdmin() ? "User logged on with Administrator access rights"
-                                        : "User logged on WITHOUT Administrator access rights");
+                                   : "User logged on WITHOUT Administrator access rights");
 }
 
 bool StartupRun::PrepareMIS() {
   Step("PrepareMIS");
   switch (doc_.m_nMISKind) {
-    case 0:
-      return PrepareSIMS();
-    case 1:
-      doc_.WriteLog("PV - CMIS application startup");
-      return true;
+    case 0: return PrepareSIMS();
+    case 1: doc_.WriteLog("PV - CMIS application startup"); return true;
     case 2:
       doc_.WriteLog("PV - Integris G2 application startup");
-      if (Have(hooks_.CheckG2LinkVersion, "CheckG2LinkVersion") && hooks_.CheckG2LinkVersion() == 99) {
+      if (Have(hooks_.CheckG2LinkVersion, "CheckG2LinkVersion") &&
+          hooks_.CheckG2LinkVersion() == 99) {
         doc_.WriteLog("App closing down due to dll update");
         return false;
       }
       return true;
-    case 3:
-      doc_.WriteLog("PV - SEEMIS startup");
-      return true;
-    case 4:
-      doc_.WriteLog("PV - Vadide Zuzuze startup");
-      return true;
+    case 3: doc_.WriteLog("PV - SEEMIS startup"); return true;
+    case 4: doc_.WriteLog("PV - Vadide Zuzuze startup"); return true;
     case 5:
     case 6:
-      doc_.WriteLog(doc_.m_nMISKind == 5 ? "PV - Progresso startup" : "PV - Progresso REST Api startup");
+      doc_.WriteLog(doc_.m_nMISKind == 5 ? "PV - Progresso startup"
+                                         : "PV - Progresso REST Api startup");
       if (Have(hooks_.CheckProgressoFiles, "CheckProgressoFiles")) hooks_.CheckProgressoFiles();
       return true;
     case 7:
       doc_.WriteLog("PV - Scholarpack startup");
-      if (Have(hooks_.CheckScholarpackFiles, "CheckScholarpackFiles")) hooks_.CheckScholarpackFiles();
+      if (Have(hooks_.CheckScholarpackFiles, "CheckScholarpackFiles"))
+        hooks_.CheckScholarpackFiles();
       return true;
     case 8:
       doc_.WriteLog("PV - TeacherCenter startup");
-      if (Have(hooks_.CheckTeacherCentreFiles, "CheckTeacherCentreFiles")) hooks_.CheckTeacherCentreFiles();
+      if (Have(hooks_.CheckTeacherCentreFiles, "CheckTeacherCentreFiles"))
+        hooks_.CheckTeacherCentreFiles();
       return true;
     case 9:
       doc_.WriteLog("PV - Integis DataShare startup");
@@ -230,25 +233,30 @@ bool StartupRun::PrepareSIMS() {
       // Without the installer nothing was upgraded, so the program does not close.
       if (Have(hooks_.UpdateSIMSBridge, "UpdateSIMSBridge")) {
         hooks_.UpdateSIMSBridge(124);
-        doc_.MessageBox("Upgrade complete\n\nProgram will now closedown - please restart for upgrade to take effect",
-                        "Parvisto", MB_OK);
+        doc_.MessageBox(
+            "Upgrade complete\n\nProgram will now closedown - please restart for upgrade to take "
+            "effect",
+            "Parvisto", MB_OK);
         doc_.WriteLog("Upgrade complete - app closing");
         return false;
       }
     } else {
       doc_.WriteLog("User declined SIMS7 upgrade");
-      doc_.MessageBox("Warning: You have chosen not to upgrade Parvisto to work with SIMS Attendance 7\n\nThis "
-                      "may cause problems using Parvisto",
-                      "Parvisto", MB_OK);
+      doc_.MessageBox(
+          "Warning: You have chosen not to upgrade Parvisto to work with SIMS Attendance 7\n\nThis "
+          "may cause problems using Parvisto",
+          "Parvisto", MB_OK);
     }
   } else {
     doc_.WriteLog("PV - Capita SIMS 7 application startup");
-    if (Have(hooks_.CheckSIMSBridgeVersion, "CheckSIMSBridgeVersion") && hooks_.CheckSIMSBridgeVersion() == 99) {
+    if (Have(hooks_.CheckSIMSBridgeVersion, "CheckSIMSBridgeVersion") &&
+        hooks_.CheckSIMSBridgeVersion() == 99) {
       doc_.WriteLog("App closing down due to dll update");
       return false;
     }
   }
-  if (Have(hooks_.FindSIMSConnectINI, "FindSIMSConnectINI")) hooks_.FindSIMSConnectINI("Program Files");
+  if (Have(hooks_.FindSIMSConnectINI, "FindSIMSConnectINI"))
+    hooks_.FindSIMSConnectINI("Program Files");
   return true;
 }
 
@@ -259,7 +267,8 @@ void StartupRun::CheckSound() {
     doc_.WriteLog("No soundcard detected - user has opted out of warning");
     return;
   }
-  std::map<std::string, std::string> fields = {{"DontWarnNoSound", std::to_string(doc_.DontWarnNoSound)}};
+  std::map<std::string, std::string> fields = {
+      {"DontWarnNoSound", std::to_string(doc_.DontWarnNoSound)}};
   doc_.Prompter().RunDialog("CNoSoundDialog", fields);
   doc_.DontWarnNoSound = std::atoi(fields["DontWarnNoSound"].c_str());
   doc_.WriteLog("No soundcard detected - warning given");
@@ -269,7 +278,8 @@ bool StartupRun::LogIn() {
   if (fromCommandLine_) {
     Step("CommandLineLogin");
     const CMyCommandLineInfo& info = doc_.m_CommandLine;
-    if (!doc_.CommandLineLogin(UserNameFromPseudoFileName(pathName_), info.m_strPassword, info.m_strSchoolCode))
+    if (!doc_.CommandLineLogin(UserNameFromPseudoFileName(pathName_), info.m_strPassword,
+                               info.m_strSchoolCode))
       return false;
   } else {
     Step("InstallOrLogin");
@@ -294,10 +304,12 @@ bool StartupRun::OpenDatabase() {
   doc_.UpdateDatabaseSchema();
   Step("OpenCurrentDay");
   if (doc_.OpenCurrentDay(doc_.DSNNAME) >= 1) return true;
-  doc_.MessageBox("Database updates have failed - please ensure\nAll other users of Parvisto are logged out, and "
-                  "restart program\n\nIf the problem persists please run this program while logged on as an "
-                  "administrator\nor view Knowledgebase entry KB195",
-                  "Parvisto", MB_OK);
+  doc_.MessageBox(
+      "Database updates have failed - please ensure\nAll other users of Parvisto are logged out, "
+      "and "
+      "restart program\n\nIf the problem persists please run this program while logged on as an "
+      "administrator\nor view Knowledgebase entry KB195",
+      "Parvisto", MB_OK);
   doc_.WriteLog("Advised user to log all users off to run Db updates");
   return false;
 }
@@ -343,12 +355,14 @@ bool StartupRun::RunFirstDay() {
     doc_.LogSettings();
     // 2: the user changed the connection settings and was already asked to restart.
     if (built != 2)
-      doc_.MessageBox("An error has occured when trying to connect to your schools database:\n", "Parvisto", MB_OK);
+      doc_.MessageBox("An error has occured when trying to connect to your schools database:\n",
+                      "Parvisto", MB_OK);
     doc_.WriteLog("Error attempting to create reason code array");
   } else {
     Step("FirstTimeRunToday");
     if (doc_.FirstTimeRunToday() != 1) {
-      const int sent = doc_.m_DayServices.CountSentCalls ? doc_.m_DayServices.CountSentCalls() : doc_.CountSentCalls();
+      const int sent = doc_.m_DayServices.CountSentCalls ? doc_.m_DayServices.CountSentCalls()
+                                                         : doc_.CountSentCalls();
       if (sent == 0) {
         // The next start then treats the day as new again.
         doc_.WriteLog("FirstTimeRunToday failed - deleting Date");
@@ -386,7 +400,8 @@ void StartupRun::CheckPreviousDay() {
   }
   if (count > 0) return;
   Step("GetLastUsedReport");
-  if (Have(doc_.m_DayServices.GetLastUsedReport, "GetLastUsedReport")) doc_.m_DayServices.GetLastUsedReport();
+  if (Have(doc_.m_DayServices.GetLastUsedReport, "GetLastUsedReport"))
+    doc_.m_DayServices.GetLastUsedReport();
 }
 
 bool StartupRun::CheckForProgramUpdate() {
@@ -401,7 +416,8 @@ bool StartupRun::CheckForProgramUpdate() {
   }
   if (doc_.FindFileOnPath(doc_.GetAppPath(), "PVUpdate5", ".exe").empty()) {
     doc_.WriteLog("Attempting to download PVUpdate5.exe");
-    if (Have(hooks_.CheckProgramFiles, "CheckProgramFiles")) hooks_.CheckProgramFiles("PVUpdate5", "exe", "exe", 1);
+    if (Have(hooks_.CheckProgramFiles, "CheckProgramFiles"))
+      hooks_.CheckProgramFiles("PVUpdate5", "exe", "exe", 1);
     return true;
   }
   doc_.m_nDownloadState = 0;
@@ -410,7 +426,8 @@ bool StartupRun::CheckForProgramUpdate() {
   // Compared by their numbers: 10.0 is newer than 4.104, and 4.2 is older.
   if (CompareVersions(doc_.m_strAnnouncedVersion, kProgramVersion) <= 0) return true;
   const int answer = doc_.MessageBox(
-      "Please Note : There is an updated version of Parvisto now available\n\nPlease click Yes to update to the "
+      "Please Note : There is an updated version of Parvisto now available\n\nPlease click Yes to "
+      "update to the "
       "latest version",
       "Parvisto", MB_YESNO | MB_ICONWARNING);
   if (answer == IDYES) {
@@ -420,7 +437,8 @@ bool StartupRun::CheckForProgramUpdate() {
     hooks_.RunPVUpdate3();
     return false;
   }
-  if (Have(hooks_.CheckProgramFiles, "CheckProgramFiles")) hooks_.CheckProgramFiles("ParvistoP", "exe", "doc", 0);
+  if (Have(hooks_.CheckProgramFiles, "CheckProgramFiles"))
+    hooks_.CheckProgramFiles("ParvistoP", "exe", "doc", 0);
   return true;
 }
 
@@ -450,9 +468,7 @@ void StartupRun::Finish() {
 
 }  // namespace
 
-int CParvistoPDoc::OnNewDocument() {
-  return StartupRun(*this, false, std::string()).Run();
-}
+int CParvistoPDoc::OnNewDocument() { return StartupRun(*this, false, std::string()).Run(); }
 
 int CParvistoPDoc::OnOpenDocument(const std::string& pathName) {
   return StartupRun(*this, true, pathName).Run();
@@ -472,7 +488,8 @@ void CParvistoPDoc::ConnectStartupServices() {
   h.CheckScholarpackFiles = [this] { CheckScholarpackFiles(); };
   h.CheckProgramFiles = [this](const std::string& name, const std::string& localExtension,
                                const std::string& hostExtension, int check) {
-    return CheckProgramFiles(name, localExtension, hostExtension, check, m_strWebHost, std::string());
+    return CheckProgramFiles(name, localExtension, hostExtension, check, m_strWebHost,
+                             std::string());
   };
   h.RunPVUpdate3 = [this] { RunPVUpdate3(); };
   h.ValidateData = [this] { ValidateData(); };

@@ -10,14 +10,14 @@
 
 struct CStartupHooks {
   // Components and updates.
-  std::function<void()> InstallSIMSBridgeDLL;      // a waiting SIMS bridge is installed
-  std::function<int()> CheckMFCRuntime;            // non-zero ends the start-up; unset: 0
-  std::function<int()> CheckForUpdates;            // 0 ends the start-up; unset: 1
-  std::function<int()> LogDotNetVersions;          // negative: failure; unset: 0
+  std::function<void()> InstallSIMSBridgeDLL;  // a waiting SIMS bridge is installed
+  std::function<int()> CheckMFCRuntime;        // non-zero ends the start-up; unset: 0
+  std::function<int()> CheckForUpdates;        // 0 ends the start-up; unset: 1
+  std::function<int()> LogDotNetVersions;      // negative: failure; unset: 0
   std::function<void()> LogODBCPaths;
   // Per MIS kind. The component checks give 99 while a component is being replaced.
-  std::function<int()> CheckG2LinkVersion;         // unset: 0
-  std::function<int()> CheckSIMSBridgeVersion;     // unset: 0
+  std::function<int()> CheckG2LinkVersion;      // unset: 0
+  std::function<int()> CheckSIMSBridgeVersion;  // unset: 0
   std::function<int(int question)> UpdateSIMSBridge;
   std::function<void(const std::string& folder)> FindSIMSConnectINI;
   std::function<void()> CheckProgressoFiles;
@@ -26,11 +26,11 @@ struct CStartupHooks {
   std::function<void()> CheckDataShareFiles;
 
   // Local data after the log-in.
-  std::function<int()> CountFilters;               // unset: Filtersetup is left alone
-  std::function<int()> CreateAttCodeArray;         // 0 built; unset: 0
+  std::function<int()> CountFilters;        // unset: Filtersetup is left alone
+  std::function<int()> CreateAttCodeArray;  // 0 built; unset: 0
   std::function<void(const std::string& column)> FillFilterList;
   std::function<void()> GetCMISSessionTimes;
-  std::function<int()> CountTemp2;                 // unset: 0
+  std::function<int()> CountTemp2;  // unset: 0
 
   // The service.
   std::function<void()> AdvisePVOfWriteBackSetting;

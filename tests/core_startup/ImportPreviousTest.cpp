@@ -49,7 +49,8 @@ class CoreImport : public ::testing::Test {
   }
   std::string Log() {
     std::string all;
-    for (const auto& e : std::filesystem::directory_iterator(f.DriveS("Logs"))) all += DocFixture::Read(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(f.DriveS("Logs")))
+      all += DocFixture::Read(e.path());
     return all;
   }
 
@@ -64,13 +65,15 @@ TEST_F(CoreImport, CopiesPairsTheLocalTablesLack) {
                   "INSERT INTO Restricted VALUES (3, 'B2', '0161 222');"
                   "INSERT INTO Restricted VALUES (4, 'O''Neil', '0700*1');"
                   "INSERT INTO UnRestricted VALUES (1, 'C3', '07700 900333');");
-  ASSERT_TRUE(env.Exec("PV_DATA_P.db", "INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('B2', '0161 222')"));
+  ASSERT_TRUE(env.Exec("PV_DATA_P.db",
+                       "INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('B2', '0161 222')"));
   Doc().OnImportBlockedNumbers();
 
   // Values are stored cleaned, as the program cleans what it puts into statements.
   EXPECT_EQ(Local("Restricted"), "B2|0161 222\nA1|0161 111\nO Neil|07001\n");
   EXPECT_EQ(Local("UnRestricted"), "C3|07700 900333\n");
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Phone Blocks imported : 2", "Added Phone numbers imported : 1"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Phone Blocks imported : 2",
+                                                  "Added Phone numbers imported : 1"}));
   const std::string log = Log();
   for (const char* line : {"Opening V2 [Restricted] table", "Phone Block Imported: A1 0161 111",
                            "Phone Block NOT Imported as it already exists: A1 0161 111",
@@ -95,10 +98,14 @@ TEST_F(CoreImport, FailuresOfTheOldDatabase) {
     bool triesAddedNumbers;
   } cases[] = {
       {"no data source", "", {"Exception occured in OpenBlockTable\nError: "}, false},
-      {"no added-numbers table", "CREATE TABLE Restricted (ID INTEGER, StudentID TEXT, PhoneNo TEXT);",
-       {"Phone Blocks imported : 0", "Exception occured in OpenBlockTable\nError: "}, true},
-      {"no blocked-numbers table", "CREATE TABLE UnRestricted (ID INTEGER, StudentID TEXT, PhoneNo TEXT);",
-       {"Exception occured in OpenBlockTable\nError: "}, false},
+      {"no added-numbers table",
+       "CREATE TABLE Restricted (ID INTEGER, StudentID TEXT, PhoneNo TEXT);",
+       {"Phone Blocks imported : 0", "Exception occured in OpenBlockTable\nError: "},
+       true},
+      {"no blocked-numbers table",
+       "CREATE TABLE UnRestricted (ID INTEGER, StudentID TEXT, PhoneNo TEXT);",
+       {"Exception occured in OpenBlockTable\nError: "},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,7 +120,8 @@ TEST_F(CoreImport, FailuresOfTheOldDatabase) {
     const std::vector<std::string> all = Messages();
     const std::vector<std::string> shown(all.begin() + static_cast<long>(before), all.end());
     ASSERT_EQ(shown.size(), c.messageStarts.size());
-    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].rfind(c.messageStarts[i], 0), 0u) << shown[i];
+    for (size_t i = 0; i < shown.size(); ++i)
+      EXPECT_EQ(shown[i].rfind(c.messageStarts[i], 0), 0u) << shown[i];
     EXPECT_EQ(Count(Log(), "Opening V2 [Unrestricted] table") > triedBefore, c.triesAddedNumbers);
   }
 }

@@ -36,53 +36,61 @@ TEST(CoreLogin, RepliesByTable) {
     std::string caption;
     bool forced, locks;
   } cases[] = {
-      {"token", Code(token), LoginCheckKind::User, LoginVerdict::Accepted, 0, "Login OK for jsmith", "", "", false,
-       false},
-      {"token with blanks around", Code("\r\n  " + token + " \n"), LoginCheckKind::Admin, LoginVerdict::Accepted, 0,
-       "Login OK for jsmith", "", "", false, false},
+      {"token", Code(token), LoginCheckKind::User, LoginVerdict::Accepted, 0, "Login OK for jsmith",
+       "", "", false, false},
+      {"token with blanks around", Code("\r\n  " + token + " \n"), LoginCheckKind::Admin,
+       LoginVerdict::Accepted, 0, "Login OK for jsmith", "", "", false, false},
       {"wrong password", Code("3"), LoginCheckKind::User, LoginVerdict::WrongPassword, 3,
-       "Invalid password for jsmith tries: 3", "Invalid password\nPlease check and try again", "User Log in", false,
-       false},
-      {"unknown user", Code("10"), LoginCheckKind::User, LoginVerdict::InvalidUser, 10,
-       "Invalid username/password for jsmith", "Invalid username/password\nPlease check and try again",
+       "Invalid password for jsmith tries: 3", "Invalid password\nPlease check and try again",
        "User Log in", false, false},
-      {"expired", Code("98"), LoginCheckKind::User, LoginVerdict::Expired, 98, "Password expired for jsmith",
-       "Your password has expired, please change now", "User Log in", true, false},
+      {"unknown user", Code("10"), LoginCheckKind::User, LoginVerdict::InvalidUser, 10,
+       "Invalid username/password for jsmith",
+       "Invalid username/password\nPlease check and try again", "User Log in", false, false},
+      {"expired", Code("98"), LoginCheckKind::User, LoginVerdict::Expired, 98,
+       "Password expired for jsmith", "Your password has expired, please change now", "User Log in",
+       true, false},
       {"change now", Code("99"), LoginCheckKind::User, LoginVerdict::ChangeNow, 99,
        "Password ok, but needs to be changed now for jsmith",
-       "You have successfully logged in, but your password needs to be changed", "User Log in", true, false},
-      {"change required", Code("150"), LoginCheckKind::User, LoginVerdict::ChangeRequired, 150, "", "", "", true,
-       false},
+       "You have successfully logged in, but your password needs to be changed", "User Log in",
+       true, false},
+      {"change required", Code("150"), LoginCheckKind::User, LoginVerdict::ChangeRequired, 150, "",
+       "", "", true, false},
       {"locked", Code("7"), LoginCheckKind::User, LoginVerdict::Locked, 7, "User locked jsmith",
-       "User name jsmith locked\n\nPlease refer to admin user to unblock", "Password Change", false, true},
-      {"user zero is locked", Code("0"), LoginCheckKind::User, LoginVerdict::Locked, 0, "User locked jsmith",
-       "User name jsmith locked\n\nPlease refer to admin user to unblock", "Password Change", false, true},
-      {"admin zero refuses quietly", Code("0"), LoginCheckKind::Admin, LoginVerdict::Refused, 0, "", "", "", false,
-       false},
+       "User name jsmith locked\n\nPlease refer to admin user to unblock", "Password Change", false,
+       true},
+      {"user zero is locked", Code("0"), LoginCheckKind::User, LoginVerdict::Locked, 0,
+       "User locked jsmith", "User name jsmith locked\n\nPlease refer to admin user to unblock",
+       "Password Change", false, true},
+      {"admin zero refuses quietly", Code("0"), LoginCheckKind::Admin, LoginVerdict::Refused, 0, "",
+       "", "", false, false},
       {"leading digits", Code("4x"), LoginCheckKind::User, LoginVerdict::WrongPassword, 4,
-       "Invalid password for jsmith tries: 4", "Invalid password\nPlease check and try again", "User Log in", false,
-       false},
+       "Invalid password for jsmith tries: 4", "Invalid password\nPlease check and try again",
+       "User Log in", false, false},
       // Only a well-formed reply of the code element with a token is accepted: an error
       // page or any other element is a reply without a code.
-      {"html page", "<html><body><p>Service temporarily unavailable</p></body></html>", LoginCheckKind::Admin,
-       LoginVerdict::Refused, 0, "", "", "", false, false},
-      {"html page, user", "<html><title>Runtime Error in the application</title></html>", LoginCheckKind::User,
-       LoginVerdict::Locked, 0, "User locked jsmith",
-       "User name jsmith locked\n\nPlease refer to admin user to unblock", "Password Change", false, true},
-      {"other element", "<string xmlns=\"urn:parvisto-service:reply:code-value-of-the-request\">" + token + "</string>",
+      {"html page", "<html><body><p>Service temporarily unavailable</p></body></html>",
+       LoginCheckKind::Admin, LoginVerdict::Refused, 0, "", "", "", false, false},
+      {"html page, user", "<html><title>Runtime Error in the application</title></html>",
+       LoginCheckKind::User, LoginVerdict::Locked, 0, "User locked jsmith",
+       "User name jsmith locked\n\nPlease refer to admin user to unblock", "Password Change", false,
+       true},
+      {"other element",
+       "<string xmlns=\"urn:parvisto-service:reply:code-value-of-the-request\">" + token +
+           "</string>",
        LoginCheckKind::Admin, LoginVerdict::Refused, 0, "", "", "", false, false},
       {"other namespace", "<r xmlns=\"urn:elsewhere\">" + token + "</r>", LoginCheckKind::Admin,
        LoginVerdict::Refused, 0, "", "", "", false, false},
-      {"not well-formed", Code(token) + "<r>", LoginCheckKind::Admin, LoginVerdict::Refused, 0, "", "", "", false,
-       false},
-      {"element inside", Code("<b>" + token + "</b>"), LoginCheckKind::Admin, LoginVerdict::Refused, 0, "", "", "",
-       false, false},
-      {"long text with blanks", Code("Object reference not set"), LoginCheckKind::Admin, LoginVerdict::Refused, 0, "",
+      {"not well-formed", Code(token) + "<r>", LoginCheckKind::Admin, LoginVerdict::Refused, 0, "",
        "", "", false, false},
-      {"ten characters is a code", Code("0000000012"), LoginCheckKind::User, LoginVerdict::Locked, 12,
-       "User locked jsmith", "User name jsmith locked\n\nPlease refer to admin user to unblock", "Password Change",
-       false, true},
-      {"OK! of an empty body", "OK!", LoginCheckKind::Admin, LoginVerdict::Refused, 0, "", "", "", false, false},
+      {"element inside", Code("<b>" + token + "</b>"), LoginCheckKind::Admin, LoginVerdict::Refused,
+       0, "", "", "", false, false},
+      {"long text with blanks", Code("Object reference not set"), LoginCheckKind::Admin,
+       LoginVerdict::Refused, 0, "", "", "", false, false},
+      {"ten characters is a code", Code("0000000012"), LoginCheckKind::User, LoginVerdict::Locked,
+       12, "User locked jsmith", "User name jsmith locked\n\nPlease refer to admin user to unblock",
+       "Password Change", false, true},
+      {"OK! of an empty body", "OK!", LoginCheckKind::Admin, LoginVerdict::Refused, 0, "", "", "",
+       false, false},
   };
   for (const Case& c : cases) {
     const LoginReplyAction a = ReadLoginReply(c.reply, c.kind, "jsmith");
@@ -95,8 +103,10 @@ TEST(CoreLogin, RepliesByTable) {
     EXPECT_EQ(a.locksOut, c.locks) << c.name;
     EXPECT_EQ(a.sessionHash, c.verdict == LoginVerdict::Accepted ? token : "") << c.name;
   }
-  EXPECT_EQ(ReadLoginReply(Code("3"), LoginCheckKind::User, "x").style, unsigned(MB_OK | MB_ICONWARNING));
-  EXPECT_EQ(ReadLoginReply(Code("98"), LoginCheckKind::User, "x").style, unsigned(MB_OK | MB_ICONINFORMATION));
+  EXPECT_EQ(ReadLoginReply(Code("3"), LoginCheckKind::User, "x").style,
+            unsigned(MB_OK | MB_ICONWARNING));
+  EXPECT_EQ(ReadLoginReply(Code("98"), LoginCheckKind::User, "x").style,
+            unsigned(MB_OK | MB_ICONINFORMATION));
 }
 
 TEST(CoreLogin, VersionsCompareByTheirNumbers) {
@@ -105,9 +115,18 @@ TEST(CoreLogin, VersionsCompareByTheirNumbers) {
     const char* b;
     int result;
   } cases[] = {
-      {"10.0", "4.104", 1},  {"4.2", "4.104", -1},   {"4.105", "4.104", 1}, {"4.104", "4.104", 0},
-      {"4.104.0", "4.104", 0}, {"4.104.1", "4.104", 1}, {"04.0104", "4.104", 0}, {"", "4.104", -1},
-      {"unknown", "4.104", -1}, {"5", "4.104", 1},     {"4", "4.104", -1},     {"v4.110 beta", "4.104", 1},
+      {"10.0", "4.104", 1},
+      {"4.2", "4.104", -1},
+      {"4.105", "4.104", 1},
+      {"4.104", "4.104", 0},
+      {"4.104.0", "4.104", 0},
+      {"4.104.1", "4.104", 1},
+      {"04.0104", "4.104", 0},
+      {"", "4.104", -1},
+      {"unknown", "4.104", -1},
+      {"5", "4.104", 1},
+      {"4", "4.104", -1},
+      {"v4.110 beta", "4.104", 1},
       {"99999999999999999999.1", "4.104", 1},
   };
   for (const Case& c : cases) {

@@ -36,7 +36,8 @@ class CoreLoginFlow : public StartupFixture {
   }
   int DialogRuns(const std::string& name) {
     const auto& c = Prompter().Calls();
-    return static_cast<int>(std::count_if(c.begin(), c.end(), [&](const auto& x) { return x.name == name; }));
+    return static_cast<int>(
+        std::count_if(c.begin(), c.end(), [&](const auto& x) { return x.name == name; }));
   }
 
   SimProcess sim;
@@ -60,7 +61,9 @@ TEST_F(CoreLoginFlow, OrdinaryStartLogsInWithTheService) {
   // The emergency contact is asked for with the answer as the dialog's mode.
   EXPECT_EQ(Prompter().Calls().back().name, "CEmergencyDlg");
   EXPECT_EQ(Prompter().Calls().back().fields.at("Mode"), "0");
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "SetEmergencyContact 07700 900123 office@hill.sch"), calls.end());
+  EXPECT_NE(
+      std::find(calls.begin(), calls.end(), "SetEmergencyContact 07700 900123 office@hill.sch"),
+      calls.end());
   EXPECT_FALSE(Logged("SECRET1"));
 }
 
@@ -79,8 +82,10 @@ TEST_F(CoreLoginFlow, CommandLineCredentialsAreCheckedAsTheDialogChecksThem) {
       {"user of another school", "jsmith", "Pw0rd&x=1", "43", 1, 0, nullptr, nullptr, -1},
       {"school code with a leading zero", "jsmith", "Pw0rd&x=1", "042", 1, 0, nullptr, nullptr, -1},
       {"admin in capitals", "ADMIN", "Secret1", "42", 1, 1, "CheckAdminUserPWHash", "admin", 1},
-      {"no user accounts: always admin", "jsmith", "secret1", "42", 0, 1, "CheckAdminUserPWHash", "admin", 1},
-      {"admin of another school", "admin", "Secret1", "43", 0, 0, "CheckAdminUserPWHash", nullptr, -1},
+      {"no user accounts: always admin", "jsmith", "secret1", "42", 0, 1, "CheckAdminUserPWHash",
+       "admin", 1},
+      {"admin of another school", "admin", "Secret1", "43", 0, 0, "CheckAdminUserPWHash", nullptr,
+       -1},
       {"forced change cancelled", "tom", "0ld-pass", "42", 1, 0, "CheckUserPWHash", nullptr, -1},
   };
   for (const Case& c : cases) {
@@ -122,6 +127,35 @@ TEST_F(CoreLoginFlow, UnsetWorkstationRefusesTheCommandLine) {
   EXPECT_TRUE(Prompter().Calls().empty());
 }
 
+TEST_F(CoreLoginFlow, DemonstrationSettings) {
+  struct Case {
+    const char* name;
+    std::string central;
+    std::string user, password;
+    int result;
+    bool asksService;
+  } cases[] = {
+      {"demo password", "Demo=3\r\nDemoPW=Show-Me\r\n", "admin", "Show-Me", 1, false},
+      {"demo password is exact", "Demo=3\r\nDemoPW=Show-Me\r\n", "admin", "show-me", 0, false},
+      {"empty demo password refuses", "Demo=3\r\n", "admin", "", 0, false},
+      {"demo 1 refuses the administrator", "Demo=1\r\n", "admin", "Secret1", 0, false},
+      {"demo 1 still checks users", "Demo=1\r\n", "jsmith", "Pw0rd&x=1", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    ResetService();
+    WriteServiceSchool(c.central, "UserAccounts=1\r\n");
+    ASSERT_EQ(Doc().LoadSettings(1), 0);
+    Doc().OpenLog();
+    EXPECT_EQ(Doc().CommandLineLogin(c.user, c.password, "42"), c.result);
+    EXPECT_EQ(!LoginRequests().empty(), c.asksService);
+    if (!c.result && !c.asksService) {
+      EXPECT_TRUE(WasAsked("Invalid username/password\nPlease check and try again"));
+    }
+  }
+}
+
 TEST_F(CoreLoginFlow, DialogAttempts) {
   struct Case {
     const char* name;
@@ -154,7 +188,8 @@ TEST_F(CoreLoginFlow, DialogAttempts) {
     // After a failed attempt the dialog comes back with the School ID field to correct.
     bool sawFailureFocus = false;
     for (const auto& call : Prompter().Calls())
-      sawFailureFocus = sawFailureFocus || (call.name == "CLogin" && call.fields.at("FailureCode") == "2");
+      sawFailureFocus =
+          sawFailureFocus || (call.name == "CLogin" && call.fields.at("FailureCode") == "2");
     EXPECT_EQ(sawFailureFocus, c.dialogs > 1);
   }
 }
@@ -189,7 +224,8 @@ TEST_F(CoreLoginFlow, ForcedPasswordChange) {
     PushLogin("42", "0ld-pass", "tom");
     Prompter().Push(IDOK);  // "Your password has expired, please change now"
     for (const auto& page : c.pages)
-      Prompter().PushFields({{"ChangeNeeded", page.second}, {"SessionHash", "h-new-0123456789"}}, page.first);
+      Prompter().PushFields({{"ChangeNeeded", page.second}, {"SessionHash", "h-new-0123456789"}},
+                            page.first);
     if (c.result == 0) Prompter().Push(IDCANCEL);  // the log-in dialog again
     EXPECT_EQ(Doc().OnNewDocument(), c.result) << Trace();
     EXPECT_EQ(DialogRuns("CChangePasswordPage"), static_cast<int>(c.pages.size()));
@@ -205,8 +241,12 @@ TEST_F(CoreLoginFlow, ProxyChangesWaitForAnAcceptedLogIn) {
     ResetService();
     WriteServiceSchool();
     Prompter().Push(1167);  // the dialog's Proxy Settings button
-    Prompter().PushFields({{"ProxyAddress", "proxy.hill.sch"}, {"ProxyPort", "3128"}, {"ProxyUN", "pxuser"},
-                           {"ProxyPW", "pxsecret"}, {"ProxyType", "1"}, {"Timeout", "30"}},
+    Prompter().PushFields({{"ProxyAddress", "proxy.hill.sch"},
+                           {"ProxyPort", "3128"},
+                           {"ProxyUN", "pxuser"},
+                           {"ProxyPW", "pxsecret"},
+                           {"ProxyType", "1"},
+                           {"Timeout", "30"}},
                           IDOK);
     if (accepted) PushLogin("42", "Secret1");
     const std::string central = F().DriveS("Data/Parvisto/PVCentralSettings42.INI");
@@ -226,8 +266,9 @@ TEST_F(CoreLoginFlow, EmptyReplyAsksToCheckTheConnection) {
   ASSERT_TRUE(sim.SetFailure("status", 500));
   PushLogin("42", "Secret1");
   EXPECT_EQ(Doc().OnNewDocument(), 0);
-  EXPECT_TRUE(WasAsked("An error occurred checking your password\nThe problem may be related to your internet "
-                       "connection\n\nPlease check your proxy settings and try again"));
+  EXPECT_TRUE(WasAsked(
+      "An error occurred checking your password\nThe problem may be related to your internet "
+      "connection\n\nPlease check your proxy settings and try again"));
 }
 
 }  // namespace

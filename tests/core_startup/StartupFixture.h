@@ -65,25 +65,29 @@ class StartupFixture : public ::testing::Test {
   OdbcTestEnv& Env() { return *env_; }
   CParvistoPDoc& Doc() { return f_->Doc(); }
   pv::CScriptedPrompter& Prompter() { return f_->Prompter(); }
-  void Exec(const std::string& sql) { ASSERT_TRUE(Env().Exec("PV_DATA_P.db", sql)) << Env().LastError(); }
+  void Exec(const std::string& sql) {
+    ASSERT_TRUE(Env().Exec("PV_DATA_P.db", sql)) << Env().LastError();
+  }
   std::string Dump(const std::string& sql) { return Env().Dump("PV_DATA_P.db", sql); }
 
   // Settings of an installed workstation of school 42; the extra lines go first in each
   // file, so they win over the defaults here (the first of two equal keys counts).
   void WriteSettings(const std::string& central, const std::string& local = "") {
-    F().WriteProg("PVLocalSettings.INI",
-                "[SETTINGS]\r\n" + local +
-                    "SchID=42\r\nWSID=3\r\nDataFilePath=S:\\Data\r\nLogFilePath=S:\\Data\\Parvisto\\Logs\r\n"
-                    "AudioPath=S:\\Data\\Parvisto\\Audio\r\n");
+    F().WriteProg("PVLocalSettings.INI", "[SETTINGS]\r\n" + local +
+                                             "SchID=42\r\nWSID=3\r\nDataFilePath=S:"
+                                             "\\Data\r\nLogFilePath=S:\\Data\\Parvisto\\Logs\r\n"
+                                             "AudioPath=S:\\Data\\Parvisto\\Audio\r\n");
     F().WriteDriveS("Data/Parvisto/PVCentralSettings42.INI",
-                  "[SETTINGS]\r\n" + central + "SchName=Hill School\r\nEnc=1\r\nAutoUpdate=0\r\nFiltersetup=0\r\n");
+                    "[SETTINGS]\r\n" + central +
+                        "SchName=Hill School\r\nEnc=1\r\nAutoUpdate=0\r\nFiltersetup=0\r\n");
     F().WriteDriveS("Data/Parvisto/PV_DATA_P.mdb", "db");
   }
   // A demonstration school logs in without the service.
   void WriteDemoSchool(const std::string& central = "", const std::string& local = "") {
     WriteSettings(central + "Demo=3\r\nDemoPW=letmein\r\nCountry=2\r\n", local);
   }
-  void PushLogin(const std::string& school, const std::string& password, const std::string& user = "") {
+  void PushLogin(const std::string& school, const std::string& password,
+                 const std::string& user = "") {
     Prompter().PushFields({{"SchoolID", school}, {"Password", password}, {"UserName", user}}, IDOK);
   }
 
@@ -91,7 +95,8 @@ class StartupFixture : public ::testing::Test {
     std::string all;
     const std::string folder = F().DriveS("Data/Parvisto/Logs");
     if (!std::filesystem::exists(folder)) return all;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) all += DocFixture::Read(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      all += DocFixture::Read(entry.path());
     return all;
   }
   // The steps that ran and the day log, for a failure message.
@@ -119,44 +124,84 @@ class StartupFixture : public ::testing::Test {
     CStartupHooks& h = Doc().StartupHooks();
     auto rec = [this](const char* name) { calls.push_back(name); };
     h.InstallSIMSBridgeDLL = [=] { rec("InstallSIMSBridgeDLL"); };
-    h.CheckMFCRuntime = [=] { rec("CheckMFCRuntime"); return runtimeResult; };
-    h.CheckForUpdates = [=] { rec("CheckForUpdates"); return updatesResult; };
-    h.LogDotNetVersions = [=] { rec("LogDotNetVersions"); return dotNetResult; };
+    h.CheckMFCRuntime = [=] {
+      rec("CheckMFCRuntime");
+      return runtimeResult;
+    };
+    h.CheckForUpdates = [=] {
+      rec("CheckForUpdates");
+      return updatesResult;
+    };
+    h.LogDotNetVersions = [=] {
+      rec("LogDotNetVersions");
+      return dotNetResult;
+    };
     h.LogODBCPaths = [=] { rec("LogODBCPaths"); };
-    h.CheckG2LinkVersion = [=] { rec("CheckG2LinkVersion"); return componentResult; };
-    h.CheckSIMSBridgeVersion = [=] { rec("CheckSIMSBridgeVersion"); return componentResult; };
-    h.UpdateSIMSBridge = [=](int) { rec("UpdateSIMSBridge"); return 1; };
+    h.CheckG2LinkVersion = [=] {
+      rec("CheckG2LinkVersion");
+      return componentResult;
+    };
+    h.CheckSIMSBridgeVersion = [=] {
+      rec("CheckSIMSBridgeVersion");
+      return componentResult;
+    };
+    h.UpdateSIMSBridge = [=](int) {
+      rec("UpdateSIMSBridge");
+      return 1;
+    };
     h.FindSIMSConnectINI = [=](const std::string&) { rec("FindSIMSConnectINI"); };
     h.CheckProgressoFiles = [=] { rec("CheckProgressoFiles"); };
     h.CheckScholarpackFiles = [=] { rec("CheckScholarpackFiles"); };
     h.CheckTeacherCentreFiles = [=] { rec("CheckTeacherCentreFiles"); };
     h.CheckDataShareFiles = [=] { rec("CheckDataShareFiles"); };
-    h.CountFilters = [=] { rec("CountFilters"); return 0; };
-    h.CreateAttCodeArray = [=] { rec("CreateAttCodeArray"); return attCodeResult; };
-    h.FillFilterList = [=](const std::string& column) { calls.push_back("FillFilterList " + column); };
+    h.CountFilters = [=] {
+      rec("CountFilters");
+      return 0;
+    };
+    h.CreateAttCodeArray = [=] {
+      rec("CreateAttCodeArray");
+      return attCodeResult;
+    };
+    h.FillFilterList = [=](const std::string& column) {
+      calls.push_back("FillFilterList " + column);
+    };
     h.GetCMISSessionTimes = [=] { rec("GetCMISSessionTimes"); };
-    h.CountTemp2 = [=] { rec("CountTemp2"); return 1; };
+    h.CountTemp2 = [=] {
+      rec("CountTemp2");
+      return 1;
+    };
     h.AdvisePVOfWriteBackSetting = [=] { rec("AdvisePVOfWriteBackSetting"); };
     h.GetVersionXML = [=](const std::string& kind) {
       calls.push_back("GetVersionXML " + kind);
       Doc().m_strAnnouncedVersion = announcedVersion;
       return 1;
     };
-    h.CheckProgramFiles = [=](const std::string& name, const std::string& e1, const std::string& e2, int check) {
-      calls.push_back("CheckProgramFiles " + name + " " + e1 + " " + e2 + " " + std::to_string(check));
+    h.CheckProgramFiles = [=](const std::string& name, const std::string& e1, const std::string& e2,
+                              int check) {
+      calls.push_back("CheckProgramFiles " + name + " " + e1 + " " + e2 + " " +
+                      std::to_string(check));
       return 1;
     };
     h.RunPVUpdate3 = [=] { rec("RunPVUpdate3"); };
-    h.CheckForEmergencyContact = [=] { rec("CheckForEmergencyContact"); return emergencyResult; };
+    h.CheckForEmergencyContact = [=] {
+      rec("CheckForEmergencyContact");
+      return emergencyResult;
+    };
     h.SetEmergencyContact = [=](const std::string& mobile, const std::string& email) {
       calls.push_back("SetEmergencyContact " + mobile + " " + email);
       return 1;
     };
     h.AdvInstallOK = [=] { rec("AdvInstallOK"); };
     h.ValidateData = [=] { rec("ValidateData"); };
-    Doc().m_DayServices.GetLastUsedReport = [=] { rec("GetLastUsedReport"); return 0; };
+    Doc().m_DayServices.GetLastUsedReport = [=] {
+      rec("GetLastUsedReport");
+      return 0;
+    };
     Doc().m_DayServices.CountSentCalls = [=] { return sentCalls; };
-    Doc().m_DayServices.GetStudentData = [=] { rec("GetStudentData"); return studentDataResult; };
+    Doc().m_DayServices.GetStudentData = [=] {
+      rec("GetStudentData");
+      return studentDataResult;
+    };
   }
 
   static inline std::unique_ptr<OdbcTestEnv> env_;
@@ -165,7 +210,8 @@ class StartupFixture : public ::testing::Test {
   pv::CFixedMachineFacts facts;
   pv::CRecordingProcessRunner runner;
   std::vector<std::string> calls;
-  int runtimeResult = 0, updatesResult = 1, dotNetResult = 0, componentResult = 0, attCodeResult = 0;
+  int runtimeResult = 0, updatesResult = 1, dotNetResult = 0, componentResult = 0,
+      attCodeResult = 0;
   int emergencyResult = 1, sentCalls = 0, studentDataResult = 1;
   std::string announcedVersion = "4.104";
 };

@@ -20,20 +20,22 @@ TEST_F(CoreStartup, OrdinaryStartRunsEveryStepInOrder) {
   PushLogin("42", "letmein");
   ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
 
-  EXPECT_EQ(Doc().StartupSteps(),
-            (Steps{"ShowWait",        "LoadSettings",      "OpenLog",          "LogAppDataFolder",
-                   "CheckMFCRuntime", "WriteCentralSettings", "LogVersion",    "LogLocale",
-                   "LogDiagnostics",  "DeleteOldFiles",    "PrepareMIS",       "CloseWait",
-                   "CheckSound",      "InstallOrLogin",    "OpenCurrentDay",   "CheckTables",
-                   "CountFilters",    "OpenOtherTables",   "LoadLanguages",    "OpenADOConnection",
-                   "CreateAttCodeArray", "FirstTimeRunToday", "FillFilterList", "GetCMISSessionTimes",
-                   "CountTemp2",      "CountPreviousDay",  "GetLastUsedReport", "GetVersionXML",
-                   "AutoUpdate",      "DeleteInternetSession", "ValidateData", "SetDbBusy"}));
+  EXPECT_EQ(
+      Doc().StartupSteps(),
+      (Steps{
+          "ShowWait",           "LoadSettings",          "OpenLog",           "LogAppDataFolder",
+          "CheckMFCRuntime",    "WriteCentralSettings",  "LogVersion",        "LogLocale",
+          "LogDiagnostics",     "DeleteOldFiles",        "PrepareMIS",        "CloseWait",
+          "CheckSound",         "InstallOrLogin",        "OpenCurrentDay",    "CheckTables",
+          "CountFilters",       "OpenOtherTables",       "LoadLanguages",     "OpenADOConnection",
+          "CreateAttCodeArray", "FirstTimeRunToday",     "FillFilterList",    "GetCMISSessionTimes",
+          "CountTemp2",         "CountPreviousDay",      "GetLastUsedReport", "GetVersionXML",
+          "AutoUpdate",         "DeleteInternetSession", "ValidateData",      "SetDbBusy"}));
   // No filters yet: Filtersetup becomes 1, so the second list is by class.
   EXPECT_EQ(calls, (Steps{"CheckMFCRuntime", "LogDotNetVersions", "LogODBCPaths", "CountFilters",
                           "CreateAttCodeArray", "FillFilterList Yr", "FillFilterList Reg",
-                          "GetCMISSessionTimes", "CountTemp2", "GetLastUsedReport", "GetVersionXML 3",
-                          "ValidateData"}));
+                          "GetCMISSessionTimes", "CountTemp2", "GetLastUsedReport",
+                          "GetVersionXML 3", "ValidateData"}));
   EXPECT_EQ(Doc().Filtersetup, 1);
   EXPECT_EQ(Doc().m_strVersion, "4.104");
   EXPECT_EQ(Doc().m_nPupilCount, 1);
@@ -44,9 +46,9 @@ TEST_F(CoreStartup, OrdinaryStartRunsEveryStepInOrder) {
   EXPECT_FALSE(Doc().IsWaitOpen());
   for (const char* line : {"*** PV Version : 4.104000 ***", "English (United Kingdom) locale set",
                            "OS Version: Linux 6.1.0 x86_64", "WMP version : 12,0,0,0",
-                           "User logged on WITHOUT Administrator access rights", "PV - CMIS application startup",
-                           "Priority Log in procedure accepted", "Password OK", "School ID = 42",
-                           "Automatic updates are DISABLED"})
+                           "User logged on WITHOUT Administrator access rights",
+                           "PV - CMIS application startup", "Priority Log in procedure accepted",
+                           "Password OK", "School ID = 42", "Automatic updates are DISABLED"})
     EXPECT_TRUE(Logged(line)) << line;
   EXPECT_TRUE(Prompter().Calls().size() == 1 && !Prompter().RanDry());
 }
@@ -80,38 +82,49 @@ TEST_F(CoreStartup, EachEndingStepEndsTheStart) {
     const char* lastStep;
     const char* logLine;
   } cases[] = {
-      {"settings cannot be read", "", "", [](CoreStartup& t) {
-         std::filesystem::remove(t.F().DriveS("Data/Parvisto/PV_DATA_P.mdb"));
-       }, "LoadSettings", nullptr},
-      {"run-time missing", "", "", [](CoreStartup& t) { t.runtimeResult = 1; }, "CheckMFCRuntime", nullptr},
-      {"SIMS update check fails", "InterfaceType=1\r\n", "", [](CoreStartup& t) { t.updatesResult = 0; },
-       "CheckForUpdates", nullptr},
-      {"G2 component replaced", "InterfaceType=12\r\n", "", [](CoreStartup& t) { t.componentResult = 99; },
-       "PrepareMIS", "App closing down due to dll update"},
+      {"settings cannot be read", "", "",
+       [](CoreStartup& t) { std::filesystem::remove(t.F().DriveS("Data/Parvisto/PV_DATA_P.mdb")); },
+       "LoadSettings", nullptr},
+      {"run-time missing", "", "", [](CoreStartup& t) { t.runtimeResult = 1; }, "CheckMFCRuntime",
+       nullptr},
+      {"SIMS update check fails", "InterfaceType=1\r\n", "",
+       [](CoreStartup& t) { t.updatesResult = 0; }, "CheckForUpdates", nullptr},
+      {"G2 component replaced", "InterfaceType=12\r\n", "",
+       [](CoreStartup& t) { t.componentResult = 99; }, "PrepareMIS",
+       "App closing down due to dll update"},
       {"SIMS 7 bridge replaced", "InterfaceType=1\r\n", "SIMSDOTNETDLL=1\r\n",
-       [](CoreStartup& t) { t.componentResult = 99; }, "PrepareMIS", "PV - Capita SIMS 7 application startup"},
+       [](CoreStartup& t) { t.componentResult = 99; }, "PrepareMIS",
+       "PV - Capita SIMS 7 application startup"},
       {"SIMS 7 upgrade accepted", "InterfaceType=1\r\nSIMSAttendance7=1\r\n", "",
-       [](CoreStartup& t) { t.Prompter().Push(IDYES); }, "PrepareMIS", "Upgrade complete - app closing"},
+       [](CoreStartup& t) { t.Prompter().Push(IDYES); }, "PrepareMIS",
+       "Upgrade complete - app closing"},
       {"log-in cancelled", "", "", [](CoreStartup&) {}, "InstallOrLogin", nullptr},
-      {"data source fails", "", "DSNNAME=NO_SUCH_SOURCE\r\n", [](CoreStartup& t) { t.PushLogin("42", "letmein"); },
-       "OpenCurrentDay", "Failed to open PV_DATA_P.mdb - check dsn"},
-      {"first run of the day fails", "", "", [](CoreStartup& t) {
+      {"data source fails", "", "DSNNAME=NO_SUCH_SOURCE\r\n",
+       [](CoreStartup& t) { t.PushLogin("42", "letmein"); }, "OpenCurrentDay",
+       "Failed to open PV_DATA_P.mdb - check dsn"},
+      {"first run of the day fails", "", "",
+       [](CoreStartup& t) {
          t.Exec("DELETE FROM Temp2");
          t.studentDataResult = 0;
          t.PushLogin("42", "letmein");
-       }, "FirstTimeRunToday", "FirstTimeRunToday failed - deleting Date"},
-      {"first run fails after calls were sent", "", "", [](CoreStartup& t) {
+       },
+       "FirstTimeRunToday", "FirstTimeRunToday failed - deleting Date"},
+      {"first run fails after calls were sent", "", "",
+       [](CoreStartup& t) {
          t.Exec("DELETE FROM Temp2");
          t.studentDataResult = 0;
          t.sentCalls = 2;
          t.PushLogin("42", "letmein");
-       }, "FirstTimeRunToday", "FirstTimeRunToday failed - NOT deleting Date as calls sent today"},
-      {"program update accepted", "AutoUpdate=1\r\n", "", [](CoreStartup& t) {
+       },
+       "FirstTimeRunToday", "FirstTimeRunToday failed - NOT deleting Date as calls sent today"},
+      {"program update accepted", "AutoUpdate=1\r\n", "",
+       [](CoreStartup& t) {
          t.F().WriteProg("PVUpdate5.exe", "x");
          t.announcedVersion = "4.105";
          t.PushLogin("42", "letmein");
          t.Prompter().Push(IDYES);
-       }, "AutoUpdate", "PVUpdate5 present"},
+       },
+       "AutoUpdate", "PVUpdate5 present"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,7 +195,8 @@ TEST_F(CoreStartup, AttendanceCodeFailureSkipsTheFirstRunButGoesOn) {
     EXPECT_FALSE(Has(Doc().StartupSteps(), "FillFilterList"));
     EXPECT_TRUE(Has(Doc().StartupSteps(), "CountTemp2"));
     EXPECT_TRUE(Logged("Error attempting to create reason code array"));
-    EXPECT_EQ(WasAsked("An error has occured when trying to connect to your schools database:\n"), c.message);
+    EXPECT_EQ(WasAsked("An error has occured when trying to connect to your schools database:\n"),
+              c.message);
   }
 }
 
@@ -227,8 +241,9 @@ TEST_F(CoreStartup, DeclinedSims7UpgradeWarnsAndGoesOn) {
   PushLogin("42", "letmein");
   EXPECT_EQ(Doc().OnNewDocument(), 1) << Trace();
   EXPECT_TRUE(Logged("User declined SIMS7 upgrade"));
-  EXPECT_TRUE(WasAsked("Warning: You have chosen not to upgrade Parvisto to work with SIMS Attendance 7\n\nThis "
-                       "may cause problems using Parvisto"));
+  EXPECT_TRUE(WasAsked(
+      "Warning: You have chosen not to upgrade Parvisto to work with SIMS Attendance 7\n\nThis "
+      "may cause problems using Parvisto"));
   EXPECT_FALSE(Has(calls, "UpdateSIMSBridge"));
   EXPECT_TRUE(Has(calls, "InstallSIMSBridgeDLL"));
   EXPECT_TRUE(Has(calls, "AdvisePVOfWriteBackSetting"));
@@ -271,9 +286,12 @@ TEST_F(CoreStartup, DiagnosticsRaiseTheirProblems) {
     int locale;
     const char* localeLine;
   } cases[] = {
-      {"Linux 6.1.0 x86_64", "12,0,0,0", 2, 0, false, false, 2057, "English (United Kingdom) locale set"},
-      {"Windows 2000 With Service Pack 4", "8,0,0,4477", 2, 0, true, false, 1033, "English (United States) locale set"},
-      {"Windows XP Service Pack 3", "8,0,0,4477", 2, 0, false, false, 3081, "English (Australian) locale set"},
+      {"Linux 6.1.0 x86_64", "12,0,0,0", 2, 0, false, false, 2057,
+       "English (United Kingdom) locale set"},
+      {"Windows 2000 With Service Pack 4", "8,0,0,4477", 2, 0, true, false, 1033,
+       "English (United States) locale set"},
+      {"Windows XP Service Pack 3", "8,0,0,4477", 2, 0, false, false, 3081,
+       "English (Australian) locale set"},
       {"Windows 7", "9,0,0,0", 2, 0, false, false, 6153, "English (Ireland) locale set"},
       {"Windows 7", "", 2, 0, true, false, 5129, "Unknown locale"},
       {"Linux", "12,0,0,0", 12, -1, false, true, 2057, "English (United Kingdom) locale set"},
@@ -292,7 +310,8 @@ TEST_F(CoreStartup, DiagnosticsRaiseTheirProblems) {
     EXPECT_EQ(Doc().OnNewDocument(), 1) << Trace();
     bool saw327 = false;
     for (const auto& call : Prompter().Calls())
-      saw327 = saw327 || (call.name == "CMessageBox" && call.fields.at("title") == "Problem with Windows Media Player");
+      saw327 = saw327 || (call.name == "CMessageBox" &&
+                          call.fields.at("title") == "Problem with Windows Media Player");
     EXPECT_EQ(saw327, c.problem327);
     // Problem 461 has no text of its own; it is raised into the day log.
     EXPECT_EQ(Logged("KB461"), c.problem461);
@@ -309,18 +328,38 @@ TEST_F(CoreStartup, ProgramUpdateOffer) {
     int answer;  // 0: no question expected
     std::vector<std::string> expected;
   } cases[] = {
-      {"updater missing", "AutoUpdate=1\r\n", false, "4.105", 0, {"CheckProgramFiles PVUpdate5 exe exe 1"}},
-      {"newer, No", "AutoUpdate=1\r\n", true, "4.105", IDNO, {"CheckProgramFiles ParvistoP exe doc 0"}},
-      {"10.0 is newer", "AutoUpdate=1\r\n", true, "10.0", IDNO, {"CheckProgramFiles ParvistoP exe doc 0"}},
+      {"updater missing",
+       "AutoUpdate=1\r\n",
+       false,
+       "4.105",
+       0,
+       {"CheckProgramFiles PVUpdate5 exe exe 1"}},
+      {"newer, No",
+       "AutoUpdate=1\r\n",
+       true,
+       "4.105",
+       IDNO,
+       {"CheckProgramFiles ParvistoP exe doc 0"}},
+      {"10.0 is newer",
+       "AutoUpdate=1\r\n",
+       true,
+       "10.0",
+       IDNO,
+       {"CheckProgramFiles ParvistoP exe doc 0"}},
       {"4.2 is older", "AutoUpdate=1\r\n", true, "4.2", 0, {}},
       {"same version", "AutoUpdate=1\r\n", true, "4.104", 0, {}},
       {"request failed", "AutoUpdate=1\r\n", true, "", 0, {}},
-      {"SIMS Attendance 7 updates itself", "AutoUpdate=1\r\nSIMSAttendance7=1\r\nInterfaceType=2\r\n", true,
-       "4.105", 0, {}},
+      {"SIMS Attendance 7 updates itself",
+       "AutoUpdate=1\r\nSIMSAttendance7=1\r\nInterfaceType=2\r\n",
+       true,
+       "4.105",
+       0,
+       {}},
       {"setting 2", "AutoUpdate=2\r\n", true, "4.105", 0, {}},
   };
   const std::string question =
-      "Please Note : There is an updated version of Parvisto now available\n\nPlease click Yes to update to the "
+      "Please Note : There is an updated version of Parvisto now available\n\nPlease click Yes to "
+      "update to the "
       "latest version";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,17 +396,22 @@ TEST_F(CoreStartup, ConnectedServicesRunInTheirSteps) {
 }
 
 std::map<std::string, std::string> SetupFields() {
-  return {{"SchoolID", "42"}, {"AreaCode", "0161"}, {"DBType", "0"}, {"WSID", "3"}, {"DataFilePath", "S:\\Data"}};
+  return {{"SchoolID", "42"},
+          {"AreaCode", "0161"},
+          {"DBType", "0"},
+          {"WSID", "3"},
+          {"DataFilePath", "S:\\Data"}};
 }
 
 std::map<std::string, std::string> SchoolFields(const std::string& dialCode, int stateId) {
-  return {{"SchName", "Hill School"},        {"SchSTD", "0161"},        {"SchPhone", "0161 496 0000"},
-          {"SchEmail", "office@hill.sch"},  {"Timezone", "0"},         {"StateID", std::to_string(stateId)},
+  return {{"SchName", "Hill School"},      {"SchSTD", "0161"}, {"SchPhone", "0161 496 0000"},
+          {"SchEmail", "office@hill.sch"}, {"Timezone", "0"},  {"StateID", std::to_string(stateId)},
           {"DialCode", dialCode}};
 }
 
 const char kSetupComplete[] =
-    "Setup complete!\nYour user id is : 42\n\nYour password should have been advised to you separately";
+    "Setup complete!\nYour user id is : 42\n\nYour password should have been advised to you "
+    "separately";
 
 TEST_F(CoreStartup, NewWorkstationRunsTheFirstInstallationInPlaceOfTheLogIn) {
   F().WriteDriveS("Data/Parvisto/PV_DATA_P.mdb", "db");
@@ -427,7 +471,8 @@ TEST_F(CoreStartup, FirstInstallationOffersTheSetUpAgain) {
     const char* message;
   } cases[] = {
       {"database out of reach", "NO_SUCH_SOURCE", false,
-       "Failed to connect to Parvisto's database on your server\nPlease ensure the file 'PV_DATA_P.mdb' exists in "
+       "Failed to connect to Parvisto's database on your server\nPlease ensure the file "
+       "'PV_DATA_P.mdb' exists in "
        "your \\Parvisto folder on your server"},
       {"school details not confirmed", "", true, "Setup failed to complete - please try again"},
   };
