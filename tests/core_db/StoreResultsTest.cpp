@@ -108,6 +108,16 @@ TEST_F(StoreResultsTest, LaterResultsMergeIntoTheStoredRow) {
   }
 }
 
+TEST_F(StoreResultsTest, StoredRowWithNullsMergesAsEmpty) {
+  ASSERT_TRUE(Exec("INSERT INTO ReportWizard (CallID) VALUES (56);"));
+  CallResultRecord r = Record("56", 0);
+  r.Action1 = "2";
+  r.Reply = "<fine>";
+  r.MobileNo = "07700900123";
+  Doc().StoreReportWizardResult(r);
+  EXPECT_EQ("Aware |none| <fine>(07700900123)|-\n", Rw("Status, Response1, TextMessage, TimeResponse"));
+}
+
 TEST_F(StoreResultsTest, PreviousDayKeepsOneRowPerPupil) {
   CallResultRecord first = Record("1", 17);
   first.Action1 = "1";
