@@ -19,13 +19,13 @@
 #include "core/DateTable.h"
 #include "core/DocDatabaseHooks.h"
 #include "core/DocSettings.h"
-#include "core/MyCommandLineInfo.h"
 #include "core/PreviousDayTable.h"
 #include "core/ReportWizardTable.h"
-#include "core/SharedRecords.h"
-#include "core/StartupHooks.h"
 #include "platform/OdbcParam.h"
 #include "platform/OdbcSession.h"
+#include "core/SharedRecords.h"
+#include "core/MyCommandLineInfo.h"
+#include "core/StartupHooks.h"
 
 namespace pv {
 class IPrompter;
@@ -319,6 +319,9 @@ class CParvistoPDoc : public CDocSettings {
   std::string m_strSolvaneHost = "www.solvane.net";
   std::string m_strRemoteSupportHost = "download.teamviewer.com";
   std::string m_strScreenSharingHost = "join.mikogo.com";
+  std::string m_strReportHost = "reports.parvisto.net";
+  std::string m_strSupportHost = "support.parvisto.net";
+  std::string m_strUserGuideURL = "https://www.parvisto.net/downloads/ParvistoP-User-Guide.pdf";
   // How long Yes on a help problem holds the program after opening the page.
   int m_nHelpPageWaitMs = 5000;
   IWaitWindow* m_pWaitWindow = nullptr;
@@ -361,6 +364,17 @@ class CParvistoPDoc : public CDocSettings {
   int GetLastUsedReport();
   void OnReportWizard();
   void OnGetLastDayUsedReport();
+
+  // ---- Document commands (core/DocCommands.cpp) ----
+  void OnOnlineKnowledgebase();
+  void OnHelpTopics();
+  void OnSearchPhoneNumber();
+  void OnViewLogFile();
+  void OnRefreshScreen();
+  void OnExportData();
+  void OnConfigure();
+  // The number-trace page of the school, or of the demonstration school when Demo is 3.
+  std::string NumberTraceURL() const;
 
   // ---- Program files and updater hand-off (server/DocProgramFiles.cpp, server/DocUpdaterHandOff.cpp) ----
   // The full path of name + extension in that one folder (logged), or "" (logged).
@@ -507,6 +521,7 @@ class CParvistoPDoc : public CDocSettings {
   int m_nReadyToCall = 0;
   int m_bNewDayRequested = 0;
   std::string m_strUserName;
+  int m_bPrintContactAttempts = 0;
   int m_bSettingsWritten = 0;
   int m_nSettingsWriteErrors = 0;
 
