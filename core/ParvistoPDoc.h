@@ -19,13 +19,13 @@
 #include "core/DateTable.h"
 #include "core/DocDatabaseHooks.h"
 #include "core/DocSettings.h"
+#include "core/MyCommandLineInfo.h"
 #include "core/PreviousDayTable.h"
 #include "core/ReportWizardTable.h"
+#include "core/SharedRecords.h"
+#include "core/StartupHooks.h"
 #include "platform/OdbcParam.h"
 #include "platform/OdbcSession.h"
-#include "core/SharedRecords.h"
-#include "core/MyCommandLineInfo.h"
-#include "core/StartupHooks.h"
 
 namespace pv {
 class IPrompter;

@@ -11,8 +11,8 @@ class OdbcSession;
 
 class CSchemaFile {
  public:
-  // The statements of a schema text: each ends with ";" at the end of a line; "--"
-  // comment lines are dropped.
+  // The statements of a schema text: each ends with ";" at the end of a line. From "--"
+  // to the end of a line is a comment (the schema holds no "--" inside a quoted text).
   static std::vector<std::string> SplitStatements(const std::string& text);
 
   // Runs every statement of the text on the session; the first failure rolls all back
