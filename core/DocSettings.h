@@ -95,6 +95,12 @@ struct CDocSettings {
   int XMLMode = 0;
   std::string BaseUrl = "services.parvisto.net";
   std::string WsUrl = "/TestService1Setup/Service1.asmx/";
+  // Fixed hosts of the second transport, the downloads, the recordings and the Tavrel
+  // service; each may carry ":port".
+  std::string m_strServiceHost = "services.parvisto.net";
+  std::string m_strWebHost = "www.parvisto.net";
+  std::string m_strAudioHost = "audio.parvisto.net";
+  std::string m_strTavrelXmlHost = "xml.tavrel.net";
   int AutoUpdate = 1;
   int Enc = 0;
   int EncOffset = kDefaultScrambleOffset;

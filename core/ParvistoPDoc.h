@@ -19,13 +19,13 @@
 #include "core/DateTable.h"
 #include "core/DocDatabaseHooks.h"
 #include "core/DocSettings.h"
-#include "core/MyCommandLineInfo.h"
 #include "core/PreviousDayTable.h"
 #include "core/ReportWizardTable.h"
-#include "core/SharedRecords.h"
-#include "core/StartupHooks.h"
 #include "platform/OdbcParam.h"
 #include "platform/OdbcSession.h"
+#include "core/SharedRecords.h"
+#include "core/MyCommandLineInfo.h"
+#include "core/StartupHooks.h"
 
 namespace pv {
 class IPrompter;
@@ -533,10 +533,7 @@ class CParvistoPDoc : public CDocSettings {
   // Hosts that no setting names yet: the service host of the second transport, the web
   // host of downloads, the audio host of recordings and the Tavrel service's XML host.
   // Each may carry ":port".
-  std::string m_strServiceHost = "services.parvisto.net";
-  std::string m_strWebHost = "www.parvisto.net";
-  std::string m_strAudioHost = "audio.parvisto.net";
-  std::string m_strTavrelXmlHost = "xml.tavrel.net";
+  // The service, web, audio and Tavrel hosts are settings (core/DocSettings.h).
   struct ServerStateDeleter {
     void operator()(CServerState* state) const;
   };
