@@ -34,7 +34,7 @@ static std::string NumberTraceSystemCode(int interfaceType) {
 std::string CParvistoPDoc::NumberTraceURL() const {
   std::string query;
   if (Demo == 3) {
-    query = "schoolid=" + CleanString(DemoSchoolID, 1) + "&password=" + CleanString(DemoSchoolPW, 1);
+    query = "schoolid=" + CleanString(DemoSchoolID, 1) + "&password=" + CleanString(DemoPW, 1);
   } else {
     query = "HIDSID=" + CleanString(m_strSchID, 1) + "&HID=" + CleanString(m_strSessionHash, 1);
   }

@@ -137,7 +137,7 @@ int CParvistoPDoc::LoginAttempt(const std::string& typedSchoolId, const std::str
     return checked == 1 && typedSchoolId == configured ? 1 : 0;
   }
   if (Demo == 3) {
-    const std::string demoPassword = ReadINIString("DemoPW", "", GetCentralSettingsPath());
+    const std::string& demoPassword = DemoPW;
     if (!demoPassword.empty() && password == demoPassword && typedSchoolId == configured) {
       WriteLog("Priority Log in procedure accepted");
       return 1;

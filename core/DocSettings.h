@@ -116,7 +116,7 @@ struct CDocSettings {
   std::string BromSvrName;
   std::string WSAbsencePath;
   std::string DemoSchoolID = "9999";  // the demonstration school of Demo mode 3
-  std::string DemoSchoolPW = "demo";
+  std::string DemoPW;  // its password; empty turns the demonstration log-in off
 
   // Local file
   int SchID = 0;

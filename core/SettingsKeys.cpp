@@ -115,7 +115,7 @@ const std::vector<SettingKey>& CentralSettingKeys() {
       {"BromSvrName", nullptr, &S::BromSvrName, 0, "", 0},
       {"WSAbsencePath", nullptr, &S::WSAbsencePath, 0, "", 0},
       {"DemoSchoolID", nullptr, &S::DemoSchoolID, 0, "9999", 0},
-      {"DemoSchoolPW", nullptr, &S::DemoSchoolPW, 0, "demo", kSettingPassword},
+      {"DemoPW", nullptr, &S::DemoPW, 0, "", kSettingPassword},
       {"ExportDateFmt", &S::ExportDateFmt, nullptr, 0, nullptr, 0},
   };
   return keys;
@@ -189,7 +189,7 @@ const SettingKey* FindSettingKey(const std::string& name) {
 bool IsPasswordSettingKey(const std::string& key) {
   std::string k(key);
   std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const char* name : {"proxypw", "servicepw", "sqlpwd", "e1pw", "g2pw", "simsqlpassword", "schpw", "demoschoolpw"})
+  for (const char* name : {"proxypw", "servicepw", "sqlpwd", "e1pw", "g2pw", "simsqlpassword", "schpw", "demopw"})
     if (k == name) return true;
   return false;
 }

@@ -25,6 +25,7 @@ TEST(CoreCommands, NumberTracePage) {
     f.Doc().m_strSessionHash = "tok/en";
     f.Doc().InterfaceType = c.interfaceType;
     f.Doc().Demo = c.demo;
+    f.Doc().DemoPW = "demo";
     f.Doc().OnSearchPhoneNumber();
     ASSERT_EQ(opener.Targets().size(), 1u);
     EXPECT_EQ(opener.Targets()[0], c.expected);

@@ -72,7 +72,13 @@ class StartupFixture : public ::testing::Test {
 
   // Settings of an installed workstation of school 42; the extra lines go first in each
   // file, so they win over the defaults here (the first of two equal keys counts).
-  void WriteSettings(const std::string& central, const std::string& local = "") {
+  void WriteSettings(std::string central, const std::string& local = "") {
+    // The file says Enc=1, so its passwords are stored scrambled.
+    const std::string::size_type demo = central.find("DemoPW=");
+    if (demo != std::string::npos) {
+      const std::string::size_type start = demo + 7, end = central.find("\r\n", start);
+      central.replace(start, end - start, Doc().ScramblePassword(central.substr(start, end - start)));
+    }
     F().WriteProg("PVLocalSettings.INI", "[SETTINGS]\r\n" + local +
                                              "SchID=42\r\nWSID=3\r\nDataFilePath=S:"
                                              "\\Data\r\nLogFilePath=S:\\Data\\Parvisto\\Logs\r\n"
