@@ -493,4 +493,11 @@ void CParvistoPDoc::ConnectStartupServices() {
   };
   h.RunPVUpdate3 = [this] { RunPVUpdate3(); };
   h.ValidateData = [this] { ValidateData(); };
+
+  CDayServices& d = m_DayServices;
+  d.UpdateWait = [this](const std::string& first, const std::string& second) {
+    UpdateWait(first, false, false, second);
+  };
+  d.ReadLDetailRewriteINI = [this] { return ReadLDetailRewriteINI(); };
+  d.CountSentCalls = [this] { return CountSentCalls(); };
 }
