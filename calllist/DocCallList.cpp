@@ -8,6 +8,7 @@
 #include "calllist/ResultTexts.h"
 #include "calllist/RuleLog.h"
 #include "calllist/ValidationPass.h"
+#include "calllist/DocRuleSettings.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
@@ -17,18 +18,6 @@
 
 namespace {
 
-calllist::CallRuleSettings RuleSettings(const CDocSettings& doc) {
-  calllist::CallRuleSettings s;
-  s.Country = doc.Country;
-  s.CallMode = doc.CallMode;
-  s.SendLateSMS = doc.SendLateSMS;
-  s.SchSTD = doc.SchSTD;
-  s.ROIStd = doc.ROIStd;
-  s.InterfaceType = doc.InterfaceType;
-  s.SchID = doc.SchID;
-  s.DefaultScriptID = doc.DefaultScriptID;
-  return s;
-}
 
 // Stands in for the database when it is not open: every update fails and is logged.
 class ClosedDatabaseUpdater : public calllist::RewriteUpdater {
@@ -40,7 +29,7 @@ class ClosedDatabaseUpdater : public calllist::RewriteUpdater {
 
 std::string CParvistoPDoc::GetCallStatusText(const std::string& statusCode, int sent,
                                              bool addedToday, const std::string& textCode) {
-  return calllist::GetCallStatusText(RuleSettings(*this), m_CallResult, statusCode, sent,
+  return calllist::GetCallStatusText(calllist::RuleSettingsFromDocument(*this), m_CallResult, statusCode, sent,
                                      addedToday, textCode);
 }
 
@@ -70,7 +59,7 @@ void CParvistoPDoc::ValidateData() {
     return;
   }
   calllist::DbContactLookup lookup(*session, [this] { return IsDbBusy(); });
-  const calllist::CallRuleSettings settings = RuleSettings(*this);
+  const calllist::CallRuleSettings settings = calllist::RuleSettingsFromDocument(*this);
   calllist::ValidationPass(GetCurrentDayTable(), settings, lookup, log).Run();
 }
 

@@ -104,19 +104,7 @@ static void ReadTableKeys(CParvistoPDoc& doc, const std::vector<SettingKey>& key
   }
 }
 
-void CParvistoPDoc::ReadLocalSettings() {
-  const std::string file = GetLocalSettingsPath();
-  ReadTableKeys(*this, LocalSettingKeys(), file);
-  m_strSchID = FormatInt(SchID);
-  m_strWSID = FormatInt(WSID);
-
-  AM = ReadINIInt("AM", 1, file);
-  PM = ReadINIInt("PM", 1, file);
-  ReasonCodes = ReadINIString("ReasonCodes", "N;", file);
-  LATE = ReadINIInt("LATE", 1, file);
-  LATEPM = ReadINIInt("LATEPM", LATE, file);
-  LateCodes = ReadINIString("LateCodes", "L;", file);
-
+void CParvistoPDoc::ReadLogAndAudioFolders(const std::string& file) {
   LogFilePath.clear();
   AudioPath.clear();
   const std::string::size_type p = DataFilePath.find_last_of('\\');
@@ -131,6 +119,22 @@ void CParvistoPDoc::ReadLocalSettings() {
   }
   if (LogFilePath.empty()) LogFilePath = SettingsJoin(m_strProgramFolder, "Logs") + SettingsSeparator(m_strProgramFolder);
   if (AudioPath.empty()) AudioPath = SettingsJoin(m_strProgramFolder, "Audio") + SettingsSeparator(m_strProgramFolder);
+}
+
+void CParvistoPDoc::ReadLocalSettings() {
+  const std::string file = GetLocalSettingsPath();
+  ReadTableKeys(*this, LocalSettingKeys(), file);
+  m_strSchID = FormatInt(SchID);
+  m_strWSID = FormatInt(WSID);
+
+  AM = ReadINIInt("AM", 1, file);
+  PM = ReadINIInt("PM", 1, file);
+  ReasonCodes = ReadINIString("ReasonCodes", "N;", file);
+  LATE = ReadINIInt("LATE", 1, file);
+  LATEPM = ReadINIInt("LATEPM", LATE, file);
+  LateCodes = ReadINIString("LateCodes", "L;", file);
+
+  ReadLogAndAudioFolders(file);
 
   if (Enc > 0) SIMSQLPassword = UnscramblePassword(SIMSQLPassword);
   m_bstrSIMSLogin = SIMSQLLogin;

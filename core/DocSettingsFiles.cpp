@@ -61,18 +61,7 @@ void CParvistoPDoc::ReadLegacySettings() {
   if (InterfaceType == 3) AttendType = 0;
   if (InterfaceType == 6) Filtersetup = 0;
 
-  LogFilePath.clear();
-  AudioPath.clear();
-  const std::string::size_type p = DataFilePath.find_last_of('\\');
-  if (p != std::string::npos && p > 0) {
-    const std::string base = DataFilePath.substr(0, p);
-    LogFilePath = ReadINIString("LogFilePath", base + "\\Parvisto\\Logs", file);
-    if (LogFilePath.empty()) LogFilePath = base + "\\Parvisto\\Logs";
-    AudioPath = ReadINIString("AudioPath", base + "\\Parvisto\\Audio", file);
-    if (AudioPath.empty()) AudioPath = base + "\\Parvisto\\Audio";
-  }
-  if (LogFilePath.empty()) LogFilePath = SettingsJoin(m_strProgramFolder, "Logs") + SettingsSeparator(m_strProgramFolder);
-  if (AudioPath.empty()) AudioPath = SettingsJoin(m_strProgramFolder, "Audio") + SettingsSeparator(m_strProgramFolder);
+  ReadLogAndAudioFolders(file);
 
   if (Enc > 0) {
     SIMSQLPassword = UnscramblePassword(SIMSQLPassword);

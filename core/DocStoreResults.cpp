@@ -7,6 +7,7 @@
 #include <map>
 
 #include "calllist/ResultTexts.h"
+#include "calllist/DocRuleSettings.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
@@ -142,18 +143,6 @@ Prepared Prepare(CParvistoPDoc& doc, CallResultRecord& record, const char* routi
   return p;
 }
 
-calllist::CallRuleSettings RuleSettings(const CParvistoPDoc& doc) {
-  calllist::CallRuleSettings s;
-  s.Country = doc.Country;
-  s.CallMode = doc.CallMode;
-  s.SendLateSMS = doc.SendLateSMS;
-  s.SchSTD = doc.SchSTD;
-  s.ROIStd = doc.ROIStd;
-  s.InterfaceType = doc.InterfaceType;
-  s.SchID = doc.SchID;
-  s.DefaultScriptID = doc.DefaultScriptID;
-  return s;
-}
 
 // The merge of a result into the rows already stored for its call (steps shared by
 // both tables).
@@ -256,7 +245,7 @@ void InsertResult(CParvistoPDoc& doc, const char* routine, const char* table, co
 Merge StartMerge(CParvistoPDoc& doc, const CallResultRecord& r, bool calledReplacement) {
   Merge m;
   const bool today = r.ResponseDate == FormatLocalDate(pv::GetClock().Now());
-  m.status = calllist::GetCallStatusText(RuleSettings(doc), r, r.Action1, std::atoi(r.SentIt.c_str()), today,
+  m.status = calllist::GetCallStatusText(calllist::RuleSettingsFromDocument(doc), r, r.Action1, std::atoi(r.SentIt.c_str()), today,
                                          r.TxtSent);
   if (calledReplacement && BeginsWith(m.status, "Call queuing") && r.CallTime.size() > 2)
     m.status = "Called, no response yet" + m.status.substr(12);

@@ -86,6 +86,8 @@ class CParvistoPDoc : public CDocSettings {
   void WriteCentralSettings();
   void WriteLocalSettings();
   void ReadLegacySettings();
+  // LogFilePath and AudioPath from `file`, with defaults derived from DataFilePath.
+  void ReadLogAndAudioFolders(const std::string& file);
   std::string ReadINIString(const std::string& key, const std::string& def,
                             const std::string& file, const std::string& section = "SETTINGS");
   int ReadINIInt(const std::string& key, int def, const std::string& file,
