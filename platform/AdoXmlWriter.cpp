@@ -13,10 +13,50 @@ namespace {
 
 const char* const kEol = "\r\n";
 
+// The length of the UTF-8 character at s[i] when it is one that XML allows, else 0.
+size_t XmlCharLength(const std::string& s, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) return (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') ? 1 : 0;
+  size_t length;
+  unsigned long code;
+  if ((c & 0xE0) == 0xC0) {
+    length = 2;
+    code = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    length = 3;
+    code = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    length = 4;
+    code = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + length > s.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    const unsigned char next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  static const unsigned long kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length]) return 0;  // overlong form
+  if ((code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF || code > 0x10FFFF)
+    return 0;
+  return length;
+}
+
+// Cells come from the MIS and from users: a control character or a broken UTF-8 sequence
+// would make the whole upload unreadable to the service, so each becomes '?'.
 std::string Escape(const std::string& s) {
   std::string out;
   out.reserve(s.size());
-  for (char ch : s) {
+  for (size_t i = 0; i < s.size();) {
+    const char ch = s[i];
+    const size_t length = XmlCharLength(s, i);
+    if (length == 0) {
+      out += '?';
+      ++i;
+      continue;
+    }
     switch (ch) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -26,8 +66,9 @@ std::string Escape(const std::string& s) {
       case '\t': out += "&#x9;"; break;
       case '\n': out += "&#xA;"; break;
       case '\r': out += "&#xD;"; break;
-      default: out += ch;
+      default: out.append(s, i, length);
     }
+    i += length;
   }
   return out;
 }

@@ -27,7 +27,12 @@ Masked Mask(const std::string& sql) {
   size_t i = 0;
   while (i < sql.size()) {
     char ch = sql[i];
-    if (ch == '\'' || ch == '"' || ch == '[') {
+    if (ch == '\x01' || ch == '\x02') {
+      // A byte that looks like a marker is set aside too, so that it cannot be taken for one.
+      m.text += '\x01' + std::to_string(m.pieces.size()) + '\x02';
+      m.pieces.push_back(std::string(1, ch));
+      ++i;
+    } else if (ch == '\'' || ch == '"' || ch == '[') {
       char close = ch == '[' ? ']' : ch;
       size_t j = i + 1;
       while (j < sql.size()) {
@@ -132,7 +137,8 @@ void RewriteCalls(Masked& m, const std::string& name, CallRewriter rewriter) {
 
 std::string LeftCall(const std::vector<std::string>& a, const Masked&) {
   if (a.size() != 2) return std::string();
-  return "substr(" + a[0] + ",1," + a[1] + ")";
+  // Jet compares the result without regard to case, like the column it came from.
+  return "(substr(" + a[0] + ",1," + a[1] + ") COLLATE NOCASE)";
 }
 
 std::string LenCall(const std::vector<std::string>& a, const Masked&) {

@@ -48,4 +48,25 @@ TEST(AdoXmlWriter, ColumnNamesThatAreNoXmlNamesKeepTheirNameInRsName) {
   EXPECT_NE(std::string::npos, xml.find("\t<z:row c1='3'/>\r\n\t<z:row/>\r\n"));
 }
 
+// A vertical tab from a spreadsheet cell or a broken UTF-8 byte must not make the upload
+// unreadable: each becomes '?', and the characters XML allows are kept.
+TEST(AdoXmlWriter, CharactersXmlDoesNotAllowBecomeQuestionMarks) {
+  std::vector<AdoXmlColumn> columns(1);
+  columns[0].name = "Surname";
+  columns[0].type = AdoXmlColumn::Type::String;
+  struct Case {
+    std::string cell, written;
+  } cases[] = {
+      {"Smith\x0bJones", "Smith?Jones"},
+      {"O\xe9Neil", "O?Neil"},
+      {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
+      {"a\tb", "a&#x9;b"},
+      {"\xef\xbf\xbe", "???"},
+  };
+  for (const Case& c : cases) {
+    const std::string xml = AdoXmlWriter::Write(columns, {{c.cell}});
+    EXPECT_NE(std::string::npos, xml.find("<z:row Surname='" + c.written + "'/>")) << xml;
+  }
+}
+
 }  // namespace

@@ -18,12 +18,13 @@ TEST(SqlDialect, RewritesAccessFormsAndLeavesLiteralsAlone) {
        "SELECT [DayEnd] FROM [ATTCALENDAR] WHERE SetId ='7' AND [CDate] = '2024-03-05'"},
       {"INSERT INTO t (d) VALUES (#12/31/2023 14:05#)", "INSERT INTO t (d) VALUES ('2023-12-31 14:05:00')"},
       {"UPDATE [CurrentDay] SET [CallID]=0 WHERE Left(Status,6)='READY '",
-       "UPDATE [CurrentDay] SET [CallID]=0 WHERE substr(Status,1,6)='READY '"},
+       "UPDATE [CurrentDay] SET [CallID]=0 WHERE (substr(Status,1,6) COLLATE NOCASE)='READY '"},
       {"SELECT x FROM t WHERE LEFT( Mid(a, 2), (3) ) = 'x'",
-       "SELECT x FROM t WHERE substr(Mid(a, 2),1,(3)) = 'x'"},
+       "SELECT x FROM t WHERE (substr(Mid(a, 2),1,(3)) COLLATE NOCASE) = 'x'"},
       {"SELECT [RecID],[Language] FROM [CurrentDay] WHERE LEN([LastAbsent])IS NULL ",
        "SELECT [RecID],[Language] FROM [CurrentDay] WHERE length([LastAbsent])IS NULL "},
       {"SELECT LENGTH(a), Lens FROM t", "SELECT LENGTH(a), Lens FROM t"},
+      {"SELECT a FROM t WHERE b = '\x01' AND c\x02 = 1", "SELECT a FROM t WHERE b = '\x01' AND c\x02 = 1"},
       {"DELETE FROM UpdateCall WHERE DateDiff('d', dateexpected, Now()) > 14",
        "DELETE FROM UpdateCall WHERE CAST((julianday(date((CASE WHEN datetime('now','localtime') LIKE "
        "'__/__/____%' THEN substr(datetime('now','localtime'),7,4)||'-'||substr(datetime('now','localtime'),4,2)"
