@@ -1,10 +1,54 @@
 #include "core/ui/ParvistoPApp.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <wx/image.h>
+#include <wx/menu.h>
 
 #include "core/ui/MainFrame.h"
 #include "core/ui/MessageBox.h"
-#include "platform/ProfileStore.h"
+#include "core/ui/StartupDialogs.h"
+
+bool CParvistoPApp::ChoosePrompter() {
+  const char* script = std::getenv("PV_SCRIPTED_PROMPTS");
+  if (!script || !*script) {
+    m_pDoc->SetPrompter(&m_prompter);
+    return true;
+  }
+  m_pScripted = std::make_unique<CScriptedPromptFile>();
+  std::string error;
+  if (!m_pScripted->Load(script, &error)) {
+    std::fprintf(stderr, "PV_SCRIPTED_PROMPTS: %s\n", error.c_str());
+    return false;
+  }
+  m_pDoc->SetPrompter(m_pScripted.get());
+  return true;
+}
+
+void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
+  CParvistoPDoc* doc = m_pDoc.get();
+  const struct {
+    int id;
+    void (CParvistoPDoc::*command)();
+  } commands[] = {
+      {ID_COMPACT_DATABASE, &CParvistoPDoc::OnCompactDatabase},
+      {ID_FORCE_NEW_DAY, &CParvistoPDoc::OnForceNewDay},
+      {ID_UNGREY_SEND_RECEIVE, &CParvistoPDoc::OnUngreySendReceive},
+      {ID_REFRESH_SCREEN, &CParvistoPDoc::OnRefreshScreen},
+      {ID_VIEW_LOG_FILE, &CParvistoPDoc::OnViewLogFile},
+      {ID_ONLINE_KNOWLEDGEBASE, &CParvistoPDoc::OnOnlineKnowledgebase},
+      {ID_HELP_TOPICS, &CParvistoPDoc::OnHelpTopics},
+      {ID_SEARCH_PHONE_NUMBER, &CParvistoPDoc::OnSearchPhoneNumber},
+      {ID_IMPORT_BLOCKED_NUMBERS, &CParvistoPDoc::OnImportBlockedNumbers},
+      {ID_DELETE_SETTINGS_FILE, &CParvistoPDoc::OnDeleteSettingsFile},
+  };
+  for (const auto& c : commands) {
+    const auto command = c.command;
+    frame.SetCommandHandler(c.id, [doc, command] { (doc->*command)(); });
+  }
+  frame.SetCommandHandler(ID_APP_EXIT, [&frame] { frame.Close(); });
+}
 
 bool CParvistoPApp::OnInit() {
   SetAppName("Parvisto");
@@ -15,17 +59,43 @@ bool CParvistoPApp::OnInit() {
   m_cmdInfo.ParseCommandLine(args);
 
   m_pDoc = std::make_unique<CParvistoPDoc>();
-  m_pDoc->SetPrompter(&m_prompter);
+  if (!ChoosePrompter()) return false;
   m_pDoc->SetWaitWindow(&m_waitWindow);
   m_prompter.RegisterDialog("CMessageBox", &CMessageBox::RunFromFields);
-  if (m_pDoc->LoadSettings(1) != 0) return false;
-  m_pDoc->OpenLog();
-  m_pDoc->WriteLog("Program starting");
+  RegisterStartupDialogs(m_prompter, *m_pDoc);
 
+  // The window exists, hidden, while the start-up runs, as the start-up may change it.
   auto* frame = new CMainFrame(*m_pDoc);
+  ConnectCommands(*frame);
+
+  m_pDoc->SetCommandLine(m_cmdInfo);
+  m_pDoc->ConnectStartupServices();
+  const int started = m_cmdInfo.m_nShellCommand == CMyCommandLineInfo::FileOpen
+                          ? m_pDoc->OnOpenDocument(m_cmdInfo.m_strFileName)
+                          : m_pDoc->OnNewDocument();
+  // The password is needed no longer than the start-up.
+  m_cmdInfo.m_strPassword.clear();
+  m_cmdInfo.m_strFileName.clear();
+  m_pDoc->m_CommandLine = CMyCommandLineInfo();
+  if (!started) {
+    // The start-up has shown its own messages.
+    frame->Destroy();
+    m_pDoc->CloseWait();
+    return false;
+  }
+
   m_prompter.SetParent(frame);
   frame->Show(true);
   SetTopWindow(frame);
+  if (m_pDoc->CallMode >= 2 && m_pDoc->ShowSMSDlg == 0)
+    m_pDoc->WriteLog("List of unallocated text messages not available");
+  if (wxMenuBar* bar = frame->GetMenuBar()) bar->Refresh();
+
+  const char* exitAfterStart = std::getenv("PV_EXIT_AFTER_START");
+  if (exitAfterStart && std::atoi(exitAfterStart) == 1) {
+    m_pDoc->WriteLog("Start-up complete - closing as asked");
+    CallAfter([frame] { frame->Close(); });
+  }
   return true;
 }
 

@@ -1,5 +1,5 @@
-// The application object: prepares the process, reads the command line and creates the
-// one document and its main window.
+// The application object: prepares the process, reads the command line, runs the
+// document's start-up and shows the main window.
 #pragma once
 
 #include <memory>
@@ -8,8 +8,11 @@
 
 #include "core/MyCommandLineInfo.h"
 #include "core/ParvistoPDoc.h"
+#include "core/ui/ScriptedPromptFile.h"
 #include "core/ui/WxWaitWindow.h"
 #include "platform/ui/WxPrompter.h"
+
+class CMainFrame;
 
 class CParvistoPApp : public wxApp {
  public:
@@ -20,9 +23,15 @@ class CParvistoPApp : public wxApp {
   CParvistoPDoc* Document() { return m_pDoc.get(); }
 
  private:
+  // The prompter the document talks to: the screen's, or the answers of the file named
+  // by PV_SCRIPTED_PROMPTS.
+  bool ChoosePrompter();
+  void ConnectCommands(CMainFrame& frame);
+
   CMyCommandLineInfo m_cmdInfo;
   std::unique_ptr<CParvistoPDoc> m_pDoc;
   pv::CWxPrompter m_prompter;
+  std::unique_ptr<CScriptedPromptFile> m_pScripted;
   CWxWaitWindow m_waitWindow;
 };
 

@@ -1,0 +1,57 @@
+#include "config/ProxyConnectionTest.h"
+
+#include "core/ParvistoPDoc.h"
+#include "platform/Prompter.h"
+
+void CopyProxyValuesToDocument(CParvistoPDoc& doc, const ProxySettingsValues& v) {
+  doc.m_bSecureLink = v.https;
+  doc.Timeout = v.timeout;
+  doc.ProxyAddress = v.address;
+  doc.ProxyPort = v.port;
+  doc.ProxyAddress_sec = v.addressSec;
+  doc.ProxyPort_sec = v.portSec;
+  doc.ProxyUN = v.userName;
+  doc.ProxyPW = v.password;
+  doc.ProxyType = v.proxyType;
+  doc.XMLMode = v.xmlMode;
+}
+
+int RunProxyConnectionTest(CParvistoPDoc& doc, const ProxySettingsValues& v) {
+  CopyProxyValuesToDocument(doc, v);
+  doc.WriteLog("Test button pressed in proxy settings");
+  if (v.proxyType == 0) {
+    doc.WriteLog("No proxy server");
+  } else if (v.proxyType == 1) {
+    doc.WriteLog("IE proxy settings used");
+  } else {
+    doc.WriteLog("Manual config of proxy");
+    doc.WriteLog("HTTP server:port " + v.address + ":" + v.port);
+    doc.WriteLog("HTTPS server:port " + v.addressSec + ":" + v.portSec);
+  }
+  doc.ShowWait("Connecting - please wait..", true);
+  doc.SetWaitRange(v.timeout, 0);
+  doc.UpdateWait("Testing internet connection", true, false, "");
+
+  bool connected = false;
+  CStartupHooks& hooks = doc.StartupHooks();
+  if (hooks.GetVersionXML) {
+    doc.m_strAnnouncedVersion.clear();
+    hooks.GetVersionXML("3");
+    connected = !doc.m_strAnnouncedVersion.empty();
+  } else {
+    // Without the version request the root page of the service answers for it.
+    connected = doc.TestInternetConnection() == 0;
+  }
+  if (connected) {
+    doc.MessageBox("Connection OK", "Parvisto", MB_OK | MB_ICONINFORMATION);
+    doc.WriteLog("Connection OK");
+  } else {
+    doc.MessageBox("Failed to connect - please check your proxy settings and try again", "Error",
+                   MB_OK | MB_ICONWARNING);
+    doc.WriteLog("Failed to connect");
+  }
+  doc.UpdateWait("Complete", true, false, "");
+  doc.DeleteInternetSession();
+  doc.CloseWait();
+  return connected ? 1 : 0;
+}

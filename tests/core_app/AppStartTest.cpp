@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/platform/TempFolder.h"
+#include "tests/platform_db/OdbcTestEnv.h"
+#include "testing/servicesim/SimProcess.h"
+
+namespace {
+
+using pv::testing::SimProcess;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+struct RunResult {
+  bool exited = false;  // false: killed after the time limit
+  int code = -1;
+  std::string errors;  // what the program wrote to its error stream
+};
+
+// A workstation of school 42 with the administrator password "Secret1" on the simulator.
+class AppStart : public ::testing::Test {
+ public:
+  void SetUp() override {
+    SimProcess::ExportCaFile();
+    ASSERT_TRUE(sim.Start());
+    ASSERT_TRUE(sim.Set("school_id", "42"));
+    ASSERT_TRUE(sim.Set("admin_password", "Secret1"));
+    ASSERT_TRUE(sim.AddUser("jsmith", "Pw0rd-x1"));
+    std::filesystem::create_directories(root.File("prog"));
+    std::filesystem::create_directories(root.File("drives/s/Data/Parvisto/Logs"));
+    WriteSettings("");
+    // The updater is in place, so the start-up does not try to fetch it.
+    std::ofstream(root.File("prog/PVUpdate4.exe")) << "updater";
+
+    const std::string schema = ReadAll(PV_SCHEMA_FILE);
+    ASSERT_FALSE(schema.empty());
+    ASSERT_TRUE(odbc.MakeDatabase("PV_DATA_P", "PV_DATA_P.db", schema)) << odbc.LastError();
+    // Today has been started already, so the first run of the day only checks.
+    char today[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(today, sizeof today, "%Y-%m-%d 00:00:00", std::localtime(&now));
+    ASSERT_TRUE(odbc.Exec("PV_DATA_P.db",
+                          std::string("INSERT INTO [Date] ([Date]) VALUES ('") + today + "')"));
+  }
+
+  // The extra lines go first, so they win over the defaults here.
+  void WriteSettings(const std::string& central, const std::string& local = "") {
+    std::ofstream(root.File("prog/PVLocalSettings.INI"))
+        << "[SETTINGS]\r\n" << local
+        << "SchID=42\r\nWSID=3\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\n"
+           "LogFilePath=S:\\Data\\Parvisto\\Logs\r\nAudioPath=S:\\Data\\Parvisto\\Audio\r\n";
+    std::ofstream(CentralFile())
+        << "[SETTINGS]\r\n" << central << "SchName=Hill School\r\nEnc=1\r\nAutoUpdate=0\r\n"
+        << "Filtersetup=0\r\nCountry=2\r\nInterfaceType=8\r\nDontWarnNoSound=1\r\n"
+        << "BaseUrl=" << sim.HostPort() << "\r\nServiceHost=" << sim.HostPort()
+        << "\r\nWebHost=" << sim.HostPort() << "\r\nAudioHost=" << sim.HostPort() << "\r\n";
+    std::ofstream(root.File("drives/s/Data/Parvisto/PV_DATA_P.mdb")) << "db";
+  }
+  std::string CentralFile() const { return root.File("drives/s/Data/Parvisto/PVCentralSettings42.INI"); }
+
+  // Runs the program with the answers and the arguments; it is stopped after a minute.
+  RunResult Run(const std::string& answers, const std::vector<std::string>& args = {},
+                bool exitAfterStart = true) {
+    const std::string script = root.File("answers.txt");
+    std::ofstream(script) << answers;
+    const std::string errors = root.File("stderr.txt");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("PV_PROGRAM_DIR", root.File("prog").c_str(), 1);
+      setenv("PV_DRIVE_ROOT", root.File("drives").c_str(), 1);
+      setenv("PV_PROFILE_FILE", root.File("profile.ini").c_str(), 1);
+      setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
+      if (exitAfterStart) setenv("PV_EXIT_AFTER_START", "1", 1);
+      if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
+      std::vector<char*> argv;
+      std::string program = PV_PROGRAM_FILE;
+      argv.push_back(program.data());
+      std::vector<std::string> copy = args;
+      for (std::string& a : copy) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    RunResult result;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        result.errors = ReadAll(errors);
+        return result;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    result.exited = WIFEXITED(status);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.errors = ReadAll(errors);
+    return result;
+  }
+
+  std::string Log() {
+    std::string all;
+    for (const auto& e : std::filesystem::directory_iterator(root.File("drives/s/Data/Parvisto/Logs")))
+      all += ReadAll(e.path());
+    return all;
+  }
+  bool Logged(const std::string& line) { return Log().find(line) != std::string::npos; }
+  std::string Trace(const RunResult& r) { return "stderr:\n" + r.errors + "\nlog:\n" + Log(); }
+
+  TempFolder root;
+  OdbcTestEnv odbc;
+  SimProcess sim;
+};
+
+TEST_F(AppStart, LogInReachesTheMainWindowAndClosesCleanly) {
+  struct Case {
+    const char* name;
+    std::string answers;
+    std::vector<std::string> args;
+    const char* launchLine;
+  } cases[] = {
+      {"log-in dialog", "IDOK SchoolID=42;Password=SECRET1\n", {}, "*** PV Version : "},
+      {"command line", "", {"/un:admin", "/pw:Secret1", "/sc:42"},
+       "*** PV Launch from SIDEBAR Version : "},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Run(c.answers, c.args);
+    ASSERT_TRUE(r.exited) << c.name << "\n" << Trace(r);
+    EXPECT_EQ(0, r.code) << c.name << "\n" << Trace(r);
+    for (const char* line : {c.launchLine, "Login OK for admin", "Password OK", "School ID = 42",
+                             "Start-up complete - closing as asked"})
+      EXPECT_TRUE(Logged(line)) << c.name << ": " << line << "\n" << Trace(r);
+    EXPECT_EQ(std::string::npos, Log().find("Secret1")) << c.name;
+    EXPECT_EQ(std::string::npos, Log().find("SECRET1")) << c.name;
+    EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << c.name << "\n" << r.errors;
+    std::filesystem::remove_all(root.File("drives/s/Data/Parvisto/Logs"));
+    std::filesystem::create_directories(root.File("drives/s/Data/Parvisto/Logs"));
+  }
+}
+
+TEST_F(AppStart, RefusedOrCancelledLogInEndsTheProgram) {
+  struct Case {
+    const char* name;
+    std::string answers;
+    std::vector<std::string> args;
+  } cases[] = {
+      // Without user accounts four attempts are allowed.
+      {"four wrong passwords",
+       "IDOK SchoolID=42;Password=nope\nIDOK SchoolID=42;Password=nope\n"
+       "IDOK SchoolID=42;Password=nope\nIDOK SchoolID=42;Password=nope\n",
+       {}},
+      {"cancelled", "IDCANCEL\n", {}},
+      {"wrong school on the command line", "", {"/un:admin", "/pw:Secret1", "/sc:43"}},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Run(c.answers, c.args);
+    ASSERT_TRUE(r.exited) << c.name << "\n" << Trace(r);
+    EXPECT_NE(0, r.code) << c.name << "\n" << Trace(r);
+    EXPECT_FALSE(Logged("Password OK")) << c.name << "\n" << Trace(r);
+    EXPECT_FALSE(Logged("Start-up complete")) << c.name;
+    EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << c.name << "\n" << r.errors;
+  }
+}
+
+TEST_F(AppStart, ProxyChangesBeforeTheLogInAreWrittenOnlyOnceItIsAccepted) {
+  const std::string proxy =
+      "1167\nIDOK ProxyType=1;ProxyUN=bob;ProxyPW=px-Hidden9;Timeout=45\n";
+  RunResult r = Run(proxy + "IDCANCEL\n");
+  ASSERT_TRUE(r.exited) << Trace(r);
+  EXPECT_NE(0, r.code);
+  EXPECT_EQ(std::string::npos, ReadAll(CentralFile()).find("ProxyUN=bob")) << ReadAll(CentralFile());
+
+  r = Run(proxy + "IDOK SchoolID=42;Password=Secret1\n");
+  ASSERT_TRUE(r.exited) << Trace(r);
+  EXPECT_EQ(0, r.code) << Trace(r);
+  const std::string central = ReadAll(CentralFile());
+  EXPECT_NE(std::string::npos, central.find("ProxyUN=bob")) << central;
+  EXPECT_NE(std::string::npos, central.find("Timeout=45")) << central;
+  // The proxy password is stored scrambled and logged nowhere.
+  EXPECT_EQ(std::string::npos, central.find("px-Hidden9"));
+  EXPECT_TRUE(Logged("Proxy settings saved un: bob"));
+  EXPECT_EQ(std::string::npos, Log().find("px-Hidden9"));
+}
+
+}  // namespace
