@@ -27,10 +27,16 @@ DRIVER=$(odbcinst -q -d -n SQLite3 | sed -n 's/^Driver=//p')
 printf '[SQLite3]\nDriver=%s\n' "${DRIVER:-libsqlite3odbc.so}" > "$ODBCSYSINI/odbcinst.ini"
 printf '[PV_DATA_P]\nDriver=SQLite3\nDatabase=%s\nTimeout=5000\n' "$DB" > "$ODBCINI"
 
-# The simulator on a free port; its first line names the port.
+# The simulator's school: the demo school, whose administrator logs in with the password
+# "demo" (the simulator's own test data, not a setting of the program).
+STATE="$DEMO/sim-state.ini"
+printf '[school]\nid = %s\nadmin_password = demo\n' "$SCHOOL" > "$STATE"
+
+# The simulator on free ports: HTTPS for the service, plain HTTP for downloads and
+# recordings. It prints "HTTP <port>" and then "LISTENING <port>".
 "$BUILD_DIR/testing/servicesim/pv_servicesim" --port 0 --http-port 0 \
   --cert "$CERTS/server.pem" --key "$CERTS/server.key" --root "$DEMO/sim" \
-  --user demo --password demo > "$DEMO/sim.out" 2>&1 &
+  --state "$STATE" --user demo --password demo > "$DEMO/sim.out" 2>&1 &
 SIM=$!
 trap 'kill $SIM 2>/dev/null' EXIT INT TERM
 PORT=""
@@ -40,6 +46,11 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [ -n "$PORT" ] || { echo "The service simulator did not start:"; cat "$DEMO/sim.out"; exit 1; }
+PLAIN=$(sed -n 's/^HTTP //p' "$DEMO/sim.out")
+
+# The updater is taken as installed, so that the start-up does not try to fetch it from
+# a web host that has none.
+[ -f "$DEMO/prog/PVUpdate4.exe" ] || printf 'demo placeholder\n' > "$DEMO/prog/PVUpdate4.exe"
 
 # The demo school: local settings once, the central file pointed at this run's port.
 LOCAL="$DEMO/prog/PVLocalSettings.INI"
@@ -52,11 +63,13 @@ mkdir -p "$(dirname "$CENTRAL")"
 if [ ! -f "$CENTRAL" ]; then
   printf '[SETTINGS]\r\nSchName=Demo School\r\nSchEmail=office@demo-school.example\r\nSchPhone=01632 960000\r\nSchSTD=01632\r\nCallMode=2\r\nCountry=1\r\nInterfaceType=8\r\nServiceUN=demo\r\nServicePW=demo\r\n' > "$CENTRAL"
 fi
-# BaseUrl is read only by the program, so the demo sets it for this run's port.
-sed -i '/^BaseUrl=/d' "$CENTRAL"
-printf 'BaseUrl=127.0.0.1:%s\r\n' "$PORT" >> "$CENTRAL"
+# The hosts are read only by the program, so the demo sets them for this run's ports.
+sed -i -e '/^BaseUrl=/d' -e '/^ServiceHost=/d' -e '/^WebHost=/d' -e '/^AudioHost=/d' "$CENTRAL"
+printf 'BaseUrl=127.0.0.1:%s\r\nServiceHost=127.0.0.1:%s\r\nWebHost=127.0.0.1:%s\r\nAudioHost=127.0.0.1:%s\r\n' \
+  "$PORT" "$PORT" "${PLAIN:-$PORT}" "${PLAIN:-$PORT}" >> "$CENTRAL"
 
 echo "Service simulator on 127.0.0.1:$PORT; demo files in $DEMO"
+echo "Log in with School ID $SCHOOL and the password demo"
 if [ -z "$DISPLAY" ]; then
   xvfb-run -a "$BUILD_DIR/ParvistoP"
 else
