@@ -9,6 +9,7 @@
 #include <wx/valtext.h>
 
 #include "config/ProxyConnectionTest.h"
+#include "config/UserAccountsSwitch.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Prompter.h"
 
@@ -63,6 +64,9 @@ CProxySettingsDlg::CProxySettingsDlg(wxWindow* parent, CParvistoPDoc& doc,
   mode->Add(m_pXmlMode);
   (v.xmlMode == 1 ? m_pXmlMode : m_pHttpMode)->SetValue(true);
 
+  m_pUserAccounts = new wxCheckBox(this, 1135, "Use User Accounts");
+  m_pUserAccounts->SetValue(doc.UserAccounts == 1);
+
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(new wxButton(this, kTestId, "Test"));
   buttons->AddStretchSpacer();
@@ -74,6 +78,7 @@ CProxySettingsDlg::CProxySettingsDlg(wxWindow* parent, CParvistoPDoc& doc,
   all->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
   all->Add(m_pSecureLink, 0, wxALL, 10);
   all->Add(mode, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+  all->Add(m_pUserAccounts, 0, wxLEFT | wxRIGHT | wxTOP, 10);
   all->Add(buttons, 0, wxEXPAND | wxALL, 10);
   SetSizerAndFit(all);
   SetEscapeId(wxID_CANCEL);
@@ -96,6 +101,7 @@ CProxySettingsDlg::CProxySettingsDlg(wxWindow* parent, CParvistoPDoc& doc,
   m_pPort->Bind(wxEVT_TEXT, &CProxySettingsDlg::OnPortChanged, this);
   Bind(wxEVT_BUTTON, &CProxySettingsDlg::OnOK, this, wxID_OK);
   Bind(wxEVT_BUTTON, &CProxySettingsDlg::OnTest, this, kTestId);
+  m_pUserAccounts->Bind(wxEVT_CHECKBOX, &CProxySettingsDlg::OnUseUserAccounts, this);
 }
 
 void CProxySettingsDlg::EnableAddresses(bool enable) {
@@ -154,6 +160,11 @@ void CProxySettingsDlg::OnOK(wxCommandEvent&) {
 }
 
 void CProxySettingsDlg::OnTest(wxCommandEvent&) { RunProxyConnectionTest(m_doc, Values()); }
+
+void CProxySettingsDlg::OnUseUserAccounts(wxCommandEvent&) {
+  // The main window's idle pass adds or removes the Administrator menu to match.
+  m_pUserAccounts->SetValue(SwitchUserAccounts(m_doc, m_pUserAccounts->GetValue()));
+}
 
 int CProxySettingsDlg::RunFromFields(wxWindow* parent, CParvistoPDoc& doc,
                                      std::map<std::string, std::string>& fields) {

@@ -41,6 +41,7 @@ class CProxySettingsDlg : public wxDialog {
   wxTextCtrl* m_pTimeout = nullptr;
   wxRadioButton* m_pHttpMode = nullptr;
   wxRadioButton* m_pXmlMode = nullptr;
+  wxCheckBox* m_pUserAccounts = nullptr;
 
  private:
   void EnableAddresses(bool enable);
@@ -50,6 +51,7 @@ class CProxySettingsDlg : public wxDialog {
   void OnPortChanged(wxCommandEvent& event);
   void OnOK(wxCommandEvent& event);
   void OnTest(wxCommandEvent& event);
+  void OnUseUserAccounts(wxCommandEvent& event);
 
   CParvistoPDoc& m_doc;
   int m_nHttps;

@@ -117,6 +117,8 @@ TEST_F(LoginDialogs, ProxyDialogMirrorsChecksAndFillsTheSecurePair) {
                    {"ProxyPort", "3128"}, {"ProxyUN", "bob"},     {"ProxyPW", "px"},
                    {"ProxyAddress_sec", "sec.proxy"}, {"ProxyPort_sec", "3129"},
                    {"ProxyType", "2"},    {"Timeout", "30"},      {"XMLMode", "0"}};
+  doc.UserAccounts = 1;
+  fix.Prompter().Push(IDOK);
   fix.Prompter().Push(IDOK);
   WhenOpen<CProxySettingsDlg>([&](CProxySettingsDlg& d) {
     EXPECT_TRUE(d.m_pManual->GetValue());
@@ -139,13 +141,22 @@ TEST_F(LoginDialogs, ProxyDialogMirrorsChecksAndFillsTheSecurePair) {
     EXPECT_TRUE(d.IsModal());
     d.m_pPort->ChangeValue("8080");
     Choose(d.m_pXmlMode);
+    // Nobody is logged in yet, so user accounts cannot be switched off here.
+    EXPECT_TRUE(d.m_pUserAccounts->GetValue());
+    d.m_pUserAccounts->SetValue(false);
+    wxCommandEvent untick(wxEVT_CHECKBOX, d.m_pUserAccounts->GetId());
+    untick.SetEventObject(d.m_pUserAccounts);
+    d.m_pUserAccounts->GetEventHandler()->ProcessEvent(untick);
+    EXPECT_TRUE(d.m_pUserAccounts->GetValue());
     Click(d, wxID_OK);
   });
   EXPECT_EQ(IDOK, CProxySettingsDlg::RunFromFields(nullptr, doc, fields));
-  EXPECT_EQ(std::vector<std::string>{
+  EXPECT_EQ((std::vector<std::string>{
                 "Please enter proxy address and port number if you wish to use manual "
-                "configuration setting"},
+                "configuration setting",
+                "This setting can only be edited by the Parvisto administrator user"}),
             Shown(fix.Prompter()));
+  EXPECT_EQ(1, doc.UserAccounts);
   EXPECT_EQ("2", fields["ProxyType"]);
   EXPECT_EQ("proxy.school", fields["ProxyAddress"]);
   EXPECT_EQ("8080", fields["ProxyPort"]);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "config/ProxySettingsRules.h"
+#include "config/UserAccountsSwitch.h"
+#include "core/ParvistoPDoc.h"
+#include "tests/core/DocFixture.h"
 
 namespace {
 
@@ -83,6 +86,54 @@ TEST(ProxySettingsRules, FieldsRoundTripWithoutLeadingBlanks) {
   EXPECT_EQ(1, empty.proxyType);
   EXPECT_EQ(20, empty.timeout);
   EXPECT_EQ(1, empty.https);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UserAccountsSwitch, OnlyTheAdministratorSwitchesAccountsOff) {
+  struct Case {
+    const char* name;
+    int interfaceType, accounts;
+    std::string user;
+    bool ticked;
+    int answer;  // to the question, when asked
+    bool boxAfter;
+    int accountsAfter;
+    std::string userAfter;
+    std::string shown;
+  } cases[] = {
+      {"user switches on", 1, 0, "", true, IDYES, true, 1, "ADMIN",
+       "Are you sure you want to turn User Accounts on?\n\nThis setting creates an extra layer "
+       "of security when logging on.\n"},
+      {"user declines", 1, 0, "", true, IDNO, false, 0, "",
+       "Are you sure you want to turn User Accounts on?\n\nThis setting creates an extra layer "
+       "of security when logging on.\n"},
+      {"user may not switch off", 1, 1, "jsmith", false, 0, true, 1, "jsmith",
+       "This setting can only be edited by the Parvisto administrator user"},
+      {"nobody logged in may not switch off", 1, 1, "", false, 0, true, 1, "",
+       "This setting can only be edited by the Parvisto administrator user"},
+      {"administrator switches off", 1, 1, "Admin", false, 0, false, 0, "", ""},
+      {"SEEMIS cannot change it", 8, 1, "admin", false, 0, true, 1, "admin",
+       "Sorry this setting cannot be switched off"},
+  };
+  for (const Case& c : cases) {
+    DocFixture fix;
+    CParvistoPDoc& doc = fix.Doc();
+    doc.InterfaceType = c.interfaceType;
+    doc.UserAccounts = c.accounts;
+    doc.m_strUserName = c.user;
+    if (c.answer) fix.Prompter().Push(c.answer);
+    EXPECT_EQ(c.boxAfter, SwitchUserAccounts(doc, c.ticked)) << c.name;
+    EXPECT_EQ(c.accountsAfter, doc.UserAccounts) << c.name;
+    EXPECT_EQ(c.userAfter, doc.m_strUserName) << c.name;
+    const auto& calls = fix.Prompter().Calls();
+    EXPECT_EQ(c.shown.empty() ? 0u : 1u, calls.size()) << c.name;
+    if (!calls.empty()) {
+      EXPECT_EQ(c.shown, calls[0].text) << c.name;
+    }
+  }
 }
 
 }  // namespace
