@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/MachineFacts.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/platform_db/OdbcTestEnv.h"
 #include "testing/servicesim/SimProcess.h"
@@ -195,6 +196,26 @@ TEST_F(AppStart, ProxyChangesBeforeTheLogInAreWrittenOnlyOnceItIsAccepted) {
   EXPECT_EQ(std::string::npos, central.find("px-Hidden9"));
   EXPECT_TRUE(Logged("Proxy settings saved un: bob"));
   EXPECT_EQ(std::string::npos, Log().find("px-Hidden9"));
+}
+
+TEST_F(AppStart, FirstInstallationRunsItsFormsAndStarts) {
+  std::ofstream(root.File("prog/PVLocalSettings.INI"))
+      << "[SETTINGS]\r\nSchID=0\r\nDSNNAME=PV_DATA_P\r\nDontWarnNoSound=1\r\n";
+  // Before the installation no settings file can say not to warn of a missing sound card.
+  const std::string noSound = pv::CMachineFacts().HasSoundDevice() ? "" : "IDOK\n";
+  const RunResult r =
+      Run(noSound + "IDOK SchoolID=42;AreaCode=01632;DBType=0;WSID=3;DataFilePath=S:\\Data\n"
+          "IDOK SchName=Hill School;SchSTD=01632;SchPhone=01632 960000;"
+          "SchEmail=office@hill.example;Timezone=0;StateID=0;DialCode=64\n"
+          "IDOK\n");
+  ASSERT_TRUE(r.exited) << Trace(r);
+  EXPECT_EQ(0, r.code) << Trace(r);
+  for (const char* line : {"Installing PV", "Setup complete", "Start-up complete - closing as asked"})
+    EXPECT_TRUE(Logged(line)) << line << "\n" << Trace(r);
+  EXPECT_NE(std::string::npos, r.errors.find("prompt MessageBox: Setup complete!")) << r.errors;
+  EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << r.errors;
+  const std::string local = ReadAll(root.File("prog/PVLocalSettings.INI"));
+  EXPECT_NE(std::string::npos, local.find("SchID=42")) << local;
 }
 
 }  // namespace
