@@ -101,6 +101,7 @@ struct CDocSettings {
   std::string m_strWebHost = "www.parvisto.net";
   std::string m_strAudioHost = "audio.parvisto.net";
   std::string m_strTavrelXmlHost = "xml.tavrel.net";
+  std::string m_strDigestHost = "www.parvisto.net";  // publishes the digests of downloads
   int AutoUpdate = 1;
   int Enc = 0;
   int EncOffset = kDefaultScrambleOffset;

@@ -3,7 +3,6 @@
 
 #include "core/DayLog.h"
 #include "platform/AppPaths.h"
-#include "platform/PathMap.h"
 #include "platform/MachineFacts.h"
 #include "platform/Opener.h"
 #include "platform/ProcessRunner.h"
@@ -16,11 +15,9 @@ CParvistoPDoc::CParvistoPDoc()
 }
 
 CParvistoPDoc::~CParvistoPDoc() {
-  if (m_nDownloadState == 3 && (AutoUpdate == 2 || Country == 3)) {
-    WriteLog("Program updating using PVUpdate5");
-    ProcessRunner().Start(pv::JoinPath(m_strProgramFolder, "PVUpdate5.exe"), {}, m_strProgramFolder);
-  }
+  StartUpdatersAtShutDown();
   WriteLog("Program closing down");
+  DeleteInternetSession();
   CloseFiles();
   CloseWait();
 }

@@ -430,7 +430,7 @@ class CParvistoPDoc : public CDocSettings {
   std::string m_strG2LinkVersion;
   std::string m_strSIMSDotNetFolder;
   // Host (may carry ":port") and path of the published digest list, fetched over HTTPS.
-  std::string m_strDigestHost = "www.parvisto.net";
+  // The digest list is fetched from the setting DigestHost (core/DocSettings.h).
   std::string m_strDigestListPath = "/digests.txt";
   // Waits: download polls, the bridge backup's pause, and the longest time RegAsm and
   // the waited-for PVUpdate4 may run before they count as failed.

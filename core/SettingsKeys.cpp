@@ -100,6 +100,7 @@ const std::vector<SettingKey>& CentralSettingKeys() {
       {"WebHost", nullptr, &S::m_strWebHost, 0, "www.parvisto.net", kSettingReadOnly},
       {"AudioHost", nullptr, &S::m_strAudioHost, 0, "audio.parvisto.net", kSettingReadOnly},
       {"TavrelXmlHost", nullptr, &S::m_strTavrelXmlHost, 0, "xml.tavrel.net", kSettingReadOnly},
+      {"DigestHost", nullptr, &S::m_strDigestHost, 0, "www.parvisto.net", kSettingReadOnly},
       {"AutoUpdate", &S::AutoUpdate, nullptr, 1, nullptr, 0},
       {"Enc", &S::Enc, nullptr, 0, nullptr, 0},
       {"EncOffset", &S::EncOffset, nullptr, kDefaultScrambleOffset, nullptr, 0},

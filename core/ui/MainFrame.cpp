@@ -199,6 +199,7 @@ void CMainFrame::SetPaneText(int pane, const std::string& text) {
 }
 
 void CMainFrame::IdlePass() {
+  m_doc.FinishBackgroundDownload();
   SetPaneText(1, SchoolNamePaneText(m_doc));
   SetPaneText(2, ReadyToCallPaneText(m_doc.m_nReadyToCall));
   SetPaneText(3, CountPaneText(m_doc.m_nListedPupils));
