@@ -67,8 +67,8 @@ bool CPasswordChange::Submit(const std::string& oldPassword, const std::string& 
     return false;
   }
   if (newPassword == oldPassword) {
-    m_doc.MessageBox("New password is the same as old password - please try again",
-                     kPageCaption, MB_OK | MB_ICONERROR);
+    m_doc.MessageBox("New password is the same as old password - please try again", kPageCaption,
+                     MB_OK | MB_ICONERROR);
     return false;
   }
   if (newPassword.size() < kMinimumLength) {
@@ -94,8 +94,7 @@ bool CPasswordChange::ChangeUserPassword(const std::string& oldPassword,
     const int code = ReadChangeReplyCode(reply);
     if (code == 0) {
       m_doc.WriteLog("Password change OK for " + user);
-      m_doc.MessageBox("Password changed OK - Thank you", kUserCaption,
-                       MB_OK | MB_ICONINFORMATION);
+      m_doc.MessageBox("Password changed OK - Thank you", kUserCaption, MB_OK | MB_ICONINFORMATION);
       GetUserHash(user, m_doc.m_strSchID, newPassword);
       changed = true;
     } else {

@@ -24,8 +24,8 @@ bool SwitchUserAccounts(CParvistoPDoc& doc, bool ticked) {
     return true;
   }
   if (!ticked && !IsAdmin(doc.m_strUserName)) {
-    doc.MessageBox("This setting can only be edited by the Parvisto administrator user",
-                   "Parvisto", MB_OK);
+    doc.MessageBox("This setting can only be edited by the Parvisto administrator user", "Parvisto",
+                   MB_OK);
     doc.WriteLog(doc.m_strUserName + " attempted to turn off user accounts setting");
     return true;
   }

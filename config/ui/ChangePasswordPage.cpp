@@ -14,8 +14,8 @@ constexpr int kMaxPasswordLength = 49;
 std::string Utf8(const wxString& text) { return text.ToStdString(wxConvUTF8); }
 
 wxTextCtrl* PasswordBox(wxWindow* parent, int id) {
-  auto* box = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(200, -1),
-                             wxTE_PASSWORD);
+  auto* box =
+      new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(200, -1), wxTE_PASSWORD);
   box->SetMaxLength(kMaxPasswordLength);
   return box;
 }

@@ -53,8 +53,8 @@ CLogin::CLogin(wxWindow* parent, CParvistoPDoc& doc,
   auto* forgotten = new wxBoxSizer(wxHORIZONTAL);
   forgotten->Add(new wxStaticText(this, 1189, "Forgotten your password? "), 0,
                  wxALIGN_CENTER_VERTICAL);
-  m_pForgotten = new wxHyperlinkCtrl(this, 1300, "Click here",
-                                     Wx(ForgottenPasswordPage(doc, userAccounts)));
+  m_pForgotten =
+      new wxHyperlinkCtrl(this, 1300, "Click here", Wx(ForgottenPasswordPage(doc, userAccounts)));
   forgotten->Add(m_pForgotten, 0, wxALIGN_CENTER_VERTICAL);
   m_pPrivacy = new wxHyperlinkCtrl(this, 1529, "Privacy policy", Wx(PrivacyPolicyPage(doc)));
 
@@ -106,9 +106,7 @@ void CLogin::OnUserNameChanged(wxCommandEvent&) {
 
 void CLogin::OnProxySettings(wxCommandEvent&) { EndModal(kProxySettingsId); }
 
-void CLogin::OnLink(wxHyperlinkEvent& event) {
-  m_doc.Opener().Open(Utf8(event.GetURL()));
-}
+void CLogin::OnLink(wxHyperlinkEvent& event) { m_doc.Opener().Open(Utf8(event.GetURL())); }
 
 int CLogin::RunFromFields(wxWindow* parent, CParvistoPDoc& doc,
                           std::map<std::string, std::string>& fields) {

@@ -26,8 +26,8 @@ CProxySettingsDlg::CProxySettingsDlg(wxWindow* parent, CParvistoPDoc& doc,
                                      const ProxySettingsValues& v)
     : wxDialog(parent, wxID_ANY, "Proxy Server settings"), m_doc(doc), m_nHttps(v.https) {
   auto* kind = new wxStaticBoxSizer(wxVERTICAL, this, "Proxy");
-  m_pNoProxy = new wxRadioButton(this, 1094, "No proxy server", wxDefaultPosition,
-                                 wxDefaultSize, wxRB_GROUP);
+  m_pNoProxy = new wxRadioButton(this, 1094, "No proxy server", wxDefaultPosition, wxDefaultSize,
+                                 wxRB_GROUP);
   m_pIE = new wxRadioButton(this, 1095, "Use IE settings");
   m_pManual = new wxRadioButton(this, 1096, "Manual configuration");
   m_pNoProxy->Hide();
@@ -48,17 +48,16 @@ CProxySettingsDlg::CProxySettingsDlg(wxWindow* parent, CParvistoPDoc& doc,
   m_pUserName = add("User name", new wxTextCtrl(this, 1005, Wx(v.userName)));
   m_pPassword = add("Password", new wxTextCtrl(this, 1030, Wx(v.password), wxDefaultPosition,
                                                wxDefaultSize, wxTE_PASSWORD));
-  m_pTimeout = add("Seconds", new wxTextCtrl(this, 1038, wxString::Format("%d", v.timeout),
-                                             wxDefaultPosition, wxDefaultSize, 0,
-                                             wxTextValidator(wxFILTER_DIGITS)));
+  m_pTimeout = add("Seconds",
+                   new wxTextCtrl(this, 1038, wxString::Format("%d", v.timeout), wxDefaultPosition,
+                                  wxDefaultSize, 0, wxTextValidator(wxFILTER_DIGITS)));
 
   m_pSecureLink = new wxCheckBox(this, 1252, "Use a secure link");
   m_pSecureLink->SetValue(v.https != 0);
   m_pSecureLink->Disable();
 
   auto* mode = new wxStaticBoxSizer(wxHORIZONTAL, this, "Request mode");
-  m_pHttpMode = new wxRadioButton(this, 1097, "HTTP", wxDefaultPosition, wxDefaultSize,
-                                  wxRB_GROUP);
+  m_pHttpMode = new wxRadioButton(this, 1097, "HTTP", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   m_pXmlMode = new wxRadioButton(this, 1524, "XML");
   mode->Add(m_pHttpMode, 0, wxRIGHT, 10);
   mode->Add(m_pXmlMode);

@@ -10,8 +10,8 @@ bool ParseResult(const std::string& word, int* result) {
   static const struct {
     const char* name;
     int value;
-  } names[] = {{"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}, {"IDYES", IDYES}, {"IDNO", IDNO},
-               {"IDABORT", IDABORT}, {"IDRETRY", IDRETRY}, {"IDIGNORE", IDIGNORE}};
+  } names[] = {{"IDOK", IDOK},       {"IDCANCEL", IDCANCEL}, {"IDYES", IDYES},      {"IDNO", IDNO},
+               {"IDABORT", IDABORT}, {"IDRETRY", IDRETRY},   {"IDIGNORE", IDIGNORE}};
   for (const auto& n : names)
     if (word == n.name) {
       *result = n.value;
@@ -81,8 +81,8 @@ int CScriptedPromptFile::MessageBox(const std::string& text, const std::string& 
   return result;
 }
 
-bool CScriptedPromptFile::ChooseFile(const std::string& title, const std::string& filter,
-                                     bool save, std::string& path) {
+bool CScriptedPromptFile::ChooseFile(const std::string& title, const std::string& filter, bool save,
+                                     std::string& path) {
   const bool chosen = CScriptedPrompter::ChooseFile(title, filter, save, path);
   Report("ChooseFile", title, chosen ? IDOK : IDCANCEL);
   return chosen;

@@ -46,12 +46,8 @@ const std::vector<PlainForm>& PlainForms() {
         {"StateID", "State"},
         {"DialCode", "Dialling code"}}},
       {"CNoSoundDialog", "No sound card", {{"DontWarnNoSound", "Do not warn me again", true}}},
-      {"CEmergencyDlg",
-       "School emergency contact",
-       {{"Mobile", "Mobile"}, {"Email", "Email"}}},
-      {"BackupDlg",
-       "Backup",
-       {{"DatabasePath", "Database"}, {"BackupFolder", "Backup folder"}}},
+      {"CEmergencyDlg", "School emergency contact", {{"Mobile", "Mobile"}, {"Email", "Email"}}},
+      {"BackupDlg", "Backup", {{"DatabasePath", "Database"}, {"BackupFolder", "Backup folder"}}},
   };
   return forms;
 }
@@ -97,8 +93,7 @@ void CFieldsDlg::ReadFields(std::map<std::string, std::string>& fields) const {
   }
 }
 
-int CFieldsDlg::Run(wxWindow* parent, const std::string& title,
-                    const std::vector<FieldSpec>& specs,
+int CFieldsDlg::Run(wxWindow* parent, const std::string& title, const std::vector<FieldSpec>& specs,
                     std::map<std::string, std::string>& fields) {
   CFieldsDlg dialog(parent, title, specs, fields);
   if (dialog.ShowModal() != wxID_OK) return IDCANCEL;

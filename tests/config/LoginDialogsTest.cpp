@@ -113,10 +113,17 @@ TEST_F(LoginDialogs, LogInDialogGathersTheTypedValues) {
 }
 
 TEST_F(LoginDialogs, ProxyDialogMirrorsChecksAndFillsTheSecurePair) {
-  Fields fields = {{"BeforeLogin", "1"},  {"HTTPS", "1"},         {"ProxyAddress", "old.proxy"},
-                   {"ProxyPort", "3128"}, {"ProxyUN", "bob"},     {"ProxyPW", "px"},
-                   {"ProxyAddress_sec", "sec.proxy"}, {"ProxyPort_sec", "3129"},
-                   {"ProxyType", "2"},    {"Timeout", "30"},      {"XMLMode", "0"}};
+  Fields fields = {{"BeforeLogin", "1"},
+                   {"HTTPS", "1"},
+                   {"ProxyAddress", "old.proxy"},
+                   {"ProxyPort", "3128"},
+                   {"ProxyUN", "bob"},
+                   {"ProxyPW", "px"},
+                   {"ProxyAddress_sec", "sec.proxy"},
+                   {"ProxyPort_sec", "3129"},
+                   {"ProxyType", "2"},
+                   {"Timeout", "30"},
+                   {"XMLMode", "0"}};
   doc.UserAccounts = 1;
   fix.Prompter().Push(IDOK);
   fix.Prompter().Push(IDOK);
@@ -216,10 +223,10 @@ TEST_F(LoginDialogs, ChangePasswordPageStaysOpenUntilTheServiceTakesTheChange) {
   EXPECT_EQ("0", fields["ChangeNeeded"]);
   EXPECT_GT(fields["SessionHash"].size(), 10u);
   EXPECT_EQ(fields["SessionHash"], doc.m_strSessionHash);
-  EXPECT_EQ((std::vector<std::string>{
-                "New Password & Confirm Password do not match - please try again",
-                "Password Changed OK"}),
-            Shown(fix.Prompter()));
+  EXPECT_EQ(
+      (std::vector<std::string>{"New Password & Confirm Password do not match - please try again",
+                                "Password Changed OK"}),
+      Shown(fix.Prompter()));
 
   fields = {{"RunAlone", "1"}, {"ChangeNeeded", "1"}, {"SessionHash", ""}};
   WhenOpen<CChangePasswordPage>([](CChangePasswordPage& page) { Click(page, wxID_CANCEL); });

@@ -204,9 +204,8 @@ TEST(PasswordChangeReply, CodesAreReadOnlyFromAWellFormedReply) {
     std::string reply;
     int code;
   } cases[] = {
-      {CodeReply("0"), 0},       {CodeReply(" 2 "), 2},      {CodeReply("17x"), 17},
-      {CodeReply("x"), -1},      {CodeReply(""), -1},        {"<r>0</r>", -1},
-      {"plain 0", -1},           {"", -1},
+      {CodeReply("0"), 0}, {CodeReply(" 2 "), 2}, {CodeReply("17x"), 17}, {CodeReply("x"), -1},
+      {CodeReply(""), -1}, {"<r>0</r>", -1},      {"plain 0", -1},        {"", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(c.code, ReadChangeReplyCode(c.reply)) << c.reply;
 }

@@ -19,8 +19,8 @@ TEST(ProxySettingsRules, OkChecksManualEntriesAndFillsTheSecurePair) {
        "proxy.school", "8080"},
       {"manual, own HTTPS pair kept", 2, "proxy.school", "8080", "secure.school", "8443", true,
        "secure.school", "8443"},
-      {"manual, only the HTTPS port missing", 2, "proxy.school", "8080", "secure.school", "",
-       true, "secure.school", "8080"},
+      {"manual, only the HTTPS port missing", 2, "proxy.school", "8080", "secure.school", "", true,
+       "secure.school", "8080"},
       {"manual without port", 2, "proxy.school", "", "", "", false, "", ""},
       {"manual without address", 2, "", "8080", "x", "1", false, "x", "1"},
       {"system settings need nothing", 1, "", "", "", "", true, "", ""},
@@ -64,10 +64,10 @@ TEST(ProxySettingsRules, LeavingManualEmptiesBothPairs) {
 
 TEST(ProxySettingsRules, FieldsRoundTripWithoutLeadingBlanks) {
   std::map<std::string, std::string> fields = {
-      {"HTTPS", "1"},         {"ProxyAddress", "  proxy"}, {"ProxyPort", " 8080"},
-      {"ProxyUN", "\tbob"},   {"ProxyPW", " pw "},         {"ProxyAddress_sec", ""},
-      {"ProxyPort_sec", ""},  {"ProxyType", "2"},          {"Timeout", "45"},
-      {"XMLMode", "1"},       {"BeforeLogin", "1"}};
+      {"HTTPS", "1"},        {"ProxyAddress", "  proxy"}, {"ProxyPort", " 8080"},
+      {"ProxyUN", "\tbob"},  {"ProxyPW", " pw "},         {"ProxyAddress_sec", ""},
+      {"ProxyPort_sec", ""}, {"ProxyType", "2"},          {"Timeout", "45"},
+      {"XMLMode", "1"},      {"BeforeLogin", "1"}};
   const ProxySettingsValues v = ProxyValuesFromFields(fields);
   EXPECT_EQ("proxy", v.address);
   EXPECT_EQ("8080", v.port);

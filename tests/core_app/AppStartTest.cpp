@@ -61,17 +61,21 @@ class AppStart : public ::testing::Test {
   // The extra lines go first, so they win over the defaults here.
   void WriteSettings(const std::string& central, const std::string& local = "") {
     std::ofstream(root.File("prog/PVLocalSettings.INI"))
-        << "[SETTINGS]\r\n" << local
+        << "[SETTINGS]\r\n"
+        << local
         << "SchID=42\r\nWSID=3\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\n"
            "LogFilePath=S:\\Data\\Parvisto\\Logs\r\nAudioPath=S:\\Data\\Parvisto\\Audio\r\n";
     std::ofstream(CentralFile())
-        << "[SETTINGS]\r\n" << central << "SchName=Hill School\r\nEnc=1\r\nAutoUpdate=0\r\n"
+        << "[SETTINGS]\r\n"
+        << central << "SchName=Hill School\r\nEnc=1\r\nAutoUpdate=0\r\n"
         << "Filtersetup=0\r\nCountry=2\r\nInterfaceType=8\r\nDontWarnNoSound=1\r\n"
         << "BaseUrl=" << sim.HostPort() << "\r\nServiceHost=" << sim.HostPort()
         << "\r\nWebHost=" << sim.HostPort() << "\r\nAudioHost=" << sim.HostPort() << "\r\n";
     std::ofstream(root.File("drives/s/Data/Parvisto/PV_DATA_P.mdb")) << "db";
   }
-  std::string CentralFile() const { return root.File("drives/s/Data/Parvisto/PVCentralSettings42.INI"); }
+  std::string CentralFile() const {
+    return root.File("drives/s/Data/Parvisto/PVCentralSettings42.INI");
+  }
 
   // Runs the program with the answers and the arguments; it is stopped after a minute.
   RunResult Run(const std::string& answers, const std::vector<std::string>& args = {},
@@ -116,7 +120,8 @@ class AppStart : public ::testing::Test {
 
   std::string Log() {
     std::string all;
-    for (const auto& e : std::filesystem::directory_iterator(root.File("drives/s/Data/Parvisto/Logs")))
+    for (const auto& e :
+         std::filesystem::directory_iterator(root.File("drives/s/Data/Parvisto/Logs")))
       all += ReadAll(e.path());
     return all;
   }
@@ -136,7 +141,9 @@ TEST_F(AppStart, LogInReachesTheMainWindowAndClosesCleanly) {
     const char* launchLine;
   } cases[] = {
       {"log-in dialog", "IDOK SchoolID=42;Password=SECRET1\n", {}, "*** PV Version : "},
-      {"command line", "", {"/un:admin", "/pw:Secret1", "/sc:42"},
+      {"command line",
+       "",
+       {"/un:admin", "/pw:Secret1", "/sc:42"},
        "*** PV Launch from SIDEBAR Version : "},
   };
   for (const Case& c : cases) {
@@ -179,12 +186,12 @@ TEST_F(AppStart, RefusedOrCancelledLogInEndsTheProgram) {
 }
 
 TEST_F(AppStart, ProxyChangesBeforeTheLogInAreWrittenOnlyOnceItIsAccepted) {
-  const std::string proxy =
-      "1167\nIDOK ProxyType=1;ProxyUN=bob;ProxyPW=px-Hidden9;Timeout=45\n";
+  const std::string proxy = "1167\nIDOK ProxyType=1;ProxyUN=bob;ProxyPW=px-Hidden9;Timeout=45\n";
   RunResult r = Run(proxy + "IDCANCEL\n");
   ASSERT_TRUE(r.exited) << Trace(r);
   EXPECT_NE(0, r.code);
-  EXPECT_EQ(std::string::npos, ReadAll(CentralFile()).find("ProxyUN=bob")) << ReadAll(CentralFile());
+  EXPECT_EQ(std::string::npos, ReadAll(CentralFile()).find("ProxyUN=bob"))
+      << ReadAll(CentralFile());
 
   r = Run(proxy + "IDOK SchoolID=42;Password=Secret1\n");
   ASSERT_TRUE(r.exited) << Trace(r);
@@ -203,14 +210,15 @@ TEST_F(AppStart, FirstInstallationRunsItsFormsAndStarts) {
       << "[SETTINGS]\r\nSchID=0\r\nDSNNAME=PV_DATA_P\r\nDontWarnNoSound=1\r\n";
   // Before the installation no settings file can say not to warn of a missing sound card.
   const std::string noSound = pv::CMachineFacts().HasSoundDevice() ? "" : "IDOK\n";
-  const RunResult r =
-      Run(noSound + "IDOK SchoolID=42;AreaCode=01632;DBType=0;WSID=3;DataFilePath=S:\\Data\n"
-          "IDOK SchName=Hill School;SchSTD=01632;SchPhone=01632 960000;"
-          "SchEmail=office@hill.example;Timezone=0;StateID=0;DialCode=64\n"
-          "IDOK\n");
+  const RunResult r = Run(noSound +
+                          "IDOK SchoolID=42;AreaCode=01632;DBType=0;WSID=3;DataFilePath=S:\\Data\n"
+                          "IDOK SchName=Hill School;SchSTD=01632;SchPhone=01632 960000;"
+                          "SchEmail=office@hill.example;Timezone=0;StateID=0;DialCode=64\n"
+                          "IDOK\n");
   ASSERT_TRUE(r.exited) << Trace(r);
   EXPECT_EQ(0, r.code) << Trace(r);
-  for (const char* line : {"Installing PV", "Setup complete", "Start-up complete - closing as asked"})
+  for (const char* line :
+       {"Installing PV", "Setup complete", "Start-up complete - closing as asked"})
     EXPECT_TRUE(Logged(line)) << line << "\n" << Trace(r);
   EXPECT_NE(std::string::npos, r.errors.find("prompt MessageBox: Setup complete!")) << r.errors;
   EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << r.errors;
