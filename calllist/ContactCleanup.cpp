@@ -31,13 +31,18 @@ std::string ChangeCase(const std::string& text, Case to, std::size_t maxChars) {
       break;
     }
     if (c < 0x80) {
-      if (to == Case::Lower && c >= 'A' && c <= 'Z') out += static_cast<char>(c + 32);
-      else if (to == Case::Upper && c >= 'a' && c <= 'z') out += static_cast<char>(c - 32);
-      else out += static_cast<char>(c);
+      if (to == Case::Lower && c >= 'A' && c <= 'Z')
+        out += static_cast<char>(c + 32);
+      else if (to == Case::Upper && c >= 'a' && c <= 'z')
+        out += static_cast<char>(c - 32);
+      else
+        out += static_cast<char>(c);
     } else if (c == 0xC3 && i + 1 < text.size()) {
       unsigned char next = static_cast<unsigned char>(text[i + 1]);
-      if (to == Case::Lower && next >= 0x80 && next <= 0x9E && next != 0x97) next += 0x20;
-      else if (to == Case::Upper && next >= 0xA0 && next <= 0xBE && next != 0xB7) next -= 0x20;
+      if (to == Case::Lower && next >= 0x80 && next <= 0x9E && next != 0x97)
+        next += 0x20;
+      else if (to == Case::Upper && next >= 0xA0 && next <= 0xBE && next != 0xB7)
+        next -= 0x20;
       out += static_cast<char>(c);
       out += static_cast<char>(next);
       ++i;
@@ -105,9 +110,9 @@ void RemoveDuplicateNumbers(CallListRow& row) {
 }
 
 void ProperCaseNames(CallListRow& row) {
-  for (std::string* field : {&row.ContactTitle, &row.ContactTitle2, &row.Forename, &row.Surname,
-                             &row.ContactFirstName, &row.ContactLastName, &row.ContactFirstName2,
-                             &row.ContactLastName2}) {
+  for (std::string* field :
+       {&row.ContactTitle, &row.ContactTitle2, &row.Forename, &row.Surname, &row.ContactFirstName,
+        &row.ContactLastName, &row.ContactFirstName2, &row.ContactLastName2}) {
     ProperCase(*field);
   }
 }

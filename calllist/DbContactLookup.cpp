@@ -14,9 +14,9 @@ int DbContactLookup::IsDbBusy() { return dbBusy_ ? dbBusy_() : 0; }
 
 bool DbContactLookup::IsParent2Blocked(const std::string& recId) {
   OdbcQuery query;
-  HRESULT hr = query.Open(session_,
-                          "SELECT COUNT(*) FROM [Temp2] WHERE [Parent2Block] <> 0 AND [RecID] = ?",
-                          {OdbcParam::Text(recId)});
+  HRESULT hr =
+      query.Open(session_, "SELECT COUNT(*) FROM [Temp2] WHERE [Parent2Block] <> 0 AND [RecID] = ?",
+                 {OdbcParam::Text(recId)});
   if (SUCCEEDED(hr)) hr = query.MoveFirst();
   if (hr != S_OK) {
     lastError_ = session_.LastErrorText();
@@ -25,8 +25,7 @@ bool DbContactLookup::IsParent2Blocked(const std::string& recId) {
   return query.GetInt(0) > 0;
 }
 
-bool DbContactLookup::GetAddedNumbers(const std::string& recId,
-                                      std::vector<std::string>& numbers) {
+bool DbContactLookup::GetAddedNumbers(const std::string& recId, std::vector<std::string>& numbers) {
   return ReadNumbers("SELECT [PhoneNo] FROM [UnRestricted] WHERE [StudentID] = ?", recId, numbers);
 }
 

@@ -8,19 +8,65 @@ namespace calllist {
 namespace {
 
 // The local key DOSRecID is left out: a rule must not renumber rows.
-const char* const kCurrentDayColumns[] = {
-    "CallID", "ContactFirstName", "ContactLastName", "ContactTitle", "DayPhone", "Forename",
-    "Marks", "RecID", "Relationship1", "SchoolID", "Session", "Status", "Surname", "TempTableID",
-    "TimeAdded", "Yr_Reg", "Response1", "Response2", "DateExpected", "Phone2", "Phone3", "Phone4",
-    "Phone5", "ContactFirstName2", "ContactLastName2", "ContactTitle2", "Email", "Block1",
-    "Block2", "Block3", "Block4", "Block5", "MsgPath", "TextMessage", "Yr", "Reg", "TimeResponse",
-    "LastNo", "Relationship2", "ParRecID", "House", "LastAbsent", "Language", "MotherTongue",
-    "TextReplyNo", "Block6", "Phone1Desc", "Phone2Desc", "Phone3Desc", "Phone4Desc", "Phone5Desc",
-    "MonitorGroup", "EmailDesc", "MinsLate"};
+const char* const kCurrentDayColumns[] = {"CallID",
+                                          "ContactFirstName",
+                                          "ContactLastName",
+                                          "ContactTitle",
+                                          "DayPhone",
+                                          "Forename",
+                                          "Marks",
+                                          "RecID",
+                                          "Relationship1",
+                                          "SchoolID",
+                                          "Session",
+                                          "Status",
+                                          "Surname",
+                                          "TempTableID",
+                                          "TimeAdded",
+                                          "Yr_Reg",
+                                          "Response1",
+                                          "Response2",
+                                          "DateExpected",
+                                          "Phone2",
+                                          "Phone3",
+                                          "Phone4",
+                                          "Phone5",
+                                          "ContactFirstName2",
+                                          "ContactLastName2",
+                                          "ContactTitle2",
+                                          "Email",
+                                          "Block1",
+                                          "Block2",
+                                          "Block3",
+                                          "Block4",
+                                          "Block5",
+                                          "MsgPath",
+                                          "TextMessage",
+                                          "Yr",
+                                          "Reg",
+                                          "TimeResponse",
+                                          "LastNo",
+                                          "Relationship2",
+                                          "ParRecID",
+                                          "House",
+                                          "LastAbsent",
+                                          "Language",
+                                          "MotherTongue",
+                                          "TextReplyNo",
+                                          "Block6",
+                                          "Phone1Desc",
+                                          "Phone2Desc",
+                                          "Phone3Desc",
+                                          "Phone4Desc",
+                                          "Phone5Desc",
+                                          "MonitorGroup",
+                                          "EmailDesc",
+                                          "MinsLate"};
 
-const char* const kTemp2Columns[] = {"Forename", "RecID", "Selected", "Surname", "Yr_Reg",
-                                     "Yr", "Reg", "ParentRecID", "RollNo", "House", "Language",
-                                     "Parent2Block", "ParentRecID2", "HomeLanguage"};
+const char* const kTemp2Columns[] = {"Forename",     "RecID",       "Selected", "Surname",
+                                     "Yr_Reg",       "Yr",          "Reg",      "ParentRecID",
+                                     "RollNo",       "House",       "Language", "Parent2Block",
+                                     "ParentRecID2", "HomeLanguage"};
 
 // Column names compare without regard to case, as the database does.
 bool SameName(const char* a, const std::string& b) {
@@ -75,7 +121,8 @@ RewriteStatement BuildRewriteStatement(RewriteTable table, const std::string& co
   st.Valid = true;
   st.Sql = head + "? WHERE [RecID] = ? AND [" + name + "] = ?";
   st.Params = {to, recId, from};
-  st.Text = head + "'" + to + "' WHERE [RecID] = '" + recId + "' AND [" + name + "] = '" + from + "'";
+  st.Text =
+      head + "'" + to + "' WHERE [RecID] = '" + recId + "' AND [" + name + "] = '" + from + "'";
   return st;
 }
 
@@ -129,7 +176,8 @@ void ReadLDetailRewriteINI(bool fileFound, const std::string& fileText, DetailRe
       continue;
     }
     table[used++] = rule;
-    if (rule.Kind == "1") RewriteData(rule.Column, RuleRecID(rule), rule.From, rule.To, updater, log);
+    if (rule.Kind == "1")
+      RewriteData(rule.Column, RuleRecID(rule), rule.From, rule.To, updater, log);
   }
   log.push_back("**** Detail Rewrite data****");
 }
@@ -160,14 +208,15 @@ bool RewriteData(const std::string& column, const std::string& recId, const std:
 }
 
 void RewriteDataCurrentDay(const std::string& column, const std::string& recId,
-                           const std::string& from, const std::string& to,
-                           RewriteUpdater& updater, RuleLog& log) {
+                           const std::string& from, const std::string& to, RewriteUpdater& updater,
+                           RuleLog& log) {
   log.push_back("Attempting to change " + column + " From: " + from + " To: " + to + " For " +
                 recId);
   const RewriteStatement first =
       BuildRewriteStatement(RewriteTable::CurrentDay, column, recId, from, to);
   if (!first.Valid || !updater.RunUpdate(first)) {
-    log.push_back("Failed to update in RewriteData-P1 " + (first.Valid ? first.Text : first.Reason));
+    log.push_back("Failed to update in RewriteData-P1 " +
+                  (first.Valid ? first.Text : first.Reason));
     return;
   }
   const RewriteStatement second =

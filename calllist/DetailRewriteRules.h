@@ -59,7 +59,7 @@ bool RewriteData(const std::string& column, const std::string& recId, const std:
                  const std::string& to, RewriteUpdater& updater, RuleLog& log);
 
 void RewriteDataCurrentDay(const std::string& column, const std::string& recId,
-                           const std::string& from, const std::string& to,
-                           RewriteUpdater& updater, RuleLog& log);
+                           const std::string& from, const std::string& to, RewriteUpdater& updater,
+                           RuleLog& log);
 
 }  // namespace calllist

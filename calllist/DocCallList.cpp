@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // Stands in for the database when it is not open: every update fails and is logged.
 class ClosedDatabaseUpdater : public calllist::RewriteUpdater {
  public:
@@ -29,8 +28,8 @@ class ClosedDatabaseUpdater : public calllist::RewriteUpdater {
 
 std::string CParvistoPDoc::GetCallStatusText(const std::string& statusCode, int sent,
                                              bool addedToday, const std::string& textCode) {
-  return calllist::GetCallStatusText(calllist::RuleSettingsFromDocument(*this), m_CallResult, statusCode, sent,
-                                     addedToday, textCode);
+  return calllist::GetCallStatusText(calllist::RuleSettingsFromDocument(*this), m_CallResult,
+                                     statusCode, sent, addedToday, textCode);
 }
 
 std::string CParvistoPDoc::GetResponseText(const std::string& responseCode,
@@ -42,7 +41,8 @@ int CParvistoPDoc::CountSentCalls() {
   OdbcSession* session = GetLocalSession();
   if (session == nullptr) return 0;
   OdbcQuery query;
-  if (FAILED(query.Open(*session, "SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0 AND SchoolID = ?",
+  if (FAILED(query.Open(*session,
+                        "SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0 AND SchoolID = ?",
                         {OdbcParam::Int(SchID)}))) {
     return 0;
   }
@@ -99,8 +99,8 @@ int CParvistoPDoc::ReadLDetailRewriteINI() {
     m_pDetailRewriteFile->Close();
     m_pDetailRewriteFile.reset();
   }
-  return static_cast<int>(std::count_if(rules.begin(), rules.end(),
-                                        [](const DetailRewriteRule& r) { return !r.Kind.empty(); }));
+  return static_cast<int>(std::count_if(
+      rules.begin(), rules.end(), [](const DetailRewriteRule& r) { return !r.Kind.empty(); }));
 }
 
 void CParvistoPDoc::ApplyDetailRewriteRules() {

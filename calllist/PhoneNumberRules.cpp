@@ -53,19 +53,23 @@ void LogNumberReason(const std::string& recId, int slot, const std::string& orig
 }  // namespace
 
 bool HasMobileUK(const CallResultRecord& record) {
-  return AnyNumber(record, [](const std::string& n) { return CharCount(n) > 2 && BeginsWith(n, "07"); });
+  return AnyNumber(record,
+                   [](const std::string& n) { return CharCount(n) > 2 && BeginsWith(n, "07"); });
 }
 
 bool HasLandlineUK(const CallResultRecord& record) {
-  return AnyNumber(record, [](const std::string& n) { return CharCount(n) > 2 && !BeginsWith(n, "07"); });
+  return AnyNumber(record,
+                   [](const std::string& n) { return CharCount(n) > 2 && !BeginsWith(n, "07"); });
 }
 
 bool HasMobileIreland(const CallResultRecord& record) {
-  return AnyNumber(record, [](const std::string& n) { return CharCount(n) > 3 && IsIrishMobile(n); });
+  return AnyNumber(record,
+                   [](const std::string& n) { return CharCount(n) > 3 && IsIrishMobile(n); });
 }
 
 bool HasLandlineIreland(const CallResultRecord& record) {
-  return AnyNumber(record, [](const std::string& n) { return CharCount(n) > 3 && !IsIrishMobile(n); });
+  return AnyNumber(record,
+                   [](const std::string& n) { return CharCount(n) > 3 && !IsIrishMobile(n); });
 }
 
 bool HasMobileNewZealand(const CallResultRecord& record) {
@@ -79,11 +83,13 @@ bool HasLandlineNewZealand(const CallResultRecord& record) {
 }
 
 bool HasMobileAustralia(const CallResultRecord& record) {
-  return AnyNumber(record, [](const std::string& n) { return CharCount(n) > 3 && BeginsWith(n, "04"); });
+  return AnyNumber(record,
+                   [](const std::string& n) { return CharCount(n) > 3 && BeginsWith(n, "04"); });
 }
 
 bool HasLandlineAustralia(const CallResultRecord& record) {
-  return AnyNumber(record, [](const std::string& n) { return CharCount(n) > 3 && !BeginsWith(n, "04"); });
+  return AnyNumber(record,
+                   [](const std::string& n) { return CharCount(n) > 3 && !BeginsWith(n, "04"); });
 }
 
 std::string NormalisePhoneNumber(const std::string& number, const CallRuleSettings& settings,
@@ -104,7 +110,8 @@ std::string NormalisePhoneNumber(const std::string& number, const CallRuleSettin
       if (settings.Country == 1) {
         text = settings.SchSTD + text;
       } else if (settings.Country == 5) {
-        const bool isleMobile = !text.empty() && (text[0] == '4' || text[0] == '3' || text[0] == '2');
+        const bool isleMobile =
+            !text.empty() && (text[0] == '4' || text[0] == '3' || text[0] == '2');
         text = (isleMobile ? std::string("07624") : settings.SchSTD) + text;
       }
     }
@@ -137,8 +144,10 @@ std::string NormalisePhoneNumber(const std::string& number, const CallRuleSettin
     }
   }
   if ((L == 11 || M == 11) && settings.Country == 1) {
-    if (BeginsWith(text, "0171")) text.replace(0, 4, "0207");
-    else if (BeginsWith(text, "0181")) text.replace(0, 4, "0208");
+    if (BeginsWith(text, "0171"))
+      text.replace(0, 4, "0207");
+    else if (BeginsWith(text, "0181"))
+      text.replace(0, 4, "0208");
   }
   return text;
 }

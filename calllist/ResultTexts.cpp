@@ -83,13 +83,18 @@ std::string GetCallStatusText(const CallRuleSettings& settings, const CallResult
   switch (txt) {
     case 1: text = landline ? text + "/Txt sent" : "Txt sent"; break;
     case 4: text = landline ? text + "/Txt failed" : "Txt failed"; break;
-    case 5: text = landline ? text + "/Txt failed (8hrs pending)" : "Txt failed  (8hrs pending)"; break;
+    case 5:
+      text = landline ? text + "/Txt failed (8hrs pending)" : "Txt failed  (8hrs pending)";
+      break;
     case 6: text = landline ? text + "/Txt blocked" : "Txt blocked"; break;
     case 3:
       if (BeginsWith(text, "Call")) {
-        if (!today) text = "Txt delivered";
-        else if (record.Tries > 0) text = "Called, no response yet/Txt delivered";
-        else text = "Call queuing/Txt delivered";
+        if (!today)
+          text = "Txt delivered";
+        else if (record.Tries > 0)
+          text = "Called, no response yet/Txt delivered";
+        else
+          text = "Call queuing/Txt delivered";
       } else if (text.empty() || BeginsWith(text, "Txt ")) {
         text = "Txt delivered";
       } else {

@@ -133,8 +133,8 @@ ValidationPassResult ValidationPass::Run() {
     CallListRow before;
     ReadRow(table_, before);
     if (!SetStudentSelected(before.RecID)) {
-      Log("Validating data: pupil " + before.RecID + " not marked selected: " +
-          session.LastErrorText());
+      Log("Validating data: pupil " + before.RecID +
+          " not marked selected: " + session.LastErrorText());
     }
     table_.m_bChanged = true;
 
@@ -146,8 +146,8 @@ ValidationPassResult ValidationPass::Run() {
     WriteRow(table_, before, row);
     if (!table_.Save()) {
       ++result.SaveFailures;
-      Log("Validating data: row of RecID " + before.RecID + " not saved: " +
-          session.LastErrorText());
+      Log("Validating data: row of RecID " + before.RecID +
+          " not saved: " + session.LastErrorText());
     }
     if (table_.MoveNext() != S_OK) table_.m_bEOF = true;
   }

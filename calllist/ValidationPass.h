@@ -17,15 +17,15 @@ namespace calllist {
 struct CallListRow;
 
 struct ValidationPassResult {
-  int Rows = 0;          // rows visited
-  int SaveFailures = 0;  // rows left as they were in the database
+  int Rows = 0;            // rows visited
+  int SaveFailures = 0;    // rows left as they were in the database
   HRESULT Outcome = S_OK;  // the commit's result; a failure means nothing was kept
 };
 
 class ValidationPass {
  public:
-  ValidationPass(CCurrentDayTable& table, const CallRuleSettings& settings,
-                 ContactLookup& lookup, std::function<void(const std::string&)> log);
+  ValidationPass(CCurrentDayTable& table, const CallRuleSettings& settings, ContactLookup& lookup,
+                 std::function<void(const std::string&)> log);
 
   // Clears the table object's filter, reopens it and rewrites every row in one
   // transaction of the table's session. Leaves the object unfiltered after its last row.

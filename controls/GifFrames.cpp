@@ -8,9 +8,7 @@ enum BlockKind { kTrailer, kUnknown, kImage, kGraphicControl, kPlainText, kOther
 
 constexpr size_t kScreenEnd = 13;  // header (6) and logical screen descriptor (7)
 
-unsigned Word(const uint8_t* p) {
-  return p[0] | (p[1] << 8);
-}
+unsigned Word(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 size_t ColourTableSize(uint8_t packed) {
   return (packed & 0x80) ? 3u * (1u << ((packed & 7) + 1)) : 0u;
@@ -151,6 +149,4 @@ std::vector<GifFrame> ExtractGifFrames(const uint8_t* data, size_t size) {
   }
 }
 
-uint32_t GifFrameWaitMs(uint32_t delay) {
-  return delay >= 5 ? delay * 10u : 100u;
-}
+uint32_t GifFrameWaitMs(uint32_t delay) { return delay >= 5 ? delay * 10u : 100u; }

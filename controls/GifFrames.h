@@ -14,7 +14,7 @@ struct GifFrame {
   uint32_t delay = kGifNoDelay;  // hundredths of a second
   int disposal = 0;              // 0 to 7
   int left = 0, top = 0, width = 0, height = 0;
-  std::vector<uint8_t> image;    // the stand-alone GIF
+  std::vector<uint8_t> image;  // the stand-alone GIF
 };
 
 // Whether the data begins with "GIF87a" or "GIF89a".

@@ -17,7 +17,9 @@ std::string Quoted(const std::string& text) {
   return out + "'";
 }
 
-std::string DataSource(const CParvistoPDoc& doc) { return doc.DSNNAME.empty() ? "PV_DATA_P" : doc.DSNNAME; }
+std::string DataSource(const CParvistoPDoc& doc) {
+  return doc.DSNNAME.empty() ? "PV_DATA_P" : doc.DSNNAME;
+}
 
 }  // namespace
 
@@ -35,7 +37,8 @@ std::string CBackupDlg::BackupPathFor(const std::string& databasePath) {
   // The backup always lies beside the database.
   const size_t cut = databasePath.find_last_of("/\\");
   const std::string folder = cut == std::string::npos ? std::string() : databasePath.substr(0, cut);
-  const std::string sep = cut == std::string::npos ? std::string("\\") : databasePath.substr(cut, 1);
+  const std::string sep =
+      cut == std::string::npos ? std::string("\\") : databasePath.substr(cut, 1);
   return folder + sep + "PV_DATA_P.bak";
 }
 
@@ -116,7 +119,8 @@ void CBackupDlg::OnCompact() {
   m_pDoc->WriteLog("Compact db btn pressed");
   const int result = CompactDatabase(nullptr);
   if (result == kCompacted)
-    m_pDoc->MessageBox("Database successfully compacted\nYou may continue as normal", "Parvisto", MB_OK);
+    m_pDoc->MessageBox("Database successfully compacted\nYou may continue as normal", "Parvisto",
+                       MB_OK);
   else if (result == kDisabled)
     m_pDoc->MessageBox("Database compaction is switched off (DisableCompact)", "Parvisto", MB_OK);
 }

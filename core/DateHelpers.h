@@ -12,7 +12,8 @@ using PvTime = std::int64_t;
 // Results of ParseDateText besides success (the values of the usual HRESULT codes).
 constexpr std::int32_t kDateParseOk = 0;
 constexpr std::int32_t kDateParseOutOfRange = static_cast<std::int32_t>(0x80004005u);  // E_FAIL
-constexpr std::int32_t kDateParseUnrepresentable = static_cast<std::int32_t>(0x80070057u);  // E_INVALIDARG
+constexpr std::int32_t kDateParseUnrepresentable =
+    static_cast<std::int32_t>(0x80070057u);  // E_INVALIDARG
 
 // "N/A" for 1, "No date provided" for 0 and 2, else the local date as dd/mm/yyyy.
 std::string DateToText(PvTime value);

@@ -11,118 +11,95 @@ const char* const CDayLog::kDefaultFolder = "C:\\Parvisto\\Logs\\";
 
 namespace {
 
-std::string FileDate(std::time_t when)
-{
-    const std::tm tm = pv::LocalTime(when);
-    char buffer[32];
-    return std::string(buffer, std::strftime(buffer, sizeof buffer, "%d-%m-%Y", &tm));
+std::string FileDate(std::time_t when) {
+  const std::tm tm = pv::LocalTime(when);
+  char buffer[32];
+  return std::string(buffer, std::strftime(buffer, sizeof buffer, "%d-%m-%Y", &tm));
 }
 
-std::string LineTime(std::time_t when)
-{
-    const std::tm tm = pv::LocalTime(when);
-    char buffer[48];
-    return std::string(buffer, std::strftime(buffer, sizeof buffer, "%d-%m-%Y %H:%M:%S", &tm));
+std::string LineTime(std::time_t when) {
+  const std::tm tm = pv::LocalTime(when);
+  char buffer[48];
+  return std::string(buffer, std::strftime(buffer, sizeof buffer, "%d-%m-%Y %H:%M:%S", &tm));
 }
 
-bool EndsWithNoCase(const std::string& name, const std::string& ending)
-{
-    return name.size() >= ending.size()
-        && strcasecmp(name.c_str() + name.size() - ending.size(), ending.c_str()) == 0;
+bool EndsWithNoCase(const std::string& name, const std::string& ending) {
+  return name.size() >= ending.size() &&
+         strcasecmp(name.c_str() + name.size() - ending.size(), ending.c_str()) == 0;
 }
 
-} // namespace
+}  // namespace
 
-CDayLog::CDayLog()
-    : m_logFilePath(&m_ownFolder), m_wsid(&m_ownWSID)
-{
+CDayLog::CDayLog() : m_logFilePath(&m_ownFolder), m_wsid(&m_ownWSID) {}
+
+void CDayLog::Attach(std::string* logFilePath, const int* wsid) {
+  m_logFilePath = logFilePath ? logFilePath : &m_ownFolder;
+  m_wsid = wsid ? wsid : &m_ownWSID;
 }
 
-void CDayLog::Attach(std::string* logFilePath, const int* wsid)
-{
-    m_logFilePath = logFilePath ? logFilePath : &m_ownFolder;
-    m_wsid = wsid ? wsid : &m_ownWSID;
-}
+int CDayLog::Open(std::string folder) {
+  if (folder.empty()) {
+    *m_logFilePath = kDefaultFolder;
+    folder = kDefaultFolder;
+  }
+  const std::string name = FileDate(pv::GetClock().Now()) + ".txt";
+  m_file.Close();
 
-int CDayLog::Open(std::string folder)
-{
-    if (folder.empty()) {
-        *m_logFilePath = kDefaultFolder;
-        folder = kDefaultFolder;
-    }
-    const std::string name = FileDate(pv::GetClock().Now()) + ".txt";
-    m_file.Close();
-
-    const std::string mappedFolder = pv::MapPath(folder);
-    const std::string path = pv::JoinPath(mappedFolder, name);
-    if (m_file.Open(path, FileOpenMode::AppendShared)) {
-        m_file.SeekToEnd();
-        return 0;
-    }
-    // One level only: a log folder whose parent is gone stays closed.
-    if (CreateOneFolder(mappedFolder) && m_file.Open(path, FileOpenMode::AppendShared))
-        m_file.SeekToEnd();
+  const std::string mappedFolder = pv::MapPath(folder);
+  const std::string path = pv::JoinPath(mappedFolder, name);
+  if (m_file.Open(path, FileOpenMode::AppendShared)) {
+    m_file.SeekToEnd();
     return 0;
+  }
+  // One level only: a log folder whose parent is gone stays closed.
+  if (CreateOneFolder(mappedFolder) && m_file.Open(path, FileOpenMode::AppendShared))
+    m_file.SeekToEnd();
+  return 0;
 }
 
-bool CDayLog::Close()
-{
-    return m_file.Close();
+bool CDayLog::Close() { return m_file.Close(); }
+
+std::string CDayLog::FormatLine(std::time_t when, int wsid, const std::string& text) {
+  std::string line = LineTime(when);
+  line += " WSID: ";
+  line += std::to_string(wsid);
+  line += '\t';
+  line += text;
+  line += "\r\n";
+  return line;
 }
 
-std::string CDayLog::FormatLine(std::time_t when, int wsid, const std::string& text)
-{
-    std::string line = LineTime(when);
-    line += " WSID: ";
-    line += std::to_string(wsid);
-    line += '\t';
-    line += text;
-    line += "\r\n";
-    return line;
+int CDayLog::Write(const std::string& text) {
+  try {
+    if (!m_file.IsOpen()) Open(*m_logFilePath);
+    if (!m_file.IsOpen()) return 2;
+    return m_file.Write(FormatLine(pv::GetClock().Now(), *m_wsid, text)) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
-int CDayLog::Write(const std::string& text)
-{
-    try {
-        if (!m_file.IsOpen())
-            Open(*m_logFilePath);
-        if (!m_file.IsOpen())
-            return 2;
-        return m_file.Write(FormatLine(pv::GetClock().Now(), *m_wsid, text)) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
-}
-
-void CDayLog::DeleteOldFiles(const std::string& folder, const std::string& extension,
-                             int ageDays)
-{
-    if (folder.empty() || ageDays < 1)
-        return;
-    const std::int64_t cutoff =
-        static_cast<std::int64_t>(pv::GetClock().Now()) - static_cast<std::int64_t>(ageDays) * 86400;
-    DeleteOldFilesIn(pv::MapPath(folder), folder, extension, cutoff);
+void CDayLog::DeleteOldFiles(const std::string& folder, const std::string& extension, int ageDays) {
+  if (folder.empty() || ageDays < 1) return;
+  const std::int64_t cutoff =
+      static_cast<std::int64_t>(pv::GetClock().Now()) - static_cast<std::int64_t>(ageDays) * 86400;
+  DeleteOldFilesIn(pv::MapPath(folder), folder, extension, cutoff);
 }
 
 void CDayLog::DeleteOldFilesIn(const std::string& mappedFolder, const std::string& shownFolder,
-                               const std::string& extension, std::int64_t cutoff)
-{
-    std::vector<FolderEntry> entries;
-    if (!ListFolder(mappedFolder, entries))
-        return;
-    for (const FolderEntry& entry : entries) {
-        if (!EndsWithNoCase(entry.Name, extension))
-            continue;
-        const std::string path = pv::JoinPath(mappedFolder, entry.Name);
-        const std::string shownPath = shownFolder + "\\" + entry.Name;
-        if (entry.IsFolder) {
-            DeleteOldFilesIn(path, shownPath, extension, cutoff);
-            continue;
-        }
-        std::int64_t created = 0;
-        if (!GetFileCreationTime(path, created) || created >= cutoff)
-            continue;
-        if (DeleteOneFile(path))
-            Write(shownPath + " deleted");
+                               const std::string& extension, std::int64_t cutoff) {
+  std::vector<FolderEntry> entries;
+  if (!ListFolder(mappedFolder, entries)) return;
+  for (const FolderEntry& entry : entries) {
+    if (!EndsWithNoCase(entry.Name, extension)) continue;
+    const std::string path = pv::JoinPath(mappedFolder, entry.Name);
+    const std::string shownPath = shownFolder + "\\" + entry.Name;
+    if (entry.IsFolder) {
+      DeleteOldFilesIn(path, shownPath, extension, cutoff);
+      continue;
     }
+    std::int64_t created = 0;
+    if (!GetFileCreationTime(path, created) || created >= cutoff) continue;
+    if (DeleteOneFile(path)) Write(shownPath + " deleted");
+  }
 }

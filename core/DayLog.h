@@ -10,45 +10,45 @@
 // update programs, at the same time) append lines. Never shows anything and never stops
 // the program: failures are return values.
 class CDayLog {
-public:
-    static const char* const kDefaultFolder;  // "C:\Parvisto\Logs\"
+ public:
+  static const char* const kDefaultFolder;  // "C:\Parvisto\Logs\"
 
-    CDayLog();
+  CDayLog();
 
-    // Points the log at the document's settings; the log reads them at each use and sets
-    // the folder to the default when it is empty. Until attached the log uses its own.
-    void Attach(std::string* logFilePath, const int* wsid);
+  // Points the log at the document's settings; the log reads them at each use and sets
+  // the folder to the default when it is empty. Until attached the log uses its own.
+  void Attach(std::string* logFilePath, const int* wsid);
 
-    // Opens the day's file in `folder` (in the settings' form, e.g. "C:\...\Logs\"),
-    // closing the one open until then. An empty folder means the default folder, which is
-    // also stored in the attached setting. The file name takes the date of this moment
-    // and keeps it until the next Open. Returns 0; IsOpen() tells whether it worked.
-    int Open(std::string folder);
-    bool IsOpen() const { return m_file.IsOpen(); }
-    // False when closing reported a file error.
-    bool Close();
+  // Opens the day's file in `folder` (in the settings' form, e.g. "C:\...\Logs\"),
+  // closing the one open until then. An empty folder means the default folder, which is
+  // also stored in the attached setting. The file name takes the date of this moment
+  // and keeps it until the next Open. Returns 0; IsOpen() tells whether it worked.
+  int Open(std::string folder);
+  bool IsOpen() const { return m_file.IsOpen(); }
+  // False when closing reported a file error.
+  bool Close();
 
-    // Appends one line: 1 written, 2 no log file could be opened, 0 writing failed.
-    int Write(const std::string& text);
+  // Appends one line: 1 written, 2 no log file could be opened, 0 writing failed.
+  int Write(const std::string& text);
 
-    // Deletes the files in `folder` (and in its sub-folders whose names end the same way)
-    // whose names end in `extension` (".txt", ".wav") and that were created more than
-    // `ageDays` days ago. `ageDays` below 1 keeps every file. Each deletion is logged.
-    void DeleteOldFiles(const std::string& folder, const std::string& extension, int ageDays);
+  // Deletes the files in `folder` (and in its sub-folders whose names end the same way)
+  // whose names end in `extension` (".txt", ".wav") and that were created more than
+  // `ageDays` days ago. `ageDays` below 1 keeps every file. Each deletion is logged.
+  void DeleteOldFiles(const std::string& folder, const std::string& extension, int ageDays);
 
-    // The path of the open file on this platform, empty when none is open.
-    const std::string& FilePath() const { return m_file.Path(); }
+  // The path of the open file on this platform, empty when none is open.
+  const std::string& FilePath() const { return m_file.Path(); }
 
-    // The line as it is written, "dd-mm-yyyy HH:MM:SS WSID: n\t<text>\r\n".
-    static std::string FormatLine(std::time_t when, int wsid, const std::string& text);
+  // The line as it is written, "dd-mm-yyyy HH:MM:SS WSID: n\t<text>\r\n".
+  static std::string FormatLine(std::time_t when, int wsid, const std::string& text);
 
-private:
-    void DeleteOldFilesIn(const std::string& mappedFolder, const std::string& shownFolder,
-                          const std::string& extension, std::int64_t cutoff);
+ private:
+  void DeleteOldFilesIn(const std::string& mappedFolder, const std::string& shownFolder,
+                        const std::string& extension, std::int64_t cutoff);
 
-    CPlainFile m_file;
-    std::string m_ownFolder;
-    int m_ownWSID = 0;
-    std::string* m_logFilePath;
-    const int* m_wsid;
+  CPlainFile m_file;
+  std::string m_ownFolder;
+  int m_ownWSID = 0;
+  std::string* m_logFilePath;
+  const int* m_wsid;
 };

@@ -9,13 +9,15 @@
 #include "platform/Prompter.h"
 
 void CParvistoPDoc::OnCompactDatabase() {
-  std::map<std::string, std::string> fields = {{"DatabasePath", MdbPath}, {"BackupFolder", MdbBackupPath}};
+  std::map<std::string, std::string> fields = {{"DatabasePath", MdbPath},
+                                               {"BackupFolder", MdbBackupPath}};
   if (Prompter().RunDialog("BackupDlg", fields) != IDOK) return;
   std::string database = fields["DatabasePath"];
   std::string folder = fields["BackupFolder"];
   std::error_code ec;
   if (!folder.empty() && !std::filesystem::exists(pv::MapPath(folder), ec)) {
-    if (MessageBox("Backup folder doesn't exist - do you wish to create?", "Error", MB_YESNO) == IDYES) {
+    if (MessageBox("Backup folder doesn't exist - do you wish to create?", "Error", MB_YESNO) ==
+        IDYES) {
       MakeSettingsFolder(folder);
     } else {
       MessageBox("Please select a new backup folder", "Parvisto", MB_OK);

@@ -6,7 +6,8 @@
 #include "platform/Prompter.h"
 
 int CParvistoPDoc::ReadINIAttendanceCodes() {
-  return CAttendanceCodeFile::Read(m_pAttCodesFile, InterfaceType, m_AttCodes, kAttendanceCodeCapacity,
+  return CAttendanceCodeFile::Read(m_pAttCodesFile, InterfaceType, m_AttCodes,
+                                   kAttendanceCodeCapacity,
                                    [this](const std::string& line) { WriteLog(line); });
 }
 
@@ -20,5 +21,6 @@ void CParvistoPDoc::ReadLessonMappingINI() {
 void CParvistoPDoc::ClearLessonMappings() {
   WriteLog("Max Lessons: " + std::to_string(m_nMaxLessons));
   if (m_nMaxLessons == 0) m_nMaxLessons = 50;
-  for (int i = 0; i < m_nMaxLessons && i < kLessonMappingCapacity; ++i) m_LessonMappings[i] = TwoStringRecord();
+  for (int i = 0; i < m_nMaxLessons && i < kLessonMappingCapacity; ++i)
+    m_LessonMappings[i] = TwoStringRecord();
 }

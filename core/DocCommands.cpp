@@ -8,9 +8,7 @@ void CParvistoPDoc::OnOnlineKnowledgebase() {
   Opener().Open("https://" + m_strSupportHost + "/support/index.php?Default&product=7");
 }
 
-void CParvistoPDoc::OnHelpTopics() {
-  Opener().Open(m_strUserGuideURL);
-}
+void CParvistoPDoc::OnHelpTopics() { Opener().Open(m_strUserGuideURL); }
 
 // The number-trace page knows a few more MIS than the web reports: unknown interface
 // types go as their own number.
@@ -42,9 +40,7 @@ std::string CParvistoPDoc::NumberTraceURL() const {
          "&product=1&system=" + NumberTraceSystemCode(InterfaceType);
 }
 
-void CParvistoPDoc::OnSearchPhoneNumber() {
-  Opener().Open(NumberTraceURL());
-}
+void CParvistoPDoc::OnSearchPhoneNumber() { Opener().Open(NumberTraceURL()); }
 
 void CParvistoPDoc::OnViewLogFile() {
   std::string path = LogFilePath;

@@ -14,15 +14,15 @@ struct CDayServices {
   // MIS reference data at the first start of a day. Relationship codes: the number of
   // stored codes (CMIS table) or the result of the report-file readers, where a
   // negative result means a report without usable data. Unset: 0.
-  std::function<int()> ReadRelationCodes;           // stored codes (SIMS 7 and CMIS)
-  std::function<int()> GetRelationshipCodesSIMS7;   // through the SIMS 7 bridge
-  std::function<int()> GetCMISRelationCodes;        // fetched from CMIS
-  std::function<std::string()> GetCMISSetID;        // this year's set id, "" when none
-  std::function<int()> GetSEEMISRelationCodes;      // from the SEEMIS contacts report
-  std::function<int()> GetWSRelationCodes;          // from the Vadide Zuzuze report
+  std::function<int()> ReadRelationCodes;          // stored codes (SIMS 7 and CMIS)
+  std::function<int()> GetRelationshipCodesSIMS7;  // through the SIMS 7 bridge
+  std::function<int()> GetCMISRelationCodes;       // fetched from CMIS
+  std::function<std::string()> GetCMISSetID;       // this year's set id, "" when none
+  std::function<int()> GetSEEMISRelationCodes;     // from the SEEMIS contacts report
+  std::function<int()> GetWSRelationCodes;         // from the Vadide Zuzuze report
   // Deletes the cached XML files of a helper program, by MIS kind (6, 8, 9).
   std::function<void(int misKind)> DeleteHelperXmlFiles;
-  std::function<void()> LogFilters;                 // "Filters:" and every filter row
+  std::function<void()> LogFilters;  // "Filters:" and every filter row
 
   // Pupil list and the day's data. Unset GetStudentData reads as loaded (1).
   std::function<int()> GetStudentData;
@@ -33,8 +33,8 @@ struct CDayServices {
   std::function<void()> SetupLanguageData;
   std::function<int()> GetMotherTongue;
   std::function<int()> ReadLDetailRewriteINI;
-  std::function<int()> GetMISStudentCount;         // unset: 0
-  std::function<int()> LogTemp2Count;              // unset: the rows of Temp2
-  std::function<int()> CountSentCalls;             // unset: 0
-  std::function<int()> GetLanguageInfo;            // refills Languages from the service
+  std::function<int()> GetMISStudentCount;  // unset: 0
+  std::function<int()> LogTemp2Count;       // unset: the rows of Temp2
+  std::function<int()> CountSentCalls;      // unset: 0
+  std::function<int()> GetLanguageInfo;     // refills Languages from the service
 };

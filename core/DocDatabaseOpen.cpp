@@ -133,7 +133,8 @@ int CParvistoPDoc::OpenADOConnection(const std::string& dataSource) {
   return 1;
 }
 
-HRESULT CParvistoPDoc::ExecuteADOCommand(const std::string& sql, const std::vector<OdbcParam>& params) {
+HRESULT CParvistoPDoc::ExecuteADOCommand(const std::string& sql,
+                                         const std::vector<OdbcParam>& params) {
   if (!m_pADOConnection || !m_pADOConnection->IsOpen()) return E_POINTER;
   return m_pADOConnection->ExecuteSQL(sql, params);
 }

@@ -9,7 +9,8 @@
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
 
-int CParvistoPDoc::ShowErrorMessage(int number, const std::string& detail, const std::string& title) {
+int CParvistoPDoc::ShowErrorMessage(int number, const std::string& detail,
+                                    const std::string& title) {
   WriteLog(ErrorMessageLogLine(number));
   ErrorMessageContent content;
   if (!BuildErrorMessage(number, detail, title, m_strHelpHost, content)) return 0;
@@ -39,6 +40,4 @@ void CParvistoPDoc::ShowSystemError(const std::string& operation) {
   MessageBox(SystemErrorMessage(operation, code), "Error", MB_OK);
 }
 
-std::string CParvistoPDoc::GetLastErrorText() {
-  return SystemErrorText(errno);
-}
+std::string CParvistoPDoc::GetLastErrorText() { return SystemErrorText(errno); }

@@ -6,13 +6,9 @@
 #include "platform/PlainFile.h"
 #include "platform/Prompter.h"
 
-void CParvistoPDoc::OpenLog() {
-  m_pLog->Open(LogFilePath);
-}
+void CParvistoPDoc::OpenLog() { m_pLog->Open(LogFilePath); }
 
-int CParvistoPDoc::WriteLog(const std::string& text) {
-  return m_pLog->Write(text);
-}
+int CParvistoPDoc::WriteLog(const std::string& text) { return m_pLog->Write(text); }
 
 int CParvistoPDoc::WriteLogAndShow(const std::string& text) {
   const int result = WriteLog(text);

@@ -17,7 +17,8 @@
 namespace {
 
 const char* const kReadOnlyMessage =
-    "An error has occurred setting up the database\n\nPlease ensure the file PV_DATA_P.mdb does not "
+    "An error has occurred setting up the database\n\nPlease ensure the file PV_DATA_P.mdb does "
+    "not "
     "have a 'Read-only' attribute set";
 
 std::string LocalIsoDate(std::time_t t) {
@@ -31,7 +32,8 @@ std::string LocalIsoDate(std::time_t t) {
 bool ParseInteger(const std::string& text, long long* value) {
   if (text.empty() || text.size() > 19) return false;
   for (size_t i = 0; i < text.size(); ++i)
-    if (!(std::isdigit(static_cast<unsigned char>(text[i])) || (i == 0 && text[i] == '-' && text.size() > 1)))
+    if (!(std::isdigit(static_cast<unsigned char>(text[i])) ||
+          (i == 0 && text[i] == '-' && text.size() > 1)))
       return false;
   errno = 0;
   *value = std::strtoll(text.c_str(), nullptr, 10);
@@ -41,9 +43,10 @@ bool ParseInteger(const std::string& text, long long* value) {
 }  // namespace
 
 int CParvistoPDoc::AddDate(const std::string& day) {
-  m_CurrentDayTable.m_hr = GetLocalSession() ? GetLocalSession()->ExecuteSQL(
-                                                   "INSERT INTO [Date] ([Date]) VALUES (?)", {OdbcParam::Text(day)})
-                                             : E_FAIL;
+  m_CurrentDayTable.m_hr =
+      GetLocalSession() ? GetLocalSession()->ExecuteSQL("INSERT INTO [Date] ([Date]) VALUES (?)",
+                                                        {OdbcParam::Text(day)})
+                        : E_FAIL;
   if (m_CurrentDayTable.m_hr == S_OK) return 0;
   WriteLog("Error adding date");
   return 1;
@@ -55,11 +58,14 @@ int CParvistoPDoc::DeleteDateTable() {
   return 1;
 }
 
-int CParvistoPDoc::DeleteTempTable() { return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Temp2") == S_OK ? 0 : 1; }
+int CParvistoPDoc::DeleteTempTable() {
+  return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Temp2") == S_OK ? 0 : 1;
+}
 
 int CParvistoPDoc::TruncateUpdateCall() {
   m_CurrentDayTable.ExecuteSQL("DELETE * FROM UpdateCall WHERE dateexpected = 'no date provided'");
-  return m_CurrentDayTable.ExecuteSQL("DELETE * FROM UpdateCall WHERE DateDiff('d', dateexpected, Now()) > 14") == S_OK
+  return m_CurrentDayTable.ExecuteSQL(
+             "DELETE * FROM UpdateCall WHERE DateDiff('d', dateexpected, Now()) > 14") == S_OK
              ? 0
              : 1;
 }
@@ -68,11 +74,15 @@ int CParvistoPDoc::DeleteCMISRelations() {
   return m_CurrentDayTable.ExecuteSQL("DELETE * FROM CMISRelations") == S_OK ? 0 : 1;
 }
 
-int CParvistoPDoc::DeleteCurrentDay() { return m_CurrentDayTable.ExecuteSQL("DELETE * FROM CurrentDay") == S_OK ? 0 : 1; }
+int CParvistoPDoc::DeleteCurrentDay() {
+  return m_CurrentDayTable.ExecuteSQL("DELETE * FROM CurrentDay") == S_OK ? 0 : 1;
+}
 
 int CParvistoPDoc::DeleteAddresses() {
-  return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Address WHERE SchoolID = " + std::to_string(SchID)) == S_OK ? 0
-                                                                                                              : 1;
+  return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Address WHERE SchoolID = " +
+                                      std::to_string(SchID)) == S_OK
+             ? 0
+             : 1;
 }
 
 int CParvistoPDoc::DeleteSEEMISParent() {
@@ -80,13 +90,20 @@ int CParvistoPDoc::DeleteSEEMISParent() {
   if (InterfaceType == 16)
     SettingsDeleteFile(SettingsJoin(folder, "ParentContacts.xml"));
   else if (InterfaceType == 17)
-    SettingsDeleteFile(SettingsJoin(SettingsJoin(folder, "Scholarpack"), "ScholarPackContacts.xml"));
+    SettingsDeleteFile(
+        SettingsJoin(SettingsJoin(folder, "Scholarpack"), "ScholarPackContacts.xml"));
   return m_CurrentDayTable.ExecuteSQL("DELETE * FROM SEEMISParent") == S_OK ? 0 : 1;
 }
 
-int CParvistoPDoc::DeleteAgents() { return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Agents") == S_OK ? 0 : 1; }
-int CParvistoPDoc::DeleteEmails() { return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Emails") == S_OK ? 0 : 1; }
-int CParvistoPDoc::DeleteTeachers() { return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Teachers") == S_OK ? 0 : 1; }
+int CParvistoPDoc::DeleteAgents() {
+  return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Agents") == S_OK ? 0 : 1;
+}
+int CParvistoPDoc::DeleteEmails() {
+  return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Emails") == S_OK ? 0 : 1;
+}
+int CParvistoPDoc::DeleteTeachers() {
+  return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Teachers") == S_OK ? 0 : 1;
+}
 int CParvistoPDoc::DeleteTelephones() {
   return m_CurrentDayTable.ExecuteSQL("DELETE * FROM Telephones") == S_OK ? 0 : 1;
 }
@@ -188,7 +205,8 @@ int CParvistoPDoc::FirstTimeRunToday() {
       temp2Count = m_DayServices.LogTemp2Count();
     } else if (OdbcSession* session = GetLocalSession()) {
       OdbcQuery count;
-      if (SUCCEEDED(count.Open(*session, "SELECT COUNT(*) FROM Temp2")) && count.MoveFirst() == S_OK)
+      if (SUCCEEDED(count.Open(*session, "SELECT COUNT(*) FROM Temp2")) &&
+          count.MoveFirst() == S_OK)
         temp2Count = count.GetInt(0);
     }
     if (temp2Count < misCount || temp2Count == 0) {
@@ -212,7 +230,8 @@ int CParvistoPDoc::FirstTimeRunToday() {
   const int month = pv::LocalTime(now).tm_mon + 1;
   if (InterfaceType == 1 && SIMSAttendance7 == 1) {
     const int stored = m_DayServices.ReadRelationCodes ? m_DayServices.ReadRelationCodes() : 0;
-    if (stored <= 2 && m_DayServices.GetRelationshipCodesSIMS7) m_DayServices.GetRelationshipCodesSIMS7();
+    if (stored <= 2 && m_DayServices.GetRelationshipCodesSIMS7)
+      m_DayServices.GetRelationshipCodesSIMS7();
   } else if (m_nMISKind == 1) {
     const int stored = m_DayServices.ReadRelationCodes ? m_DayServices.ReadRelationCodes() : 0;
     if (stored == 0 && m_DayServices.GetCMISRelationCodes) m_DayServices.GetCMISRelationCodes();
@@ -233,7 +252,8 @@ int CParvistoPDoc::FirstTimeRunToday() {
       }
     }
   } else if (InterfaceType == 8) {
-    if (m_DayServices.GetSEEMISRelationCodes) relationResult = m_DayServices.GetSEEMISRelationCodes();
+    if (m_DayServices.GetSEEMISRelationCodes)
+      relationResult = m_DayServices.GetSEEMISRelationCodes();
   } else if (InterfaceType == 11) {
     if (m_DayServices.GetWSRelationCodes) relationResult = m_DayServices.GetWSRelationCodes();
   } else if (InterfaceType == 18 || m_nMISKind == 8 || m_nMISKind == 9) {
@@ -247,7 +267,8 @@ int CParvistoPDoc::FirstTimeRunToday() {
   CheckDBBusyTable();
 
   if (m_DayServices.UpdateWait) m_DayServices.UpdateWait("Searching for student data", "");
-  if (relationResult >= 0 && m_DayServices.GetStudentData && m_DayServices.GetStudentData() == 0) return 0;
+  if (relationResult >= 0 && m_DayServices.GetStudentData && m_DayServices.GetStudentData() == 0)
+    return 0;
 
   if (m_DayServices.GetLastUsedReport) m_DayServices.GetLastUsedReport();
   if (m_DayServices.GetBlockList) m_DayServices.GetBlockList();
@@ -273,8 +294,10 @@ void CParvistoPDoc::OnForceNewDay() {
   const int sent = m_DayServices.CountSentCalls ? m_DayServices.CountSentCalls() : 0;
   if (sent > 0) {
     const int answer = MessageBox(
-        "WARNING: Calls have been sent from your school today. \nForcing a new day will affect all users of "
-        "Parvisto in school,\nwill not stop your calls, and they will disappear from your 'Current Day'\n\nTo "
+        "WARNING: Calls have been sent from your school today. \nForcing a new day will affect all "
+        "users of "
+        "Parvisto in school,\nwill not stop your calls, and they will disappear from your 'Current "
+        "Day'\n\nTo "
         "view them use the 'Report Wizard'\n\nAre you sure you want to Force a New Day?",
         "Force New Day", MB_YESNO | MB_ICONWARNING);
     if (answer != IDYES) {
@@ -286,18 +309,20 @@ void CParvistoPDoc::OnForceNewDay() {
   if (DeleteDateTable() != 0) {
     WriteLog("DB error in Force New Day");
     MessageBox(
-        "WARNING:\n\nParvisto was unable to Force New Day\n\nPlease refer to your System Administrator\nPlease "
+        "WARNING:\n\nParvisto was unable to Force New Day\n\nPlease refer to your System "
+        "Administrator\nPlease "
         "refer to Parvisto Knowledgebase entry",
         "Parvisto", MB_OK);
   }
-  MessageBox("Ok - program will now shutdown\nPlease restart the application to continue", "Parvisto",
-             MB_OK | MB_ICONINFORMATION);
+  MessageBox("Ok - program will now shutdown\nPlease restart the application to continue",
+             "Parvisto", MB_OK | MB_ICONINFORMATION);
   OnCloseDocument();
 }
 
 int CParvistoPDoc::DeleteSettingsFiles() {
   const int answer = MessageBox(
-      "Are you sure you want to delete Parvistos Settings.INI file?\nSome local settings will be lost and next "
+      "Are you sure you want to delete Parvistos Settings.INI file?\nSome local settings will be "
+      "lost and next "
       "time Parvisto is run you will be at the 'Initial install' stage",
       "Parvisto", MB_YESNO);
   if (answer != IDYES) {
@@ -308,7 +333,8 @@ int CParvistoPDoc::DeleteSettingsFiles() {
   const bool deleted = SettingsDeleteFile(GetLocalSettingsPath());
   SettingsDeleteFile(SettingsJoin(folder, "PVSettings.INI"));
   MessageBox(deleted ? "Settings file deleted"
-                     : "Settings file could not be deleted\nPlease delete manually : x:\\Parvisto\\PVSettings.INI",
+                     : "Settings file could not be deleted\nPlease delete manually : "
+                       "x:\\Parvisto\\PVSettings.INI",
              "Parvisto", MB_OK);
   OnForceNewDay();
   return 2;

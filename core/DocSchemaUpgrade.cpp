@@ -45,7 +45,8 @@ const char* const kSEEMISParentSecond =
     "Par2WorkNo TEXT(20), Par2Email TEXT(50), Par2Rel TEXT(20), Par2ContactNo long)";
 const char* const kCMISRelationsCreate =
     "CREATE TABLE CMISRelations (RelCode TEXT(50), RelName TEXT(50), Selected long)";
-const char* const kCMISRelationsIndex = "CREATE INDEX idxRelCode ON CMISRelations (RelCode) WITH PRIMARY";
+const char* const kCMISRelationsIndex =
+    "CREATE INDEX idxRelCode ON CMISRelations (RelCode) WITH PRIMARY";
 
 // One table check: the statements run before the probe, the probe, the repair (each
 // statement run in turn, success judged by the last) and what follows a repair.
@@ -56,7 +57,7 @@ struct TableCheck {
   const char* probeColumns;
   const char* failureText;
   std::vector<const char*> repair;
-  const char* repairFallbackDrop;                // run when the repair failed, then:
+  const char* repairFallbackDrop;  // run when the repair failed, then:
   std::vector<const char*> repairFallback;
   std::vector<const char*> after;
   bool logResult;
@@ -65,7 +66,8 @@ struct TableCheck {
 }  // namespace
 
 void CParvistoPDoc::UpdateDatabaseSchema() {
-  for (const char* sql : kSchemaUpgrade) m_CurrentDayTable.ExecuteSQL(sql);  // existing columns fail
+  for (const char* sql : kSchemaUpgrade)
+    m_CurrentDayTable.ExecuteSQL(sql);  // existing columns fail
   WriteLog("Executed db updates");
 }
 
@@ -114,67 +116,106 @@ int RunCheck(CParvistoPDoc& doc, const TableCheck& check) {
 
 int CParvistoPDoc::CheckTemp2Table() {
   static const TableCheck check{
-      "Temp2", true, {},
+      "Temp2",
+      true,
+      {},
       "Forename, RecID, Selected, Surname, Yr_Reg, DOSRecID, Yr, Reg, ParentRecID, RollNo, House, "
       "Language, Parent2Block, ParentRecID2, HomeLanguage",
       "Temp2 failed to open - running rebuild",
-      {"ALTER TABLE Temp2 ADD COLUMN Language TEXT(10)", "ALTER TABLE Temp2 ADD COLUMN Parent2Block YESNO",
-       "ALTER TABLE Temp2 ADD COLUMN ParentRecID2 TEXT(50)", "ALTER TABLE Temp2 ADD COLUMN HomeLanguage TEXT(50)"},
-      nullptr, {}, {}, true};
+      {"ALTER TABLE Temp2 ADD COLUMN Language TEXT(10)",
+       "ALTER TABLE Temp2 ADD COLUMN Parent2Block YESNO",
+       "ALTER TABLE Temp2 ADD COLUMN ParentRecID2 TEXT(50)",
+       "ALTER TABLE Temp2 ADD COLUMN HomeLanguage TEXT(50)"},
+      nullptr,
+      {},
+      {},
+      true};
   return RunCheck(*this, check);
 }
 
 int CParvistoPDoc::CheckDBBusyTable() {
-  static const TableCheck check{"DBBusy", false, {}, "Busy",
+  static const TableCheck check{"DBBusy",
+                                false,
+                                {},
+                                "Busy",
                                 "DBBusy failed to open - running create table",
-                                {"CREATE TABLE DBBusy (Busy long)"}, nullptr, {}, {}, false};
+                                {"CREATE TABLE DBBusy (Busy long)"},
+                                nullptr,
+                                {},
+                                {},
+                                false};
   return RunCheck(*this, check);
 }
 
 int CParvistoPDoc::CheckPreviousDayTable() {
   static const TableCheck check{
-      "PreviousDay", true, {},
+      "PreviousDay",
+      true,
+      {},
       "CallID, ContactFirstName, ContactLastName, ContactTitle, DayPhone, Forename, Marks, RecID, "
-      "Relationship, SchoolID, Session, Status, Surname, TempTableID, TimeAdded, Yr_Reg, Response1, "
-      "Response2, DateExpected, ContactFirstName2, ContactLastName2, ContactTitle2, Phone2, Phone3, "
+      "Relationship, SchoolID, Session, Status, Surname, TempTableID, TimeAdded, Yr_Reg, "
+      "Response1, "
+      "Response2, DateExpected, ContactFirstName2, ContactLastName2, ContactTitle2, Phone2, "
+      "Phone3, "
       "Phone4, Phone5, Email, Block1, Block2, Block3, Block4, Block5, MsgPath, TextMessage, "
       "TimeResponse, LastNo, House, [Date], Language",
       "PreviousDay failed to open - running rebuild",
-      {"ALTER TABLE PreviousDay ADD COLUMN House TEXT(50)"}, nullptr, {}, {}, true};
+      {"ALTER TABLE PreviousDay ADD COLUMN House TEXT(50)"},
+      nullptr,
+      {},
+      {},
+      true};
   return RunCheck(*this, check);
 }
 
 int CParvistoPDoc::CheckCMISRelationsTable() {
-  static const TableCheck check{"CMISRelations", true, {kCMISRelationsIndex}, "RelCode, RelName, Selected",
+  static const TableCheck check{"CMISRelations",
+                                true,
+                                {kCMISRelationsIndex},
+                                "RelCode, RelName, Selected",
                                 "CMISRelations failed to open - attemting to create",
-                                {kCMISRelationsCreate}, "DROP TABLE CMISRelations", {kCMISRelationsCreate},
-                                {kCMISRelationsIndex}, true};
+                                {kCMISRelationsCreate},
+                                "DROP TABLE CMISRelations",
+                                {kCMISRelationsCreate},
+                                {kCMISRelationsIndex},
+                                true};
   return RunCheck(*this, check);
 }
 
 int CParvistoPDoc::CheckAddressTable() {
   static const TableCheck check{
-      "Address", true,
+      "Address",
+      true,
       {"ALTER TABLE Address ALTER COLUMN Salutation TEXT(200)",
        "ALTER TABLE CurrentDay ALTER COLUMN TextMessage TEXT(255)",
        "ALTER TABLE PreviousDay ALTER COLUMN TextMessage TEXT(255)",
        "ALTER TABLE ReportWizard ALTER COLUMN TextMessage TEXT(255)"},
-      "StudentID, Addr1, Salutation, SchoolID", "Address failed to open - running rebuild",
+      "StudentID, Addr1, Salutation, SchoolID",
+      "Address failed to open - running rebuild",
       {"CREATE TABLE Address (StudentID TEXT(50) NOT NULL CONSTRAINT PK_Address PRIMARY KEY, "
        "Addr1 TEXT(255), Salutation TEXT(200), SchoolID long)"},
-      nullptr, {}, {}, true};
+      nullptr,
+      {},
+      {},
+      true};
   return RunCheck(*this, check);
 }
 
 int CParvistoPDoc::CheckSEEMISParentTable() {
   static const TableCheck check{
-      "SEEMISParent", true, {},
-      "RecID, Par1FirstName, Par1LastName, Par1Title, Par1HomeNo, Par1MobileNo, Par1WorkNo, Par1Email, "
+      "SEEMISParent",
+      true,
+      {},
+      "RecID, Par1FirstName, Par1LastName, Par1Title, Par1HomeNo, Par1MobileNo, Par1WorkNo, "
+      "Par1Email, "
       "Par1Rel, Par1ContactNo, Par2FirstName, Par2LastName, Par2Title, Par2HomeNo, Par2MobileNo, "
       "Par2WorkNo, Par2Email, Par2Rel, Par2ContactNo",
       "SEEMISParent failed to open - attemting to create",
-      {kSEEMISParentFirst}, "DROP TABLE SEEMISParent", {kSEEMISParentSecond},
-      {"CREATE INDEX idxRecID ON SEEMISParent (RecID)"}, true};
+      {kSEEMISParentFirst},
+      "DROP TABLE SEEMISParent",
+      {kSEEMISParentSecond},
+      {"CREATE INDEX idxRecID ON SEEMISParent (RecID)"},
+      true};
   return RunCheck(*this, check);
 }
 
@@ -185,8 +226,9 @@ namespace {
 int LoadLanguageRows(CParvistoPDoc& doc) {
   OdbcSession* session = doc.GetLocalSession();
   if (session == nullptr) return 0;
-  const std::string sql = "SELECT LanguageID, Description, FirstLangCode FROM Languages WHERE SchoolID = " +
-                          std::to_string(doc.SchID) + " OR SchoolID = 0";
+  const std::string sql =
+      "SELECT LanguageID, Description, FirstLangCode FROM Languages WHERE SchoolID = " +
+      std::to_string(doc.SchID) + " OR SchoolID = 0";
   OdbcQuery query;
   if (SUCCEEDED(query.Open(*session, sql))) {
     LanguageEntry* list = doc.m_Languages;
@@ -195,7 +237,8 @@ int LoadLanguageRows(CParvistoPDoc& doc) {
     list[0].Description = "English only";
     list[0].FirstLanguageCode = "ENG";
     int count = 1;
-    for (HRESULT hr = query.MoveFirst(); hr == S_OK && count < kLanguageCapacity; hr = query.MoveNext()) {
+    for (HRESULT hr = query.MoveFirst(); hr == S_OK && count < kLanguageCapacity;
+         hr = query.MoveNext()) {
       LanguageEntry entry;
       entry.LanguageID = query.GetInt(0);
       entry.Description = query.GetText(1);

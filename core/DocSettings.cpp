@@ -117,8 +117,10 @@ void CParvistoPDoc::ReadLogAndAudioFolders(const std::string& file) {
     AudioPath = ReadINIString("AudioPath", audioDefault, file);
     if (AudioPath.empty()) AudioPath = audioDefault;
   }
-  if (LogFilePath.empty()) LogFilePath = SettingsJoin(m_strProgramFolder, "Logs") + SettingsSeparator(m_strProgramFolder);
-  if (AudioPath.empty()) AudioPath = SettingsJoin(m_strProgramFolder, "Audio") + SettingsSeparator(m_strProgramFolder);
+  if (LogFilePath.empty())
+    LogFilePath = SettingsJoin(m_strProgramFolder, "Logs") + SettingsSeparator(m_strProgramFolder);
+  if (AudioPath.empty())
+    AudioPath = SettingsJoin(m_strProgramFolder, "Audio") + SettingsSeparator(m_strProgramFolder);
 }
 
 void CParvistoPDoc::ReadLocalSettings() {
@@ -171,7 +173,8 @@ int CParvistoPDoc::ReadCentralSettings() {
 
   if (Enc > 0) {
     for (const SettingKey& k : CentralSettingKeys())
-      if ((k.Flags & kSettingPassword) && k.TextMember) this->*k.TextMember = UnscramblePassword(this->*k.TextMember);
+      if ((k.Flags & kSettingPassword) && k.TextMember)
+        this->*k.TextMember = UnscramblePassword(this->*k.TextMember);
   }
   if (SIMSGrpType.empty()) SIMSGrpType = "REGGP";
   m_strTeacherCentreSchoolID = G2Url;
@@ -212,9 +215,10 @@ void CParvistoPDoc::WriteLocalSettings() {
   const std::string file = GetLocalSettingsPath();
   pv::SetPrivateProfileFileMode(file, kPasswordFileMode);
   if (!WriteINIString("AudioPath", AudioPath, file)) {
-    MessageBox("You do not have sufficient access rights to amend settings within Parvisto\n\n"
-               "Please refer to your IT Administrator",
-               "Parvisto", MB_OK);
+    MessageBox(
+        "You do not have sufficient access rights to amend settings within Parvisto\n\n"
+        "Please refer to your IT Administrator",
+        "Parvisto", MB_OK);
     return;
   }
   WriteTableKeys(*this, LocalSettingKeys(), file, "AudioPath");

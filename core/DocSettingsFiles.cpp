@@ -28,18 +28,24 @@ const struct {
 void CParvistoPDoc::ReadLegacySettings() {
   const std::string file = SettingsJoin(m_strProgramFolder, "PVSettings.INI");
   static const char* const kLegacyKeys[] = {
-      "InterfaceType", "CallMode", "Country", "Demo", "DisableRefresh", "SchEmail",
-      "IgnoreDayNos", "IgnoreHomNos", "IgnoreMobNos", "IgnoreEmail", "SchName", "SchPhone",
-      "ShowCancelled", "SchSTD", "SchID", "VoiceMsg", "WriteBack", "Rep_UN", "Rep_CAN",
-      "Browser", "MdbPath", "MdbBackupPath", "SetID", "NoWriteback", "SQLLogin", "SQLPwd",
-      "ProxyAddress", "ProxyPort", "ProxyAddress_sec", "ProxyPort_sec", "ProxyUN", "ProxyPW",
-      "Timeout", "ProxyType", "UpdateReports", "TableOwner", "DBType", "ParResp",
-      "AllAttendCode", "AddYr", "Collate", "ReportPoints", "WSID", "AttendType",
-      "DataFilePath", "LogDays", "WavDays", "AutoPlay", "SIMSQLLogin", "SIMSQLPassword",
-      "SIMSServer", "Language", "DefaultScriptID", "MediaPlayerVol", "ReadINICodes",
-      "SheetFileName", "SheetName", "Timezone", "Enc", "EncOffset", "AutoUpdate", "BromSvrName",
-      "Filtersetup", "AmendTabOrder", "PhoenixName", "e1URL", "e1UN", "e1PW", "AMrollcall",
-      "PMrollcall", "StateID", "UseRepublic"};
+      "InterfaceType",    "CallMode",       "Country",       "Demo",
+      "DisableRefresh",   "SchEmail",       "IgnoreDayNos",  "IgnoreHomNos",
+      "IgnoreMobNos",     "IgnoreEmail",    "SchName",       "SchPhone",
+      "ShowCancelled",    "SchSTD",         "SchID",         "VoiceMsg",
+      "WriteBack",        "Rep_UN",         "Rep_CAN",       "Browser",
+      "MdbPath",          "MdbBackupPath",  "SetID",         "NoWriteback",
+      "SQLLogin",         "SQLPwd",         "ProxyAddress",  "ProxyPort",
+      "ProxyAddress_sec", "ProxyPort_sec",  "ProxyUN",       "ProxyPW",
+      "Timeout",          "ProxyType",      "UpdateReports", "TableOwner",
+      "DBType",           "ParResp",        "AllAttendCode", "AddYr",
+      "Collate",          "ReportPoints",   "WSID",          "AttendType",
+      "DataFilePath",     "LogDays",        "WavDays",       "AutoPlay",
+      "SIMSQLLogin",      "SIMSQLPassword", "SIMSServer",    "Language",
+      "DefaultScriptID",  "MediaPlayerVol", "ReadINICodes",  "SheetFileName",
+      "SheetName",        "Timezone",       "Enc",           "EncOffset",
+      "AutoUpdate",       "BromSvrName",    "Filtersetup",   "AmendTabOrder",
+      "PhoenixName",      "e1URL",          "e1UN",          "e1PW",
+      "AMrollcall",       "PMrollcall",     "StateID",       "UseRepublic"};
   for (const char* name : kLegacyKeys) {
     const SettingKey* k = FindSettingKey(name);
     if (!k) continue;
@@ -106,7 +112,8 @@ int CParvistoPDoc::LoadSettings(int nLoad) {
   if (RestoreDatabaseFromBackup() <= 0) {
     MessageBox("Sorry - cannot start Parvisto. Cannot access files on your server\n\nLocated at: " +
                    DataFilePath +
-                   "\n\nPlease check that your Mapped Network Drive to your server is connected, and try again",
+                   "\n\nPlease check that your Mapped Network Drive to your server is connected, "
+                   "and try again",
                "Parvisto", MB_OK);
     return 1;
   }
@@ -116,17 +123,20 @@ int CParvistoPDoc::LoadSettings(int nLoad) {
   const bool wsidThere = SettingsFileExists(SettingsJoin(folder, "WSID.INI"));
   std::string text;
   if (!wsidThere) {
-    text = "Warning: Parvisto cannot access its settings files on your server\n\nPlease ensure this "
-           "workstation can 'see' files located at the path : " +
-           folder +
-           "\n\nIf this path is wrong please click 'Yes' button and restart Parvisto\n\nOtherwise, "
-           "click 'No' ensuring this user has appropriate permissions to read/write to this path\n";
+    text =
+        "Warning: Parvisto cannot access its settings files on your server\n\nPlease ensure this "
+        "workstation can 'see' files located at the path : " +
+        folder +
+        "\n\nIf this path is wrong please click 'Yes' button and restart Parvisto\n\nOtherwise, "
+        "click 'No' ensuring this user has appropriate permissions to read/write to this path\n";
   } else {
-    text = "Warning: Parvisto cannot access its settings files on your server located at the path : " +
-           folder +
-           "\n\nThe settings file either does not exist, or is corrupted\n\nTo reset Parvisto back to "
-           "'Initial Setup' screen, Please click 'Yes' button and restart Parvisto\n\nOtherwise, click "
-           "'No' but you may need to check file PVCentralSettingsxxx.INI exists\n";
+    text =
+        "Warning: Parvisto cannot access its settings files on your server located at the path : " +
+        folder +
+        "\n\nThe settings file either does not exist, or is corrupted\n\nTo reset Parvisto back to "
+        "'Initial Setup' screen, Please click 'Yes' button and restart Parvisto\n\nOtherwise, "
+        "click "
+        "'No' but you may need to check file PVCentralSettingsxxx.INI exists\n";
   }
   if (MessageBox(text, "Parvisto", MB_YESNO | MB_ICONERROR) == IDYES) {
     // The central file serves the whole school: keep it as .bak instead of deleting it.

@@ -28,14 +28,17 @@ std::string FormatLocalDate(std::time_t t) {
 bool ParseInteger(const std::string& text, long long* value) {
   if (text.empty() || text.size() > 19) return false;
   for (size_t i = 0; i < text.size(); ++i)
-    if (!(std::isdigit(static_cast<unsigned char>(text[i])) || (i == 0 && text[i] == '-' && text.size() > 1)))
+    if (!(std::isdigit(static_cast<unsigned char>(text[i])) ||
+          (i == 0 && text[i] == '-' && text.size() > 1)))
       return false;
   errno = 0;
   *value = std::strtoll(text.c_str(), nullptr, 10);
   return errno == 0;
 }
 
-bool BeginsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+bool BeginsWith(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
 
 // Widths of the text columns the routines write (the same in both tables unless named).
 size_t ColumnWidth(const std::string& table, const std::string& column) {
@@ -73,8 +76,8 @@ class RowValues {
     const size_t width = ColumnWidth(table_, column);
     std::string kept = CutToCharacters(value, width, &cut);
     if (cut)
-      doc_.WriteLog(table_ + " result for call " + callId_ + ": " + column + " cut to " + std::to_string(width) +
-                    " characters");
+      doc_.WriteLog(table_ + " result for call " + callId_ + ": " + column + " cut to " +
+                    std::to_string(width) + " characters");
     columns_.push_back(column);
     params_.push_back(OdbcParam::Text(kept));
   }
@@ -108,7 +111,8 @@ class RowValues {
 
 // Runs one statement of a storing routine in a transaction of its own, or of the
 // caller's when the caller stores many records at once.
-bool Run(CParvistoPDoc& doc, const char* routine, const std::string& sql, const std::vector<OdbcParam>& params) {
+bool Run(CParvistoPDoc& doc, const char* routine, const std::string& sql,
+         const std::vector<OdbcParam>& params) {
   OdbcSession* session = doc.GetLocalSession();
   if (session == nullptr) {
     doc.WriteLog(std::string(routine) + ": the database is not open");
@@ -132,7 +136,8 @@ Prepared Prepare(CParvistoPDoc& doc, CallResultRecord& record, const char* routi
   Prepared p;
   if (record.CallID.empty()) record.CallID = "0";
   if (!ParseInteger(record.CallID, &p.callId) || p.callId < INT32_MIN || p.callId > INT32_MAX) {
-    doc.WriteLog(std::string(routine) + ": call id is not a number: " + record.CallID + "; record not stored");
+    doc.WriteLog(std::string(routine) + ": call id is not a number: " + record.CallID +
+                 "; record not stored");
     return p;
   }
   p.callIdText = std::to_string(p.callId);
@@ -142,7 +147,6 @@ Prepared Prepare(CParvistoPDoc& doc, CallResultRecord& record, const char* routi
   p.ok = true;
   return p;
 }
-
 
 // The merge of a result into the rows already stored for its call (steps shared by
 // both tables).
@@ -156,8 +160,8 @@ struct Merge {
   int rows = 0;
 };
 
-void MergeRow(Merge& m, std::string es, std::string et, const std::string& er, const std::string& etr,
-              bool timeRule) {
+void MergeRow(Merge& m, std::string es, std::string et, const std::string& er,
+              const std::string& etr, bool timeRule) {
   if (!es.empty()) {
     const size_t slash = es.find('/', 1);
     if (slash != std::string::npos) {
@@ -179,26 +183,30 @@ void MergeRow(Merge& m, std::string es, std::string et, const std::string& er, c
   if (timeRule && m.outTime == "-" && !etr.empty()) m.outTime = etr;
   const size_t open = et.find('[');
   const size_t close = et.find(']');
-  if (open != std::string::npos && close != std::string::npos && close > open) et.erase(open, close - open + 1);
+  if (open != std::string::npos && close != std::string::npos && close > open)
+    et.erase(open, close - open + 1);
   m.existingStatus = es;
   m.existingText = et;
   ++m.rows;
 }
 
-void ReadRowsOfCall(CParvistoPDoc& doc, const char* table, long long callId, Merge& m, bool timeRule) {
+void ReadRowsOfCall(CParvistoPDoc& doc, const char* table, long long callId, Merge& m,
+                    bool timeRule) {
   OdbcSession* session = doc.GetLocalSession();
   if (session == nullptr) return;
   OdbcQuery query;
-  const std::string sql = std::string("SELECT TextMessage, Status, Response1, TimeResponse FROM [") + table +
-                          "] WHERE CallID = ?";
+  const std::string sql =
+      std::string("SELECT TextMessage, Status, Response1, TimeResponse FROM [") + table +
+      "] WHERE CallID = ?";
   if (FAILED(query.Open(*session, sql, {OdbcParam::Int(callId)}))) return;  // reads as none found
   for (HRESULT hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext())
     MergeRow(m, query.GetText(1), query.GetText(0), query.GetText(2), query.GetText(3), timeRule);
   query.Close();
 }
 
-void InsertResult(CParvistoPDoc& doc, const char* routine, const char* table, const CallResultRecord& r,
-                  const Prepared& p, const std::string& pupil, const Merge& m) {
+void InsertResult(CParvistoPDoc& doc, const char* routine, const char* table,
+                  const CallResultRecord& r, const Prepared& p, const std::string& pupil,
+                  const Merge& m) {
   RowValues v(doc, table, p.callIdText);
   v.Text("RecID", pupil);
   v.Text("Surname", r.LastName);
@@ -245,8 +253,8 @@ void InsertResult(CParvistoPDoc& doc, const char* routine, const char* table, co
 Merge StartMerge(CParvistoPDoc& doc, const CallResultRecord& r, bool calledReplacement) {
   Merge m;
   const bool today = r.ResponseDate == FormatLocalDate(pv::GetClock().Now());
-  m.status = calllist::GetCallStatusText(calllist::RuleSettingsFromDocument(doc), r, r.Action1, std::atoi(r.SentIt.c_str()), today,
-                                         r.TxtSent);
+  m.status = calllist::GetCallStatusText(calllist::RuleSettingsFromDocument(doc), r, r.Action1,
+                                         std::atoi(r.SentIt.c_str()), today, r.TxtSent);
   if (calledReplacement && BeginsWith(m.status, "Call queuing") && r.CallTime.size() > 2)
     m.status = "Called, no response yet" + m.status.substr(12);
   m.response = calllist::GetResponseText(r.Action2, r.TxtSent);
@@ -266,8 +274,8 @@ void CParvistoPDoc::AddReportWizardRow(CallResultRecord record) {
   if (!p.ok) return;
   long long count = 0;
   if (!ParseInteger(record.RunTime, &count)) {
-    WriteLog("AddReportWizardRow: count is not a number: " + record.RunTime + "; record of call " + p.callIdText +
-             " not stored");
+    WriteLog("AddReportWizardRow: count is not a number: " + record.RunTime + "; record of call " +
+             p.callIdText + " not stored");
     return;
   }
   RowValues v(*this, "ReportWizard", p.callIdText);
@@ -342,14 +350,16 @@ void CParvistoPDoc::StorePreviousDayResult(CallResultRecord record) {
   const Prepared p = Prepare(*this, record, "StorePreviousDayResult");
   OdbcSession* session = GetLocalSession();
   if (!p.ok || session == nullptr) return;
-  const std::string pupil = !record.StrStudentID.empty() && (InterfaceType == 2 || InterfaceType == 8)
-                                ? record.StrStudentID
-                                : record.StudentID;
+  const std::string pupil =
+      !record.StrStudentID.empty() && (InterfaceType == 2 || InterfaceType == 8)
+          ? record.StrStudentID
+          : record.StudentID;
   OdbcTransaction transaction(*session);
   Merge m = StartMerge(*this, record, false);
   {
     OdbcQuery present;
-    if (SUCCEEDED(present.Open(*session, "SELECT COUNT(*) FROM PreviousDay WHERE RecID = ?", {OdbcParam::Text(pupil)})) &&
+    if (SUCCEEDED(present.Open(*session, "SELECT COUNT(*) FROM PreviousDay WHERE RecID = ?",
+                               {OdbcParam::Text(pupil)})) &&
         present.MoveFirst() == S_OK)
       m.rows += present.GetInt(0);
   }

@@ -41,8 +41,8 @@ int CParvistoPDoc::SetDbBusy(int busy) {
   const int owner = LockOwner(WSID);
   int value = 0;
   if (busy == 0) {
-    m_CurrentDayTable.m_hr =
-        session->ExecuteSQL("UPDATE [DbBusy] SET [Busy] = 0 WHERE [Busy] = ?", {OdbcParam::Int(owner)});
+    m_CurrentDayTable.m_hr = session->ExecuteSQL("UPDATE [DbBusy] SET [Busy] = 0 WHERE [Busy] = ?",
+                                                 {OdbcParam::Int(owner)});
     return ReadLock(*session, &value) && value == 0 ? 1 : 0;
   }
   // An empty table would let every workstation's update succeed without storing
@@ -53,8 +53,8 @@ int CParvistoPDoc::SetDbBusy(int busy) {
       return 0;
     }
   }
-  m_CurrentDayTable.m_hr =
-      session->ExecuteSQL("UPDATE [DbBusy] SET [Busy] = ? WHERE [Busy] = 0", {OdbcParam::Int(owner)});
+  m_CurrentDayTable.m_hr = session->ExecuteSQL("UPDATE [DbBusy] SET [Busy] = ? WHERE [Busy] = 0",
+                                               {OdbcParam::Int(owner)});
   if (FAILED(m_CurrentDayTable.m_hr)) {
     WriteLog("Upload lock cannot be taken: " + session->LastErrorText());
     return 0;

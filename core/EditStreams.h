@@ -7,7 +7,11 @@
 
 using EditStreamCookie = std::uintptr_t;
 
-unsigned long EditStreamInFromFile(EditStreamCookie cookie, unsigned char* buffer, long count, long* done);
-unsigned long EditStreamInFromString(EditStreamCookie cookie, unsigned char* buffer, long count, long* done);
-unsigned long EditStreamOutToString(EditStreamCookie cookie, unsigned char* buffer, long count, long* done);
-unsigned long EditStreamOutToFile(EditStreamCookie cookie, unsigned char* buffer, long count, long* done);
+unsigned long EditStreamInFromFile(EditStreamCookie cookie, unsigned char* buffer, long count,
+                                   long* done);
+unsigned long EditStreamInFromString(EditStreamCookie cookie, unsigned char* buffer, long count,
+                                     long* done);
+unsigned long EditStreamOutToString(EditStreamCookie cookie, unsigned char* buffer, long count,
+                                    long* done);
+unsigned long EditStreamOutToFile(EditStreamCookie cookie, unsigned char* buffer, long count,
+                                  long* done);

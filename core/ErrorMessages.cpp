@@ -104,14 +104,11 @@ std::string ErrorMessageLogLine(int number) {
     case 401:
     case 408:
       return "Important Update to Parvisto error msg displayed (" + std::to_string(number) + ")";
-    default:
-      return "Error MsgBox displaying KB" + std::to_string(number);
+    default: return "Error MsgBox displaying KB" + std::to_string(number);
   }
 }
 
-bool YesOpensHelpPage(const std::string& title) {
-  return title != kUpdateTitle;
-}
+bool YesOpensHelpPage(const std::string& title) { return title != kUpdateTitle; }
 
 const char* MessageBoxSoundAlias(int type) {
   switch (type) {

@@ -69,9 +69,9 @@ const std::vector<TopMenu>& MainMenu() {
 
 const std::vector<ToolbarButton>& ToolbarButtons() {
   static const std::vector<ToolbarButton> buttons = {
-      {ID_SEND_RECEIVE, "  Send/Receive   "},    {ID_REPORT_WIZARD, "  Report Wizard  "},
-      {ID_GET_ABSENT, "Get Absent Students"},    {ID_GET_LATE, "Get Late Students"},
-      {ID_SELECT_STUDENTS, "Select Students"},   {ID_HELP_TOPICS, "  Online Help   "},
+      {ID_SEND_RECEIVE, "  Send/Receive   "},  {ID_REPORT_WIZARD, "  Report Wizard  "},
+      {ID_GET_ABSENT, "Get Absent Students"},  {ID_GET_LATE, "Get Late Students"},
+      {ID_SELECT_STUDENTS, "Select Students"}, {ID_HELP_TOPICS, "  Online Help   "},
   };
   return buttons;
 }
@@ -81,17 +81,13 @@ const std::vector<std::string>& ViewModeNames() {
   return names;
 }
 
-std::string SchoolNamePaneText(const CParvistoPDoc& doc) {
-  return doc.SchName;
-}
+std::string SchoolNamePaneText(const CParvistoPDoc& doc) { return doc.SchName; }
 
 std::string ReadyToCallPaneText(int readyToCall) {
   return "RTC: " + std::to_string(readyToCall) + " ";
 }
 
-std::string CountPaneText(int listed) {
-  return "Count: " + std::to_string(listed) + " ";
-}
+std::string CountPaneText(int listed) { return "Count: " + std::to_string(listed) + " "; }
 
 bool IsCommandEnabled(const CParvistoPDoc& doc, int id) {
   switch (id) {
@@ -105,7 +101,8 @@ bool IsCommandEnabled(const CParvistoPDoc& doc, int id) {
 bool ShouldRemoveAdministratorMenu(CParvistoPDoc& doc) {
   if (doc.UserAccounts == 0) return true;
   if (doc.UserAccounts != 1) return false;
-  for (char& c : doc.m_strUserName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : doc.m_strUserName)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return doc.m_strUserName != "admin";
 }
 

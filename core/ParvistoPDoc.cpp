@@ -30,9 +30,7 @@ pv::CScriptedPrompter& SilentPrompter() {
 }
 }  // namespace
 
-pv::IPrompter& CParvistoPDoc::Prompter() {
-  return m_pPrompter ? *m_pPrompter : SilentPrompter();
-}
+pv::IPrompter& CParvistoPDoc::Prompter() { return m_pPrompter ? *m_pPrompter : SilentPrompter(); }
 
 pv::IOpener& CParvistoPDoc::Opener() {
   static pv::COpener real;
@@ -53,18 +51,14 @@ int CParvistoPDoc::MessageBox(const std::string& text, const std::string& captio
   return Prompter().MessageBox(text, caption, style);
 }
 
-void CParvistoPDoc::OnCloseDocument() {
-  CloseDatabase();
-}
+void CParvistoPDoc::OnCloseDocument() { CloseDatabase(); }
 
 void CParvistoPDoc::RefreshViews() {
   // The first view is the Quick Launch pane; only the call list is refilled.
   if (m_Views.size() >= 2 && m_Views[1]) m_Views[1]->FillList("");
 }
 
-void CParvistoPDoc::ClearPupilContact() {
-  m_PupilContact = PupilContactRecord();
-}
+void CParvistoPDoc::ClearPupilContact() { m_PupilContact = PupilContactRecord(); }
 
 void CParvistoPDoc::ClearCallResult() {
   m_CallResult = CallResultRecord();

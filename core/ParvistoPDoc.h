@@ -45,8 +45,13 @@ class IDocView {
 };
 
 // Display modes of the call list.
-enum DisplayMode { kModeCurrentDay = 0, kModePreviousDay = 1, kModeAbsenceReport = 2,
-                   kModePersistentReport = 3, kModePhoneCheck = 4 };
+enum DisplayMode {
+  kModeCurrentDay = 0,
+  kModePreviousDay = 1,
+  kModeAbsenceReport = 2,
+  kModePersistentReport = 3,
+  kModePhoneCheck = 4
+};
 
 class CParvistoPDoc : public CDocSettings {
  public:
@@ -88,8 +93,8 @@ class CParvistoPDoc : public CDocSettings {
   void ReadLegacySettings();
   // LogFilePath and AudioPath from `file`, with defaults derived from DataFilePath.
   void ReadLogAndAudioFolders(const std::string& file);
-  std::string ReadINIString(const std::string& key, const std::string& def,
-                            const std::string& file, const std::string& section = "SETTINGS");
+  std::string ReadINIString(const std::string& key, const std::string& def, const std::string& file,
+                            const std::string& section = "SETTINGS");
   int ReadINIInt(const std::string& key, int def, const std::string& file,
                  const std::string& section = "SETTINGS");
   int WriteINIString(const std::string& key, const std::string& value, const std::string& file,
@@ -252,8 +257,8 @@ class CParvistoPDoc : public CDocSettings {
   int AutoDial();
   // First transport: the reply on status 200 ("OK!" when it is empty), "" on any failure.
   // flag 1: numbered problem 336 on failure and the status texts logged.
-  std::string PostXMLData(const std::string& path, const std::string& body,
-                          const std::string& verb, int flag);
+  std::string PostXMLData(const std::string& path, const std::string& body, const std::string& verb,
+                          int flag);
   // Second transport to the service host: the request after it was sent, whatever came of
   // it; the caller reads its status and reply text.
   class CXmlHttpRequest PostXMLDataMSXML(const std::string& path, const std::string& body,
@@ -378,8 +383,9 @@ class CParvistoPDoc : public CDocSettings {
   // The number-trace page of the school, or of the demonstration school when Demo is 3.
   std::string NumberTraceURL() const;
 
-  // ---- Program files and updater hand-off (server/DocProgramFiles.cpp, server/DocUpdaterHandOff.cpp) ----
-  // The full path of name + extension in that one folder (logged), or "" (logged).
+  // ---- Program files and updater hand-off (server/DocProgramFiles.cpp,
+  // server/DocUpdaterHandOff.cpp) ---- The full path of name + extension in that one folder
+  // (logged), or "" (logged).
   std::string FindFileOnPath(const std::string& folder, const std::string& name,
                              const std::string& extension);
   // Checks a file against the web host's digest list (the reason of a failure logged):

@@ -7,8 +7,8 @@ namespace {
 using S = CDocSettings;
 }  // namespace
 
-const int kFixedColumnWidths[19] = {0, 100, 100, 50, 50, 80, 50, 80, 0, 120,
-                                    100, 0, 160, 100, 0, 160, 50, 50, 50};
+const int kFixedColumnWidths[19] = {0,   100, 100, 50,  50, 80,  50, 80, 0, 120,
+                                    100, 0,   160, 100, 0,  160, 50, 50, 50};
 
 // clang-format off
 const std::vector<SettingKey>& CentralSettingKeys() {
@@ -190,7 +190,8 @@ const SettingKey* FindSettingKey(const std::string& name) {
 bool IsPasswordSettingKey(const std::string& key) {
   std::string k(key);
   std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const char* name : {"proxypw", "servicepw", "sqlpwd", "e1pw", "g2pw", "simsqlpassword", "schpw", "demopw"})
+  for (const char* name :
+       {"proxypw", "servicepw", "sqlpwd", "e1pw", "g2pw", "simsqlpassword", "schpw", "demopw"})
     if (k == name) return true;
   return false;
 }

@@ -17,7 +17,7 @@ enum SettingKeyFlags : unsigned {
 
 struct SettingKey {
   const char* Name;
-  int CDocSettings::*IntMember;          // exactly one of the two members is set
+  int CDocSettings::*IntMember;  // exactly one of the two members is set
   std::string CDocSettings::*TextMember;
   int IntDefault;
   const char* TextDefault;

@@ -11,10 +11,12 @@
 // returns -1 and leaves `file` as it was. Folders are in the settings' form.
 
 // `dataFilePath`\Parvisto\DetailRewrite.INI, only when it exists, read and write.
-std::int64_t OpenDetailRewriteFile(const std::string& dataFilePath, std::unique_ptr<CPlainFile>& file);
+std::int64_t OpenDetailRewriteFile(const std::string& dataFilePath,
+                                   std::unique_ptr<CPlainFile>& file);
 
 // `dataFilePath`\Parvisto\LessonMapping.INI, only when it exists, read and write.
-std::int64_t OpenLessonMappingFile(const std::string& dataFilePath, std::unique_ptr<CPlainFile>& file);
+std::int64_t OpenLessonMappingFile(const std::string& dataFilePath,
+                                   std::unique_ptr<CPlainFile>& file);
 
 // `folder`\Attcodes.ini, created when missing, read and write. 0 tells the caller that
 // the file is new or empty.

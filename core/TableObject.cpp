@@ -196,10 +196,12 @@ bool CTableObject::SaveRow() {
     std::optional<std::string> out;
     switch (f.type) {
       case FieldType::Text: {
-        std::string text(reinterpret_cast<const char*>(value), strnlen(reinterpret_cast<const char*>(value), f.width));
+        std::string text(reinterpret_cast<const char*>(value),
+                         strnlen(reinterpret_cast<const char*>(value), f.width));
         if (status_[i] == DBSTATUS_S_ISNULL && text.empty()) {
           out.reset();
-        } else if (status_[i] == DBSTATUS_S_TRUNCATED && raw && raw->compare(0, text.size(), text) == 0) {
+        } else if (status_[i] == DBSTATUS_S_TRUNCATED && raw &&
+                   raw->compare(0, text.size(), text) == 0) {
           out = raw;  // untouched: write the whole stored text back, not the cut one
         } else {
           out = text;
@@ -225,7 +227,8 @@ bool CTableObject::SaveRow() {
           out.reset();
         else if (status_[i] == DBSTATUS_E_CANTCONVERTVALUE)
           out = raw;
-        else if (raw && ParseDbTimestamp(*raw, &stored) && std::memcmp(&stored, &ts, sizeof ts) == 0)
+        else if (raw && ParseDbTimestamp(*raw, &stored) &&
+                 std::memcmp(&stored, &ts, sizeof ts) == 0)
           out = raw;
         else
           out = FormatDbTimestamp(ts);
@@ -344,9 +347,9 @@ std::string CTableObject::GetText(const std::string& name) const {
   const FieldDef& f = fields_[i];
   switch (f.type) {
     case FieldType::Text:
-      return std::string(TextField(static_cast<size_t>(i)), strnlen(TextField(static_cast<size_t>(i)), f.width));
-    case FieldType::Int32:
-      return std::to_string(GetInt(name));
+      return std::string(TextField(static_cast<size_t>(i)),
+                         strnlen(TextField(static_cast<size_t>(i)), f.width));
+    case FieldType::Int32: return std::to_string(GetInt(name));
     case FieldType::Timestamp: {
       if (status_[i] != DBSTATUS_S_OK) return std::string();
       DBTIMESTAMP ts;

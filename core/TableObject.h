@@ -32,8 +32,8 @@ class CTableObject {
   CTableObject(const CTableObject&) = delete;
   CTableObject& operator=(const CTableObject&) = delete;
 
-  std::string m_strWhere;     // filter without the word WHERE; empty: no filter
-  std::string m_strOrderBy;   // sort without the words ORDER BY; empty: no sort
+  std::string m_strWhere;    // filter without the word WHERE; empty: no filter
+  std::string m_strOrderBy;  // sort without the words ORDER BY; empty: no sort
   OdbcSession* m_pSession = nullptr;
   bool m_bOwnSession = false;
   bool m_bEOF = false;
@@ -114,9 +114,11 @@ class CTableObject {
 };
 
 // Builds the FieldDef of a record member.
-#define PV_FIELD_INT(Record, name) {#name, FieldType::Int32, offsetof(Record, name), sizeof(int32_t)},
+#define PV_FIELD_INT(Record, name) \
+  {#name, FieldType::Int32, offsetof(Record, name), sizeof(int32_t)},
 #define PV_FIELD_TEXT(Record, name, width) {#name, FieldType::Text, offsetof(Record, name), width},
-#define PV_FIELD_TIME(Record, name) {#name, FieldType::Timestamp, offsetof(Record, name), sizeof(DBTIMESTAMP)},
+#define PV_FIELD_TIME(Record, name) \
+  {#name, FieldType::Timestamp, offsetof(Record, name), sizeof(DBTIMESTAMP)},
 
 // Declare the value fields of a row record from a column list.
 #define PV_MEMBER_INT(name) int32_t name;

@@ -4,64 +4,56 @@
 
 namespace {
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  size_t pos = 0;
+  while ((pos = text.find(from, pos)) != std::string::npos) {
+    text.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+}
+
+void RemoveAll(std::string& text, char c) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text)
+    if (ch != c) out.push_back(ch);
+  text.swap(out);
+}
+
+bool IsUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == '.' || c == '~';
+}
+
+}  // namespace
+
+std::string CleanString(std::string text, int mode) {
+  if (mode == 0) {
+    RemoveAll(text, '*');
+    RemoveAll(text, '?');
+    RemoveAll(text, '<');
+    RemoveAll(text, '>');
+    ReplaceAll(text, "&", "and");
+    ReplaceAll(text, "'", " ");
+    RemoveAll(text, '"');
+    return text;
+  }
+  // The service reads form values in the Windows code page, as the program always sent them.
+  const std::string bytes = pv::Utf8ToCp1252(text);
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 3);
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (IsUnreserved(c)) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 0x0F]);
     }
+  }
+  return out;
 }
 
-void RemoveAll(std::string& text, char c)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text)
-        if (ch != c)
-            out.push_back(ch);
-    text.swap(out);
-}
-
-bool IsUnreserved(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-        || c == '-' || c == '_' || c == '.' || c == '~';
-}
-
-} // namespace
-
-std::string CleanString(std::string text, int mode)
-{
-    if (mode == 0) {
-        RemoveAll(text, '*');
-        RemoveAll(text, '?');
-        RemoveAll(text, '<');
-        RemoveAll(text, '>');
-        ReplaceAll(text, "&", "and");
-        ReplaceAll(text, "'", " ");
-        RemoveAll(text, '"');
-        return text;
-    }
-    // The service reads form values in the Windows code page, as the program always sent them.
-    const std::string bytes = pv::Utf8ToCp1252(text);
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    for (char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (IsUnreserved(c)) {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0x0F]);
-        }
-    }
-    return out;
-}
-
-std::string QuoteSql(const std::string& value)
-{
-    return "'" + CleanString(value, 0) + "'";
-}
+std::string QuoteSql(const std::string& value) { return "'" + CleanString(value, 0) + "'"; }

@@ -5,9 +5,9 @@
 
 // One line of a small settings-like text file, as its readers take it.
 struct TextLine {
-    int Number = 0;       // 1 for the first line of the file
-    std::string Text;     // leading white space removed, line end removed
-    bool TooLong = false; // more than kMaxTextLineLength characters before the line end
+  int Number = 0;        // 1 for the first line of the file
+  std::string Text;      // leading white space removed, line end removed
+  bool TooLong = false;  // more than kMaxTextLineLength characters before the line end
 };
 
 constexpr size_t kMaxTextLineLength = 1021;

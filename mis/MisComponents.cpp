@@ -6,7 +6,8 @@ namespace {
 
 class CSims7BridgeStandIn : public ISims7Bridge {
  public:
-  explicit CSims7BridgeStandIn(CMisComponentsStandIn::Component answer) : m_answer(std::move(answer)) {}
+  explicit CSims7BridgeStandIn(CMisComponentsStandIn::Component answer)
+      : m_answer(std::move(answer)) {}
   bool GetHelperVersion(std::string* version) override {
     if (m_answer.callFails) return false;
     *version = m_answer.version;

@@ -95,12 +95,12 @@ std::string DataType(const AdoXmlColumn& c) {
     case AdoXmlColumn::Type::Int:
       return "<s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true'/>";
     case AdoXmlColumn::Type::Float:
-      return "<s:datatype dt:type='float' dt:maxLength='8' rs:precision='15' rs:fixedlength='true'/>";
+      return "<s:datatype dt:type='float' dt:maxLength='8' rs:precision='15' "
+             "rs:fixedlength='true'/>";
     case AdoXmlColumn::Type::DateTime:
       return "<s:datatype dt:type='dateTime' rs:dbtype='timestamp' dt:maxLength='16' rs:scale='0' "
              "rs:precision='19' rs:fixedlength='true'/>";
-    case AdoXmlColumn::Type::String:
-      break;
+    case AdoXmlColumn::Type::String: break;
   }
   return "<s:datatype dt:type='string' dt:maxLength='" + std::to_string(c.maxLength) + "'/>";
 }
@@ -181,22 +181,16 @@ AdoXmlColumn AdoXmlWriter::ColumnFromOdbc(const OdbcColumnInfo& info) {
     case SQL_SMALLINT:
     case SQL_TINYINT:
     case SQL_BIGINT:
-    case SQL_BIT:
-      c.type = AdoXmlColumn::Type::Int;
-      break;
+    case SQL_BIT: c.type = AdoXmlColumn::Type::Int; break;
     case SQL_FLOAT:
     case SQL_REAL:
     case SQL_DOUBLE:
     case SQL_NUMERIC:
-    case SQL_DECIMAL:
-      c.type = AdoXmlColumn::Type::Float;
-      break;
+    case SQL_DECIMAL: c.type = AdoXmlColumn::Type::Float; break;
     case SQL_TYPE_TIMESTAMP:
     case SQL_TIMESTAMP:
     case SQL_TYPE_DATE:
-    case SQL_DATE:
-      c.type = AdoXmlColumn::Type::DateTime;
-      break;
+    case SQL_DATE: c.type = AdoXmlColumn::Type::DateTime; break;
     default:
       c.type = AdoXmlColumn::Type::String;
       c.maxLength = info.size > 0 && info.size < 65536 ? info.size : 255;

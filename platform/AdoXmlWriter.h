@@ -24,7 +24,8 @@ using AdoXmlRow = std::vector<std::optional<std::string>>;
 class AdoXmlWriter {
  public:
   // The whole document, UTF-8, one element per line with CR LF line ends.
-  static std::string Write(const std::vector<AdoXmlColumn>& columns, const std::vector<AdoXmlRow>& rows);
+  static std::string Write(const std::vector<AdoXmlColumn>& columns,
+                           const std::vector<AdoXmlRow>& rows);
 
   // Reads every row of an opened (not yet moved) query and writes it.
   static HRESULT WriteQuery(OdbcQuery& query, std::string* xml);

@@ -19,4 +19,4 @@ std::string GetWindowsFolder();
 // 15 characters, in upper case.
 std::string GetLocalComputerNameText();
 
-} // namespace pv
+}  // namespace pv

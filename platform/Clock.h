@@ -4,26 +4,26 @@
 namespace pv {
 
 class IClock {
-public:
-    virtual ~IClock() = default;
-    virtual std::time_t Now() const = 0;
+ public:
+  virtual ~IClock() = default;
+  virtual std::time_t Now() const = 0;
 };
 
 class CSystemClock : public IClock {
-public:
-    std::time_t Now() const override;
+ public:
+  std::time_t Now() const override;
 };
 
 // A clock that stands still until a test moves it.
 class CFixedClock : public IClock {
-public:
-    explicit CFixedClock(std::time_t now = 0) : m_now(now) {}
-    std::time_t Now() const override { return m_now; }
-    void Set(std::time_t now) { m_now = now; }
-    void Advance(std::time_t seconds) { m_now += seconds; }
+ public:
+  explicit CFixedClock(std::time_t now = 0) : m_now(now) {}
+  std::time_t Now() const override { return m_now; }
+  void Set(std::time_t now) { m_now = now; }
+  void Advance(std::time_t seconds) { m_now += seconds; }
 
-private:
-    std::time_t m_now;
+ private:
+  std::time_t m_now;
 };
 
 // The clock the whole process reads; the system clock unless a test set another.
@@ -34,4 +34,4 @@ void SetClock(IClock* clock);
 // Local time of `t` in the time zone of the process (TZ).
 std::tm LocalTime(std::time_t t);
 
-} // namespace pv
+}  // namespace pv

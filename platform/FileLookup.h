@@ -13,4 +13,4 @@ std::string FindFileNoCase(const std::string& folder, const std::string& name);
 // own name, in the folder's spelling).
 std::string ResolvePathNoCase(const std::string& path);
 
-} // namespace pv
+}  // namespace pv

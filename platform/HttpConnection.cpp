@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <mutex>
 
-
 namespace {
 
 void GlobalInit() {
@@ -16,40 +15,34 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
 
 int ErrorNumber(CURLcode code, const std::string& detail) {
   switch (code) {
-    case CURLE_OK:
-      return kNetOk;
-    case CURLE_OPERATION_TIMEDOUT:
-      return kNetTimeout;
+    case CURLE_OK: return kNetOk;
+    case CURLE_OPERATION_TIMEDOUT: return kNetTimeout;
     case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      return kNetInvalidUrl;
+    case CURLE_UNSUPPORTED_PROTOCOL: return kNetInvalidUrl;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return kNetNameNotResolved;
-    case CURLE_ABORTED_BY_CALLBACK:
-      return kNetCancelled;
-    case CURLE_COULDNT_CONNECT:
-      return kNetCannotConnect;
-    case CURLE_PARTIAL_FILE:
-      return kNetConnectionAborted;
+    case CURLE_COULDNT_RESOLVE_PROXY: return kNetNameNotResolved;
+    case CURLE_ABORTED_BY_CALLBACK: return kNetCancelled;
+    case CURLE_COULDNT_CONNECT: return kNetCannotConnect;
+    case CURLE_PARTIAL_FILE: return kNetConnectionAborted;
     case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-      return kNetConnectionReset;
+    case CURLE_SEND_ERROR: return kNetConnectionReset;
     case CURLE_PEER_FAILED_VERIFICATION:
-      if (Contains(detail, "expired") || Contains(detail, "not yet valid")) return kNetCertDateInvalid;
-      if (Contains(detail, "subject name") || Contains(detail, "does not match") || Contains(detail, "no alternative"))
+      if (Contains(detail, "expired") || Contains(detail, "not yet valid"))
+        return kNetCertDateInvalid;
+      if (Contains(detail, "subject name") || Contains(detail, "does not match") ||
+          Contains(detail, "no alternative"))
         return kNetCertNameInvalid;
       return kNetCertAuthorityInvalid;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-      return kNetSecureFailure;
-    default:
-      return kNetInvalidServerResponse;
+    case CURLE_SSL_CERTPROBLEM: return kNetSecureFailure;
+    default: return kNetInvalidServerResponse;
   }
 }
 
@@ -151,8 +144,7 @@ struct HttpConnection::Impl {
       case CURLINFO_HEADER_IN:
         if (text.rfind("HTTP/", 0) == 0) self->Event(kHttpReceived, self->host);
         break;
-      default:
-        break;
+      default: break;
     }
     return 0;
   }
@@ -160,7 +152,9 @@ struct HttpConnection::Impl {
   static int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
     auto* self = static_cast<Impl*>(user);
     if (!self->settings.onProgress) return 0;
-    return self->settings.onProgress(static_cast<uint64_t>(dlnow), static_cast<uint64_t>(dltotal)) ? 0 : 1;
+    return self->settings.onProgress(static_cast<uint64_t>(dlnow), static_cast<uint64_t>(dltotal))
+               ? 0
+               : 1;
   }
 
   void Prepare(const std::string& url, HttpResult& res, curl_slist* headers) {
@@ -188,13 +182,13 @@ struct HttpConnection::Impl {
       curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
       curl_easy_setopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
     }
-    if (settings.connectTimeoutMs > 0) curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
+    if (settings.connectTimeoutMs > 0)
+      curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
     if (settings.timeoutMs > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, settings.timeoutMs);
-    if (!settings.userAgent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, settings.userAgent.c_str());
+    if (!settings.userAgent.empty())
+      curl_easy_setopt(curl, CURLOPT_USERAGENT, settings.userAgent.c_str());
     switch (settings.proxyMode) {
-      case HttpProxyMode::Direct:
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
-        break;
+      case HttpProxyMode::Direct: curl_easy_setopt(curl, CURLOPT_PROXY, ""); break;
       case HttpProxyMode::Named:
         curl_easy_setopt(curl, CURLOPT_PROXY, settings.proxy.c_str());
         curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
@@ -220,22 +214,25 @@ struct HttpConnection::Impl {
     res.status = status;
     if (code != CURLE_OK) {
       std::string detail = errorBuffer && *errorBuffer ? errorBuffer : curl_easy_strerror(code);
-      if (tooLong) detail = "reply longer than " + std::to_string(settings.maxReplyBytes) + " bytes";
+      if (tooLong)
+        detail = "reply longer than " + std::to_string(settings.maxReplyBytes) + " bytes";
       if (writeFailed) {
         res.fileError = true;
         detail = "the local file could not be written";
       }
       res.error = ErrorNumber(code, detail);
       res.errorText = detail;
-      if (!tooLong && !writeFailed && code != CURLE_PARTIAL_FILE && code != CURLE_OPERATION_TIMEDOUT &&
-          code != CURLE_ABORTED_BY_CALLBACK && code != CURLE_RECV_ERROR)
+      if (!tooLong && !writeFailed && code != CURLE_PARTIAL_FILE &&
+          code != CURLE_OPERATION_TIMEDOUT && code != CURLE_ABORTED_BY_CALLBACK &&
+          code != CURLE_RECV_ERROR)
         res.status = 0;
     }
     Event(kHttpComplete, host);
     result = nullptr;
   }
 
-  HttpResult Perform(const std::string& url, const std::string* body, const std::string& contentType) {
+  HttpResult Perform(const std::string& url, const std::string* body,
+                     const std::string& contentType) {
     HttpResult res;
     curl_slist* headers = nullptr;
     if (body) {
@@ -291,7 +288,8 @@ std::string HttpConnection::EnvironmentCaFile() {
   return ca ? ca : "";
 }
 
-HttpResult HttpConnection::Post(const std::string& path, const std::string& body, const std::string& contentType) {
+HttpResult HttpConnection::Post(const std::string& path, const std::string& body,
+                                const std::string& contentType) {
   if (!impl_->curl) {
     HttpResult res;
     res.error = kNetInvalidServerResponse;
@@ -344,4 +342,3 @@ HttpResult HttpConnection::GetToFile(const std::string& path, const std::string&
   fs::remove(part, ec);
   return res;
 }
-

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-
 enum class HttpProxyMode { Direct, System, Named };
 
 // Progress events, numbered as the program's status texts are.
@@ -45,10 +44,10 @@ enum HttpError {
 
 struct HttpSettings {
   HttpProxyMode proxyMode = HttpProxyMode::System;
-  std::string proxy;          // "host:port" of the named proxy
-  std::string proxyUser;      // proxy log-in; none is sent while the user is empty
+  std::string proxy;      // "host:port" of the named proxy
+  std::string proxyUser;  // proxy log-in; none is sent while the user is empty
   std::string proxyPassword;
-  std::string user;           // the server's HTTP log-in; none while empty
+  std::string user;  // the server's HTTP log-in; none while empty
   std::string password;
   long connectTimeoutMs = 0;  // 0: the library's default
   long timeoutMs = 0;         // the whole exchange; 0: no limit of its own
@@ -62,16 +61,16 @@ struct HttpSettings {
 };
 
 struct HttpResult {
-  long status = 0;             // 0 when no HTTP reply came
-  std::string body;            // replies held in memory
+  long status = 0;   // 0 when no HTTP reply came
+  std::string body;  // replies held in memory
   std::string contentType;
   bool hasContentLength = false;
   uint64_t contentLength = 0;
-  uint64_t bytes = 0;          // body bytes received
-  int error = kNetOk;          // an HttpError number when the exchange failed
-  std::string errorText;       // the library's words, for the log
-  bool fileError = false;      // GetToFile: the local file could not be written
-  bool saved = false;          // GetToFile: the file is in place, complete
+  uint64_t bytes = 0;      // body bytes received
+  int error = kNetOk;      // an HttpError number when the exchange failed
+  std::string errorText;   // the library's words, for the log
+  bool fileError = false;  // GetToFile: the local file could not be written
+  bool saved = false;      // GetToFile: the file is in place, complete
   bool Ok() const { return error == kNetOk; }
 };
 
@@ -103,4 +102,3 @@ class HttpConnection {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-

@@ -55,4 +55,4 @@ int GetLastProfileError();
 // The POSIX path that a profile file name stands for (see above).
 std::string ProfileFilePath(const std::string& file);
 
-} // namespace pv
+}  // namespace pv

@@ -26,8 +26,7 @@ HRESULT MapOdbcError(const std::string& sqlState, const std::string& message) {
       Contains(message, "unable to open") || Contains(message, "database is locked") ||
       Contains(message, "data source name not found"))
     return E_FAIL;
-  if (sqlState == "23000" || Contains(message, "constraint failed"))
-    return DB_E_INTEGRITYVIOLATION;
+  if (sqlState == "23000" || Contains(message, "constraint failed")) return DB_E_INTEGRITYVIOLATION;
   return DB_E_ERRORSINCOMMAND;
 }
 
@@ -39,8 +38,8 @@ OdbcDiagnostic ReadOdbcDiagnostics(short handleType, void* handle) {
     SQLINTEGER native = 0;
     SQLCHAR text[1024] = {0};
     SQLSMALLINT textLength = 0;
-    SQLRETURN rc = SQLGetDiagRec(handleType, handle, record, state, &native, text,
-                                 sizeof text, &textLength);
+    SQLRETURN rc =
+        SQLGetDiagRec(handleType, handle, record, state, &native, text, sizeof text, &textLength);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
     if (record == 1) result.sqlState = reinterpret_cast<const char*>(state);
     if (!result.message.empty()) result.message += "; ";

@@ -12,7 +12,9 @@
 
 namespace {
 
-bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA; }
+bool Ok(SQLRETURN rc) {
+  return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA;
+}
 
 std::string InfoText(SQLHDBC dbc, SQLUSMALLINT what) {
   SQLCHAR buf[256] = {0};
@@ -65,7 +67,8 @@ HRESULT OdbcSession::Open(const std::string& dataSource, const std::string& user
   driverName_ = InfoText(dbc, SQL_DRIVER_NAME);
   std::string dbms = Lower(dbmsName_);
   std::string driver = Lower(driverName_);
-  isAccess_ = dbms.find("access") != std::string::npos || driver.find("odbcjt") != std::string::npos ||
+  isAccess_ = dbms.find("access") != std::string::npos ||
+              driver.find("odbcjt") != std::string::npos ||
               driver.find("aceodbc") != std::string::npos;
   return S_OK;
 }

@@ -7,7 +7,9 @@
 
 namespace {
 
-bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA; }
+bool Ok(SQLRETURN rc) {
+  return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA;
+}
 
 }  // namespace
 
@@ -81,8 +83,8 @@ HRESULT OdbcStatement::Execute(const std::string& sql, const std::vector<OdbcPar
     SQLCHAR name[256] = {0};
     SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    SQLDescribeCol(stmt, static_cast<SQLUSMALLINT>(c), name, sizeof name, &nameLength, &type,
-                   &size, &digits, &nullable);
+    SQLDescribeCol(stmt, static_cast<SQLUSMALLINT>(c), name, sizeof name, &nameLength, &type, &size,
+                   &digits, &nullable);
     OdbcColumnInfo info;
     info.name = reinterpret_cast<const char*>(name);
     info.sqlType = type;

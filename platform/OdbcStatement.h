@@ -12,8 +12,8 @@ class OdbcSession;
 
 struct OdbcColumnInfo {
   std::string name;
-  short sqlType = 0;     // SQL_INTEGER, SQL_VARCHAR, SQL_TYPE_TIMESTAMP, ...
-  size_t size = 0;       // declared width (characters) or precision
+  short sqlType = 0;  // SQL_INTEGER, SQL_VARCHAR, SQL_TYPE_TIMESTAMP, ...
+  size_t size = 0;    // declared width (characters) or precision
   bool nullable = true;
 };
 

@@ -26,9 +26,13 @@ bool ParseDbTimestamp(const std::string& text, DBTIMESTAMP* out) {
   while (*p == ' ') ++p;
   int y, mo, d;
   if (std::sscanf(p, "%4d-%2d-%2d%n", &a, &b, &c, &used) == 3) {
-    y = a; mo = b; d = c;
+    y = a;
+    mo = b;
+    d = c;
   } else if (std::sscanf(p, "%2d/%2d/%4d%n", &a, &b, &c, &used) == 3) {
-    d = a; mo = b; y = c;
+    d = a;
+    mo = b;
+    y = c;
   } else {
     return false;
   }

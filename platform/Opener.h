@@ -9,40 +9,39 @@ class IProcessRunner;
 // Opens a page or a file with the desktop's default program (the role of ShellExecute
 // "open").
 class IOpener {
-public:
-    virtual ~IOpener() = default;
-    virtual bool Open(const std::string& target) = 0;
+ public:
+  virtual ~IOpener() = default;
+  virtual bool Open(const std::string& target) = 0;
 };
 
 // Only http, https and mailto addresses and existing local files and folders are
 // opened, through xdg-open started without a shell; anything else is refused.
 class COpener : public IOpener {
-public:
-    // Without a runner a real CProcessRunner is used; the caller keeps ownership.
-    explicit COpener(IProcessRunner* runner = nullptr) : m_runner(runner) {}
-    bool Open(const std::string& target) override;
+ public:
+  // Without a runner a real CProcessRunner is used; the caller keeps ownership.
+  explicit COpener(IProcessRunner* runner = nullptr) : m_runner(runner) {}
+  bool Open(const std::string& target) override;
 
-    // What Open would hand to xdg-open: the address, or the mapped absolute local path;
-    // empty when the target is refused.
-    static std::string OpenableTarget(const std::string& target);
+  // What Open would hand to xdg-open: the address, or the mapped absolute local path;
+  // empty when the target is refused.
+  static std::string OpenableTarget(const std::string& target);
 
-private:
-    IProcessRunner* m_runner;
+ private:
+  IProcessRunner* m_runner;
 };
 
 class CRecordingOpener : public IOpener {
-public:
-    bool Open(const std::string& target) override
-    {
-        m_targets.push_back(target);
-        return m_result;
-    }
-    void SetResult(bool result) { m_result = result; }
-    const std::vector<std::string>& Targets() const { return m_targets; }
+ public:
+  bool Open(const std::string& target) override {
+    m_targets.push_back(target);
+    return m_result;
+  }
+  void SetResult(bool result) { m_result = result; }
+  const std::vector<std::string>& Targets() const { return m_targets; }
 
-private:
-    bool m_result = true;
-    std::vector<std::string> m_targets;
+ private:
+  bool m_result = true;
+  std::vector<std::string> m_targets;
 };
 
-} // namespace pv
+}  // namespace pv

@@ -20,4 +20,4 @@ std::string GetDriveRoot();
 // `folder` and `name` joined with exactly one '/'; either part may be empty.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
-} // namespace pv
+}  // namespace pv

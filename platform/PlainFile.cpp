@@ -9,182 +9,145 @@
 #include <filesystem>
 #include <system_error>
 
-CPlainFile::~CPlainFile()
-{
-    Close();
+CPlainFile::~CPlainFile() { Close(); }
+
+bool CPlainFile::Open(const std::string& path, FileOpenMode mode) {
+  Close();
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case FileOpenMode::AppendShared: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case FileOpenMode::ExistingReadWrite: flags |= O_RDWR; break;
+    case FileOpenMode::CreateReadWrite: flags |= O_RDWR | O_CREAT; break;
+    case FileOpenMode::CreateEmpty: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    m_lastError = errno;
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    m_lastError = EISDIR;
+    return false;
+  }
+  m_fd = fd;
+  m_path = path;
+  m_lastError = 0;
+  return true;
 }
 
-bool CPlainFile::Open(const std::string& path, FileOpenMode mode)
-{
-    Close();
-    int flags = O_CLOEXEC;
-    switch (mode) {
-    case FileOpenMode::AppendShared:
-        flags |= O_WRONLY | O_CREAT | O_APPEND;
-        break;
-    case FileOpenMode::ExistingReadWrite:
-        flags |= O_RDWR;
-        break;
-    case FileOpenMode::CreateReadWrite:
-        flags |= O_RDWR | O_CREAT;
-        break;
-    case FileOpenMode::CreateEmpty:
-        flags |= O_RDWR | O_CREAT | O_TRUNC;
-        break;
-    }
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        m_lastError = errno;
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        m_lastError = EISDIR;
-        return false;
-    }
-    m_fd = fd;
-    m_path = path;
-    m_lastError = 0;
-    return true;
+bool CPlainFile::Close() {
+  if (m_fd < 0) return true;
+  const int rc = ::close(m_fd);
+  m_fd = -1;
+  m_path.clear();
+  if (rc != 0) {
+    m_lastError = errno;
+    return false;
+  }
+  return true;
 }
 
-bool CPlainFile::Close()
-{
-    if (m_fd < 0)
-        return true;
-    const int rc = ::close(m_fd);
-    m_fd = -1;
-    m_path.clear();
-    if (rc != 0) {
-        m_lastError = errno;
-        return false;
-    }
-    return true;
+std::int64_t CPlainFile::SeekToEnd() {
+  if (m_fd < 0) return -1;
+  const off_t pos = ::lseek(m_fd, 0, SEEK_END);
+  if (pos < 0) {
+    m_lastError = errno;
+    return -1;
+  }
+  return static_cast<std::int64_t>(pos);
 }
 
-std::int64_t CPlainFile::SeekToEnd()
-{
-    if (m_fd < 0)
-        return -1;
-    const off_t pos = ::lseek(m_fd, 0, SEEK_END);
-    if (pos < 0) {
-        m_lastError = errno;
-        return -1;
-    }
-    return static_cast<std::int64_t>(pos);
+bool CPlainFile::SeekToStart() {
+  if (m_fd < 0) return false;
+  if (::lseek(m_fd, 0, SEEK_SET) < 0) {
+    m_lastError = errno;
+    return false;
+  }
+  return true;
 }
 
-bool CPlainFile::SeekToStart()
-{
-    if (m_fd < 0)
-        return false;
-    if (::lseek(m_fd, 0, SEEK_SET) < 0) {
-        m_lastError = errno;
-        return false;
-    }
-    return true;
+bool CPlainFile::Write(const std::string& data) {
+  if (m_fd < 0) return false;
+  if (data.empty()) return true;
+  // One write() of the whole text: with O_APPEND the kernel places it at the end as
+  // one piece, which is what keeps two writers' lines apart. A short write is a failure.
+  ssize_t n;
+  do {
+    n = ::write(m_fd, data.data(), data.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    m_lastError = errno;
+    return false;
+  }
+  if (static_cast<size_t>(n) != data.size()) {
+    m_lastError = EIO;
+    return false;
+  }
+  return true;
 }
 
-bool CPlainFile::Write(const std::string& data)
-{
-    if (m_fd < 0)
-        return false;
-    if (data.empty())
-        return true;
-    // One write() of the whole text: with O_APPEND the kernel places it at the end as
-    // one piece, which is what keeps two writers' lines apart. A short write is a failure.
-    ssize_t n;
-    do {
-        n = ::write(m_fd, data.data(), data.size());
-    } while (n < 0 && errno == EINTR);
+bool CPlainFile::ReadToEnd(std::string& out) {
+  out.clear();
+  if (m_fd < 0) return false;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
     if (n < 0) {
-        m_lastError = errno;
-        return false;
+      if (errno == EINTR) continue;
+      m_lastError = errno;
+      return false;
     }
-    if (static_cast<size_t>(n) != data.size()) {
-        m_lastError = EIO;
-        return false;
-    }
-    return true;
+    if (n == 0) return true;
+    out.append(buffer, static_cast<size_t>(n));
+  }
 }
 
-bool CPlainFile::ReadToEnd(std::string& out)
-{
-    out.clear();
-    if (m_fd < 0)
-        return false;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_lastError = errno;
-            return false;
-        }
-        if (n == 0)
-            return true;
-        out.append(buffer, static_cast<size_t>(n));
-    }
+std::string CPlainFile::LastErrorText() const { return std::strerror(m_lastError); }
+
+bool CreateOneFolder(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return ::mkdir(p.c_str(), 0777) == 0;
 }
 
-std::string CPlainFile::LastErrorText() const
-{
-    return std::strerror(m_lastError);
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  std::error_code ec;
+  std::filesystem::directory_iterator it(path, ec);
+  if (ec) return false;
+  for (const auto& entry : it) {
+    FolderEntry e;
+    e.Name = entry.path().filename().string();
+    std::error_code typeEc;
+    e.IsFolder = entry.is_directory(typeEc);
+    entries.push_back(std::move(e));
+  }
+  return true;
 }
 
-bool CreateOneFolder(const std::string& path)
-{
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    return ::mkdir(p.c_str(), 0777) == 0;
-}
-
-bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries)
-{
-    entries.clear();
-    std::error_code ec;
-    std::filesystem::directory_iterator it(path, ec);
-    if (ec)
-        return false;
-    for (const auto& entry : it) {
-        FolderEntry e;
-        e.Name = entry.path().filename().string();
-        std::error_code typeEc;
-        e.IsFolder = entry.is_directory(typeEc);
-        entries.push_back(std::move(e));
-    }
-    return true;
-}
-
-bool GetFileCreationTime(const std::string& path, std::int64_t& seconds)
-{
+bool GetFileCreationTime(const std::string& path, std::int64_t& seconds) {
 #ifdef STATX_BTIME
-    struct statx sx {};
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &sx) == 0) {
-        if (sx.stx_mask & STATX_BTIME) {
-            seconds = sx.stx_btime.tv_sec;
-            return true;
-        }
-        if (sx.stx_mask & STATX_MTIME) {
-            seconds = sx.stx_mtime.tv_sec;
-            return true;
-        }
+  struct statx sx {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &sx) == 0) {
+    if (sx.stx_mask & STATX_BTIME) {
+      seconds = sx.stx_btime.tv_sec;
+      return true;
     }
+    if (sx.stx_mask & STATX_MTIME) {
+      seconds = sx.stx_mtime.tv_sec;
+      return true;
+    }
+  }
 #endif
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
-    seconds = st.st_mtime;
-    return true;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  seconds = st.st_mtime;
+  return true;
 }
 
-bool DeleteOneFile(const std::string& path)
-{
-    return ::unlink(path.c_str()) == 0;
-}
+bool DeleteOneFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

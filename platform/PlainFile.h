@@ -7,49 +7,49 @@
 // How a document file is opened. Every mode shares the file with other processes
 // for reading and writing; none takes a lock.
 enum class FileOpenMode {
-    AppendShared,       // write only, created when missing, every write lands at the end
-    ExistingReadWrite,  // read and write, the file must exist, never truncated
-    CreateReadWrite,    // read and write, created when missing, never truncated
-    CreateEmpty,        // read and write, created when missing, truncated when present
+  AppendShared,       // write only, created when missing, every write lands at the end
+  ExistingReadWrite,  // read and write, the file must exist, never truncated
+  CreateReadWrite,    // read and write, created when missing, never truncated
+  CreateEmpty,        // read and write, created when missing, truncated when present
 };
 
 // One open file of the document: an unbuffered file descriptor, so that a write reaches
 // the operating system at once and lines of two processes appending to the same file
 // never overwrite each other. The only place in core/ that opens or writes files directly.
 class CPlainFile {
-public:
-    CPlainFile() = default;
-    ~CPlainFile();
-    CPlainFile(const CPlainFile&) = delete;
-    CPlainFile& operator=(const CPlainFile&) = delete;
+ public:
+  CPlainFile() = default;
+  ~CPlainFile();
+  CPlainFile(const CPlainFile&) = delete;
+  CPlainFile& operator=(const CPlainFile&) = delete;
 
-    // `path` is a path of this platform (already mapped).
-    bool Open(const std::string& path, FileOpenMode mode);
-    bool IsOpen() const { return m_fd >= 0; }
-    // False when closing reported an error; the file counts as closed either way.
-    bool Close();
+  // `path` is a path of this platform (already mapped).
+  bool Open(const std::string& path, FileOpenMode mode);
+  bool IsOpen() const { return m_fd >= 0; }
+  // False when closing reported an error; the file counts as closed either way.
+  bool Close();
 
-    // Moves to the end and returns the length, or -1.
-    std::int64_t SeekToEnd();
-    bool SeekToStart();
-    // Writes all of `data` in one call (at the end of the file in AppendShared mode).
-    bool Write(const std::string& data);
-    // Reads from the current position to the end of the file.
-    bool ReadToEnd(std::string& out);
+  // Moves to the end and returns the length, or -1.
+  std::int64_t SeekToEnd();
+  bool SeekToStart();
+  // Writes all of `data` in one call (at the end of the file in AppendShared mode).
+  bool Write(const std::string& data);
+  // Reads from the current position to the end of the file.
+  bool ReadToEnd(std::string& out);
 
-    int LastError() const { return m_lastError; }
-    std::string LastErrorText() const;
-    const std::string& Path() const { return m_path; }
+  int LastError() const { return m_lastError; }
+  std::string LastErrorText() const;
+  const std::string& Path() const { return m_path; }
 
-private:
-    int m_fd = -1;
-    int m_lastError = 0;
-    std::string m_path;
+ private:
+  int m_fd = -1;
+  int m_lastError = 0;
+  std::string m_path;
 };
 
 struct FolderEntry {
-    std::string Name;
-    bool IsFolder = false;
+  std::string Name;
+  bool IsFolder = false;
 };
 
 // Creates one folder level; false when it cannot (the parent is missing, no rights).

@@ -19,72 +19,58 @@ std::string g_profileFile;
 // Registry values are not cut as INI texts are.
 constexpr size_t kProfileBufferSize = 1 << 16;
 
-std::string ConfigFolder()
-{
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg)
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return JoinPath(home, ".config");
-    if (const passwd* pw = getpwuid(getuid()))
-        return JoinPath(pw->pw_dir, ".config");
-    return ".config";
+std::string ConfigFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg) return xdg;
+  const char* home = std::getenv("HOME");
+  if (home && *home) return JoinPath(home, ".config");
+  if (const passwd* pw = getpwuid(getuid())) return JoinPath(pw->pw_dir, ".config");
+  return ".config";
 }
 
-bool EnsureFolder(const std::string& file)
-{
-    std::filesystem::path folder = std::filesystem::path(file).parent_path();
-    if (folder.empty())
-        return true;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return !ec;
+bool EnsureFolder(const std::string& file) {
+  std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  if (folder.empty()) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return !ec;
 }
 
-} // namespace
+}  // namespace
 
-void SetProfileFile(const std::string& path)
-{
+void SetProfileFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_profileFile = path;
+}
+
+std::string GetProfileFile() {
+  const char* env = std::getenv("PV_PROFILE_FILE");
+  if (env && *env) return env;
+  {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_profileFile = path;
+    if (!g_profileFile.empty()) return g_profileFile;
+  }
+  return JoinPath(ConfigFolder(), "Parvisto/Parvisto.ini");
 }
 
-std::string GetProfileFile()
-{
-    const char* env = std::getenv("PV_PROFILE_FILE");
-    if (env && *env)
-        return env;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        if (!g_profileFile.empty())
-            return g_profileFile;
-    }
-    return JoinPath(ConfigFolder(), "Parvisto/Parvisto.ini");
-}
-
-int GetProfileInt(const std::string& section, const std::string& key, int def)
-{
-    return GetPrivateProfileInt(section, key, def, GetProfileFile());
+int GetProfileInt(const std::string& section, const std::string& key, int def) {
+  return GetPrivateProfileInt(section, key, def, GetProfileFile());
 }
 
 std::string GetProfileString(const std::string& section, const std::string& key,
-                             const std::string& def)
-{
-    return GetPrivateProfileString(section, key, def, GetProfileFile(), kProfileBufferSize);
+                             const std::string& def) {
+  return GetPrivateProfileString(section, key, def, GetProfileFile(), kProfileBufferSize);
 }
 
-bool WriteProfileInt(const std::string& section, const std::string& key, int value)
-{
-    return WriteProfileString(section, key, std::to_string(value));
+bool WriteProfileInt(const std::string& section, const std::string& key, int value) {
+  return WriteProfileString(section, key, std::to_string(value));
 }
 
 bool WriteProfileString(const std::string& section, const std::string& key,
-                        const std::string& value)
-{
-    const std::string file = GetProfileFile();
-    EnsureFolder(file);
-    return WritePrivateProfileString(section, key, value, file);
+                        const std::string& value) {
+  const std::string file = GetProfileFile();
+  EnsureFolder(file);
+  return WritePrivateProfileString(section, key, value, file);
 }
 
-} // namespace pv
+}  // namespace pv

@@ -19,4 +19,4 @@ bool WriteProfileString(const std::string& section, const std::string& key,
 void SetProfileFile(const std::string& path);
 std::string GetProfileFile();
 
-} // namespace pv
+}  // namespace pv

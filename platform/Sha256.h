@@ -9,4 +9,4 @@ std::string Sha256OfFile(const std::string& path);
 // The same for bytes held in memory.
 std::string Sha256OfText(const std::string& data);
 
-} // namespace pv
+}  // namespace pv

@@ -79,9 +79,7 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-bool IsIdentChar(char ch) {
-  return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_';
-}
+bool IsIdentChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }
 
 using CallRewriter = std::string (*)(const std::vector<std::string>& args, const Masked& m);
 
@@ -96,7 +94,8 @@ void RewriteCalls(Masked& m, const std::string& name, CallRewriter rewriter) {
     size_t at = upper.find(upperName, from);
     if (at == std::string::npos) return;
     size_t after = at + upperName.size();
-    if ((at > 0 && IsIdentChar(m.text[at - 1])) || (after < m.text.size() && IsIdentChar(m.text[after]))) {
+    if ((at > 0 && IsIdentChar(m.text[at - 1])) ||
+        (after < m.text.size() && IsIdentChar(m.text[after]))) {
       from = after;
       continue;
     }
@@ -180,12 +179,14 @@ std::string DateDiffCall(const std::vector<std::string>& a, const Masked& m) {
            ") AS INTEGER)) * 12 + CAST(strftime('%m'," + y + ") AS INTEGER) - CAST(strftime('%m'," +
            x + ") AS INTEGER))";
   if (interval == "YYYY")
-    return "(CAST(strftime('%Y'," + y + ") AS INTEGER) - CAST(strftime('%Y'," + x + ") AS INTEGER))";
+    return "(CAST(strftime('%Y'," + y + ") AS INTEGER) - CAST(strftime('%Y'," + x +
+           ") AS INTEGER))";
   return std::string();
 }
 
 std::string DateLiterals(const std::string& text) {
-  static const std::regex re(R"(#\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*#)", kFlags);
+  static const std::regex re(
+      R"(#\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*#)", kFlags);
   std::string out;
   auto begin = std::sregex_iterator(text.begin(), text.end(), re);
   size_t last = 0;
@@ -219,7 +220,8 @@ std::string ColumnTypes(const std::string& text) {
       {R"(\b(MEMO|LONGTEXT|LONGCHAR)\b)", "TEXT COLLATE NOCASE"},
   };
   static const Map otherTypes[] = {
-      {R"(\bCOUNTER\b(\s*\(\s*\d+\s*,\s*\d+\s*\))?(?!\s+PRIMARY))", "INTEGER PRIMARY KEY AUTOINCREMENT"},
+      {R"(\bCOUNTER\b(\s*\(\s*\d+\s*,\s*\d+\s*\))?(?!\s+PRIMARY))",
+       "INTEGER PRIMARY KEY AUTOINCREMENT"},
       {R"(\bCOUNTER\b)", "INTEGER"},
       {R"(\b(LONG|INT|SHORT|SMALLINT|BYTE|YESNO|BIT|LOGICAL)\b)", "INTEGER"},
       {R"(\b(SINGLE|DOUBLE|FLOAT)\b)", "REAL"},
@@ -227,8 +229,10 @@ std::string ColumnTypes(const std::string& text) {
   };
   std::string out = text;
   if (!hasCollate)
-    for (const Map& map : textTypes) out = std::regex_replace(out, std::regex(map.pattern, kFlags), map.replacement);
-  for (const Map& map : otherTypes) out = std::regex_replace(out, std::regex(map.pattern, kFlags), map.replacement);
+    for (const Map& map : textTypes)
+      out = std::regex_replace(out, std::regex(map.pattern, kFlags), map.replacement);
+  for (const Map& map : otherTypes)
+    out = std::regex_replace(out, std::regex(map.pattern, kFlags), map.replacement);
   return out;
 }
 

@@ -7,68 +7,57 @@ namespace pv {
 namespace {
 
 // Length of the UTF-8 sequence that starts with byte c, 1 for a stray byte.
-size_t Utf8SequenceLength(unsigned char c)
-{
-    if (c >= 0xF0 && c < 0xF8)
-        return 4;
-    if (c >= 0xE0)
-        return c < 0xF0 ? 3 : 1;
-    if (c >= 0xC0)
-        return 2;
-    return 1;
+size_t Utf8SequenceLength(unsigned char c) {
+  if (c >= 0xF0 && c < 0xF8) return 4;
+  if (c >= 0xE0) return c < 0xF0 ? 3 : 1;
+  if (c >= 0xC0) return 2;
+  return 1;
 }
 
-std::string Convert(const std::string& text, const char* to, const char* from, bool fromUtf8)
-{
-    if (text.empty())
-        return text;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return text;
+std::string Convert(const std::string& text, const char* to, const char* from, bool fromUtf8) {
+  if (text.empty()) return text;
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
 
-    std::string out;
-    out.reserve(text.size() * 2);
-    char buffer[1024];
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<size_t>(outPtr - buffer));
-        if (rc != static_cast<size_t>(-1))
-            continue;
-        if (errno == E2BIG)
-            continue;
-        // EILSEQ or EINVAL: a character the other side cannot take, or a cut sequence.
-        out.push_back('?');
-        // Only the continuation bytes of a broken sequence go with it: a lead byte followed
-        // by plain text must not swallow that text.
-        size_t skip = 1;
-        if (fromUtf8) {
-            const size_t length = Utf8SequenceLength(static_cast<unsigned char>(*in));
-            while (skip < length && skip < inLeft
-                   && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80)
-                ++skip;
-        }
-        in += skip;
-        inLeft -= skip;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  std::string out;
+  out.reserve(text.size() * 2);
+  char buffer[1024];
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    size_t outLeft = sizeof buffer;
+    size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    out.append(buffer, static_cast<size_t>(outPtr - buffer));
+    if (rc != static_cast<size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    // EILSEQ or EINVAL: a character the other side cannot take, or a cut sequence.
+    out.push_back('?');
+    // Only the continuation bytes of a broken sequence go with it: a lead byte followed
+    // by plain text must not swallow that text.
+    size_t skip = 1;
+    if (fromUtf8) {
+      const size_t length = Utf8SequenceLength(static_cast<unsigned char>(*in));
+      while (skip < length && skip < inLeft &&
+             (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80)
+        ++skip;
     }
-    iconv_close(cd);
-    return out;
+    in += skip;
+    inLeft -= skip;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  iconv_close(cd);
+  return out;
 }
 
-} // namespace
+}  // namespace
 
-std::string Cp1252ToUtf8(const std::string& text)
-{
-    return Convert(text, "UTF-8", "WINDOWS-1252", false);
+std::string Cp1252ToUtf8(const std::string& text) {
+  return Convert(text, "UTF-8", "WINDOWS-1252", false);
 }
 
-std::string Utf8ToCp1252(const std::string& text)
-{
-    return Convert(text, "WINDOWS-1252", "UTF-8", true);
+std::string Utf8ToCp1252(const std::string& text) {
+  return Convert(text, "WINDOWS-1252", "UTF-8", true);
 }
 
-} // namespace pv
+}  // namespace pv

@@ -8,4 +8,4 @@ namespace pv {
 std::string Cp1252ToUtf8(const std::string& text);
 std::string Utf8ToCp1252(const std::string& text);
 
-} // namespace pv
+}  // namespace pv

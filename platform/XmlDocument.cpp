@@ -4,7 +4,6 @@
 
 #include <sstream>
 
-
 namespace {
 
 pugi::xml_node N(pugi::xml_node_struct* node) { return pugi::xml_node(node); }
@@ -31,10 +30,16 @@ std::string CXmlNode::Text() const {
   return out;
 }
 
-std::string CXmlNode::Attribute(const std::string& name) const { return N(node_).attribute(name.c_str()).value(); }
-bool CXmlNode::HasAttribute(const std::string& name) const { return !N(node_).attribute(name.c_str()).empty(); }
+std::string CXmlNode::Attribute(const std::string& name) const {
+  return N(node_).attribute(name.c_str()).value();
+}
+bool CXmlNode::HasAttribute(const std::string& name) const {
+  return !N(node_).attribute(name.c_str()).empty();
+}
 CXmlNode CXmlNode::FirstChild() const { return CXmlNode(N(node_).first_child().internal_object()); }
-CXmlNode CXmlNode::NextSibling() const { return CXmlNode(N(node_).next_sibling().internal_object()); }
+CXmlNode CXmlNode::NextSibling() const {
+  return CXmlNode(N(node_).next_sibling().internal_object());
+}
 
 std::vector<CXmlNode> CXmlNode::Children() const {
   std::vector<CXmlNode> out;
@@ -42,7 +47,9 @@ std::vector<CXmlNode> CXmlNode::Children() const {
   return out;
 }
 
-CXmlNode CXmlNode::Child(const std::string& name) const { return CXmlNode(N(node_).child(name.c_str()).internal_object()); }
+CXmlNode CXmlNode::Child(const std::string& name) const {
+  return CXmlNode(N(node_).child(name.c_str()).internal_object());
+}
 std::string CXmlNode::ChildText(const std::string& name) const {
   CXmlNode child = Child(name);
   return child ? child.Text() : std::string();
@@ -99,7 +106,8 @@ CXmlDocument& CXmlDocument::operator=(CXmlDocument&&) noexcept = default;
 bool CXmlDocument::LoadXML(const std::string& text) {
   doc_->reset();
   error_.clear();
-  pugi::xml_parse_result r = doc_->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  pugi::xml_parse_result r =
+      doc_->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!r) {
     error_ = std::string(r.description()) + " at offset " + std::to_string(r.offset);
     doc_->reset();
@@ -120,7 +128,9 @@ std::string CXmlDocument::Xml() const {
 }
 
 bool CXmlDocument::IsEmpty() const { return !doc_->first_child(); }
-CXmlNode CXmlDocument::DocumentElement() const { return CXmlNode(doc_->document_element().internal_object()); }
+CXmlNode CXmlDocument::DocumentElement() const {
+  return CXmlNode(doc_->document_element().internal_object());
+}
 CXmlNode CXmlDocument::Root() const { return CXmlNode(doc_->internal_object()); }
 
 std::vector<CXmlNode> CXmlDocument::GetElementsByTagName(const std::string& name) const {
@@ -129,7 +139,8 @@ std::vector<CXmlNode> CXmlDocument::GetElementsByTagName(const std::string& name
     const std::string* name;
     std::vector<CXmlNode>* out;
     bool for_each(pugi::xml_node& node) override {
-      if (node.type() == pugi::node_element && *name == node.name()) out->emplace_back(node.internal_object());
+      if (node.type() == pugi::node_element && *name == node.name())
+        out->emplace_back(node.internal_object());
       return true;
     }
   } walker;
@@ -138,4 +149,3 @@ std::vector<CXmlNode> CXmlDocument::GetElementsByTagName(const std::string& name
   doc_->traverse(walker);
   return out;
 }
-

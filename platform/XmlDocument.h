@@ -11,7 +11,6 @@ struct xml_node_struct;
 class xml_document;
 }  // namespace pugi
 
-
 class CXmlNode {
  public:
   CXmlNode() = default;
@@ -70,11 +69,14 @@ class CXmlDocument {
   CXmlNode Root() const;
   // Every element of that name, in document order.
   std::vector<CXmlNode> GetElementsByTagName(const std::string& name) const;
-  std::vector<CXmlNode> SelectNodes(const std::string& xpath) const { return Root().SelectNodes(xpath); }
-  CXmlNode SelectSingleNode(const std::string& xpath) const { return Root().SelectSingleNode(xpath); }
+  std::vector<CXmlNode> SelectNodes(const std::string& xpath) const {
+    return Root().SelectNodes(xpath);
+  }
+  CXmlNode SelectSingleNode(const std::string& xpath) const {
+    return Root().SelectSingleNode(xpath);
+  }
 
  private:
   std::unique_ptr<pugi::xml_document> doc_;
   std::string error_;
 };
-

@@ -17,14 +17,18 @@ CBlockUpload::CBlockUpload(CParvistoPDoc* doc) : m_pDoc(doc) {
   m_pDoc->WriteLog("Upload Blocks and Added Numbers");
   const std::string school = std::to_string(m_pDoc->SchID);
   m_strBlockedQuery =
-      "SELECT Restricted.[ID] as AddedId, Restricted.[StudentID], Restricted.[PhoneNo], 1 AS [Type], '-' AS "
-      "[date_blocked], Temp2.RecID, Temp2.Forename, Temp2.Surname, 'On Roll' AS On_Roll, Temp2.Yr_Reg, " +
+      "SELECT Restricted.[ID] as AddedId, Restricted.[StudentID], Restricted.[PhoneNo], 1 AS "
+      "[Type], '-' AS "
+      "[date_blocked], Temp2.RecID, Temp2.Forename, Temp2.Surname, 'On Roll' AS On_Roll, "
+      "Temp2.Yr_Reg, " +
       school +
       " as SchoolId, 'PV' as Product, 1 as BlockedRestricted FROM Temp2 RIGHT JOIN Restricted ON "
       "Temp2.RecID=Restricted.StudentID";
   m_strAddedQuery =
-      "SELECT UnRestricted.[ID] as AddedId, UnRestricted.[StudentID] as Student_ID, UnRestricted.[PhoneNo], 1 AS "
-      "[Type], '-' AS [date_blocked], Temp2.RecID, Temp2.Forename, Temp2.Surname, 'On Roll' AS On_Roll, "
+      "SELECT UnRestricted.[ID] as AddedId, UnRestricted.[StudentID] as Student_ID, "
+      "UnRestricted.[PhoneNo], 1 AS "
+      "[Type], '-' AS [date_blocked], Temp2.RecID, Temp2.Forename, Temp2.Surname, 'On Roll' AS "
+      "On_Roll, "
       "Temp2.Yr_Reg, " +
       school +
       " as SchoolId, 'PV' as Product, 0 as BlockedRestricted FROM Temp2 RIGHT JOIN UnRestricted ON "
@@ -70,11 +74,12 @@ bool CBlockUpload::SendData(const std::string& body) {
   const long limitMs = std::max(m_pDoc->Timeout, 1) * 1000L;
   settings.connectTimeoutMs = limitMs;
   settings.timeoutMs = limitMs;
-  HttpConnection connection(m_pDoc->m_strTavrelXmlHost, m_pDoc->m_bSecureLink != 0, 0, std::move(settings));
+  HttpConnection connection(m_pDoc->m_strTavrelXmlHost, m_pDoc->m_bSecureLink != 0, 0,
+                            std::move(settings));
   const HttpResult result = connection.Post(kTavrelPath, body, "application/x-www-form-urlencoded");
   if (!result.Ok()) {
-    m_pDoc->WriteLog("A Com error on sending blocks and added numbers: " + std::to_string(result.error) + " " +
-                     result.errorText);
+    m_pDoc->WriteLog("A Com error on sending blocks and added numbers: " +
+                     std::to_string(result.error) + " " + result.errorText);
     return false;
   }
   if (result.status == 200) {

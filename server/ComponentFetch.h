@@ -15,17 +15,17 @@ struct ComponentFetch {
   bool isLibrary = false;
   int polls = 601;
   int range = 120;
-  std::string fetchText;     // libraries: the attempt's extension is appended
+  std::string fetchText;  // libraries: the attempt's extension is appended
   std::string successLine;
   std::string updateOkLine;
 };
 
 // Outcomes of CParvistoPDoc::FetchComponent.
 enum FetchOutcome {
-  kFetchFailed = 0,            // not downloaded, or it failed verification (deleted)
-  kFetchInstalled = 1,         // copied over the program folder's file
-  kFetchNotInUpdateFolder = 2, // downloaded and verified, but not found afterwards
-  kFetchCopyFailed = 3,        // the copy into the program folder failed; the file waits
+  kFetchFailed = 0,             // not downloaded, or it failed verification (deleted)
+  kFetchInstalled = 1,          // copied over the program folder's file
+  kFetchNotInUpdateFolder = 2,  // downloaded and verified, but not found afterwards
+  kFetchCopyFailed = 3,         // the copy into the program folder failed; the file waits
 };
 
 // A bridge library: ".dll" first, then ".doc"; 31 polls an attempt.

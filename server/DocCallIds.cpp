@@ -40,12 +40,9 @@ CXmlDocument& CParvistoPDoc::AddOtherInfo(CXmlDocument& document) {
   CXmlNode other = root.AppendElement("OtherInfo");
   if (!other) return document;
   const std::pair<const char*, std::string> children[] = {
-      {"SchoolID", std::to_string(SchID)},
-      {"CallMode", std::to_string(CallMode)},
-      {"Priority", std::to_string(Demo)},
-      {"Version", kVersionText},
-      {"SIMS7", std::to_string(SIMSAttendance7)},
-      {"LateSMS", std::to_string(SendLateSMS)},
+      {"SchoolID", std::to_string(SchID)},        {"CallMode", std::to_string(CallMode)},
+      {"Priority", std::to_string(Demo)},         {"Version", kVersionText},
+      {"SIMS7", std::to_string(SIMSAttendance7)}, {"LateSMS", std::to_string(SendLateSMS)},
   };
   for (const auto& child : children) {
     CXmlNode node = other.AppendElement(child.first);
@@ -83,18 +80,19 @@ int CParvistoPDoc::ApplyCallIDs(const CXmlDocument& reply, int mode) {
       if (recNo.empty() || callId.empty()) continue;
       CallIdUpdate update{};
       if (!ParseId(recNo, &update.recId) || !ParseId(callId, &update.callId)) {
-        WriteLog(failure + "ApplyCallIDs: not a whole number: ClientRecID \"" + recNo + "\" call_ID \"" + callId +
-                 "\"");
+        WriteLog(failure + "ApplyCallIDs: not a whole number: ClientRecID \"" + recNo +
+                 "\" call_ID \"" + callId + "\"");
         return 1;
       }
       updates.push_back(update);
     }
   }
 
-  const std::string sql = std::string("UPDATE [CurrentDay] SET [CallID] = ?, [Status] = 'Press send/rec again to update', "
-                                      "[Response1] = 'None', [TimeAdded] = '") +
-                          timeText + "' WHERE [DOSRecID] = ? AND " +
-                          (mode == 0 ? "[CallID] < ?" : "[CallID] = 0");
+  const std::string sql =
+      std::string(
+          "UPDATE [CurrentDay] SET [CallID] = ?, [Status] = 'Press send/rec again to update', "
+          "[Response1] = 'None', [TimeAdded] = '") +
+      timeText + "' WHERE [DOSRecID] = ? AND " + (mode == 0 ? "[CallID] < ?" : "[CallID] = 0");
   OdbcSession* connection = GetADOConnection();
   std::unique_ptr<OdbcTransaction> transaction;
   if (connection && !updates.empty()) transaction = std::make_unique<OdbcTransaction>(*connection);
@@ -110,7 +108,8 @@ int CParvistoPDoc::ApplyCallIDs(const CXmlDocument& reply, int mode) {
       WriteLog(failure);
       WriteLog(std::string("Code = ") + code);
       WriteLog("Source = ApplyCallIDs");
-      WriteLog("Description = " + (connection ? connection->LastErrorText() : std::string("no ADO connection")));
+      WriteLog("Description = " +
+               (connection ? connection->LastErrorText() : std::string("no ADO connection")));
       return 1;
     }
     ++count;

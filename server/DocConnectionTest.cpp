@@ -70,7 +70,8 @@ int CParvistoPDoc::TestInternetConnection() {
       return 1;
     }
     settings.proxyMode = HttpProxyMode::Named;
-    settings.proxy = m_bSecureLink ? ProxyAddress_sec + ":" + ProxyPort_sec : ProxyAddress + ":" + ProxyPort;
+    settings.proxy =
+        m_bSecureLink ? ProxyAddress_sec + ":" + ProxyPort_sec : ProxyAddress + ":" + ProxyPort;
     settings.proxyUser = ProxyUN;
     settings.proxyPassword = ProxyPW;
     HttpConnection probe(BaseUrl, false, 0, settings);
@@ -149,7 +150,8 @@ int CParvistoPDoc::TestInternetConnection() {
     status = first.status;
     if (status != "200") {
       Probe second = Send(probe);
-      if (!second.replied) WriteLog("2nd attempt " + std::string(kResponseLog) + std::to_string(second.error));
+      if (!second.replied)
+        WriteLog("2nd attempt " + std::string(kResponseLog) + std::to_string(second.error));
       status = second.status;
     }
     if (status != "200") {

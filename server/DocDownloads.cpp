@@ -25,8 +25,8 @@ int FileCause(const std::string& path) {
 }
 
 // Fetches into the file; *result tells what came back.
-int Fetch(CParvistoPDoc& doc, const std::string& path, HttpConnection& connection, const std::string& object,
-          int showProgress, HttpResult* result) {
+int Fetch(CParvistoPDoc& doc, const std::string& path, HttpConnection& connection,
+          const std::string& object, int showProgress, HttpResult* result) {
   if (showProgress && doc.IsWaitOpen())
     connection.Settings().onProgress = [&doc](uint64_t received, uint64_t) {
       doc.SetWaitPos(static_cast<int>(received));
@@ -37,25 +37,26 @@ int Fetch(CParvistoPDoc& doc, const std::string& path, HttpConnection& connectio
   if (result->saved) return 1;
   if (result->fileError && result->bytes == 0 && result->status == 0) return -1;
   if (result->status == 200) {
-    doc.WriteLog("Failed to download " + path + " - Actual size: " +
-                 (result->hasContentLength ? std::to_string(result->contentLength) : std::string()) +
-                 " Downloaded: " + std::to_string(result->bytes));
+    doc.WriteLog(
+        "Failed to download " + path + " - Actual size: " +
+        (result->hasContentLength ? std::to_string(result->contentLength) : std::string()) +
+        " Downloaded: " + std::to_string(result->bytes));
   }
   return 0;
 }
 
 }  // namespace
 
-int CParvistoPDoc::ReceiveFile(const std::string& path, HttpConnection& connection, const std::string& object,
-                               int showProgress) {
+int CParvistoPDoc::ReceiveFile(const std::string& path, HttpConnection& connection,
+                               const std::string& object, int showProgress) {
   HttpResult result;
   return Fetch(*this, path, connection, object, showProgress, &result);
 }
 
 std::unique_ptr<HttpConnection> CParvistoPDoc::CreateAudioConnection() {
   const bool named = ProxyType > 1;
-  std::unique_ptr<HttpConnection> connection =
-      CMyDownloadClass::CreateConnection(m_strAudioHost, named ? ProxyAddress : "", named ? ProxyPort : "");
+  std::unique_ptr<HttpConnection> connection = CMyDownloadClass::CreateConnection(
+      m_strAudioHost, named ? ProxyAddress : "", named ? ProxyPort : "");
   connection->Settings().userAgent = kVoiceAgent;
   connection->Settings().timeoutMs = kForegroundLimitMs;
   return connection;
@@ -69,8 +70,8 @@ std::string CParvistoPDoc::DownloadFile(const std::string& localPath, const std:
     return std::string();
   }
   const bool named = ProxyType > 0 && !ProxyAddress.empty();
-  std::unique_ptr<HttpConnection> connection =
-      CMyDownloadClass::CreateConnection(m_strWebHost, named ? ProxyAddress : "", named ? ProxyPort : "");
+  std::unique_ptr<HttpConnection> connection = CMyDownloadClass::CreateConnection(
+      m_strWebHost, named ? ProxyAddress : "", named ? ProxyPort : "");
   connection->Settings().timeoutMs = kForegroundLimitMs;
   if (ProxyType > 0 && !ProxyUN.empty()) {
     connection->Settings().proxyUser = ProxyUN;
@@ -81,7 +82,8 @@ std::string CParvistoPDoc::DownloadFile(const std::string& localPath, const std:
   const int fetched = Fetch(*this, file, *connection, object, showProgress, &result);
   if (fetched == 1) return localPath;
   if (fetched == -1) {
-    WriteLog("Failed to download file. Exception : " + std::to_string(FileCause(file)) + " File: " + localPath);
+    WriteLog("Failed to download file. Exception : " + std::to_string(FileCause(file)) +
+             " File: " + localPath);
     std::error_code ec;
     const std::string audio = pv::MapPath(AudioPath);
     if (!AudioPath.empty() && !fs::exists(audio, ec) && fs::create_directory(audio, ec))
@@ -94,28 +96,32 @@ std::string CParvistoPDoc::DownloadFile(const std::string& localPath, const std:
     return std::string();
   }
   if (result.status != 200)
-    WriteLog("Failed to download file: " + localPath + " Status : " + std::to_string(result.status));
+    WriteLog("Failed to download file: " + localPath +
+             " Status : " + std::to_string(result.status));
   return std::string();
 }
 
 namespace {
 
 // The outcome of one recording fetch, with the voice downloads' own log lines.
-std::string VoiceOutcome(CParvistoPDoc& doc, int fetched, const HttpResult& result, const std::string& localPath,
-                         const std::string& file, bool keepInUse) {
+std::string VoiceOutcome(CParvistoPDoc& doc, int fetched, const HttpResult& result,
+                         const std::string& localPath, const std::string& file, bool keepInUse) {
   if (fetched == 1) return localPath;
   if (fetched == -1) {
     const int cause = FileCause(file);
-    doc.WriteLog("Failed to download voice file. Exception : " + std::to_string(cause) + " File: " + localPath);
+    doc.WriteLog("Failed to download voice file. Exception : " + std::to_string(cause) +
+                 " File: " + localPath);
     std::error_code ec;
     const std::string audio = pv::MapPath(doc.AudioPath);
-    if (!doc.AudioPath.empty() && fs::create_directory(audio, ec)) doc.WriteLog("Audio folder created: " + doc.AudioPath);
+    if (!doc.AudioPath.empty() && fs::create_directory(audio, ec))
+      doc.WriteLog("Audio folder created: " + doc.AudioPath);
     // A recording that is being played cannot be replaced; the one there is played.
     if (keepInUse && cause == kCauseAccessDenied && fs::exists(file, ec)) return localPath;
     return std::string();
   }
   if (!result.Ok() && result.status == 0) {
-    doc.MessageBox("Failed to download voice file\nHTTP error: " + std::to_string(result.error), "ParvistoP", MB_OK);
+    doc.MessageBox("Failed to download voice file\nHTTP error: " + std::to_string(result.error),
+                   "ParvistoP", MB_OK);
     doc.WriteLog("Failed to download voice file http-" + std::to_string(result.error));
   }
   return std::string();
@@ -123,7 +129,8 @@ std::string VoiceOutcome(CParvistoPDoc& doc, int fetched, const HttpResult& resu
 
 }  // namespace
 
-std::string CParvistoPDoc::DownloadVoiceFile(const std::string& remotePath, const std::string& localPath,
+std::string CParvistoPDoc::DownloadVoiceFile(const std::string& remotePath,
+                                             const std::string& localPath,
                                              HttpConnection* connection) {
   std::string object;
   if (!NormaliseRemotePath(remotePath, &object) || !HasNoParentSegment(localPath)) {
@@ -145,15 +152,16 @@ std::string CParvistoPDoc::DownloadVoiceFile(const std::string& remotePath, cons
   return VoiceOutcome(*this, fetched, result, localPath, file, false);
 }
 
-std::string CParvistoPDoc::DownloadTestMessage(int number, const std::string& remotePath, int showProgress) {
+std::string CParvistoPDoc::DownloadTestMessage(int number, const std::string& remotePath,
+                                               int showProgress) {
   std::string object;
   if (!NormaliseRemotePath(remotePath, &object)) {
     WriteLog("Failed to download voice file. Not a plain path: " + remotePath);
     return std::string();
   }
   const bool named = ProxyType > 0 && !ProxyAddress.empty();
-  std::unique_ptr<HttpConnection> connection =
-      CMyDownloadClass::CreateConnection(m_strAudioHost, named ? ProxyAddress : "", named ? ProxyPort : "");
+  std::unique_ptr<HttpConnection> connection = CMyDownloadClass::CreateConnection(
+      m_strAudioHost, named ? ProxyAddress : "", named ? ProxyPort : "");
   connection->Settings().userAgent = kVoiceAgent;
   connection->Settings().timeoutMs = kForegroundLimitMs;
   if (ProxyType > 0 && !ProxyUN.empty()) {
@@ -161,7 +169,8 @@ std::string CParvistoPDoc::DownloadTestMessage(int number, const std::string& re
     connection->Settings().proxyPassword = ProxyPW;
   }
   if (AudioPath.empty() || AudioPath.back() != '\\') AudioPath += "\\";
-  const std::string localPath = AudioPath + (number > 0 ? std::to_string(number) : std::string("testmessage")) + ".wav";
+  const std::string localPath =
+      AudioPath + (number > 0 ? std::to_string(number) : std::string("testmessage")) + ".wav";
   const std::string file = pv::MapPath(localPath);
   HttpResult result;
   const int fetched = Fetch(*this, file, *connection, object, showProgress, &result);

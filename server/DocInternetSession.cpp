@@ -37,7 +37,8 @@ bool CParvistoPDoc::CreateInternetSession(const std::string& server, const std::
   if (usePort == 0 && m_bSecureLink) usePort = 443;
   // A host setting that carries its own port keeps it unless a port was asked for.
   if (port == 0 && server.find(':') != std::string::npos) usePort = 0;
-  state.connection = state.session->OpenConnection(server, m_bSecureLink != 0, usePort, user, password);
+  state.connection =
+      state.session->OpenConnection(server, m_bSecureLink != 0, usePort, user, password);
   WriteLog("Session Created");
   return state.connection != nullptr;
 }

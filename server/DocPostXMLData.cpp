@@ -14,8 +14,8 @@ constexpr int kPumpEveryMs = 100;
 
 }  // namespace
 
-std::string CParvistoPDoc::PostXMLData(const std::string& path, const std::string& body, const std::string& verb,
-                                       int flag) {
+std::string CParvistoPDoc::PostXMLData(const std::string& path, const std::string& body,
+                                       const std::string& verb, int flag) {
   m_bLogInternetStatus = flag;
   CServerState& state = Server();
   if (!state.connection) {
@@ -51,9 +51,11 @@ std::string CParvistoPDoc::PostXMLData(const std::string& path, const std::strin
   HttpResult reply;
   int sends = 0;
   do {
-    if (sends > 0) WriteLog("Http error : " + std::to_string(reply.status) + " in: " + path + ", request: ");
-    const long usedMs = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    if (sends > 0)
+      WriteLog("Http error : " + std::to_string(reply.status) + " in: " + path + ", request: ");
+    const long usedMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count());
     settings.timeoutMs = std::max(kMinSendMs, budgetMs - usedMs);
     reply = connection.Post(path, body, "application/x-www-form-urlencoded; charset=utf-8");
     ++sends;

@@ -13,13 +13,15 @@ CXmlHttpRequest CParvistoPDoc::PostXMLDataMSXML(const std::string& path, const s
   CServerState& state = Server();
   // The second transport follows the system's settings and goes to the service host,
   // whatever BaseUrl says; its connection is kept for the next request to the same place.
-  const std::string key = m_strServiceHost + (m_bSecureLink ? "|s|" : "|p|") + ServiceUN + "|" + ServicePW;
+  const std::string key =
+      m_strServiceHost + (m_bSecureLink ? "|s|" : "|p|") + ServiceUN + "|" + ServicePW;
   if (!state.xmlHttpConnection || state.xmlHttpKey != key) {
     HttpSettings settings;
     settings.proxyMode = HttpProxyMode::System;
     settings.user = ServiceUN;
     settings.password = ServicePW;
-    state.xmlHttpConnection = std::make_unique<HttpConnection>(m_strServiceHost, m_bSecureLink != 0, 0, settings);
+    state.xmlHttpConnection =
+        std::make_unique<HttpConnection>(m_strServiceHost, m_bSecureLink != 0, 0, settings);
     state.xmlHttpKey = key;
   }
   HttpConnection& connection = *state.xmlHttpConnection;

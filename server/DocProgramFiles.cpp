@@ -136,9 +136,9 @@ int CParvistoPDoc::FetchComponent(const ComponentFetch& fetch) {
     SetWaitRange(fetch.range, 0);
     if (fetch.isLibrary) WriteLog(text);
 
-    const int started = GetDownloader().StartDownload(m_strWebHost, "/" + fetch.hostName, extension,
-                                                      updateFolder, fetch.localName, fetch.localExtension,
-                                                      ProxyUN, ProxyPW, ProxyAddress, ProxyPort);
+    const int started = GetDownloader().StartDownload(
+        m_strWebHost, "/" + fetch.hostName, extension, updateFolder, fetch.localName,
+        fetch.localExtension, ProxyUN, ProxyPW, ProxyAddress, ProxyPort);
     state = started == 0 ? WaitForDownload(fetch.polls) : -1;
     if (fetch.isLibrary) WriteLog("thread status: " + std::to_string(state));
     if (state == 2 && !VerifyDownloadedFile(pv::JoinPath(updateFolder, localFile))) state = -1;
@@ -149,16 +149,19 @@ int CParvistoPDoc::FetchComponent(const ComponentFetch& fetch) {
 
   SetWaitPos(fetch.range);
   WriteLog(fetch.successLine);
-  const std::string found = FindFileOnPath(updateFolder, fetch.localName, "." + fetch.localExtension);
+  const std::string found =
+      FindFileOnPath(updateFolder, fetch.localName, "." + fetch.localExtension);
   if (found.empty()) return kFetchNotInUpdateFolder;
-  if (!ReplaceWithCopy(found, ProgramFolderFile(m_strProgramFolder, localFile))) return kFetchCopyFailed;
+  if (!ReplaceWithCopy(found, ProgramFolderFile(m_strProgramFolder, localFile)))
+    return kFetchCopyFailed;
   RemoveFile(found);
   WriteLog(fetch.updateOkLine);
   return kFetchInstalled;
 }
 
 int CParvistoPDoc::BackupSIMSBridgeDLL() {
-  const std::string backupFolder = pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "Backup"));
+  const std::string backupFolder =
+      pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "Backup"));
   CreateFolder(backupFolder);
   const std::string source = ProgramFolderFile(m_strProgramFolder, "PV_SIMSDOTNET.DLL");
   std::string target = pv::JoinPath(backupFolder, "PV_SIMSDOTNET.BAK");
@@ -173,13 +176,15 @@ int CParvistoPDoc::BackupSIMSBridgeDLL() {
   // The installed bridge stays until a verified new one is copied over it, so that a
   // failed fetch never leaves the workstation without one.
   if (copied) WriteLog("Backup succeeded : " + target);
-  if (m_nBridgeBackupWaitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_nBridgeBackupWaitMs));
+  if (m_nBridgeBackupWaitMs > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(m_nBridgeBackupWaitMs));
   return number;
 }
 
 std::string CParvistoPDoc::GetDotNetInstallRoot() {
   // The registry's InstallRoot names the framework folder under the Windows folder.
-  std::string root = pv::ResolvePathNoCase(pv::JoinPath(pv::GetWindowsFolder(), "Microsoft.NET/Framework"));
+  std::string root =
+      pv::ResolvePathNoCase(pv::JoinPath(pv::GetWindowsFolder(), "Microsoft.NET/Framework"));
   root = IsFolder(root) ? root + "/" : "";
   WriteLog("Net Framework Install Path: " + root);
   return root;
@@ -194,9 +199,11 @@ int CParvistoPDoc::RegisterDotNetDLL(const std::string& name, bool doRegister) {
   }
   if (regAsm.empty()) {
     WriteLog("Unable to find RegAsm in dot net framework folder: " + root);
-    MessageBox("Unable to find a valid .net framework installation on this machine\n\nPlease ensure SIMS is "
-               "installed and working and try again",
-               "Parvisto", MB_OK);
+    MessageBox(
+        "Unable to find a valid .net framework installation on this machine\n\nPlease ensure SIMS "
+        "is "
+        "installed and working and try again",
+        "Parvisto", MB_OK);
     return -1;
   }
   // The component path is one argument, as the quotes make it on a Windows command line.
@@ -270,7 +277,8 @@ int CParvistoPDoc::UpdateSIMSBridge(int mode) {
 int CParvistoPDoc::UpdateG2LinkDLL(int mode) {
   const bool admin = IsUserAdmin();
   if (!admin) WriteLog("Non admin user attempting upgrade to Integris G2");
-  if (!FindFileOnPath(m_strProgramFolder, "PV_G2Link", ".dll").empty()) WriteLog("PV_G2Link.dll already exists");
+  if (!FindFileOnPath(m_strProgramFolder, "PV_G2Link", ".dll").empty())
+    WriteLog("PV_G2Link.dll already exists");
   const int link = FetchComponent(MakeLibraryFetch("PV_G2Link"));
   if (link == kFetchInstalled) {
     if (!admin) WriteLog("G2 Upgrade - User not logged on with Admin rights");
@@ -298,7 +306,8 @@ int CParvistoPDoc::CheckSIMSBridgeVersion() {
   }
   if (ShowErrorMessage(125) != 1) return 0;
   UpdateSIMSBridge(2);
-  MessageBox("Parvisto will now closedown - please restart for update to take effect", "Parvisto", MB_OK);
+  MessageBox("Parvisto will now closedown - please restart for update to take effect", "Parvisto",
+             MB_OK);
   return 99;
 }
 
@@ -318,7 +327,8 @@ int CParvistoPDoc::CheckG2LinkVersion() {
   }
   if (ShowErrorMessage(126) != 1) return 0;
   UpdateG2LinkDLL(2);
-  MessageBox("Parvisto will now closedown - please restart for update to take effect", "Parvisto", MB_OK);
+  MessageBox("Parvisto will now closedown - please restart for update to take effect", "Parvisto",
+             MB_OK);
   return 99;
 }
 
@@ -335,7 +345,8 @@ void CParvistoPDoc::InstallSIMSBridgeDLL() {
 
 int CParvistoPDoc::LogDotNetVersions() {
   // The framework's setup entries stand for its version folders under the install root.
-  const std::string root = pv::ResolvePathNoCase(pv::JoinPath(pv::GetWindowsFolder(), "Microsoft.NET/Framework"));
+  const std::string root =
+      pv::ResolvePathNoCase(pv::JoinPath(pv::GetWindowsFolder(), "Microsoft.NET/Framework"));
   const int v11 = IsFolder(pv::ResolvePathNoCase(pv::JoinPath(root, "v1.1.4322"))) ? 1 : 0;
   const int v20 = IsFolder(pv::ResolvePathNoCase(pv::JoinPath(root, "v2.0.50727"))) ? 1 : 0;
   WriteLog(v11 ? "Microsoft .Net v1.1 installed" : "Microsoft .Net v1.1 NOT installed");
@@ -349,8 +360,8 @@ void CParvistoPDoc::CheckScholarpackFiles() {
   if (!FindFileOnPath(folder, "Gaskolin", ".exe").empty()) return;
   CreateFolder(folder);
   int state = -1;
-  if (GetDownloader().StartDownload(m_strWebHost, "/Gaskolin", ".exe", folder, "Gaskolin", "exe", ProxyUN, ProxyPW,
-                                    ProxyAddress, ProxyPort) == 0)
+  if (GetDownloader().StartDownload(m_strWebHost, "/Gaskolin", ".exe", folder, "Gaskolin", "exe",
+                                    ProxyUN, ProxyPW, ProxyAddress, ProxyPort) == 0)
     state = WaitForDownload(31);
   if (state == 2 && !VerifyDownloadedFile(pv::JoinPath(folder, "Gaskolin.exe"))) state = -1;
   WriteLog("thread status: " + std::to_string(state));
@@ -372,7 +383,8 @@ void CParvistoPDoc::CheckProgressoFiles() {
     SplitName(hostFile, &hostName, &hostExtension);
     int state = -1;
     if (GetDownloader().StartDownload(m_strWebHost, "/" + hostName, hostExtension, folder, hostName,
-                                      hostExtension.substr(1), ProxyUN, ProxyPW, ProxyAddress, ProxyPort) == 0)
+                                      hostExtension.substr(1), ProxyUN, ProxyPW, ProxyAddress,
+                                      ProxyPort) == 0)
       state = WaitForDownload(31);
     WriteLog("thread status: " + std::to_string(state));
     if (state != 2) continue;

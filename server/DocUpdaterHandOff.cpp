@@ -28,7 +28,8 @@ bool IsAnnouncedVersionNewer(const std::string& announced) {
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+    if (std::tolower(static_cast<unsigned char>(text[i])) !=
+        std::tolower(static_cast<unsigned char>(prefix[i])))
       return false;
   return true;
 }
@@ -52,7 +53,9 @@ int CParvistoPDoc::RunPVUpdate4() {
   const std::string exe = pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "PVUpdate4.exe"));
   int exitCode = 0;
   // A PVUpdate4 that does not end in time is stopped and counts as not run.
-  return ProcessRunner().RunAndWait(exe, {}, "", m_nUpdaterWaitMs, &exitCode) == pv::kRunFinished ? 1 : 0;
+  return ProcessRunner().RunAndWait(exe, {}, "", m_nUpdaterWaitMs, &exitCode) == pv::kRunFinished
+             ? 1
+             : 0;
 }
 
 void CParvistoPDoc::RunPVUpdate3() {
@@ -63,8 +66,8 @@ void CParvistoPDoc::RunPVUpdate3() {
     WriteLog("Failed to get internet connection");
     return;
   }
-  ProcessRunner().Start(pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "PVUpdate3.exe")), {"ParvistoP"},
-                        m_strProgramFolder);
+  ProcessRunner().Start(pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "PVUpdate3.exe")),
+                        {"ParvistoP"}, m_strProgramFolder);
   DeleteInternetSession();
 }
 
@@ -105,7 +108,8 @@ int CParvistoPDoc::CheckMFCRuntime() {
   ShowErrorMessage(401);
   if (DownloadPVUpdate4()) {
     WriteLog("PVUpdate4 downloaded OK");
-    ProcessRunner().Start(pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "PVUpdate4.exe")), {"1"}, "");
+    ProcessRunner().Start(pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "PVUpdate4.exe")),
+                          {"1"}, "");
   } else {
     WriteLog("PVUpdate4 failed to download");
     ShowErrorMessage(408);
@@ -115,13 +119,15 @@ int CParvistoPDoc::CheckMFCRuntime() {
 }
 
 int CParvistoPDoc::CheckProgramFiles(const std::string& name, const std::string& localExtension,
-                                     const std::string& hostExtension, int check, const std::string& server,
-                                     const std::string& folder) {
+                                     const std::string& hostExtension, int check,
+                                     const std::string& server, const std::string& folder) {
   const std::string target = folder.empty() ? GetUpdateFolder() : folder;
   CreateFolder(target);
-  const bool present = check == 1 ? !FindFileOnPath(m_strProgramFolder, name, "." + localExtension).empty() : true;
+  const bool present =
+      check == 1 ? !FindFileOnPath(m_strProgramFolder, name, "." + localExtension).empty() : true;
   if (present) {
-    const std::string program = pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, name + "." + localExtension));
+    const std::string program =
+        pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, name + "." + localExtension));
     const std::string backup = pv::JoinPath(m_strProgramFolder, name + ".bak");
     if (ReplaceWithCopy(program, backup))
       WriteLog("Created backup file: " + backup);
@@ -130,8 +136,9 @@ int CParvistoPDoc::CheckProgramFiles(const std::string& name, const std::string&
   } else {
     WriteLog(name + "." + localExtension + " not found - attempting to download from PV");
   }
-  if (GetDownloader().StartDownload(server, "/" + name, "." + hostExtension, target, name, localExtension, ProxyUN,
-                                    ProxyPW, ProxyAddress, ProxyPort) == 0) {
+  if (GetDownloader().StartDownload(server, "/" + name, "." + hostExtension, target, name,
+                                    localExtension, ProxyUN, ProxyPW, ProxyAddress,
+                                    ProxyPort) == 0) {
     m_bBackgroundDownload = true;
     m_strBackgroundName = name;
     m_strBackgroundLocalExtension = localExtension;
@@ -148,7 +155,8 @@ int CParvistoPDoc::FinishBackgroundDownload() {
   const std::string& name = m_strBackgroundName;
   if (state == 2) {
     WriteLog("Downloaded updated version of " + name + " OK");
-    const std::string file = pv::JoinPath(m_strBackgroundFolder, name + "." + m_strBackgroundLocalExtension);
+    const std::string file =
+        pv::JoinPath(m_strBackgroundFolder, name + "." + m_strBackgroundLocalExtension);
     if (!VerifyDownloadedFile(file)) {
       m_nDownloadState = -1;
       return -1;
@@ -157,8 +165,8 @@ int CParvistoPDoc::FinishBackgroundDownload() {
       m_nDownloadState = 3;
     } else {
       m_nDownloadState = 4;
-      const std::string target =
-          pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, name + "." + m_strBackgroundLocalExtension));
+      const std::string target = pv::ResolvePathNoCase(
+          pv::JoinPath(m_strProgramFolder, name + "." + m_strBackgroundLocalExtension));
       if (MoveReplacing(file, target))
         WriteLog("Copied file ok");
       else
@@ -166,7 +174,8 @@ int CParvistoPDoc::FinishBackgroundDownload() {
     }
     m_bBackgroundDownload = false;
   } else if (state == -1) {
-    WriteLog("Failed to download Update " + name + m_strBackgroundHostExtension + " " + GetDownloader().GetErrorText());
+    WriteLog("Failed to download Update " + name + m_strBackgroundHostExtension + " " +
+             GetDownloader().GetErrorText());
     if (m_strBackgroundHostExtension == ".exe") {
       WriteLog("Attempting to download " + name + ".doc");
       const std::string again = name;  // CheckProgramFiles overwrites the member
@@ -184,8 +193,8 @@ int CParvistoPDoc::FinishBackgroundDownload() {
 void CParvistoPDoc::StartUpdatersAtShutDown() {
   if (m_nDownloadState == 3 && (AutoUpdate == 2 || Country == 3)) {
     WriteLog("Program updating using PVUpdate5");
-    ProcessRunner().Start(pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "PVUpdate5.exe")), {},
-                          m_strProgramFolder);
+    ProcessRunner().Start(pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "PVUpdate5.exe")),
+                          {}, m_strProgramFolder);
   }
   if (!m_bUpdate3HandOffMade) RunPVUpdate3();
 }

@@ -46,7 +46,9 @@ bool CFileVerifier::FetchList(const std::string& host, const std::string& path,
   HttpConnection connection(host, true, 0, settings);
   const HttpResult result = connection.Get(path);
   if (!result.Ok()) {
-    if (error) *error = result.errorText.empty() ? "error " + std::to_string(result.error) : result.errorText;
+    if (error)
+      *error =
+          result.errorText.empty() ? "error " + std::to_string(result.error) : result.errorText;
     return false;
   }
   if (result.status != 200) {

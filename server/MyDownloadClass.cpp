@@ -11,7 +11,8 @@ constexpr long kDownloadLimitMs = 600000;
 
 }  // namespace
 
-CMyDownloadClass::CMyDownloadClass(std::atomic<int>* sharedState) : state_(sharedState ? sharedState : &ownState_) {}
+CMyDownloadClass::CMyDownloadClass(std::atomic<int>* sharedState)
+    : state_(sharedState ? sharedState : &ownState_) {}
 
 CMyDownloadClass::~CMyDownloadClass() {
   stop_.store(true);
@@ -32,9 +33,10 @@ std::string CMyDownloadClass::LocalFile() const {
 }
 
 int CMyDownloadClass::StartDownload(const std::string& server, const std::string& remotePath,
-                                    const std::string& remoteExtension, const std::string& localFolder,
-                                    const std::string& localName, const std::string& localExtension,
-                                    const std::string& proxyUser, const std::string& proxyPassword,
+                                    const std::string& remoteExtension,
+                                    const std::string& localFolder, const std::string& localName,
+                                    const std::string& localExtension, const std::string& proxyUser,
+                                    const std::string& proxyPassword,
                                     const std::string& proxyAddress, const std::string& proxyPort) {
   if (IsRunning()) return -1;
   std::string object;
@@ -87,8 +89,9 @@ int CMyDownloadClass::SaveResponseToFile(const std::string& path, HttpConnection
     else if (result.status != 200)
       *errorText = "HTTP status " + std::to_string(result.status);
     else
-      *errorText = "length " + std::to_string(result.bytes) + " differs from Content-Length " +
-                   (result.hasContentLength ? std::to_string(result.contentLength) : std::string("(none)"));
+      *errorText =
+          "length " + std::to_string(result.bytes) + " differs from Content-Length " +
+          (result.hasContentLength ? std::to_string(result.contentLength) : std::string("(none)"));
   }
   return 0;
 }
@@ -98,7 +101,8 @@ void CMyDownloadClass::DownloadThreadProc() {
   int outcome = -1;
   std::string object;
   if (NormaliseRemotePath(remotePath_ + remoteExtension_, &object)) {
-    std::unique_ptr<HttpConnection> connection = CreateConnection(server_, proxyAddress_, proxyPort_);
+    std::unique_ptr<HttpConnection> connection =
+        CreateConnection(server_, proxyAddress_, proxyPort_);
     if (!proxyUser_.empty()) {
       connection->Settings().proxyUser = proxyUser_;
       connection->Settings().proxyPassword = proxyPassword_;

@@ -24,10 +24,11 @@ class CMyDownloadClass {
   // Sets the state to 1 and starts the worker: 0 when it was started. -1, with the state
   // and the texts left as they were, while a worker still runs or when the remote path
   // or the local name is not a plain name.
-  int StartDownload(const std::string& server, const std::string& remotePath, const std::string& remoteExtension,
-                    const std::string& localFolder, const std::string& localName, const std::string& localExtension,
-                    const std::string& proxyUser, const std::string& proxyPassword, const std::string& proxyAddress,
-                    const std::string& proxyPort);
+  int StartDownload(const std::string& server, const std::string& remotePath,
+                    const std::string& remoteExtension, const std::string& localFolder,
+                    const std::string& localName, const std::string& localExtension,
+                    const std::string& proxyUser, const std::string& proxyPassword,
+                    const std::string& proxyAddress, const std::string& proxyPort);
 
   int GetState() const { return state_->load(std::memory_order_acquire); }
   void SetState(int state) { state_->store(state, std::memory_order_release); }
@@ -39,12 +40,14 @@ class CMyDownloadClass {
 
   // A connection to `host` over plain HTTP: through the named proxy when address and
   // port are both given, else by the system's settings; connect time-out 5000 ms.
-  static std::unique_ptr<HttpConnection> CreateConnection(const std::string& host, const std::string& proxyAddress,
+  static std::unique_ptr<HttpConnection> CreateConnection(const std::string& host,
+                                                          const std::string& proxyAddress,
                                                           const std::string& proxyPort);
   // 1 when the reply of status 200 was saved whole (length equal to Content-Length),
   // else 0; nothing of the download is left on disk then.
-  static int SaveResponseToFile(const std::string& path, HttpConnection& connection, const std::string& object,
-                                std::string* errorText = nullptr, const std::atomic<bool>* stop = nullptr);
+  static int SaveResponseToFile(const std::string& path, HttpConnection& connection,
+                                const std::string& object, std::string* errorText = nullptr,
+                                const std::atomic<bool>* stop = nullptr);
 
   // The local file of the current texts: folder "/" name "." extension.
   std::string LocalFile() const;

@@ -13,7 +13,8 @@ class CParvistoPDoc;
 class CMyInternetSession {
  public:
   // `proxy` is "host:port" for HttpProxyMode::Named and ignored otherwise.
-  CMyInternetSession(CParvistoPDoc* doc, std::string agent, HttpProxyMode proxyMode, std::string proxy);
+  CMyInternetSession(CParvistoPDoc* doc, std::string agent, HttpProxyMode proxyMode,
+                     std::string proxy);
   virtual ~CMyInternetSession();
   CMyInternetSession(const CMyInternetSession&) = delete;
   CMyInternetSession& operator=(const CMyInternetSession&) = delete;
@@ -25,7 +26,8 @@ class CMyInternetSession {
 
   // Opens the HTTP connection through this session; nothing is sent yet.
   std::unique_ptr<HttpConnection> OpenConnection(const std::string& server, bool secure, int port,
-                                                 const std::string& user, const std::string& password);
+                                                 const std::string& user,
+                                                 const std::string& password);
 
   // A progress event of an exchange made through this session.
   virtual void OnStatusCallback(int status, const std::string& information);

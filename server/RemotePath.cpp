@@ -2,7 +2,9 @@
 
 namespace {
 
-bool Unsafe(unsigned char c) { return c < 0x20 || c == 0x7F || c == ':' || c == '%' || c == '?' || c == '#'; }
+bool Unsafe(unsigned char c) {
+  return c < 0x20 || c == 0x7F || c == ':' || c == '%' || c == '?' || c == '#';
+}
 
 }  // namespace
 

@@ -46,20 +46,23 @@ void CopyConnectIniFrom(CParvistoPDoc& doc, const std::string& folder, const std
   }
   doc.WriteLog("Connect INI found at " + shown);
   const std::string target = pv::ResolvePathNoCase(pv::JoinPath(doc.GetAppPath(), "Connect.INI"));
-  doc.WriteLog(updatefiles::ReplaceWithCopy(found, target) ? "Connect INI copied" : "Connect INI not copied");
+  doc.WriteLog(updatefiles::ReplaceWithCopy(found, target) ? "Connect INI copied"
+                                                           : "Connect INI not copied");
 }
 
 }  // namespace
 
 std::string CSims7Launcher::StartupElement(int simsDotnet4) {
   if (simsDotnet4 == 2)
-    return "<startup useLegacyV2RuntimeActivationPolicy=\"true\"><supportedRuntime version=\"v2.0.50727\"/>"
+    return "<startup useLegacyV2RuntimeActivationPolicy=\"true\"><supportedRuntime "
+           "version=\"v2.0.50727\"/>"
            "<supportedRuntime version=\"v4.0\" sku=\".NETFramework,Version=v4.0\"/></startup>";
   return "<startup useLegacyV2RuntimeActivationPolicy=\"true\"><supportedRuntime version=\"v4.0\" "
          "sku=\".NETFramework,Version=v4.0\"/></startup>";
 }
 
-bool CSims7Launcher::InsertStartupElement(const std::string& content, int simsDotnet4, std::string* result) {
+bool CSims7Launcher::InsertStartupElement(const std::string& content, int simsDotnet4,
+                                          std::string* result) {
   const size_t lineEnd = content.find("\r\n");
   const std::string firstLine = Trim(content.substr(0, lineEnd));
   if (firstLine != "<configuration>") return false;
@@ -68,21 +71,25 @@ bool CSims7Launcher::InsertStartupElement(const std::string& content, int simsDo
   return true;
 }
 
-std::string CSims7Launcher::DriveOf(const std::string& programFolder, const std::string& driveRoot) {
-  if (programFolder.size() >= 2 && programFolder[1] == ':' && std::isalpha(static_cast<unsigned char>(programFolder[0])))
+std::string CSims7Launcher::DriveOf(const std::string& programFolder,
+                                    const std::string& driveRoot) {
+  if (programFolder.size() >= 2 && programFolder[1] == ':' &&
+      std::isalpha(static_cast<unsigned char>(programFolder[0])))
     return programFolder.substr(0, 2);
   const std::string prefix = driveRoot + "/";
   if (!driveRoot.empty() && programFolder.compare(0, prefix.size(), prefix) == 0) {
     const std::string rest = programFolder.substr(prefix.size());
-    if (!rest.empty() && std::isalpha(static_cast<unsigned char>(rest[0])) && (rest.size() == 1 || rest[1] == '/'))
-      return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])))) + ":";
+    if (!rest.empty() && std::isalpha(static_cast<unsigned char>(rest[0])) &&
+        (rest.size() == 1 || rest[1] == '/'))
+      return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])))) +
+             ":";
   }
   return "C:";
 }
 
 std::string CParvistoPDoc::GetSIMSDotNetDirectory() {
-  const std::string value =
-      ReadINIString("SIMSDotNetDirectory", "", pv::JoinPath(pv::GetWindowsFolder(), "SIMS.INI"), "SETUP");
+  const std::string value = ReadINIString(
+      "SIMSDotNetDirectory", "", pv::JoinPath(pv::GetWindowsFolder(), "SIMS.INI"), "SETUP");
   WriteLog("SIMSDotNetDirectory: " + value);
   return value;
 }
@@ -91,7 +98,8 @@ void CParvistoPDoc::EditSIMSHelperConfig(const std::string& folder) {
   CPlainFile file;
   const std::string path = pv::ResolvePathNoCase(pv::JoinPath(folder, "parvistosims.exe.config"));
   if (!file.Open(path, FileOpenMode::ExistingReadWrite)) {
-    WriteLog(file.LastError() == ENOENT ? "Config file edit failed-file not found" : "Config file edit failed-");
+    WriteLog(file.LastError() == ENOENT ? "Config file edit failed-file not found"
+                                        : "Config file edit failed-");
     return;
   }
   // The whole file is read: its tail after the inserted element is written back with it.
@@ -103,7 +111,8 @@ void CParvistoPDoc::EditSIMSHelperConfig(const std::string& folder) {
   }
   std::string edited;
   if (CSims7Launcher::InsertStartupElement(content, SIMSdotnet4, &edited)) {
-    WriteLog(SIMSdotnet4 == 2 ? "includes supportedRuntime version=v2.0.50727" : "supportedRuntime version=v4.0 only");
+    WriteLog(SIMSdotnet4 == 2 ? "includes supportedRuntime version=v2.0.50727"
+                              : "supportedRuntime version=v4.0 only");
     // The new content is longer than the old, so writing it from the start replaces it all.
     if (!file.SeekToStart() || !file.Write(edited)) {
       WriteLog("Config file edit failed-");
@@ -122,9 +131,7 @@ void CParvistoPDoc::FindSIMSConnectINI(const std::string& programFilesName) {
   CopyConnectIniFrom(*this, folder, folder, 100);
 }
 
-void CParvistoPDoc::CopyConnectINI() {
-  CopyConnectIniFrom(*this, SIMSServer, SIMSServer, 50);
-}
+void CParvistoPDoc::CopyConnectINI() { CopyConnectIniFrom(*this, SIMSServer, SIMSServer, 50); }
 
 int CParvistoPDoc::CheckForUpdates() {
   if (m_strProgramFileName.empty()) m_strProgramFileName = RunningProgramFileName();
@@ -153,7 +160,8 @@ int CParvistoPDoc::CheckForUpdates() {
   }
 
   WriteLog("SIMS 7 user - launching ParvistoSIMS.exe");
-  const std::string helper = pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "ParvistoSIMS.exe"));
+  const std::string helper =
+      pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "ParvistoSIMS.exe"));
   // The helper program is started only once it matches its published digest.
   const bool present = !pv::FindFileNoCase(m_strProgramFolder, "ParvistoSIMS.exe").empty();
   const int verified = present ? CheckPublishedDigest(helper) : 0;
@@ -161,10 +169,14 @@ int CParvistoPDoc::CheckForUpdates() {
     WriteLog("ParvistoSIMS.exe launched OK");
     return 0;
   }
-  MessageBox("A problem has occured whilst launching the file " + pv::JoinPath(m_strProgramFolder, "ParvistoSIMS.exe") +
-                 "\n\nAttempting to fix...\n\nShould this issue not resolve itself, please download this file: \n" +
-                 m_strWebHost + "\\parvistosims.exe and save to your local Parvisto folder (normally C:\\Parvisto)",
-             "Parvisto", MB_OK);
+  MessageBox(
+      "A problem has occured whilst launching the file " +
+          pv::JoinPath(m_strProgramFolder, "ParvistoSIMS.exe") +
+          "\n\nAttempting to fix...\n\nShould this issue not resolve itself, please download this "
+          "file: \n" +
+          m_strWebHost +
+          "\\parvistosims.exe and save to your local Parvisto folder (normally C:\\Parvisto)",
+      "Parvisto", MB_OK);
   WriteLog("ParvistoSIMS.exe FAILED TO LAUNCH - attempting recovery");
   // Without the digest list nothing is known against the installed helper: it stays.
   if (verified != -1) updatefiles::RemoveFile(helper);

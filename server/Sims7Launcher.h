@@ -13,7 +13,8 @@ class CSims7Launcher {
   // When the first line (up to the first CR LF, white space trimmed) is exactly
   // "<configuration>", *result is that tag, the startup element and the rest of the file
   // from its second line, and the answer is true; otherwise false and *result untouched.
-  static bool InsertStartupElement(const std::string& content, int simsDotnet4, std::string* result);
+  static bool InsertStartupElement(const std::string& content, int simsDotnet4,
+                                   std::string* result);
   // The drive ("C:") of the program folder: its first two characters in Windows form, or
   // the drive letter folder under the drive root that stands for drives here; "C:" when
   // the folder lies on neither.

@@ -19,7 +19,8 @@ const int kRows = 2000;
 #define DDL_T(name, width) ", " #name " TEXT COLLATE NOCASE"
 #define DDL_D(name) ", [" #name "] DATETIME"
 const char* const kSchema =
-    "CREATE TABLE CurrentDay (DOSRecID INTEGER PRIMARY KEY AUTOINCREMENT" PV_CURRENTDAY_COLUMNS(DDL_I, DDL_T, DDL_D) ");";
+    "CREATE TABLE CurrentDay (DOSRecID INTEGER PRIMARY KEY AUTOINCREMENT" PV_CURRENTDAY_COLUMNS(
+        DDL_I, DDL_T, DDL_D) ");";
 
 const char* const kInsert =
     "INSERT INTO CurrentDay (RecID, Surname, Forename, Status, SchoolID, DayPhone, Session) "
@@ -32,7 +33,8 @@ double Seconds(Clock::time_point since) {
 }
 
 void Report(const char* what, double layer, double direct) {
-  std::printf("%-8s layer %10.0f rows/s   sqlite3 %10.0f rows/s\n", what, kRows / layer, kRows / direct);
+  std::printf("%-8s layer %10.0f rows/s   sqlite3 %10.0f rows/s\n", what, kRows / layer,
+              kRows / direct);
 }
 
 bool RunLayer(double* insert, double* read, double* update) {
@@ -44,10 +46,10 @@ bool RunLayer(double* insert, double* read, double* update) {
   {
     OdbcTransaction tx(session);
     for (int i = 0; i < kRows; ++i) {
-      HRESULT hr = session.ExecuteSQL(kInsert, {OdbcParam::Text(std::to_string(i)), OdbcParam::Text("Surname"),
-                                                OdbcParam::Text("Forename"), OdbcParam::Text("Ready to call"),
-                                                OdbcParam::Int(5), OdbcParam::Text("0123456789"),
-                                                OdbcParam::Text("AM")});
+      HRESULT hr = session.ExecuteSQL(
+          kInsert, {OdbcParam::Text(std::to_string(i)), OdbcParam::Text("Surname"),
+                    OdbcParam::Text("Forename"), OdbcParam::Text("Ready to call"),
+                    OdbcParam::Int(5), OdbcParam::Text("0123456789"), OdbcParam::Text("AM")});
       if (FAILED(hr)) return false;
     }
     if (FAILED(tx.Commit())) return false;
@@ -112,7 +114,8 @@ bool RunDirect(const std::string& file, double* insert, double* read, double* up
 
   t = Clock::now();
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_prepare_v2(db, "UPDATE CurrentDay SET Status = 'Called' WHERE DOSRecID = ?", -1, &st, nullptr);
+  sqlite3_prepare_v2(db, "UPDATE CurrentDay SET Status = 'Called' WHERE DOSRecID = ?", -1, &st,
+                     nullptr);
   for (int i = 1; i <= kRows; ++i) {
     sqlite3_bind_int(st, 1, i);
     sqlite3_step(st);

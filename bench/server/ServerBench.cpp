@@ -35,7 +35,8 @@ size_t Discard(char*, size_t size, size_t count, void* sink) {
 int BareLoop(const std::string& url, const std::string& user, const std::string& password) {
   CURL* curl = curl_easy_init();
   std::string sink;
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+  curl_slist* headers =
+      curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, kBody);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -48,8 +49,8 @@ int BareLoop(const std::string& url, const std::string& user, const std::string&
   int ok = 0;
   for (int i = 0; i < kRequests; ++i) {
     long status = 0;
-    if (curl_easy_perform(curl) == CURLE_OK && curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
-        status == 200)
+    if (curl_easy_perform(curl) == CURLE_OK &&
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200)
       ++ok;
   }
   curl_slist_free_all(headers);
@@ -84,20 +85,25 @@ int main() {
   int ok = 0;
   for (int i = 0; i < kRequests; ++i) ok += doc.PostXMLData(path, kBody, "POST", 0).empty() ? 0 : 1;
   const double first = PerSecond(start, kRequests);
-  std::printf("first transport (PostXMLData):        %4d/%d ok, %8.1f requests/s\n", ok, kRequests, first);
+  std::printf("first transport (PostXMLData):        %4d/%d ok, %8.1f requests/s\n", ok, kRequests,
+              first);
 
   start = Clock::now();
   ok = 0;
-  for (int i = 0; i < kRequests; ++i) ok += doc.PostXMLDataMSXML(path, kBody, "POST", 0).status == 200 ? 1 : 0;
+  for (int i = 0; i < kRequests; ++i)
+    ok += doc.PostXMLDataMSXML(path, kBody, "POST", 0).status == 200 ? 1 : 0;
   const double second = PerSecond(start, kRequests);
-  std::printf("second transport (PostXMLDataMSXML):  %4d/%d ok, %8.1f requests/s\n", ok, kRequests, second);
+  std::printf("second transport (PostXMLDataMSXML):  %4d/%d ok, %8.1f requests/s\n", ok, kRequests,
+              second);
   doc.DeleteInternetSession();
 
   start = Clock::now();
   ok = BareLoop(sim.BaseUrl() + path, options.user, options.password);
   const double bare = PerSecond(start, kRequests);
-  std::printf("bare libcurl loop, one connection:    %4d/%d ok, %8.1f requests/s\n", ok, kRequests, bare);
+  std::printf("bare libcurl loop, one connection:    %4d/%d ok, %8.1f requests/s\n", ok, kRequests,
+              bare);
   if (bare > 0)
-    std::printf("transports against the bare loop: %.0f%% and %.0f%%\n", 100 * first / bare, 100 * second / bare);
+    std::printf("transports against the bare loop: %.0f%% and %.0f%%\n", 100 * first / bare,
+                100 * second / bare);
   return 0;
 }

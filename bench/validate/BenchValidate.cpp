@@ -37,16 +37,21 @@ std::string FillStatements() {
     const std::string id = "P" + std::to_string(i);
     const std::string session = i % 7 == 0 ? "LATE AM" : "AM";
     const std::string contact = i % 11 == 0 ? "NULL" : "'SMITH'";
-    sql += "INSERT INTO CurrentDay (RecID, SchoolID, CallID, Session, Status, Forename, Surname,"
-           " ContactTitle, ContactFirstName, ContactLastName, ContactLastName2, DayPhone, Phone2,"
-           " Phone3, Email) VALUES ('" + id + "', 5, 0, '" + session + "', '', 'ann', 'SMITH', 'MRS',"
-           " 'jo', " + contact + ", 'JONES', '01632 96" + std::to_string(1000 + i % 9000) +
-           "', '07700 9" + std::to_string(10000 + i) + "', '" + (i % 3 ? "07700900000" : "") +
-           "', 'a@b.c');";
+    sql +=
+        "INSERT INTO CurrentDay (RecID, SchoolID, CallID, Session, Status, Forename, Surname,"
+        " ContactTitle, ContactFirstName, ContactLastName, ContactLastName2, DayPhone, Phone2,"
+        " Phone3, Email) VALUES ('" +
+        id + "', 5, 0, '" + session +
+        "', '', 'ann', 'SMITH', 'MRS',"
+        " 'jo', " +
+        contact + ", 'JONES', '01632 96" + std::to_string(1000 + i % 9000) + "', '07700 9" +
+        std::to_string(10000 + i) + "', '" + (i % 3 ? "07700900000" : "") + "', 'a@b.c');";
     sql += "INSERT INTO Temp2 (RecID, Parent2Block) VALUES ('" + id + "', " +
            (i % 13 == 0 ? "-1" : "0") + ");";
-    if (i % 5 == 0) sql += "INSERT INTO UnRestricted (StudentID, PhoneNo) VALUES ('" + id + "', '07700900555');";
-    if (i % 9 == 0) sql += "INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('" + id + "', '07700900000');";
+    if (i % 5 == 0)
+      sql += "INSERT INTO UnRestricted (StudentID, PhoneNo) VALUES ('" + id + "', '07700900555');";
+    if (i % 9 == 0)
+      sql += "INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('" + id + "', '07700900000');";
   }
   return sql + "COMMIT;";
 }
@@ -121,7 +126,8 @@ int main() {
   std::printf("rows %d, log lines of the first pass %ld\n", kRows, firstLogLines);
   std::printf("validation pass        %8.3f s  (%6.0f rows/s)\n", validate, kRows / validate);
   std::printf("validation pass again  %8.3f s  (%6.0f rows/s)\n", again, kRows / again);
-  std::printf("pass, lookups indexed   %8.3f s  (%6.0f rows/s)\n", withIndexes, kRows / withIndexes);
+  std::printf("pass, lookups indexed   %8.3f s  (%6.0f rows/s)\n", withIndexes,
+              kRows / withIndexes);
   std::printf("plain read and update  %8.3f s  (%6.0f rows/s)\n", plain, kRows / plain);
   return 0;
 }

@@ -57,10 +57,8 @@ bool CHMXStatic::SetBold(bool bold) {
 
 bool CHMXStatic::SetFontStyle(int points, bool bold, bool italic, const std::string& face) {
   const int pixels = -FontHeightFromPoints(points, GetDPI().y > 0 ? GetDPI().y : 96);
-  wxFont font(wxFontInfo(wxSize(0, pixels))
-                  .FaceName(wxString::FromUTF8(face))
-                  .Bold(bold)
-                  .Italic(italic));
+  wxFont font(
+      wxFontInfo(wxSize(0, pixels)).FaceName(wxString::FromUTF8(face)).Bold(bold).Italic(italic));
   SetFont(font);
   InvalidateBestSize();
   Refresh();

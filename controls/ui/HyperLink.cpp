@@ -91,9 +91,7 @@ void CHyperLink::OnPaint(wxPaintEvent&) {
   }
 }
 
-bool CHyperLink::MouseInside() const {
-  return GetScreenRect().Contains(wxGetMousePosition());
-}
+bool CHyperLink::MouseInside() const { return GetScreenRect().Contains(wxGetMousePosition()); }
 
 void CHyperLink::OnMouseMove(wxMouseEvent& event) {
   if (!m_bDisabled) SetCursor(wxCursor(wxCURSOR_HAND));
@@ -135,9 +133,7 @@ void CHyperLink::OnLeftDown(wxMouseEvent& event) {
   event.Skip();
 }
 
-void CHyperLink::OnLeftDClick(wxMouseEvent& event) {
-  OnLeftDown(event);
-}
+void CHyperLink::OnLeftDClick(wxMouseEvent& event) { OnLeftDown(event); }
 
 void CHyperLink::OnCaptureLost(wxMouseCaptureLostEvent&) {
   m_bPressed = false;

@@ -25,7 +25,10 @@ class CHyperLink : public wxControl {
   void SetOpenOnClick(bool open) { m_bOpenOnClick = open; }
   // The opener of addresses; the platform's own when none is set.
   void SetOpener(pv::IOpener* opener) { m_pOpener = opener; }
-  void SetUnderlineWhenNormal(bool underline) { m_bUnderlineNormal = underline; Refresh(); }
+  void SetUnderlineWhenNormal(bool underline) {
+    m_bUnderlineNormal = underline;
+    Refresh();
+  }
 
   bool Enable(bool enable = true) override;
   void SetLabel(const wxString& label) override;

@@ -31,9 +31,7 @@ CPictureEx::CPictureEx(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
   Bind(wxEVT_TIMER, &CPictureEx::OnTimer, this);
 }
 
-CPictureEx::~CPictureEx() {
-  UnLoad();
-}
+CPictureEx::~CPictureEx() { UnLoad(); }
 
 bool CPictureEx::Load(const uint8_t* data, size_t size) {
   UnLoad();

@@ -1,10 +1,10 @@
 #include "core/ui/EmptyCallList.h"
 
 namespace {
-const char* const kColumns[19] = {"ID",         "Last Name",     "First Name",   "Year",
-                                  "Class",      "Last Called",   "Session",      "Mark",
-                                  "Script",     "Status",        "Response",     "Call id",
-                                  "Reason",     "Date expected", "",             "Further Info",
+const char* const kColumns[19] = {"ID",         "Last Name",      "First Name", "Year",
+                                  "Class",      "Last Called",    "Session",    "Mark",
+                                  "Script",     "Status",         "Response",   "Call id",
+                                  "Reason",     "Date expected",  "",           "Further Info",
                                   "Time added", "Time responded", "House"};
 }
 

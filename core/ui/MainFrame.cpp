@@ -18,7 +18,8 @@ constexpr int kMinPaneSize = 10;
 wxString MenuLabel(const std::string& text) {
   wxString label = wxString::FromUTF8(text);
   const int tab = label.Find('\t');
-  if (tab != wxNOT_FOUND && label.Mid(tab + 1).StartsWith("[")) label = label.Left(tab) + "  " + label.Mid(tab + 1);
+  if (tab != wxNOT_FOUND && label.Mid(tab + 1).StartsWith("["))
+    label = label.Left(tab) + "  " + label.Mid(tab + 1);
   return label;
 }
 
@@ -46,8 +47,8 @@ wxRect MainWindowRect() {
 }  // namespace
 
 CMainFrame::CMainFrame(CParvistoPDoc& doc, CallListFactory callList)
-    : wxFrame(nullptr, wxID_ANY, "Parvisto", MainWindowRect().GetPosition(), MainWindowRect().GetSize(),
-              wxDEFAULT_FRAME_STYLE),
+    : wxFrame(nullptr, wxID_ANY, "Parvisto", MainWindowRect().GetPosition(),
+              MainWindowRect().GetSize(), wxDEFAULT_FRAME_STYLE),
       m_doc(doc) {
   BuildMenus();
 
@@ -90,9 +91,18 @@ CMainFrame::CMainFrame(CParvistoPDoc& doc, CallListFactory callList)
   Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 
-  m_handlers[ID_VIEW_CURRENT_DAY] = [this] { SetViewModeCombo(0); SelectViewMode(0); };
-  m_handlers[ID_VIEW_LAST_DAY_USED] = [this] { SetViewModeCombo(1); SelectViewMode(1); };
-  m_handlers[ID_VIEW_CURRENT_REPORT] = [this] { SetViewModeCombo(2); SelectViewMode(2); };
+  m_handlers[ID_VIEW_CURRENT_DAY] = [this] {
+    SetViewModeCombo(0);
+    SelectViewMode(0);
+  };
+  m_handlers[ID_VIEW_LAST_DAY_USED] = [this] {
+    SetViewModeCombo(1);
+    SelectViewMode(1);
+  };
+  m_handlers[ID_VIEW_CURRENT_REPORT] = [this] {
+    SetViewModeCombo(2);
+    SelectViewMode(2);
+  };
   m_handlers[ID_REMOTE_ASSISTANCE_TEAMVIEWER] = [this] { OnRemoteAssistanceTeamViewer(); };
   m_handlers[ID_REMOTE_ASSISTANCE_MIKOGO] = [this] { OnRemoteAssistanceMikogo(); };
   m_handlers[ID_HELP_F1] = [] {};
@@ -119,7 +129,8 @@ int CMainFrame::ToWxId(int command) {
 }
 
 int CMainFrame::FromWxId(int id) {
-  if (id >= kCommandWxBase && id < kCommandWxBase + kCommandRange) return id - kCommandWxBase + kCommandBase;
+  if (id >= kCommandWxBase && id < kCommandWxBase + kCommandRange)
+    return id - kCommandWxBase + kCommandBase;
   if (id >= kFrameworkWxBase && id < kFrameworkWxBase + kFrameworkRange)
     return id - kFrameworkWxBase + kFrameworkBase;
   return id;
@@ -142,13 +153,13 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
   const int command = FromWxId(event.GetId());
   // Only the program's commands; the windows' own ids are left to them.
-  if (command != event.GetId() || m_handlers.count(command)) event.Enable(IsCommandAvailable(command));
-  else event.Skip();
+  if (command != event.GetId() || m_handlers.count(command))
+    event.Enable(IsCommandAvailable(command));
+  else
+    event.Skip();
 }
 
-void CMainFrame::OnViewModeChosen(wxCommandEvent& event) {
-  SelectViewMode(event.GetSelection());
-}
+void CMainFrame::OnViewModeChosen(wxCommandEvent& event) { SelectViewMode(event.GetSelection()); }
 
 void CMainFrame::SelectViewMode(int index) {
   std::pair<bool, int> report{true, 0};
@@ -173,9 +184,7 @@ void CMainFrame::ToggleSideBar() {
   }
 }
 
-void CMainFrame::RefreshQuickLaunch() {
-  m_pQuickLaunch->FillQuickLaunch();
-}
+void CMainFrame::RefreshQuickLaunch() { m_pQuickLaunch->FillQuickLaunch(); }
 
 void CMainFrame::UpdateListBackground() {
   if (m_backgroundUpdater) m_backgroundUpdater();
@@ -232,9 +241,7 @@ void CMainFrame::OnRemoteAssistanceTeamViewer() {
   m_doc.Opener().Open(RemoteSupportDownloadPage(m_doc));
 }
 
-void CMainFrame::OnRemoteAssistanceMikogo() {
-  m_doc.Opener().Open(ScreenSharingJoinPage(m_doc));
-}
+void CMainFrame::OnRemoteAssistanceMikogo() { m_doc.Opener().Open(ScreenSharingJoinPage(m_doc)); }
 
 int CMainFrame::FindMenuItem(wxMenu* menu, const wxString& text) {
   if (!menu) return -1;

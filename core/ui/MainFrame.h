@@ -30,9 +30,13 @@ class CMainFrame : public wxFrame, public IMainFrame {
 
   // Commands other subsystems handle are wired in here; a command without a handler is
   // greyed.
-  void SetCommandHandler(int id, std::function<void()> handler) { m_handlers[id] = std::move(handler); }
+  void SetCommandHandler(int id, std::function<void()> handler) {
+    m_handlers[id] = std::move(handler);
+  }
   void SetReportProbe(ReportProbe probe) { m_reportProbe = std::move(probe); }
-  void SetListBackgroundUpdater(std::function<void()> updater) { m_backgroundUpdater = std::move(updater); }
+  void SetListBackgroundUpdater(std::function<void()> updater) {
+    m_backgroundUpdater = std::move(updater);
+  }
 
   // IMainFrame
   void ToggleSideBar() override;

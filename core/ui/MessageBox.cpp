@@ -63,7 +63,8 @@ int CMessageBox::DoModal(int type, const std::string& link, const std::string& t
     case kMessageInformation: art = wxART_INFORMATION; break;
     default: break;
   }
-  m_pIcon->SetBitmap(art.empty() ? wxBitmap() : wxArtProvider::GetBitmap(art, wxART_MESSAGE_BOX, wxSize(32, 32)));
+  m_pIcon->SetBitmap(
+      art.empty() ? wxBitmap() : wxArtProvider::GetBitmap(art, wxART_MESSAGE_BOX, wxSize(32, 32)));
   // This platform has no named system sounds; the bell stands in for them.
   if (*MessageBoxSoundAlias(type)) wxBell();
 
@@ -92,7 +93,8 @@ int CMessageBox::RunFromFields(wxWindow* parent, std::map<std::string, std::stri
   } catch (...) {
     type = 0;
   }
-  return box.DoModal(type, fields["link"], fields["title"], fields["explanation"], fields["question"]);
+  return box.DoModal(type, fields["link"], fields["title"], fields["explanation"],
+                     fields["question"]);
 }
 
 void CMessageBox::OnYes(wxCommandEvent&) {

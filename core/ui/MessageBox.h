@@ -15,8 +15,14 @@
 
 class CMessageBox : public wxDialog {
  public:
-  enum { IDC_TITLE = 1228, IDC_EXPLANATION = 1169, IDC_QUESTION = 1168, IDC_ICON = 1170,
-         IDC_YES = 1180, IDC_NO = 1181 };
+  enum {
+    IDC_TITLE = 1228,
+    IDC_EXPLANATION = 1169,
+    IDC_QUESTION = 1168,
+    IDC_ICON = 1170,
+    IDC_YES = 1180,
+    IDC_NO = 1181
+  };
 
   explicit CMessageBox(wxWindow* parent);
 

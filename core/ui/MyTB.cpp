@@ -29,7 +29,8 @@ bool CMyTB::Build() {
   SetToolBitmapSize(image);
   for (const ToolbarButton& button : ToolbarButtons()) {
     const wxString text = wxString::FromUTF8(button.text);
-    AddTool(CMainFrame::ToWxId(button.id), text, wxArtProvider::GetBitmap(ButtonArt(button.id), wxART_TOOLBAR, image),
+    AddTool(CMainFrame::ToWxId(button.id), text,
+            wxArtProvider::GetBitmap(ButtonArt(button.id), wxART_TOOLBAR, image),
             text.Strip(wxString::both));
   }
   AddSeparator();

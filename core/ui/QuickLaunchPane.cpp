@@ -42,9 +42,11 @@ void CSplitterWndTestView6::FillQuickLaunch() {
   m_pList->SetBackgroundColour(wxColour(236, 233, 216));
   // One column of large icons, top to bottom, in the narrow pane.
   m_pList->SetImageList(&m_images, wxIMAGE_LIST_SMALL);
-  if (m_pList->GetColumnCount() == 0) m_pList->InsertColumn(0, "Quick Launch", wxLIST_FORMAT_LEFT, 97);
+  if (m_pList->GetColumnCount() == 0)
+    m_pList->InsertColumn(0, "Quick Launch", wxLIST_FORMAT_LEFT, 97);
   for (size_t i = 0; i < m_items.size(); ++i)
-    m_pList->InsertItem(static_cast<long>(i), wxString::FromUTF8(m_items[i].text), static_cast<int>(i));
+    m_pList->InsertItem(static_cast<long>(i), wxString::FromUTF8(m_items[i].text),
+                        static_cast<int>(i));
   m_nTipItem = -1;
 }
 
@@ -54,9 +56,7 @@ void CSplitterWndTestView6::ClickItem(long index) {
   if (!m_items[index].target.empty()) m_doc.Opener().Open(m_items[index].target);
 }
 
-void CSplitterWndTestView6::OnItemSelected(wxListEvent& event) {
-  ClickItem(event.GetIndex());
-}
+void CSplitterWndTestView6::OnItemSelected(wxListEvent& event) { ClickItem(event.GetIndex()); }
 
 void CSplitterWndTestView6::OnMouseMove(wxMouseEvent& event) {
   int flags = 0;

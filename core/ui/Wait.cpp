@@ -43,9 +43,7 @@ CWait::CWait(wxWindow* parent)
   Bind(wxEVT_CLOSE_WINDOW, &CWait::OnClose, this);
 }
 
-CWait::~CWait() {
-  m_pPicture->StopAnimation();
-}
+CWait::~CWait() { m_pPicture->StopAnimation(); }
 
 void CWait::SetLines(const wxString& first, const wxString& second) {
   m_strLine1 = first;
@@ -54,9 +52,7 @@ void CWait::SetLines(const wxString& first, const wxString& second) {
   m_pLine2->SetLabel(second);
 }
 
-void CWait::OnCancel(wxCommandEvent&) {
-  m_bCancel = 1;
-}
+void CWait::OnCancel(wxCommandEvent&) { m_bCancel = 1; }
 
 void CWait::OnClose(wxCloseEvent& event) {
   m_bCancel = 1;

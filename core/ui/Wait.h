@@ -12,7 +12,13 @@
 
 class CWait : public wxDialog {
  public:
-  enum { IDC_PICTURE = 300, IDC_LINE1 = 1144, IDC_CANCEL = 1153, IDC_PROGRESS = 1117, IDC_LINE2 = 1233 };
+  enum {
+    IDC_PICTURE = 300,
+    IDC_LINE1 = 1144,
+    IDC_CANCEL = 1153,
+    IDC_PROGRESS = 1117,
+    IDC_LINE2 = 1233
+  };
 
   explicit CWait(wxWindow* parent);
   ~CWait() override;

@@ -2,9 +2,7 @@
 
 #include "core/ui/Wait.h"
 
-CWxWaitWindow::~CWxWaitWindow() {
-  Destroy();
-}
+CWxWaitWindow::~CWxWaitWindow() { Destroy(); }
 
 void CWxWaitWindow::Create() {
   Destroy();
@@ -53,9 +51,7 @@ void CWxWaitWindow::SetPos(int pos) {
   m_pWait->m_pProgress->SetValue(value < 0 ? 0 : value > range ? range : value);
 }
 
-bool CWxWaitWindow::IsCancelled() const {
-  return m_pWait && m_pWait->m_bCancel != 0;
-}
+bool CWxWaitWindow::IsCancelled() const { return m_pWait && m_pWait->m_bCancel != 0; }
 
 void CWxWaitWindow::ShowNow() {
   if (!m_pWait) return;

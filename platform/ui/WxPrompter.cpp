@@ -36,7 +36,8 @@ bool CWxPrompter::ChooseFile(const std::string& title, const std::string& filter
   std::string wildcard = filter;
   while (!wildcard.empty() && wildcard.back() == '|') wildcard.pop_back();
   wxFileDialog dlg(m_parent, wxString::FromUTF8(title), "", wxString::FromUTF8(path),
-                   wxString::FromUTF8(wildcard), save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : wxFD_OPEN);
+                   wxString::FromUTF8(wildcard),
+                   save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : wxFD_OPEN);
   if (dlg.ShowModal() != wxID_OK) return false;
   path = dlg.GetPath().ToStdString(wxConvUTF8);
   return true;

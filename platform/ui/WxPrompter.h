@@ -22,8 +22,11 @@ class CWxPrompter : public IPrompter {
   // name is answered with Cancel.
   int RunDialog(const std::string& name, std::map<std::string, std::string>& fields) override;
 
-  using DialogRunner = std::function<int(wxWindow* parent, std::map<std::string, std::string>& fields)>;
-  void RegisterDialog(const std::string& name, DialogRunner runner) { m_dialogs[name] = std::move(runner); }
+  using DialogRunner =
+      std::function<int(wxWindow* parent, std::map<std::string, std::string>& fields)>;
+  void RegisterDialog(const std::string& name, DialogRunner runner) {
+    m_dialogs[name] = std::move(runner);
+  }
 
  private:
   wxWindow* m_parent;

@@ -8,33 +8,31 @@
 #include <time.h>
 #include <unistd.h>
 
-int main(int argc, char** argv)
-{
-    if (const char* record = std::getenv("PV_FAKE_RECORD")) {
-        char cwd[4096];
-        std::string line = getcwd(cwd, sizeof cwd) ? cwd : "?";
-        for (int i = 0; i < argc; ++i) {
-            line += '\t';
-            line += argv[i];
-        }
-        line += '\n';
-        int fd = open(record, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            // One write, so that lines of programs running at once do not mix.
-            ssize_t written = write(fd, line.data(), line.size());
-            close(fd);
-            if (written != static_cast<ssize_t>(line.size()))
-                return 120;
-        }
+int main(int argc, char** argv) {
+  if (const char* record = std::getenv("PV_FAKE_RECORD")) {
+    char cwd[4096];
+    std::string line = getcwd(cwd, sizeof cwd) ? cwd : "?";
+    for (int i = 0; i < argc; ++i) {
+      line += '\t';
+      line += argv[i];
     }
-    if (const char* sleepMs = std::getenv("PV_FAKE_SLEEP_MS")) {
-        long ms = std::atol(sleepMs);
-        if (ms > 0) {
-            timespec ts{ms / 1000, (ms % 1000) * 1000000L};
-            while (nanosleep(&ts, &ts) != 0) {
-            }
-        }
+    line += '\n';
+    int fd = open(record, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      // One write, so that lines of programs running at once do not mix.
+      ssize_t written = write(fd, line.data(), line.size());
+      close(fd);
+      if (written != static_cast<ssize_t>(line.size())) return 120;
     }
-    const char* exitCode = std::getenv("PV_FAKE_EXIT");
-    return exitCode ? std::atoi(exitCode) : 0;
+  }
+  if (const char* sleepMs = std::getenv("PV_FAKE_SLEEP_MS")) {
+    long ms = std::atol(sleepMs);
+    if (ms > 0) {
+      timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+      while (nanosleep(&ts, &ts) != 0) {
+      }
+    }
+  }
+  const char* exitCode = std::getenv("PV_FAKE_EXIT");
+  return exitCode ? std::atoi(exitCode) : 0;
 }

@@ -10,20 +10,20 @@ namespace pv::sim {
 // Decoding is lenient as the program's bodies need: only "&" and "+" are escaped in
 // the values it sends, so a "%" not followed by two hex digits stays as it is.
 class FormBody {
-public:
-    FormBody() = default;
-    explicit FormBody(const std::string& body);
+ public:
+  FormBody() = default;
+  explicit FormBody(const std::string& body);
 
-    const std::vector<std::pair<std::string, std::string>>& Pairs() const { return pairs_; }
-    // First value of the key (exact case), or the fallback.
-    std::string Get(const std::string& key, const std::string& fallback = {}) const;
-    bool Has(const std::string& key) const;
+  const std::vector<std::pair<std::string, std::string>>& Pairs() const { return pairs_; }
+  // First value of the key (exact case), or the fallback.
+  std::string Get(const std::string& key, const std::string& fallback = {}) const;
+  bool Has(const std::string& key) const;
 
-    static std::string Decode(const std::string& text);
-    static std::string Encode(const std::string& text);
+  static std::string Decode(const std::string& text);
+  static std::string Encode(const std::string& text);
 
-private:
-    std::vector<std::pair<std::string, std::string>> pairs_;
+ private:
+  std::vector<std::pair<std::string, std::string>> pairs_;
 };
 
 }  // namespace pv::sim

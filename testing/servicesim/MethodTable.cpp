@@ -73,16 +73,16 @@ const std::pair<unsigned, const char*> kMethods[] = {
 }  // namespace
 
 std::string MethodTable::NameOf(unsigned number) {
-    for (const auto& m : kMethods)
-        if (m.first == number) return m.second;
-    return {};
+  for (const auto& m : kMethods)
+    if (m.first == number) return m.second;
+  return {};
 }
 
 int MethodTable::NumberOf(const std::string& name) {
-    int found = -1;
-    for (const auto& m : kMethods)
-        if (name == m.second) found = static_cast<int>(m.first);
-    return found;
+  int found = -1;
+  for (const auto& m : kMethods)
+    if (name == m.second) found = static_cast<int>(m.first);
+  return found;
 }
 
 }  // namespace pv::sim

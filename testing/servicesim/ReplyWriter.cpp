@@ -9,35 +9,37 @@ const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
 ReplyWriter::ReplyWriter() = default;
 
 void ReplyWriter::AddRecord(const std::string& element, const Fields& fields) {
-    body_ += "<" + element + ">";
-    for (const auto& f : fields) body_ += "<" + f.first + ">" + Escape(f.second) + "</" + f.first + ">";
-    body_ += "</" + element + ">\r\n";
+  body_ += "<" + element + ">";
+  for (const auto& f : fields)
+    body_ += "<" + f.first + ">" + Escape(f.second) + "</" + f.first + ">";
+  body_ += "</" + element + ">\r\n";
 }
 
 std::string ReplyWriter::Records() const {
-    return std::string(kDeclaration) + "<xml>\r\n" + body_ + "</xml>";
+  return std::string(kDeclaration) + "<xml>\r\n" + body_ + "</xml>";
 }
 
 std::string ReplyWriter::Code(const std::string& value) {
-    // The log-in check reads the last 50 characters and the other code readers the last
-    // 10: the first ">" in that window must be the end of this start tag, so the end
-    // tag is short and the start tag long. Codes of up to five characters fit the short
-    // window; session hashes (up to 45 characters) the long one.
-    return std::string(kDeclaration) +
-           "<r xmlns=\"urn:parvisto-service:reply:code-value-of-the-request\">" + Escape(value) + "</r>";
+  // The log-in check reads the last 50 characters and the other code readers the last
+  // 10: the first ">" in that window must be the end of this start tag, so the end
+  // tag is short and the start tag long. Codes of up to five characters fit the short
+  // window; session hashes (up to 45 characters) the long one.
+  return std::string(kDeclaration) +
+         "<r xmlns=\"urn:parvisto-service:reply:code-value-of-the-request\">" + Escape(value) +
+         "</r>";
 }
 
 std::string ReplyWriter::Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
     }
-    return out;
+  }
+  return out;
 }
 
 }  // namespace pv::sim

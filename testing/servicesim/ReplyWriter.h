@@ -11,18 +11,18 @@ namespace pv::sim {
 // number is the last element of the text with a start tag long enough that the
 // program's window on the reply's last characters begins inside that tag.
 class ReplyWriter {
-public:
-    ReplyWriter();
+ public:
+  ReplyWriter();
 
-    // Adds one record element with the fields as child elements, in order.
-    void AddRecord(const std::string& element, const Fields& fields);
-    std::string Records() const;
+  // Adds one record element with the fields as child elements, in order.
+  void AddRecord(const std::string& element, const Fields& fields);
+  std::string Records() const;
 
-    static std::string Code(const std::string& value);
-    static std::string Escape(const std::string& text);
+  static std::string Code(const std::string& value);
+  static std::string Escape(const std::string& text);
 
-private:
-    std::string body_;
+ private:
+  std::string body_;
 };
 
 }  // namespace pv::sim

@@ -25,335 +25,347 @@ const char kTavrelPath[] = "/modwebservice/service1.asmx/AddInterfaceBlocksAdded
 const char kXmlType[] = "text/xml; charset=utf-8";
 
 std::string Base64Decode(const std::string& in) {
-    static const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned val = 0;
-    int bits = -8;
-    for (char c : in) {
-        size_t pos = chars.find(c);
-        if (pos == std::string::npos) break;
-        val = ((val << 6) + static_cast<unsigned>(pos)) & 0xFFFFFFu;
-        bits += 6;
-        if (bits >= 0) {
-            out += static_cast<char>((val >> bits) & 0xFF);
-            bits -= 8;
-        }
+  static const std::string chars =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  unsigned val = 0;
+  int bits = -8;
+  for (char c : in) {
+    size_t pos = chars.find(c);
+    if (pos == std::string::npos) break;
+    val = ((val << 6) + static_cast<unsigned>(pos)) & 0xFFFFFFu;
+    bits += 6;
+    if (bits >= 0) {
+      out += static_cast<char>((val >> bits) & 0xFF);
+      bits -= 8;
     }
-    return out;
+  }
+  return out;
 }
 
 // Fields of the recorder listing: one request a line, tab-separated, so tabs, line
 // ends and the escape character itself are percent-encoded.
 std::string Field(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (c == '%' || c < 0x20) {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == '%' || c < 0x20) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
     }
-    return out;
+  }
+  return out;
 }
 
 // Drops the connection of a request without any reply: the request's socket is found
 // by its two ports and shut down, so that the client sees the peer go away.
 void DropConnection(const httplib::Request& req) {
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir) return;
-    while (dirent* e = readdir(dir)) {
-        int fd = std::atoi(e->d_name);
-        if (fd <= 2) continue;
-        sockaddr_in local{}, peer{};
-        socklen_t len = sizeof local;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET) continue;
-        len = sizeof peer;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
-        if (ntohs(local.sin_port) == req.local_port && ntohs(peer.sin_port) == req.remote_port) {
-            shutdown(fd, SHUT_RDWR);
-            break;
-        }
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return;
+  while (dirent* e = readdir(dir)) {
+    int fd = std::atoi(e->d_name);
+    if (fd <= 2) continue;
+    sockaddr_in local{}, peer{};
+    socklen_t len = sizeof local;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 ||
+        local.sin_family != AF_INET)
+      continue;
+    len = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
+    if (ntohs(local.sin_port) == req.local_port && ntohs(peer.sin_port) == req.remote_port) {
+      shutdown(fd, SHUT_RDWR);
+      break;
     }
-    closedir(dir);
+  }
+  closedir(dir);
 }
 
 std::string MethodOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 }  // namespace
 
 ServiceSimulator::ServiceSimulator(const Options& options) : options_(options) {
-    if (options_.plainHttp)
-        server_ = std::make_unique<httplib::Server>();
-    else
-        server_ = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
-    if (!options_.stateFile.empty()) state_.LoadIni(options_.stateFile);
-    Route(*server_);
-    if (options_.plainPort >= 0) {
-        plain_ = std::make_unique<httplib::Server>();
-        Route(*plain_);
-    }
+  if (options_.plainHttp)
+    server_ = std::make_unique<httplib::Server>();
+  else
+    server_ =
+        std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
+  if (!options_.stateFile.empty()) state_.LoadIni(options_.stateFile);
+  Route(*server_);
+  if (options_.plainPort >= 0) {
+    plain_ = std::make_unique<httplib::Server>();
+    Route(*plain_);
+  }
 }
 
 ServiceSimulator::~ServiceSimulator() = default;
 
 int ServiceSimulator::Bind() {
-    if (!server_->is_valid()) return -1;
-    server_->set_keep_alive_max_count(100);
-    if (plain_) {
-        plain_->set_keep_alive_max_count(100);
-        if (options_.plainPort == 0)
-            plainBound_ = plain_->bind_to_any_port("127.0.0.1");
-        else
-            plainBound_ = plain_->bind_to_port("127.0.0.1", options_.plainPort) ? options_.plainPort : -1;
-        if (plainBound_ <= 0) return -1;
-    }
-    if (options_.port == 0) return server_->bind_to_any_port("127.0.0.1");
-    return server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
+  if (!server_->is_valid()) return -1;
+  server_->set_keep_alive_max_count(100);
+  if (plain_) {
+    plain_->set_keep_alive_max_count(100);
+    if (options_.plainPort == 0)
+      plainBound_ = plain_->bind_to_any_port("127.0.0.1");
+    else
+      plainBound_ = plain_->bind_to_port("127.0.0.1", options_.plainPort) ? options_.plainPort : -1;
+    if (plainBound_ <= 0) return -1;
+  }
+  if (options_.port == 0) return server_->bind_to_any_port("127.0.0.1");
+  return server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
 }
 
 void ServiceSimulator::Run() {
-    std::thread plainThread;
-    if (plain_) plainThread = std::thread([this] { plain_->listen_after_bind(); });
-    server_->listen_after_bind();
-    if (plainThread.joinable()) plainThread.join();
+  std::thread plainThread;
+  if (plain_) plainThread = std::thread([this] { plain_->listen_after_bind(); });
+  server_->listen_after_bind();
+  if (plainThread.joinable()) plainThread.join();
 }
 
 void ServiceSimulator::Stop() {
-    server_->stop();
-    if (plain_) plain_->stop();
+  server_->stop();
+  if (plain_) plain_->stop();
 }
 
 void ServiceSimulator::Route(httplib::Server& server) {
-    server.Get(R"(/__control/.*)", [this](const httplib::Request& req, httplib::Response& res) { Control(req, res); });
-    server.Post(R"(/__control/.*)", [this](const httplib::Request& req, httplib::Response& res) { Control(req, res); });
-    server.Post(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) { Service(req, res); });
-    server.Get(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        if (ApplyFailure(req, res, {})) return;
-        ServeFile(req, res);
-        Record(req, {}, res.status);
-    });
+  server.Get(R"(/__control/.*)",
+             [this](const httplib::Request& req, httplib::Response& res) { Control(req, res); });
+  server.Post(R"(/__control/.*)",
+              [this](const httplib::Request& req, httplib::Response& res) { Control(req, res); });
+  server.Post(R"(.*)",
+              [this](const httplib::Request& req, httplib::Response& res) { Service(req, res); });
+  server.Get(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    if (ApplyFailure(req, res, {})) return;
+    ServeFile(req, res);
+    Record(req, {}, res.status);
+  });
 }
 
 bool ServiceSimulator::Authorized(const httplib::Request& req, std::string& user) const {
-    std::string header = req.get_header_value("Authorization");
-    if (header.rfind("Basic ", 0) == 0) {
-        std::string pair = Base64Decode(header.substr(6));
-        size_t colon = pair.find(':');
-        user = pair.substr(0, colon);
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (options_.user.empty()) return true;
-        return colon != std::string::npos && user == options_.user && pair.substr(colon + 1) == options_.password;
-    }
+  std::string header = req.get_header_value("Authorization");
+  if (header.rfind("Basic ", 0) == 0) {
+    std::string pair = Base64Decode(header.substr(6));
+    size_t colon = pair.find(':');
+    user = pair.substr(0, colon);
     std::lock_guard<std::mutex> lock(mutex_);
-    return options_.user.empty();
+    if (options_.user.empty()) return true;
+    return colon != std::string::npos && user == options_.user &&
+           pair.substr(colon + 1) == options_.password;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  return options_.user.empty();
 }
 
 void ServiceSimulator::Record(const httplib::Request& req, const std::string& method, int status) {
-    Recorded r;
-    r.verb = req.method;
-    r.path = req.path;
-    r.method = method;
-    std::string header = req.get_header_value("Authorization");
-    r.auth = !header.empty();
-    if (header.rfind("Basic ", 0) == 0) {
-        std::string pair = Base64Decode(header.substr(6));
-        r.authUser = pair.substr(0, pair.find(':'));
-    }
-    r.userAgent = req.get_header_value("User-Agent");
-    r.contentType = req.get_header_value("Content-Type");
-    r.status = status;
-    r.body = req.body;
-    std::lock_guard<std::mutex> lock(mutex_);
-    r.seq = ++seq_;
-    recorded_.push_back(std::move(r));
+  Recorded r;
+  r.verb = req.method;
+  r.path = req.path;
+  r.method = method;
+  std::string header = req.get_header_value("Authorization");
+  r.auth = !header.empty();
+  if (header.rfind("Basic ", 0) == 0) {
+    std::string pair = Base64Decode(header.substr(6));
+    r.authUser = pair.substr(0, pair.find(':'));
+  }
+  r.userAgent = req.get_header_value("User-Agent");
+  r.contentType = req.get_header_value("Content-Type");
+  r.status = status;
+  r.body = req.body;
+  std::lock_guard<std::mutex> lock(mutex_);
+  r.seq = ++seq_;
+  recorded_.push_back(std::move(r));
 }
 
-bool ServiceSimulator::ApplyFailure(const httplib::Request& req, httplib::Response& res, const std::string& method) {
-    Failure f;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (failure_.mode == "none") return false;
-        if (!failure_.match.empty() && req.path.find(failure_.match) == std::string::npos) return false;
-        f = failure_;
-        if (failure_.count > 0 && --failure_.count == 0) failure_ = Failure{};
-    }
-    if (f.mode == "slow") {
-        std::this_thread::sleep_for(std::chrono::milliseconds(f.ms));
-        return false;
-    }
-    int status = 200;
-    if (f.mode == "status") {
-        status = f.code;
-        if (status == 401) res.set_header("WWW-Authenticate", "Basic realm=\"Parvisto\"");
-        res.set_content("<html><body>Error " + std::to_string(status) + "</body></html>", "text/html");
-    } else if (f.mode == "empty") {
-        res.set_content("", kXmlType);
-    } else if (f.mode == "badxml") {
-        res.set_content("<?xml version=\"1.0\"?>\r\n<xml><Call><call_ID>1</call_ID><first_na", kXmlType);
-    } else if (f.mode == "close") {
-        DropConnection(req);
-        status = 0;
-    }
-    res.status = status == 0 ? 500 : status;
-    Record(req, method, status);
-    return true;
+bool ServiceSimulator::ApplyFailure(const httplib::Request& req, httplib::Response& res,
+                                    const std::string& method) {
+  Failure f;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failure_.mode == "none") return false;
+    if (!failure_.match.empty() && req.path.find(failure_.match) == std::string::npos) return false;
+    f = failure_;
+    if (failure_.count > 0 && --failure_.count == 0) failure_ = Failure{};
+  }
+  if (f.mode == "slow") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(f.ms));
+    return false;
+  }
+  int status = 200;
+  if (f.mode == "status") {
+    status = f.code;
+    if (status == 401) res.set_header("WWW-Authenticate", "Basic realm=\"Parvisto\"");
+    res.set_content("<html><body>Error " + std::to_string(status) + "</body></html>", "text/html");
+  } else if (f.mode == "empty") {
+    res.set_content("", kXmlType);
+  } else if (f.mode == "badxml") {
+    res.set_content("<?xml version=\"1.0\"?>\r\n<xml><Call><call_ID>1</call_ID><first_na",
+                    kXmlType);
+  } else if (f.mode == "close") {
+    DropConnection(req);
+    status = 0;
+  }
+  res.status = status == 0 ? 500 : status;
+  Record(req, method, status);
+  return true;
 }
 
 void ServiceSimulator::Service(const httplib::Request& req, httplib::Response& res) {
-    if (req.path == kTavrelPath) {
-        if (ApplyFailure(req, res, "AddInterfaceBlocksAdded")) return;
-        res.set_content("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<xml></xml>", kXmlType);
-        Record(req, "AddInterfaceBlocksAdded", 200);
-        return;
-    }
-    std::string method = MethodOf(req.path);
-    if (ApplyFailure(req, res, method)) return;
-    std::string user;
-    if (!Authorized(req, user)) {
-        res.status = 401;
-        res.set_header("WWW-Authenticate", "Basic realm=\"Parvisto\"");
-        res.set_content("<html><body>401 Unauthorized</body></html>", "text/html");
-        Record(req, method, 401);
-        return;
-    }
-    SimState::Reply reply = state_.Handle(method, FormBody(req.body));
-    res.status = reply.status;
-    res.set_content(reply.body, kXmlType);
-    Record(req, method, reply.status);
+  if (req.path == kTavrelPath) {
+    if (ApplyFailure(req, res, "AddInterfaceBlocksAdded")) return;
+    res.set_content("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<xml></xml>", kXmlType);
+    Record(req, "AddInterfaceBlocksAdded", 200);
+    return;
+  }
+  std::string method = MethodOf(req.path);
+  if (ApplyFailure(req, res, method)) return;
+  std::string user;
+  if (!Authorized(req, user)) {
+    res.status = 401;
+    res.set_header("WWW-Authenticate", "Basic realm=\"Parvisto\"");
+    res.set_content("<html><body>401 Unauthorized</body></html>", "text/html");
+    Record(req, method, 401);
+    return;
+  }
+  SimState::Reply reply = state_.Handle(method, FormBody(req.body));
+  res.status = reply.status;
+  res.set_content(reply.body, kXmlType);
+  Record(req, method, reply.status);
 }
 
 void ServiceSimulator::ServeFile(const httplib::Request& req, httplib::Response& res) {
-    namespace fs = std::filesystem;
-    std::string rel = req.path;
-    while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
-    fs::path relPath(rel);
-    for (const auto& part : relPath)
-        if (part == "..") {
-            res.status = 404;
-            return;
-        }
-    if (rel.empty()) {
-        fs::path index = fs::path(options_.rootDir) / "index.html";
-        if (options_.rootDir.empty() || !fs::is_regular_file(index)) {
-            res.set_content("<html><body>Parvisto service</body></html>", "text/html");
-            return;
-        }
-        relPath = "index.html";
+  namespace fs = std::filesystem;
+  std::string rel = req.path;
+  while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
+  fs::path relPath(rel);
+  for (const auto& part : relPath)
+    if (part == "..") {
+      res.status = 404;
+      return;
     }
-    fs::path full = fs::path(options_.rootDir) / relPath;
-    if (options_.rootDir.empty() || !fs::is_regular_file(full)) {
-        res.status = 404;
-        res.set_content("<html><body>404 Not Found</body></html>", "text/html");
-        return;
+  if (rel.empty()) {
+    fs::path index = fs::path(options_.rootDir) / "index.html";
+    if (options_.rootDir.empty() || !fs::is_regular_file(index)) {
+      res.set_content("<html><body>Parvisto service</body></html>", "text/html");
+      return;
     }
-    std::ifstream in(full, std::ios::binary);
-    std::ostringstream data;
-    data << in.rdbuf();
-    std::string ext = full.extension().string();
-    const char* type = ext == ".wav" ? "audio/wav" : ext == ".html" || ext == ".htm" ? "text/html"
-                                                  : ext == ".txt"                    ? "text/plain"
-                                                                                     : "application/octet-stream";
-    res.set_content(data.str(), type);
+    relPath = "index.html";
+  }
+  fs::path full = fs::path(options_.rootDir) / relPath;
+  if (options_.rootDir.empty() || !fs::is_regular_file(full)) {
+    res.status = 404;
+    res.set_content("<html><body>404 Not Found</body></html>", "text/html");
+    return;
+  }
+  std::ifstream in(full, std::ios::binary);
+  std::ostringstream data;
+  data << in.rdbuf();
+  std::string ext = full.extension().string();
+  const char* type = ext == ".wav"                     ? "audio/wav"
+                     : ext == ".html" || ext == ".htm" ? "text/html"
+                     : ext == ".txt"                   ? "text/plain"
+                                                       : "application/octet-stream";
+  res.set_content(data.str(), type);
 }
 
 std::string ServiceSimulator::RequestsListing() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::string out;
-    for (const auto& r : recorded_)
-        out += std::to_string(r.seq) + "\t" + Field(r.verb) + "\t" + Field(r.path) + "\t" + Field(r.method) + "\t" +
-               (r.auth ? "1" : "0") + "\t" + Field(r.authUser) + "\t" + Field(r.userAgent) + "\t" +
-               Field(r.contentType) + "\t" + std::to_string(r.status) + "\t" + Field(r.body) + "\n";
-    return out;
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string out;
+  for (const auto& r : recorded_)
+    out += std::to_string(r.seq) + "\t" + Field(r.verb) + "\t" + Field(r.path) + "\t" +
+           Field(r.method) + "\t" + (r.auth ? "1" : "0") + "\t" + Field(r.authUser) + "\t" +
+           Field(r.userAgent) + "\t" + Field(r.contentType) + "\t" + std::to_string(r.status) +
+           "\t" + Field(r.body) + "\n";
+  return out;
 }
 
 void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& res) {
-    std::string command = req.path.substr(sizeof kControlPrefix - 1);
-    FormBody form(req.body);
-    auto ok = [&res]() { res.set_content("OK\n", "text/plain"); };
-    auto fail = [&res](const std::string& why) {
-        res.status = 400;
-        res.set_content("ERROR " + why + "\n", "text/plain");
-    };
-    if (command == "requests") {
-        res.set_content(RequestsListing(), "text/plain");
-    } else if (command == "calls") {
-        res.set_content(state_.CallsListing(), "text/plain");
-    } else if (command == "clear_requests") {
-        std::lock_guard<std::mutex> lock(mutex_);
-        recorded_.clear();
-        ok();
-    } else if (command == "reset") {
-        state_.Reset();
-        std::lock_guard<std::mutex> lock(mutex_);
-        recorded_.clear();
-        failure_ = Failure{};
-        ok();
-    } else if (command == "shutdown") {
-        ok();
-        std::thread([this] { Stop(); }).detach();
-    } else if (command == "failure") {
-        Failure f;
-        f.mode = form.Get("mode", "none");
-        f.code = std::atoi(form.Get("code", "500").c_str());
-        f.ms = std::atoi(form.Get("ms", "0").c_str());
-        f.match = form.Get("match");
-        f.count = std::atoi(form.Get("count", "0").c_str());
-        static const char* modes[] = {"none", "status", "slow", "empty", "badxml", "close"};
-        bool known = false;
-        for (const char* m : modes) known = known || f.mode == m;
-        if (!known) return fail("unknown mode " + f.mode);
-        std::lock_guard<std::mutex> lock(mutex_);
-        failure_ = f;
-        ok();
-    } else if (command == "reply") {
-        std::string method = form.Get("method");
-        if (method.empty()) return fail("method missing");
-        if (form.Get("clear") == "1")
-            state_.ClearOverride(method);
-        else
-            state_.SetOverride(method, std::atoi(form.Get("status", "200").c_str()), form.Get("body"),
-                               form.Get("process") == "1");
-        ok();
-    } else if (command == "result") {
-        Fields fields;
-        for (const auto& p : form.Pairs())
-            if (p.first != "method") fields.push_back(p);
-        state_.AddResult(std::atoi(form.Get("method", "1").c_str()), fields);
-        ok();
-    } else if (command == "user") {
-        if (form.Get("name").empty()) return fail("name missing");
-        state_.AddUser(form.Get("name"), form.Get("password"), form.Get("code"));
-        ok();
-    } else if (command == "set") {
-        for (const auto& p : form.Pairs())
-            if (!state_.SetValue(p.first, p.second)) return fail("unknown key " + p.first);
-        ok();
-    } else if (command == "absent") {
-        state_.AddAbsent(form.Get("RecID"), form.Get("last_absent"), form.Get("date_expected"));
-        ok();
-    } else if (command == "language") {
-        state_.AddLanguage(form.Pairs());
-        ok();
-    } else if (command == "school") {
-        state_.SetSchoolDetails(form.Pairs());
-        ok();
-    } else if (command == "application") {
-        state_.AddApplication(form.Pairs());
-        ok();
-    } else if (command == "http_login") {
-        std::lock_guard<std::mutex> lock(mutex_);
-        options_.user = form.Get("user");
-        options_.password = form.Get("password");
-        ok();
-    } else {
-        res.status = 404;
-        res.set_content("ERROR unknown command\n", "text/plain");
-    }
+  std::string command = req.path.substr(sizeof kControlPrefix - 1);
+  FormBody form(req.body);
+  auto ok = [&res]() { res.set_content("OK\n", "text/plain"); };
+  auto fail = [&res](const std::string& why) {
+    res.status = 400;
+    res.set_content("ERROR " + why + "\n", "text/plain");
+  };
+  if (command == "requests") {
+    res.set_content(RequestsListing(), "text/plain");
+  } else if (command == "calls") {
+    res.set_content(state_.CallsListing(), "text/plain");
+  } else if (command == "clear_requests") {
+    std::lock_guard<std::mutex> lock(mutex_);
+    recorded_.clear();
+    ok();
+  } else if (command == "reset") {
+    state_.Reset();
+    std::lock_guard<std::mutex> lock(mutex_);
+    recorded_.clear();
+    failure_ = Failure{};
+    ok();
+  } else if (command == "shutdown") {
+    ok();
+    std::thread([this] { Stop(); }).detach();
+  } else if (command == "failure") {
+    Failure f;
+    f.mode = form.Get("mode", "none");
+    f.code = std::atoi(form.Get("code", "500").c_str());
+    f.ms = std::atoi(form.Get("ms", "0").c_str());
+    f.match = form.Get("match");
+    f.count = std::atoi(form.Get("count", "0").c_str());
+    static const char* modes[] = {"none", "status", "slow", "empty", "badxml", "close"};
+    bool known = false;
+    for (const char* m : modes) known = known || f.mode == m;
+    if (!known) return fail("unknown mode " + f.mode);
+    std::lock_guard<std::mutex> lock(mutex_);
+    failure_ = f;
+    ok();
+  } else if (command == "reply") {
+    std::string method = form.Get("method");
+    if (method.empty()) return fail("method missing");
+    if (form.Get("clear") == "1")
+      state_.ClearOverride(method);
+    else
+      state_.SetOverride(method, std::atoi(form.Get("status", "200").c_str()), form.Get("body"),
+                         form.Get("process") == "1");
+    ok();
+  } else if (command == "result") {
+    Fields fields;
+    for (const auto& p : form.Pairs())
+      if (p.first != "method") fields.push_back(p);
+    state_.AddResult(std::atoi(form.Get("method", "1").c_str()), fields);
+    ok();
+  } else if (command == "user") {
+    if (form.Get("name").empty()) return fail("name missing");
+    state_.AddUser(form.Get("name"), form.Get("password"), form.Get("code"));
+    ok();
+  } else if (command == "set") {
+    for (const auto& p : form.Pairs())
+      if (!state_.SetValue(p.first, p.second)) return fail("unknown key " + p.first);
+    ok();
+  } else if (command == "absent") {
+    state_.AddAbsent(form.Get("RecID"), form.Get("last_absent"), form.Get("date_expected"));
+    ok();
+  } else if (command == "language") {
+    state_.AddLanguage(form.Pairs());
+    ok();
+  } else if (command == "school") {
+    state_.SetSchoolDetails(form.Pairs());
+    ok();
+  } else if (command == "application") {
+    state_.AddApplication(form.Pairs());
+    ok();
+  } else if (command == "http_login") {
+    std::lock_guard<std::mutex> lock(mutex_);
+    options_.user = form.Get("user");
+    options_.password = form.Get("password");
+    ok();
+  } else {
+    res.status = 404;
+    res.set_content("ERROR unknown command\n", "text/plain");
+  }
 }
 
 }  // namespace pv::sim

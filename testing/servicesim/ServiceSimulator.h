@@ -18,72 +18,72 @@ namespace pv::sim {
 // The stand-in for the web service, the Tavrel service and the web host of downloads
 // and recordings, on loopback. Tests drive it through the /__control/ paths.
 class ServiceSimulator {
-public:
-    struct Options {
-        int port = 0;
-        std::string certFile;
-        std::string keyFile;
-        std::string rootDir;
-        std::string user;
-        std::string password;
-        std::string stateFile;
-        bool plainHttp = false;
-        // A second, plain-HTTP port with the same state (the program fetches downloads
-        // and recordings and probes the connection over plain HTTP): -1 none, 0 free.
-        int plainPort = -1;
-    };
+ public:
+  struct Options {
+    int port = 0;
+    std::string certFile;
+    std::string keyFile;
+    std::string rootDir;
+    std::string user;
+    std::string password;
+    std::string stateFile;
+    bool plainHttp = false;
+    // A second, plain-HTTP port with the same state (the program fetches downloads
+    // and recordings and probes the connection over plain HTTP): -1 none, 0 free.
+    int plainPort = -1;
+  };
 
-    explicit ServiceSimulator(const Options& options);
-    ~ServiceSimulator();
+  explicit ServiceSimulator(const Options& options);
+  ~ServiceSimulator();
 
-    // Binds 127.0.0.1; returns the port, or -1 when the server cannot start.
-    int Bind();
-    // The second port after Bind, or -1 when none was asked for or it cannot be bound.
-    int PlainPort() const { return plainBound_; }
-    // Serves until Stop (from any thread or a control request).
-    void Run();
-    void Stop();
+  // Binds 127.0.0.1; returns the port, or -1 when the server cannot start.
+  int Bind();
+  // The second port after Bind, or -1 when none was asked for or it cannot be bound.
+  int PlainPort() const { return plainBound_; }
+  // Serves until Stop (from any thread or a control request).
+  void Run();
+  void Stop();
 
-private:
-    struct Failure {
-        std::string mode = "none";
-        int code = 500;
-        int ms = 0;
-        std::string match;
-        int count = 0;  // 0 = every matching request
-    };
-    struct Recorded {
-        int seq = 0;
-        std::string verb;
-        std::string path;
-        std::string method;
-        bool auth = false;
-        std::string authUser;
-        std::string userAgent;
-        std::string contentType;
-        int status = 0;
-        std::string body;
-    };
+ private:
+  struct Failure {
+    std::string mode = "none";
+    int code = 500;
+    int ms = 0;
+    std::string match;
+    int count = 0;  // 0 = every matching request
+  };
+  struct Recorded {
+    int seq = 0;
+    std::string verb;
+    std::string path;
+    std::string method;
+    bool auth = false;
+    std::string authUser;
+    std::string userAgent;
+    std::string contentType;
+    int status = 0;
+    std::string body;
+  };
 
-    void Route(httplib::Server& server);
-    void Control(const httplib::Request& req, httplib::Response& res);
-    void Service(const httplib::Request& req, httplib::Response& res);
-    // True when the failure mode answered the request instead of the service.
-    bool ApplyFailure(const httplib::Request& req, httplib::Response& res, const std::string& method);
-    bool Authorized(const httplib::Request& req, std::string& user) const;
-    void Record(const httplib::Request& req, const std::string& method, int status);
-    void ServeFile(const httplib::Request& req, httplib::Response& res);
-    std::string RequestsListing() const;
+  void Route(httplib::Server& server);
+  void Control(const httplib::Request& req, httplib::Response& res);
+  void Service(const httplib::Request& req, httplib::Response& res);
+  // True when the failure mode answered the request instead of the service.
+  bool ApplyFailure(const httplib::Request& req, httplib::Response& res, const std::string& method);
+  bool Authorized(const httplib::Request& req, std::string& user) const;
+  void Record(const httplib::Request& req, const std::string& method, int status);
+  void ServeFile(const httplib::Request& req, httplib::Response& res);
+  std::string RequestsListing() const;
 
-    Options options_;
-    std::unique_ptr<httplib::Server> server_;
-    std::unique_ptr<httplib::Server> plain_;
-    int plainBound_ = -1;
-    SimState state_;
-    mutable std::mutex mutex_;
-    Failure failure_;
-    std::vector<Recorded> recorded_;
-    int seq_ = 0;
+  Options options_;
+  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<httplib::Server> plain_;
+  int plainBound_ = -1;
+  SimState state_;
+  mutable std::mutex mutex_;
+  Failure failure_;
+  std::vector<Recorded> recorded_;
+  int seq_ = 0;
 };
 
 }  // namespace pv::sim

@@ -14,111 +14,115 @@ using SimFields = std::vector<std::pair<std::string, std::string>>;
 // it on a free loopback port with the test certificate, drives its control paths,
 // reads what it received, and stops it when destroyed.
 class SimProcess {
-public:
-    struct Options {
-        bool plainHttp = false;
-        bool alsoPlainPort = false;  // a second, plain-HTTP port with the same state
-        std::string rootDir;   // files served by GET (downloads, recordings)
-        std::string user;      // the service's HTTP log-in; empty = none asked
-        std::string password;
-        std::string stateFile; // INI: [school] id=..., admin_password=...; [users] name=password
-    };
-    struct Request {
-        int seq = 0;
-        std::string verb;
-        std::string path;
-        std::string method;  // last part of the path of a POST
-        bool auth = false;   // an Authorization header was sent
-        std::string authUser;
-        std::string userAgent;
-        std::string contentType;
-        int status = 0;      // 0 = connection dropped without a reply
-        std::string body;
-        // A key of the form body, decoded ("" when absent).
-        std::string Form(const std::string& key) const;
-    };
-    struct Call {
-        int callId = 0;
-        std::string clientRecId;
-        int method = 0;
-        std::string schoolId;
-        std::string date;
-        bool stopped = false;
-        std::string recId;
-    };
-    struct Response {
-        long status = 0;     // 0 when no HTTP reply came
-        std::string body;
-        int curlCode = 0;    // 0 on a completed exchange
-    };
+ public:
+  struct Options {
+    bool plainHttp = false;
+    bool alsoPlainPort = false;  // a second, plain-HTTP port with the same state
+    std::string rootDir;         // files served by GET (downloads, recordings)
+    std::string user;            // the service's HTTP log-in; empty = none asked
+    std::string password;
+    std::string stateFile;  // INI: [school] id=..., admin_password=...; [users] name=password
+  };
+  struct Request {
+    int seq = 0;
+    std::string verb;
+    std::string path;
+    std::string method;  // last part of the path of a POST
+    bool auth = false;   // an Authorization header was sent
+    std::string authUser;
+    std::string userAgent;
+    std::string contentType;
+    int status = 0;  // 0 = connection dropped without a reply
+    std::string body;
+    // A key of the form body, decoded ("" when absent).
+    std::string Form(const std::string& key) const;
+  };
+  struct Call {
+    int callId = 0;
+    std::string clientRecId;
+    int method = 0;
+    std::string schoolId;
+    std::string date;
+    bool stopped = false;
+    std::string recId;
+  };
+  struct Response {
+    long status = 0;  // 0 when no HTTP reply came
+    std::string body;
+    int curlCode = 0;  // 0 on a completed exchange
+  };
 
-    SimProcess();
-    explicit SimProcess(Options options);
-    ~SimProcess();
-    SimProcess(const SimProcess&) = delete;
-    SimProcess& operator=(const SimProcess&) = delete;
+  SimProcess();
+  explicit SimProcess(Options options);
+  ~SimProcess();
+  SimProcess(const SimProcess&) = delete;
+  SimProcess& operator=(const SimProcess&) = delete;
 
-    bool Start();
-    void Stop();
-    bool Running() const { return pid_ > 0; }
+  bool Start();
+  void Stop();
+  bool Running() const { return pid_ > 0; }
 
-    int Port() const { return port_; }
-    // The plain-HTTP port of Options::alsoPlainPort (0 without one), and its host:port.
-    int PlainPort() const { return plainPort_; }
-    std::string PlainHostPort() const { return "127.0.0.1:" + std::to_string(plainPort_); }
-    // "127.0.0.1:<port>", the form a host setting takes.
-    std::string HostPort() const;
-    // "https://127.0.0.1:<port>" (http:// for a plain simulator).
-    std::string BaseUrl() const;
-    // The CA that signed the simulator's certificate: the value for PV_CA_FILE.
-    static std::string CaFile();
-    // Sets PV_CA_FILE to CaFile() in this process, so that the program's transports
-    // (and anything it starts) trust the simulator.
-    static void ExportCaFile();
-    static std::string DefaultWsUrl() { return "/TestService1Setup/Service1.asmx/"; }
+  int Port() const { return port_; }
+  // The plain-HTTP port of Options::alsoPlainPort (0 without one), and its host:port.
+  int PlainPort() const { return plainPort_; }
+  std::string PlainHostPort() const { return "127.0.0.1:" + std::to_string(plainPort_); }
+  // "127.0.0.1:<port>", the form a host setting takes.
+  std::string HostPort() const;
+  // "https://127.0.0.1:<port>" (http:// for a plain simulator).
+  std::string BaseUrl() const;
+  // The CA that signed the simulator's certificate: the value for PV_CA_FILE.
+  static std::string CaFile();
+  // Sets PV_CA_FILE to CaFile() in this process, so that the program's transports
+  // (and anything it starts) trust the simulator.
+  static void ExportCaFile();
+  static std::string DefaultWsUrl() { return "/TestService1Setup/Service1.asmx/"; }
 
-    // Control commands; each returns true when the simulator answered OK.
-    bool Control(const std::string& command, const SimFields& params, std::string* reply = nullptr);
-    bool Reset();
-    // mode: none, status (code), slow (ms), empty, badxml, close; match: a part of the
-    // path that the failure is limited to; count: how many requests (0 = all).
-    bool SetFailure(const std::string& mode, int code = 500, int ms = 0, const std::string& match = {}, int count = 0);
-    bool ClearFailure() { return SetFailure("none"); }
-    bool SetReply(const std::string& method, const std::string& body, int status = 200, bool process = false);
-    bool ClearReply(const std::string& method);
-    bool AddResult(const SimFields& fields, int method = 1);
-    bool AddUser(const std::string& name, const std::string& password, const std::string& code = {});
-    bool Set(const std::string& key, const std::string& value);
-    bool AddAbsent(const std::string& recId, const std::string& lastAbsent, const std::string& dateExpected);
-    bool AddLanguage(const SimFields& fields) { return Control("language", fields); }
-    bool AddApplication(const SimFields& fields) { return Control("application", fields); }
-    bool SetSchoolDetails(const SimFields& fields) { return Control("school", fields); }
-    bool SetHttpLogin(const std::string& user, const std::string& password);
-    bool ClearRequests() { return Control("clear_requests", {}); }
+  // Control commands; each returns true when the simulator answered OK.
+  bool Control(const std::string& command, const SimFields& params, std::string* reply = nullptr);
+  bool Reset();
+  // mode: none, status (code), slow (ms), empty, badxml, close; match: a part of the
+  // path that the failure is limited to; count: how many requests (0 = all).
+  bool SetFailure(const std::string& mode, int code = 500, int ms = 0,
+                  const std::string& match = {}, int count = 0);
+  bool ClearFailure() { return SetFailure("none"); }
+  bool SetReply(const std::string& method, const std::string& body, int status = 200,
+                bool process = false);
+  bool ClearReply(const std::string& method);
+  bool AddResult(const SimFields& fields, int method = 1);
+  bool AddUser(const std::string& name, const std::string& password, const std::string& code = {});
+  bool Set(const std::string& key, const std::string& value);
+  bool AddAbsent(const std::string& recId, const std::string& lastAbsent,
+                 const std::string& dateExpected);
+  bool AddLanguage(const SimFields& fields) { return Control("language", fields); }
+  bool AddApplication(const SimFields& fields) { return Control("application", fields); }
+  bool SetSchoolDetails(const SimFields& fields) { return Control("school", fields); }
+  bool SetHttpLogin(const std::string& user, const std::string& password);
+  bool ClearRequests() { return Control("clear_requests", {}); }
 
-    std::vector<Request> Requests();
-    std::vector<Call> Calls();
+  std::vector<Request> Requests();
+  std::vector<Call> Calls();
 
-    // A plain client for tests of the simulator itself. caFile empty = the system's CAs.
-    Response Post(const std::string& path, const std::string& body, const std::string& user = {},
-                  const std::string& password = {}, const std::string& caFile = CaFile()) const;
-    Response Get(const std::string& path, const std::string& caFile = CaFile()) const;
-    // GET over the plain-HTTP port.
-    Response GetPlain(const std::string& path) const;
+  // A plain client for tests of the simulator itself. caFile empty = the system's CAs.
+  Response Post(const std::string& path, const std::string& body, const std::string& user = {},
+                const std::string& password = {}, const std::string& caFile = CaFile()) const;
+  Response Get(const std::string& path, const std::string& caFile = CaFile()) const;
+  // GET over the plain-HTTP port.
+  Response GetPlain(const std::string& path) const;
 
-    static std::string FormDecode(const std::string& text);
-    static std::string FormEncode(const std::string& text);
-    // The Tavrel body's own encoding ("(plus)", "(perc)XX") back to text.
-    static std::string DecodeBlocksBody(const std::string& body);
+  static std::string FormDecode(const std::string& text);
+  static std::string FormEncode(const std::string& text);
+  // The Tavrel body's own encoding ("(plus)", "(perc)XX") back to text.
+  static std::string DecodeBlocksBody(const std::string& body);
 
-private:
-    Response Perform(const std::string& verb, const std::string& url, const std::string& body,
-                     const std::string& user, const std::string& password, const std::string& caFile) const;
+ private:
+  Response Perform(const std::string& verb, const std::string& url, const std::string& body,
+                   const std::string& user, const std::string& password,
+                   const std::string& caFile) const;
 
-    Options options_;
-    pid_t pid_ = -1;
-    int port_ = 0;
-    int plainPort_ = 0;
+  Options options_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  int plainPort_ = 0;
 };
 
 }  // namespace pv::testing

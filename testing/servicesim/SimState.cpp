@@ -13,459 +13,473 @@ namespace pv::sim {
 
 namespace {
 std::string Lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
 }
 
 std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
 }
 
 std::tm LocalNow() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
 }
 
 std::string NowDate() {
-    char buf[32];
-    std::tm tm = LocalNow();
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
+  char buf[32];
+  std::tm tm = LocalNow();
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+  return buf;
 }
 
 std::string NowTime() {
-    char buf[32];
-    std::tm tm = LocalNow();
-    std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-    return buf;
+  char buf[32];
+  std::tm tm = LocalNow();
+  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
+  return buf;
 }
 
 // The session word the service reads back: the program maps these to its own texts.
 std::string SessionWord(const std::string& session) {
-    std::string s = Lower(session);
-    if (s == "am") return "pre";
-    if (s == "pm") return "post";
-    return s.empty() ? "pre" : s;
+  std::string s = Lower(session);
+  if (s == "am") return "pre";
+  if (s == "pm") return "post";
+  return s.empty() ? "pre" : s;
 }
 
 void Put(Fields& fields, const std::string& name, const std::string& value) {
-    for (auto& f : fields)
-        if (f.first == name) {
-            f.second = value;
-            return;
-        }
-    fields.emplace_back(name, value);
+  for (auto& f : fields)
+    if (f.first == name) {
+      f.second = value;
+      return;
+    }
+  fields.emplace_back(name, value);
 }
 }  // namespace
 
 SimState::SimState() { SetDefaults(); }
 
 void SimState::SetDefaults() {
-    values_ = {{"school_id", "0"},       {"admin_password", ""},   {"buildref", "4.104"},
-               {"service_mins", "0"},     {"service_status", "Normal"}, {"writeback_rows", "1"},
-               {"today", ""},             {"contact_mobile", ""},   {"contact_email", ""},
-               {"contact_amended", ""}};
-    calls_.clear();
-    nextCallId_ = 5001;
-    users_.clear();
-    results_.clear();
-    absent_.clear();
-    languages_.clear();
-    applications_.clear();
-    schoolDetails_ = {{"school_name", "Demo Primary School"},
-                      {"IVR_school_name", "Demo Primary School"},
-                      {"s_email", "office@school.example"},
-                      {"s_telephone", "01632960000"},
-                      {"s_address1", "1 School Lane"},
-                      {"s_address2", ""},
-                      {"s_address3", "Testtown"},
-                      {"s_county", ""},
-                      {"s_faxnumber", ""},
-                      {"response_firstname", "Pat"},
-                      {"response_lastname", "Head"},
-                      {"headtitle", "Head Teacher"},
-                      {"s_post_code", "AB1 2CD"},
-                      {"title", "Mrs"},
-                      {"evestarttime", "1900-01-01T18:00:00.0000000-00:00"},
-                      {"evestoptime", "1900-01-01T20:00:00.0000000-00:00"},
-                      {"timezone", "0"},
-                      {"countrycode", "44"},
-                      {"stateid", "0"}};
-    motherTongue_.clear();
-    overrides_.clear();
+  values_ = {{"school_id", "0"},     {"admin_password", ""},       {"buildref", "4.104"},
+             {"service_mins", "0"},  {"service_status", "Normal"}, {"writeback_rows", "1"},
+             {"today", ""},          {"contact_mobile", ""},       {"contact_email", ""},
+             {"contact_amended", ""}};
+  calls_.clear();
+  nextCallId_ = 5001;
+  users_.clear();
+  results_.clear();
+  absent_.clear();
+  languages_.clear();
+  applications_.clear();
+  schoolDetails_ = {{"school_name", "Demo Primary School"},
+                    {"IVR_school_name", "Demo Primary School"},
+                    {"s_email", "office@school.example"},
+                    {"s_telephone", "01632960000"},
+                    {"s_address1", "1 School Lane"},
+                    {"s_address2", ""},
+                    {"s_address3", "Testtown"},
+                    {"s_county", ""},
+                    {"s_faxnumber", ""},
+                    {"response_firstname", "Pat"},
+                    {"response_lastname", "Head"},
+                    {"headtitle", "Head Teacher"},
+                    {"s_post_code", "AB1 2CD"},
+                    {"title", "Mrs"},
+                    {"evestarttime", "1900-01-01T18:00:00.0000000-00:00"},
+                    {"evestoptime", "1900-01-01T20:00:00.0000000-00:00"},
+                    {"timezone", "0"},
+                    {"countrycode", "44"},
+                    {"stateid", "0"}};
+  motherTongue_.clear();
+  overrides_.clear();
 }
 
 void SimState::Reset() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    SetDefaults();
+  std::lock_guard<std::mutex> lock(mutex_);
+  SetDefaults();
 }
 
 bool SimState::SetValue(const std::string& key, const std::string& value) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (key == "next_call_id") {
-        nextCallId_ = std::atoi(value.c_str());
-        return true;
-    }
-    auto it = values_.find(key);
-    if (it == values_.end()) return false;
-    it->second = value;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (key == "next_call_id") {
+    nextCallId_ = std::atoi(value.c_str());
     return true;
+  }
+  auto it = values_.find(key);
+  if (it == values_.end()) return false;
+  it->second = value;
+  return true;
 }
 
-void SimState::AddUser(const std::string& name, const std::string& password, const std::string& code) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    users_[Lower(name)] = User{password, code, 0};
+void SimState::AddUser(const std::string& name, const std::string& password,
+                       const std::string& code) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  users_[Lower(name)] = User{password, code, 0};
 }
 
 void SimState::AddResult(int method, const Fields& fields) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    results_.emplace_back(method, fields);
+  std::lock_guard<std::mutex> lock(mutex_);
+  results_.emplace_back(method, fields);
 }
 
-void SimState::AddAbsent(const std::string& recId, const std::string& lastAbsent, const std::string& dateExpected) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    absent_[recId] = {lastAbsent, dateExpected};
+void SimState::AddAbsent(const std::string& recId, const std::string& lastAbsent,
+                         const std::string& dateExpected) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  absent_[recId] = {lastAbsent, dateExpected};
 }
 
 void SimState::AddLanguage(const Fields& fields) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    languages_.push_back(fields);
+  std::lock_guard<std::mutex> lock(mutex_);
+  languages_.push_back(fields);
 }
 
 void SimState::AddApplication(const Fields& fields) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    applications_.push_back(fields);
+  std::lock_guard<std::mutex> lock(mutex_);
+  applications_.push_back(fields);
 }
 
 void SimState::SetSchoolDetails(const Fields& fields) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& f : fields) Put(schoolDetails_, f.first, f.second);
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& f : fields) Put(schoolDetails_, f.first, f.second);
 }
 
-void SimState::SetOverride(const std::string& method, int status, const std::string& body, bool process) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    overrides_[method] = Override{status, body, process};
+void SimState::SetOverride(const std::string& method, int status, const std::string& body,
+                           bool process) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  overrides_[method] = Override{status, body, process};
 }
 
 void SimState::ClearOverride(const std::string& method) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    overrides_.erase(method);
+  std::lock_guard<std::mutex> lock(mutex_);
+  overrides_.erase(method);
 }
 
 std::string SimState::Today() const {
-    const std::string& fixed = values_.at("today");
-    return fixed.empty() ? NowDate() : fixed;
+  const std::string& fixed = values_.at("today");
+  return fixed.empty() ? NowDate() : fixed;
 }
 
 std::string SimState::NewHash() {
-    static const char* hex = "0123456789abcdef";
-    std::random_device rd;
-    std::string h = "s";
-    unsigned n = ++hashCount_;
-    for (int i = 0; i < 7; ++i, n >>= 4) h += hex[n & 15];
-    for (int i = 0; i < 16; ++i) h += hex[rd() & 15];
-    return h;
+  static const char* hex = "0123456789abcdef";
+  std::random_device rd;
+  std::string h = "s";
+  unsigned n = ++hashCount_;
+  for (int i = 0; i < 7; ++i, n >>= 4) h += hex[n & 15];
+  for (int i = 0; i < 16; ++i) h += hex[rd() & 15];
+  return h;
 }
 
 SimState::Call* SimState::FindCall(int callId) {
-    for (auto& c : calls_)
-        if (c.callId == callId) return &c;
-    return nullptr;
+  for (auto& c : calls_)
+    if (c.callId == callId) return &c;
+  return nullptr;
 }
 
 SimState::Reply SimState::Handle(const std::string& method, const FormBody& form) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = overrides_.find(method);
-    if (it != overrides_.end()) {
-        if (it->second.process) HandleLocked(method, form);
-        return Reply{it->second.status, it->second.body};
-    }
-    return HandleLocked(method, form);
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = overrides_.find(method);
+  if (it != overrides_.end()) {
+    if (it->second.process) HandleLocked(method, form);
+    return Reply{it->second.status, it->second.body};
+  }
+  return HandleLocked(method, form);
 }
 
 SimState::Reply SimState::HandleLocked(const std::string& method, const FormBody& form) {
-    if (method == "GetAllAppVersions") {
-        ReplyWriter w;
-        for (const auto& a : applications_) w.AddRecord("Application", a);
-        return Reply{200, w.Records()};
-    }
-    int number = MethodTable::NumberOf(method);
-    if (number < 0) return Reply{404, "Unknown web method"};
+  if (method == "GetAllAppVersions") {
     ReplyWriter w;
-    switch (number) {
-        case 0: case 1: case 2: case 11: case 17: case 39: case 41:
-            return Results(number, form);
-        case 4:
-            w.AddRecord("Version", {{"BuildRef", values_["buildref"]}});
-            return Reply{200, w.Records()};
-        case 6:
-            w.AddRecord("SchoolDetails", schoolDetails_);
-            return Reply{200, w.Records()};
-        case 8: case 15:
-            return TakeCalls(number, form);
-        case 9:
-            return CheckCallIds(form);
-        case 10: {
-            int stopped = 0;
-            std::string school = form.Get("SchoolID");
-            for (auto& c : calls_)
-                if (!c.stopped && (c.schoolId.empty() || c.schoolId == school) && c.date == Today()) {
-                    c.stopped = true;
-                    ++stopped;
-                }
-            return Reply{200, ReplyWriter::Code(std::to_string(std::min(stopped, 999)))};
+    for (const auto& a : applications_) w.AddRecord("Application", a);
+    return Reply{200, w.Records()};
+  }
+  int number = MethodTable::NumberOf(method);
+  if (number < 0) return Reply{404, "Unknown web method"};
+  ReplyWriter w;
+  switch (number) {
+    case 0:
+    case 1:
+    case 2:
+    case 11:
+    case 17:
+    case 39:
+    case 41: return Results(number, form);
+    case 4:
+      w.AddRecord("Version", {{"BuildRef", values_["buildref"]}});
+      return Reply{200, w.Records()};
+    case 6: w.AddRecord("SchoolDetails", schoolDetails_); return Reply{200, w.Records()};
+    case 8:
+    case 15: return TakeCalls(number, form);
+    case 9: return CheckCallIds(form);
+    case 10: {
+      int stopped = 0;
+      std::string school = form.Get("SchoolID");
+      for (auto& c : calls_)
+        if (!c.stopped && (c.schoolId.empty() || c.schoolId == school) && c.date == Today()) {
+          c.stopped = true;
+          ++stopped;
         }
-        case 12: {
-            Call* c = FindCall(std::atoi(form.Get("CallID").c_str()));
-            if (!c || c->stopped) return Reply{200, ReplyWriter::Code("0")};
-            c->stopped = true;
-            c->stopReason = form.Get("Reason");
-            c->stopDateExpected = form.Get("DateExpected");
-            return Reply{200, ReplyWriter::Code("1")};
-        }
-        case 16:
-            return Reply{200, ReplyWriter::Code("1")};
-        case 21: case 22: {
-            auto a = absent_.find(form.Get("RecID"));
-            if (a != absent_.end())
-                w.AddRecord("Absent", {{"last_absent", a->second.first}, {"date_expected", a->second.second}});
-            return Reply{200, w.Records()};
-        }
-        case 23: {
-            if (languages_.empty()) {
-                const char* defaults[][3] = {{"1", "English", "en"}, {"2", "Polish", "pl"}, {"3", "Urdu", "ur"}};
-                for (auto& d : defaults)
-                    w.AddRecord("Language", {{"language_ID", d[0]}, {"description", d[1]},
-                                             {"schoolID", values_["school_id"]}, {"FirstLangCode", d[2]}});
-            }
-            for (const auto& l : languages_) w.AddRecord("Language", l);
-            return Reply{200, w.Records()};
-        }
-        case 24: case 36:
-            return Reply{200, ReplyWriter::Code("1")};
-        case 37: {
-            RowsetReader reader;
-            if (!reader.Parse(form.Get("xmlMsg"))) return Reply{500, "Unreadable xmlMsg"};
-            for (const auto& row : reader.Rows()) {
-                std::string recId = RowsetReader::Value(row, "RecID");
-                std::string lang = RowsetReader::Value(row, "Language", RowsetReader::Value(row, "MotherTongue"));
-                if (!recId.empty()) motherTongue_[recId] = lang;
-            }
-            return Reply{200, ReplyWriter::Code("0")};
-        }
-        case 38:
-            for (const auto& m : motherTongue_) w.AddRecord("Language", {{"languageID", m.second}, {"student_id", m.first}});
-            return Reply{200, w.Records()};
-        case 44:
-            w.AddRecord("Status", {{"Mins", values_["service_mins"]}, {"SystemStatus", values_["service_status"]}});
-            return Reply{200, w.Records()};
-        case 45:
-            if (!values_["contact_amended"].empty() || !values_["contact_mobile"].empty() ||
-                !values_["contact_email"].empty())
-                w.AddRecord("Contact", {{"MobileNo", values_["contact_mobile"]},
-                                        {"EmailAddr", values_["contact_email"]},
-                                        {"LastAmended", values_["contact_amended"]}});
-            return Reply{200, w.Records()};
-        case 46:
-            values_["contact_mobile"] = form.Get("Mobile");
-            values_["contact_email"] = form.Get("Email");
-            values_["contact_amended"] = NowDate() + "T" + NowTime();
-            return Reply{200, ReplyWriter::Code("0")};
-        case 60:
-            return AdminLogin(form);
-        case 61:
-            return UserLogin(form);
-        case 62:
-            return Reply{200, ReplyWriter::Code(values_["writeback_rows"])};
-        default:
-            return Reply{200, ReplyWriter::Code("0")};
+      return Reply{200, ReplyWriter::Code(std::to_string(std::min(stopped, 999)))};
     }
+    case 12: {
+      Call* c = FindCall(std::atoi(form.Get("CallID").c_str()));
+      if (!c || c->stopped) return Reply{200, ReplyWriter::Code("0")};
+      c->stopped = true;
+      c->stopReason = form.Get("Reason");
+      c->stopDateExpected = form.Get("DateExpected");
+      return Reply{200, ReplyWriter::Code("1")};
+    }
+    case 16: return Reply{200, ReplyWriter::Code("1")};
+    case 21:
+    case 22: {
+      auto a = absent_.find(form.Get("RecID"));
+      if (a != absent_.end())
+        w.AddRecord("Absent",
+                    {{"last_absent", a->second.first}, {"date_expected", a->second.second}});
+      return Reply{200, w.Records()};
+    }
+    case 23: {
+      if (languages_.empty()) {
+        const char* defaults[][3] = {
+            {"1", "English", "en"}, {"2", "Polish", "pl"}, {"3", "Urdu", "ur"}};
+        for (auto& d : defaults)
+          w.AddRecord("Language", {{"language_ID", d[0]},
+                                   {"description", d[1]},
+                                   {"schoolID", values_["school_id"]},
+                                   {"FirstLangCode", d[2]}});
+      }
+      for (const auto& l : languages_) w.AddRecord("Language", l);
+      return Reply{200, w.Records()};
+    }
+    case 24:
+    case 36: return Reply{200, ReplyWriter::Code("1")};
+    case 37: {
+      RowsetReader reader;
+      if (!reader.Parse(form.Get("xmlMsg"))) return Reply{500, "Unreadable xmlMsg"};
+      for (const auto& row : reader.Rows()) {
+        std::string recId = RowsetReader::Value(row, "RecID");
+        std::string lang =
+            RowsetReader::Value(row, "Language", RowsetReader::Value(row, "MotherTongue"));
+        if (!recId.empty()) motherTongue_[recId] = lang;
+      }
+      return Reply{200, ReplyWriter::Code("0")};
+    }
+    case 38:
+      for (const auto& m : motherTongue_)
+        w.AddRecord("Language", {{"languageID", m.second}, {"student_id", m.first}});
+      return Reply{200, w.Records()};
+    case 44:
+      w.AddRecord("Status",
+                  {{"Mins", values_["service_mins"]}, {"SystemStatus", values_["service_status"]}});
+      return Reply{200, w.Records()};
+    case 45:
+      if (!values_["contact_amended"].empty() || !values_["contact_mobile"].empty() ||
+          !values_["contact_email"].empty())
+        w.AddRecord("Contact", {{"MobileNo", values_["contact_mobile"]},
+                                {"EmailAddr", values_["contact_email"]},
+                                {"LastAmended", values_["contact_amended"]}});
+      return Reply{200, w.Records()};
+    case 46:
+      values_["contact_mobile"] = form.Get("Mobile");
+      values_["contact_email"] = form.Get("Email");
+      values_["contact_amended"] = NowDate() + "T" + NowTime();
+      return Reply{200, ReplyWriter::Code("0")};
+    case 60: return AdminLogin(form);
+    case 61: return UserLogin(form);
+    case 62: return Reply{200, ReplyWriter::Code(values_["writeback_rows"])};
+    default: return Reply{200, ReplyWriter::Code("0")};
+  }
 }
 
 SimState::Reply SimState::TakeCalls(int method, const FormBody& form) {
-    RowsetReader reader;
-    if (!reader.Parse(form.Get("xmlMsg"))) return Reply{500, "Unreadable xmlMsg"};
-    std::string school = RowsetReader::Value(reader.OtherInfo(), "SchoolID");
-    ReplyWriter w;
-    for (const auto& row : reader.Rows()) {
-        std::string recNo = RowsetReader::Value(row, "DOSRecID");
-        if (recNo.empty()) continue;
-        std::string rowSchool = school.empty() ? RowsetReader::Value(row, "SchoolID") : school;
-        // A row sent again on the same day (its identifier never reached the program)
-        // keeps the call it already has, as the program expects of the service.
-        Call* existing = nullptr;
-        for (auto& c : calls_)
-            if (c.clientRecId == recNo && c.schoolId == rowSchool && c.date == Today()) existing = &c;
-        if (!existing) {
-            Call c;
-            c.callId = nextCallId_++;
-            c.clientRecId = recNo;
-            c.method = method;
-            c.schoolId = rowSchool;
-            c.date = Today();
-            c.time = NowTime();
-            c.row = row;
-            calls_.push_back(std::move(c));
-            existing = &calls_.back();
-        }
-        w.AddRecord("Anything", {{"ClientRecID", recNo}, {"call_ID", std::to_string(existing->callId)}});
+  RowsetReader reader;
+  if (!reader.Parse(form.Get("xmlMsg"))) return Reply{500, "Unreadable xmlMsg"};
+  std::string school = RowsetReader::Value(reader.OtherInfo(), "SchoolID");
+  ReplyWriter w;
+  for (const auto& row : reader.Rows()) {
+    std::string recNo = RowsetReader::Value(row, "DOSRecID");
+    if (recNo.empty()) continue;
+    std::string rowSchool = school.empty() ? RowsetReader::Value(row, "SchoolID") : school;
+    // A row sent again on the same day (its identifier never reached the program)
+    // keeps the call it already has, as the program expects of the service.
+    Call* existing = nullptr;
+    for (auto& c : calls_)
+      if (c.clientRecId == recNo && c.schoolId == rowSchool && c.date == Today()) existing = &c;
+    if (!existing) {
+      Call c;
+      c.callId = nextCallId_++;
+      c.clientRecId = recNo;
+      c.method = method;
+      c.schoolId = rowSchool;
+      c.date = Today();
+      c.time = NowTime();
+      c.row = row;
+      calls_.push_back(std::move(c));
+      existing = &calls_.back();
     }
-    return Reply{200, w.Records()};
+    w.AddRecord("Anything",
+                {{"ClientRecID", recNo}, {"call_ID", std::to_string(existing->callId)}});
+  }
+  return Reply{200, w.Records()};
 }
 
 SimState::Reply SimState::CheckCallIds(const FormBody& form) const {
-    std::string school = form.Get("SchoolID");
-    ReplyWriter w;
-    for (const auto& c : calls_)
-        if ((c.schoolId.empty() || c.schoolId == school) && c.date == Today())
-            w.AddRecord("Anything", {{"ClientRecID", c.clientRecId}, {"call_ID", std::to_string(c.callId)}});
-    return Reply{200, w.Records()};
+  std::string school = form.Get("SchoolID");
+  ReplyWriter w;
+  for (const auto& c : calls_)
+    if ((c.schoolId.empty() || c.schoolId == school) && c.date == Today())
+      w.AddRecord("Anything",
+                  {{"ClientRecID", c.clientRecId}, {"call_ID", std::to_string(c.callId)}});
+  return Reply{200, w.Records()};
 }
 
 Fields SimState::BaseRecord(const Call& c) const {
-    auto col = [&](const char* name) { return RowsetReader::Value(c.row, name); };
-    std::string stamp = c.date + "T" + c.time;
-    Fields f = {{"call_ID", std::to_string(c.callId)},
-                {"student_ID", col("RecID")},
-                {"action1", ""},
-                {"action2", ""},
-                {"msgpath", "none"},
-                {"time2", stamp},
-                {"txt_sent", "0"},
-                {"reason", SessionWord(col("Session"))},
-                {"date_in", stamp},
-                {"main_reason", c.stopped ? c.stopReason : std::string()},
-                {"date_expected", c.stopped && !c.stopDateExpected.empty() ? c.stopDateExpected : "no date"},
-                {"first_name", col("Forename")},
-                {"last_name", col("Surname")},
-                {"class_ID", col("Yr_Reg")},
-                {"year_ID", col("Yr")},
-                {"reg_ID", col("Reg")},
-                {"title1", col("ContactTitle")},
-                {"parent_firstname", col("ContactFirstName")},
-                {"parent_lastname", col("ContactLastName")},
-                {"title2", col("ContactTitle2")},
-                {"parent2_firstname", col("ContactFirstName2")},
-                {"parent2_lastname", col("ContactLastName2")},
-                {"st_telephone1", col("DayPhone")},
-                {"st_telephone2", col("Phone2")},
-                {"st_telephone3", col("Phone3")},
-                {"st_telephone4", col("Phone4")},
-                {"st_telephone5", col("Phone5")},
-                {"st_email", col("Email")},
-                {"sent_it", "1"},
-                {"House", col("House")},
-                {"strStudentID", col("RecID")},
-                {"language_id", col("Language").empty() ? "0" : col("Language")},
-                {"tries", "0"},
-                {"marks", col("Marks")}};
-    return f;
+  auto col = [&](const char* name) { return RowsetReader::Value(c.row, name); };
+  std::string stamp = c.date + "T" + c.time;
+  Fields f = {
+      {"call_ID", std::to_string(c.callId)},
+      {"student_ID", col("RecID")},
+      {"action1", ""},
+      {"action2", ""},
+      {"msgpath", "none"},
+      {"time2", stamp},
+      {"txt_sent", "0"},
+      {"reason", SessionWord(col("Session"))},
+      {"date_in", stamp},
+      {"main_reason", c.stopped ? c.stopReason : std::string()},
+      {"date_expected", c.stopped && !c.stopDateExpected.empty() ? c.stopDateExpected : "no date"},
+      {"first_name", col("Forename")},
+      {"last_name", col("Surname")},
+      {"class_ID", col("Yr_Reg")},
+      {"year_ID", col("Yr")},
+      {"reg_ID", col("Reg")},
+      {"title1", col("ContactTitle")},
+      {"parent_firstname", col("ContactFirstName")},
+      {"parent_lastname", col("ContactLastName")},
+      {"title2", col("ContactTitle2")},
+      {"parent2_firstname", col("ContactFirstName2")},
+      {"parent2_lastname", col("ContactLastName2")},
+      {"st_telephone1", col("DayPhone")},
+      {"st_telephone2", col("Phone2")},
+      {"st_telephone3", col("Phone3")},
+      {"st_telephone4", col("Phone4")},
+      {"st_telephone5", col("Phone5")},
+      {"st_email", col("Email")},
+      {"sent_it", "1"},
+      {"House", col("House")},
+      {"strStudentID", col("RecID")},
+      {"language_id", col("Language").empty() ? "0" : col("Language")},
+      {"tries", "0"},
+      {"marks", col("Marks")}};
+  return f;
 }
 
 SimState::Reply SimState::Results(int method, const FormBody& form) const {
-    ReplyWriter w;
-    const char* element = (method == 39 || method == 41) ? "IVR" : "Call";
-    if (method != 1) {
-        for (const auto& r : results_)
-            if (r.first == method) w.AddRecord(element, r.second);
-        return Reply{200, w.Records()};
-    }
-    std::string school = form.Get("ID");
-    std::string start = form.Get("start");
-    std::string end = form.Get("end");
-    auto resolve = [&](const Fields& f) -> const Call* {
-        std::string id = RowsetReader::Value(f, "call_ID");
-        std::string rec = RowsetReader::Value(f, "ClientRecID");
-        for (const auto& c : calls_)
-            if ((!id.empty() && std::to_string(c.callId) == id) || (id.empty() && !rec.empty() && c.clientRecId == rec))
-                return &c;
-        return nullptr;
-    };
-    std::vector<const Call*> order;
-    for (const auto& c : calls_) order.push_back(&c);
-    std::sort(order.begin(), order.end(), [](const Call* a, const Call* b) { return a->callId < b->callId; });
-    for (const Call* c : order) {
-        if (!c->schoolId.empty() && !school.empty() && c->schoolId != school) continue;
-        if (!start.empty() && c->date < start) continue;
-        if (!end.empty() && c->date > end) continue;
-        bool scripted = false;
-        for (const auto& r : results_) {
-            if (r.first != 1 || resolve(r.second) != c) continue;
-            Fields merged = BaseRecord(*c);
-            for (const auto& f : r.second)
-                if (f.first != "ClientRecID") Put(merged, f.first, f.second);
-            Put(merged, "call_ID", std::to_string(c->callId));
-            w.AddRecord(element, merged);
-            scripted = true;
-        }
-        if (!scripted) w.AddRecord(element, BaseRecord(*c));
-    }
+  ReplyWriter w;
+  const char* element = (method == 39 || method == 41) ? "IVR" : "Call";
+  if (method != 1) {
     for (const auto& r : results_)
-        if (r.first == 1 && !resolve(r.second)) w.AddRecord(element, r.second);
+      if (r.first == method) w.AddRecord(element, r.second);
     return Reply{200, w.Records()};
+  }
+  std::string school = form.Get("ID");
+  std::string start = form.Get("start");
+  std::string end = form.Get("end");
+  auto resolve = [&](const Fields& f) -> const Call* {
+    std::string id = RowsetReader::Value(f, "call_ID");
+    std::string rec = RowsetReader::Value(f, "ClientRecID");
+    for (const auto& c : calls_)
+      if ((!id.empty() && std::to_string(c.callId) == id) ||
+          (id.empty() && !rec.empty() && c.clientRecId == rec))
+        return &c;
+    return nullptr;
+  };
+  std::vector<const Call*> order;
+  for (const auto& c : calls_) order.push_back(&c);
+  std::sort(order.begin(), order.end(),
+            [](const Call* a, const Call* b) { return a->callId < b->callId; });
+  for (const Call* c : order) {
+    if (!c->schoolId.empty() && !school.empty() && c->schoolId != school) continue;
+    if (!start.empty() && c->date < start) continue;
+    if (!end.empty() && c->date > end) continue;
+    bool scripted = false;
+    for (const auto& r : results_) {
+      if (r.first != 1 || resolve(r.second) != c) continue;
+      Fields merged = BaseRecord(*c);
+      for (const auto& f : r.second)
+        if (f.first != "ClientRecID") Put(merged, f.first, f.second);
+      Put(merged, "call_ID", std::to_string(c->callId));
+      w.AddRecord(element, merged);
+      scripted = true;
+    }
+    if (!scripted) w.AddRecord(element, BaseRecord(*c));
+  }
+  for (const auto& r : results_)
+    if (r.first == 1 && !resolve(r.second)) w.AddRecord(element, r.second);
+  return Reply{200, w.Records()};
 }
 
 SimState::Reply SimState::UserLogin(const FormBody& form) {
-    std::string school = values_["school_id"];
-    if (school != "0" && !school.empty() && form.Get("SchoolID") != school) return Reply{200, ReplyWriter::Code("10")};
-    auto it = users_.find(Lower(form.Get("UserName")));
-    if (it == users_.end()) return Reply{200, ReplyWriter::Code("10")};
-    User& u = it->second;
-    if (!u.code.empty()) return Reply{200, ReplyWriter::Code(u.code)};
-    if (form.Get("Pass") == u.password) {
-        u.failures = 0;
-        return Reply{200, ReplyWriter::Code(NewHash())};
-    }
-    ++u.failures;
-    return Reply{200, ReplyWriter::Code(u.failures > 5 ? "7" : std::to_string(u.failures))};
+  std::string school = values_["school_id"];
+  if (school != "0" && !school.empty() && form.Get("SchoolID") != school)
+    return Reply{200, ReplyWriter::Code("10")};
+  auto it = users_.find(Lower(form.Get("UserName")));
+  if (it == users_.end()) return Reply{200, ReplyWriter::Code("10")};
+  User& u = it->second;
+  if (!u.code.empty()) return Reply{200, ReplyWriter::Code(u.code)};
+  if (form.Get("Pass") == u.password) {
+    u.failures = 0;
+    return Reply{200, ReplyWriter::Code(NewHash())};
+  }
+  ++u.failures;
+  return Reply{200, ReplyWriter::Code(u.failures > 5 ? "7" : std::to_string(u.failures))};
 }
 
 SimState::Reply SimState::AdminLogin(const FormBody& form) {
-    std::string school = values_["school_id"];
-    bool schoolOk = school == "0" || school.empty() || form.Get("SchoolID") == school;
-    const std::string& password = values_["admin_password"];
-    if (schoolOk && !password.empty() && form.Get("Pass") == Lower(password))
-        return Reply{200, ReplyWriter::Code(NewHash())};
-    return Reply{200, ReplyWriter::Code("0")};
+  std::string school = values_["school_id"];
+  bool schoolOk = school == "0" || school.empty() || form.Get("SchoolID") == school;
+  const std::string& password = values_["admin_password"];
+  if (schoolOk && !password.empty() && form.Get("Pass") == Lower(password))
+    return Reply{200, ReplyWriter::Code(NewHash())};
+  return Reply{200, ReplyWriter::Code("0")};
 }
 
 std::string SimState::CallsListing() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::string out;
-    for (const auto& c : calls_)
-        out += std::to_string(c.callId) + "\t" + c.clientRecId + "\t" + std::to_string(c.method) + "\t" +
-               c.schoolId + "\t" + c.date + "\t" + (c.stopped ? "1" : "0") + "\t" +
-               RowsetReader::Value(c.row, "RecID") + "\n";
-    return out;
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string out;
+  for (const auto& c : calls_)
+    out += std::to_string(c.callId) + "\t" + c.clientRecId + "\t" + std::to_string(c.method) +
+           "\t" + c.schoolId + "\t" + c.date + "\t" + (c.stopped ? "1" : "0") + "\t" +
+           RowsetReader::Value(c.row, "RecID") + "\n";
+  return out;
 }
 
 bool SimState::LoadIni(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::string line, section;
-    while (std::getline(in, line)) {
-        line = Trim(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line.front() == '[' && line.back() == ']') {
-            section = Lower(line.substr(1, line.size() - 2));
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key = Trim(line.substr(0, eq));
-        std::string value = Trim(line.substr(eq + 1));
-        if (section == "school") {
-            SetValue(key == "id" ? "school_id" : key, value);
-        } else if (section == "users") {
-            AddUser(key, value, "");
-        }
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line, section;
+  while (std::getline(in, line)) {
+    line = Trim(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      section = Lower(line.substr(1, line.size() - 2));
+      continue;
     }
-    return true;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = Trim(line.substr(0, eq));
+    std::string value = Trim(line.substr(eq + 1));
+    if (section == "school") {
+      SetValue(key == "id" ? "school_id" : key, value);
+    } else if (section == "users") {
+      AddUser(key, value, "");
+    }
+  }
+  return true;
 }
 
 }  // namespace pv::sim

@@ -13,92 +13,93 @@ namespace pv::sim {
 // One school's state at the service and the replies of the web methods built from it.
 // Thread-safe: the server answers requests on several threads.
 class SimState {
-public:
-    struct Reply {
-        int status = 200;
-        std::string body;
-    };
+ public:
+  struct Reply {
+    int status = 200;
+    std::string body;
+  };
 
-    SimState();
+  SimState();
 
-    // The reply to one web method, named as in the request path.
-    Reply Handle(const std::string& method, const FormBody& form);
+  // The reply to one web method, named as in the request path.
+  Reply Handle(const std::string& method, const FormBody& form);
 
-    // Settings of the school and of the replies: school_id, admin_password, buildref,
-    // service_mins, service_status, writeback_rows, next_call_id, today (YYYY-MM-DD),
-    // contact_mobile, contact_email, contact_amended. False for an unknown key.
-    bool SetValue(const std::string& key, const std::string& value);
-    // A user of the log-in check; a non-empty code is answered instead of the check.
-    void AddUser(const std::string& name, const std::string& password, const std::string& code);
-    // A record that a report or results method returns; for method 1 a record whose
-    // call_ID (or ClientRecID) names a received call is merged over that call's record.
-    void AddResult(int method, const Fields& fields);
-    void AddAbsent(const std::string& recId, const std::string& lastAbsent, const std::string& dateExpected);
-    void AddLanguage(const Fields& fields);
-    void AddApplication(const Fields& fields);
-    // Elements of the school's record (school_name, s_telephone, timezone, ...): a
-    // name already there takes the new value, a new name is added at the end.
-    void SetSchoolDetails(const Fields& fields);
-    // A reply that replaces the method's own; with process set the method's work is
-    // still done (calls are taken in) before the given reply goes out.
-    void SetOverride(const std::string& method, int status, const std::string& body, bool process);
-    void ClearOverride(const std::string& method);
-    void Reset();
+  // Settings of the school and of the replies: school_id, admin_password, buildref,
+  // service_mins, service_status, writeback_rows, next_call_id, today (YYYY-MM-DD),
+  // contact_mobile, contact_email, contact_amended. False for an unknown key.
+  bool SetValue(const std::string& key, const std::string& value);
+  // A user of the log-in check; a non-empty code is answered instead of the check.
+  void AddUser(const std::string& name, const std::string& password, const std::string& code);
+  // A record that a report or results method returns; for method 1 a record whose
+  // call_ID (or ClientRecID) names a received call is merged over that call's record.
+  void AddResult(int method, const Fields& fields);
+  void AddAbsent(const std::string& recId, const std::string& lastAbsent,
+                 const std::string& dateExpected);
+  void AddLanguage(const Fields& fields);
+  void AddApplication(const Fields& fields);
+  // Elements of the school's record (school_name, s_telephone, timezone, ...): a
+  // name already there takes the new value, a new name is added at the end.
+  void SetSchoolDetails(const Fields& fields);
+  // A reply that replaces the method's own; with process set the method's work is
+  // still done (calls are taken in) before the given reply goes out.
+  void SetOverride(const std::string& method, int status, const std::string& body, bool process);
+  void ClearOverride(const std::string& method);
+  void Reset();
 
-    // One line per received call: call_ID, ClientRecID, method, school, date, stopped, RecID.
-    std::string CallsListing() const;
-    // INI text: [school] id=, admin_password=, buildref=, ...; [users] name=password.
-    bool LoadIni(const std::string& path);
+  // One line per received call: call_ID, ClientRecID, method, school, date, stopped, RecID.
+  std::string CallsListing() const;
+  // INI text: [school] id=, admin_password=, buildref=, ...; [users] name=password.
+  bool LoadIni(const std::string& path);
 
-private:
-    struct Call {
-        int callId = 0;
-        std::string clientRecId;
-        int method = 0;
-        std::string schoolId;
-        std::string date;
-        std::string time;
-        Fields row;
-        bool stopped = false;
-        std::string stopReason;
-        std::string stopDateExpected;
-    };
-    struct User {
-        std::string password;
-        std::string code;
-        int failures = 0;
-    };
-    struct Override {
-        int status = 200;
-        std::string body;
-        bool process = false;
-    };
+ private:
+  struct Call {
+    int callId = 0;
+    std::string clientRecId;
+    int method = 0;
+    std::string schoolId;
+    std::string date;
+    std::string time;
+    Fields row;
+    bool stopped = false;
+    std::string stopReason;
+    std::string stopDateExpected;
+  };
+  struct User {
+    std::string password;
+    std::string code;
+    int failures = 0;
+  };
+  struct Override {
+    int status = 200;
+    std::string body;
+    bool process = false;
+  };
 
-    Reply HandleLocked(const std::string& method, const FormBody& form);
-    Reply TakeCalls(int method, const FormBody& form);
-    Reply CheckCallIds(const FormBody& form) const;
-    Reply Results(int method, const FormBody& form) const;
-    Reply UserLogin(const FormBody& form);
-    Reply AdminLogin(const FormBody& form);
-    Fields BaseRecord(const Call& call) const;
-    Call* FindCall(int callId);
-    std::string Today() const;
-    std::string NewHash();
-    void SetDefaults();
+  Reply HandleLocked(const std::string& method, const FormBody& form);
+  Reply TakeCalls(int method, const FormBody& form);
+  Reply CheckCallIds(const FormBody& form) const;
+  Reply Results(int method, const FormBody& form) const;
+  Reply UserLogin(const FormBody& form);
+  Reply AdminLogin(const FormBody& form);
+  Fields BaseRecord(const Call& call) const;
+  Call* FindCall(int callId);
+  std::string Today() const;
+  std::string NewHash();
+  void SetDefaults();
 
-    mutable std::mutex mutex_;
-    std::map<std::string, std::string> values_;
-    std::vector<Call> calls_;
-    int nextCallId_ = 5001;
-    std::map<std::string, User> users_;
-    std::vector<std::pair<int, Fields>> results_;
-    std::map<std::string, std::pair<std::string, std::string>> absent_;
-    std::vector<Fields> languages_;
-    std::vector<Fields> applications_;
-    Fields schoolDetails_;
-    std::map<std::string, std::string> motherTongue_;
-    std::map<std::string, Override> overrides_;
-    unsigned hashCount_ = 0;
+  mutable std::mutex mutex_;
+  std::map<std::string, std::string> values_;
+  std::vector<Call> calls_;
+  int nextCallId_ = 5001;
+  std::map<std::string, User> users_;
+  std::vector<std::pair<int, Fields>> results_;
+  std::map<std::string, std::pair<std::string, std::string>> absent_;
+  std::vector<Fields> languages_;
+  std::vector<Fields> applications_;
+  Fields schoolDetails_;
+  std::map<std::string, std::string> motherTongue_;
+  std::map<std::string, Override> overrides_;
+  unsigned hashCount_ = 0;
 };
 
 }  // namespace pv::sim

@@ -6,7 +6,8 @@ using namespace calllist;
 
 namespace {
 
-CallListRow RowWithPhones(const std::string (&phones)[5], const int (&blocks)[5] = {0, 0, 0, 0, 0}) {
+CallListRow RowWithPhones(const std::string (&phones)[5],
+                          const int (&blocks)[5] = {0, 0, 0, 0, 0}) {
   CallListRow row;
   row.ContactLastName = "Smith";
   row.ContactLastName2 = "Jones";
@@ -63,24 +64,41 @@ TEST(CleanContactFields, ClosesGapsBetweenNumbers) {
   };
   const Case cases[] = {
       {"gaps before slots 3 and 5",
-       {"", "", "12345", "", "01632960001"}, {0, 0, 0, 0, 0},
-       {"12345", "01632960001", " ", "", " "}, {"d3", "d5", " ", "", " "}, {0, 0, 0, 0, 0}},
+       {"", "", "12345", "", "01632960001"},
+       {0, 0, 0, 0, 0},
+       {"12345", "01632960001", " ", "", " "},
+       {"d3", "d5", " ", "", " "},
+       {0, 0, 0, 0, 0}},
       {"nothing to move into slot 1",
-       {"", "12", "123", " ", ""}, {0, 0, 0, 0, 0},
-       {"NONE", "12", "123", " ", ""}, {"", "d2", "d3", "d4", ""}, {0, 0, 0, 0, 0}},
+       {"", "12", "123", " ", ""},
+       {0, 0, 0, 0, 0},
+       {"NONE", "12", "123", " ", ""},
+       {"", "d2", "d3", "d4", ""},
+       {0, 0, 0, 0, 0}},
       {"three characters stay put",
-       {"123", "", "", "", "01632960001"}, {0, 0, 0, 0, 0},
-       {"123", "01632960001", "", "", " "}, {"d1", "d5", "", "", " "}, {0, 0, 0, 0, 0}},
+       {"123", "", "", "", "01632960001"},
+       {0, 0, 0, 0, 0},
+       {"123", "01632960001", "", "", " "},
+       {"d1", "d5", "", "", " "},
+       {0, 0, 0, 0, 0}},
       {"block moves with its number",
-       {"", "", "", "07700900123", ""}, {0, 0, 0, 1, 0},
-       {"07700900123", "", "", " ", ""}, {"d4", "", "", " ", ""}, {1, 0, 0, 0, 0}},
+       {"", "", "", "07700900123", ""},
+       {0, 0, 0, 1, 0},
+       {"07700900123", "", "", " ", ""},
+       {"d4", "", "", " ", ""},
+       {1, 0, 0, 0, 0}},
       {"free number moving in leaves the flag",
-       {"", "07700900123", "", "", ""}, {0, 0, 0, 0, 0},
-       {"07700900123", " ", "", "", ""}, {"d2", " ", "", "", ""}, {0, 0, 0, 0, 0}},
+       {"", "07700900123", "", "", ""},
+       {0, 0, 0, 0, 0},
+       {"07700900123", " ", "", "", ""},
+       {"d2", " ", "", "", ""},
+       {0, 0, 0, 0, 0}},
       {"full row unchanged",
-       {"01632960001", "07700900123", "07700900124", "07700900125", "07700900126"}, {0, 1, 0, 1, 0},
        {"01632960001", "07700900123", "07700900124", "07700900125", "07700900126"},
-       {"d1", "d2", "d3", "d4", "d5"}, {0, 1, 0, 1, 0}},
+       {0, 1, 0, 1, 0},
+       {"01632960001", "07700900123", "07700900124", "07700900125", "07700900126"},
+       {"d1", "d2", "d3", "d4", "d5"},
+       {0, 1, 0, 1, 0}},
   };
   for (const Case& c : cases) {
     CallListRow row = RowWithPhones(c.phones, c.blocks);
@@ -106,8 +124,7 @@ TEST(RemoveDuplicateNumbers, BlanksLaterCopiesByStartingValues) {
       {"three copies",
        {"07700900123", "07700900123", "07700900123", "01632960001", "01632960002"},
        {"07700900123", " ", " ", "01632960001", "01632960002"}},
-      {"all different",
-       {"1", "2", "3", "4", "5"}, {"1", "2", "3", "4", "5"}},
+      {"all different", {"1", "2", "3", "4", "5"}, {"1", "2", "3", "4", "5"}},
       {"blanks repeat harmlessly", {" ", " ", "x", "y", "z"}, {" ", " ", "x", "y", "z"}},
   };
   for (const Case& c : cases) {
@@ -157,11 +174,12 @@ TEST(ProperCaseNames, CapitalisesOnlyTheFirstLetter) {
   for (const Case& c : cases) {
     CallListRow row;
     row.ContactTitle = row.ContactTitle2 = row.Forename = row.Surname = c.in;
-    row.ContactFirstName = row.ContactLastName = row.ContactFirstName2 = row.ContactLastName2 = c.in;
+    row.ContactFirstName = row.ContactLastName = row.ContactFirstName2 = row.ContactLastName2 =
+        c.in;
     ProperCaseNames(row);
-    for (const std::string* f : {&row.ContactTitle, &row.ContactTitle2, &row.Forename, &row.Surname,
-                                 &row.ContactFirstName, &row.ContactLastName,
-                                 &row.ContactFirstName2, &row.ContactLastName2}) {
+    for (const std::string* f :
+         {&row.ContactTitle, &row.ContactTitle2, &row.Forename, &row.Surname, &row.ContactFirstName,
+          &row.ContactLastName, &row.ContactFirstName2, &row.ContactLastName2}) {
       EXPECT_EQ(*f, c.out) << c.in;
     }
   }
@@ -174,9 +192,9 @@ TEST(GetLanguageIndex, MapsHomeLanguageCodes) {
     int index;
   };
   const Case cases[] = {
-      {"ENG", 1, 0},   {"ALB", 1, 4},  {"URD", 1, 5},   {"URD", 765, 7}, {"URD", 11737, 7},
-      {"BEN", 1, 6},   {"BEN", 765, 8}, {"BEN", 11737, 8}, {"TUR", 1, 9}, {"UKR", 1, 10},
-      {"GUJ", 1, 11},  {"eng", 1, 3},  {"POL", 765, 3}, {"", 1, 3},
+      {"ENG", 1, 0},  {"ALB", 1, 4},   {"URD", 1, 5},     {"URD", 765, 7}, {"URD", 11737, 7},
+      {"BEN", 1, 6},  {"BEN", 765, 8}, {"BEN", 11737, 8}, {"TUR", 1, 9},   {"UKR", 1, 10},
+      {"GUJ", 1, 11}, {"eng", 1, 3},   {"POL", 765, 3},   {"", 1, 3},
   };
   for (const Case& c : cases) {
     CallRuleSettings s;

@@ -55,8 +55,8 @@ TEST(ApplyParent2Block, EmptySecondParentStillLogged) {
   row.RecID = "R8";
   RuleLog log;
   ApplyParent2Block(row, lookup, log);
-  const RuleLog expected = {"Parent 2 Blocked for RecID: R8", "Removed name:   ",
-                            "Removed phone3: ", "Removed phone5: "};
+  const RuleLog expected = {"Parent 2 Blocked for RecID: R8",
+                            "Removed name:   ", "Removed phone3: ", "Removed phone5: "};
   EXPECT_EQ(log, expected);
   EXPECT_EQ(row.Phone3Desc, " ");
   EXPECT_EQ(row.Phone5Desc, " ");
@@ -80,17 +80,29 @@ TEST(AddUnrestrictedNumbers, FillsFreeSlots) {
     std::string after[5];
   };
   const Case cases[] = {
-      {"NONE counts as free", {"NONE", "x", "", "", ""}, {"07700900999"},
+      {"NONE counts as free",
+       {"NONE", "x", "", "", ""},
+       {"07700900999"},
        {"07700900999", "x", "", "", ""}},
-      {"five characters are in use", {"01234", "", "", "", ""}, {"07700900999"},
+      {"five characters are in use",
+       {"01234", "", "", "", ""},
+       {"07700900999"},
        {"01234", "07700900999", "", "", ""}},
-      {"one character is free", {"01234", "12", "1", "", ""}, {"07700900999"},
+      {"one character is free",
+       {"01234", "12", "1", "", ""},
+       {"07700900999"},
        {"01234", "12", "07700900999", "", ""}},
-      {"two numbers, two free slots", {"", "", "12", "123", "1234"}, {"07700900998", "07700900999"},
+      {"two numbers, two free slots",
+       {"", "", "12", "123", "1234"},
+       {"07700900998", "07700900999"},
        {"07700900998", "07700900999", "12", "123", "1234"}},
-      {"no free slot", {"01234", "12", "123", "1234", "12345"}, {"07700900999"},
+      {"no free slot",
+       {"01234", "12", "123", "1234", "12345"},
+       {"07700900999"},
        {"01234", "12", "123", "1234", "12345"}},
-      {"longer than the column", {"", "", "", "", ""}, {"012345678901234567890", "07700900999"},
+      {"longer than the column",
+       {"", "", "", "", ""},
+       {"012345678901234567890", "07700900999"},
        {"07700900999", "", "", "", ""}},
   };
   for (const Case& c : cases) {

@@ -28,9 +28,10 @@ TEST(ParseDetailRewriteLine, SplitsFields) {
   };
   const Case cases[] = {
       {"plain", "2,123,ContactTitle,Mr,Mister", 5, "2", "123", "ContactTitle", "Mr", "Mister"},
-      {"comma after the last field", "2,123,ContactTitle,Mr,Mister,", 5, "2", "123", "ContactTitle", "Mr", "Mister"},
-      {"blanks kept in front, cut behind", "   2 , 123 , ContactTitle ,Mr  ,  Mister  ", 5, "2", " 123",
-       " ContactTitle", "Mr", "  Mister"},
+      {"comma after the last field", "2,123,ContactTitle,Mr,Mister,", 5, "2", "123", "ContactTitle",
+       "Mr", "Mister"},
+      {"blanks kept in front, cut behind", "   2 , 123 , ContactTitle ,Mr  ,  Mister  ", 5, "2",
+       " 123", " ContactTitle", "Mr", "  Mister"},
       {"fields after the fifth ignored", "1,a,b,c,d,e,f", 5, "1", "a", "b", "c", "d"},
       {"no comma: kind only", "just a line", 1, "just a line", "", "", "", ""},
       {"missing fields empty", "2,123,Forename", 3, "2", "123", "Forename", "", ""},
@@ -80,7 +81,8 @@ TEST(BuildRewriteStatement, OnlyKnownColumnsReachTheSql) {
   }
   const RewriteStatement st =
       BuildRewriteStatement(RewriteTable::Temp2, "Surname", "R1", "O'Neil", "x");
-  EXPECT_EQ(st.Text, "UPDATE [Temp2] SET [Surname] = 'x' WHERE [RecID] = 'R1' AND [Surname] = 'O'Neil'");
+  EXPECT_EQ(st.Text,
+            "UPDATE [Temp2] SET [Surname] = 'x' WHERE [RecID] = 'R1' AND [Surname] = 'O'Neil'");
 }
 
 TEST(ReadLDetailRewriteINI, NoFileOrEmptyFile) {
@@ -121,7 +123,8 @@ TEST(ReadLDetailRewriteINI, ReadsRulesAndAppliesKindOne) {
   EXPECT_EQ(table[7].Kind, "") << "the table is emptied first";
 
   ASSERT_EQ(updater.run.size(), 1u);
-  EXPECT_EQ(updater.run[0].Sql, "UPDATE [Temp2] SET [Forename] = ? WHERE [RecID] = ? AND [Forename] = ?");
+  EXPECT_EQ(updater.run[0].Sql,
+            "UPDATE [Temp2] SET [Forename] = ? WHERE [RecID] = ? AND [Forename] = ?");
   EXPECT_EQ(updater.run[0].Params, (std::vector<std::string>{"John", "R1", "Jon"}));
 
   const RuleLog expected = {
@@ -159,7 +162,8 @@ TEST(ReadLDetailRewriteINI, KeepsAtMostFiftyRules) {
   RuleLog log;
   ReadLDetailRewriteINI(true, file, table, updater, log);
   EXPECT_EQ(RuleRecID(table[49]), "R49");
-  EXPECT_EQ(log[log.size() - 2], "Only the first 50 detail rewrite rules are used; the rest are ignored");
+  EXPECT_EQ(log[log.size() - 2],
+            "Only the first 50 detail rewrite rules are used; the rest are ignored");
   EXPECT_EQ(log.back(), "**** Detail Rewrite data****");
 }
 
@@ -179,9 +183,14 @@ TEST(ApplyDetailRewriteRules, RewritesBothContactsUntilEmptyKind) {
   RuleLog log;
   ApplyDetailRewriteRules(table, updater, log);
   ASSERT_EQ(updater.run.size(), 3u);
-  EXPECT_EQ(updater.run[0].Sql, "UPDATE [CurrentDay] SET [ContactTitle] = ? WHERE [RecID] = ? AND [ContactTitle] = ?");
-  EXPECT_EQ(updater.run[1].Sql, "UPDATE [CurrentDay] SET [ContactTitle2] = ? WHERE [RecID] = ? AND [ContactTitle2] = ?");
-  EXPECT_EQ(updater.run[2].Sql, "UPDATE [CurrentDay] SET [Relationship1] = ? WHERE [RecID] = ? AND [Relationship1] = ?");
+  EXPECT_EQ(updater.run[0].Sql,
+            "UPDATE [CurrentDay] SET [ContactTitle] = ? WHERE [RecID] = ? AND [ContactTitle] = ?");
+  EXPECT_EQ(
+      updater.run[1].Sql,
+      "UPDATE [CurrentDay] SET [ContactTitle2] = ? WHERE [RecID] = ? AND [ContactTitle2] = ?");
+  EXPECT_EQ(
+      updater.run[2].Sql,
+      "UPDATE [CurrentDay] SET [Relationship1] = ? WHERE [RecID] = ? AND [Relationship1] = ?");
   const RuleLog expected = {
       "Attempting to change ContactTitle From: Mrs To: Ms For R1",
       "Attempting to change Relationship1 From: Mum To: Mother For R3",
@@ -198,16 +207,18 @@ TEST(RewriteDataCurrentDay, FirstFailureStopsSecondUpdate) {
   RuleLog log;
   RewriteDataCurrentDay("ContactLastName", "R1", "Smyth", "Smith", updater, log);
   ASSERT_EQ(updater.run.size(), 1u);
-  EXPECT_EQ(log.back(),
-            "Failed to update in RewriteData-P1 UPDATE [CurrentDay] SET [ContactLastName] = 'Smith' "
-            "WHERE [RecID] = 'R1' AND [ContactLastName] = 'Smyth'");
+  EXPECT_EQ(
+      log.back(),
+      "Failed to update in RewriteData-P1 UPDATE [CurrentDay] SET [ContactLastName] = 'Smith' "
+      "WHERE [RecID] = 'R1' AND [ContactLastName] = 'Smyth'");
 
   updater = FakeUpdater();
   updater.results = {true, false};
   log.clear();
   RewriteDataCurrentDay("ContactLastName", "R1", "Smyth", "Smith", updater, log);
   ASSERT_EQ(updater.run.size(), 2u);
-  EXPECT_EQ(log.back(),
-            "Failed to update in RewriteData-P2 UPDATE [CurrentDay] SET [ContactLastName2] = 'Smith' "
-            "WHERE [RecID] = 'R1' AND [ContactLastName2] = 'Smyth'");
+  EXPECT_EQ(
+      log.back(),
+      "Failed to update in RewriteData-P2 UPDATE [CurrentDay] SET [ContactLastName2] = 'Smith' "
+      "WHERE [RecID] = 'R1' AND [ContactLastName2] = 'Smyth'");
 }

@@ -8,7 +8,8 @@ using namespace calllist;
 
 namespace {
 
-CallRuleSettings Settings(int country, const std::string& std, int roiStd = 0, int interfaceType = 0) {
+CallRuleSettings Settings(int country, const std::string& std, int roiStd = 0,
+                          int interfaceType = 0) {
   CallRuleSettings s;
   s.Country = country;
   s.SchSTD = std;
@@ -107,9 +108,12 @@ TEST(ValidateContactDetails, NormalisesKeepsAndDropsNumbers) {
   EXPECT_EQ(row.Phone4, "447700900456");
   EXPECT_EQ(row.Phone5, " ");
   EXPECT_EQ(row.Phone5Desc, " ");
-  EXPECT_TRUE(Logged(log, "Number 2 (1234567890123456) for RecID: R1 is too long and was not kept"));
+  EXPECT_TRUE(
+      Logged(log, "Number 2 (1234567890123456) for RecID: R1 is too long and was not kept"));
   EXPECT_TRUE(Logged(log, "Number 5 (12) for RecID: R1 is too short and was not kept"));
-  EXPECT_TRUE(Logged(log, "Number 4 (+44 7700 900456) for RecID: R1 held letters or a plus sign; kept as 447700900456"));
+  EXPECT_TRUE(Logged(log,
+                     "Number 4 (+44 7700 900456) for RecID: R1 held letters or a plus sign; kept "
+                     "as 447700900456"));
   EXPECT_EQ(log.size(), 3u) << "a short local number and a plain number give no reason";
 }
 
@@ -119,9 +123,14 @@ TEST(ValidateContactDetails, BlanksImplausibleEmail) {
     bool valid;
   };
   const Case cases[] = {
-      {"a.b@example.org", true}, {"ab@c.d", true},     {"@example.org", false},
-      {".ab@example", false},    {"ab@example", false}, {"ab.example", false},
-      {"", false},               {" ", false},
+      {"a.b@example.org", true},
+      {"ab@c.d", true},
+      {"@example.org", false},
+      {".ab@example", false},
+      {"ab@example", false},
+      {"ab.example", false},
+      {"", false},
+      {" ", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsValidEmail(c.address), c.valid) << c.address;
@@ -144,28 +153,60 @@ TEST(RemoveDisallowedNumbers, KeepsOnlyTextableNumbersOfLateRows) {
     std::string after[5];
   };
   const Case cases[] = {
-      {"UK late", 1, "LATE AM", 1, "07",
+      {"UK late",
+       1,
+       "LATE AM",
+       1,
+       "07",
        {"01632960001", "07700900123", "12", "", " "},
        {"", "07700900123", "12", "", " "}},
-      {"UK not late", 1, "AM", 1, "",
+      {"UK not late",
+       1,
+       "AM",
+       1,
+       "",
        {"01632960001", "07700900123", "", "", ""},
        {"01632960001", "07700900123", "", "", ""}},
-      {"UK late without SendLateSMS", 1, "LATE PM", 0, "",
+      {"UK late without SendLateSMS",
+       1,
+       "LATE PM",
+       0,
+       "",
        {"01632960001", "", "", "", ""},
        {"01632960001", "", "", "", ""}},
-      {"Ireland late", 0, "LATE LESSON 2", 1, "08",
+      {"Ireland late",
+       0,
+       "LATE LESSON 2",
+       1,
+       "08",
        {"0871234567", "0212345678", "", "", ""},
        {"0871234567", "", "", "", ""}},
-      {"New Zealand late", 2, "LATE PM", 1, "02",
+      {"New Zealand late",
+       2,
+       "LATE PM",
+       1,
+       "02",
        {"0211234567", "0912345678", "", "", ""},
        {"0211234567", "", "", "", ""}},
-      {"Australia late", 3, "LATE PM", 1, "04",
+      {"Australia late",
+       3,
+       "LATE PM",
+       1,
+       "04",
        {"0412345678", "0298765432", "", "", ""},
        {"0412345678", "", "", "", ""}},
-      {"Country 4 late removes all", 4, "LATE AM", 1, "",
+      {"Country 4 late removes all",
+       4,
+       "LATE AM",
+       1,
+       "",
        {"07700900123", "0412345678", "123", "12", ""},
        {"", "", "", "12", ""}},
-      {"Country 5 late keeps 07", 5, "LATE AM", 1, "07",
+      {"Country 5 late keeps 07",
+       5,
+       "LATE AM",
+       1,
+       "07",
        {"07624412345", "01624612345", "", "", ""},
        {"07624412345", "", "", "", ""}},
   };
@@ -209,12 +250,66 @@ TEST(NumberKindTests, LookAtAllFiveNumbersByCountry) {
     bool ukMobile, ukLandline, ieMobile, ieLandline, nzMobile, nzLandline, auMobile, auLandline;
   };
   const Case cases[] = {
-      {"UK mobile in slot 3", {"", "", "07700900123", "", ""}, true, false, false, true, false, true, false, true},
-      {"two characters count nowhere", {"07", "01", "", "", ""}, false, false, false, false, false, false, false, false},
-      {"three characters only UK", {"071", "", "", "", ""}, true, false, false, false, false, false, false, false},
-      {"Irish mobile", {"0861234567", "", "", "", ""}, false, true, true, false, false, true, false, true},
-      {"New Zealand mobile only", {"0211234567", "", "", "", ""}, false, true, false, true, true, false, false, true},
-      {"Australian mobile, New Zealand 029", {"0412345678", "0298765432", "", "", ""}, false, true, false, true, true, true, true, true},
+      {"UK mobile in slot 3",
+       {"", "", "07700900123", "", ""},
+       true,
+       false,
+       false,
+       true,
+       false,
+       true,
+       false,
+       true},
+      {"two characters count nowhere",
+       {"07", "01", "", "", ""},
+       false,
+       false,
+       false,
+       false,
+       false,
+       false,
+       false,
+       false},
+      {"three characters only UK",
+       {"071", "", "", "", ""},
+       true,
+       false,
+       false,
+       false,
+       false,
+       false,
+       false,
+       false},
+      {"Irish mobile",
+       {"0861234567", "", "", "", ""},
+       false,
+       true,
+       true,
+       false,
+       false,
+       true,
+       false,
+       true},
+      {"New Zealand mobile only",
+       {"0211234567", "", "", "", ""},
+       false,
+       true,
+       false,
+       true,
+       true,
+       false,
+       false,
+       true},
+      {"Australian mobile, New Zealand 029",
+       {"0412345678", "0298765432", "", "", ""},
+       false,
+       true,
+       false,
+       true,
+       true,
+       true,
+       true,
+       true},
   };
   for (const Case& c : cases) {
     CallResultRecord r;
@@ -238,22 +333,38 @@ TEST(MakePhoneDescription, WritesOnlyCountedDescriptions) {
     std::string desc[6];
   };
   const Case cases[] = {
-      {"home, second mobile, second contact's work", 0, {11, 0, 11, 0, 0, 0, 11, 0, 0},
+      {"home, second mobile, second contact's work",
+       0,
+       {11, 0, 11, 0, 0, 0, 11, 0, 0},
        {"Mrs Smith Home", "old", "Mrs Smith Mobile", "old", "old", "Mr Jones Work"}},
-      {"first contact's work wins", 0, {0, 0, 0, 11, 11, 11, 11, 0, 0},
+      {"first contact's work wins",
+       0,
+       {0, 0, 0, 11, 11, 11, 11, 0, 0},
        {"old", "old", "old", "Mrs Smith Work", "Mrs Smith Work", "Mrs Smith Work"}},
-      {"count 8 elsewhere", 0, {0, 0, 0, 0, 0, 0, 0, 5, 5}, {"old", "old", "old", "old", "old", "Mrs Smith"}},
-      {"count 8 for interface 1", 1, {0, 0, 0, 0, 0, 0, 0, 5, 5}, {"old", "old", "old", "old", "old", "Mrs Smith Home"}},
-      {"count 9 for interface 1", 1, {0, 0, 0, 0, 0, 0, 0, 0, 5}, {"old", "old", "old", "old", "old", "Mr Jones Home"}},
-      {"count 9 elsewhere", 0, {0, 0, 0, 0, 0, 0, 0, 0, 5}, {"old", "old", "old", "old", "old", "Mr Jones"}},
+      {"count 8 elsewhere",
+       0,
+       {0, 0, 0, 0, 0, 0, 0, 5, 5},
+       {"old", "old", "old", "old", "old", "Mrs Smith"}},
+      {"count 8 for interface 1",
+       1,
+       {0, 0, 0, 0, 0, 0, 0, 5, 5},
+       {"old", "old", "old", "old", "old", "Mrs Smith Home"}},
+      {"count 9 for interface 1",
+       1,
+       {0, 0, 0, 0, 0, 0, 0, 0, 5},
+       {"old", "old", "old", "old", "old", "Mr Jones Home"}},
+      {"count 9 elsewhere",
+       0,
+       {0, 0, 0, 0, 0, 0, 0, 0, 5},
+       {"old", "old", "old", "old", "old", "Mr Jones"}},
   };
   for (const Case& c : cases) {
     std::string d[6] = {"old", "old", "old", "old", "old", "old"};
     CallRuleSettings s;
     s.InterfaceType = c.interfaceType;
-    EXPECT_EQ(MakePhoneDescription(s, "Mrs Smith", "Mr Jones", c.counts[0], c.counts[1], c.counts[2],
-                                   c.counts[3], c.counts[4], c.counts[5], c.counts[6], c.counts[7],
-                                   c.counts[8], d[0], d[1], d[2], d[3], d[4], d[5]),
+    EXPECT_EQ(MakePhoneDescription(s, "Mrs Smith", "Mr Jones", c.counts[0], c.counts[1],
+                                   c.counts[2], c.counts[3], c.counts[4], c.counts[5], c.counts[6],
+                                   c.counts[7], c.counts[8], d[0], d[1], d[2], d[3], d[4], d[5]),
               0);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(d[i], c.desc[i]) << c.what << " desc" << i + 1;
   }

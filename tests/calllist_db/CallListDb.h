@@ -26,7 +26,9 @@ class CallListDb : public ::testing::Test {
     ASSERT_TRUE(SUCCEEDED(table.OpenTable(nullptr, "PV_DATA_P")));
     ASSERT_NE(nullptr, table.m_pSession);
   }
-  void Exec(const std::string& sql) { ASSERT_TRUE(env.Exec("PV_DATA_P.db", sql)) << env.LastError(); }
+  void Exec(const std::string& sql) {
+    ASSERT_TRUE(env.Exec("PV_DATA_P.db", sql)) << env.LastError();
+  }
   std::string Dump(const std::string& sql) { return env.Dump("PV_DATA_P.db", sql); }
 
   OdbcTestEnv env;

@@ -30,7 +30,8 @@ class RewriteDbTest : public CallListDb {
   }
 
   void ReadAndApply(const std::string& fileText) {
-    DbRewriteUpdater updater(*table.m_pSession, 5, [this](const std::string& l) { log.push_back(l); });
+    DbRewriteUpdater updater(*table.m_pSession, 5,
+                             [this](const std::string& l) { log.push_back(l); });
     calllist::ReadLDetailRewriteINI(true, fileText, rules, updater, log);
     calllist::ApplyDetailRewriteRules(rules, updater, log);
   }
@@ -52,8 +53,8 @@ const char kCurrentDayRows[] =
 TEST_F(RewriteDbTest, RulesChangeExactlyTheRowsAndColumnsTheyName) {
   ReadAndApply(
       "1,P1,Surname,Smith,Smyth\r\n"
-      "2,P1,ContactTitle,mrs,Ms\r\n"            // both contacts; the database ignores case
-      "2,P2,Relationship1,Mum,Mother\r\n"      // no second column of that name
+      "2,P1,ContactTitle,mrs,Ms\r\n"             // both contacts; the database ignores case
+      "2,P2,Relationship1,Mum,Mother\r\n"        // no second column of that name
       "2,P1,ContactLastName,O'Neill,ONeill\r\n"  // the value is cleaned as rows are stored
       "3,P2,Surname,Smith,Never\r\n"
       "2,P2,Email\r\n");

@@ -35,24 +35,27 @@ class DocCallListTest : public CallListDb, public DocFixture {
 };
 
 TEST_F(DocCallListTest, ValidateDataRewritesEveryRowAndCountSentCallsCountsTheSchools) {
-  Exec("INSERT INTO CurrentDay (RecID, SchoolID, CallID, Session, Status, ContactLastName,"
-       " DayPhone) VALUES ('A', 5, 0, 'AM', '', 'Bee', '07700 900001'),"
-       " ('B', 5, 12, 'AM', 'Aware ', 'Cee', '07700900002'),"
-       " ('C', 9, 13, 'AM', '', NULL, '07700900003'),"
-       " ('D', 5, 14, 'AM', 'Ready to Call', 'Dee', NULL);"
-       "UPDATE DbBusy SET Busy = 1;");
+  Exec(
+      "INSERT INTO CurrentDay (RecID, SchoolID, CallID, Session, Status, ContactLastName,"
+      " DayPhone) VALUES ('A', 5, 0, 'AM', '', 'Bee', '07700 900001'),"
+      " ('B', 5, 12, 'AM', 'Aware ', 'Cee', '07700900002'),"
+      " ('C', 9, 13, 'AM', '', NULL, '07700900003'),"
+      " ('D', 5, 14, 'AM', 'Ready to Call', 'Dee', NULL);"
+      "UPDATE DbBusy SET Busy = 1;");
   Doc().ValidateData();
-  EXPECT_EQ("A|Ready to Call|07700900001\nB|Aware |07700900002\n"
-            "C|Obtaining parent details|07700900003\nD|UNABLE to Call|NONE\n",
-            Dump("SELECT RecID, Status, DayPhone FROM CurrentDay ORDER BY RecID"));
+  EXPECT_EQ(
+      "A|Ready to Call|07700900001\nB|Aware |07700900002\n"
+      "C|Obtaining parent details|07700900003\nD|UNABLE to Call|NONE\n",
+      Dump("SELECT RecID, Status, DayPhone FROM CurrentDay ORDER BY RecID"));
   EXPECT_NE(std::string::npos, DayLog().find("Validating data"));
   EXPECT_EQ(2, Doc().CountSentCalls());  // C belongs to another school
 }
 
 TEST_F(DocCallListTest, DetailRewriteFileIsReadAndItsRulesApplied) {
-  Exec("INSERT INTO Temp2 (RecID, Surname) VALUES ('A', 'Smith');"
-       "INSERT INTO CurrentDay (RecID, SchoolID, ContactTitle, ContactTitle2) VALUES"
-       " ('A', 5, 'Mrs', 'Mrs'), ('A', 9, 'Mrs', 'Mrs');");
+  Exec(
+      "INSERT INTO Temp2 (RecID, Surname) VALUES ('A', 'Smith');"
+      "INSERT INTO CurrentDay (RecID, SchoolID, ContactTitle, ContactTitle2) VALUES"
+      " ('A', 5, 'Mrs', 'Mrs'), ('A', 9, 'Mrs', 'Mrs');");
 
   // No file: no rules, and applying them changes nothing.
   EXPECT_EQ(0, Doc().ReadLDetailRewriteINI());

@@ -38,7 +38,8 @@ class ValidationPassTest : public CallListDb {
       return dbBusy;
     });
     log.clear();
-    ValidationPass pass(table, settings, lookup, [this](const std::string& l) { log.push_back(l); });
+    ValidationPass pass(table, settings, lookup,
+                        [this](const std::string& l) { log.push_back(l); });
     return pass.Run();
   }
 
@@ -112,7 +113,8 @@ TEST_F(ValidationPassTest, MixedRowsGetTheirStatusAndASecondPassChangesNothing) 
   EXPECT_EQ(0, first.SaveFailures);
 
   const std::string expected =
-      "R1|Ready to Call|01632960123| | |<null>|<null>|Mrs|Ann|Smith| |Tom|Smith|ann@example.org|<null>\n"
+      "R1|Ready to Call|01632960123| | |<null>|<null>|Mrs|Ann|Smith| "
+      "|Tom|Smith|ann@example.org|<null>\n"
       "R2|UNABLE to Call|07700900002| | |1|<null>|Mr|Al|Hill| |Bo|Hill| |<null>\n"
       "R3|UNABLE to Text|NONE| | |<null>|<null>|Ms|Di|Dunn| |Cy|Dunn| | \n"
       "R4|Ready to Call|07700900004| | |<null>|<null>|Mrs|Flo|Fox| |Ed|Fox| |<null>\n"
@@ -123,7 +125,8 @@ TEST_F(ValidationPassTest, MixedRowsGetTheirStatusAndASecondPassChangesNothing) 
       "R9|Ready to Call|07700900009| | |<null>|<null>| |The parents of amy|Lee| |Amy|Lee| |<null>\n"
       "R10|Ready to Call|07700900010| | |<null>|<null>|Mr|Max|May| |Lu|May| |<null>\n"
       "R11|Ready to Call|07700900111| | |<null>|<null>|Mr|Pat|Pym| |Ola|Pym| |Added by school\n"
-      "R12|Ready to Call|07700900999|07700900012|07700900077|1|<null>|Mr|Ray|Roe| |Quin|Roe| |<null>\n";
+      "R12|Ready to Call|07700900999|07700900012|07700900077|1|<null>|Mr|Ray|Roe| |Quin|Roe| "
+      "|<null>\n";
   EXPECT_EQ(expected, Dump(kColumns));
 
   // Why the unusable numbers went, and why the rows cannot be called.
@@ -150,8 +153,9 @@ TEST_F(ValidationPassTest, MixedRowsGetTheirStatusAndASecondPassChangesNothing) 
 }
 
 TEST_F(ValidationPassTest, MissingContactWaitsWhileTheUploadLockIsTaken) {
-  Exec("INSERT INTO CurrentDay (RecID, SchoolID, CallID, Session, Status, Forename, Surname,"
-       " DayPhone) VALUES ('R1', 5, 0, 'AM', '', 'Al', 'Bee', NULL);");
+  Exec(
+      "INSERT INTO CurrentDay (RecID, SchoolID, CallID, Session, Status, Forename, Surname,"
+      " DayPhone) VALUES ('R1', 5, 0, 'AM', '', 'Al', 'Bee', NULL);");
   struct Case {
     int busy;
     const char* status;
@@ -173,18 +177,21 @@ TEST_F(ValidationPassTest, TheFilterIsClearedAndAnEmptyTableEndsAtOnce) {
   EXPECT_EQ(0, empty.Rows);
   EXPECT_TRUE(table.m_strWhere.empty());
 
-  Exec("INSERT INTO CurrentDay (RecID, SchoolID, Status, ContactLastName, DayPhone) VALUES"
-       " ('R1', 5, '', 'Bee', '07700900001'), ('R2', 5, '', 'Cee', '07700900002');");
+  Exec(
+      "INSERT INTO CurrentDay (RecID, SchoolID, Status, ContactLastName, DayPhone) VALUES"
+      " ('R1', 5, '', 'Bee', '07700900001'), ('R2', 5, '', 'Cee', '07700900002');");
   table.m_strWhere = "RecID = 'R1'";
   EXPECT_EQ(2, RunPass().Rows);
   EXPECT_EQ("Ready to Call\nReady to Call\n", Dump("SELECT Status FROM CurrentDay"));
 }
 
 TEST_F(ValidationPassTest, LookupReadsTheSchoolsNumbersAsData) {
-  Exec("INSERT INTO Temp2 (RecID, Parent2Block) VALUES ('P1', -1), ('P2', 0), ('x'' OR ''1''=''1', 0);"
-       "INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('P1', '071'), ('global', '072'),"
-       " ('P2', '073');"
-       "INSERT INTO UnRestricted (StudentID, PhoneNo) VALUES ('p1', '074'), ('P1', '075');");
+  Exec(
+      "INSERT INTO Temp2 (RecID, Parent2Block) VALUES ('P1', -1), ('P2', 0), ('x'' OR ''1''=''1', "
+      "0);"
+      "INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('P1', '071'), ('global', '072'),"
+      " ('P2', '073');"
+      "INSERT INTO UnRestricted (StudentID, PhoneNo) VALUES ('p1', '074'), ('P1', '075');");
   DbContactLookup lookup(*table.m_pSession, nullptr);
   EXPECT_EQ(0, lookup.IsDbBusy());
 

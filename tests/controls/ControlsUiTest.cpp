@@ -38,7 +38,8 @@ class ControlsUi : public ::testing::Test {
 TEST_F(ControlsUi, ColourStaticSetsColoursTransparencyAndFonts) {
   auto* text = new CHMXStatic(panel, wxID_ANY, "Heading");
   EXPECT_TRUE(text->IsTransparent());
-  EXPECT_EQ(FromWxColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)), text->GetTextColor());
+  EXPECT_EQ(FromWxColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)),
+            text->GetTextColor());
 
   text->SetTextColor(MakeColorRef(255, 0, 0));
   EXPECT_EQ(*wxRED, text->GetForegroundColour());

@@ -24,8 +24,8 @@ struct GifBuilder {
   }
   void Comment() { Add({0x21, 0xFE, 3, 'a', 'b', 'c', 0}); }
   void Image(int left, int top, int w, int h, bool localTable = false) {
-    Add({0x2C, static_cast<uint8_t>(left), 0, static_cast<uint8_t>(top), 0, static_cast<uint8_t>(w), 0,
-         static_cast<uint8_t>(h), 0, static_cast<uint8_t>(localTable ? 0x80 : 0)});
+    Add({0x2C, static_cast<uint8_t>(left), 0, static_cast<uint8_t>(top), 0, static_cast<uint8_t>(w),
+         0, static_cast<uint8_t>(h), 0, static_cast<uint8_t>(localTable ? 0x80 : 0)});
     if (localTable) Add({1, 2, 3, 4, 5, 6});
     Add({2, 2, 0x44, 0x01, 2, 0x55, 0x66, 0});
   }
@@ -105,7 +105,8 @@ TEST(ControlsGif, DamagedDataStopsAtTheLastWholeFrame) {
   GifBuilder empty;
   empty.End();
   Bytes header(whole.begin(), whole.begin() + 8);
-  const Case cases[] = {{truncated, 1}, {unknown, 2}, {noTrailer, 2}, {empty.bytes, 0}, {header, 0}};
+  const Case cases[] = {
+      {truncated, 1}, {unknown, 2}, {noTrailer, 2}, {empty.bytes, 0}, {header, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(c.frames, CountGifFrames(c.data.data(), c.data.size()));
     EXPECT_EQ(static_cast<size_t>(c.frames), ExtractGifFrames(c.data.data(), c.data.size()).size());
@@ -116,7 +117,8 @@ TEST(ControlsGif, FrameWaits) {
   struct Case {
     uint32_t delay, ms;
   };
-  const Case cases[] = {{0, 100}, {4, 100}, {5, 50}, {10, 100}, {250, 2500}, {kGifNoDelay, 0xFFFFFFF6u}};
+  const Case cases[] = {{0, 100},  {4, 100},    {5, 50},
+                        {10, 100}, {250, 2500}, {kGifNoDelay, 0xFFFFFFF6u}};
   for (const Case& c : cases) EXPECT_EQ(c.ms, GifFrameWaitMs(c.delay)) << c.delay;
 }
 
@@ -125,7 +127,8 @@ TEST(ControlsStatic, FontHeightsAndColours) {
     int points, dpi, height;
   };
   const Case cases[] = {{10, 96, -13}, {12, 96, -16}, {8, 96, -11}, {10, 120, -17}, {10, 72, -10}};
-  for (const Case& c : cases) EXPECT_EQ(c.height, FontHeightFromPoints(c.points, c.dpi)) << c.points << "@" << c.dpi;
+  for (const Case& c : cases)
+    EXPECT_EQ(c.height, FontHeightFromPoints(c.points, c.dpi)) << c.points << "@" << c.dpi;
   constexpr ColorRef red = MakeColorRef(255, 0, 0);
   EXPECT_EQ(0x0000FFu, red);
   EXPECT_EQ(200, ColorRefBlue(0xC80000));
@@ -149,7 +152,8 @@ TEST(ControlsHyperLink, LookAndReleaseByState) {
       {true, true, true, false, true, 0, true},
   };
   for (const LookCase& c : looks) {
-    const HyperLinkLook look = LookOfHyperLink(colours, c.disabled, c.hover, c.pressed, c.underlineNormal);
+    const HyperLinkLook look =
+        LookOfHyperLink(colours, c.disabled, c.hover, c.pressed, c.underlineNormal);
     EXPECT_EQ(c.grey, look.greyText);
     if (!c.grey) {
       EXPECT_EQ(c.text, look.text);
@@ -166,7 +170,8 @@ TEST(ControlsHyperLink, LookAndReleaseByState) {
       {false, true, false, true, true, false, true},  {false, true, true, true, false, true, false},
   };
   for (const ReleaseCase& c : releases) {
-    const HyperLinkRelease r = ReleaseOfHyperLink(c.disabled, c.over, c.address, c.openOnClick, c.notifyStyle);
+    const HyperLinkRelease r =
+        ReleaseOfHyperLink(c.disabled, c.over, c.address, c.openOnClick, c.notifyStyle);
     EXPECT_EQ(c.open, r.open);
     EXPECT_EQ(c.notify, r.notify);
   }

@@ -21,8 +21,8 @@ class WxTestEnvironment : public ::testing::Environment {
     ASSERT_TRUE(wxEntryStart(argc, argv));
     wxInitAllImageHandlers();
     // A failed wx check fails the test instead of waiting on a dialog.
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                          const wxString& msg) {
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
+                          const wxString& cond, const wxString& msg) {
       ADD_FAILURE() << file << ":" << line << " " << func << ": " << cond << " " << msg;
     });
   }

@@ -10,12 +10,24 @@ TEST(CoreCommands, NumberTracePage) {
     int interfaceType, demo;
     std::string expected;
   } cases[] = {
-      {1, 0, "https://reports.parvisto.net/redesign2/reports/number_trace.cfm?HIDSID=42&HID=tok%2Fen&product=1&system=6"},
-      {5, 0, "https://reports.parvisto.net/redesign2/reports/number_trace.cfm?HIDSID=42&HID=tok%2Fen&product=1&system=5"},
-      {12, 0, "https://reports.parvisto.net/redesign2/reports/number_trace.cfm?HIDSID=42&HID=tok%2Fen&product=1&system=15"},
-      {16, 0, "https://reports.parvisto.net/redesign2/reports/number_trace.cfm?HIDSID=42&HID=tok%2Fen&product=1&system=16"},
-      {20, 0, "https://reports.parvisto.net/redesign2/reports/number_trace.cfm?HIDSID=42&HID=tok%2Fen&product=1&system=20"},
-      {8, 3, "https://reports.parvisto.net/redesign2/reports/number_trace.cfm?schoolid=9999&password=demo&product=1&system=11"},
+      {1, 0,
+       "https://reports.parvisto.net/redesign2/reports/"
+       "number_trace.cfm?HIDSID=42&HID=tok%2Fen&product=1&system=6"},
+      {5, 0,
+       "https://reports.parvisto.net/redesign2/reports/"
+       "number_trace.cfm?HIDSID=42&HID=tok%2Fen&product=1&system=5"},
+      {12, 0,
+       "https://reports.parvisto.net/redesign2/reports/"
+       "number_trace.cfm?HIDSID=42&HID=tok%2Fen&product=1&system=15"},
+      {16, 0,
+       "https://reports.parvisto.net/redesign2/reports/"
+       "number_trace.cfm?HIDSID=42&HID=tok%2Fen&product=1&system=16"},
+      {20, 0,
+       "https://reports.parvisto.net/redesign2/reports/"
+       "number_trace.cfm?HIDSID=42&HID=tok%2Fen&product=1&system=20"},
+      {8, 3,
+       "https://reports.parvisto.net/redesign2/reports/"
+       "number_trace.cfm?schoolid=9999&password=demo&product=1&system=11"},
   };
   for (const Case& c : cases) {
     DocFixture f;
@@ -43,7 +55,8 @@ TEST(CoreCommands, HelpPagesOpenThroughTheOpener) {
   f.Prompter().Push(IDCANCEL);
   f.Doc().OnViewLogFile();
   ASSERT_EQ(opener.Targets().size(), 2u);
-  EXPECT_EQ(opener.Targets()[0], "https://support.parvisto.net/support/index.php?Default&product=7");
+  EXPECT_EQ(opener.Targets()[0],
+            "https://support.parvisto.net/support/index.php?Default&product=7");
   EXPECT_EQ(opener.Targets()[1], f.Prog("17-12-2026.txt"));
 }
 

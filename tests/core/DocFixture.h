@@ -28,7 +28,9 @@ class DocFixture {
   // The real location of a file of the program folder or of drive S:.
   std::string Prog(const std::string& name) const { return m_root.File("prog/" + name); }
   std::string DriveS(const std::string& rel) const { return m_root.File("drives/s/" + rel); }
-  void WriteProg(const std::string& name, const std::string& text) { m_root.Write("prog/" + name, text); }
+  void WriteProg(const std::string& name, const std::string& text) {
+    m_root.Write("prog/" + name, text);
+  }
   void WriteDriveS(const std::string& rel, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(DriveS(rel)).parent_path());
     m_root.Write("drives/s/" + rel, text);

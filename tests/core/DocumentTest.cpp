@@ -23,7 +23,12 @@ TEST(CoreDocument, CommandLineOptions) {
     std::string user, password, school, pseudo;
   } cases[] = {
       {{}, false, "", "", "", ""},
-      {{"/un:jsmith", "/pw:secret", "/sc:1234"}, true, "jsmith", "secret", "1234", "{jsmith}secret1234]"},
+      {{"/un:jsmith", "/pw:secret", "/sc:1234"},
+       true,
+       "jsmith",
+       "secret",
+       "1234",
+       "{jsmith}secret1234]"},
       {{"-un=jsmith", "pw=x"}, true, "jsmith", "x", "", "{jsmith}x"},
       {{"/pw:secret", "/sc:1234"}, false, "", "secret", "1234", "secret1234]"},
       {{"/UN:jsmith"}, false, "", "", "", ""},
@@ -51,10 +56,14 @@ TEST(CoreDocument, SystemCodesAndAboutLines) {
     const char* code;
     const char* about;
   } cases[] = {
-      {1, "6", "Parvisto - Capita SIMS Interface"}, {2, "2", "Parvisto - Facility CMIS Interface"},
-      {5, "", ""},                                    {8, "11", "Parvisto - SEEMIS Interface"},
-      {10, "13", ""},                                 {12, "", "Parvisto - Integris G2 Interface"},
-      {18, "", "Parvisto - Progresso REST Interface"}, {0, "", ""},
+      {1, "6", "Parvisto - Capita SIMS Interface"},
+      {2, "2", "Parvisto - Facility CMIS Interface"},
+      {5, "", ""},
+      {8, "11", "Parvisto - SEEMIS Interface"},
+      {10, "13", ""},
+      {12, "", "Parvisto - Integris G2 Interface"},
+      {18, "", "Parvisto - Progresso REST Interface"},
+      {0, "", ""},
       {-1, "", ""},
   };
   DocFixture f;
@@ -95,7 +104,8 @@ TEST(CoreDocument, EditStreamFromStringHandsOutInPieces) {
   std::vector<long> pieces;
   for (int i = 0; i < 4; ++i) {
     long done = -1;
-    EXPECT_EQ(EditStreamInFromString(reinterpret_cast<EditStreamCookie>(&text), buffer, 4, &done), 0u);
+    EXPECT_EQ(EditStreamInFromString(reinterpret_cast<EditStreamCookie>(&text), buffer, 4, &done),
+              0u);
     pieces.push_back(done);
   }
   EXPECT_EQ(pieces, (std::vector<long>{4, 4, 2, 0}));
@@ -130,7 +140,8 @@ TEST(CoreDocument, ClosingAfterAProgramDownloadStartsPVUpdate5) {
       EXPECT_TRUE(runner.Calls()[0].args.empty());
     }
     std::string log;
-    for (const auto& entry : std::filesystem::directory_iterator(f.Prog("Logs"))) log += DocFixture::Read(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(f.Prog("Logs")))
+      log += DocFixture::Read(entry.path());
     const auto closing = log.find("\tProgram closing down\r\n");
     ASSERT_NE(closing, std::string::npos);
     const auto updating = log.find("\tProgram updating using PVUpdate5\r\n");
@@ -147,7 +158,8 @@ namespace {
 
 std::string ReadLogs(const std::string& folder) {
   std::string log;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) log += DocFixture::Read(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    log += DocFixture::Read(entry.path());
   return log;
 }
 
@@ -166,7 +178,8 @@ TEST(CoreDocument, SettingsDumpNeverHoldsAPassword) {
   doc.LogSettings();
   const std::string log = ReadLogs(f.Prog("Logs"));
   EXPECT_NE(log.find("Hill School"), std::string::npos);
-  for (const char* secret : {"proxy-secret", "service-secret", "sql-secret", "e1-secret", "g2-secret", "sims-secret"})
+  for (const char* secret :
+       {"proxy-secret", "service-secret", "sql-secret", "e1-secret", "g2-secret", "sims-secret"})
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 

@@ -81,7 +81,8 @@ TEST(CoreSettings, CentralValuesOverrideLocalOnlyWhenGiven) {
 TEST(CoreSettings, MissingSchoolNameMeansUnreadable) {
   DocFixture f;
   f.WriteProg("PVLocalSettings.INI", "[SETTINGS]\r\nSchID=42\r\nDataFilePath=S:\\Data\r\n");
-  f.WriteDriveS("Data/Parvisto/PVCentralSettings42.INI", "[SETTINGS]\r\nCallMode=2\r\nCountry=0\r\n");
+  f.WriteDriveS("Data/Parvisto/PVCentralSettings42.INI",
+                "[SETTINGS]\r\nCallMode=2\r\nCountry=0\r\n");
   f.Doc().ReadLocalSettings();
   EXPECT_EQ(f.Doc().ReadCentralSettings(), 0);
   EXPECT_EQ(f.Doc().CallMode, 2);
@@ -156,7 +157,8 @@ TEST(CoreSettings, PasswordsAreScrambledInTheFilesAndPlainInTheDocument) {
 
 TEST(CoreSettings, ScrambleKeepsLengthAndRoundTrips) {
   DocFixture f;
-  for (const std::string& text : std::vector<std::string>{"", "a", "password", "\xe9t\xe9 2024!", std::string("\x01\xff", 2)}) {
+  for (const std::string& text : std::vector<std::string>{"", "a", "password", "\xe9t\xe9 2024!",
+                                                          std::string("\x01\xff", 2)}) {
     const std::string scrambled = f.Doc().ScramblePassword(text);
     EXPECT_EQ(scrambled.size(), text.size());
     EXPECT_EQ(f.Doc().UnscramblePassword(scrambled), text);
@@ -200,7 +202,8 @@ TEST(CoreSettings, MigrationFromTheLegacyFile) {
 
 TEST(CoreSettings, MigrationKeepsAnExistingCentralFileAndOldCopy) {
   DocFixture f;
-  f.WriteProg("PVSettings.INI", "[SETTINGS]\r\nSchID=7\r\nDataFilePath=S:\\Shared\r\nSchName=Legacy\r\n");
+  f.WriteProg("PVSettings.INI",
+              "[SETTINGS]\r\nSchID=7\r\nDataFilePath=S:\\Shared\r\nSchName=Legacy\r\n");
   f.WriteProg("PVSettings.OLD", "older");
   f.WriteDriveS("Shared/Parvisto/PVCentralSettings7.INI", "[SETTINGS]\r\nSchName=Current\r\n");
   EXPECT_EQ(f.Doc().LoadSettings(1), 0);
@@ -233,9 +236,10 @@ TEST(CoreSettings, UnreachableSharedFolderEndsStartUp) {
   f.Prompter().Push(IDOK);
   EXPECT_EQ(f.Doc().LoadSettings(1), 1);
   ASSERT_EQ(f.Prompter().Calls().size(), 1u);
-  EXPECT_EQ(f.Prompter().Calls()[0].text,
-            "Sorry - cannot start Parvisto. Cannot access files on your server\n\nLocated at: S:\\Gone"
-            "\n\nPlease check that your Mapped Network Drive to your server is connected, and try again");
+  EXPECT_EQ(
+      f.Prompter().Calls()[0].text,
+      "Sorry - cannot start Parvisto. Cannot access files on your server\n\nLocated at: S:\\Gone"
+      "\n\nPlease check that your Mapped Network Drive to your server is connected, and try again");
 }
 
 TEST(CoreSettings, DatabaseRestoredFromBackupAtStartUp) {
@@ -253,10 +257,12 @@ TEST(CoreSettings, UnreadableCentralFileAsksAndResetsOnYes) {
     int answer;
     const char* start;
   } cases[] = {
-      {false, IDNO, "Warning: Parvisto cannot access its settings files on your server\n\nPlease ensure"},
+      {false, IDNO,
+       "Warning: Parvisto cannot access its settings files on your server\n\nPlease ensure"},
       {true, IDNO, "Warning: Parvisto cannot access its settings files on your server located at"},
       {true, IDYES, "Warning: Parvisto cannot access its settings files on your server located at"},
-      {false, IDYES, "Warning: Parvisto cannot access its settings files on your server\n\nPlease ensure"},
+      {false, IDYES,
+       "Warning: Parvisto cannot access its settings files on your server\n\nPlease ensure"},
   };
   for (const Case& c : cases) {
     DocFixture f;
@@ -299,7 +305,10 @@ TEST(CoreSettings, FailingWritesShowOneErrorThenTheRightsMessage) {
   f.Doc().SaveSettings(0);
   const auto& calls = f.Prompter().Calls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].text.rfind("The following error occured while attempting to update the settings file: \n\n", 0), 0u);
+  EXPECT_EQ(
+      calls[0].text.rfind(
+          "The following error occured while attempting to update the settings file: \n\n", 0),
+      0u);
 
   // A local failure after a good central save: M5 and then M4.
   DocFixture g;

@@ -10,16 +10,19 @@ class BackupTest : public DbTest {
     // Rows in several tables, and free pages for the compaction to give back.
     std::string sql = "BEGIN;";
     for (int i = 0; i < 400; ++i)
-      sql += "INSERT INTO CurrentDay (RecID, Surname, TextMessage) VALUES ('" + std::to_string(i) + "', 'Name" +
-             std::to_string(i) + "', '" + std::string(200, 'x') + "');";
-    sql += "INSERT INTO PreviousDay (RecID) VALUES ('p');INSERT INTO ReportWizard (RecID) VALUES ('r');COMMIT;";
+      sql += "INSERT INTO CurrentDay (RecID, Surname, TextMessage) VALUES ('" + std::to_string(i) +
+             "', 'Name" + std::to_string(i) + "', '" + std::string(200, 'x') + "');";
+    sql +=
+        "INSERT INTO PreviousDay (RecID) VALUES ('p');INSERT INTO ReportWizard (RecID) VALUES "
+        "('r');COMMIT;";
     ASSERT_TRUE(Exec(sql));
     ASSERT_TRUE(Exec("DELETE FROM CurrentDay WHERE CAST(RecID AS INTEGER) >= 100;"));
     OpenAll();
   }
   std::string Rows(const std::string& file) {
-    return env.Dump(file, "SELECT (SELECT group_concat(RecID || Surname) FROM CurrentDay), "
-                          "(SELECT COUNT(*) FROM PreviousDay), (SELECT COUNT(*) FROM ReportWizard)");
+    return env.Dump(file,
+                    "SELECT (SELECT group_concat(RecID || Surname) FROM CurrentDay), "
+                    "(SELECT COUNT(*) FROM PreviousDay), (SELECT COUNT(*) FROM ReportWizard)");
   }
 };
 
@@ -48,7 +51,8 @@ TEST_F(BackupTest, CompactionKeepsEveryRowAndReopensTheTables) {
 
   // The Compact button reports success only for a real compaction.
   dlg.OnCompact();
-  EXPECT_EQ("Database successfully compacted\nYou may continue as normal", docs.Prompter().Calls().back().text);
+  EXPECT_EQ("Database successfully compacted\nYou may continue as normal",
+            docs.Prompter().Calls().back().text);
   Doc().DisableCompact = 1;
   const size_t shown = docs.Prompter().Calls().size();
   dlg.OnCompact();
@@ -83,7 +87,8 @@ TEST_F(BackupTest, FailuresLeaveTheDatabaseAsItWas) {
   Doc().DSNNAME = "NO_SUCH_SOURCE";
   CBackupDlg dlg;
   EXPECT_EQ(CBackupDlg::kFailed, dlg.CompactDatabase(&Doc()));
-  EXPECT_EQ("Compact database failed - unable to find Parvisto database", docs.Prompter().Calls().back().text);
+  EXPECT_EQ("Compact database failed - unable to find Parvisto database",
+            docs.Prompter().Calls().back().text);
   EXPECT_EQ(before, Rows("PV_DATA_P.mdb"));
 }
 

@@ -35,7 +35,8 @@ class DbTest : public ::testing::Test {
     pv::SetClock(&clock);
     dbFile = env.File("PV_DATA_P.mdb");
     std::string error;
-    ASSERT_EQ(S_OK, CSchemaFile::CreateDatabase("PV_DATA_P", dbFile, SchemaPath(), &error)) << error;
+    ASSERT_EQ(S_OK, CSchemaFile::CreateDatabase("PV_DATA_P", dbFile, SchemaPath(), &error))
+        << error;
     std::filesystem::create_directories(env.File("logs"));
     Doc().LogFilePath = env.File("logs") + "/";
     Doc().OpenLog();

@@ -32,7 +32,9 @@ class RolloverTest : public DbTest {
   }
   void SetHooks() {
     CDayServices& h = Doc().m_DayServices;
-    h.UpdateWait = [this](const std::string& first, const std::string&) { calls += "[" + first + "] "; };
+    h.UpdateWait = [this](const std::string& first, const std::string&) {
+      calls += "[" + first + "] ";
+    };
     h.GetStudentData = [this] {
       Record("GetStudentData");
       return studentData;
@@ -60,7 +62,9 @@ class RolloverTest : public DbTest {
     Doc().DSNNAME = "PV_QUICK";
     ASSERT_EQ(1, Doc().OpenCurrentDay("PV_QUICK"));
   }
-  std::string Count(const char* table) { return Dump(std::string("SELECT COUNT(*) FROM ") + table); }
+  std::string Count(const char* table) {
+    return Dump(std::string("SELECT COUNT(*) FROM ") + table);
+  }
 
   std::string calls;
   int studentData = 1;
@@ -73,15 +77,18 @@ TEST_F(RolloverTest, FirstStartOfTheDayEmptiesTheDayTablesOnce) {
   EXPECT_EQ("2026-12-16", Doc().GetStoredDate());
 
   EXPECT_EQ(1, Doc().FirstTimeRunToday());
-  EXPECT_EQ("[Setting up new day] LogFilters [Searching for student data] GetStudentData GetLastUsedReport "
-            "GetBlockList ReadLDetailRewriteINI ",
-            calls);
-  for (const char* emptied : {"CurrentDay", "Temp2", "PreviousDay", "ReportWizard", "SEEMISParent", "Agents",
-                              "Emails", "Teachers", "Telephones"})
+  EXPECT_EQ(
+      "[Setting up new day] LogFilters [Searching for student data] GetStudentData "
+      "GetLastUsedReport "
+      "GetBlockList ReadLDetailRewriteINI ",
+      calls);
+  for (const char* emptied : {"CurrentDay", "Temp2", "PreviousDay", "ReportWizard", "SEEMISParent",
+                              "Agents", "Emails", "Teachers", "Telephones"})
     EXPECT_EQ("0\n", Count(emptied)) << emptied;
   EXPECT_EQ("a6\n", Dump("SELECT StudentID FROM Address"));
   EXPECT_EQ("1\n", Dump("SELECT CallID FROM UpdateCall"));  // within 14 days
-  for (const char* kept : {"CMISRelations", "Languages", "Filter"}) EXPECT_EQ("1\n", Count(kept)) << kept;
+  for (const char* kept : {"CMISRelations", "Languages", "Filter"})
+    EXPECT_EQ("1\n", Count(kept)) << kept;
   EXPECT_EQ("2026-12-17\n", Dump("SELECT [Date] FROM [Date]"));
   EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
   EXPECT_TRUE(std::filesystem::exists(env.File("PV_DATA_P.bak")));  // compacted on the way
@@ -92,7 +99,8 @@ TEST_F(RolloverTest, FirstStartOfTheDayEmptiesTheDayTablesOnce) {
   EXPECT_EQ(kModeCurrentDay, Doc().m_nDisplayMode);
 
   // A later start the same day keeps the day's rows and loads pupils only when Temp2 is empty.
-  ASSERT_TRUE(Exec("INSERT INTO CurrentDay (RecID) VALUES ('today'); INSERT INTO Temp2 (RecID) VALUES ('t');"));
+  ASSERT_TRUE(Exec(
+      "INSERT INTO CurrentDay (RecID) VALUES ('today'); INSERT INTO Temp2 (RecID) VALUES ('t');"));
   clock.Advance(3600);
   calls.clear();
   EXPECT_EQ(1, Doc().FirstTimeRunToday());
@@ -144,16 +152,19 @@ TEST_F(RolloverTest, FailedRolloverLeavesYesterdaysRows) {
     EXPECT_EQ(1, Doc().FirstTimeRunToday()) << c.logged;  // the pupils still load
     EXPECT_NE(std::string::npos, calls.find("GetStudentData")) << c.logged;
     EXPECT_TRUE(Logged(c.logged)) << c.logged;
-    EXPECT_TRUE(Logged("New Day failed: An error has occurred setting up the database")) << c.logged;
+    EXPECT_TRUE(Logged("New Day failed: An error has occurred setting up the database"))
+        << c.logged;
     ASSERT_FALSE(docs.Prompter().Calls().empty());
-    EXPECT_NE(std::string::npos, docs.Prompter().Calls().back().text.find("'Read-only' attribute")) << c.logged;
+    EXPECT_NE(std::string::npos, docs.Prompter().Calls().back().text.find("'Read-only' attribute"))
+        << c.logged;
     for (const char* kept : {"CurrentDay", "Temp2", "PreviousDay", "ReportWizard"})
       EXPECT_NE("0\n", Count(kept)) << c.logged << " " << kept;
     EXPECT_EQ("2026-12-17\n", Dump("SELECT [Date] FROM [Date]")) << c.logged;
     Doc().CloseDatabase();
-    ASSERT_TRUE(Exec("DROP TRIGGER keep; DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM PreviousDay;"
-                     "DELETE FROM ReportWizard; DELETE FROM Address; DELETE FROM UpdateCall;"
-                     "DELETE FROM CMISRelations; DELETE FROM Languages; DELETE FROM Filter;"));
+    ASSERT_TRUE(Exec(
+        "DROP TRIGGER keep; DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM PreviousDay;"
+        "DELETE FROM ReportWizard; DELETE FROM Address; DELETE FROM UpdateCall;"
+        "DELETE FROM CMISRelations; DELETE FROM Languages; DELETE FROM Filter;"));
   }
 }
 
@@ -177,7 +188,8 @@ TEST_F(RolloverTest, ReadOnlyDatabaseFileFailsTheRollover) {
   if (geteuid() == 0) GTEST_SKIP() << "file modes do not bind the superuser";
   FillYesterday();
   Doc().DisableCompact = 1;
-  std::filesystem::permissions(dbFile, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  std::filesystem::permissions(
+      dbFile, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   OpenAll();
   EXPECT_EQ(0, Doc().NewDay());
   EXPECT_TRUE(Logged("Failed to DeleteTempTable()"));

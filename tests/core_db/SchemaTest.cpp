@@ -19,11 +19,14 @@ TEST(SchemaFileTest, SplitsAtSemicolonsThatEndALine) {
 
 TEST_F(SchemaTest, EmptyDatabaseHasEveryTableAndAFreeLock) {
   EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
-  const char* tables[] = {"CurrentDay", "PreviousDay", "ReportWizard", "Date", "Temp2", "UpdateCall",
-                          "Filter", "Restricted", "UnRestricted", "DbBusy", "CMISRelations",
-                          "SEEMISParent", "Address", "Languages", "Agents", "Emails", "Teachers", "Telephones"};
+  const char* tables[] = {"CurrentDay",    "PreviousDay",  "ReportWizard", "Date",         "Temp2",
+                          "UpdateCall",    "Filter",       "Restricted",   "UnRestricted", "DbBusy",
+                          "CMISRelations", "SEEMISParent", "Address",      "Languages",    "Agents",
+                          "Emails",        "Teachers",     "Telephones"};
   for (const char* t : tables)
-    EXPECT_EQ("1\n", Dump(std::string("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='") + t + "'"))
+    EXPECT_EQ("1\n",
+              Dump(std::string("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='") +
+                   t + "'"))
         << t;
 
   // The builder never replaces a database, and a faulty schema leaves no file behind.
@@ -39,16 +42,19 @@ TEST_F(SchemaTest, EmptyDatabaseHasEveryTableAndAFreeLock) {
 }
 
 TEST_F(SchemaTest, UpgradeAddsTheColumnsOfAnOlderFile) {
-  ASSERT_TRUE(Exec("ALTER TABLE CurrentDay DROP COLUMN LastAbsent; ALTER TABLE CurrentDay DROP COLUMN MinsLate;"
-                   "ALTER TABLE PreviousDay DROP COLUMN Language; ALTER TABLE UpdateCall DROP COLUMN Language;"
-                   "INSERT INTO CurrentDay (RecID, Surname) VALUES ('9', 'Kept');"));
+  ASSERT_TRUE(Exec(
+      "ALTER TABLE CurrentDay DROP COLUMN LastAbsent; ALTER TABLE CurrentDay DROP COLUMN MinsLate;"
+      "ALTER TABLE PreviousDay DROP COLUMN Language; ALTER TABLE UpdateCall DROP COLUMN Language;"
+      "INSERT INTO CurrentDay (RecID, Surname) VALUES ('9', 'Kept');"));
   EXPECT_EQ(-2, Doc().OpenCurrentDay("PV_DATA_P"));
   Doc().UpdateDatabaseSchema();
   EXPECT_TRUE(Logged("Executed db updates"));
   ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
   EXPECT_STREQ("Kept", Doc().GetCurrentDayTable().Surname);
-  EXPECT_EQ("1\n", Dump("SELECT COUNT(*) FROM pragma_table_info('UpdateCall') WHERE name = 'Language'"));
-  EXPECT_EQ("1\n", Dump("SELECT COUNT(*) FROM pragma_table_info('PreviousDay') WHERE name = 'Language'"));
+  EXPECT_EQ("1\n",
+            Dump("SELECT COUNT(*) FROM pragma_table_info('UpdateCall') WHERE name = 'Language'"));
+  EXPECT_EQ("1\n",
+            Dump("SELECT COUNT(*) FROM pragma_table_info('PreviousDay') WHERE name = 'Language'"));
   // Run again on the current file: nothing changes.
   const std::string before = Dump("SELECT sql FROM sqlite_master ORDER BY name");
   Doc().UpdateDatabaseSchema();
@@ -65,17 +71,23 @@ TEST_F(SchemaTest, ChecksRepairMissingTablesAndColumns) {
   const Case cases[] = {
       {"", &CParvistoPDoc::CheckDBBusyTable, {"DBBusy OK"}},
       {"", &CParvistoPDoc::CheckTemp2Table, {"Checking Temp2 Table"}},
-      {"DROP TABLE DbBusy;", &CParvistoPDoc::CheckDBBusyTable,
+      {"DROP TABLE DbBusy;",
+       &CParvistoPDoc::CheckDBBusyTable,
        {"DBBusy failed to open - running create table", "DBBusy opened ok"}},
-      {"ALTER TABLE Temp2 DROP COLUMN HomeLanguage;", &CParvistoPDoc::CheckTemp2Table,
+      {"ALTER TABLE Temp2 DROP COLUMN HomeLanguage;",
+       &CParvistoPDoc::CheckTemp2Table,
        {"Temp2 failed to open - running rebuild", "Temp2 rebuild ok", "Temp2 opened ok"}},
-      {"ALTER TABLE PreviousDay DROP COLUMN House;", &CParvistoPDoc::CheckPreviousDayTable,
+      {"ALTER TABLE PreviousDay DROP COLUMN House;",
+       &CParvistoPDoc::CheckPreviousDayTable,
        {"Checking PreviousDay Table", "PreviousDay rebuild ok", "PreviousDay opened ok"}},
-      {"DROP TABLE CMISRelations;", &CParvistoPDoc::CheckCMISRelationsTable,
+      {"DROP TABLE CMISRelations;",
+       &CParvistoPDoc::CheckCMISRelationsTable,
        {"CMISRelations failed to open - attemting to create", "CMISRelations opened ok"}},
-      {"DROP TABLE Address;", &CParvistoPDoc::CheckAddressTable,
+      {"DROP TABLE Address;",
+       &CParvistoPDoc::CheckAddressTable,
        {"Address failed to open - running rebuild", "Address opened ok"}},
-      {"DROP TABLE SEEMISParent;", &CParvistoPDoc::CheckSEEMISParentTable,
+      {"DROP TABLE SEEMISParent;",
+       &CParvistoPDoc::CheckSEEMISParentTable,
        {"SEEMISParent failed to open - attemting to create", "SEEMISParent opened ok"}},
   };
   for (const Case& c : cases) {
@@ -85,7 +97,8 @@ TEST_F(SchemaTest, ChecksRepairMissingTablesAndColumns) {
     const std::string logBefore = Log();
     EXPECT_EQ(1, (Doc().*c.check)()) << c.damage;
     const std::string added = Log().substr(logBefore.size());
-    for (const char* line : c.logged) EXPECT_NE(std::string::npos, added.find(line)) << c.damage << "\n" << added;
+    for (const char* line : c.logged)
+      EXPECT_NE(std::string::npos, added.find(line)) << c.damage << "\n" << added;
     if (!*c.damage) {
       EXPECT_EQ(std::string::npos, added.find("rebuild")) << added;
     }
@@ -104,8 +117,8 @@ TEST_F(SchemaTest, LanguagesListHoldsEnglishAndAtMost99Rows) {
   ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
   std::string rows;
   for (int i = 1; i <= 150; ++i)
-    rows += "INSERT INTO Languages VALUES (" + std::to_string(i) + ", " + (i % 2 ? "5" : "0") + ", 'L" +
-            std::to_string(i) + "', 'C" + std::to_string(i) + "');";
+    rows += "INSERT INTO Languages VALUES (" + std::to_string(i) + ", " + (i % 2 ? "5" : "0") +
+            ", 'L" + std::to_string(i) + "', 'C" + std::to_string(i) + "');";
   rows += "INSERT INTO Languages VALUES (999, 6, 'Other school', 'X');";
   ASSERT_TRUE(Exec(rows));
   EXPECT_EQ(100, Doc().LoadLanguages());
@@ -122,7 +135,9 @@ TEST_F(SchemaTest, LanguagesListHoldsEnglishAndAtMost99Rows) {
   EXPECT_EQ(1, Doc().LoadLanguages());
 
   // An older table without FirstLangCode: widened, the service asked once, 0 returned.
-  ASSERT_TRUE(Exec("DROP TABLE Languages; CREATE TABLE Languages (LanguageID INT, SchoolID INT, Description TEXT);"));
+  ASSERT_TRUE(
+      Exec("DROP TABLE Languages; CREATE TABLE Languages (LanguageID INT, SchoolID INT, "
+           "Description TEXT);"));
   int fetched = 0;
   Doc().Language = 1;
   Doc().m_DayServices.GetLanguageInfo = [&] {
@@ -131,7 +146,9 @@ TEST_F(SchemaTest, LanguagesListHoldsEnglishAndAtMost99Rows) {
   };
   EXPECT_EQ(0, Doc().LoadLanguages());
   EXPECT_EQ(1, fetched);
-  EXPECT_EQ("1\n", Dump("SELECT COUNT(*) FROM pragma_table_info('Languages') WHERE name = 'FirstLangCode'"));
+  EXPECT_EQ(
+      "1\n",
+      Dump("SELECT COUNT(*) FROM pragma_table_info('Languages') WHERE name = 'FirstLangCode'"));
 
   Doc().CloseDatabase();
   EXPECT_EQ(0, Doc().LoadLanguages());  // no session

@@ -24,8 +24,12 @@ class StoreResultsTest : public DbTest {
     r.RequestValue[2] = webMethod;
     return r;
   }
-  std::string Rw(const std::string& columns) { return Dump("SELECT " + columns + " FROM ReportWizard ORDER BY rowid"); }
-  std::string Pd(const std::string& columns) { return Dump("SELECT " + columns + " FROM PreviousDay ORDER BY rowid"); }
+  std::string Rw(const std::string& columns) {
+    return Dump("SELECT " + columns + " FROM ReportWizard ORDER BY rowid");
+  }
+  std::string Pd(const std::string& columns) {
+    return Dump("SELECT " + columns + " FROM PreviousDay ORDER BY rowid");
+  }
 };
 
 TEST_F(StoreResultsTest, ReportRowsTakeTheRequestAndTheCount) {
@@ -35,19 +39,22 @@ TEST_F(StoreResultsTest, ReportRowsTakeTheRequestAndTheCount) {
   r.Reply = "<ok>";
   Doc().AddReportWizardRow(r);
   EXPECT_EQ("0|S1|Zed|7A|Red|5|7|01/12/2026|17/12/2026|11|7A|7A|07700900123|<ok>\n",
-            Rw("CallID, RecID, Surname, Yr_Reg, House, SchoolID, CountTruants, DateFrom, DateTo, CountResponses, "
+            Rw("CallID, RecID, Surname, Yr_Reg, House, SchoolID, CountTruants, DateFrom, DateTo, "
+               "CountResponses, "
                "Yr, Reg, LastNo, TextMessage"));
 
   Doc().AddReportWizardRow2(Record("88", 39));
-  EXPECT_EQ("88|1|39|7|A\n", Dump("SELECT CallID, CountTruants, CountResponses, Yr, Reg FROM ReportWizard "
-                                  "WHERE CallID = 88"));
+  EXPECT_EQ("88|1|39|7|A\n",
+            Dump("SELECT CallID, CountTruants, CountResponses, Yr, Reg FROM ReportWizard "
+                 "WHERE CallID = 88"));
 
   // Values that are not whole numbers never reach a statement.
   struct Case {
     const char* callId;
     const char* count;
   };
-  const Case bad[] = {{"12abc", "1"}, {"1 OR 1=1", "1"}, {"99999999999", "1"}, {"5", ""}, {"5", "3; DROP TABLE X"}};
+  const Case bad[] = {
+      {"12abc", "1"}, {"1 OR 1=1", "1"}, {"99999999999", "1"}, {"5", ""}, {"5", "3; DROP TABLE X"}};
   for (const Case& c : bad) {
     CallResultRecord b = Record(c.callId, 2);
     b.RunTime = c.count;
@@ -71,10 +78,13 @@ TEST_F(StoreResultsTest, NewCallIsInsertedWithItsTextReply) {
   Doc().StoreReportWizardResult(r);
   Doc().StorePreviousDayResult(r);
   // A queued call that already went out reads "Called, no response yet" in the report only.
-  EXPECT_EQ("100|Called, no response yet |none|<Off sick>(07700900123)|(07700900123)|0|AM|3|17/12/2026|"
-            "O'Brien'); DROP TABLE ReportWizard; --\n",
-            Rw("CallID, Status, Response1, TextMessage, TextReplyNo, CountTruants, Session, Language, Date, Surname"));
-  EXPECT_EQ("100|Call queuing |<Off sick>(07700900123)|09:10:00\n", Pd("CallID, Status, TextMessage, TimeResponse"));
+  EXPECT_EQ(
+      "100|Called, no response yet |none|<Off sick>(07700900123)|(07700900123)|0|AM|3|17/12/2026|"
+      "O'Brien'); DROP TABLE ReportWizard; --\n",
+      Rw("CallID, Status, Response1, TextMessage, TextReplyNo, CountTruants, Session, Language, "
+         "Date, Surname"));
+  EXPECT_EQ("100|Call queuing |<Off sick>(07700900123)|09:10:00\n",
+            Pd("CallID, Status, TextMessage, TimeResponse"));
 }
 
 TEST_F(StoreResultsTest, LaterResultsMergeIntoTheStoredRow) {
@@ -96,9 +106,12 @@ TEST_F(StoreResultsTest, LaterResultsMergeIntoTheStoredRow) {
       {"", "", "", "", "1", "0", "-", "Unaware |none| |-\n"},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(Exec("DELETE FROM ReportWizard; INSERT INTO ReportWizard (CallID, Status, Response1, TextMessage, "
-                     "TimeResponse) VALUES (55, '" + std::string(c.storedStatus) + "', '" + c.storedResponse +
-                     "', '" + c.storedText + "', '" + c.storedTime + "');"));
+    ASSERT_TRUE(
+        Exec("DELETE FROM ReportWizard; INSERT INTO ReportWizard (CallID, Status, Response1, "
+             "TextMessage, "
+             "TimeResponse) VALUES (55, '" +
+             std::string(c.storedStatus) + "', '" + c.storedResponse + "', '" + c.storedText +
+             "', '" + c.storedTime + "');"));
     CallResultRecord r = Record("55", 0);
     r.Action1 = c.action1;
     r.TxtSent = c.txtSent;
@@ -115,7 +128,8 @@ TEST_F(StoreResultsTest, StoredRowWithNullsMergesAsEmpty) {
   r.Reply = "<fine>";
   r.MobileNo = "07700900123";
   Doc().StoreReportWizardResult(r);
-  EXPECT_EQ("Aware |none| <fine>(07700900123)|-\n", Rw("Status, Response1, TextMessage, TimeResponse"));
+  EXPECT_EQ("Aware |none| <fine>(07700900123)|-\n",
+            Rw("Status, Response1, TextMessage, TimeResponse"));
 }
 
 TEST_F(StoreResultsTest, PreviousDayKeepsOneRowPerPupil) {

@@ -24,8 +24,8 @@ TEST_F(UploadLockTest, OnlyTheHolderReleasesTheLock) {
   EXPECT_EQ(1, other.IsDbBusy());
   EXPECT_FALSE(other.OnUpdateSendReceive());
   EXPECT_EQ(1, other.m_bBusy);
-  EXPECT_EQ(0, other.SetDbBusy(1));   // taken: the other workstation does not get it
-  EXPECT_EQ(0, other.SetDbBusy(0));   // and cannot clear it
+  EXPECT_EQ(0, other.SetDbBusy(1));  // taken: the other workstation does not get it
+  EXPECT_EQ(0, other.SetDbBusy(0));  // and cannot clear it
   EXPECT_EQ("3\n", Dump("SELECT Busy FROM DbBusy"));
   EXPECT_EQ(1, Doc().SetDbBusy(0));
   EXPECT_TRUE(other.OnUpdateSendReceive());
@@ -41,7 +41,8 @@ TEST_F(UploadLockTest, OnlyTheHolderReleasesTheLock) {
   Doc().OnUngreySendReceive();
   EXPECT_TRUE(Logged("User has reset db busy to false"));
   EXPECT_EQ(0, Doc().IsDbBusy());
-  EXPECT_EQ("Are you sure you want to ungrey the Send/Receive button?", docs.Prompter().Calls().back().text);
+  EXPECT_EQ("Are you sure you want to ungrey the Send/Receive button?",
+            docs.Prompter().Calls().back().text);
 
   // A lock taken into an empty table is stored, not lost.
   ASSERT_TRUE(Exec("DELETE FROM DbBusy;"));
@@ -101,7 +102,8 @@ TEST_F(UploadLockTest, TwoWorkstationsRacingNeverBothWin) {
     char reply = 'x';
     return read(c.from, &reply, 1) == 1 ? reply : 'x';
   };
-  for (const Child& c : children) ASSERT_EQ('1', answer(c)) << "workstation " << c.wsid << " did not open";
+  for (const Child& c : children)
+    ASSERT_EQ('1', answer(c)) << "workstation " << c.wsid << " did not open";
 
   const int rounds = 200;
   int wins[2] = {0, 0};
@@ -111,11 +113,13 @@ TEST_F(UploadLockTest, TwoWorkstationsRacingNeverBothWin) {
     ASSERT_TRUE((a == '1') != (b == '1')) << "round " << round << ": " << a << b;
     const int winner = a == '1' ? 0 : 1;
     ++wins[winner];
-    ASSERT_EQ(std::to_string(children[winner].wsid) + "\n", Dump("SELECT Busy FROM DbBusy")) << round;
+    ASSERT_EQ(std::to_string(children[winner].wsid) + "\n", Dump("SELECT Busy FROM DbBusy"))
+        << round;
     // The loser's release must leave the winner's lock alone.
     ask(children[1 - winner], 'R');
     ASSERT_EQ('0', answer(children[1 - winner])) << round;
-    ASSERT_EQ(std::to_string(children[winner].wsid) + "\n", Dump("SELECT Busy FROM DbBusy")) << round;
+    ASSERT_EQ(std::to_string(children[winner].wsid) + "\n", Dump("SELECT Busy FROM DbBusy"))
+        << round;
     ask(children[winner], 'R');
     ASSERT_EQ('1', answer(children[winner])) << round;
   }

@@ -19,235 +19,228 @@ namespace {
 constexpr std::time_t kMarch7 = 1709798709;
 constexpr std::time_t kJuly1Noon = 1719831600;  // 01-07-2024 12:00:00, summer time
 
-std::vector<std::string> SplitCrLf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0, end;
-    while ((end = text.find("\r\n", start)) != std::string::npos) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    EXPECT_EQ(start, text.size()) << "text after the last CR LF";
-    return lines;
+std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0, end;
+  while ((end = text.find("\r\n", start)) != std::string::npos) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  EXPECT_EQ(start, text.size()) << "text after the last CR LF";
+  return lines;
 }
 
 // Splits a line of the form "dd-mm-yyyy HH:MM:SS WSID: n<tab>text" into its parts.
-bool ParseLogLine(const std::string& line, std::string& stamp, std::string& wsid, std::string& text)
-{
-    const std::string shape = "00-00-0000 00:00:00";
-    if (line.size() < shape.size())
-        return false;
-    for (size_t i = 0; i < shape.size(); ++i)
-        if (shape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != shape[i])
-            return false;
-    stamp = line.substr(0, shape.size());
-    const std::string marker = " WSID: ";
-    if (line.compare(shape.size(), marker.size(), marker) != 0)
-        return false;
-    const size_t tab = line.find('\t', shape.size() + marker.size());
-    if (tab == std::string::npos)
-        return false;
-    wsid = line.substr(shape.size() + marker.size(), tab - shape.size() - marker.size());
-    if (wsid.empty() || wsid.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    text = line.substr(tab + 1);
-    return text.find_first_of("\r\n") == std::string::npos;
+bool ParseLogLine(const std::string& line, std::string& stamp, std::string& wsid,
+                  std::string& text) {
+  const std::string shape = "00-00-0000 00:00:00";
+  if (line.size() < shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != shape[i])
+      return false;
+  stamp = line.substr(0, shape.size());
+  const std::string marker = " WSID: ";
+  if (line.compare(shape.size(), marker.size(), marker) != 0) return false;
+  const size_t tab = line.find('\t', shape.size() + marker.size());
+  if (tab == std::string::npos) return false;
+  wsid = line.substr(shape.size() + marker.size(), tab - shape.size() - marker.size());
+  if (wsid.empty() || wsid.find_first_not_of("0123456789") != std::string::npos) return false;
+  text = line.substr(tab + 1);
+  return text.find_first_of("\r\n") == std::string::npos;
 }
 
 class DayLogTest : public ::testing::Test {
-protected:
-    void SetUp() override { pv::SetClock(&clock); }
-    void TearDown() override { pv::SetClock(nullptr); }
+ protected:
+  void SetUp() override { pv::SetClock(&clock); }
+  void TearDown() override { pv::SetClock(nullptr); }
 
-    pv::CFixedClock clock{kMarch7};
-    TestFolder dir;
+  pv::CFixedClock clock{kMarch7};
+  TestFolder dir;
 };
 
-TEST_F(DayLogTest, LinesHaveTheFixedForm)
-{
-    struct Case {
-        std::time_t when;
-        std::string text;
-        std::string expected;
-    };
-    const std::vector<Case> cases = {
-        {kMarch7, "Program started", "07-03-2024 08:05:09 WSID: 7\tProgram started\r\n"},
-        {kMarch7, "100% done %d %s", "07-03-2024 08:05:09 WSID: 7\t100% done %d %s\r\n"},
-        {kMarch7, "", "07-03-2024 08:05:09 WSID: 7\t\r\n"},
-        {kMarch7 + 3600 * 14, "afternoon", "07-03-2024 22:05:09 WSID: 7\tafternoon\r\n"},
-        {kJuly1Noon, "summer time", "01-07-2024 12:00:00 WSID: 7\tsummer time\r\n"},
-    };
-    std::string folder = dir.Path();
-    int wsid = 7;
-    std::string expectedFile;
-    for (const Case& c : cases) {
-        CDayLog log;
-        log.Attach(&folder, &wsid);
-        clock.Set(c.when);
-        EXPECT_EQ(log.Write(c.text), 1) << c.text;
-        EXPECT_EQ(CDayLog::FormatLine(c.when, wsid, c.text), c.expected);
-    }
-    const std::string march = ReadWholeFile(dir.Sub("07-03-2024.txt"));
-    EXPECT_EQ(march, cases[0].expected + cases[1].expected + cases[2].expected + cases[3].expected);
-    EXPECT_EQ(ReadWholeFile(dir.Sub("01-07-2024.txt")), cases[4].expected);
-
-    for (const std::string& line : SplitCrLf(march)) {
-        std::string stamp, wsidText, text;
-        EXPECT_TRUE(ParseLogLine(line, stamp, wsidText, text)) << line;
-        EXPECT_EQ(wsidText, "7");
-    }
-}
-
-TEST_F(DayLogTest, FileNameKeepsTheDayOfOpening)
-{
-    std::string folder = dir.Path();
-    int wsid = 3;
+TEST_F(DayLogTest, LinesHaveTheFixedForm) {
+  struct Case {
+    std::time_t when;
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {kMarch7, "Program started", "07-03-2024 08:05:09 WSID: 7\tProgram started\r\n"},
+      {kMarch7, "100% done %d %s", "07-03-2024 08:05:09 WSID: 7\t100% done %d %s\r\n"},
+      {kMarch7, "", "07-03-2024 08:05:09 WSID: 7\t\r\n"},
+      {kMarch7 + 3600 * 14, "afternoon", "07-03-2024 22:05:09 WSID: 7\tafternoon\r\n"},
+      {kJuly1Noon, "summer time", "01-07-2024 12:00:00 WSID: 7\tsummer time\r\n"},
+  };
+  std::string folder = dir.Path();
+  int wsid = 7;
+  std::string expectedFile;
+  for (const Case& c : cases) {
     CDayLog log;
     log.Attach(&folder, &wsid);
-    clock.Set(kMarch7 - 8 * 3600 - 5 * 60 - 39);  // 06-03-2024 23:59:30
-    log.Open(folder);
-    clock.Advance(60);
-    EXPECT_EQ(log.Write("after midnight"), 1);
-    EXPECT_EQ(ReadWholeFile(dir.Sub("06-03-2024.txt")), "07-03-2024 00:00:30 WSID: 3\tafter midnight\r\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.Sub("07-03-2024.txt")));
+    clock.Set(c.when);
+    EXPECT_EQ(log.Write(c.text), 1) << c.text;
+    EXPECT_EQ(CDayLog::FormatLine(c.when, wsid, c.text), c.expected);
+  }
+  const std::string march = ReadWholeFile(dir.Sub("07-03-2024.txt"));
+  EXPECT_EQ(march, cases[0].expected + cases[1].expected + cases[2].expected + cases[3].expected);
+  EXPECT_EQ(ReadWholeFile(dir.Sub("01-07-2024.txt")), cases[4].expected);
 
-    log.Open(folder);  // a new open takes the new day
-    EXPECT_EQ(log.Write("next"), 1);
-    EXPECT_TRUE(std::filesystem::exists(dir.Sub("07-03-2024.txt")));
+  for (const std::string& line : SplitCrLf(march)) {
+    std::string stamp, wsidText, text;
+    EXPECT_TRUE(ParseLogLine(line, stamp, wsidText, text)) << line;
+    EXPECT_EQ(wsidText, "7");
+  }
 }
 
-TEST_F(DayLogTest, MissingFolderIsCreatedOneLevelOnly)
-{
-    int wsid = 1;
-    std::string oneLevel = dir.Sub("Logs");
-    CDayLog log;
-    log.Attach(&oneLevel, &wsid);
-    EXPECT_EQ(log.Write("first"), 1);
-    EXPECT_EQ(ReadWholeFile(dir.Sub("Logs/07-03-2024.txt")), "07-03-2024 08:05:09 WSID: 1\tfirst\r\n");
+TEST_F(DayLogTest, FileNameKeepsTheDayOfOpening) {
+  std::string folder = dir.Path();
+  int wsid = 3;
+  CDayLog log;
+  log.Attach(&folder, &wsid);
+  clock.Set(kMarch7 - 8 * 3600 - 5 * 60 - 39);  // 06-03-2024 23:59:30
+  log.Open(folder);
+  clock.Advance(60);
+  EXPECT_EQ(log.Write("after midnight"), 1);
+  EXPECT_EQ(ReadWholeFile(dir.Sub("06-03-2024.txt")),
+            "07-03-2024 00:00:30 WSID: 3\tafter midnight\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Sub("07-03-2024.txt")));
 
-    std::string twoLevels = dir.Sub("Missing/Logs");
-    CDayLog orphan;
-    orphan.Attach(&twoLevels, &wsid);
-    EXPECT_EQ(orphan.Write("lost"), 2);
-    EXPECT_FALSE(orphan.IsOpen());
-    EXPECT_FALSE(std::filesystem::exists(dir.Sub("Missing")));
-
-    // Every later line tries again, so the log starts once the parent is there.
-    std::filesystem::create_directory(dir.Sub("Missing"));
-    EXPECT_EQ(orphan.Write("found"), 1);
-    EXPECT_EQ(ReadWholeFile(dir.Sub("Missing/Logs/07-03-2024.txt")), "07-03-2024 08:05:09 WSID: 1\tfound\r\n");
+  log.Open(folder);  // a new open takes the new day
+  EXPECT_EQ(log.Write("next"), 1);
+  EXPECT_TRUE(std::filesystem::exists(dir.Sub("07-03-2024.txt")));
 }
 
-TEST_F(DayLogTest, EmptyFolderSettingTakesTheDefaultFolder)
-{
-    setenv("PV_DRIVE_ROOT", dir.Path().c_str(), 1);
-    std::filesystem::create_directories(dir.Sub("c/Parvisto"));
-    std::string folder;
-    int wsid = 2;
+TEST_F(DayLogTest, MissingFolderIsCreatedOneLevelOnly) {
+  int wsid = 1;
+  std::string oneLevel = dir.Sub("Logs");
+  CDayLog log;
+  log.Attach(&oneLevel, &wsid);
+  EXPECT_EQ(log.Write("first"), 1);
+  EXPECT_EQ(ReadWholeFile(dir.Sub("Logs/07-03-2024.txt")),
+            "07-03-2024 08:05:09 WSID: 1\tfirst\r\n");
+
+  std::string twoLevels = dir.Sub("Missing/Logs");
+  CDayLog orphan;
+  orphan.Attach(&twoLevels, &wsid);
+  EXPECT_EQ(orphan.Write("lost"), 2);
+  EXPECT_FALSE(orphan.IsOpen());
+  EXPECT_FALSE(std::filesystem::exists(dir.Sub("Missing")));
+
+  // Every later line tries again, so the log starts once the parent is there.
+  std::filesystem::create_directory(dir.Sub("Missing"));
+  EXPECT_EQ(orphan.Write("found"), 1);
+  EXPECT_EQ(ReadWholeFile(dir.Sub("Missing/Logs/07-03-2024.txt")),
+            "07-03-2024 08:05:09 WSID: 1\tfound\r\n");
+}
+
+TEST_F(DayLogTest, EmptyFolderSettingTakesTheDefaultFolder) {
+  setenv("PV_DRIVE_ROOT", dir.Path().c_str(), 1);
+  std::filesystem::create_directories(dir.Sub("c/Parvisto"));
+  std::string folder;
+  int wsid = 2;
+  CDayLog log;
+  log.Attach(&folder, &wsid);
+  EXPECT_EQ(log.Write("default"), 1);
+  unsetenv("PV_DRIVE_ROOT");
+  EXPECT_EQ(folder, "C:\\Parvisto\\Logs\\");
+  EXPECT_EQ(ReadWholeFile(dir.Sub("c/Parvisto/Logs/07-03-2024.txt")),
+            "07-03-2024 08:05:09 WSID: 2\tdefault\r\n");
+}
+
+TEST_F(DayLogTest, TwoProcessesAppendingLoseNoLine) {
+  const int kLines = 500;
+  const std::string padding(120, 'x');
+  std::string folder = dir.Path();
+  auto writeLines = [&](const std::string& who, int wsid) {
     CDayLog log;
     log.Attach(&folder, &wsid);
-    EXPECT_EQ(log.Write("default"), 1);
-    unsetenv("PV_DRIVE_ROOT");
-    EXPECT_EQ(folder, "C:\\Parvisto\\Logs\\");
-    EXPECT_EQ(ReadWholeFile(dir.Sub("c/Parvisto/Logs/07-03-2024.txt")), "07-03-2024 08:05:09 WSID: 2\tdefault\r\n");
+    int failures = 0;
+    for (int i = 0; i < kLines; ++i)
+      failures += log.Write(who + " " + std::to_string(i) + " " + padding) != 1;
+    return failures;
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(writeLines("child", 2) == 0 ? 0 : 1);
+  EXPECT_EQ(writeLines("parent", 1), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  const std::vector<std::string> lines = SplitCrLf(ReadWholeFile(dir.Sub("07-03-2024.txt")));
+  ASSERT_EQ(lines.size(), static_cast<size_t>(2 * kLines));
+  std::set<std::string> seen;
+  for (const std::string& line : lines) {
+    std::string stamp, wsid, text;
+    ASSERT_TRUE(ParseLogLine(line, stamp, wsid, text)) << line;
+    EXPECT_EQ(stamp, "07-03-2024 08:05:09");
+    const std::string who = wsid == "1" ? "parent " : "child ";
+    ASSERT_EQ(text.compare(0, who.size(), who), 0) << line;
+    ASSERT_GE(text.size(), padding.size());
+    EXPECT_EQ(text.substr(text.size() - padding.size() - 1), " " + padding) << line;
+    EXPECT_TRUE(seen.insert(text).second) << "twice: " << line;
+  }
 }
 
-TEST_F(DayLogTest, TwoProcessesAppendingLoseNoLine)
-{
-    const int kLines = 500;
-    const std::string padding(120, 'x');
-    std::string folder = dir.Path();
-    auto writeLines = [&](const std::string& who, int wsid) {
-        CDayLog log;
-        log.Attach(&folder, &wsid);
-        int failures = 0;
-        for (int i = 0; i < kLines; ++i)
-            failures += log.Write(who + " " + std::to_string(i) + " " + padding) != 1;
-        return failures;
-    };
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        _exit(writeLines("child", 2) == 0 ? 0 : 1);
-    EXPECT_EQ(writeLines("parent", 1), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+TEST_F(DayLogTest, OldFilesAreDeletedByCreationAge) {
+  const std::string old = dir.Sub("old");
+  std::filesystem::create_directories(old + "/sub.txt");
+  std::filesystem::create_directories(old + "/other");
+  const std::vector<std::string> matching = {old + "/a.txt", old + "/NoParents.txt", old + "/b.TXT",
+                                             old + "/sub.txt/c.txt"};
+  const std::vector<std::string> others = {old + "/note.wav", old + "/other/d.txt",
+                                           old + "/a.txt.bak"};
+  for (const auto& p : matching) WriteWholeFile(p, "x");
+  for (const auto& p : others) WriteWholeFile(p, "x");
+  std::int64_t first = INT64_MAX, last = 0;
+  for (const auto& p : matching) {
+    std::int64_t created = 0;
+    ASSERT_TRUE(GetFileCreationTime(p, created));
+    first = std::min(first, created);
+    last = std::max(last, created);
+  }
 
-    const std::vector<std::string> lines = SplitCrLf(ReadWholeFile(dir.Sub("07-03-2024.txt")));
-    ASSERT_EQ(lines.size(), static_cast<size_t>(2 * kLines));
-    std::set<std::string> seen;
-    for (const std::string& line : lines) {
-        std::string stamp, wsid, text;
-        ASSERT_TRUE(ParseLogLine(line, stamp, wsid, text)) << line;
-        EXPECT_EQ(stamp, "07-03-2024 08:05:09");
-        const std::string who = wsid == "1" ? "parent " : "child ";
-        ASSERT_EQ(text.compare(0, who.size(), who), 0) << line;
-        ASSERT_GE(text.size(), padding.size());
-        EXPECT_EQ(text.substr(text.size() - padding.size() - 1), " " + padding) << line;
-        EXPECT_TRUE(seen.insert(text).second) << "twice: " << line;
-    }
-}
+  std::string logFolder = dir.Sub("logs");
+  int wsid = 4;
+  CDayLog log;
+  log.Attach(&logFolder, &wsid);
+  auto present = [](const std::vector<std::string>& paths) {
+    return std::all_of(paths.begin(), paths.end(),
+                       [](const std::string& p) { return std::filesystem::exists(p); });
+  };
 
-TEST_F(DayLogTest, OldFilesAreDeletedByCreationAge)
-{
-    const std::string old = dir.Sub("old");
-    std::filesystem::create_directories(old + "/sub.txt");
-    std::filesystem::create_directories(old + "/other");
-    const std::vector<std::string> matching = {old + "/a.txt", old + "/NoParents.txt", old + "/b.TXT",
-                                               old + "/sub.txt/c.txt"};
-    const std::vector<std::string> others = {old + "/note.wav", old + "/other/d.txt", old + "/a.txt.bak"};
+  struct Case {
+    std::time_t now;
+    int ageDays;
+    bool deleted;
+  };
+  const std::vector<Case> cases = {
+      {static_cast<std::time_t>(last) + 100 * 86400, 0, false},  // 0 keeps everything
+      {static_cast<std::time_t>(last) + 100 * 86400, -3, false},
+      {static_cast<std::time_t>(first) + 86400, 1, false},  // exactly a day old stays
+      {static_cast<std::time_t>(first) + 2 * 86400, 2, false},
+      {static_cast<std::time_t>(last) + 86401, 1, true},  // a second more goes
+  };
+  for (const Case& c : cases) {
+    clock.Set(c.now);
+    log.DeleteOldFiles(old, ".txt", c.ageDays);
     for (const auto& p : matching)
-        WriteWholeFile(p, "x");
-    for (const auto& p : others)
-        WriteWholeFile(p, "x");
-    std::int64_t first = INT64_MAX, last = 0;
-    for (const auto& p : matching) {
-        std::int64_t created = 0;
-        ASSERT_TRUE(GetFileCreationTime(p, created));
-        first = std::min(first, created);
-        last = std::max(last, created);
-    }
+      EXPECT_EQ(std::filesystem::exists(p), !c.deleted) << p << " age " << c.ageDays;
+    EXPECT_TRUE(present(others));
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(old + "/sub.txt"));
 
-    std::string logFolder = dir.Sub("logs");
-    int wsid = 4;
-    CDayLog log;
-    log.Attach(&logFolder, &wsid);
-    auto present = [](const std::vector<std::string>& paths) {
-        return std::all_of(paths.begin(), paths.end(), [](const std::string& p) { return std::filesystem::exists(p); });
-    };
+  const std::string logText = ReadWholeFile(log.FilePath());
+  EXPECT_NE(logText.find("\t" + old + "\\a.txt deleted\r\n"), std::string::npos) << logText;
+  EXPECT_NE(logText.find("\t" + old + "\\sub.txt\\c.txt deleted\r\n"), std::string::npos)
+      << logText;
 
-    struct Case {
-        std::time_t now;
-        int ageDays;
-        bool deleted;
-    };
-    const std::vector<Case> cases = {
-        {static_cast<std::time_t>(last) + 100 * 86400, 0, false},   // 0 keeps everything
-        {static_cast<std::time_t>(last) + 100 * 86400, -3, false},
-        {static_cast<std::time_t>(first) + 86400, 1, false},         // exactly a day old stays
-        {static_cast<std::time_t>(first) + 2 * 86400, 2, false},
-        {static_cast<std::time_t>(last) + 86401, 1, true},           // a second more goes
-    };
-    for (const Case& c : cases) {
-        clock.Set(c.now);
-        log.DeleteOldFiles(old, ".txt", c.ageDays);
-        for (const auto& p : matching)
-            EXPECT_EQ(std::filesystem::exists(p), !c.deleted) << p << " age " << c.ageDays;
-        EXPECT_TRUE(present(others));
-    }
-    EXPECT_TRUE(std::filesystem::is_directory(old + "/sub.txt"));
-
-    const std::string logText = ReadWholeFile(log.FilePath());
-    EXPECT_NE(logText.find("\t" + old + "\\a.txt deleted\r\n"), std::string::npos) << logText;
-    EXPECT_NE(logText.find("\t" + old + "\\sub.txt\\c.txt deleted\r\n"), std::string::npos) << logText;
-
-    clock.Set(static_cast<std::time_t>(last) + 100 * 86400);
-    log.DeleteOldFiles(old, ".wav", 1);
-    EXPECT_FALSE(std::filesystem::exists(old + "/note.wav"));
-    EXPECT_TRUE(std::filesystem::exists(old + "/other/d.txt"));
-    log.DeleteOldFiles("", ".txt", 1);  // no folder set: nothing happens
+  clock.Set(static_cast<std::time_t>(last) + 100 * 86400);
+  log.DeleteOldFiles(old, ".wav", 1);
+  EXPECT_FALSE(std::filesystem::exists(old + "/note.wav"));
+  EXPECT_TRUE(std::filesystem::exists(old + "/other/d.txt"));
+  log.DeleteOldFiles("", ".txt", 1);  // no folder set: nothing happens
 }
 
-} // namespace
+}  // namespace

@@ -5,112 +5,107 @@
 
 namespace {
 
-TEST(CleanString, BothModes)
-{
-    struct Case {
-        int mode;
-        std::string in;
-        std::string out;
-    };
-    const std::vector<Case> cases = {
-        {0, "O'Brien & Sons <b>*?\"", "O Brien and Sons b"},
-        {0, "100% of [pupil_name]", "100% of [pupil_name]"},
-        {0, "it's 'quoted'", "it s  quoted "},
-        {0, "a&&b", "aandandb"},
-        {0, "line1\r\nline2\tend", "line1\r\nline2\tend"},
-        {0, "", ""},
-        {1, "a+b&c d", "a%2Bb%26c%20d"},
-        {1, "already %26 encoded", "already%20%2526%20encoded"},
-        {1, "key=value;x", "key%3Dvalue%3Bx"},
-        {1, "Safe-_.~AZaz09", "Safe-_.~AZaz09"},
-        {1, "O'Brien\r\n", "O%27Brien%0D%0A"},
-        {1, "caf\xC3\xA9 \xE2\x82\xAC", "caf%E9%20%80"},  // Windows-1252 bytes: é, €
-        {1, "", ""},
-        {7, "a&b", "a%26b"},  // any mode but 0 is the form mode
-    };
-    for (const Case& c : cases) {
-        std::string input = c.in;
-        EXPECT_EQ(CleanString(input, c.mode), c.out) << "mode " << c.mode << ": " << c.in;
-        EXPECT_EQ(input, c.in);
-    }
+TEST(CleanString, BothModes) {
+  struct Case {
+    int mode;
+    std::string in;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {0, "O'Brien & Sons <b>*?\"", "O Brien and Sons b"},
+      {0, "100% of [pupil_name]", "100% of [pupil_name]"},
+      {0, "it's 'quoted'", "it s  quoted "},
+      {0, "a&&b", "aandandb"},
+      {0, "line1\r\nline2\tend", "line1\r\nline2\tend"},
+      {0, "", ""},
+      {1, "a+b&c d", "a%2Bb%26c%20d"},
+      {1, "already %26 encoded", "already%20%2526%20encoded"},
+      {1, "key=value;x", "key%3Dvalue%3Bx"},
+      {1, "Safe-_.~AZaz09", "Safe-_.~AZaz09"},
+      {1, "O'Brien\r\n", "O%27Brien%0D%0A"},
+      {1, "caf\xC3\xA9 \xE2\x82\xAC", "caf%E9%20%80"},  // Windows-1252 bytes: é, €
+      {1, "", ""},
+      {7, "a&b", "a%26b"},  // any mode but 0 is the form mode
+  };
+  for (const Case& c : cases) {
+    std::string input = c.in;
+    EXPECT_EQ(CleanString(input, c.mode), c.out) << "mode " << c.mode << ": " << c.in;
+    EXPECT_EQ(input, c.in);
+  }
 }
 
-TEST(CleanString, QuoteSqlLeavesNoWayOutOfTheQuotes)
-{
-    EXPECT_EQ(QuoteSql("O'Brien"), "'O Brien'");
-    EXPECT_EQ(QuoteSql("x' OR '1'='1"), "'x  OR  1 = 1'");
-    EXPECT_EQ(QuoteSql(""), "''");
+TEST(CleanString, QuoteSqlLeavesNoWayOutOfTheQuotes) {
+  EXPECT_EQ(QuoteSql("O'Brien"), "'O Brien'");
+  EXPECT_EQ(QuoteSql("x' OR '1'='1"), "'x  OR  1 = 1'");
+  EXPECT_EQ(QuoteSql(""), "''");
 }
 
-TEST(DateHelpers, DateToText)
-{
-    EXPECT_EQ(DateToText(1), "N/A");
-    EXPECT_EQ(DateToText(0), "No date provided");
-    EXPECT_EQ(DateToText(2), "No date provided");
-    EXPECT_EQ(DateToText(1706796309), "01/02/2024");
-    EXPECT_EQ(DateToText(1719874799), "01/07/2024");  // 23:59:59 summer time, still the 1st locally
-    EXPECT_EQ(AddOneDay(1706796309), 1706796309 + 86400);
+TEST(DateHelpers, DateToText) {
+  EXPECT_EQ(DateToText(1), "N/A");
+  EXPECT_EQ(DateToText(0), "No date provided");
+  EXPECT_EQ(DateToText(2), "No date provided");
+  EXPECT_EQ(DateToText(1706796309), "01/02/2024");
+  EXPECT_EQ(DateToText(1719874799), "01/07/2024");  // 23:59:59 summer time, still the 1st locally
+  EXPECT_EQ(AddOneDay(1706796309), 1706796309 + 86400);
 }
 
-TEST(DateHelpers, ParseDateText)
-{
-    struct Case {
-        std::string date;
-        std::string time;
-        PvTime expected;
-        std::int32_t result;
-    };
-    const std::vector<Case> cases = {
-        {"1-2-2024", "14:05:09", 1706796309, kDateParseOk},
-        {"01-02-2024", "14:05:09", 1706796309, kDateParseOk},
-        {"01/02/2024", "", 1706745600, kDateParseOk},
-        {"12-3-2024", "00:00:00", 1710201600, kDateParseOk},
-        {"12-10-2024", "", 1728687600, kDateParseOk},     // summer time: 23:00 UTC the day before
-        {"1/2/2024", "14:05:09", 0, kDateParseOk},        // only "-" dates are padded
-        {"01-01-1900", "00:00:00", 0, kDateParseOk},
-        {"NO DATE PROVIDED", "10:00:00", 0, kDateParseOk},
-        {"", "", 0, kDateParseOk},
-        {"1-2-24", "", 0, kDateParseOk},                  // 7 characters or fewer
-        {"00/02/2024", "", 0, kDateParseOk},
-        {"31-02-2024", "", 1709337600, kDateParseOk},     // rolls over into 2 March
-        {"01-13-2024", "", 0, kDateParseOutOfRange},
-        {"01/02/2024", "24:00:00", 0, kDateParseOutOfRange},
-        {"01/02/1850", "", 0, kDateParseOutOfRange},
-        {"01-01-1900", "00:00:01", 0, kDateParseUnrepresentable},
-        {"01/01/3001", "", 0, kDateParseUnrepresentable},
-        {"01/02/2024", "14:5", 1706745600, kDateParseOk},  // a short time counts as midnight
-    };
-    for (const Case& c : cases) {
-        std::int32_t result = 12345;
-        EXPECT_EQ(ParseDateText(c.date, c.time, &result), c.expected) << c.date << " " << c.time;
-        EXPECT_EQ(result, c.result) << c.date << " " << c.time;
-    }
-    EXPECT_EQ(ParseDateText("1-2-2024", "14:05:09"), 1706796309);
+TEST(DateHelpers, ParseDateText) {
+  struct Case {
+    std::string date;
+    std::string time;
+    PvTime expected;
+    std::int32_t result;
+  };
+  const std::vector<Case> cases = {
+      {"1-2-2024", "14:05:09", 1706796309, kDateParseOk},
+      {"01-02-2024", "14:05:09", 1706796309, kDateParseOk},
+      {"01/02/2024", "", 1706745600, kDateParseOk},
+      {"12-3-2024", "00:00:00", 1710201600, kDateParseOk},
+      {"12-10-2024", "", 1728687600, kDateParseOk},  // summer time: 23:00 UTC the day before
+      {"1/2/2024", "14:05:09", 0, kDateParseOk},     // only "-" dates are padded
+      {"01-01-1900", "00:00:00", 0, kDateParseOk},
+      {"NO DATE PROVIDED", "10:00:00", 0, kDateParseOk},
+      {"", "", 0, kDateParseOk},
+      {"1-2-24", "", 0, kDateParseOk},  // 7 characters or fewer
+      {"00/02/2024", "", 0, kDateParseOk},
+      {"31-02-2024", "", 1709337600, kDateParseOk},  // rolls over into 2 March
+      {"01-13-2024", "", 0, kDateParseOutOfRange},
+      {"01/02/2024", "24:00:00", 0, kDateParseOutOfRange},
+      {"01/02/1850", "", 0, kDateParseOutOfRange},
+      {"01-01-1900", "00:00:01", 0, kDateParseUnrepresentable},
+      {"01/01/3001", "", 0, kDateParseUnrepresentable},
+      {"01/02/2024", "14:5", 1706745600, kDateParseOk},  // a short time counts as midnight
+  };
+  for (const Case& c : cases) {
+    std::int32_t result = 12345;
+    EXPECT_EQ(ParseDateText(c.date, c.time, &result), c.expected) << c.date << " " << c.time;
+    EXPECT_EQ(result, c.result) << c.date << " " << c.time;
+  }
+  EXPECT_EQ(ParseDateText("1-2-2024", "14:05:09"), 1706796309);
 }
 
-TEST(DateHelpers, SplitXMLDateTime)
-{
-    struct Case {
-        std::string in;
-        std::string date;
-        std::string time;
-    };
-    const std::vector<Case> cases = {
-        {"2024-03-07T08:05:09", "07/03/2024", "08:05:09"},
-        {"2024-12-31T23:59:59", "31/12/2024", "23:59:59"},
-        {"2024-12-31T23:59:59.123+01:00", "31/12/2024", "23:59:59"},
-        {"2024-1T", "-1/1/2024", ""},  // malformed but never out of bounds
-        {"", "", ""},                 // empty element: no date, not the last one
-        {"T10:00:00", "", ""},
-    };
-    TwoStringRecord pair{"stale", "stale"};
-    for (const Case& c : cases) {
-        const TwoStringRecord copy = SplitXMLDateTime(c.in, pair);
-        EXPECT_EQ(pair.One, c.date) << c.in;
-        EXPECT_EQ(pair.Two, c.time) << c.in;
-        EXPECT_EQ(copy.One, pair.One);
-        EXPECT_EQ(copy.Two, pair.Two);
-    }
+TEST(DateHelpers, SplitXMLDateTime) {
+  struct Case {
+    std::string in;
+    std::string date;
+    std::string time;
+  };
+  const std::vector<Case> cases = {
+      {"2024-03-07T08:05:09", "07/03/2024", "08:05:09"},
+      {"2024-12-31T23:59:59", "31/12/2024", "23:59:59"},
+      {"2024-12-31T23:59:59.123+01:00", "31/12/2024", "23:59:59"},
+      {"2024-1T", "-1/1/2024", ""},  // malformed but never out of bounds
+      {"", "", ""},                  // empty element: no date, not the last one
+      {"T10:00:00", "", ""},
+  };
+  TwoStringRecord pair{"stale", "stale"};
+  for (const Case& c : cases) {
+    const TwoStringRecord copy = SplitXMLDateTime(c.in, pair);
+    EXPECT_EQ(pair.One, c.date) << c.in;
+    EXPECT_EQ(pair.Two, c.time) << c.in;
+    EXPECT_EQ(copy.One, pair.One);
+    EXPECT_EQ(copy.Two, pair.Two);
+  }
 }
 
-} // namespace
+}  // namespace

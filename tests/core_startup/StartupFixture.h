@@ -77,7 +77,8 @@ class StartupFixture : public ::testing::Test {
     const std::string::size_type demo = central.find("DemoPW=");
     if (demo != std::string::npos) {
       const std::string::size_type start = demo + 7, end = central.find("\r\n", start);
-      central.replace(start, end - start, Doc().ScramblePassword(central.substr(start, end - start)));
+      central.replace(start, end - start,
+                      Doc().ScramblePassword(central.substr(start, end - start)));
     }
     F().WriteProg("PVLocalSettings.INI", "[SETTINGS]\r\n" + local +
                                              "SchID=42\r\nWSID=3\r\nDataFilePath=S:"

@@ -16,23 +16,29 @@ namespace {
 #define DDL_T(name, width) ", " #name " TEXT COLLATE NOCASE"
 #define DDL_D(name) ", [" #name "] DATETIME"
 
-const std::string kCurrentDay = "CREATE TABLE CurrentDay (DOSRecID INTEGER PRIMARY KEY AUTOINCREMENT" PV_CURRENTDAY_COLUMNS(DDL_I, DDL_T, DDL_D) ");";
-const std::string kPreviousDay = "CREATE TABLE PreviousDay (Extra INTEGER" PV_PREVIOUSDAY_COLUMNS(DDL_I, DDL_T, DDL_D) ");";
-const std::string kReportWizard = "CREATE TABLE ReportWizard (Extra INTEGER" PV_REPORTWIZARD_COLUMNS(DDL_I, DDL_T, DDL_D) ");";
+const std::string kCurrentDay =
+    "CREATE TABLE CurrentDay (DOSRecID INTEGER PRIMARY KEY AUTOINCREMENT" PV_CURRENTDAY_COLUMNS(
+        DDL_I, DDL_T, DDL_D) ");";
+const std::string kPreviousDay =
+    "CREATE TABLE PreviousDay (Extra INTEGER" PV_PREVIOUSDAY_COLUMNS(DDL_I, DDL_T, DDL_D) ");";
+const std::string kReportWizard =
+    "CREATE TABLE ReportWizard (Extra INTEGER" PV_REPORTWIZARD_COLUMNS(DDL_I, DDL_T, DDL_D) ");";
 const std::string kDate = "CREATE TABLE [Date] ([Date] DATETIME);";
 
 class TableObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(env.MakeDatabase("PV_DATA_P", "PV_DATA_P.db", kCurrentDay + kPreviousDay + kReportWizard + kDate))
+    ASSERT_TRUE(env.MakeDatabase("PV_DATA_P", "PV_DATA_P.db",
+                                 kCurrentDay + kPreviousDay + kReportWizard + kDate))
         << env.LastError();
   }
   void AddPupils() {
-    ASSERT_TRUE(env.Exec("PV_DATA_P.db",
-                         "INSERT INTO CurrentDay (RecID, Surname, Forename, Status, SchoolID, CallID) VALUES "
-                         "('123', 'Zed', 'Amy', 'Ready to call', 5, 0),"
-                         "('124', 'Abel', 'Ben', 'Called', 5, 77),"
-                         "('123', 'Moss', NULL, NULL, 5, NULL);"));
+    ASSERT_TRUE(env.Exec(
+        "PV_DATA_P.db",
+        "INSERT INTO CurrentDay (RecID, Surname, Forename, Status, SchoolID, CallID) VALUES "
+        "('123', 'Zed', 'Amy', 'Ready to call', 5, 0),"
+        "('124', 'Abel', 'Ben', 'Called', 5, 77),"
+        "('123', 'Moss', NULL, NULL, 5, NULL);"));
   }
   std::string Dump(const std::string& sql) { return env.Dump("PV_DATA_P.db", sql); }
 
@@ -138,8 +144,9 @@ TEST_F(TableObjectTest, SaveWritesTheEditedRowOnly) {
   EXPECT_EQ(S_OK, current.m_hr);
 
   EXPECT_EQ(before, Dump(others));
-  EXPECT_EQ(status50 + "|1|77|Ben|<null>\n",
-            Dump("SELECT Status, Block3, CallID, Forename, Phone2 FROM CurrentDay WHERE DOSRecID = 2"));
+  EXPECT_EQ(
+      status50 + "|1|77|Ben|<null>\n",
+      Dump("SELECT Status, Block3, CallID, Forename, Phone2 FROM CurrentDay WHERE DOSRecID = 2"));
 
   // A failed write still clears the mark.
   ASSERT_TRUE(env.Exec("PV_DATA_P.db", "DELETE FROM CurrentDay WHERE DOSRecID = 2"));
@@ -150,8 +157,9 @@ TEST_F(TableObjectTest, SaveWritesTheEditedRowOnly) {
 
 TEST_F(TableObjectTest, ValueLongerThanItsFieldIsCutOnReadAndKeptWholeOnSave) {
   const std::string longName(80, 'L');
-  ASSERT_TRUE(env.Exec("PV_DATA_P.db", "INSERT INTO CurrentDay (RecID, Surname, Phone1Desc) VALUES ('9', '" +
-                                           longName + "', '" + std::string(50, 'd') + "')"));
+  ASSERT_TRUE(env.Exec("PV_DATA_P.db",
+                       "INSERT INTO CurrentDay (RecID, Surname, Phone1Desc) VALUES ('9', '" +
+                           longName + "', '" + std::string(50, 'd') + "')"));
   ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
   EXPECT_EQ(std::string(50, 'L'), current.Surname);
   EXPECT_EQ(DBSTATUS_S_TRUNCATED, current.GetStatus("Surname"));
@@ -191,8 +199,10 @@ TEST_F(TableObjectTest, OpenFailuresMapForStartUp) {
 
 TEST_F(TableObjectTest, OtherTablesShareTheCurrentDaySession) {
   ASSERT_TRUE(env.Exec("PV_DATA_P.db",
-                       "INSERT INTO PreviousDay (RecID, Surname, [Date], Response2) VALUES ('1', 'Old', '16/12/2026', NULL);"
-                       "INSERT INTO ReportWizard (RecID, DateFrom, DateTo, CountTruants) VALUES ('2', '2026-12-01', '2026-12-17 09:30:00', 4);"
+                       "INSERT INTO PreviousDay (RecID, Surname, [Date], Response2) VALUES ('1', "
+                       "'Old', '16/12/2026', NULL);"
+                       "INSERT INTO ReportWizard (RecID, DateFrom, DateTo, CountTruants) VALUES "
+                       "('2', '2026-12-01', '2026-12-17 09:30:00', 4);"
                        "INSERT INTO [Date] VALUES ('2026-12-17');"));
   ASSERT_EQ(DB_S_ENDOFROWSET, current.OpenTable(nullptr, ""));
   CPreviousDayTable previous;
@@ -204,7 +214,8 @@ TEST_F(TableObjectTest, OtherTablesShareTheCurrentDaySession) {
   EXPECT_EQ(current.m_pSession, previous.m_pSession);
   EXPECT_FALSE(previous.m_bOwnSession);
   EXPECT_EQ("SELECT [Date] FROM [Date]", date.CommandText());
-  EXPECT_NE(std::string::npos, previous.FixedSelect().find("[House], [Date], [Language], [Block6] FROM [PreviousDay]"));
+  EXPECT_NE(std::string::npos, previous.FixedSelect().find(
+                                   "[House], [Date], [Language], [Block6] FROM [PreviousDay]"));
 
   EXPECT_EQ(2026, previous.Date.year);
   EXPECT_EQ(12, previous.Date.month);
@@ -238,7 +249,9 @@ TEST_F(TableObjectTest, OtherTablesShareTheCurrentDaySession) {
 }
 
 TEST_F(TableObjectTest, CmisDatabaseOpensItsDataSource) {
-  ASSERT_TRUE(env.MakeDatabase("PV_CMIS", "cmis.db", "CREATE TABLE ATTCALENDAR (SetId TEXT, CDate DATETIME, DayEnd INTEGER);"));
+  ASSERT_TRUE(
+      env.MakeDatabase("PV_CMIS", "cmis.db",
+                       "CREATE TABLE ATTCALENDAR (SetId TEXT, CDate DATETIME, DayEnd INTEGER);"));
   CCMISDatabase cmis;
   EXPECT_EQ(E_FAIL, cmis.ExecuteSQL("SELECT 1"));
   ASSERT_EQ(S_OK, cmis.Open(nullptr, "user", "secret"));

@@ -10,7 +10,8 @@
 
 namespace {
 
-const char kKb[] = "https://help.example/2006/help/logged_in/knowledge_base/direct_search.cfm?text_to_search=";
+const char kKb[] =
+    "https://help.example/2006/help/logged_in/knowledge_base/direct_search.cfm?text_to_search=";
 
 TEST(CoreErrors, TableGivesTypeTitleQuestionAndLink) {
   struct Case {
@@ -21,22 +22,55 @@ TEST(CoreErrors, TableGivesTypeTitleQuestionAndLink) {
     const char* question;
   };
   const Case cases[] = {
-      {123, 2, "Important Update to Parvisto", "This version of Parvisto is compatable with SIMS Attendance 7\n\nThis gives", " "},
+      {123, 2, "Important Update to Parvisto",
+       "This version of Parvisto is compatable with SIMS Attendance 7\n\nThis gives", " "},
       {124, 2, "Important Update to Parvisto", "This version of Parvisto is compatable", " "},
-      {125, 2, "Important Update to Parvisto", "The application has detected an update to files which work with SIMS Attendance 7", " "},
-      {126, 2, "Important Update to Parvisto", "The application has detected an update to files which work with Integris G2", " "},
-      {191, 1, "Problem with internet connection", "Parvisto is being denied access to the internet\nIf your school", "Click 'Yes' for help in fixing this"},
-      {195, 1, "Database needs to be repaired", "Parvisto's own database at your school is damaged.\nThis can occur if the progam was closed", "Click 'Yes' for help in fixing this"},
-      {290, 1, "Absence Report is out of date", "Parvisto checks to see if the report is for todays absences\n\nPlease export your reports from SEEMIS Click and Go", "Click 'Yes' for help in fixing this"},
-      {327, 1, "Problem with Windows Media Player", "The version of Windows Media Player installed on your machine\nis not compatable", "Click 'Yes' for help in fixing this"},
-      {336, 1, "Unable to connect to Parvisto", "Please ensure your internet connection is working and try again.", "Click 'Yes' for help in fixing this"},
-      {339, 1, "Unable to connect to e1", "If this problem persists consult your schools IT contact\nAdditional information: ", "Click 'Yes' for help in fixing this"},
-      {366, 1, "Absence Report is out of date", "Parvisto checks to see if the report is for todays absences\n\nPlease export your reports from Apollo for today", "Click here for help in fixing this"},
-      {399, 2, "Please refer to upgrade checklist", "To proceed with upgrade, please close down and restart Parvisto now\n\n\nPlease review", "Click 'Yes' below for upgrade checklist"},
-      {400, 2, "Administrator access rights required", "It has been detected that you do not have sufficient access rights to upgrade.", "Click 'Yes' below for upgrade checklist"},
-      {401, 2, "Important Update to Parvisto", "Parvisto needs to download new files to allow future updates to work properly\n\nThe process should only take a minute - sorry for the inconvenience", ""},
-      {408, 2, "Problem detected with update", "Parvisto needs to download new files to allow future updates to work properly\n\nPlease have your IT contact", " "},
-      {448, 1, "Report files are out of date", "Parvisto checks to see if the report is for todays data\n\nPlease export your reports from Waulton Samuel for today", "Click here for help in fixing this"},
+      {125, 2, "Important Update to Parvisto",
+       "The application has detected an update to files which work with SIMS Attendance 7", " "},
+      {126, 2, "Important Update to Parvisto",
+       "The application has detected an update to files which work with Integris G2", " "},
+      {191, 1, "Problem with internet connection",
+       "Parvisto is being denied access to the internet\nIf your school",
+       "Click 'Yes' for help in fixing this"},
+      {195, 1, "Database needs to be repaired",
+       "Parvisto's own database at your school is damaged.\nThis can occur if the progam was "
+       "closed",
+       "Click 'Yes' for help in fixing this"},
+      {290, 1, "Absence Report is out of date",
+       "Parvisto checks to see if the report is for todays absences\n\nPlease export your reports "
+       "from SEEMIS Click and Go",
+       "Click 'Yes' for help in fixing this"},
+      {327, 1, "Problem with Windows Media Player",
+       "The version of Windows Media Player installed on your machine\nis not compatable",
+       "Click 'Yes' for help in fixing this"},
+      {336, 1, "Unable to connect to Parvisto",
+       "Please ensure your internet connection is working and try again.",
+       "Click 'Yes' for help in fixing this"},
+      {339, 1, "Unable to connect to e1",
+       "If this problem persists consult your schools IT contact\nAdditional information: ",
+       "Click 'Yes' for help in fixing this"},
+      {366, 1, "Absence Report is out of date",
+       "Parvisto checks to see if the report is for todays absences\n\nPlease export your reports "
+       "from Apollo for today",
+       "Click here for help in fixing this"},
+      {399, 2, "Please refer to upgrade checklist",
+       "To proceed with upgrade, please close down and restart Parvisto now\n\n\nPlease review",
+       "Click 'Yes' below for upgrade checklist"},
+      {400, 2, "Administrator access rights required",
+       "It has been detected that you do not have sufficient access rights to upgrade.",
+       "Click 'Yes' below for upgrade checklist"},
+      {401, 2, "Important Update to Parvisto",
+       "Parvisto needs to download new files to allow future updates to work properly\n\nThe "
+       "process should only take a minute - sorry for the inconvenience",
+       ""},
+      {408, 2, "Problem detected with update",
+       "Parvisto needs to download new files to allow future updates to work properly\n\nPlease "
+       "have your IT contact",
+       " "},
+      {448, 1, "Report files are out of date",
+       "Parvisto checks to see if the report is for todays data\n\nPlease export your reports from "
+       "Waulton Samuel for today",
+       "Click here for help in fixing this"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
@@ -65,15 +99,18 @@ TEST(CoreErrors, DetailAndCallerTitle) {
     const char* wantExplanation;
   };
   const Case cases[] = {
-      {336, "", "ignored",  "Unable to connect to Parvisto",
-       "Please ensure your internet connection is working and try again.\nIf this problem persists consult your schools IT contact\nAdditional information: none"},
+      {336, "", "ignored", "Unable to connect to Parvisto",
+       "Please ensure your internet connection is working and try again.\nIf this problem persists "
+       "consult your schools IT contact\nAdditional information: none"},
       {336, "HTTP 407", "", "Unable to connect to Parvisto",
-       "Please ensure your internet connection is working and try again.\nIf this problem persists consult your schools IT contact\nAdditional information: HTTP 407"},
+       "Please ensure your internet connection is working and try again.\nIf this problem persists "
+       "consult your schools IT contact\nAdditional information: HTTP 407"},
       {339, "", "", "Unable to connect to e1",
        "If this problem persists consult your schools IT contact\nAdditional information: none"},
       {0, "Caller detail", "Caller title", "Caller title", "Caller detail"},
       {195, "unused detail", "unused title", "Database needs to be repaired",
-       "Parvisto's own database at your school is damaged.\nThis can occur if the progam was closed whilst it was busy,\nor if there have been network problems in school."},
+       "Parvisto's own database at your school is damaged.\nThis can occur if the progam was "
+       "closed whilst it was busy,\nor if there have been network problems in school."},
   };
   for (const Case& c : cases) {
     ErrorMessageContent m;
@@ -91,7 +128,8 @@ TEST(CoreErrors, LogLinesSoundsAndHelpRule) {
   for (int n : {123, 124, 125, 401, 408})
     EXPECT_EQ("Important Update to Parvisto error msg displayed (" + std::to_string(n) + ")",
               ErrorMessageLogLine(n));
-  for (int n : {0, 126, 195, 461}) EXPECT_EQ("Error MsgBox displaying KB" + std::to_string(n), ErrorMessageLogLine(n));
+  for (int n : {0, 126, 195, 461})
+    EXPECT_EQ("Error MsgBox displaying KB" + std::to_string(n), ErrorMessageLogLine(n));
   EXPECT_STREQ("SystemHand", MessageBoxSoundAlias(1));
   EXPECT_STREQ("SystemExclamation", MessageBoxSoundAlias(2));
   EXPECT_STREQ("SystemAsterisk", MessageBoxSoundAlias(3));
@@ -120,7 +158,8 @@ class DocErrorsTest : public ::testing::Test {
   }
   std::string Log() {
     std::string all;
-    for (auto& e : std::filesystem::directory_iterator(fix.Prog("Logs"))) all += DocFixture::Read(e.path().string());
+    for (auto& e : std::filesystem::directory_iterator(fix.Prog("Logs")))
+      all += DocFixture::Read(e.path().string());
     return all;
   }
   DocFixture fix;
@@ -188,7 +227,8 @@ TEST_F(DocErrorsTest, SystemErrorShowsOperationCodeAndText) {
   fix.Prompter().Push(IDOK);
   fix.Doc().ShowSystemError("CopyFile");
   ASSERT_EQ(1u, fix.Prompter().Calls().size());
-  EXPECT_EQ("CopyFile failed with error 2: No such file or directory", fix.Prompter().Calls()[0].text);
+  EXPECT_EQ("CopyFile failed with error 2: No such file or directory",
+            fix.Prompter().Calls()[0].text);
   EXPECT_EQ("Error", fix.Prompter().Calls()[0].caption);
   errno = EACCES;
   EXPECT_EQ("Permission denied", CParvistoPDoc::GetLastErrorText());

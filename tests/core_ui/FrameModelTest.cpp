@@ -47,8 +47,8 @@ TEST(CoreFrameModel, AdministratorMenuRule) {
     const char* userAfter;
   };
   const Case cases[] = {
-      {0, "admin", true, "admin"}, {1, "Admin", false, "admin"},
-      {1, "jsmith", true, "jsmith"}, {1, "", true, ""}, {2, "jsmith", false, "jsmith"},
+      {0, "admin", true, "admin"}, {1, "Admin", false, "admin"},   {1, "jsmith", true, "jsmith"},
+      {1, "", true, ""},           {2, "jsmith", false, "jsmith"},
   };
   DocFixture fix;
   for (const Case& c : cases) {
@@ -68,14 +68,15 @@ TEST(CoreFrameModel, ViewModeChoices) {
     int mode;
   };
   const Case cases[] = {
-      {0, true, 11, kModeCurrentDay},        {1, false, 0, kModePreviousDay},
-      {2, true, 11, kModeAbsenceReport},     {2, false, 11, kModePersistentReport},
-      {2, false, 3, kModePhoneCheck},        {2, false, -1, kModePhoneCheck},
-      {2, false, 0, kModeAbsenceReport},     {5, false, 11, kModePersistentReport},
+      {0, true, 11, kModeCurrentDay},    {1, false, 0, kModePreviousDay},
+      {2, true, 11, kModeAbsenceReport}, {2, false, 11, kModePersistentReport},
+      {2, false, 3, kModePhoneCheck},    {2, false, -1, kModePhoneCheck},
+      {2, false, 0, kModeAbsenceReport}, {5, false, 11, kModePersistentReport},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.mode, DisplayModeForViewIndex(c.index, c.tableError, c.countResponses)) << c.index;
-  EXPECT_EQ((std::vector<std::string>{"Current Day", "Last Day Used", "Current Report"}), ViewModeNames());
+  EXPECT_EQ((std::vector<std::string>{"Current Day", "Last Day Used", "Current Report"}),
+            ViewModeNames());
 }
 
 TEST(CoreFrameModel, QuickLaunchItemsFollowSettings) {
@@ -112,23 +113,25 @@ TEST(CoreFrameModel, QuickLaunchItemsFollowSettings) {
     EXPECT_EQ(c.texts, texts);
   }
   fix.Doc().ShowPV = 1;
-  EXPECT_EQ(0u, std::string(VisibleQuickLaunchItems(fix.Doc())[0].tip).find("Parvisto - Allows automatic contacting"));
+  EXPECT_EQ(0u, std::string(VisibleQuickLaunchItems(fix.Doc())[0].tip)
+                    .find("Parvisto - Allows automatic contacting"));
 }
 
 TEST(CoreFrameModel, MenuAndToolbarIdsAreUniqueAndToolbarTextsExact) {
   std::set<int> ids;
-  std::function<void(const std::vector<MenuEntry>&)> walk = [&](const std::vector<MenuEntry>& entries) {
-    for (const MenuEntry& e : entries) {
-      if (e.id > 0) {
-        EXPECT_TRUE(ids.insert(e.id).second) << e.id;
-      }
-      walk(e.children);
-    }
-  };
+  std::function<void(const std::vector<MenuEntry>&)> walk =
+      [&](const std::vector<MenuEntry>& entries) {
+        for (const MenuEntry& e : entries) {
+          if (e.id > 0) {
+            EXPECT_TRUE(ids.insert(e.id).second) << e.id;
+          }
+          walk(e.children);
+        }
+      };
   for (const TopMenu& top : MainMenu()) walk(top.entries);
   EXPECT_EQ(42u, ids.size());
   const std::vector<std::pair<int, std::string>> want = {
-      {ID_SEND_RECEIVE, "  Send/Receive   "}, {ID_REPORT_WIZARD, "  Report Wizard  "},
+      {ID_SEND_RECEIVE, "  Send/Receive   "},  {ID_REPORT_WIZARD, "  Report Wizard  "},
       {ID_GET_ABSENT, "Get Absent Students"},  {ID_GET_LATE, "Get Late Students"},
       {ID_SELECT_STUDENTS, "Select Students"}, {ID_HELP_TOPICS, "  Online Help   "}};
   ASSERT_EQ(want.size(), ToolbarButtons().size());
@@ -167,7 +170,8 @@ TEST(CoreFrameModel, RemoteAssistancePages) {
   DocFixture fix;
   fix.Doc().m_strRemoteSupportHost = "rs.example";
   fix.Doc().m_strScreenSharingHost = "ss.example";
-  EXPECT_EQ("https://rs.example/download/TeamViewerQS_en.exe", RemoteSupportDownloadPage(fix.Doc()));
+  EXPECT_EQ("https://rs.example/download/TeamViewerQS_en.exe",
+            RemoteSupportDownloadPage(fix.Doc()));
   EXPECT_EQ("https://ss.example/", ScreenSharingJoinPage(fix.Doc()));
 }
 

@@ -159,7 +159,7 @@ TEST_F(MainFrameTest, CloseDuringALongOperationStopsItFirst) {
   wxTheApp->CallAfter([this] { frame->Close(); });
   int pumps = 0;
   while (pumps < 100 && doc.PumpMessages()) ++pumps;
-  EXPECT_LT(pumps, 100);  // the operation was told to stop
+  EXPECT_LT(pumps, 100);                 // the operation was told to stop
   EXPECT_EQ(frame, doc.GetMainFrame());  // the window waits for it to return
   EXPECT_EQ(0, doc.PumpMessages());
 }
@@ -255,10 +255,8 @@ TEST(MessageBoxWindow, NumberedProblemsThroughTheRealBox) {
     size_t opened;
   };
   const Case cases[] = {
-      {195, CMessageBox::IDC_YES, 1, true, 1},
-      {125, CMessageBox::IDC_YES, 1, true, 0},
-      {191, CMessageBox::IDC_NO, 0, true, 0},
-      {401, wxID_OK, 0, false, 0},
+      {195, CMessageBox::IDC_YES, 1, true, 1}, {125, CMessageBox::IDC_YES, 1, true, 0},
+      {191, CMessageBox::IDC_NO, 0, true, 0},  {401, wxID_OK, 0, false, 0},
       {336, wxID_CANCEL, 0, true, 0},
   };
   for (const Case& c : cases) {
@@ -273,7 +271,9 @@ TEST(MessageBoxWindow, NumberedProblemsThroughTheRealBox) {
     EXPECT_EQ(wxString::FromUTF8(FindNumberedProblem(c.number)->title), answer.title);
     EXPECT_EQ(c.opened, opener.Targets().size());
   }
-  EXPECT_EQ(KnowledgeBaseLink("help.example", 195), "https://help.example/2006/help/logged_in/knowledge_base/direct_search.cfm?text_to_search=195");
+  EXPECT_EQ(KnowledgeBaseLink("help.example", 195),
+            "https://help.example/2006/help/logged_in/knowledge_base/"
+            "direct_search.cfm?text_to_search=195");
 }
 
 }  // namespace

@@ -35,278 +35,266 @@ const char* const kSample =
     "Bytes=Caf\xE9 \x80\n"
     "LastLine=no line end";
 
-TEST(IniFileRead, TextsAsTheWindowsCallReadsThem)
-{
-    TempFolder dir;
-    const std::string file = dir.Write("a.ini", kSample);
-    struct Case {
-        const char* section;
-        const char* key;
-        const char* def;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"SETTINGS", "schname", "d", "Green Hill School"},
-        {"Settings", "Quoted", "d", "  padded "},
-        {"Settings", "Single", "d", "x"},
-        {"Settings", "Unbalanced", "d", "\"open"},
-        {"Settings", "Commented", "d", "d"},
-        {"Settings", ";Commented", "d", "d"},
-        {"Settings", "NoEqualsSign", "d", "d"},
-        {"Settings", "spaced key", "d", "7"},
-        {"Settings", "Dup", "d", "first"},
-        {"Settings", "Empty", "d", ""},
-        {"Settings", "Missing", "def  ", "def"},
-        {"Settings", "Late", "d", "d"},
-        {"other", "SchName", "d", "other section"},
-        {"Other", "Bytes", "d", "Caf\xE9 \x80"},
-        {"Other", "LastLine", "d", "no line end"},
-        {"Missing", "SchName", "", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.expected, GetPrivateProfileString(c.section, c.key, c.def, file))
-            << c.section << "/" << c.key;
+TEST(IniFileRead, TextsAsTheWindowsCallReadsThem) {
+  TempFolder dir;
+  const std::string file = dir.Write("a.ini", kSample);
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* def;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"SETTINGS", "schname", "d", "Green Hill School"},
+      {"Settings", "Quoted", "d", "  padded "},
+      {"Settings", "Single", "d", "x"},
+      {"Settings", "Unbalanced", "d", "\"open"},
+      {"Settings", "Commented", "d", "d"},
+      {"Settings", ";Commented", "d", "d"},
+      {"Settings", "NoEqualsSign", "d", "d"},
+      {"Settings", "spaced key", "d", "7"},
+      {"Settings", "Dup", "d", "first"},
+      {"Settings", "Empty", "d", ""},
+      {"Settings", "Missing", "def  ", "def"},
+      {"Settings", "Late", "d", "d"},
+      {"other", "SchName", "d", "other section"},
+      {"Other", "Bytes", "d", "Caf\xE9 \x80"},
+      {"Other", "LastLine", "d", "no line end"},
+      {"Missing", "SchName", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, GetPrivateProfileString(c.section, c.key, c.def, file))
+        << c.section << "/" << c.key;
 
-    EXPECT_EQ("fallback", GetPrivateProfileString("Settings", "SchName", "fallback",
-                                                  dir.File("nofile.ini")));
+  EXPECT_EQ("fallback",
+            GetPrivateProfileString("Settings", "SchName", "fallback", dir.File("nofile.ini")));
 }
 
-TEST(IniFileRead, TextsAreCutToTheBuffer)
-{
-    TempFolder dir;
-    const std::string longValue(300, 'v');
-    const std::string file = dir.Write("a.ini", "[S]\r\nLong=" + longValue + "\r\nQ=\"abcdef\"\r\n");
-    struct Case {
-        const char* key;
-        std::string def;
-        size_t bufferSize;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"Long", "", 255, std::string(254, 'v')},
-        {"Long", "", 10, std::string(9, 'v')},
-        {"Long", "", 301, longValue},
-        {"Long", "", 1, ""},
-        {"Long", "", 0, ""},
-        {"Q", "", 4, "abc"},
-        {"Missing", std::string(260, 'd'), 255, std::string(254, 'd')},
-        {"Missing", "abcdef", 4, "abc"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.expected, GetPrivateProfileString("S", c.key, c.def, file, c.bufferSize))
-            << c.key << " buffer " << c.bufferSize;
+TEST(IniFileRead, TextsAreCutToTheBuffer) {
+  TempFolder dir;
+  const std::string longValue(300, 'v');
+  const std::string file = dir.Write("a.ini", "[S]\r\nLong=" + longValue + "\r\nQ=\"abcdef\"\r\n");
+  struct Case {
+    const char* key;
+    std::string def;
+    size_t bufferSize;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Long", "", 255, std::string(254, 'v')},
+      {"Long", "", 10, std::string(9, 'v')},
+      {"Long", "", 301, longValue},
+      {"Long", "", 1, ""},
+      {"Long", "", 0, ""},
+      {"Q", "", 4, "abc"},
+      {"Missing", std::string(260, 'd'), 255, std::string(254, 'd')},
+      {"Missing", "abcdef", 4, "abc"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, GetPrivateProfileString("S", c.key, c.def, file, c.bufferSize))
+        << c.key << " buffer " << c.bufferSize;
 }
 
-TEST(IniFileRead, IntegersAsTheWindowsCallParsesThem)
-{
-    struct Case {
-        const char* value; // nullptr: key missing
-        int def;
-        int expected;
-    };
-    const Case cases[] = {
-        {nullptr, 42, 42},   {"", 42, 42},        {"   ", 42, 42},      {"12", 0, 12},
-        {"12abc", 0, 12},    {"abc", 5, 0},       {"-600", 0, -600},    {"+7", 0, 7},
-        {" 15 ", 0, 15},     {"\"33\"", 0, 33},   {"0x1A", 0, 26},      {"0X1f", 0, 31},
-        {"0x", 9, 0},        {"0o17", 0, 15},     {"0b101", 0, 5},      {"-0x10", 0, -16},
-        {"007", 0, 7},       {"1 2", 0, 1},       {"4294967295", 0, -1}, {"2147483648", 0, INT32_MIN},
-        {"-", 3, 0},         {"1.9", 0, 1},
-    };
-    TempFolder dir;
-    for (const Case& c : cases) {
-        std::string content = "[S]\r\nOther=1\r\n";
-        if (c.value)
-            content += std::string("Key=") + c.value + "\r\n";
-        const std::string file = dir.Write("int.ini", content);
-        EXPECT_EQ(c.expected, GetPrivateProfileInt("s", "KEY", c.def, file))
-            << (c.value ? c.value : "(missing)");
-    }
+TEST(IniFileRead, IntegersAsTheWindowsCallParsesThem) {
+  struct Case {
+    const char* value;  // nullptr: key missing
+    int def;
+    int expected;
+  };
+  const Case cases[] = {
+      {nullptr, 42, 42}, {"", 42, 42},      {"   ", 42, 42},       {"12", 0, 12},
+      {"12abc", 0, 12},  {"abc", 5, 0},     {"-600", 0, -600},     {"+7", 0, 7},
+      {" 15 ", 0, 15},   {"\"33\"", 0, 33}, {"0x1A", 0, 26},       {"0X1f", 0, 31},
+      {"0x", 9, 0},      {"0o17", 0, 15},   {"0b101", 0, 5},       {"-0x10", 0, -16},
+      {"007", 0, 7},     {"1 2", 0, 1},     {"4294967295", 0, -1}, {"2147483648", 0, INT32_MIN},
+      {"-", 3, 0},       {"1.9", 0, 1},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    std::string content = "[S]\r\nOther=1\r\n";
+    if (c.value) content += std::string("Key=") + c.value + "\r\n";
+    const std::string file = dir.Write("int.ini", content);
+    EXPECT_EQ(c.expected, GetPrivateProfileInt("s", "KEY", c.def, file))
+        << (c.value ? c.value : "(missing)");
+  }
 }
 
-TEST(IniFileRead, ListsTheKeysOfASection)
-{
-    TempFolder dir;
-    const std::string file = dir.Write("a.ini", kSample);
-    const auto keys = ReadProfileSection("other", file);
-    ASSERT_EQ(3u, keys.size());
-    EXPECT_EQ("SchName", keys[0].first);
-    EXPECT_EQ("other section", keys[0].second);
-    EXPECT_EQ("LastLine", keys[2].first);
-    EXPECT_EQ("no line end", keys[2].second);
-    EXPECT_TRUE(ReadProfileSection("none", file).empty());
+TEST(IniFileRead, ListsTheKeysOfASection) {
+  TempFolder dir;
+  const std::string file = dir.Write("a.ini", kSample);
+  const auto keys = ReadProfileSection("other", file);
+  ASSERT_EQ(3u, keys.size());
+  EXPECT_EQ("SchName", keys[0].first);
+  EXPECT_EQ("other section", keys[0].second);
+  EXPECT_EQ("LastLine", keys[2].first);
+  EXPECT_EQ("no line end", keys[2].second);
+  EXPECT_TRUE(ReadProfileSection("none", file).empty());
 }
 
-TEST(IniFileWrite, ChangesOneKeyAndKeepsTheRestByteForByte)
-{
-    struct Case {
-        const char* name;
-        std::string before;
-        const char* section;
-        const char* key;
-        const char* value;
-        std::string after;
-    };
-    const Case cases[] = {
-        {"replace in place, keeping the stored spelling and LF",
-         "; top\n[SETTINGS]\nAddYr=1\nX = 2\n\n[Other]\nAddYr=9\n", "settings", "ADDYR", "5",
-         "; top\n[SETTINGS]\nAddYr=5\nX = 2\n\n[Other]\nAddYr=9\n"},
-        {"replace spaced key", "[S]\r\n  Key  =  old  \r\nB=1\r\n", "S", "key", "new",
-         "[S]\r\nKey=new\r\nB=1\r\n"},
-        {"replace the last line without a line end", "[S]\r\nA=1", "S", "A", "2", "[S]\r\nA=2\r\n"},
-        {"append to the section, before the blank lines", "[S]\r\nA=1\r\n\r\n[T]\r\nB=2\r\n", "s",
-         "New", "v", "[S]\r\nA=1\r\nNew=v\r\n\r\n[T]\r\nB=2\r\n"},
-        {"append to the last section without a line end", "[S]\r\nA=1", "S", "B", "2",
-         "[S]\r\nA=1\r\nB=2\r\n"},
-        {"append to an empty section", "[S]\n[T]\n", "S", "A", "1", "[S]\nA=1\r\n[T]\n"},
-        {"new section at the end", "[S]\r\nA=1\r\n", "New", "K", "v",
-         "[S]\r\nA=1\r\n[New]\r\nK=v\r\n"},
-        {"new section after a last line without a line end", "[S]\nA=1", "T", "K", "v",
-         "[S]\nA=1\r\n[T]\r\nK=v\r\n"},
-        {"commented key is not the key", "[S]\r\n;A=1\r\n", "S", "A", "2", "[S]\r\n;A=1\r\nA=2\r\n"},
-        {"only the first of duplicate keys", "[S]\r\nA=1\r\nA=2\r\n", "S", "A", "3",
-         "[S]\r\nA=3\r\nA=2\r\n"},
-        {"bytes other than ASCII kept", "[S]\r\nN=Caf\xE9\r\nA=1\r\n", "S", "A", "\x80",
-         "[S]\r\nN=Caf\xE9\r\nA=\x80\r\n"},
-        {"line breaks in a value cannot add keys", "[S]\r\n", "S", "A", "x\r\n[T]\nB=1",
-         "[S]\r\nA=x  [T] B=1\r\n"},
-        {"empty value", "[S]\r\nA=1\r\n", "S", "A", "", "[S]\r\nA=\r\n"},
-        {"a last line ending in a bare CR keeps its value", "[S]\r\nA=1\r", "T", "K", "v",
-         "[S]\r\nA=1\r\n[T]\r\nK=v\r\n"},
-    };
-    TempFolder dir;
-    for (const Case& c : cases) {
-        const std::string file = dir.Write("w.ini", c.before);
-        EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, file)) << c.name;
-        EXPECT_EQ(c.after, TempFolder::Read(file)) << c.name;
-    }
+TEST(IniFileWrite, ChangesOneKeyAndKeepsTheRestByteForByte) {
+  struct Case {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"replace in place, keeping the stored spelling and LF",
+       "; top\n[SETTINGS]\nAddYr=1\nX = 2\n\n[Other]\nAddYr=9\n", "settings", "ADDYR", "5",
+       "; top\n[SETTINGS]\nAddYr=5\nX = 2\n\n[Other]\nAddYr=9\n"},
+      {"replace spaced key", "[S]\r\n  Key  =  old  \r\nB=1\r\n", "S", "key", "new",
+       "[S]\r\nKey=new\r\nB=1\r\n"},
+      {"replace the last line without a line end", "[S]\r\nA=1", "S", "A", "2", "[S]\r\nA=2\r\n"},
+      {"append to the section, before the blank lines", "[S]\r\nA=1\r\n\r\n[T]\r\nB=2\r\n", "s",
+       "New", "v", "[S]\r\nA=1\r\nNew=v\r\n\r\n[T]\r\nB=2\r\n"},
+      {"append to the last section without a line end", "[S]\r\nA=1", "S", "B", "2",
+       "[S]\r\nA=1\r\nB=2\r\n"},
+      {"append to an empty section", "[S]\n[T]\n", "S", "A", "1", "[S]\nA=1\r\n[T]\n"},
+      {"new section at the end", "[S]\r\nA=1\r\n", "New", "K", "v",
+       "[S]\r\nA=1\r\n[New]\r\nK=v\r\n"},
+      {"new section after a last line without a line end", "[S]\nA=1", "T", "K", "v",
+       "[S]\nA=1\r\n[T]\r\nK=v\r\n"},
+      {"commented key is not the key", "[S]\r\n;A=1\r\n", "S", "A", "2", "[S]\r\n;A=1\r\nA=2\r\n"},
+      {"only the first of duplicate keys", "[S]\r\nA=1\r\nA=2\r\n", "S", "A", "3",
+       "[S]\r\nA=3\r\nA=2\r\n"},
+      {"bytes other than ASCII kept", "[S]\r\nN=Caf\xE9\r\nA=1\r\n", "S", "A", "\x80",
+       "[S]\r\nN=Caf\xE9\r\nA=\x80\r\n"},
+      {"line breaks in a value cannot add keys", "[S]\r\n", "S", "A", "x\r\n[T]\nB=1",
+       "[S]\r\nA=x  [T] B=1\r\n"},
+      {"empty value", "[S]\r\nA=1\r\n", "S", "A", "", "[S]\r\nA=\r\n"},
+      {"a last line ending in a bare CR keeps its value", "[S]\r\nA=1\r", "T", "K", "v",
+       "[S]\r\nA=1\r\n[T]\r\nK=v\r\n"},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    const std::string file = dir.Write("w.ini", c.before);
+    EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, file)) << c.name;
+    EXPECT_EQ(c.after, TempFolder::Read(file)) << c.name;
+  }
 }
 
-TEST(IniFileWrite, CreatesAMissingFileButNotAMissingFolder)
-{
-    TempFolder dir;
-    const std::string file = dir.File("new.ini");
-    ASSERT_TRUE(WritePrivateProfileString("SETTINGS", "SchID", "12", file));
-    EXPECT_EQ("[SETTINGS]\r\nSchID=12\r\n", TempFolder::Read(file));
-    EXPECT_EQ(0, GetLastProfileError());
-    EXPECT_EQ(12, GetPrivateProfileInt("settings", "schid", 0, file));
+TEST(IniFileWrite, CreatesAMissingFileButNotAMissingFolder) {
+  TempFolder dir;
+  const std::string file = dir.File("new.ini");
+  ASSERT_TRUE(WritePrivateProfileString("SETTINGS", "SchID", "12", file));
+  EXPECT_EQ("[SETTINGS]\r\nSchID=12\r\n", TempFolder::Read(file));
+  EXPECT_EQ(0, GetLastProfileError());
+  EXPECT_EQ(12, GetPrivateProfileInt("settings", "schid", 0, file));
 
-    EXPECT_FALSE(WritePrivateProfileString("SETTINGS", "SchID", "12", dir.File("no/such/x.ini")));
-    EXPECT_EQ(ENOENT, GetLastProfileError());
+  EXPECT_FALSE(WritePrivateProfileString("SETTINGS", "SchID", "12", dir.File("no/such/x.ini")));
+  EXPECT_EQ(ENOENT, GetLastProfileError());
 }
 
 // Runs `check` as an unprivileged user, since permissions do not bind root.
-bool RunUnprivileged(const TempFolder& dir, const std::function<bool()>& check)
-{
-    if (geteuid() != 0)
-        return check();
-    chmod(dir.Path().c_str(), 0777);
-    pid_t child = fork();
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(2);
-        _exit(check() ? 0 : 1);
+bool RunUnprivileged(const TempFolder& dir, const std::function<bool()>& check) {
+  if (geteuid() != 0) return check();
+  chmod(dir.Path().c_str(), 0777);
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    _exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(dir.Path().c_str(), 0700);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(IniFileWrite, FailureLeavesTheFileAsItWas) {
+  TempFolder dir;
+  const std::string file = dir.Write("ro.ini", "[S]\r\nA=1\r\n");
+  chmod(file.c_str(), 0444);
+  std::filesystem::create_directories(dir.File("ro"));
+  chmod(dir.File("ro").c_str(), 0555);
+  EXPECT_TRUE(RunUnprivileged(dir, [&] {
+    return !WritePrivateProfileString("S", "A", "2", file) && GetLastProfileError() == EACCES &&
+           !WritePrivateProfileString("S", "A", "2", dir.File("ro/new.ini")) &&
+           GetLastProfileError() == EACCES;
+  }));
+  EXPECT_EQ("[S]\r\nA=1\r\n", TempFolder::Read(file));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("ro/new.ini")));
+}
+
+TEST(IniFileWrite, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
+  TempFolder dir;
+  std::filesystem::create_directories(dir.File("ro"));
+  const std::string file = dir.Write("ro/shared.ini", "[S]\r\nA=1\r\n");
+  chmod(file.c_str(), 0666);
+  chmod(dir.File("ro").c_str(), 0555);
+  EXPECT_TRUE(RunUnprivileged(dir, [&] { return WritePrivateProfileString("S", "A", "2", file); }));
+  EXPECT_EQ("[S]\r\nA=2\r\n", TempFolder::Read(file));
+}
+
+TEST(IniFileWrite, KeepsPermissionsOrAppliesTheRequestedMode) {
+  TempFolder dir;
+  const std::string shared = dir.Write("shared.ini", "[S]\r\nA=1\r\n");
+  chmod(shared.c_str(), 0664);
+  ASSERT_TRUE(WritePrivateProfileString("S", "A", "2", shared));
+  struct stat st {};
+  ASSERT_EQ(0, stat(shared.c_str(), &st));
+  EXPECT_EQ(0664u, st.st_mode & 07777);
+
+  const std::string secret = dir.File("secret.ini");
+  SetPrivateProfileFileMode(secret, 0600);
+  ASSERT_TRUE(WritePrivateProfileString("S", "Pwd", "x", secret));
+  ASSERT_EQ(0, stat(secret.c_str(), &st));
+  EXPECT_EQ(0600u, st.st_mode & 07777);
+
+  // No file of the write is left behind in the folder.
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(2u, entries);
+}
+
+TEST(IniFileWrite, WindowsPathsAndFileNamesInAnotherCase) {
+  TempFolder dir;
+  setenv("PV_DRIVE_ROOT", dir.Path().c_str(), 1);
+  std::filesystem::create_directories(dir.File("q/Parvisto"));
+  const std::string stored =
+      dir.Write("q/Parvisto/pvcentralsettings7.ini", "[SETTINGS]\r\nSchName=X\r\n");
+
+  const std::string windowsName = "Q:\\Parvisto\\PVCentralSettings7.INI";
+  EXPECT_EQ("X", GetPrivateProfileString("SETTINGS", "SchName", "Error", windowsName));
+  ASSERT_TRUE(WritePrivateProfileString("SETTINGS", "SchName", "Y", windowsName));
+  EXPECT_EQ("[SETTINGS]\r\nSchName=Y\r\n", TempFolder::Read(stored));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("q/Parvisto/PVCentralSettings7.INI")));
+
+  setenv("PV_WINDOWS_DIR", dir.Path().c_str(), 1);
+  ASSERT_TRUE(WritePrivateProfileString("S", "K", "v", "bare.ini"));
+  EXPECT_EQ("[S]\r\nK=v\r\n", TempFolder::Read(dir.File("bare.ini")));
+  unsetenv("PV_WINDOWS_DIR");
+  unsetenv("PV_DRIVE_ROOT");
+}
+
+TEST(IniFileWrite, TwoProcessesWritingAtOnceLoseNoKey) {
+  TempFolder dir;
+  const std::string file = dir.Write("both.ini", "[SETTINGS]\r\n");
+  const int keysEach = 40;
+  pid_t children[2];
+  for (int p = 0; p < 2; ++p) {
+    children[p] = fork();
+    ASSERT_GE(children[p], 0);
+    if (children[p] == 0) {
+      bool ok = true;
+      for (int i = 0; i < keysEach; ++i)
+        ok =
+            WritePrivateProfileString("SETTINGS", "P" + std::to_string(p) + "K" + std::to_string(i),
+                                      std::to_string(i), file) &&
+            ok;
+      _exit(ok ? 0 : 1);
     }
+  }
+  for (pid_t child : children) {
     int status = 0;
-    waitpid(child, &status, 0);
-    chmod(dir.Path().c_str(), 0700);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(static_cast<size_t>(2 * keysEach), ReadProfileSection("SETTINGS", file).size());
 }
 
-TEST(IniFileWrite, FailureLeavesTheFileAsItWas)
-{
-    TempFolder dir;
-    const std::string file = dir.Write("ro.ini", "[S]\r\nA=1\r\n");
-    chmod(file.c_str(), 0444);
-    std::filesystem::create_directories(dir.File("ro"));
-    chmod(dir.File("ro").c_str(), 0555);
-    EXPECT_TRUE(RunUnprivileged(dir, [&] {
-        return !WritePrivateProfileString("S", "A", "2", file) && GetLastProfileError() == EACCES &&
-               !WritePrivateProfileString("S", "A", "2", dir.File("ro/new.ini")) &&
-               GetLastProfileError() == EACCES;
-    }));
-    EXPECT_EQ("[S]\r\nA=1\r\n", TempFolder::Read(file));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("ro/new.ini")));
-}
-
-TEST(IniFileWrite, WritableFileInAReadOnlyFolderIsWrittenInPlace)
-{
-    TempFolder dir;
-    std::filesystem::create_directories(dir.File("ro"));
-    const std::string file = dir.Write("ro/shared.ini", "[S]\r\nA=1\r\n");
-    chmod(file.c_str(), 0666);
-    chmod(dir.File("ro").c_str(), 0555);
-    EXPECT_TRUE(RunUnprivileged(dir, [&] { return WritePrivateProfileString("S", "A", "2", file); }));
-    EXPECT_EQ("[S]\r\nA=2\r\n", TempFolder::Read(file));
-}
-
-TEST(IniFileWrite, KeepsPermissionsOrAppliesTheRequestedMode)
-{
-    TempFolder dir;
-    const std::string shared = dir.Write("shared.ini", "[S]\r\nA=1\r\n");
-    chmod(shared.c_str(), 0664);
-    ASSERT_TRUE(WritePrivateProfileString("S", "A", "2", shared));
-    struct stat st {};
-    ASSERT_EQ(0, stat(shared.c_str(), &st));
-    EXPECT_EQ(0664u, st.st_mode & 07777);
-
-    const std::string secret = dir.File("secret.ini");
-    SetPrivateProfileFileMode(secret, 0600);
-    ASSERT_TRUE(WritePrivateProfileString("S", "Pwd", "x", secret));
-    ASSERT_EQ(0, stat(secret.c_str(), &st));
-    EXPECT_EQ(0600u, st.st_mode & 07777);
-
-    // No file of the write is left behind in the folder.
-    size_t entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-        (void)entry;
-        ++entries;
-    }
-    EXPECT_EQ(2u, entries);
-}
-
-TEST(IniFileWrite, WindowsPathsAndFileNamesInAnotherCase)
-{
-    TempFolder dir;
-    setenv("PV_DRIVE_ROOT", dir.Path().c_str(), 1);
-    std::filesystem::create_directories(dir.File("q/Parvisto"));
-    const std::string stored = dir.Write("q/Parvisto/pvcentralsettings7.ini", "[SETTINGS]\r\nSchName=X\r\n");
-
-    const std::string windowsName = "Q:\\Parvisto\\PVCentralSettings7.INI";
-    EXPECT_EQ("X", GetPrivateProfileString("SETTINGS", "SchName", "Error", windowsName));
-    ASSERT_TRUE(WritePrivateProfileString("SETTINGS", "SchName", "Y", windowsName));
-    EXPECT_EQ("[SETTINGS]\r\nSchName=Y\r\n", TempFolder::Read(stored));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("q/Parvisto/PVCentralSettings7.INI")));
-
-    setenv("PV_WINDOWS_DIR", dir.Path().c_str(), 1);
-    ASSERT_TRUE(WritePrivateProfileString("S", "K", "v", "bare.ini"));
-    EXPECT_EQ("[S]\r\nK=v\r\n", TempFolder::Read(dir.File("bare.ini")));
-    unsetenv("PV_WINDOWS_DIR");
-    unsetenv("PV_DRIVE_ROOT");
-}
-
-TEST(IniFileWrite, TwoProcessesWritingAtOnceLoseNoKey)
-{
-    TempFolder dir;
-    const std::string file = dir.Write("both.ini", "[SETTINGS]\r\n");
-    const int keysEach = 40;
-    pid_t children[2];
-    for (int p = 0; p < 2; ++p) {
-        children[p] = fork();
-        ASSERT_GE(children[p], 0);
-        if (children[p] == 0) {
-            bool ok = true;
-            for (int i = 0; i < keysEach; ++i)
-                ok = WritePrivateProfileString("SETTINGS", "P" + std::to_string(p) + "K" + std::to_string(i),
-                                               std::to_string(i), file) && ok;
-            _exit(ok ? 0 : 1);
-        }
-    }
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(child, waitpid(child, &status, 0));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    EXPECT_EQ(static_cast<size_t>(2 * keysEach), ReadProfileSection("SETTINGS", file).size());
-}
-
-} // namespace
+}  // namespace

@@ -16,225 +16,207 @@ using namespace pv;
 
 namespace {
 
-std::vector<std::string> SplitTabs(const std::string& line)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t tab = line.find('\t', start);
-        parts.push_back(line.substr(start, tab - start));
-        if (tab == std::string::npos)
-            return parts;
-        start = tab + 1;
-    }
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t tab = line.find('\t', start);
+    parts.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) return parts;
+    start = tab + 1;
+  }
 }
 
 class ProcessRunnerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_record = m_dir.File("record.txt");
-        setenv("PV_FAKE_RECORD", m_record.c_str(), 1);
-        unsetenv("PV_FAKE_EXIT");
-        unsetenv("PV_FAKE_SLEEP_MS");
+ protected:
+  void SetUp() override {
+    m_record = m_dir.File("record.txt");
+    setenv("PV_FAKE_RECORD", m_record.c_str(), 1);
+    unsetenv("PV_FAKE_EXIT");
+    unsetenv("PV_FAKE_SLEEP_MS");
+  }
+  void TearDown() override {
+    unsetenv("PV_FAKE_RECORD");
+    unsetenv("PV_FAKE_EXIT");
+    unsetenv("PV_FAKE_SLEEP_MS");
+    SetProgramFolder("");
+  }
+  std::vector<std::string> RecordedLines() const {
+    std::vector<std::string> lines;
+    std::string text = TempFolder::Read(m_record);
+    size_t start = 0;
+    size_t nl;
+    while ((nl = text.find('\n', start)) != std::string::npos) {
+      lines.push_back(text.substr(start, nl - start));
+      start = nl + 1;
     }
-    void TearDown() override
-    {
-        unsetenv("PV_FAKE_RECORD");
-        unsetenv("PV_FAKE_EXIT");
-        unsetenv("PV_FAKE_SLEEP_MS");
-        SetProgramFolder("");
-    }
-    std::vector<std::string> RecordedLines() const
-    {
-        std::vector<std::string> lines;
-        std::string text = TempFolder::Read(m_record);
-        size_t start = 0;
-        size_t nl;
-        while ((nl = text.find('\n', start)) != std::string::npos) {
-            lines.push_back(text.substr(start, nl - start));
-            start = nl + 1;
-        }
-        return lines;
-    }
+    return lines;
+  }
 
-    TempFolder m_dir;
-    std::string m_record;
-    CProcessRunner m_runner;
+  TempFolder m_dir;
+  std::string m_record;
+  CProcessRunner m_runner;
 };
 
-TEST_F(ProcessRunnerTest, ReportsTheExitCode)
-{
-    for (int code : {0, 3, 255}) {
-        setenv("PV_FAKE_EXIT", std::to_string(code).c_str(), 1);
-        int exitCode = -99;
-        EXPECT_EQ(kRunFinished, m_runner.RunAndWait(PV_FAKEPROG, {}, "", 10000, &exitCode));
-        EXPECT_EQ(code, exitCode);
-    }
+TEST_F(ProcessRunnerTest, ReportsTheExitCode) {
+  for (int code : {0, 3, 255}) {
+    setenv("PV_FAKE_EXIT", std::to_string(code).c_str(), 1);
     int exitCode = -99;
-    EXPECT_EQ(kRunFinished, m_runner.RunAndWait(PV_FAKEPROG, {}, "", -1, &exitCode));
-    EXPECT_EQ(255, exitCode);
+    EXPECT_EQ(kRunFinished, m_runner.RunAndWait(PV_FAKEPROG, {}, "", 10000, &exitCode));
+    EXPECT_EQ(code, exitCode);
+  }
+  int exitCode = -99;
+  EXPECT_EQ(kRunFinished, m_runner.RunAndWait(PV_FAKEPROG, {}, "", -1, &exitCode));
+  EXPECT_EQ(255, exitCode);
 }
 
-TEST_F(ProcessRunnerTest, PassesEveryArgumentUnsplitAndRunsInTheFolder)
-{
-    const std::vector<std::string> args = {"/S:12 /W:3", "", "it's \"quoted\"", "$HOME; rm -rf x",
-                                           "*", "C:\\Program Files\\x.exe"};
-    std::filesystem::create_directories(m_dir.File("work dir"));
-    int exitCode = -1;
-    ASSERT_EQ(kRunFinished,
-              m_runner.RunAndWait(PV_FAKEPROG, args, m_dir.File("work dir"), 10000, &exitCode));
-    const auto lines = RecordedLines();
-    ASSERT_EQ(1u, lines.size());
-    const auto parts = SplitTabs(lines[0]);
-    ASSERT_EQ(args.size() + 2, parts.size());
-    EXPECT_EQ(std::filesystem::canonical(m_dir.File("work dir")).string(), parts[0]);
-    EXPECT_EQ(PV_FAKEPROG, parts[1]);
-    for (size_t i = 0; i < args.size(); ++i)
-        EXPECT_EQ(args[i], parts[i + 2]);
+TEST_F(ProcessRunnerTest, PassesEveryArgumentUnsplitAndRunsInTheFolder) {
+  const std::vector<std::string> args = {"/S:12 /W:3",      "",  "it's \"quoted\"",
+                                         "$HOME; rm -rf x", "*", "C:\\Program Files\\x.exe"};
+  std::filesystem::create_directories(m_dir.File("work dir"));
+  int exitCode = -1;
+  ASSERT_EQ(kRunFinished,
+            m_runner.RunAndWait(PV_FAKEPROG, args, m_dir.File("work dir"), 10000, &exitCode));
+  const auto lines = RecordedLines();
+  ASSERT_EQ(1u, lines.size());
+  const auto parts = SplitTabs(lines[0]);
+  ASSERT_EQ(args.size() + 2, parts.size());
+  EXPECT_EQ(std::filesystem::canonical(m_dir.File("work dir")).string(), parts[0]);
+  EXPECT_EQ(PV_FAKEPROG, parts[1]);
+  for (size_t i = 0; i < args.size(); ++i) EXPECT_EQ(args[i], parts[i + 2]);
 }
 
-TEST_F(ProcessRunnerTest, KillsAProgramThatOutlivesItsTimeLimit)
-{
-    setenv("PV_FAKE_SLEEP_MS", "20000", 1);
-    const auto start = std::chrono::steady_clock::now();
-    int exitCode = 0;
-    EXPECT_EQ(kRunTimedOut, m_runner.RunAndWait(PV_FAKEPROG, {}, "", 200, &exitCode));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_EQ(128 + 9, exitCode);
+TEST_F(ProcessRunnerTest, KillsAProgramThatOutlivesItsTimeLimit) {
+  setenv("PV_FAKE_SLEEP_MS", "20000", 1);
+  const auto start = std::chrono::steady_clock::now();
+  int exitCode = 0;
+  EXPECT_EQ(kRunTimedOut, m_runner.RunAndWait(PV_FAKEPROG, {}, "", 200, &exitCode));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(128 + 9, exitCode);
 }
 
-TEST_F(ProcessRunnerTest, ReportsWhatCannotStart)
-{
-    int exitCode = 0;
-    EXPECT_EQ(kRunNotStarted, m_runner.RunAndWait(m_dir.File("nothere"), {}, "", 1000, &exitCode));
-    EXPECT_EQ(kRunNotStarted, m_runner.RunAndWait(PV_FAKEPROG, {}, m_dir.File("nofolder"), 1000, &exitCode));
-    const std::string notExecutable = m_dir.Write("data.txt", "x");
-    EXPECT_EQ(kRunNotStarted, m_runner.RunAndWait(notExecutable, {}, "", 1000, &exitCode));
-    EXPECT_FALSE(m_runner.Start(m_dir.File("nothere"), {}, ""));
-    EXPECT_TRUE(RecordedLines().empty());
+TEST_F(ProcessRunnerTest, ReportsWhatCannotStart) {
+  int exitCode = 0;
+  EXPECT_EQ(kRunNotStarted, m_runner.RunAndWait(m_dir.File("nothere"), {}, "", 1000, &exitCode));
+  EXPECT_EQ(kRunNotStarted,
+            m_runner.RunAndWait(PV_FAKEPROG, {}, m_dir.File("nofolder"), 1000, &exitCode));
+  const std::string notExecutable = m_dir.Write("data.txt", "x");
+  EXPECT_EQ(kRunNotStarted, m_runner.RunAndWait(notExecutable, {}, "", 1000, &exitCode));
+  EXPECT_FALSE(m_runner.Start(m_dir.File("nothere"), {}, ""));
+  EXPECT_TRUE(RecordedLines().empty());
 }
 
-bool HasZombieChild()
-{
-    DIR* proc = opendir("/proc");
-    bool found = false;
-    while (dirent* entry = proc ? readdir(proc) : nullptr) {
-        std::string stat = TempFolder::Read(std::string("/proc/") + entry->d_name + "/stat");
-        size_t close = stat.rfind(')');
-        if (close == std::string::npos || close + 4 >= stat.size())
-            continue;
-        char state = stat[close + 2];
-        long ppid = std::atol(stat.c_str() + close + 4);
-        if (ppid == getpid() && state == 'Z')
-            found = true;
+bool HasZombieChild() {
+  DIR* proc = opendir("/proc");
+  bool found = false;
+  while (dirent* entry = proc ? readdir(proc) : nullptr) {
+    std::string stat = TempFolder::Read(std::string("/proc/") + entry->d_name + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 4 >= stat.size()) continue;
+    char state = stat[close + 2];
+    long ppid = std::atol(stat.c_str() + close + 4);
+    if (ppid == getpid() && state == 'Z') found = true;
+  }
+  if (proc) closedir(proc);
+  return found;
+}
+
+TEST_F(ProcessRunnerTest, StartedProgramsRunOnAndLeaveNoZombie) {
+  ASSERT_TRUE(m_runner.Start(PV_FAKEPROG, {"a b"}, m_dir.Path()));
+  bool zombie = true;
+  for (int i = 0; i < 200 && (RecordedLines().empty() || zombie); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    zombie = HasZombieChild();
+  }
+  ASSERT_EQ(1u, RecordedLines().size());
+  EXPECT_FALSE(zombie);
+}
+
+TEST_F(ProcessRunnerTest, SearchesLikeSearchPath) {
+  std::filesystem::create_directories(m_dir.File("prog"));
+  std::filesystem::copy_file(PV_FAKEPROG, m_dir.File("prog/PVUpdate4"));
+  SetProgramFolder(m_dir.File("prog"));
+  struct Case {
+    const char* name;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"PVUpdate4", m_dir.File("prog/PVUpdate4")},
+      {"pvupdate4.EXE", m_dir.File("prog/PVUpdate4")},
+      {"PVUpdate4.exe.txt", ""},
+      {"nosuchprogram", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.found, m_runner.SearchPathFor(c.name)) << c.name;
+  EXPECT_FALSE(m_runner.SearchPathFor("sh").empty()) << "found on PATH";
+
+  int exitCode = -1;
+  setenv("PV_FAKE_EXIT", "4", 1);
+  EXPECT_EQ(kRunFinished, m_runner.RunAndWait("PVUpdate4.exe", {"x"}, "", 10000, &exitCode));
+  EXPECT_EQ(4, exitCode);
+}
+
+TEST(RecordingProcessRunner, RecordsAndAnswersFromTheScript) {
+  CRecordingProcessRunner runner;
+  runner.PushOutcome(kRunFinished, 2);
+  runner.PushOutcome(kRunTimedOut, 137);
+  std::vector<std::string> seen;
+  runner.onCall = [&](const CRecordingProcessRunner::Call& call) { seen.push_back(call.exe); };
+  int exitCode = -1;
+  EXPECT_EQ(kRunFinished, runner.RunAndWait("a", {"1"}, "w", 100, &exitCode));
+  EXPECT_EQ(2, exitCode);
+  EXPECT_EQ(kRunTimedOut, runner.RunAndWait("b", {}, "", -1, &exitCode));
+  EXPECT_EQ(137, exitCode);
+  EXPECT_EQ(kRunFinished, runner.RunAndWait("c", {}, "", -1, &exitCode));
+  EXPECT_EQ(0, exitCode);
+  EXPECT_TRUE(runner.Start("d", {}, ""));
+  ASSERT_EQ(4u, runner.Calls().size());
+  EXPECT_EQ("w", runner.Calls()[0].workDir);
+  EXPECT_EQ("Start", runner.Calls()[3].kind);
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d"}), seen);
+}
+
+TEST(Opener, OpensOnlyPagesMailAndExistingLocalFiles) {
+  TempFolder dir;
+  const std::string file = dir.Write("report.pdf", "x");
+  CRecordingProcessRunner runner;
+  runner.SetSearchResult("xdg-open", "/usr/bin/xdg-open");
+  COpener opener(&runner);
+  struct Case {
+    std::string target;
+    std::string opened;  // empty: refused
+  };
+  const Case cases[] = {
+      {"http://www.example.org/a?b=c", "http://www.example.org/a?b=c"},
+      {"HTTPS://example.org", "HTTPS://example.org"},
+      {"mailto:office@example.org", "mailto:office@example.org"},
+      {file, file},
+      {dir.Path(), dir.Path()},
+      {dir.File("missing.pdf"), ""},
+      {"file:///etc/passwd", ""},
+      {"javascript:alert(1)", ""},
+      {"http://", ""},
+      {"https://x\n--help", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    const size_t before = runner.Calls().size();
+    EXPECT_EQ(!c.opened.empty(), opener.Open(c.target)) << c.target;
+    if (c.opened.empty()) {
+      EXPECT_EQ(before, runner.Calls().size()) << c.target;
+      continue;
     }
-    if (proc)
-        closedir(proc);
-    return found;
+    ASSERT_EQ(before + 1, runner.Calls().size());
+    const auto& call = runner.Calls().back();
+    EXPECT_EQ("Start", call.kind);
+    EXPECT_EQ("/usr/bin/xdg-open", call.exe);
+    EXPECT_EQ(std::vector<std::string>{c.opened}, call.args);
+  }
+
+  CRecordingOpener recorder;
+  recorder.SetResult(false);
+  EXPECT_FALSE(recorder.Open("http://x"));
+  EXPECT_EQ(std::vector<std::string>{"http://x"}, recorder.Targets());
 }
 
-TEST_F(ProcessRunnerTest, StartedProgramsRunOnAndLeaveNoZombie)
-{
-    ASSERT_TRUE(m_runner.Start(PV_FAKEPROG, {"a b"}, m_dir.Path()));
-    bool zombie = true;
-    for (int i = 0; i < 200 && (RecordedLines().empty() || zombie); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        zombie = HasZombieChild();
-    }
-    ASSERT_EQ(1u, RecordedLines().size());
-    EXPECT_FALSE(zombie);
-}
-
-TEST_F(ProcessRunnerTest, SearchesLikeSearchPath)
-{
-    std::filesystem::create_directories(m_dir.File("prog"));
-    std::filesystem::copy_file(PV_FAKEPROG, m_dir.File("prog/PVUpdate4"));
-    SetProgramFolder(m_dir.File("prog"));
-    struct Case {
-        const char* name;
-        std::string found;
-    };
-    const Case cases[] = {
-        {"PVUpdate4", m_dir.File("prog/PVUpdate4")},
-        {"pvupdate4.EXE", m_dir.File("prog/PVUpdate4")},
-        {"PVUpdate4.exe.txt", ""},
-        {"nosuchprogram", ""},
-        {"", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.found, m_runner.SearchPathFor(c.name)) << c.name;
-    EXPECT_FALSE(m_runner.SearchPathFor("sh").empty()) << "found on PATH";
-
-    int exitCode = -1;
-    setenv("PV_FAKE_EXIT", "4", 1);
-    EXPECT_EQ(kRunFinished, m_runner.RunAndWait("PVUpdate4.exe", {"x"}, "", 10000, &exitCode));
-    EXPECT_EQ(4, exitCode);
-}
-
-TEST(RecordingProcessRunner, RecordsAndAnswersFromTheScript)
-{
-    CRecordingProcessRunner runner;
-    runner.PushOutcome(kRunFinished, 2);
-    runner.PushOutcome(kRunTimedOut, 137);
-    std::vector<std::string> seen;
-    runner.onCall = [&](const CRecordingProcessRunner::Call& call) { seen.push_back(call.exe); };
-    int exitCode = -1;
-    EXPECT_EQ(kRunFinished, runner.RunAndWait("a", {"1"}, "w", 100, &exitCode));
-    EXPECT_EQ(2, exitCode);
-    EXPECT_EQ(kRunTimedOut, runner.RunAndWait("b", {}, "", -1, &exitCode));
-    EXPECT_EQ(137, exitCode);
-    EXPECT_EQ(kRunFinished, runner.RunAndWait("c", {}, "", -1, &exitCode));
-    EXPECT_EQ(0, exitCode);
-    EXPECT_TRUE(runner.Start("d", {}, ""));
-    ASSERT_EQ(4u, runner.Calls().size());
-    EXPECT_EQ("w", runner.Calls()[0].workDir);
-    EXPECT_EQ("Start", runner.Calls()[3].kind);
-    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d"}), seen);
-}
-
-TEST(Opener, OpensOnlyPagesMailAndExistingLocalFiles)
-{
-    TempFolder dir;
-    const std::string file = dir.Write("report.pdf", "x");
-    CRecordingProcessRunner runner;
-    runner.SetSearchResult("xdg-open", "/usr/bin/xdg-open");
-    COpener opener(&runner);
-    struct Case {
-        std::string target;
-        std::string opened; // empty: refused
-    };
-    const Case cases[] = {
-        {"http://www.example.org/a?b=c", "http://www.example.org/a?b=c"},
-        {"HTTPS://example.org", "HTTPS://example.org"},
-        {"mailto:office@example.org", "mailto:office@example.org"},
-        {file, file},
-        {dir.Path(), dir.Path()},
-        {dir.File("missing.pdf"), ""},
-        {"file:///etc/passwd", ""},
-        {"javascript:alert(1)", ""},
-        {"http://", ""},
-        {"https://x\n--help", ""},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        const size_t before = runner.Calls().size();
-        EXPECT_EQ(!c.opened.empty(), opener.Open(c.target)) << c.target;
-        if (c.opened.empty()) {
-            EXPECT_EQ(before, runner.Calls().size()) << c.target;
-            continue;
-        }
-        ASSERT_EQ(before + 1, runner.Calls().size());
-        const auto& call = runner.Calls().back();
-        EXPECT_EQ("Start", call.kind);
-        EXPECT_EQ("/usr/bin/xdg-open", call.exe);
-        EXPECT_EQ(std::vector<std::string>{c.opened}, call.args);
-    }
-
-    CRecordingOpener recorder;
-    recorder.SetResult(false);
-    EXPECT_FALSE(recorder.Open("http://x"));
-    EXPECT_EQ(std::vector<std::string>{"http://x"}, recorder.Targets());
-}
-
-} // namespace
+}  // namespace

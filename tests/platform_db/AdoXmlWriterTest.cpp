@@ -33,7 +33,10 @@ TEST(AdoXmlWriter, QueryResultMatchesTheFixtureByteForByte) {
   OdbcSession session;
   ASSERT_EQ(S_OK, session.Open("PV_XML"));
   OdbcQuery query;
-  ASSERT_EQ(S_OK, query.Open(session, "SELECT [CallID],[RecID],[Surname],[DateFrom] FROM [Calls] ORDER BY CallID DESC"));
+  ASSERT_EQ(
+      S_OK,
+      query.Open(session,
+                 "SELECT [CallID],[RecID],[Surname],[DateFrom] FROM [Calls] ORDER BY CallID DESC"));
   std::string xml;
   ASSERT_EQ(S_OK, AdoXmlWriter::WriteQuery(query, &xml));
   EXPECT_EQ(ReadFixture("two_rows.xml"), xml);
@@ -44,7 +47,8 @@ TEST(AdoXmlWriter, ColumnNamesThatAreNoXmlNamesKeepTheirNameInRsName) {
   columns[0].name = "COUNT(*)";
   columns[0].type = AdoXmlColumn::Type::Int;
   std::string xml = AdoXmlWriter::Write(columns, {{std::string("3")}, {std::nullopt}});
-  EXPECT_NE(std::string::npos, xml.find("<s:AttributeType name='c1' rs:name='COUNT(*)' rs:number='1'"));
+  EXPECT_NE(std::string::npos,
+            xml.find("<s:AttributeType name='c1' rs:name='COUNT(*)' rs:number='1'"));
   EXPECT_NE(std::string::npos, xml.find("\t<z:row c1='3'/>\r\n\t<z:row/>\r\n"));
 }
 

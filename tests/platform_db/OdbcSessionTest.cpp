@@ -12,11 +12,12 @@ namespace {
 class OdbcSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(env.MakeDatabase("PV_TEST", "test.db",
-                                 "CREATE TABLE People (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                 "Name TEXT COLLATE NOCASE UNIQUE, Age INTEGER, Joined TEXT);"
-                                 "INSERT INTO People (Name, Age, Joined) VALUES ('Ann', 30, '17/12/2026');"
-                                 "INSERT INTO People (Name, Age, Joined) VALUES ('Bob', NULL, NULL);"))
+    ASSERT_TRUE(
+        env.MakeDatabase("PV_TEST", "test.db",
+                         "CREATE TABLE People (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                         "Name TEXT COLLATE NOCASE UNIQUE, Age INTEGER, Joined TEXT);"
+                         "INSERT INTO People (Name, Age, Joined) VALUES ('Ann', 30, '17/12/2026');"
+                         "INSERT INTO People (Name, Age, Joined) VALUES ('Bob', NULL, NULL);"))
         << env.LastError();
     ASSERT_EQ(S_OK, session.Open("PV_TEST"));
   }
@@ -60,10 +61,12 @@ TEST_F(OdbcSessionTest, QueryReadsRowsAsTextWithNullsFlagged) {
 
 TEST_F(OdbcSessionTest, BoundParametersCarryOutsideValuesAsData) {
   const std::string hostile = "O'Brien'); DROP TABLE People; --";
-  ASSERT_EQ(S_OK, session.ExecuteSQL("INSERT INTO People (Name, Age, Joined) VALUES (?, ?, ?)",
-                                     {OdbcParam::Text(hostile), OdbcParam::Int(7), OdbcParam::Null()}));
+  ASSERT_EQ(S_OK,
+            session.ExecuteSQL("INSERT INTO People (Name, Age, Joined) VALUES (?, ?, ?)",
+                               {OdbcParam::Text(hostile), OdbcParam::Int(7), OdbcParam::Null()}));
   OdbcQuery q;
-  ASSERT_EQ(S_OK, q.Open(session, "SELECT Age, Joined FROM People WHERE Name = ?", {OdbcParam::Text(hostile)}));
+  ASSERT_EQ(S_OK, q.Open(session, "SELECT Age, Joined FROM People WHERE Name = ?",
+                         {OdbcParam::Text(hostile)}));
   ASSERT_EQ(S_OK, q.MoveFirst());
   EXPECT_EQ(7, q.GetInt(0));
   EXPECT_TRUE(q.IsNull(1));
@@ -71,7 +74,8 @@ TEST_F(OdbcSessionTest, BoundParametersCarryOutsideValuesAsData) {
 
   // Text is UTF-8 both ways.
   const std::string accented = "Zo\xC3\xAB \xE2\x82\xAC";
-  ASSERT_EQ(S_OK, session.ExecuteSQL("UPDATE People SET Joined = ? WHERE Name = 'Bob'", {OdbcParam::Text(accented)}));
+  ASSERT_EQ(S_OK, session.ExecuteSQL("UPDATE People SET Joined = ? WHERE Name = 'Bob'",
+                                     {OdbcParam::Text(accented)}));
   ASSERT_EQ(S_OK, q.Open(session, "SELECT Joined FROM People WHERE Name = 'Bob'"));
   ASSERT_EQ(S_OK, q.MoveFirst());
   EXPECT_EQ(accented, q.GetText(0));
@@ -173,16 +177,21 @@ TEST_F(OdbcSessionTest, TransactionRollsBackUnlessCommitted) {
 }
 
 TEST_F(OdbcSessionTest, AccessStatementsRunOnSqlite) {
-  ASSERT_EQ(S_OK, session.ExecuteSQL("INSERT INTO People (Name, Age, Joined) VALUES ('Cy', 1, '01/01/2000')"));
+  ASSERT_EQ(S_OK, session.ExecuteSQL(
+                      "INSERT INTO People (Name, Age, Joined) VALUES ('Cy', 1, '01/01/2000')"));
   OdbcQuery q;
-  ASSERT_EQ(S_OK, q.Open(session, "SELECT TOP 2 Name FROM People WHERE LEN(Name) <= 3 AND Left(Name,1) <> 'B' ORDER BY ID"));
+  ASSERT_EQ(S_OK, q.Open(session,
+                         "SELECT TOP 2 Name FROM People WHERE LEN(Name) <= 3 AND Left(Name,1) <> "
+                         "'B' ORDER BY ID"));
   ASSERT_EQ(S_OK, q.MoveFirst());
   EXPECT_EQ("Ann", q.GetText(0));
   ASSERT_EQ(S_OK, q.MoveNext());
   EXPECT_EQ("Cy", q.GetText(0));
   EXPECT_EQ(DB_S_ENDOFROWSET, q.MoveNext());
   // Stored "dd/mm/yyyy" texts are days in the past, measured by the database.
-  ASSERT_EQ(S_OK, q.Open(session, "SELECT Name FROM People WHERE DateDiff('d', Joined, Now()) > 14 ORDER BY ID"));
+  ASSERT_EQ(S_OK,
+            q.Open(session,
+                   "SELECT Name FROM People WHERE DateDiff('d', Joined, Now()) > 14 ORDER BY ID"));
   ASSERT_EQ(S_OK, q.MoveFirst());
   EXPECT_EQ("Cy", q.GetText(0));
   EXPECT_EQ(DB_S_ENDOFROWSET, q.MoveNext());

@@ -18,9 +18,9 @@ class OdbcTestEnv {
   OdbcTestEnv() {
     char pattern[] = "/tmp/pv_odbc_XXXXXX";
     dir_ = mkdtemp(pattern);
-    std::ofstream(dir_ + "/odbcinst.ini") << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver="
-                                          << DriverPath() << "\nSetup=" << DriverPath()
-                                          << "\nUsageCount=1\n";
+    std::ofstream(dir_ + "/odbcinst.ini")
+        << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << DriverPath()
+        << "\nSetup=" << DriverPath() << "\nUsageCount=1\n";
     std::ofstream(dir_ + "/odbc.ini") << "";
     setenv("ODBCSYSINI", dir_.c_str(), 1);
     setenv("ODBCINI", (dir_ + "/odbc.ini").c_str(), 1);

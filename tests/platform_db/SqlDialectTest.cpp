@@ -16,7 +16,8 @@ TEST(SqlDialect, RewritesAccessFormsAndLeavesLiteralsAlone) {
        "SELECT recnum from [ATTDETAIL] WHERE stuid = 'a' ORDER BY recnum DESC LIMIT 1"},
       {"SELECT [DayEnd] FROM [ATTCALENDAR] WHERE SetId ='7' AND [CDate] = #3/5/2024#",
        "SELECT [DayEnd] FROM [ATTCALENDAR] WHERE SetId ='7' AND [CDate] = '2024-03-05'"},
-      {"INSERT INTO t (d) VALUES (#12/31/2023 14:05#)", "INSERT INTO t (d) VALUES ('2023-12-31 14:05:00')"},
+      {"INSERT INTO t (d) VALUES (#12/31/2023 14:05#)",
+       "INSERT INTO t (d) VALUES ('2023-12-31 14:05:00')"},
       {"UPDATE [CurrentDay] SET [CallID]=0 WHERE Left(Status,6)='READY '",
        "UPDATE [CurrentDay] SET [CallID]=0 WHERE (substr(Status,1,6) COLLATE NOCASE)='READY '"},
       {"SELECT x FROM t WHERE LEFT( Mid(a, 2), (3) ) = 'x'",
@@ -24,12 +25,17 @@ TEST(SqlDialect, RewritesAccessFormsAndLeavesLiteralsAlone) {
       {"SELECT [RecID],[Language] FROM [CurrentDay] WHERE LEN([LastAbsent])IS NULL ",
        "SELECT [RecID],[Language] FROM [CurrentDay] WHERE length([LastAbsent])IS NULL "},
       {"SELECT LENGTH(a), Lens FROM t", "SELECT LENGTH(a), Lens FROM t"},
-      {"SELECT a FROM t WHERE b = '\x01' AND c\x02 = 1", "SELECT a FROM t WHERE b = '\x01' AND c\x02 = 1"},
+      {"SELECT a FROM t WHERE b = '\x01' AND c\x02 = 1",
+       "SELECT a FROM t WHERE b = '\x01' AND c\x02 = 1"},
       {"DELETE FROM UpdateCall WHERE DateDiff('d', dateexpected, Now()) > 14",
-       "DELETE FROM UpdateCall WHERE CAST((julianday(date((CASE WHEN datetime('now','localtime') LIKE "
-       "'__/__/____%' THEN substr(datetime('now','localtime'),7,4)||'-'||substr(datetime('now','localtime'),4,2)"
-       "||'-'||substr(datetime('now','localtime'),1,2)||substr(datetime('now','localtime'),11) ELSE "
-       "datetime('now','localtime') END))) - julianday(date((CASE WHEN dateexpected LIKE '__/__/____%' THEN "
+       "DELETE FROM UpdateCall WHERE CAST((julianday(date((CASE WHEN datetime('now','localtime') "
+       "LIKE "
+       "'__/__/____%' THEN "
+       "substr(datetime('now','localtime'),7,4)||'-'||substr(datetime('now','localtime'),4,2)"
+       "||'-'||substr(datetime('now','localtime'),1,2)||substr(datetime('now','localtime'),11) "
+       "ELSE "
+       "datetime('now','localtime') END))) - julianday(date((CASE WHEN dateexpected LIKE "
+       "'__/__/____%' THEN "
        "substr(dateexpected,7,4)||'-'||substr(dateexpected,4,2)||'-'||substr(dateexpected,1,2)||"
        "substr(dateexpected,11) ELSE dateexpected END)))) AS INTEGER) > 14"},
       {"SET LANGUAGE british", ""},
@@ -37,20 +43,25 @@ TEST(SqlDialect, RewritesAccessFormsAndLeavesLiteralsAlone) {
       {"ALTER TABLE CurrentDay ALTER COLUMN TextMessage TEXT(255)", ""},
       {"ALTER TABLE CurrentDay ADD COLUMN LastAbsent TEXT(25)",
        "ALTER TABLE CurrentDay ADD COLUMN LastAbsent TEXT COLLATE NOCASE"},
-      {"ALTER TABLE Temp2 ADD COLUMN Parent2Block YESNO", "ALTER TABLE Temp2 ADD COLUMN Parent2Block INTEGER"},
+      {"ALTER TABLE Temp2 ADD COLUMN Parent2Block YESNO",
+       "ALTER TABLE Temp2 ADD COLUMN Parent2Block INTEGER"},
       {"CREATE INDEX idxRelCode ON CMISRelations (RelCode) WITH PRIMARY",
        "CREATE UNIQUE INDEX idxRelCode ON CMISRelations (RelCode)"},
-      {"CREATE INDEX idxRecID ON SEEMISParent (RecID)", "CREATE INDEX idxRecID ON SEEMISParent (RecID)"},
+      {"CREATE INDEX idxRecID ON SEEMISParent (RecID)",
+       "CREATE INDEX idxRecID ON SEEMISParent (RecID)"},
       {"CREATE TABLE Languages (LanguageID LONG PRIMARY KEY, Description TEXT(50), Notes MEMO, "
        "Flag BYTE, Size SINGLE, Cost CURRENCY, At DATETIME, Small SHORT, Big DOUBLE)",
        "CREATE TABLE Languages (LanguageID INTEGER PRIMARY KEY, Description TEXT COLLATE NOCASE, "
-       "Notes TEXT COLLATE NOCASE, Flag INTEGER, Size REAL, Cost NUMERIC, At DATETIME, Small INTEGER, "
+       "Notes TEXT COLLATE NOCASE, Flag INTEGER, Size REAL, Cost NUMERIC, At DATETIME, Small "
+       "INTEGER, "
        "Big REAL)"},
       {"CREATE TABLE T (ID COUNTER, Name TEXT(10))",
        "CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT COLLATE NOCASE)"},
       // Quoted texts and bracketed names are never rewritten.
-      {"INSERT INTO t (a) VALUES ('DELETE * FROM x #1/2/2020# Left(a,2) LEN(b) SET LANGUAGE british')",
-       "INSERT INTO t (a) VALUES ('DELETE * FROM x #1/2/2020# Left(a,2) LEN(b) SET LANGUAGE british')"},
+      {"INSERT INTO t (a) VALUES ('DELETE * FROM x #1/2/2020# Left(a,2) LEN(b) SET LANGUAGE "
+       "british')",
+       "INSERT INTO t (a) VALUES ('DELETE * FROM x #1/2/2020# Left(a,2) LEN(b) SET LANGUAGE "
+       "british')"},
       {"SELECT 'it''s #1/2/2020#', [Left] FROM t WHERE a = 'LEN(x)'",
        "SELECT 'it''s #1/2/2020#', [Left] FROM t WHERE a = 'LEN(x)'"},
       {"CREATE TABLE [Long] ([Text] TEXT(5))", "CREATE TABLE [Long] ([Text] TEXT COLLATE NOCASE)"},

@@ -75,8 +75,8 @@ std::vector<Column> Int(const char* name) { return {{name, "INTEGER"}}; }
 // The 54 columns that the call-list table object binds, in its order.
 std::vector<Column> CurrentDayBound() {
   return Join({Int("CallID"),
-               Texts({"ContactFirstName", "ContactLastName", "ContactTitle", "DayPhone",
-                      "Forename", "Marks", "RecID", "Relationship1"}),
+               Texts({"ContactFirstName", "ContactLastName", "ContactTitle", "DayPhone", "Forename",
+                      "Marks", "RecID", "Relationship1"}),
                Int("SchoolID"), Texts({"Session", "Status", "Surname"}), Int("TempTableID"),
                Texts({"TimeAdded", "Yr_Reg", "Response1", "Response2", "DateExpected", "Phone2",
                       "Phone3", "Phone4", "Phone5", "ContactFirstName2", "ContactLastName2",
@@ -92,8 +92,8 @@ std::vector<Column> CurrentDayBound() {
 // Columns 1 to 37 of PreviousDay and ReportWizard, which differ only in their tail.
 std::vector<Column> ReportHead() {
   return Join({Int("CallID"),
-               Texts({"ContactFirstName", "ContactLastName", "ContactTitle", "DayPhone",
-                      "Forename", "Marks", "RecID", "Relationship"}),
+               Texts({"ContactFirstName", "ContactLastName", "ContactTitle", "DayPhone", "Forename",
+                      "Marks", "RecID", "Relationship"}),
                Int("SchoolID"), Texts({"Session", "Status", "Surname"}), Int("TempTableID"),
                Texts({"TimeAdded", "Yr_Reg", "Response1", "Response2", "DateExpected"})});
 }
@@ -101,36 +101,35 @@ std::vector<Column> ReportHead() {
 std::vector<TableCase> ExpectedTables() {
   const auto contacts2 = Texts({"ContactFirstName2", "ContactLastName2", "ContactTitle2"});
   const auto phones = Texts({"Phone2", "Phone3", "Phone4", "Phone5"});
-  const auto blocks = Join({Int("Block1"), Int("Block2"), Int("Block3"), Int("Block4"),
-                            Int("Block5")});
-  const auto seemisParent = Join(
-      {Texts({"RecID", "Par1FirstName", "Par1LastName", "Par1Title", "Par1HomeNo",
-              "Par1MobileNo", "Par1WorkNo", "Par1Email", "Par1Rel"}),
-       Int("Par1ContactNo"),
-       Texts({"Par2FirstName", "Par2LastName", "Par2Title", "Par2HomeNo", "Par2MobileNo",
-              "Par2WorkNo", "Par2Email", "Par2Rel"}),
-       Int("Par2ContactNo")});
+  const auto blocks =
+      Join({Int("Block1"), Int("Block2"), Int("Block3"), Int("Block4"), Int("Block5")});
+  const auto seemisParent =
+      Join({Texts({"RecID", "Par1FirstName", "Par1LastName", "Par1Title", "Par1HomeNo",
+                   "Par1MobileNo", "Par1WorkNo", "Par1Email", "Par1Rel"}),
+            Int("Par1ContactNo"),
+            Texts({"Par2FirstName", "Par2LastName", "Par2Title", "Par2HomeNo", "Par2MobileNo",
+                   "Par2WorkNo", "Par2Email", "Par2Rel"}),
+            Int("Par2ContactNo")});
   return {
       {"CurrentDay", Join({Int("DOSRecID"), CurrentDayBound()})},
-      {"PreviousDay",
-       Join({ReportHead(), contacts2, phones, Texts({"Email"}), blocks,
-             Texts({"MsgPath", "TextMessage", "Yr", "Reg", "TimeResponse", "LastNo", "House",
-                    "Date"}),
-             Int("Language"), Int("Block6"), Texts({"TextReplyNo"}), Int("CountTruants"),
-             Texts({"DateFrom", "DateTo"})})},
+      {"PreviousDay", Join({ReportHead(), contacts2, phones, Texts({"Email"}), blocks,
+                            Texts({"MsgPath", "TextMessage", "Yr", "Reg", "TimeResponse", "LastNo",
+                                   "House", "Date"}),
+                            Int("Language"), Int("Block6"), Texts({"TextReplyNo"}),
+                            Int("CountTruants"), Texts({"DateFrom", "DateTo"})})},
       {"ReportWizard",
        Join({ReportHead(), phones, contacts2, Texts({"Email"}), blocks,
-             Texts({"MsgPath", "TextMessage", "Yr", "Reg", "TimeResponse", "DateFrom",
-                    "DateTo"}),
+             Texts({"MsgPath", "TextMessage", "Yr", "Reg", "TimeResponse", "DateFrom", "DateTo"}),
              Int("CountResponses"), Int("CountTruants"), Texts({"Date", "LastNo", "House"}),
              Int("Language"), Int("Block6"), Texts({"TextReplyNo"})})},
       {"Date", {{"Date", "DATETIME"}}},
-      {"Temp2", Join({Texts({"Forename", "RecID"}), Int("Selected"),
-                      Texts({"Surname", "Yr_Reg"}), Int("DOSRecID"),
-                      Texts({"Yr", "Reg", "ParentRecID", "RollNo", "House", "Language"}),
-                      Int("Parent2Block"), Texts({"ParentRecID2", "HomeLanguage"})})},
+      {"Temp2",
+       Join({Texts({"Forename", "RecID"}), Int("Selected"), Texts({"Surname", "Yr_Reg"}),
+             Int("DOSRecID"), Texts({"Yr", "Reg", "ParentRecID", "RollNo", "House", "Language"}),
+             Int("Parent2Block"), Texts({"ParentRecID2", "HomeLanguage"})})},
       // The uploader reads CallID first, skips the second column, then takes the rest.
-      {"UpdateCall", Join({{{"CallID", "INT"}}, Int("ID"),
+      {"UpdateCall", Join({{{"CallID", "INT"}},
+                           Int("ID"),
                            Texts({"DateExpected", "Response2", "TextMessage"}),
                            Int("Language")})},
       {"Filter", Join({Int("ID"), Texts({"FilterData", "Forename", "Surname", "ClassID"}),
@@ -141,8 +140,8 @@ std::vector<TableCase> ExpectedTables() {
       {"CMISRelations", Join({Texts({"RelCode", "RelName"}), Int("Selected")})},
       {"SEEMISParent", seemisParent},
       {"Address", Join({Texts({"StudentID", "Addr1", "Salutation"}), Int("SchoolID")})},
-      {"Languages", Join({{{"LanguageID", "INT"}}, Int("SchoolID"),
-                          Texts({"Description", "FirstLangCode"})})},
+      {"Languages",
+       Join({{{"LanguageID", "INT"}}, Int("SchoolID"), Texts({"Description", "FirstLangCode"})})},
       {"Agents", Int("ID")},
       {"Emails", Int("ID")},
       {"Teachers", Int("ID")},
@@ -206,7 +205,8 @@ TEST_F(SchemaTest, EveryCutIsExactlyOneStatement) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(fresh, s.c_str(), -1, &stmt, &tail), SQLITE_OK)
-        << sqlite3_errmsg(fresh) << "\n" << s;
+        << sqlite3_errmsg(fresh) << "\n"
+        << s;
     EXPECT_NE(stmt, nullptr) << "a cut with no statement:\n" << s;
     EXPECT_TRUE(OnlyCommentsOrBlanks(tail)) << "more than one statement in:\n" << s;
     EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE) << s;
@@ -225,8 +225,8 @@ TEST_F(SchemaTest, TablesHoldTheColumnsTheProgramUsesInOrder) {
   for (const auto& c : ExpectedTables()) {
     expectedNames.insert(c.table);
     std::vector<std::string> actual;
-    for (const auto& row : Rows("SELECT name || ' ' || type FROM pragma_table_info('" + c.table +
-                                "') ORDER BY cid"))
+    for (const auto& row :
+         Rows("SELECT name || ' ' || type FROM pragma_table_info('" + c.table + "') ORDER BY cid"))
       actual.push_back(row);
     std::vector<std::string> expected;
     for (const auto& col : c.columns) expected.push_back(col.name + " " + col.type);
@@ -236,9 +236,8 @@ TEST_F(SchemaTest, TablesHoldTheColumnsTheProgramUsesInOrder) {
       const char* type = nullptr;
       const char* collation = nullptr;
       int notNull = 0, primaryKey = 0, autoIncrement = 0;
-      ASSERT_EQ(sqlite3_table_column_metadata(db_, "main", c.table.c_str(), col.name.c_str(),
-                                              &type, &collation, &notNull, &primaryKey,
-                                              &autoIncrement),
+      ASSERT_EQ(sqlite3_table_column_metadata(db_, "main", c.table.c_str(), col.name.c_str(), &type,
+                                              &collation, &notNull, &primaryKey, &autoIncrement),
                 SQLITE_OK)
           << c.table << "." << col.name;
       if (col.type == "TEXT") {
@@ -278,8 +277,7 @@ TEST_F(SchemaTest, TextComparesWithoutRegardToCase) {
             SQLITE_OK);
   ASSERT_EQ(Exec("INSERT INTO Temp2 (RecID, Forename, Surname) VALUES ('AB12', 'Amy', 'Brown')"),
             SQLITE_OK);
-  ASSERT_EQ(Exec("INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('ab12', '0123')"),
-            SQLITE_OK);
+  ASSERT_EQ(Exec("INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('ab12', '0123')"), SQLITE_OK);
   ASSERT_EQ(Exec("INSERT INTO Filter (ID, FilterData, WSID) VALUES (1, 'y8', 2)"), SQLITE_OK);
 
   struct Case {

@@ -16,10 +16,12 @@ class BlockUploadTest : public ServerFixture {
   void SetUp() override {
     ServerFixture::SetUp();
     ASSERT_TRUE(db.Make(Doc())) << db.env.LastError();
-    ASSERT_TRUE(db.Exec("INSERT INTO Temp2 (RecID, Forename, Surname, Yr_Reg) VALUES ('P1', 'Amy', 'O''Neil', '9 B');"
-                        "INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('P1', '07700900001'), ('GLOBAL', "
-                        "'01632960000');"
-                        "INSERT INTO UnRestricted (StudentID, PhoneNo) VALUES ('P1', '07700900002');"));
+    ASSERT_TRUE(db.Exec(
+        "INSERT INTO Temp2 (RecID, Forename, Surname, Yr_Reg) VALUES ('P1', 'Amy', 'O''Neil', '9 "
+        "B');"
+        "INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('P1', '07700900001'), ('GLOBAL', "
+        "'01632960000');"
+        "INSERT INTO UnRestricted (StudentID, PhoneNo) VALUES ('P1', '07700900002');"));
     SimProcess::Options options;
     options.plainHttp = true;
     StartSim(options);  // the connection test before each post probes it
@@ -32,8 +34,8 @@ class BlockUploadTest : public ServerFixture {
     std::vector<std::string> rows;
     for (const CXmlNode& row : xml.GetElementsByTagName("z:row")) {
       std::string text;
-      for (const char* name : {"StudentID", "Student_ID", "PhoneNo", "RecID", "Forename", "Surname", "Yr_Reg",
-                               "On_Roll", "SchoolId", "Product", "BlockedRestricted"})
+      for (const char* name : {"StudentID", "Student_ID", "PhoneNo", "RecID", "Forename", "Surname",
+                               "Yr_Reg", "On_Roll", "SchoolId", "Product", "BlockedRestricted"})
         if (row.HasAttribute(name)) text += std::string(name) + "=" + row.Attribute(name) + ";";
       rows.push_back(text);
     }
@@ -53,24 +55,30 @@ TEST_F(BlockUploadTest, BothListsArePostedWithTheirPupils) {
   const auto heads = tavrel.Heads();
   const auto bodies = tavrel.Bodies();
   ASSERT_EQ(2u, bodies.size());
-  EXPECT_EQ(0u, heads[0].find("POST /modwebservice/service1.asmx/AddInterfaceBlocksAdded HTTP/1.1"));
-  EXPECT_NE(std::string::npos, heads[0].find("Content-Type: application/x-www-form-urlencoded\r\n"));
+  EXPECT_EQ(0u,
+            heads[0].find("POST /modwebservice/service1.asmx/AddInterfaceBlocksAdded HTTP/1.1"));
+  EXPECT_NE(std::string::npos,
+            heads[0].find("Content-Type: application/x-www-form-urlencoded\r\n"));
   EXPECT_EQ(std::string::npos, heads[0].find("Authorization"));
   EXPECT_EQ(0u, bodies[0].find("xmlMsg=(perc)3C"));
   EXPECT_NE(std::string::npos, bodies[0].find("9(plus)B"));
   EXPECT_EQ(std::vector<std::string>({
-                "StudentID=P1;PhoneNo=07700900001;RecID=P1;Forename=Amy;Surname=O'Neil;Yr_Reg=9 B;On_Roll=On "
+                "StudentID=P1;PhoneNo=07700900001;RecID=P1;Forename=Amy;Surname=O'Neil;Yr_Reg=9 "
+                "B;On_Roll=On "
                 "Roll;SchoolId=1234;Product=PV;BlockedRestricted=1;",
-                "StudentID=GLOBAL;PhoneNo=01632960000;On_Roll=On Roll;SchoolId=1234;Product=PV;BlockedRestricted=1;",
+                "StudentID=GLOBAL;PhoneNo=01632960000;On_Roll=On "
+                "Roll;SchoolId=1234;Product=PV;BlockedRestricted=1;",
             }),
             Rows(bodies[0]));
-  EXPECT_EQ(std::vector<std::string>({"Student_ID=P1;PhoneNo=07700900002;RecID=P1;Forename=Amy;Surname=O'Neil;Yr_Reg=9 "
-                                      "B;On_Roll=On Roll;SchoolId=1234;Product=PV;BlockedRestricted=0;"}),
+  EXPECT_EQ(std::vector<std::string>(
+                {"Student_ID=P1;PhoneNo=07700900002;RecID=P1;Forename=Amy;Surname=O'Neil;Yr_Reg=9 "
+                 "B;On_Roll=On Roll;SchoolId=1234;Product=PV;BlockedRestricted=0;"}),
             Rows(bodies[1]));
   const std::string log = Log();
-  for (const char* line : {"Upload Blocks and Added Numbers", "Upload Blocks", "Get data from database",
-                           "Post Blocks and Added Numbers", "Test internet function", "Data sent OK",
-                           "Blocked Numbers sent Ok", "Upload Added Numbers", "Added Numbers sent Ok"})
+  for (const char* line :
+       {"Upload Blocks and Added Numbers", "Upload Blocks", "Get data from database",
+        "Post Blocks and Added Numbers", "Test internet function", "Data sent OK",
+        "Blocked Numbers sent Ok", "Upload Added Numbers", "Added Numbers sent Ok"})
     EXPECT_NE(std::string::npos, log.find(line)) << line;
 }
 
@@ -98,7 +106,8 @@ TEST_F(BlockUploadTest, TheSecureLinkMeansHttpsAndAnUnreadableListIsNotPosted) {
   EXPECT_FALSE(secure.BlockedSent());
   EXPECT_FALSE(secure.AddedSent());
   EXPECT_NE(std::string::npos, Log().find("A Com error on sending blocks and added numbers: "));
-  for (const std::string& head : tavrel.Heads()) EXPECT_NE(0u, head.find("POST")) << "sent in the clear";
+  for (const std::string& head : tavrel.Heads())
+    EXPECT_NE(0u, head.find("POST")) << "sent in the clear";
   const size_t before = tavrel.Bodies().size();
 
   Doc().m_bSecureLink = 0;

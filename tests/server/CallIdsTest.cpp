@@ -28,7 +28,10 @@ class CallIdsTest : public ServerFixture {
     reply.LoadXML(xml);
     return Doc().ApplyCallIDs(reply, mode);
   }
-  std::string Rows() { return db.Dump("SELECT DOSRecID, CallID, Status, Response1, TimeAdded FROM CurrentDay ORDER BY DOSRecID"); }
+  std::string Rows() {
+    return db.Dump(
+        "SELECT DOSRecID, CallID, Status, Response1, TimeAdded FROM CurrentDay ORDER BY DOSRecID");
+  }
 
   LocalDatabase db;
   pv::CFixedClock clock;
@@ -38,11 +41,14 @@ const char kUntouched[] =
     "17|0|Ready to Call||\n18|0|Ready to Call||\n19|0|Ready to Call||\n20|5001|Sent|x|08:00:00\n";
 
 TEST_F(CallIdsTest, TwoIdentifiersSetExactlyTheTwoRowsNamed) {
-  EXPECT_EQ(0, Apply("<xml><rs><Anything><ClientRecID>17</ClientRecID><call_ID>6001</call_ID><x/></Anything>"
-                     "<Anything><call_ID>6002</call_ID><ClientRecID>18</ClientRecID></Anything></rs></xml>",
-                     0));
   EXPECT_EQ(
-      "17|6001|Press send/rec again to update|None|09:15:30\n18|6002|Press send/rec again to update|None|09:15:30\n"
+      0,
+      Apply("<xml><rs><Anything><ClientRecID>17</ClientRecID><call_ID>6001</call_ID><x/></Anything>"
+            "<Anything><call_ID>6002</call_ID><ClientRecID>18</ClientRecID></Anything></rs></xml>",
+            0));
+  EXPECT_EQ(
+      "17|6001|Press send/rec again to update|None|09:15:30\n18|6002|Press send/rec again to "
+      "update|None|09:15:30\n"
       "19|0|Ready to Call||\n20|5001|Sent|x|08:00:00\n",
       Rows());
   // The child after both values runs the statement again, which is counted.
@@ -61,17 +67,22 @@ TEST_F(CallIdsTest, OnlyALargerIdentifierOrAnEmptyOneIsReplaced) {
       {"same identifier, mode 0", 0, 20, 5001, "20|5001|Sent|x|08:00:00"},
       {"smaller identifier, mode 0", 0, 20, 4000, "20|5001|Sent|x|08:00:00"},
       {"larger identifier, mode 1", 1, 20, 7000, "20|5001|Sent|x|08:00:00"},
-      {"larger identifier, mode 0", 0, 20, 7000, "20|7000|Press send/rec again to update|None|09:15:30"},
+      {"larger identifier, mode 0", 0, 20, 7000,
+       "20|7000|Press send/rec again to update|None|09:15:30"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(0, Apply("<xml><Anything><ClientRecID>" + std::to_string(c.recId) + "</ClientRecID><call_ID>" +
-                           std::to_string(c.callId) + "</call_ID></Anything></xml>",
+    EXPECT_EQ(0, Apply("<xml><Anything><ClientRecID>" + std::to_string(c.recId) +
+                           "</ClientRecID><call_ID>" + std::to_string(c.callId) +
+                           "</call_ID></Anything></xml>",
                        c.mode));
-    EXPECT_EQ(std::string(c.row20) + "\n", db.Dump("SELECT DOSRecID, CallID, Status, Response1, TimeAdded FROM "
-                                                   "CurrentDay WHERE DOSRecID = 20"));
+    EXPECT_EQ(std::string(c.row20) + "\n",
+              db.Dump("SELECT DOSRecID, CallID, Status, Response1, TimeAdded FROM "
+                      "CurrentDay WHERE DOSRecID = 20"));
   }
-  EXPECT_EQ(0, Apply("<xml><Anything><ClientRecID>19</ClientRecID><call_ID>9</call_ID></Anything></xml>", 1));
+  EXPECT_EQ(
+      0, Apply("<xml><Anything><ClientRecID>19</ClientRecID><call_ID>9</call_ID></Anything></xml>",
+               1));
   EXPECT_EQ("9\n", db.Dump("SELECT CallID FROM CurrentDay WHERE DOSRecID = 19"));
 }
 
@@ -87,13 +98,20 @@ TEST_F(CallIdsTest, BadRepliesLeaveTheCallListAsItWas) {
        "<Anything><ClientRecID>18</ClientRecID><call_ID>60O2</call_ID></Anything></xml>",
        1},
       {"statement text in a record number",
-       "<xml><Anything><ClientRecID>17 OR 1=1</ClientRecID><call_ID>6001</call_ID></Anything></xml>", 1},
-      {"negative identifier", "<xml><Anything><ClientRecID>17</ClientRecID><call_ID>-5</call_ID></Anything></xml>", 1},
-      {"too large", "<xml><Anything><ClientRecID>17</ClientRecID><call_ID>99999999999</call_ID></Anything></xml>", 1},
+       "<xml><Anything><ClientRecID>17 OR "
+       "1=1</ClientRecID><call_ID>6001</call_ID></Anything></xml>",
+       1},
+      {"negative identifier",
+       "<xml><Anything><ClientRecID>17</ClientRecID><call_ID>-5</call_ID></Anything></xml>", 1},
+      {"too large",
+       "<xml><Anything><ClientRecID>17</ClientRecID><call_ID>99999999999</call_ID></Anything></"
+       "xml>",
+       1},
       {"cut short", "<xml><Anything><ClientRecID>17</ClientRecID><call_ID>60", 1},
       {"not XML", "Service Unavailable", 1},
       {"another shape", "<xml><Call><call_ID>6001</call_ID></Call></xml>", 0},
-      {"an empty child", "<xml><Anything><ClientRecID>17</ClientRecID><call_ID></call_ID></Anything></xml>", 0},
+      {"an empty child",
+       "<xml><Anything><ClientRecID>17</ClientRecID><call_ID></call_ID></Anything></xml>", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,7 +126,8 @@ TEST_F(CallIdsTest, BadRepliesLeaveTheCallListAsItWas) {
 TEST_F(CallIdsTest, WithoutTheUploadConnectionNothingIsApplied) {
   DocFixture other;  // a document whose upload connection was never opened
   CXmlDocument reply = other.Doc().CreateXMLDocument();
-  ASSERT_TRUE(reply.LoadXML("<xml><Anything><ClientRecID>17</ClientRecID><call_ID>6001</call_ID></Anything></xml>"));
+  ASSERT_TRUE(reply.LoadXML(
+      "<xml><Anything><ClientRecID>17</ClientRecID><call_ID>6001</call_ID></Anything></xml>"));
   EXPECT_EQ(1, other.Doc().ApplyCallIDs(reply, 0));
   EXPECT_EQ(kUntouched, Rows());
 }
@@ -118,7 +137,9 @@ TEST_F(CallIdsTest, OtherInfoGoesLastUnderTheRoot) {
   doc.CallMode = 2;
   doc.Demo = 3;
   CXmlDocument upload = doc.CreateXMLDocument();
-  ASSERT_TRUE(upload.LoadXML("<xml xmlns:rs=\"urn:schemas-microsoft-com:rowset\"><s:Schema xmlns:s=\"x\"/><rs:data/></xml>"));
+  ASSERT_TRUE(
+      upload.LoadXML("<xml xmlns:rs=\"urn:schemas-microsoft-com:rowset\"><s:Schema "
+                     "xmlns:s=\"x\"/><rs:data/></xml>"));
   doc.AddOtherInfo(upload);
   const CXmlNode other = upload.DocumentElement().Children().back();
   EXPECT_EQ("OtherInfo", other.Name());

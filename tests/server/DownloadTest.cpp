@@ -27,7 +27,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 // Polls as the callers do, but faster; gives the final state.
-int WaitForState(CMyDownloadClass& download, std::chrono::seconds limit = std::chrono::seconds(60)) {
+int WaitForState(CMyDownloadClass& download,
+                 std::chrono::seconds limit = std::chrono::seconds(60)) {
   const auto end = Clock::now() + limit;
   while ((download.GetState() == 0 || download.GetState() == 1) && Clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -49,8 +50,12 @@ class DownloadTest : public ServerFixture {
     Doc().m_strWebHost = sim->PlainHostPort();
     Doc().m_strAudioHost = sim->PlainHostPort();
   }
-  void Put(const std::string& name, const std::string& data) { std::ofstream(web + "/" + name, std::ios::binary) << data; }
-  bool NothingOf(const std::string& file) { return !fs::exists(file) && !fs::exists(file + ".part"); }
+  void Put(const std::string& name, const std::string& data) {
+    std::ofstream(web + "/" + name, std::ios::binary) << data;
+  }
+  bool NothingOf(const std::string& file) {
+    return !fs::exists(file) && !fs::exists(file + ".part");
+  }
 
   std::string web, local;
 };
@@ -60,10 +65,11 @@ TEST_F(DownloadTest, AFiveMegabyteFileArrivesWholeAndASecondStartIsRefusedMeanwh
   Put("PVUpdate4.doc", data);
   ASSERT_TRUE(sim->SetFailure("slow", 500, 1000, "PVUpdate4", 1));
   CMyDownloadClass& download = Doc().GetDownloader();
-  ASSERT_EQ(0, download.StartDownload(sim->PlainHostPort(), "/PVUpdate4", ".doc", local, "PVUpdate4", "exe", "", "",
-                                      "", ""));
+  ASSERT_EQ(0, download.StartDownload(sim->PlainHostPort(), "/PVUpdate4", ".doc", local,
+                                      "PVUpdate4", "exe", "", "", "", ""));
   EXPECT_EQ(1, Doc().m_nDownloadState.load());
-  EXPECT_EQ(-1, download.StartDownload(sim->PlainHostPort(), "/Other", ".doc", local, "Other", "exe", "", "", "", ""));
+  EXPECT_EQ(-1, download.StartDownload(sim->PlainHostPort(), "/Other", ".doc", local, "Other",
+                                       "exe", "", "", "", ""));
   EXPECT_EQ(2, WaitForState(download));
   EXPECT_EQ(2, Doc().m_nDownloadState.load());
   EXPECT_TRUE(ReadFile(local + "/PVUpdate4.exe") == data);
@@ -73,7 +79,8 @@ TEST_F(DownloadTest, AFiveMegabyteFileArrivesWholeAndASecondStartIsRefusedMeanwh
 }
 
 TEST_F(DownloadTest, FailedDownloadsEndInMinusOneAndLeaveNoFile) {
-  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(5 << 20) + "\r\n\r\n";
+  const std::string head =
+      "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(5 << 20) + "\r\n\r\n";
   CannedServer cut(head + Bytes(1 << 20, 3));
   CannedServer noLength("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nsome bytes");
   struct Case {
@@ -83,14 +90,16 @@ TEST_F(DownloadTest, FailedDownloadsEndInMinusOneAndLeaveNoFile) {
   };
   const Case cases[] = {
       {"cut short", "127.0.0.1:" + std::to_string(cut.Port()), "/ParvistoP"},
-      {"no Content-Length with a body", "127.0.0.1:" + std::to_string(noLength.Port()), "/ParvistoP"},
+      {"no Content-Length with a body", "127.0.0.1:" + std::to_string(noLength.Port()),
+       "/ParvistoP"},
       {"not found", sim->PlainHostPort(), "/Missing"},
       {"host that does not answer", "127.0.0.1:1", "/ParvistoP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CMyDownloadClass download;
-    ASSERT_EQ(0, download.StartDownload(c.host, c.remote, ".doc", local, "ParvistoP", "exe", "", "", "", ""));
+    ASSERT_EQ(0, download.StartDownload(c.host, c.remote, ".doc", local, "ParvistoP", "exe", "", "",
+                                        "", ""));
     EXPECT_EQ(-1, WaitForState(download));
     EXPECT_NE("", download.GetErrorText());
     EXPECT_TRUE(NothingOf(local + "/ParvistoP.exe"));
@@ -103,9 +112,11 @@ TEST_F(DownloadTest, NamesThatAreNotPlainAreRefusedBeforeAnythingIsSent) {
     const char* remote;
     const char* name;
   };
-  const Case cases[] = {{"/../../etc/passwd", "x"}, {"http://evil.example/x", "x"}, {"/ok", "../x"}, {"/ok", "a/b"}};
+  const Case cases[] = {
+      {"/../../etc/passwd", "x"}, {"http://evil.example/x", "x"}, {"/ok", "../x"}, {"/ok", "a/b"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(-1, download.StartDownload(sim->PlainHostPort(), c.remote, ".doc", local, c.name, "exe", "", "", "", ""))
+    EXPECT_EQ(-1, download.StartDownload(sim->PlainHostPort(), c.remote, ".doc", local, c.name,
+                                         "exe", "", "", "", ""))
         << c.remote << " " << c.name;
     EXPECT_EQ(0, download.GetState());
   }
@@ -118,7 +129,8 @@ TEST_F(DownloadTest, TheWorkerNeverOutlivesItsObject) {
   const auto start = Clock::now();
   {
     CMyDownloadClass download;
-    ASSERT_EQ(0, download.StartDownload(sim->PlainHostPort(), "/Slow", ".doc", local, "Slow", "exe", "", "", "", ""));
+    ASSERT_EQ(0, download.StartDownload(sim->PlainHostPort(), "/Slow", ".doc", local, "Slow", "exe",
+                                        "", "", "", ""));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(download.IsRunning());
   }  // the destructor stops the worker and waits for it
@@ -144,7 +156,8 @@ TEST_F(DownloadTest, RecordingsAreFetchedByTheirNormalisedPath) {
   // Over one connection for many, as Send/Receive fetches them.
   auto connection = doc.CreateAudioConnection();
   EXPECT_EQ(target, doc.DownloadVoiceFile("msgs\\1234.wav", target, connection.get()));
-  EXPECT_EQ("", doc.DownloadVoiceFile("..\\msgs\\9999.wav", "C:\\Parvisto\\Audio\\9999.wav", connection.get()));
+  EXPECT_EQ("", doc.DownloadVoiceFile("..\\msgs\\9999.wav", "C:\\Parvisto\\Audio\\9999.wav",
+                                      connection.get()));
   EXPECT_TRUE(NothingOf(pv::MapPath("C:\\Parvisto\\Audio\\9999.wav")));
 
   ASSERT_TRUE(sim->ClearRequests());
@@ -162,9 +175,11 @@ TEST_F(DownloadTest, TheTestMessageGoesIntoTheAudioFolderMadeWhenMissing) {
   EXPECT_EQ("", doc.DownloadTestMessage(0, "testmessage.wav", 0));
   EXPECT_EQ("C:\\Parvisto\\NewAudio\\", doc.AudioPath);
   EXPECT_NE(std::string::npos, Log().find("Audio folder created: C:\\Parvisto\\NewAudio\\"));
-  EXPECT_EQ("C:\\Parvisto\\NewAudio\\testmessage.wav", doc.DownloadTestMessage(0, "testmessage.wav", 0));
+  EXPECT_EQ("C:\\Parvisto\\NewAudio\\testmessage.wav",
+            doc.DownloadTestMessage(0, "testmessage.wav", 0));
   EXPECT_EQ("RIFF-test", ReadFile(pv::MapPath("C:\\Parvisto\\NewAudio\\testmessage.wav")));
-  EXPECT_EQ("C:\\Parvisto\\NewAudio\\5001.wav", doc.DownloadTestMessage(5001, "testmessage.wav", 0));
+  EXPECT_EQ("C:\\Parvisto\\NewAudio\\5001.wav",
+            doc.DownloadTestMessage(5001, "testmessage.wav", 0));
 
   EXPECT_EQ("", doc.DownloadTestMessage(0, "missing.wav", 0));
   EXPECT_NE(std::string::npos, Log().find("Failed to download voice file. Status : 404"));
@@ -177,7 +192,8 @@ TEST_F(DownloadTest, DownloadFileFetchesOneObjectOfTheWebHost) {
   EXPECT_EQ(target, doc.DownloadFile(target, "/PVUpdate5.exe", 0));
   EXPECT_EQ("MZ-program", ReadFile(target));
   EXPECT_EQ("", doc.DownloadFile(local + "/Missing.exe", "/Missing.exe", 0));
-  EXPECT_NE(std::string::npos, Log().find("Failed to download file: " + local + "/Missing.exe Status : 404"));
+  EXPECT_NE(std::string::npos,
+            Log().find("Failed to download file: " + local + "/Missing.exe Status : 404"));
   EXPECT_TRUE(NothingOf(local + "/Missing.exe"));
 }
 

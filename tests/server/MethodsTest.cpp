@@ -13,21 +13,70 @@ namespace {
 TEST(WebMethods, EveryNumberGivesItsPathAndTheReportsSetTheDisplayMode) {
   DocFixture f;
   CParvistoPDoc& doc = f.Doc();
-  const std::string names[64] = {
-      "GetResp", "GetResp", "GetCheckPhoneReport", "UpdateVersionPh", "GetVersion2", "ChangePassword",
-      "GetSchoolDetails", "SetSchoolDetails", "AddCallNewSP", "CheckCallIDs", "StopAllCalls",
-      "GetPersistantReport2", "StopSingleCall334", "GetReportDetail", "GetReportDetail_cp", "AddCall2New",
-      "UpdateReports334", "GetLastUsed", "UpdateVersionRM", "UpdateVersion", "UpdateVersionCMIS",
-      "GetLastAbsent3803", "getLastAbsent_cmis3803", "GetLanguages", "LogUpload", "AddToBlockList",
-      "RemoveFromBlockList", "ShowBlockList", "CheckUserPW", "ChangeUserPW", "AddUserName", "ShowAllUsers",
-      "DeleteUserName", "EditUserName", "ResetUserPW", "CheckUserPermissions", "UpdatePVVersions",
-      "UploadMotherTongueData", "GetMotherTongue", "QueryNumTraceReport", "QueryActionLookup",
-      "QueryTxtFailReport", "CheckAdminUserPW", "", "GetServiceStatus", "CheckForEmergencyContact",
-      "AddEmergencyContact", "GetMessageTemplates", "CreateMessageTemplate", "EditMessageTemplate",
-      "DeleteMessageTemplate", "SetMessageTemplates", "GetCallAttempts", "AddLetterAuditTrail", "GetUnallocSMS",
-      "GetItemisedSMSInfo", "AddSendSMSMsg", "GetItemisedSMSInfoUnalloc", "CheckForLongnumber",
-      "AddSendSMSMsgUnalloc", "CheckAdminUserPWHash", "CheckUserPWHash", "AdvisePVOfWriteBackSetting",
-      "AddWritebackInfo"};
+  const std::string names[64] = {"GetResp",
+                                 "GetResp",
+                                 "GetCheckPhoneReport",
+                                 "UpdateVersionPh",
+                                 "GetVersion2",
+                                 "ChangePassword",
+                                 "GetSchoolDetails",
+                                 "SetSchoolDetails",
+                                 "AddCallNewSP",
+                                 "CheckCallIDs",
+                                 "StopAllCalls",
+                                 "GetPersistantReport2",
+                                 "StopSingleCall334",
+                                 "GetReportDetail",
+                                 "GetReportDetail_cp",
+                                 "AddCall2New",
+                                 "UpdateReports334",
+                                 "GetLastUsed",
+                                 "UpdateVersionRM",
+                                 "UpdateVersion",
+                                 "UpdateVersionCMIS",
+                                 "GetLastAbsent3803",
+                                 "getLastAbsent_cmis3803",
+                                 "GetLanguages",
+                                 "LogUpload",
+                                 "AddToBlockList",
+                                 "RemoveFromBlockList",
+                                 "ShowBlockList",
+                                 "CheckUserPW",
+                                 "ChangeUserPW",
+                                 "AddUserName",
+                                 "ShowAllUsers",
+                                 "DeleteUserName",
+                                 "EditUserName",
+                                 "ResetUserPW",
+                                 "CheckUserPermissions",
+                                 "UpdatePVVersions",
+                                 "UploadMotherTongueData",
+                                 "GetMotherTongue",
+                                 "QueryNumTraceReport",
+                                 "QueryActionLookup",
+                                 "QueryTxtFailReport",
+                                 "CheckAdminUserPW",
+                                 "",
+                                 "GetServiceStatus",
+                                 "CheckForEmergencyContact",
+                                 "AddEmergencyContact",
+                                 "GetMessageTemplates",
+                                 "CreateMessageTemplate",
+                                 "EditMessageTemplate",
+                                 "DeleteMessageTemplate",
+                                 "SetMessageTemplates",
+                                 "GetCallAttempts",
+                                 "AddLetterAuditTrail",
+                                 "GetUnallocSMS",
+                                 "GetItemisedSMSInfo",
+                                 "AddSendSMSMsg",
+                                 "GetItemisedSMSInfoUnalloc",
+                                 "CheckForLongnumber",
+                                 "AddSendSMSMsgUnalloc",
+                                 "CheckAdminUserPWHash",
+                                 "CheckUserPWHash",
+                                 "AdvisePVOfWriteBackSetting",
+                                 "AddWritebackInfo"};
   for (unsigned n = 0; n < 64; ++n) {
     doc.m_nDisplayMode = 9;
     const std::string path = doc.GetServerURL(n);
@@ -80,7 +129,8 @@ TEST(ReplyReading, TheReplyEndsAtTheFirstXmlEndWhateverItsPieces) {
   reply.body = std::string(3000, 'b');
   EXPECT_EQ(reply.body, ReadPostReply(reply));
   reply.body = "<?xml version=\"1.0\" encoding=\"windows-1252\"?><xml>\xE9</xml>";
-  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"windows-1252\"?><xml>\xC3\xA9</xml>", ReadPostReply(reply));
+  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"windows-1252\"?><xml>\xC3\xA9</xml>",
+            ReadPostReply(reply));
   reply.contentType = "text/xml; charset=utf-8";
   reply.body = "<xml>\xC3\xA9</xml>";
   EXPECT_EQ("<xml>\xC3\xA9</xml>", ReadPostReply(reply));

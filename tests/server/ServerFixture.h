@@ -23,7 +23,8 @@ class ServerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("PV_CA_FILE", SimProcess::CaFile().c_str(), 1);
-    for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+    for (const char* v :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
       unsetenv(v);
     CParvistoPDoc& doc = Doc();
     doc.LogFilePath = f.Prog("Logs/");

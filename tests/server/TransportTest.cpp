@@ -36,10 +36,12 @@ TEST_F(TransportTest, BothTransportsPostTheFormAndReadTheReply) {
     const char* expected;
   };
   const Case cases[] = {
-      {0, "<?xml version=\"1.0\"?>\r\n<xml><Status>5</Status></xml>junk after", "<?xml version=\"1.0\"?>\r\n<xml><Status>5</Status></xml>"},
+      {0, "<?xml version=\"1.0\"?>\r\n<xml><Status>5</Status></xml>junk after",
+       "<?xml version=\"1.0\"?>\r\n<xml><Status>5</Status></xml>"},
       {0, "", "OK!"},
       {0, "</xml> at the start is kept", "</xml> at the start is kept"},
-      {1, "<?xml version=\"1.0\"?>\r\n<xml><Status>5</Status></xml>junk after", "<?xml version=\"1.0\"?>\r\n<xml><Status>5</Status></xml>junk after"},
+      {1, "<?xml version=\"1.0\"?>\r\n<xml><Status>5</Status></xml>junk after",
+       "<?xml version=\"1.0\"?>\r\n<xml><Status>5</Status></xml>junk after"},
       {1, "", ""},
   };
   for (const Case& c : cases) {
@@ -65,7 +67,10 @@ TEST_F(TransportTest, EveryReplyOf401GetsFourSendsOnTheFirstTransportAndOneOnThe
   EXPECT_EQ("", Send(0, "SchoolID=1234&Password=hidden", 1));
   EXPECT_EQ(4u, s.Requests().size());
   std::string log = Log();
-  EXPECT_EQ(3, Count(log, "Http error : 401 in: /TestService1Setup/Service1.asmx/GetServiceStatus, request: "));
+  EXPECT_EQ(
+      3,
+      Count(log,
+            "Http error : 401 in: /TestService1Setup/Service1.asmx/GetServiceStatus, request: "));
   EXPECT_EQ(1, Count(log, "Http error : 401 in: /GetServiceStatus, \nrequest:  \nerror: "));
   EXPECT_EQ(1, ProblemDialogs());
   EXPECT_EQ(std::string::npos, log.find("hidden"));
@@ -160,7 +165,8 @@ TEST_F(TransportTest, AHostThatDoesNotAnswer) {
 
 TEST_F(TransportTest, TheFirstTransportGoesThroughTheNamedProxyWithItsLogIn) {
   const std::string body = "<xml><Status>1</Status></xml>";
-  CannedServer proxy("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  CannedServer proxy("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                     "\r\n\r\n" + body);
   CParvistoPDoc& doc = Doc();
   doc.BaseUrl = "service.example:8080";
   doc.ProxyType = 2;
@@ -174,8 +180,12 @@ TEST_F(TransportTest, TheFirstTransportGoesThroughTheNamedProxyWithItsLogIn) {
   EXPECT_EQ(body, Send(0, "SchoolID=1234"));
   auto heads = proxy.Heads();
   ASSERT_EQ(1u, heads.size());
-  EXPECT_EQ(0u, heads[0].find("POST http://service.example:8080/TestService1Setup/Service1.asmx/GetServiceStatus "));
-  EXPECT_NE(std::string::npos, heads[0].find("Proxy-Authorization: Basic cHJveHl1c2VyOnByb3h5cHc="));
+  EXPECT_EQ(
+      0u,
+      heads[0].find(
+          "POST http://service.example:8080/TestService1Setup/Service1.asmx/GetServiceStatus "));
+  EXPECT_NE(std::string::npos,
+            heads[0].find("Proxy-Authorization: Basic cHJveHl1c2VyOnByb3h5cHc="));
   doc.DeleteInternetSession();
 
   // On a secure link the tunnel is asked of the HTTPS pair.
@@ -215,7 +225,8 @@ TEST_F(TransportTest, AReplyLongerThanTheLimitFails) {
   HttpSettings settings;
   settings.maxReplyBytes = 1000;
   HttpConnection connection(s.HostPort(), true, 0, settings);
-  HttpResult result = connection.Post(Doc().WsUrl + kMethod, "SchoolID=1", "application/x-www-form-urlencoded");
+  HttpResult result =
+      connection.Post(Doc().WsUrl + kMethod, "SchoolID=1", "application/x-www-form-urlencoded");
   EXPECT_FALSE(result.Ok());
   EXPECT_NE(std::string::npos, result.errorText.find("longer than 1000"));
 }
@@ -244,7 +255,8 @@ TEST_F(TransportTest, ConnectionTest) {
   doc.DeleteInternetSession();
   ASSERT_TRUE(s.ClearFailure());
 
-  std::ofstream(options.rootDir + "/index.html") << "<html>Access denied by the school filter</html>";
+  std::ofstream(options.rootDir + "/index.html")
+      << "<html>Access denied by the school filter</html>";
   EXPECT_EQ(0, doc.TestInternetConnection());
   EXPECT_NE(std::string::npos, Log().find("Logon Dlg"));
   ASSERT_EQ(1u, opener.Targets().size());
@@ -262,8 +274,12 @@ TEST(InternetSessionTexts, StatusAndErrorTexts) {
     int status;
     const char* text;  // nullptr: ignored
   };
-  const Case statuses[] = {{10, "Resolving name host"}, {21, "Connected to socket address"}, {40, nullptr},
-                           {70, nullptr},  {320, "Response received(320)"}, {999, "Unknown status: 999"}};
+  const Case statuses[] = {{10, "Resolving name host"},
+                           {21, "Connected to socket address"},
+                           {40, nullptr},
+                           {70, nullptr},
+                           {320, "Response received(320)"},
+                           {999, "Unknown status: 999"}};
   for (const Case& c : statuses) {
     bool ignored = false;
     const std::string text = CMyInternetSession::StatusText(c.status, "host", &ignored);
@@ -272,11 +288,14 @@ TEST(InternetSessionTexts, StatusAndErrorTexts) {
       EXPECT_EQ(c.text, text);
     }
   }
-  EXPECT_EQ(" ERROR_INTERNET_TIMEOUT\nThe request has timed out.", CMyInternetSession::GetInternetErrorText(12002));
+  EXPECT_EQ(" ERROR_INTERNET_TIMEOUT\nThe request has timed out.",
+            CMyInternetSession::GetInternetErrorText(12002));
   EXPECT_EQ(" ERROR_INTERNET_EXTENDED_ERROR", CMyInternetSession::GetInternetErrorText(12003));
-  EXPECT_EQ(" ERROR_INTERNET_CONNECTION_ABORTED\nThe connection with the server has been terminated.",
-            CMyInternetSession::GetInternetErrorText(12030));
-  for (int other : {12034, 12100, 500}) EXPECT_EQ(" ", CMyInternetSession::GetInternetErrorText(other));
+  EXPECT_EQ(
+      " ERROR_INTERNET_CONNECTION_ABORTED\nThe connection with the server has been terminated.",
+      CMyInternetSession::GetInternetErrorText(12030));
+  for (int other : {12034, 12100, 500})
+    EXPECT_EQ(" ", CMyInternetSession::GetInternetErrorText(other));
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ TEST(FileVerifier, ListLinesAndChecks) {
   const std::string good = pv::Sha256OfText("new program");
   const std::string list = "# published digests\r\n" + good + "  pvupdate4.EXE\r\n" +
                            pv::Sha256OfText("x").substr(0, 63) + "  Short.dll\n" +
-                           pv::Sha256OfText("y") + "  ../Other.dll\n" + pv::Sha256OfText("z") + "  sub/Other.dll\n" +
-                           pv::Sha256OfText("z") + " *Other.dll\n";
+                           pv::Sha256OfText("y") + "  ../Other.dll\n" + pv::Sha256OfText("z") +
+                           "  sub/Other.dll\n" + pv::Sha256OfText("z") + " *Other.dll\n";
   CFileVerifier verifier;
   ASSERT_TRUE(verifier.LoadList(list));
 

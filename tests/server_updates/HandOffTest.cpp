@@ -79,8 +79,8 @@ TEST_F(HandOff, PVUpdate3IsStartedOnlyForANewerVersionAndAWorkingConnection) {
     bool started;
   };
   const Case cases[] = {
-      {"4.105", 1, 1, true},  {"10.0", 1, 1, true},   {"4.2", 1, 1, false}, {"4.104", 1, 1, false},
-      {"", 1, 1, false},      {"4.105", 1, 3, false}, {"4.105", 2, 1, false},
+      {"4.105", 1, 1, true}, {"10.0", 1, 1, true},   {"4.2", 1, 1, false},   {"4.104", 1, 1, false},
+      {"", 1, 1, false},     {"4.105", 1, 3, false}, {"4.105", 2, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.announced);
@@ -179,7 +179,8 @@ TEST_F(HandOff, RunTimeCheck) {
   EXPECT_EQ(runner.Calls()[0].exe, Prog("PVUpdate4.exe"));
   EXPECT_EQ(runner.Calls()[0].args, (std::vector<std::string>{"1"}));
 
-  Write(Root("windows/WinSxS/x86_Microsoft.VC80.MFC_1fc8b3b9a1e18e3b_8.0.50727.42_x-ww/MFC80.DLL"), "runtime");
+  Write(Root("windows/WinSxS/x86_Microsoft.VC80.MFC_1fc8b3b9a1e18e3b_8.0.50727.42_x-ww/MFC80.DLL"),
+        "runtime");
   EXPECT_EQ(Doc().CheckMFCRuntime(), 0);
   EXPECT_EQ(runner.Calls().size(), 1u);
 }

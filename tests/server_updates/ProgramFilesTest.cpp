@@ -117,8 +117,10 @@ TEST_F(ProgramFiles, BridgeUpdateBacksUpFetchesUnderDocAndRegisters) {
 
   const auto runs = Runs();
   ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0], (std::vector<std::string>{runs[0][0], RegAsmPath(), Prog("PV_SIMSDOTNET.dll"), "/unregister"}));
-  EXPECT_EQ(runs[1], (std::vector<std::string>{runs[1][0], RegAsmPath(), Prog("PV_SIMSDOTNET.dll")}));
+  EXPECT_EQ(runs[0], (std::vector<std::string>{runs[0][0], RegAsmPath(), Prog("PV_SIMSDOTNET.dll"),
+                                               "/unregister"}));
+  EXPECT_EQ(runs[1],
+            (std::vector<std::string>{runs[1][0], RegAsmPath(), Prog("PV_SIMSDOTNET.dll")}));
   EXPECT_EQ(Doc().SIMSAttendance7, 1);
   EXPECT_EQ(Doc().SIMSDOTNETDLL, 1);
 }
@@ -177,7 +179,8 @@ TEST_F(ProgramFiles, RegAsmIsLookedForInBothFrameworkFolders) {
   EXPECT_EQ(Doc().RegisterDotNetDLL("PV_SIMSDOTNET", true), -1);
   ASSERT_EQ(Prompter().Calls().size(), 1u);
   EXPECT_EQ(Prompter().Calls()[0].text,
-            "Unable to find a valid .net framework installation on this machine\n\nPlease ensure SIMS is installed "
+            "Unable to find a valid .net framework installation on this machine\n\nPlease ensure "
+            "SIMS is installed "
             "and working and try again");
 
   InstallFake("RegAsm.exe", RegAsmPath("v1.1.4322"));
@@ -226,13 +229,14 @@ TEST_F(ProgramFiles, BridgeVersionCheck) {
     }
   }
   EXPECT_TRUE(Logged("Updates are disabled"));
-  EXPECT_EQ(Prompter().Calls().back().text, "Parvisto will now closedown - please restart for update to take effect");
+  EXPECT_EQ(Prompter().Calls().back().text,
+            "Parvisto will now closedown - please restart for update to take effect");
   pv::SetMisComponents(nullptr);
 }
 
 TEST_F(ProgramFiles, ProgressoFilesFetchOnlyWhatIsMissing) {
-  for (const char* file : {"Brastow.dll", "Fennimor.exe", "Fennimor.exe.config", "SercoProgresso.dll",
-                           "RestSharp.dll", "NLog.config"})
+  for (const char* file : {"Brastow.dll", "Fennimor.exe", "Fennimor.exe.config",
+                           "SercoProgresso.dll", "RestSharp.dll", "NLog.config"})
     Write(Prog(std::string("Progresso/") + file), "installed");
   Serve("NLog2.dll", "rest logging");
   Publish("NLog2.dll", "rest logging");

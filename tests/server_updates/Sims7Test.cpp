@@ -5,7 +5,8 @@
 namespace {
 
 const char kBoth[] =
-    "<startup useLegacyV2RuntimeActivationPolicy=\"true\"><supportedRuntime version=\"v2.0.50727\"/>"
+    "<startup useLegacyV2RuntimeActivationPolicy=\"true\"><supportedRuntime "
+    "version=\"v2.0.50727\"/>"
     "<supportedRuntime version=\"v4.0\" sku=\".NETFramework,Version=v4.0\"/></startup>";
 const char kFourOnly[] =
     "<startup useLegacyV2RuntimeActivationPolicy=\"true\"><supportedRuntime version=\"v4.0\" "
@@ -31,7 +32,8 @@ TEST(Sims7Launcher, StartupElementGoesAfterTheConfigurationTag) {
   };
   for (const Case& c : cases) {
     std::string result;
-    EXPECT_EQ(CSims7Launcher::InsertStartupElement(c.content, c.simsDotnet4, &result), c.edited) << c.content;
+    EXPECT_EQ(CSims7Launcher::InsertStartupElement(c.content, c.simsDotnet4, &result), c.edited)
+        << c.content;
     EXPECT_EQ(result, c.result);
   }
 }
@@ -41,13 +43,11 @@ TEST(Sims7Launcher, DriveOfTheProgramFolder) {
     std::string folder, root, drive;
   };
   const Case cases[] = {
-      {"D:\\Parvisto", "/r", "D:"},
-      {"/r/d/Parvisto", "/r", "D:"},
-      {"/r/e", "/r", "E:"},
-      {"/r/dd/Parvisto", "/r", "C:"},
-      {"/opt/parvisto", "/r", "C:"},
+      {"D:\\Parvisto", "/r", "D:"},   {"/r/d/Parvisto", "/r", "D:"}, {"/r/e", "/r", "E:"},
+      {"/r/dd/Parvisto", "/r", "C:"}, {"/opt/parvisto", "/r", "C:"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CSims7Launcher::DriveOf(c.folder, c.root), c.drive) << c.folder;
+  for (const Case& c : cases)
+    EXPECT_EQ(CSims7Launcher::DriveOf(c.folder, c.root), c.drive) << c.folder;
 }
 
 class Sims7 : public UpdatesFixture {
@@ -58,7 +58,8 @@ class Sims7 : public UpdatesFixture {
     Doc().SIMSDOTNETDLL = 1;
     Doc().SIMSAttendance7 = 1;
     Doc().m_strProgramFileName = "ParvistoP.exe";
-    Write(Root("windows/SIMS.INI"), "[SETUP]\r\nSIMSDotNetDirectory=C:\\Program Files\\SIMS\\SIMS .net\r\n");
+    Write(Root("windows/SIMS.INI"),
+          "[SETUP]\r\nSIMSDotNetDirectory=C:\\Program Files\\SIMS\\SIMS .net\r\n");
     Doc().m_fnRunCorvasin = [this](const std::string& folder) {
       m_corvasinFolders.push_back(folder);
       return 1;
@@ -80,7 +81,8 @@ TEST_F(Sims7, LauncherRunsPVUpdate4EditsTheConfigurationAndStartsTheHelper) {
   EXPECT_TRUE(Logged("SIMSDotNetDirectory: C:\\Program Files\\SIMS\\SIMS .net"));
   EXPECT_TRUE(Logged("PVupdate4 ran ok"));
   EXPECT_EQ(m_corvasinFolders, (std::vector<std::string>{"C:\\Program Files\\SIMS\\SIMS .net"}));
-  EXPECT_EQ(Read(Prog("parvistosims.exe.config")), std::string("<configuration>") + kBoth + "</configuration>\r\n");
+  EXPECT_EQ(Read(Prog("parvistosims.exe.config")),
+            std::string("<configuration>") + kBoth + "</configuration>\r\n");
   EXPECT_TRUE(Logged("includes supportedRuntime version=v2.0.50727"));
   EXPECT_TRUE(Logged("Config file edit complete"));
   EXPECT_TRUE(Logged("ParvistoSIMS.exe launched OK"));
@@ -104,11 +106,13 @@ TEST_F(Sims7, HelperOffItsDigestIsNotStartedButFetchedAgain) {
 
   EXPECT_TRUE(Logged("ParvistoSIMS.exe FAILED TO LAUNCH - attempting recovery"));
   ASSERT_FALSE(Prompter().Calls().empty());
-  EXPECT_EQ(Prompter().Calls()[0].text,
-            "A problem has occured whilst launching the file " + Prog("ParvistoSIMS.exe") +
-                "\n\nAttempting to fix...\n\nShould this issue not resolve itself, please download this file: \n" +
-                Sim().PlainHostPort() +
-                "\\parvistosims.exe and save to your local Parvisto folder (normally C:\\Parvisto)");
+  EXPECT_EQ(
+      Prompter().Calls()[0].text,
+      "A problem has occured whilst launching the file " + Prog("ParvistoSIMS.exe") +
+          "\n\nAttempting to fix...\n\nShould this issue not resolve itself, please download this "
+          "file: \n" +
+          Sim().PlainHostPort() +
+          "\\parvistosims.exe and save to your local Parvisto folder (normally C:\\Parvisto)");
   EXPECT_FALSE(Logged("Config file edit complete"));
   // The recovery fetched the published helper; only PVUpdate4 ran.
   EXPECT_EQ(Read(Prog("ParvistoSIMS.exe")), FakeProgram("ParvistoSIMS.exe"));
@@ -141,7 +145,8 @@ TEST_F(Sims7, OtherRoutesAndProgramNamesGoOnWithTheStartUp) {
 
 TEST_F(Sims7, ConfigurationEditKeepsLongFilesWholeAndReportsAMissingOne) {
   std::string body;
-  for (int i = 0; i < 200; ++i) body += "  <add key=\"k" + std::to_string(i) + "\" value=\"v\"/>\r\n";
+  for (int i = 0; i < 200; ++i)
+    body += "  <add key=\"k" + std::to_string(i) + "\" value=\"v\"/>\r\n";
   Write(Prog("ParvistoSIMS.exe.config"), "<configuration>\r\n" + body + "</configuration>\r\n");
   Doc().SIMSdotnet4 = 1;
   Doc().EditSIMSHelperConfig(Prog("").substr(0, Prog("").size() - 1));

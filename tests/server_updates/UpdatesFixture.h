@@ -70,7 +70,9 @@ class UpdatesFixture : public ::testing::Test {
   void CloseDocument() { m_doc.reset(); }
 
   std::string Prog(const std::string& name) const { return m_root.File("prog/" + name); }
-  std::string UpdateFile(const std::string& name) const { return m_root.File("prog/Update/" + name); }
+  std::string UpdateFile(const std::string& name) const {
+    return m_root.File("prog/Update/" + name);
+  }
   std::string Root(const std::string& name) const { return m_root.File(name); }
   std::string RecordFile() const { return m_root.File("fake-record.txt"); }
 
@@ -80,16 +82,21 @@ class UpdatesFixture : public ::testing::Test {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
-  static std::string FakeProgram(const std::string& name) { return Read(std::string(PV_FAKES_DIR) + "/" + name); }
+  static std::string FakeProgram(const std::string& name) {
+    return Read(std::string(PV_FAKES_DIR) + "/" + name);
+  }
   // Puts a fake helper program under `name` into a folder, runnable.
   static void InstallFake(const std::string& fake, const std::string& path) {
     fs::create_directories(fs::path(path).parent_path());
-    fs::copy_file(std::string(PV_FAKES_DIR) + "/" + fake, path, fs::copy_options::overwrite_existing);
+    fs::copy_file(std::string(PV_FAKES_DIR) + "/" + fake, path,
+                  fs::copy_options::overwrite_existing);
   }
 
   // Serves `content` as host object `hostFile`; Publish adds the digest of `content` under
   // `savedName` to the host's digest list.
-  void Serve(const std::string& hostFile, const std::string& content) { Write(Root("www/" + hostFile), content); }
+  void Serve(const std::string& hostFile, const std::string& content) {
+    Write(Root("www/" + hostFile), content);
+  }
   void Publish(const std::string& savedName, const std::string& content) {
     m_digests += pv::Sha256OfText(content) + "  " + savedName + "\r\n";
     Write(Root("www/digests.txt"), m_digests);
@@ -105,10 +112,13 @@ class UpdatesFixture : public ::testing::Test {
   // The day log so far.
   std::string Log() const {
     std::string all;
-    for (const auto& entry : fs::directory_iterator(m_root.File("logs"))) all += Read(entry.path().string());
+    for (const auto& entry : fs::directory_iterator(m_root.File("logs")))
+      all += Read(entry.path().string());
     return all;
   }
-  bool Logged(const std::string& text) const { return Log().find("\t" + text + "\r\n") != std::string::npos; }
+  bool Logged(const std::string& text) const {
+    return Log().find("\t" + text + "\r\n") != std::string::npos;
+  }
   bool LogHas(const std::string& part) const { return Log().find(part) != std::string::npos; }
 
   // The runs of the fake programs: the working folder, argv[0] and the arguments.
@@ -127,7 +137,8 @@ class UpdatesFixture : public ::testing::Test {
   }
   // Waits up to five seconds for `count` recorded runs (started programs are not waited for).
   std::vector<std::vector<std::string>> WaitForRuns(size_t count) const {
-    for (int i = 0; i < 250 && Runs().size() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 250 && Runs().size() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return Runs();
   }
   // Waits until the document's background download has left the running state.
