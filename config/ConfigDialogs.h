@@ -1,17 +1,11 @@
 // The configuration, set-up and administration dialogs that the document opens. Each is
-// run modally with the document and leaves what the caller reads in its members.
+// run modally with the document and leaves what the caller reads in its members. The
+// log-in and proxy dialogs are windows of their own (config/ui/).
 #pragma once
 
 #include <string>
 
 class CParvistoPDoc;
-
-class CLogin {
- public:
-  int DoModal(CParvistoPDoc* pDoc);
-  int m_nRefused = 0;  // above 0 when the service rejected the log-in
-  std::string m_strUserName;
-};
 
 class CNewInstall {
  public:
@@ -58,14 +52,8 @@ class CSettingsPage {
   int DoModal(CParvistoPDoc* pDoc, int standalone);
 };
 
-class CProxySettingsDlg {
- public:
-  int DoModal(CParvistoPDoc* pDoc);
-  int m_nProxyType = 1;
-};
-
 class CBrowserDialog {
  public:
-  int DoModal(CParvistoPDoc* pDoc, const std::string& thisVersion,
-              const std::string& latestVersion, int mode);
+  int DoModal(CParvistoPDoc* pDoc, const std::string& thisVersion, const std::string& latestVersion,
+              int mode);
 };
