@@ -10,23 +10,13 @@ void CParvistoPDoc::OnOnlineKnowledgebase() {
 
 void CParvistoPDoc::OnHelpTopics() { Opener().Open(m_strUserGuideURL); }
 
-// The number-trace page knows a few more MIS than the web reports: unknown interface
-// types go as their own number.
-static std::string NumberTraceSystemCode(int interfaceType) {
-  switch (interfaceType) {
-    case 1: return "6";
-    case 2: return "2";
-    case 3: return "3";
-    case 4: return "8";
-    case 6: return "9";
-    case 7: return "8";
-    case 8: return "11";
-    case 9: return "12";
-    case 10: return "13";
-    case 11: return "14";
-    case 12: return "15";
-    default: return std::to_string(interfaceType);
-  }
+// The number-trace page knows two more MIS than the web reports, and any other interface
+// type goes as its own number.
+static std::string NumberTraceSystemCode(const CParvistoPDoc& doc) {
+  if (doc.InterfaceType == 11) return "14";
+  if (doc.InterfaceType == 12) return "15";
+  const std::string code = doc.GetSystemCode();
+  return code.empty() ? std::to_string(doc.InterfaceType) : code;
 }
 
 std::string CParvistoPDoc::NumberTraceURL() const {
@@ -37,7 +27,7 @@ std::string CParvistoPDoc::NumberTraceURL() const {
     query = "HIDSID=" + CleanString(m_strSchID, 1) + "&HID=" + CleanString(m_strSessionHash, 1);
   }
   return "https://" + m_strReportHost + "/redesign2/reports/number_trace.cfm?" + query +
-         "&product=1&system=" + NumberTraceSystemCode(InterfaceType);
+         "&product=1&system=" + NumberTraceSystemCode(*this);
 }
 
 void CParvistoPDoc::OnSearchPhoneNumber() { Opener().Open(NumberTraceURL()); }

@@ -8,6 +8,7 @@
 
 #include "core/BackupDlg.h"
 #include "core/ParvistoPDoc.h"
+#include "core/TextHelpers.h"
 #include "core/SettingsPaths.h"
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
@@ -26,18 +27,6 @@ std::string LocalIsoDate(std::time_t t) {
   char buf[32] = {0};
   std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
   return buf;
-}
-
-// A whole decimal integer and nothing else (no blanks, no sign but a leading "-").
-bool ParseInteger(const std::string& text, long long* value) {
-  if (text.empty() || text.size() > 19) return false;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (!(std::isdigit(static_cast<unsigned char>(text[i])) ||
-          (i == 0 && text[i] == '-' && text.size() > 1)))
-      return false;
-  errno = 0;
-  *value = std::strtoll(text.c_str(), nullptr, 10);
-  return errno == 0;
 }
 
 }  // namespace
@@ -112,7 +101,7 @@ int CParvistoPDoc::DeletePreviousDayTable(const std::string& schoolId) {
   std::string sql = "DELETE * FROM PreviousDay";
   if (!schoolId.empty()) {
     long long id = 0;
-    if (!ParseInteger(schoolId, &id)) {
+    if (!ParseStrictInteger(schoolId, &id)) {
       WriteLog("DeletePreviousDayTable: school id is not a number: " + schoolId);
       m_CurrentDayTable.m_hr = E_INVALIDARG;
       return 1;

@@ -9,6 +9,7 @@
 #include "calllist/ResultTexts.h"
 #include "calllist/DocRuleSettings.h"
 #include "core/ParvistoPDoc.h"
+#include "core/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcTransaction.h"
@@ -23,17 +24,6 @@ std::string FormatLocalDate(std::time_t t) {
   char buf[16] = {0};
   std::strftime(buf, sizeof buf, "%d/%m/%Y", &tm);
   return buf;
-}
-
-bool ParseInteger(const std::string& text, long long* value) {
-  if (text.empty() || text.size() > 19) return false;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (!(std::isdigit(static_cast<unsigned char>(text[i])) ||
-          (i == 0 && text[i] == '-' && text.size() > 1)))
-      return false;
-  errno = 0;
-  *value = std::strtoll(text.c_str(), nullptr, 10);
-  return errno == 0;
 }
 
 bool BeginsWith(const std::string& text, const std::string& start) {
@@ -135,7 +125,8 @@ struct Prepared {
 Prepared Prepare(CParvistoPDoc& doc, CallResultRecord& record, const char* routine) {
   Prepared p;
   if (record.CallID.empty()) record.CallID = "0";
-  if (!ParseInteger(record.CallID, &p.callId) || p.callId < INT32_MIN || p.callId > INT32_MAX) {
+  if (!ParseStrictInteger(record.CallID, &p.callId) || p.callId < INT32_MIN ||
+      p.callId > INT32_MAX) {
     doc.WriteLog(std::string(routine) + ": call id is not a number: " + record.CallID +
                  "; record not stored");
     return p;
@@ -273,7 +264,7 @@ void CParvistoPDoc::AddReportWizardRow(CallResultRecord record) {
   const Prepared p = Prepare(*this, record, "AddReportWizardRow");
   if (!p.ok) return;
   long long count = 0;
-  if (!ParseInteger(record.RunTime, &count)) {
+  if (!ParseStrictInteger(record.RunTime, &count)) {
     WriteLog("AddReportWizardRow: count is not a number: " + record.RunTime + "; record of call " +
              p.callIdText + " not stored");
     return;

@@ -1,5 +1,9 @@
 #include "core/TextHelpers.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
 #include "platform/TextCodec.h"
 
 namespace {
@@ -57,3 +61,14 @@ std::string CleanString(std::string text, int mode) {
 }
 
 std::string QuoteSql(const std::string& value) { return "'" + CleanString(value, 0) + "'"; }
+
+bool ParseStrictInteger(const std::string& text, long long* value) {
+  if (text.empty() || text.size() > 19) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(std::isdigit(static_cast<unsigned char>(text[i])) ||
+          (i == 0 && text[i] == '-' && text.size() > 1)))
+      return false;
+  errno = 0;
+  *value = std::strtoll(text.c_str(), nullptr, 10);
+  return errno == 0;
+}

@@ -13,3 +13,7 @@ std::string CleanString(std::string text, int mode);
 // `value` cleaned for SQL (mode 0) and put between apostrophes: the one form in which
 // outside text enters a statement built as text.
 std::string QuoteSql(const std::string& value);
+
+// A whole decimal integer and nothing else (no blanks, no sign but a leading "-"): values
+// from the service go into statements only when they read this way.
+bool ParseStrictInteger(const std::string& text, long long* value);

@@ -11,6 +11,7 @@
 #include "pupildialogs/PupilDialogs.h"
 #include "reports/ReportDialogs.h"
 #include "core/MyCommandLineInfo.h"
+#include "core/TextHelpers.h"
 #include "platform/ProcessRunner.h"
 #include "tests/core/DocFixture.h"
 
@@ -202,6 +203,35 @@ TEST(CoreDocument, AttendanceCodesAndLessonMappingsThroughTheDocument) {
   const std::string log = ReadLogs(f.Prog("Logs"));
   EXPECT_NE(log.find("Rejected Mapping In: P2 Name: "), std::string::npos);
   EXPECT_NE(log.find("Max Lessons: 0"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CoreDocument, StrictIntegersFromTheService) {
+  struct Case {
+    const char* text;
+    bool ok;
+    long long value;
+  } cases[] = {{"5001", true, 5001},
+               {"-7", true, -7},
+               {"0", true, 0},
+               {"", false, 0},
+               {"-", false, 0},
+               {" 12", false, 0},
+               {"12 ", false, 0},
+               {"1e3", false, 0},
+               {"+4", false, 0},
+               {"5;DROP", false, 0},
+               {"99999999999999999999", false, 0}};
+  for (const Case& c : cases) {
+    long long value = 0;
+    EXPECT_EQ(ParseStrictInteger(c.text, &value), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
 }
 
 }  // namespace
