@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "calllist/CallRuleSettings.h"
@@ -23,6 +24,26 @@ class ClosedDatabaseUpdater : public calllist::RewriteUpdater {
  public:
   bool RunUpdate(const calllist::RewriteStatement&) override { return false; }
 };
+
+// Runs `work` with an updater on the local database inside one transaction, or with one
+// whose every update fails when the database is not open; its log lines go to the day log.
+void RunRewriteRules(
+    CParvistoPDoc& doc,
+    const std::function<void(calllist::RewriteUpdater&, calllist::RuleLog&)>& work) {
+  calllist::RuleLog ruleLog;
+  OdbcSession* session = doc.GetLocalSession();
+  if (session != nullptr) {
+    OdbcTransaction transaction(*session);
+    calllist::DbRewriteUpdater updater(*session, doc.SchID,
+                                       [&ruleLog](const std::string& l) { ruleLog.push_back(l); });
+    work(updater, ruleLog);
+    transaction.Commit();
+  } else {
+    ClosedDatabaseUpdater updater;
+    work(updater, ruleLog);
+  }
+  for (const std::string& line : ruleLog) doc.WriteLog(line);
+}
 
 }  // namespace
 
@@ -79,19 +100,9 @@ int CParvistoPDoc::ReadLDetailRewriteINI() {
 
   calllist::DetailRewriteTable rules;
   std::copy(std::begin(m_DetailRewriteRules), std::end(m_DetailRewriteRules), rules.begin());
-  calllist::RuleLog ruleLog;
-  OdbcSession* session = GetLocalSession();
-  if (session != nullptr) {
-    OdbcTransaction transaction(*session);
-    calllist::DbRewriteUpdater updater(*session, SchID,
-                                       [&ruleLog](const std::string& l) { ruleLog.push_back(l); });
+  RunRewriteRules(*this, [&](calllist::RewriteUpdater& updater, calllist::RuleLog& ruleLog) {
     calllist::ReadLDetailRewriteINI(length > 0, text, rules, updater, ruleLog);
-    transaction.Commit();
-  } else {
-    ClosedDatabaseUpdater updater;
-    calllist::ReadLDetailRewriteINI(length > 0, text, rules, updater, ruleLog);
-  }
-  for (const std::string& line : ruleLog) WriteLog(line);
+  });
   std::copy(rules.begin(), rules.end(), std::begin(m_DetailRewriteRules));
 
   // After a read error the file stays open until the document releases its files.
@@ -106,17 +117,7 @@ int CParvistoPDoc::ReadLDetailRewriteINI() {
 void CParvistoPDoc::ApplyDetailRewriteRules() {
   calllist::DetailRewriteTable rules;
   std::copy(std::begin(m_DetailRewriteRules), std::end(m_DetailRewriteRules), rules.begin());
-  calllist::RuleLog ruleLog;
-  OdbcSession* session = GetLocalSession();
-  if (session != nullptr) {
-    OdbcTransaction transaction(*session);
-    calllist::DbRewriteUpdater updater(*session, SchID,
-                                       [&ruleLog](const std::string& l) { ruleLog.push_back(l); });
+  RunRewriteRules(*this, [&](calllist::RewriteUpdater& updater, calllist::RuleLog& ruleLog) {
     calllist::ApplyDetailRewriteRules(rules, updater, ruleLog);
-    transaction.Commit();
-  } else {
-    ClosedDatabaseUpdater updater;
-    calllist::ApplyDetailRewriteRules(rules, updater, ruleLog);
-  }
-  for (const std::string& line : ruleLog) WriteLog(line);
+  });
 }

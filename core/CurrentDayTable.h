@@ -4,21 +4,20 @@
 
 #include "core/TableObject.h"
 
-#define PV_CURRENTDAY_COLUMNS(I, T, D)                                                            \
-  I(CallID)                                                                                       \
-  T(ContactFirstName, 51) T(ContactLastName, 51) T(ContactTitle, 21) T(DayPhone, 21)              \
-      T(Forename, 51) T(Marks, 21) T(RecID, 51) T(Relationship1, 51) I(SchoolID) T(Session, 21)   \
-          T(Status, 51) T(Surname, 51) I(TempTableID) T(TimeAdded, 21) T(Yr_Reg, 51)              \
-              T(Response1, 51) T(Response2, 51) T(DateExpected, 51) T(Phone2, 21) T(Phone3, 21)   \
-                  T(Phone4, 21) T(Phone5, 21) T(ContactFirstName2, 51) T(ContactLastName2, 51)    \
-                      T(ContactTitle2, 21) T(Email, 76) I(Block1) I(Block2) I(Block3) I(Block4)   \
-                          I(Block5) T(MsgPath, 121) T(TextMessage, 351) T(Yr, 26) T(Reg, 26)      \
-                              T(TimeResponse, 21) T(LastNo, 21) T(Relationship2, 51)              \
-                                  T(ParRecID, 51) T(House, 51) T(LastAbsent, 26) I(Language)      \
-                                      T(MotherTongue, 51) T(TextReplyNo, 21) I(Block6)            \
-                                          T(Phone1Desc, 51) T(Phone2Desc, 51) T(Phone3Desc, 51)   \
-                                              T(Phone4Desc, 51) T(Phone5Desc, 51) I(MonitorGroup) \
-                                                  T(EmailDesc, 51) I(MinsLate)
+// clang-format off
+#define PV_CURRENTDAY_COLUMNS(I, T, D)                                                      \
+  I(CallID) T(ContactFirstName, 51) T(ContactLastName, 51) T(ContactTitle, 21)             \
+  T(DayPhone, 21) T(Forename, 51) T(Marks, 21) T(RecID, 51) T(Relationship1, 51)           \
+  I(SchoolID) T(Session, 21) T(Status, 51) T(Surname, 51) I(TempTableID) T(TimeAdded, 21)  \
+  T(Yr_Reg, 51) T(Response1, 51) T(Response2, 51) T(DateExpected, 51) T(Phone2, 21)        \
+  T(Phone3, 21) T(Phone4, 21) T(Phone5, 21) T(ContactFirstName2, 51)                       \
+  T(ContactLastName2, 51) T(ContactTitle2, 21) T(Email, 76) I(Block1) I(Block2) I(Block3)  \
+  I(Block4) I(Block5) T(MsgPath, 121) T(TextMessage, 351) T(Yr, 26) T(Reg, 26)            \
+  T(TimeResponse, 21) T(LastNo, 21) T(Relationship2, 51) T(ParRecID, 51) T(House, 51)      \
+  T(LastAbsent, 26) I(Language) T(MotherTongue, 51) T(TextReplyNo, 21) I(Block6)           \
+  T(Phone1Desc, 51) T(Phone2Desc, 51) T(Phone3Desc, 51) T(Phone4Desc, 51)                  \
+  T(Phone5Desc, 51) I(MonitorGroup) T(EmailDesc, 51) I(MinsLate)
+// clang-format on
 
 struct CCurrentDayRecord {
   static constexpr size_t kColumns = 54;

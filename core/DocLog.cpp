@@ -33,13 +33,13 @@ void CParvistoPDoc::LogSettings() {
   SettingsList list;
   for (const auto* keys : {&CentralSettingKeys(), &LocalSettingKeys()}) {
     for (const SettingKey& k : *keys) {
-      if ((k.Flags & kSettingPassword) || IsPasswordSettingKey(k.Name)) continue;
+      if ((k.Flags & kSettingPassword) || IsPasswordKey(k.Name)) continue;
       if (k.IsInt())
         list.emplace_back(k.Name, std::to_string(this->*k.IntMember));
       else if (k.TextMember)
         list.emplace_back(k.Name, this->*k.TextMember);
-      else if (k.Name[0] == 'C' && !k.TextDefault)
-        list.emplace_back(k.Name, std::to_string(C[k.IntDefault]));
+      else if (k.ColumnWidthIndex() >= 0)
+        list.emplace_back(k.Name, std::to_string(C[k.ColumnWidthIndex()]));
     }
   }
   for (const std::string& line : BuildSettingsDump(list)) WriteLog(line);

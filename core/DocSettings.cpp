@@ -189,8 +189,8 @@ static void WriteTableKeys(CParvistoPDoc& doc, const std::vector<SettingKey>& ke
   for (const SettingKey& k : keys) {
     if (k.Flags & kSettingReadOnly) continue;
     if (skip && std::strcmp(k.Name, skip) == 0) continue;
-    if (k.Name[0] == 'C' && !k.IsInt() && !k.TextMember) {
-      doc.WriteINIInt(k.Name, doc.C[k.IntDefault], file);
+    if (k.ColumnWidthIndex() >= 0) {
+      doc.WriteINIInt(k.Name, doc.C[k.ColumnWidthIndex()], file);
     } else if (k.IsInt()) {
       doc.WriteINIInt(k.Name, doc.*k.IntMember, file);
     } else if (k.TextMember) {

@@ -75,6 +75,12 @@ class RowValues {
     columns_.push_back(column);
     params_.push_back(OdbcParam::Int(value));
   }
+  // The five telephone numbers and the e-mail address of a call record.
+  void Contacts(const CallResultRecord& r) {
+    static const char* const kPhones[5] = {"DayPhone", "Phone2", "Phone3", "Phone4", "Phone5"};
+    for (int i = 0; i < 5; ++i) Text(kPhones[i], r.Telephone[i]);
+    Text("Email", r.Email);
+  }
 
   std::string InsertSql() const {
     std::string names, marks;
@@ -211,12 +217,7 @@ void InsertResult(CParvistoPDoc& doc, const char* routine, const char* table,
   v.Text("ContactTitle2", r.Title2);
   v.Text("ContactFirstName2", r.Parent2FirstName);
   v.Text("ContactLastName2", r.Parent2LastName);
-  v.Text("DayPhone", r.Telephone[0]);
-  v.Text("Phone2", r.Telephone[1]);
-  v.Text("Phone3", r.Telephone[2]);
-  v.Text("Phone4", r.Telephone[3]);
-  v.Text("Phone5", r.Telephone[4]);
-  v.Text("Email", r.Email);
+  v.Contacts(r);
   v.Text("Status", m.status);
   v.Text("Response1", m.response);
   v.Text("MsgPath", r.MsgPath);
@@ -370,12 +371,7 @@ void CParvistoPDoc::StorePreviousDayResult(CallResultRecord record) {
     v.Text("DateExpected", record.DateExpected);
     v.Int("Language", record.LanguageID);
     v.Text("Session", record.Session);
-    v.Text("DayPhone", record.Telephone[0]);
-    v.Text("Phone2", record.Telephone[1]);
-    v.Text("Phone3", record.Telephone[2]);
-    v.Text("Phone4", record.Telephone[3]);
-    v.Text("Phone5", record.Telephone[4]);
-    v.Text("Email", record.Email);
+    v.Contacts(record);
     v.Text("Marks", record.Marks);
     std::vector<OdbcParam> params = v.Params();
     params.push_back(OdbcParam::Text(pupil));

@@ -3,17 +3,17 @@
 
 #include "core/TableObject.h"
 
-#define PV_PREVIOUSDAY_COLUMNS(I, T, D)                                                         \
-  I(CallID)                                                                                     \
-  T(ContactFirstName, 51) T(ContactLastName, 51) T(ContactTitle, 51) T(DayPhone, 51)            \
-      T(Forename, 51) T(Marks, 51) T(RecID, 51) T(Relationship, 51) I(SchoolID) T(Session, 51)  \
-          T(Status, 51) T(Surname, 51) I(TempTableID) T(TimeAdded, 51) T(Yr_Reg, 51)            \
-              T(Response1, 51) T(Response2, 176) T(DateExpected, 51) T(ContactFirstName2, 51)   \
-                  T(ContactLastName2, 51) T(ContactTitle2, 51) T(Phone2, 51) T(Phone3, 51)      \
-                      T(Phone4, 51) T(Phone5, 51) T(Email, 51) I(Block1) I(Block2) I(Block3)    \
-                          I(Block4) I(Block5) T(MsgPath, 121) T(TextMessage, 351) T(Yr, 26)     \
-                              T(Reg, 26) T(TimeResponse, 51) T(LastNo, 51) T(House, 51) D(Date) \
-                                  I(Language) I(Block6)
+// clang-format off
+#define PV_PREVIOUSDAY_COLUMNS(I, T, D)                                                     \
+  I(CallID) T(ContactFirstName, 51) T(ContactLastName, 51) T(ContactTitle, 51)             \
+  T(DayPhone, 51) T(Forename, 51) T(Marks, 51) T(RecID, 51) T(Relationship, 51)            \
+  I(SchoolID) T(Session, 51) T(Status, 51) T(Surname, 51) I(TempTableID) T(TimeAdded, 51)  \
+  T(Yr_Reg, 51) T(Response1, 51) T(Response2, 176) T(DateExpected, 51)                     \
+  T(ContactFirstName2, 51) T(ContactLastName2, 51) T(ContactTitle2, 51) T(Phone2, 51)      \
+  T(Phone3, 51) T(Phone4, 51) T(Phone5, 51) T(Email, 51) I(Block1) I(Block2) I(Block3)     \
+  I(Block4) I(Block5) T(MsgPath, 121) T(TextMessage, 351) T(Yr, 26) T(Reg, 26)             \
+  T(TimeResponse, 51) T(LastNo, 51) T(House, 51) D(Date) I(Language) I(Block6)
+// clang-format on
 
 struct CPreviousDayRecord {
   static constexpr size_t kColumns = 42;

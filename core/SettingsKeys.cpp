@@ -1,8 +1,5 @@
 #include "core/SettingsKeys.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace {
 using S = CDocSettings;
 }  // namespace
@@ -185,15 +182,6 @@ const SettingKey* FindSettingKey(const std::string& name) {
     for (const SettingKey& k : *list)
       if (name == k.Name) return &k;
   return nullptr;
-}
-
-bool IsPasswordSettingKey(const std::string& key) {
-  std::string k(key);
-  std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const char* name :
-       {"proxypw", "servicepw", "sqlpwd", "e1pw", "g2pw", "simsqlpassword", "schpw", "demopw"})
-    if (k == name) return true;
-  return false;
 }
 
 int MISKindFromInterfaceType(int interfaceType) {

@@ -24,6 +24,10 @@ struct SettingKey {
   unsigned Flags;
 
   bool IsInt() const { return IntMember != nullptr; }
+  // The call-list column whose width the key holds (C0 to C18), or -1.
+  int ColumnWidthIndex() const {
+    return !IntMember && !TextMember && !TextDefault ? IntDefault : -1;
+  }
 };
 
 const std::vector<SettingKey>& CentralSettingKeys();
@@ -31,9 +35,6 @@ const std::vector<SettingKey>& LocalSettingKeys();
 
 // The key of either file with that name (central first), or nullptr.
 const SettingKey* FindSettingKey(const std::string& name);
-
-// True for the keys whose values are passwords (never written to the log).
-bool IsPasswordSettingKey(const std::string& key);
 
 // The MIS kind that every MIS code branches on, from InterfaceType.
 int MISKindFromInterfaceType(int interfaceType);

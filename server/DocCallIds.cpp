@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/ParvistoPDoc.h"
+#include "core/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
@@ -15,11 +16,9 @@ const char kVersionText[] = "4.104";
 
 // A whole decimal number without sign, blanks or other characters, that fits 32 bits.
 bool ParseId(const std::string& text, int64_t* value) {
-  if (text.empty() || text.size() > 10) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  const long long v = std::strtoll(text.c_str(), nullptr, 10);
-  if (v > INT32_MAX) return false;
+  long long v = 0;
+  if (text.size() > 10 || !ParseStrictInteger(text, &v) || text[0] == '-' || v > INT32_MAX)
+    return false;
   *value = v;
   return true;
 }

@@ -57,6 +57,25 @@ int CParvistoPDoc::TestInternetConnection() {
     if (hasWindow) MessageBox(text, caption, MB_OK | MB_ICONWARNING);
   };
 
+  auto noReply = [&](const Probe& first) {
+    show(kResponseBox + std::to_string(first.error));
+    WriteLog(kResponseLog + std::to_string(first.error));
+    return 1;
+  };
+  // A probe that did not answer 200 gets one more try; its failure is shown and logged.
+  auto secondAttempt = [&](HttpConnection& probe) {
+    Probe second = Send(probe);
+    if (!second.replied) {
+      show(kResponseBox + std::to_string(second.error));
+      WriteLog("2nd attempt " + std::string(kResponseLog) + std::to_string(second.error));
+    }
+    if (second.replied && second.status != "200") {
+      show(kResponseBox + second.status);
+      WriteLog("2nd attempt: " + std::string(kResponseLog) + second.status);
+    }
+    return second.status;
+  };
+
   HttpSettings settings;
   settings.userAgent = "Parvisto";
   settings.connectTimeoutMs = static_cast<long>(Timeout) * 1000L;
@@ -92,16 +111,7 @@ int CParvistoPDoc::TestInternetConnection() {
     if (status == "200") {
       WriteLog("Connnection OK");
     } else {
-      Probe second = Send(probe);
-      if (!second.replied) {
-        show(kResponseBox + std::to_string(second.error));
-        WriteLog("2nd attempt " + std::string(kResponseLog) + std::to_string(second.error));
-      }
-      status = second.status;
-      if (second.replied && status != "200") {
-        show(kResponseBox + status);
-        WriteLog("2nd attempt: " + std::string(kResponseLog) + status);
-      }
+      status = secondAttempt(probe);
     }
   } else if (ProxyType == 1) {
     settings.proxyMode = HttpProxyMode::System;
@@ -109,11 +119,7 @@ int CParvistoPDoc::TestInternetConnection() {
     settings.proxyPassword = ProxyPW;
     HttpConnection probe(BaseUrl, false, 0, settings);
     Probe first = Send(probe);
-    if (!first.replied) {
-      show(kResponseBox + std::to_string(first.error));
-      WriteLog(kResponseLog + std::to_string(first.error));
-      return 1;
-    }
+    if (!first.replied) return noReply(first);
     if (HoldsWord(first.page, "denied")) WriteLog("Access Denied");
     if (HoldsFilterWord(first.page)) {
       WriteLog("Logon Dlg");
@@ -123,26 +129,13 @@ int CParvistoPDoc::TestInternetConnection() {
     if (status == "200") {
       WriteLog("Connection OK");
     } else {
-      Probe second = Send(probe);
-      if (!second.replied) {
-        show(kResponseBox + std::to_string(second.error));
-        WriteLog("2nd attempt " + std::string(kResponseLog) + std::to_string(second.error));
-      }
-      status = second.status;
-      if (second.replied && status != "200") {
-        show(kResponseBox + status);
-        WriteLog("2nd attempt: " + std::string(kResponseLog) + status);
-      }
+      status = secondAttempt(probe);
     }
   } else {
     settings.proxyMode = HttpProxyMode::Direct;
     HttpConnection probe(BaseUrl, false, 0, settings);
     Probe first = Send(probe);
-    if (!first.replied) {
-      show(kResponseBox + std::to_string(first.error));
-      WriteLog(kResponseLog + std::to_string(first.error));
-      return 1;
-    }
+    if (!first.replied) return noReply(first);
     if (HoldsFilterWord(first.page)) {
       WriteLog("Logon Dlg");
       Opener().Open(target);

@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <climits>
-#include <cstdlib>
 
+#include "core/TextHelpers.h"
 #include "platform/HttpConnection.h"
 #include "platform/TextCodec.h"
 
@@ -54,13 +54,8 @@ bool ReadReplyCode(const std::string& reply, int* code, std::string* text) {
   if (close == std::string::npos) return false;
   const std::string between = tail.substr(open + 1, close - open - 1);
   if (text) *text = between;
-  size_t i = 0;
-  if (!between.empty() && between[0] == '-') i = 1;
-  if (i >= between.size()) return false;
-  for (size_t k = i; k < between.size(); ++k)
-    if (!std::isdigit(static_cast<unsigned char>(between[k]))) return false;
-  const long long value = std::strtoll(between.c_str(), nullptr, 10);
-  if (value < INT_MIN || value > INT_MAX) return false;
+  long long value = 0;
+  if (!ParseStrictInteger(between, &value) || value < INT_MIN || value > INT_MAX) return false;
   *code = static_cast<int>(value);
   return true;
 }
