@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "cmis/CMIS.h"
 #include "config/ConfigDialogs.h"
 #include "controls/HMXStatic.h"
@@ -114,6 +116,55 @@ TEST(CoreDocument, EditStreamFromStringHandsOutInPieces) {
   long done = 0;
   EditStreamOutToString(reinterpret_cast<EditStreamCookie>(&out), buffer, 2, &done);
   EXPECT_EQ(out, "89");
+}
+
+// Only the second view (the call list) is refilled; the Quick Launch pane and any
+// further view are left alone.
+TEST(CoreDocument, RefreshViewsRefillsOnlyTheCallList) {
+  struct CountingView : IDocView {
+    int fills = 0;
+    std::string filter = "unset";
+    void FillList(const std::string& f) override {
+      ++fills;
+      filter = f;
+    }
+  };
+  for (size_t views : {0u, 1u, 2u, 3u}) {
+    DocFixture f;
+    std::vector<CountingView> list(views);
+    for (CountingView& v : list) f.Doc().AddView(&v);
+    f.Doc().RefreshViews();
+    for (size_t i = 0; i < views; ++i) {
+      EXPECT_EQ(list[i].fills, i == 1 ? 1 : 0) << views << " views, view " << i;
+    }
+    if (views >= 2) {
+      EXPECT_EQ(list[1].filter, "");
+    }
+  }
+}
+
+TEST(CoreDocument, EditStreamsThroughFiles) {
+  DocFixture f;
+  const std::string path = f.Prog("stream.rtf");
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  unsigned char text[] = "{\\rtf1 Dear parent}";
+  long done = 0;
+  EditStreamOutToFile(reinterpret_cast<EditStreamCookie>(out), text, 10, &done);
+  EditStreamOutToFile(reinterpret_cast<EditStreamCookie>(out), text + 10, 9, &done);
+  EXPECT_EQ(done, 9);
+  std::fclose(out);
+
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  unsigned char buffer[8];
+  std::string read;
+  do {
+    EXPECT_EQ(EditStreamInFromFile(reinterpret_cast<EditStreamCookie>(in), buffer, 8, &done), 0u);
+    read.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(done));
+  } while (done > 0);
+  std::fclose(in);
+  EXPECT_EQ(read, "{\\rtf1 Dear parent}");
 }
 
 TEST(CoreDocument, ClosingAfterAProgramDownloadStartsPVUpdate5) {

@@ -144,7 +144,6 @@ TEST(CoreSettings, PasswordsAreScrambledInTheFilesAndPlainInTheDocument) {
   ASSERT_EQ(stat(f.DriveS("Data/Parvisto/PVCentralSettings42.INI").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  DocFixture::Read(f.Prog("PVLocalSettings.INI"));
   CParvistoPDoc again;
   again.SetProgramFolder(doc.m_strProgramFolder);
   again.SetPrompter(&f.Prompter());
