@@ -62,6 +62,28 @@ std::string GetProfileString(const std::string& section, const std::string& key,
   return GetPrivateProfileString(section, key, def, GetProfileFile(), kProfileBufferSize);
 }
 
+bool GetProfileBinary(const std::string& section, const std::string& key,
+                      std::vector<unsigned char>& bytes) {
+  bytes.clear();
+  const std::string text = GetProfileString(section, key, "");
+  if (text.empty() || text.size() % 2 != 0) return false;
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int high = nibble(text[i]), low = nibble(text[i + 1]);
+    if (high < 0 || low < 0) {
+      bytes.clear();
+      return false;
+    }
+    bytes.push_back(static_cast<unsigned char>(high * 16 + low));
+  }
+  return true;
+}
+
 bool WriteProfileInt(const std::string& section, const std::string& key, int value) {
   return WriteProfileString(section, key, std::to_string(value));
 }
