@@ -11,6 +11,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -83,6 +85,23 @@ void DropConnection(const httplib::Request& req) {
   closedir(dir);
 }
 
+// The HTTP library refuses form bodies above 8,192 bytes with 413 when it reads them
+// itself (a limit built into it); an upload document is far larger. A handler that
+// reads the body through the content reader gets it whole at any size.
+httplib::Server::HandlerWithContentReader WithBody(
+    std::function<void(const httplib::Request&, httplib::Response&)> handler) {
+  return [handler](const httplib::Request& req, httplib::Response& res,
+                   const httplib::ContentReader& reader) {
+    httplib::Request full = req;
+    full.body.clear();
+    reader([&full](const char* data, size_t length) {
+      full.body.append(data, length);
+      return true;
+    });
+    handler(full, res);
+  };
+}
+
 std::string MethodOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -133,12 +152,18 @@ void ServiceSimulator::Stop() {
 }
 
 void ServiceSimulator::Route(httplib::Server& server) {
+  // Without Nagle's delay: a reply written in two pieces would otherwise wait for the
+  // client's delayed acknowledgement, about 40 ms a request. Accepted sockets inherit
+  // the option from the listening one.
+  server.set_tcp_nodelay(true);
+  server.set_payload_max_length(std::numeric_limits<size_t>::max());
   server.Get(R"(/__control/.*)",
              [this](const httplib::Request& req, httplib::Response& res) { Control(req, res); });
-  server.Post(R"(/__control/.*)",
-              [this](const httplib::Request& req, httplib::Response& res) { Control(req, res); });
-  server.Post(R"(.*)",
-              [this](const httplib::Request& req, httplib::Response& res) { Service(req, res); });
+  server.Post(R"(/__control/.*)", WithBody([this](const httplib::Request& req,
+                                                  httplib::Response& res) { Control(req, res); }));
+  server.Post(R"(.*)", WithBody([this](const httplib::Request& req, httplib::Response& res) {
+                Service(req, res);
+              }));
   server.Get(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) {
     if (ApplyFailure(req, res, {})) return;
     ServeFile(req, res);

@@ -72,6 +72,7 @@ void SimState::SetDefaults() {
              {"contact_amended", ""}};
   calls_.clear();
   nextCallId_ = 5001;
+  adminFailures_ = 0;
   users_.clear();
   results_.clear();
   absent_.clear();
@@ -443,9 +444,14 @@ SimState::Reply SimState::AdminLogin(const FormBody& form) {
   std::string school = values_["school_id"];
   bool schoolOk = school == "0" || school.empty() || form.Get("SchoolID") == school;
   const std::string& password = values_["admin_password"];
-  if (schoolOk && !password.empty() && form.Get("Pass") == Lower(password))
+  if (!schoolOk || password.empty()) return Reply{200, ReplyWriter::Code("0")};
+  if (form.Get("Pass") == Lower(password)) {
+    adminFailures_ = 0;
     return Reply{200, ReplyWriter::Code(NewHash())};
-  return Reply{200, ReplyWriter::Code("0")};
+  }
+  // A wrong password of a known school counts its tries as a user's does.
+  ++adminFailures_;
+  return Reply{200, ReplyWriter::Code(adminFailures_ > 5 ? "7" : std::to_string(adminFailures_))};
 }
 
 std::string SimState::CallsListing() const {

@@ -92,6 +92,7 @@ class SimState {
   std::vector<Call> calls_;
   int nextCallId_ = 5001;
   std::map<std::string, User> users_;
+  int adminFailures_ = 0;
   std::vector<std::pair<int, Fields>> results_;
   std::map<std::string, std::pair<std::string, std::string>> absent_;
   std::vector<Fields> languages_;

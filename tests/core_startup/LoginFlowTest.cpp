@@ -180,7 +180,7 @@ TEST_F(CoreLoginFlow, DialogAttempts) {
     const int wrong = c.failures < 0 ? 8 : c.failures;
     for (int i = 0; i < wrong; ++i) {
       PushLogin("42", "wrong" + std::to_string(i), c.user);
-      if (!c.user.empty()) Prompter().Push(IDOK);  // the "Invalid password" message
+      Prompter().Push(IDOK);  // the "Invalid password" message, for a user and the admin
     }
     if (c.failures >= 0) PushLogin("42", right, c.user);
     EXPECT_EQ(Doc().OnNewDocument(), c.result) << Trace();
@@ -191,6 +191,8 @@ TEST_F(CoreLoginFlow, DialogAttempts) {
       sawFailureFocus =
           sawFailureFocus || (call.name == "CLogin" && call.fields.at("FailureCode") == "2");
     EXPECT_EQ(sawFailureFocus, c.dialogs > 1);
+    // A wrong password is answered with the tries so far, for the admin as for a user.
+    EXPECT_EQ(WasAsked("Invalid password\nPlease check and try again"), c.failures != 0);
   }
 }
 

@@ -152,6 +152,33 @@ TEST_F(ServiceSimTest, UploadGivesIdsAndResultsCarryThem) {
       std::string::npos);
 }
 
+// A school's morning upload runs to hundreds of kilobytes: the whole form body reaches
+// the service, however large (the HTTP library alone stops form bodies at 8 KB).
+TEST_F(ServiceSimTest, LargeFormBodiesArriveWhole) {
+  std::string rows;
+  const int kRows = 1500;
+  for (int i = 1; i <= kRows; ++i)
+    rows += "<z:row DOSRecID='" + std::to_string(i) + "' RecID='R" + std::to_string(i) +
+            "' Forename='Pupil' Surname='Number " + std::to_string(i) + "' SchoolID='1234'/>";
+  std::string body = "xmlMsg=<xml xmlns:rs='r' xmlns:z='z'><rs:data>" + rows +
+                     "</rs:data><OtherInfo SchoolID='1234'/></xml>&InterfaceID=3";
+  ASSERT_GT(body.size(), 100000u);
+  auto up = Call("AddCallNewSP", body);
+  ASSERT_EQ(up.status, 200);
+  EXPECT_NE(up.body.find("<ClientRecID>" + std::to_string(kRows) + "</ClientRecID><call_ID>" +
+                         std::to_string(5000 + kRows) + "</call_ID>"),
+            std::string::npos);
+  EXPECT_EQ(sim_->Calls().size(), static_cast<size_t>(kRows));
+  auto requests = sim_->Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].body, body);
+  // The control paths take large bodies as well.
+  std::string big(20000, 'x');
+  ASSERT_TRUE(sim_->AddResult({{"call_ID", "5001"}, {"reply", big}}));
+  EXPECT_NE(Call("GetResp", "ID=1234&start=2000-01-01&end=2100-12-31&group=&param=").body.find(big),
+            std::string::npos);
+}
+
 TEST_F(ServiceSimTest, CodeRepliesSurviveTheTailReaders) {
   struct Case {
     const char* method;
@@ -189,7 +216,9 @@ TEST_F(ServiceSimTest, LogInUsersAndAdministrator) {
       {"CheckUserPWHash", "SchoolID=9999&UserName=jsmith&Pass=pw1", "10"},
       {"CheckUserPWHash", "SchoolID=1234&UserName=old&Pass=pw2", "98"},
       {"CheckAdminUserPWHash", "SchoolID=1234&Pass=secret", nullptr},
-      {"CheckAdminUserPWHash", "SchoolID=1234&Pass=Secret", "0"},
+      {"CheckAdminUserPWHash", "SchoolID=1234&Pass=Secret", "1"},
+      {"CheckAdminUserPWHash", "SchoolID=1234&Pass=Secret", "2"},
+      {"CheckAdminUserPWHash", "SchoolID=9999&Pass=secret", "0"},
   };
   for (const auto& c : cases) {
     std::string got = CodeFromTail(Call(c.method, c.body).body, 50);
