@@ -167,10 +167,10 @@ TEST_F(AppStart, RefusedOrCancelledLogInEndsTheProgram) {
     std::string answers;
     std::vector<std::string> args;
   } cases[] = {
-      // Without user accounts four attempts are allowed.
+      // Without user accounts four attempts are allowed; each wrong one is told.
       {"four wrong passwords",
-       "IDOK SchoolID=42;Password=nope\nIDOK SchoolID=42;Password=nope\n"
-       "IDOK SchoolID=42;Password=nope\nIDOK SchoolID=42;Password=nope\n",
+       "IDOK SchoolID=42;Password=nope\nIDOK\nIDOK SchoolID=42;Password=nope\nIDOK\n"
+       "IDOK SchoolID=42;Password=nope\nIDOK\nIDOK SchoolID=42;Password=nope\nIDOK\n",
        {}},
       {"cancelled", "IDCANCEL\n", {}},
       {"wrong school on the command line", "", {"/un:admin", "/pw:Secret1", "/sc:43"}},
