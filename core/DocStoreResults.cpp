@@ -40,20 +40,6 @@ size_t ColumnWidth(const std::string& table, const std::string& column) {
   return 50;
 }
 
-// Cuts a UTF-8 text to `width` characters.
-std::string CutToCharacters(const std::string& text, size_t width, bool* cut) {
-  size_t chars = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (chars == width) {
-      *cut = true;
-      return text.substr(0, i);
-    }
-    ++chars;
-  }
-  return text;
-}
-
 // The named values of one statement; each text is kept within its column so that the
 // row is stored rather than refused, with a log line for every cut.
 class RowValues {

@@ -64,6 +64,7 @@ void CParvistoPDoc::ClearCallResult() {
   m_CallResult = CallResultRecord();
   m_CallResult.CallTime = "-";
   m_CallResult.ResponseDate = "-";
+  m_CallResult.ResponseTime = "-";
   m_CallResult.TxtSent = "0";
 }
 

@@ -235,8 +235,6 @@ class CParvistoPDoc : public CDocSettings {
   int GetMotherTongue();
   int GetLastAbsent();
   int GetLastAbsentMSXML();
-  int GetResponsesXML(int method, const std::string& from, const std::string& to);
-  int GetResponseXML(int method, const std::string& from, const std::string& to);
   int GetVersionXML(const std::string& kind);
   void OnSendReceive();
   void OnUpdateScreen();
@@ -291,6 +289,20 @@ class CParvistoPDoc : public CDocSettings {
   // The document's download object (its state is m_nDownloadState).
   class CMyDownloadClass& GetDownloader();
   class CServerState& Server();
+
+  // ---- Send/Receive and its steps (server/DocSendReceive.cpp, server/DocUploads.cpp,
+  //      server/DocCallResults.cpp, server/DocVersion.cpp, server/DocVoiceMessages.cpp) ----
+  // Call results and server reports for the window from..to (time values): the number of
+  // records handed to the method's writer; -1 without an XML reader; 0 when nothing
+  // readable came back. GetResponsesXML hands over to GetResponseXML when XMLMode is 1.
+  int GetResponsesXML(std::int64_t from, std::int64_t to, int school, int method,
+                      const std::string& group, const std::string& param, int number);
+  int GetResponseXML(std::int64_t from, std::int64_t to, int school, int method,
+                     const std::string& group, const std::string& param, int number);
+  // Applies one record of a method-1 reply to the call-list row of its call.
+  void UpdateCallFromResponse(CallResultRecord record);
+  // The call of the record that the running results download applied last.
+  int m_nLastCallID = 0;
 
   // ---- Please-wait window, message box and numbered problems (core/DocWait.cpp,
   //      core/DocErrors.cpp) ----

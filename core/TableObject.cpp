@@ -381,6 +381,12 @@ bool CTableObject::SetText(const std::string& name, const std::string& text) {
   return true;
 }
 
+size_t CTableObject::TextCapacity(const std::string& name) const {
+  const int i = ColumnOrdinal(name);
+  if (i < 0 || fields_[i].type != FieldType::Text) return 0;
+  return fields_[i].width - 1;
+}
+
 bool CTableObject::SetInt(const std::string& name, int32_t value) {
   int i = ColumnOrdinal(name);
   if (i < 0 || fields_[i].type != FieldType::Int32) return false;

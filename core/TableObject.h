@@ -70,6 +70,9 @@ class CTableObject {
   bool SetText(const std::string& name, const std::string& text);
   bool SetInt(const std::string& name, int32_t value);
   bool SetNull(const std::string& name);
+  // The bytes a text column holds (its width less the terminating zero); 0 for a name
+  // that is not a text column.
+  size_t TextCapacity(const std::string& name) const;
 
  protected:
   CTableObject(std::string selectList, std::string fromTable, std::string keyColumn,

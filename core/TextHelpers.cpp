@@ -72,3 +72,28 @@ bool ParseStrictInteger(const std::string& text, long long* value) {
   *value = std::strtoll(text.c_str(), nullptr, 10);
   return errno == 0;
 }
+
+std::string CutToCharacters(const std::string& text, size_t width, bool* cut) {
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (chars == width) {
+      if (cut) *cut = true;
+      return text.substr(0, i);
+    }
+    ++chars;
+  }
+  if (cut) *cut = false;
+  return text;
+}
+
+std::string CutToBytes(const std::string& text, size_t bytes, bool* cut) {
+  if (text.size() <= bytes) {
+    if (cut) *cut = false;
+    return text;
+  }
+  size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  if (cut) *cut = true;
+  return text.substr(0, end);
+}

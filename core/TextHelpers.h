@@ -17,3 +17,11 @@ std::string QuoteSql(const std::string& value);
 // A whole decimal integer and nothing else (no blanks, no sign but a leading "-"): values
 // from the service go into statements only when they read this way.
 bool ParseStrictInteger(const std::string& text, long long* value);
+
+// The first `width` characters of a UTF-8 text; *cut (when given) tells whether any were
+// left off.
+std::string CutToCharacters(const std::string& text, size_t width, bool* cut = nullptr);
+
+// The longest start of a UTF-8 text that fits `bytes` bytes without splitting a
+// character; *cut (when given) tells whether any were left off.
+std::string CutToBytes(const std::string& text, size_t bytes, bool* cut = nullptr);

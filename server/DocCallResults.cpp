@@ -1,0 +1,197 @@
+// The results download of both transports and the application of a method-1 record to
+// the call list.
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <memory>
+
+#include "core/ParvistoPDoc.h"
+#include "core/TextHelpers.h"
+#include "platform/Clock.h"
+#include "platform/OdbcTransaction.h"
+#include "platform/Prompter.h"
+#include "platform/XmlDocument.h"
+#include "server/ResultsXml.h"
+#include "server/XmlHttpRequest.h"
+
+namespace {
+
+bool BeginsWith(const std::string& text, const char* start) {
+  return text.compare(0, std::char_traits<char>::length(start), start) == 0;
+}
+
+std::string Today() {
+  const std::tm tm = pv::LocalTime(pv::GetClock().Now());
+  char buf[16] = {0};
+  std::strftime(buf, sizeof buf, "%d/%m/%Y", &tm);
+  return buf;
+}
+
+// One download: the request, the reply and the records handed to the method's writer.
+class ResultsDownload {
+ public:
+  ResultsDownload(CParvistoPDoc& doc, const results::Request& request, bool secondTransport)
+      : doc_(doc), request_(request), secondTransport_(secondTransport) {}
+
+  int Run() {
+    doc_.m_nLastCallID = 0;
+    if (request_.method == 1) doc_.UpdateWait("Checking for parent responses", true, false, "");
+    std::unique_ptr<OdbcTransaction> transaction;
+    int count = 0;
+    try {
+      const std::string body = results::BuildRequestBody(request_);
+      std::string logged = body;
+      for (char& c : logged)
+        if (c == '&') c = ' ';
+      doc_.WriteLog("GetResponsesXML: " + logged);
+      CXmlDocument reply = doc_.CreateXMLDocument();
+      if (!Fetch(body, reply)) return 0;
+      // One download's rows are written in one go; what was written before a failure
+      // is kept.
+      if (OdbcSession* session = doc_.GetLocalSession())
+        transaction = std::make_unique<OdbcTransaction>(*session);
+      for (const CXmlNode& element :
+           reply.GetElementsByTagName(results::RecordElement(request_.method))) {
+        doc_.ClearCallResult();
+        CallResultRecord& record = doc_.m_CallResult;
+        record.RequestValue[results::kPeriodStart] = static_cast<int>(request_.from);
+        record.RequestValue[results::kPeriodEnd] = static_cast<int>(request_.to);
+        record.RequestValue[results::kWebMethod] = request_.method;
+        results::ReadRecord(element, record, doc_.m_LastXMLDateTime);
+        Write(record);
+        ++count;
+      }
+    } catch (const std::exception& e) {
+      Commit(transaction);
+      doc_.MessageBox(e.what(), "Parvisto", MB_OK | MB_ICONERROR);
+      doc_.WriteLog("CException Error in GetResponsesXML");
+      return count;
+    } catch (...) {
+      Commit(transaction);
+      doc_.MessageBox("Unspecified Error occured - please check your internet connection",
+                      "Parvisto", MB_OK | MB_ICONERROR);
+      doc_.WriteLog("Unspecified Error in GetResponsesXML");
+      return 0;
+    }
+    Commit(transaction);
+    return count;
+  }
+
+ private:
+  bool Fetch(const std::string& body, CXmlDocument& reply) {
+    const std::string path = doc_.GetServerURL(static_cast<unsigned>(request_.method));
+    if (secondTransport_) {
+      const CXmlHttpRequest request = doc_.PostXMLDataMSXML(path, body, "POST", 0);
+      return request.status == 200 && reply.LoadXML(request.responseText);
+    }
+    const std::string text = doc_.PostXMLData(path, body, "POST", 0);
+    return !text.empty() && reply.LoadXML(text);
+  }
+
+  void Write(const CallResultRecord& record) {
+    switch (request_.method) {
+      case 1: doc_.UpdateCallFromResponse(record); break;
+      case 2:
+      case 11: doc_.AddReportWizardRow(record); break;
+      case 39:
+      case 41: doc_.AddReportWizardRow2(record); break;
+      case 17: doc_.StorePreviousDayResult(record); break;
+      default: doc_.StoreReportWizardResult(record); break;
+    }
+  }
+
+  void Commit(std::unique_ptr<OdbcTransaction>& transaction) {
+    if (transaction && FAILED(transaction->Commit()))
+      doc_.WriteLog("GetResponsesXML: the results could not be committed");
+    transaction.reset();
+  }
+
+  CParvistoPDoc& doc_;
+  results::Request request_;
+  bool secondTransport_;
+};
+
+// Sets a text column of the current row, cut to the column without splitting a
+// character; a cut is logged with the call and the column.
+void SetColumn(CParvistoPDoc& doc, long long callId, const char* column, const std::string& value) {
+  CCurrentDayTable& table = doc.GetCurrentDayTable();
+  bool cut = false;
+  const std::string kept = CutToBytes(value, table.TextCapacity(column), &cut);
+  if (cut)
+    doc.WriteLog("UpdateCallFromResponse: call " + std::to_string(callId) + ": " + column +
+                 " cut to fit the column");
+  table.SetText(column, kept);
+}
+
+}  // namespace
+
+int CParvistoPDoc::GetResponsesXML(std::int64_t from, std::int64_t to, int school, int method,
+                                   const std::string& group, const std::string& param,
+                                   int number) {
+  if (XMLMode == 1) return GetResponseXML(from, to, school, method, group, param, number);
+  return ResultsDownload(*this, {from, to, school, method, group, param, number}, false).Run();
+}
+
+int CParvistoPDoc::GetResponseXML(std::int64_t from, std::int64_t to, int school, int method,
+                                  const std::string& group, const std::string& param, int number) {
+  return ResultsDownload(*this, {from, to, school, method, group, param, number}, true).Run();
+}
+
+void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
+  long long callId = 0;
+  // A call identifier of 0 is what the rows not yet sent carry, so it names no call.
+  if (!ParseStrictInteger(record.CallID, &callId) || callId <= 0 || callId > 2147483647LL) {
+    WriteLog("UpdateCallFromResponse: call_ID is not a whole number above 0: \"" +
+             record.CallID + "\"; record skipped");
+    return;
+  }
+  CCurrentDayTable& table = m_CurrentDayTable;
+  table.m_strWhere = "CallID = " + std::to_string(callId);
+  if (!table.Requery() || table.m_bEOF) return;
+  table.MoveFirst();
+  if (table.m_bEOF) return;
+  table.m_bChanged = true;
+
+  std::string mobile = record.MobileNo;
+  if (BeginsWith(mobile, "(44")) mobile = "(0" + mobile.substr(3);
+
+  auto text = [&](const char* column, const std::string& value) {
+    SetColumn(*this, callId, column, value);
+  };
+  table.SetInt("CallID", static_cast<int32_t>(callId));
+  text("Response1", GetResponseText(record.Action2, record.TxtSent));
+  text("MsgPath", record.MsgPath);
+  text("TimeResponse", record.CallTime);
+  text("Session", record.Session);
+  text("TimeAdded", record.ResponseTime);
+  text("Response2", record.MainReason);
+  text("DateExpected", record.DateExpected);
+  text("Forename", record.FirstName);
+  text("Surname", record.LastName);
+  text("Yr_Reg", record.ClassID);
+  text("ContactTitle", record.Title1);
+  text("ContactFirstName", record.ParentFirstName);
+  text("ContactLastName", record.ParentLastName);
+  text("ContactTitle2", record.Title2);
+  text("ContactFirstName2", record.Parent2FirstName);
+  text("ContactLastName2", record.Parent2LastName);
+  table.SetInt("Language", record.LanguageID);
+
+  const bool today = m_LastXMLDateTime.One == Today();
+  std::string status =
+      GetCallStatusText(record.Action1, std::atoi(record.SentIt.c_str()), today, record.TxtSent);
+  if (BeginsWith(status, "Call queuing") && record.CallTime.size() > 2) {
+    status = "Called, no response yet" + status.substr(12);
+    text("TimeResponse", "-");
+  }
+  text("Status", status);
+
+  text("TextReplyNo", mobile);
+  table.SetInt("SchoolID", SchID);
+  text("LastNo", record.LastNo);
+  const bool sameCall = callId == m_nLastCallID;
+  if (!sameCall) m_nLastCallID = static_cast<int>(callId);
+  text("TextMessage",
+       results::JoinResultText(table.GetText("TextMessage"), record.Reply, mobile, sameCall));
+  table.Save();
+}
