@@ -126,8 +126,7 @@ void SetColumn(CParvistoPDoc& doc, long long callId, const char* column, const s
 }  // namespace
 
 int CParvistoPDoc::GetResponsesXML(std::int64_t from, std::int64_t to, int school, int method,
-                                   const std::string& group, const std::string& param,
-                                   int number) {
+                                   const std::string& group, const std::string& param, int number) {
   if (XMLMode == 1) return GetResponseXML(from, to, school, method, group, param, number);
   return ResultsDownload(*this, {from, to, school, method, group, param, number}, false).Run();
 }
@@ -141,8 +140,8 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
   long long callId = 0;
   // A call identifier of 0 is what the rows not yet sent carry, so it names no call.
   if (!ParseStrictInteger(record.CallID, &callId) || callId <= 0 || callId > 2147483647LL) {
-    WriteLog("UpdateCallFromResponse: call_ID is not a whole number above 0: \"" +
-             record.CallID + "\"; record skipped");
+    WriteLog("UpdateCallFromResponse: call_ID is not a whole number above 0: \"" + record.CallID +
+             "\"; record skipped");
     return;
   }
   CCurrentDayTable& table = m_CurrentDayTable;

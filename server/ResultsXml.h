@@ -38,7 +38,8 @@ void ReadRecord(const CXmlNode& element, CallResultRecord& record, TwoStringReco
 
 // The text of a call-list row after one more result record for its call: the stored
 // text is kept only when the previous record applied was for the same call; then its
-// first bracketed part is dropped and the result is cut to 255 characters. The mobile number, in brackets, ends the text when both are there.
+// first bracketed part is dropped and the result is cut to 255 characters. The mobile number, in
+// brackets, ends the text when both are there.
 std::string JoinResultText(const std::string& stored, const std::string& text,
                            const std::string& mobile, bool sameCallAsLast);
 

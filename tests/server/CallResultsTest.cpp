@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "platform/Clock.h"
+#include "tests/server/LocalDatabase.h"
+#include "tests/server/ServerFixture.h"
+
+using pv::testing::SimFields;
+
+namespace {
+
+class CallResultsTest : public ServerFixture {
+ protected:
+  void SetUp() override {
+    ServerFixture::SetUp();
+    clock.Set(1797508800);  // 17 December 2026 12:00 in London
+    pv::SetClock(&clock);
+    ASSERT_TRUE(db.Make(Doc())) << db.env.LastError();
+    ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+    Doc().CallMode = 1;
+    Doc().Country = 1;
+    StartSim();
+    ASSERT_TRUE(sim->Set("school_id", "1234"));
+  }
+  void TearDown() override {
+    pv::SetClock(nullptr);
+    ServerFixture::TearDown();
+  }
+  void Row(int dosRecId, int callId, const std::string& extra = "") {
+    ASSERT_TRUE(db.Exec(
+        "INSERT INTO CurrentDay (DOSRecID, CallID, SchoolID, Surname, Status, DayPhone, Email, "
+        "Block1, Marks, TextMessage, Session) VALUES (" +
+        std::to_string(dosRecId) + ", " + std::to_string(callId) +
+        ", 1234, 'Row', 'Press send/rec again to update', '01632960001', 'p@q.r', 1, 'N', "
+        "'earlier text', 'AM')" +
+        extra));
+  }
+  int Download(int method = 1) {
+    return Doc().GetResponsesXML(clock.Now(), clock.Now(), 1234, method, "All pupils", "", 0);
+  }
+  std::string Columns(int callId) {
+    return db.Dump(
+        "SELECT Status, Response1, TimeResponse, TextMessage, TextReplyNo, MsgPath, DayPhone, "
+        "Email, Block1, Marks FROM CurrentDay WHERE CallID = " +
+        std::to_string(callId));
+  }
+
+  LocalDatabase db;
+  pv::CFixedClock clock;
+};
+
+TEST_F(CallResultsTest, ScriptedOutcomesReachTheirRows) {
+  struct Case {
+    const char* name;
+    std::vector<SimFields> records;
+    std::string row;
+  };
+  const std::string today = "2026-12-17T";
+  const Case cases[] = {
+      {"answered",
+       {{{"action1", "2"}, {"action2", "2"}, {"date_out", today + "09:10:00"}}},
+       "Aware |Connected to sch |09:10:00||||01632960001|p@q.r|1|N\n"},
+      {"no answer",
+       {{{"sent_it", "1"}, {"date_out", today + "09:10:00"}}},
+       "Called, no response yet |none|-||||01632960001|p@q.r|1|N\n"},
+      {"text reply",
+       {{{"action1", "3"},
+         {"txt_sent", "2"},
+         {"reply", "Back tomorrow"},
+         {"mobile_no", "07700900123"},
+         {"time2", today + "10:00:00"}}},
+       "Aware|Txt reply|-|<Back tomorrow>(07700900123)|07700900123||01632960001|p@q.r|1|N\n"},
+      {"two records of one call",
+       {{{"main_reason", "Ill [Back Monday]"}, {"reply", "a"}, {"mobile_no", "0777"}},
+        {{"reply", "b"}, {"mobile_no", "0777"}}},
+       "Call queuing |none|-|<a>(0777) <b>(0777)|0777||01632960001|p@q.r|1|N\n"},
+      {"voice message",
+       {{{"action1", "3"}, {"action2", "1"}, {"msgpath", "..\\msgs\\9005"}}},
+       "Left Message |Voice message |-|||..\\msgs\\9005|01632960001|p@q.r|1|N\n"},
+      {"(44 mobile",
+       {{{"reply", "hi"}, {"mobile_no", "(447700900123"}}},
+       "Call queuing |none|-|<hi>((07700900123)|(07700900123||01632960001|p@q.r|1|N\n"},
+  };
+  int callId = 9001;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Row(callId, callId);
+    ASSERT_TRUE(sim->Reset());
+    ASSERT_TRUE(sim->Set("school_id", "1234"));
+    for (SimFields fields : c.records) {
+      fields.insert(fields.begin(), {"call_ID", std::to_string(callId)});
+      ASSERT_TRUE(sim->AddResult(fields));
+    }
+    EXPECT_EQ(static_cast<int>(c.records.size()), Download());
+    EXPECT_EQ(c.row, Columns(callId));
+    ++callId;
+  }
+}
+
+TEST_F(CallResultsTest, BadIdentifiersTouchNoRow) {
+  Row(1, 0);
+  Row(2, 812);
+  const std::string before = db.Dump("SELECT * FROM CurrentDay ORDER BY DOSRecID");
+  for (const char* id : {"abc", "-3", "0", "", "813"})
+    ASSERT_TRUE(sim->AddResult({{"call_ID", id}, {"action1", "2"}}));
+  // An empty call_ID reads as 0 and is counted like every other record.
+  EXPECT_EQ(5, Download());
+  EXPECT_EQ(before, db.Dump("SELECT * FROM CurrentDay ORDER BY DOSRecID"));
+  const std::string log = Log();
+  EXPECT_NE(std::string::npos, log.find("call_ID is not a whole number above 0: \"abc\""));
+  EXPECT_NE(std::string::npos, log.find("call_ID is not a whole number above 0: \"-3\""));
+  EXPECT_NE(std::string::npos, log.find("call_ID is not a whole number above 0: \"0\""));
+  EXPECT_NE(std::string::npos, log.find("GetResponsesXML: ID=1234 start=2026-12-17 end=2026-12-17 "
+                                        "group=All%20pupils param="));
+}
+
+TEST_F(CallResultsTest, LongValuesAreCutToTheirColumnsAndLogged) {
+  Row(1, 812);
+  const std::string longName = std::string(49, 'a') + "\xC3\xA9" + "bbbb";  // é across the edge
+  ASSERT_TRUE(sim->AddResult(
+      {{"call_ID", "812"}, {"first_name", longName}, {"reply", std::string(2000, 'x')}}));
+  EXPECT_EQ(1, Download());
+  EXPECT_EQ(std::string(49, 'a') + "\n", db.Dump("SELECT Forename FROM CurrentDay"));
+  EXPECT_EQ("350\n", db.Dump("SELECT LENGTH(TextMessage) FROM CurrentDay"));
+  EXPECT_NE(std::string::npos, Log().find("call 812: Forename cut to fit the column"));
+  EXPECT_NE(std::string::npos, Log().find("call 812: TextMessage cut to fit the column"));
+}
+
+TEST_F(CallResultsTest, RepliesThatHoldNoRecords) {
+  Row(1, 812);
+  struct Case {
+    const char* name;
+    const char* body;
+    int status;
+  };
+  const Case cases[] = {
+      {"cut short", "<xml><Call><call_ID>812</call_ID><action1>2", 200},
+      {"not XML", "Service Unavailable", 200},
+      {"no records", "<xml><Other/></xml>", 200},
+      {"IVR records for method 1", "<xml><IVR><call_ID>812</call_ID></IVR></xml>", 200},
+      {"server error", "<xml><Call><call_ID>812</call_ID></Call></xml>", 500},
+  };
+  const std::string before = Columns(812);
+  for (int mode : {0, 1}) {
+    Doc().XMLMode = mode;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
+      ASSERT_TRUE(sim->SetReply("GetResp", c.body, c.status));
+      EXPECT_EQ(0, Download());
+      EXPECT_EQ(before, Columns(812));
+    }
+  }
+}
+
+TEST_F(CallResultsTest, BothTransportsGiveTheSameRows) {
+  Row(1, 812);
+  ASSERT_TRUE(sim->AddResult({{"call_ID", "812"},
+                              {"action1", "2"},
+                              {"reply", "x"},
+                              {"mobile_no", "0777"},
+                              {"marks", "L"}}));
+  Doc().XMLMode = 0;
+  EXPECT_EQ(1, Download());
+  const std::string first = Columns(812);
+  ASSERT_TRUE(db.Exec("UPDATE CurrentDay SET Status = '', TextMessage = ''"));
+  Doc().XMLMode = 1;
+  EXPECT_EQ(1, Download());
+  EXPECT_EQ(first, Columns(812));
+}
+
+}  // namespace
