@@ -69,11 +69,25 @@ std::string CDayLog::FormatLine(std::time_t when, int wsid, const std::string& t
   return line;
 }
 
+void CDayLog::SetLineForm(LineForm form, const std::string& tag) {
+  m_form = form;
+  m_tag = tag;
+}
+
+std::string CDayLog::FormatFor(std::time_t when, const std::string& text) const {
+  switch (m_form) {
+    case LineForm::kMain: break;
+    case LineForm::kTagged: return FormatLine(when, *m_wsid, m_tag + "\t" + text);
+    case LineForm::kTimeOnly: return LineTime(when) + "\t" + text + "\r\n";
+  }
+  return FormatLine(when, *m_wsid, text);
+}
+
 int CDayLog::Write(const std::string& text) {
   try {
     if (!m_file.IsOpen()) Open(*m_logFilePath);
     if (!m_file.IsOpen()) return 2;
-    return m_file.Write(FormatLine(pv::GetClock().Now(), *m_wsid, text)) ? 1 : 0;
+    return m_file.Write(FormatFor(pv::GetClock().Now(), text)) ? 1 : 0;
   } catch (...) {
     return 0;
   }

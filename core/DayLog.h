@@ -42,11 +42,22 @@ class CDayLog {
   // The line as it is written, "dd-mm-yyyy HH:MM:SS WSID: n\t<text>\r\n".
   static std::string FormatLine(std::time_t when, int wsid, const std::string& text);
 
+  // The update programs write to the same file in their own line forms.
+  enum class LineForm {
+    kMain,      // FormatLine
+    kTagged,    // FormatLine with the tag and a tab before the text (PVUpdate4's "PVUP4")
+    kTimeOnly,  // "dd-mm-yyyy HH:MM:SS\t<text>\r\n" (PVUpdate5)
+  };
+  void SetLineForm(LineForm form, const std::string& tag = std::string());
+  std::string FormatFor(std::time_t when, const std::string& text) const;
+
  private:
   void DeleteOldFilesIn(const std::string& mappedFolder, const std::string& shownFolder,
                         const std::string& extension, std::int64_t cutoff);
 
   CPlainFile m_file;
+  LineForm m_form = LineForm::kMain;
+  std::string m_tag;
   std::string m_ownFolder;
   int m_ownWSID = 0;
   std::string* m_logFilePath;

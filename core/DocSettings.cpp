@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/ParvistoPDoc.h"
+#include "core/PasswordScramble.h"
 #include "core/SettingsKeys.h"
 #include "core/SettingsPaths.h"
 #include "platform/IniFile.h"
@@ -68,16 +69,11 @@ int CParvistoPDoc::WriteINIInt(const std::string& key, int value, const std::str
 }
 
 std::string CParvistoPDoc::ScramblePassword(const std::string& text) const {
-  std::string work;
-  work.reserve(text.size());
-  for (unsigned char c : text) work.push_back(static_cast<char>((c + EncOffset) & 0xFF));
-  return std::string(work.rbegin(), work.rend());
+  return pv::ScrambleText(text, EncOffset);
 }
 
 std::string CParvistoPDoc::UnscramblePassword(const std::string& text) const {
-  std::string work(text.rbegin(), text.rend());
-  for (char& c : work) c = static_cast<char>((static_cast<unsigned char>(c) - EncOffset) & 0xFF);
-  return work;
+  return pv::UnscrambleText(text, EncOffset);
 }
 
 std::string CParvistoPDoc::GetLocalSettingsPath() const {

@@ -28,6 +28,10 @@ bool ReplaceWithCopy(const std::string& source, const std::string& target) {
   const std::string temporary = target + ".new";
   std::error_code ec;
   fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, ec);
+  // A download carries no execute bits: the new file takes those of the file it replaces.
+  std::error_code noTarget;
+  const fs::file_status old = fs::status(target, noTarget);
+  if (!ec && !noTarget && fs::exists(old)) fs::permissions(temporary, old.permissions(), ec);
   if (!ec) fs::rename(temporary, target, ec);
   if (!ec) return true;
   std::error_code ignored;
