@@ -6,6 +6,7 @@
 
 #include "core/LoginCheck.h"
 #include "core/ParvistoPDoc.h"
+#include "server/ServerState.h"
 #include "platform/ProfileStore.h"
 #include "platform/Prompter.h"
 
@@ -176,8 +177,10 @@ int CParvistoPDoc::CheckUserPassword(const std::string& userName, const std::str
         "connection\n\nPlease check your proxy settings and try again",
         "User Log in", MB_OK | MB_ICONWARNING);
   } else {
-    result = ApplyLoginReply(*this, ReadLoginReply(reply, LoginCheckKind::User, Lower(userName)),
-                             lockedOut);
+    result = ApplyLoginReply(
+        *this,
+        ReadLoginReply(reply, LoginCheckKind::User, Lower(userName), Server().lastContentType),
+        lockedOut);
   }
   DeleteInternetSession();
   CloseWait();
@@ -196,8 +199,9 @@ int CParvistoPDoc::CheckAdminUserPassword(const std::string& schoolIdText,
         "connection\n\nPlease check your proxy settings and try again",
         "User Log in", MB_OK | MB_ICONWARNING);
   } else {
-    result =
-        ApplyLoginReply(*this, ReadLoginReply(reply, LoginCheckKind::Admin, "admin"), lockedOut);
+    result = ApplyLoginReply(
+        *this, ReadLoginReply(reply, LoginCheckKind::Admin, "admin", Server().lastContentType),
+        lockedOut);
   }
   DeleteInternetSession();
   CloseWait();

@@ -1,5 +1,6 @@
 #include "core/LoginCheck.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/TextHelpers.h"
@@ -7,10 +8,6 @@
 #include "platform/XmlDocument.h"
 
 namespace {
-
-// The element in which the service answers its code requests.
-const char kCodeElement[] = "r";
-const char kCodeNamespace[] = "urn:parvisto-service:reply:code-value-of-the-request";
 
 const char kUserCaption[] = "User Log in";
 
@@ -33,14 +30,35 @@ int LeadingNumber(const std::string& text) {
   return static_cast<int>(value);
 }
 
-std::string LocalName(const std::string& name) {
-  const size_t colon = name.find(':');
-  return colon == std::string::npos ? name : name.substr(colon + 1);
+std::string LowerAscii(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return text;
 }
 
-std::string Prefix(const std::string& name) {
+// An error page of a web server or proxy rather than the service's answer.
+bool IsHtmlPage(const std::string& reply, const CXmlNode& root) {
+  std::string name = LowerAscii(root.Name());
   const size_t colon = name.find(':');
-  return colon == std::string::npos ? std::string() : name.substr(0, colon);
+  if (colon != std::string::npos) name.erase(0, colon + 1);
+  if (name == "html") return true;
+  const std::string lower = LowerAscii(reply.substr(0, reply.find('<' + root.Name())));
+  return lower.find("<!doctype html") != std::string::npos;
+}
+
+// The code's text as the service's own clients read it: in the last 50 characters, the
+// text between the first ">" and the first "<" after it. The window never reaches back
+// before the document element, so that the end of an XML declaration in front of a
+// short reply is not taken for the end of its start tag.
+bool TextOfTheTail(const std::string& reply, size_t rootStart, std::string* text) {
+  const size_t kWindow = 50;
+  size_t from = reply.size() > kWindow ? reply.size() - kWindow : 0;
+  from = std::max(from, rootStart);
+  const size_t open = reply.find('>', from);
+  if (open == std::string::npos) return false;
+  const size_t close = reply.find('<', open + 1);
+  if (close == std::string::npos) return false;
+  *text = reply.substr(open + 1, close - open - 1);
+  return true;
 }
 
 }  // namespace
@@ -57,17 +75,19 @@ std::string AdminLoginBody(const std::string& schoolIdText, const std::string& p
   return "SchoolID=" + CleanString(schoolIdText, 1) + "&Pass=" + CleanString(lower, 1);
 }
 
-bool ReadLoginReplyValue(const std::string& reply, std::string* value) {
+bool ReadLoginReplyValue(const std::string& reply, std::string* value,
+                         const std::string& contentType) {
+  if (LowerAscii(contentType).find("text/html") != std::string::npos) return false;
   CXmlDocument document;
   if (!document.LoadXML(reply)) return false;
   const CXmlNode root = document.DocumentElement();
-  if (!root || LocalName(root.Name()) != kCodeElement) return false;
-  const std::string prefix = Prefix(root.Name());
-  const std::string xmlns = prefix.empty() ? "xmlns" : "xmlns:" + prefix;
-  if (root.Attribute(xmlns) != kCodeNamespace) return false;
+  if (!root || IsHtmlPage(reply, root)) return false;
   for (const CXmlNode& child : root.Children())
     if (child.IsElement()) return false;
-  if (value) *value = Trim(root.Text());
+  const size_t rootStart = reply.find('<' + root.Name());
+  std::string text;
+  if (rootStart == std::string::npos || !TextOfTheTail(reply, rootStart, &text)) return false;
+  if (value) *value = Trim(text);
   return true;
 }
 
@@ -82,10 +102,10 @@ bool IsSessionToken(const std::string& value) {
 }
 
 LoginReplyAction ReadLoginReply(const std::string& reply, LoginCheckKind kind,
-                                const std::string& userName) {
+                                const std::string& userName, const std::string& contentType) {
   LoginReplyAction action;
   std::string value;
-  const bool readable = ReadLoginReplyValue(reply, &value);
+  const bool readable = ReadLoginReplyValue(reply, &value, contentType);
   if (readable && IsSessionToken(value)) {
     action.verdict = LoginVerdict::Accepted;
     action.sessionHash = value;

@@ -42,9 +42,12 @@ std::string UserLoginBody(const std::string& schoolIdText, const std::string& us
 std::string AdminLoginBody(const std::string& schoolIdText, const std::string& password);
 
 // The value of a code reply: true only when the reply is well-formed XML whose document
-// element is the service's code element with no element inside it; *value gets its text
-// with surrounding white space removed.
-bool ReadLoginReplyValue(const std::string& reply, std::string* value);
+// element, of any name and namespace, holds text and no element, and is not an HTML page
+// (a root "html", an HTML DOCTYPE, or a reply served as text/html). *value gets the text
+// that the last 50 characters hold between the first ">" and the "<" after it, with
+// surrounding white space removed.
+bool ReadLoginReplyValue(const std::string& reply, std::string* value,
+                         const std::string& contentType = std::string());
 
 // A session token: more than 10 characters, none of them white space, controls or XML
 // markup characters.
@@ -54,4 +57,5 @@ bool IsSessionToken(const std::string& value);
 // messages name ("admin" for the administrator check). A reply that is not a well-formed
 // code reply counts as a reply without a code.
 LoginReplyAction ReadLoginReply(const std::string& reply, LoginCheckKind kind,
-                                const std::string& userName);
+                                const std::string& userName,
+                                const std::string& contentType = std::string());

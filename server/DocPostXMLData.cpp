@@ -62,6 +62,7 @@ std::string CParvistoPDoc::PostXMLData(const std::string& path, const std::strin
     PumpMessages();
   } while (reply.Ok() && reply.status == 401 && sends < kMaxSends);
   settings.onProgress = nullptr;
+  state.lastContentType = reply.contentType;
 
   if (!reply.Ok()) {
     const std::string line = InternetFailureLine(reply.error, reply.errorText, path);

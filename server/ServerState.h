@@ -23,4 +23,7 @@ class CServerState {
   std::unique_ptr<HttpConnection> xmlHttpConnection;
   std::string xmlHttpKey;
   CMyDownloadClass download;
+  // The Content-Type of the last reply of PostXMLData (readers that must tell an error
+  // page from the service's answer look at it).
+  std::string lastContentType;
 };

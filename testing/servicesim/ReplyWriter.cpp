@@ -29,6 +29,21 @@ std::string ReplyWriter::Code(const std::string& value) {
          "</r>";
 }
 
+std::string ReplyWriter::LoginCode(const std::string& value, const std::string& form) {
+  const std::string ns = " xmlns=\"http://tempuri.org/\"";
+  const bool number = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+  if (form == "string" || (form == "int" && !number))
+    return std::string(kDeclaration) + "<string" + ns + ">" + Escape(value) + "</string>";
+  if (form == "int")
+    return std::string(kDeclaration) + "<int" + ns + ">" + Escape(value) + "</int>";
+  if (form == "bare") return "<string>" + Escape(value) + "</string>";
+  return Code(value);
+}
+
+bool ReplyWriter::IsLoginForm(const std::string& form) {
+  return form == "r" || form == "string" || form == "int" || form == "bare";
+}
+
 std::string ReplyWriter::Escape(const std::string& text) {
   std::string out;
   for (char c : text) {

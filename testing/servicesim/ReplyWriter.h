@@ -19,6 +19,12 @@ class ReplyWriter {
   std::string Records() const;
 
   static std::string Code(const std::string& value);
+  // A reply of the log-in checks in one of the forms a service may use: "r" (as Code),
+  // "string" (a declaration and <string xmlns="http://tempuri.org/">), "int" (codes in
+  // <int xmlns="http://tempuri.org/">, session hashes in <string ...>), "bare" (<string>
+  // alone). An unknown form is answered as "r".
+  static std::string LoginCode(const std::string& value, const std::string& form);
+  static bool IsLoginForm(const std::string& form);
   static std::string Escape(const std::string& text);
 
  private:

@@ -66,10 +66,10 @@ void Put(Fields& fields, const std::string& name, const std::string& value) {
 SimState::SimState() { SetDefaults(); }
 
 void SimState::SetDefaults() {
-  values_ = {{"school_id", "0"},     {"admin_password", ""},       {"buildref", "4.104"},
-             {"service_mins", "0"},  {"service_status", "Normal"}, {"writeback_rows", "1"},
-             {"today", ""},          {"contact_mobile", ""},       {"contact_email", ""},
-             {"contact_amended", ""}};
+  values_ = {{"school_id", "0"},      {"admin_password", ""},       {"buildref", "4.104"},
+             {"service_mins", "0"},   {"service_status", "Normal"}, {"writeback_rows", "1"},
+             {"today", ""},           {"contact_mobile", ""},       {"contact_email", ""},
+             {"contact_amended", ""}, {"login_reply_form", "r"}};
   calls_.clear();
   nextCallId_ = 5001;
   adminFailures_ = 0;
@@ -114,6 +114,7 @@ bool SimState::SetValue(const std::string& key, const std::string& value) {
   }
   auto it = values_.find(key);
   if (it == values_.end()) return false;
+  if (key == "login_reply_form" && !ReplyWriter::IsLoginForm(value)) return false;
   it->second = value;
   return true;
 }
@@ -424,34 +425,38 @@ SimState::Reply SimState::Results(int method, const FormBody& form) const {
   return Reply{200, w.Records()};
 }
 
+std::string SimState::LoginReply(const std::string& value) const {
+  return ReplyWriter::LoginCode(value, values_.at("login_reply_form"));
+}
+
 SimState::Reply SimState::UserLogin(const FormBody& form) {
   std::string school = values_["school_id"];
   if (school != "0" && !school.empty() && form.Get("SchoolID") != school)
-    return Reply{200, ReplyWriter::Code("10")};
+    return Reply{200, LoginReply("10")};
   auto it = users_.find(Lower(form.Get("UserName")));
-  if (it == users_.end()) return Reply{200, ReplyWriter::Code("10")};
+  if (it == users_.end()) return Reply{200, LoginReply("10")};
   User& u = it->second;
-  if (!u.code.empty()) return Reply{200, ReplyWriter::Code(u.code)};
+  if (!u.code.empty()) return Reply{200, LoginReply(u.code)};
   if (form.Get("Pass") == u.password) {
     u.failures = 0;
-    return Reply{200, ReplyWriter::Code(NewHash())};
+    return Reply{200, LoginReply(NewHash())};
   }
   ++u.failures;
-  return Reply{200, ReplyWriter::Code(u.failures > 5 ? "7" : std::to_string(u.failures))};
+  return Reply{200, LoginReply(u.failures > 5 ? "7" : std::to_string(u.failures))};
 }
 
 SimState::Reply SimState::AdminLogin(const FormBody& form) {
   std::string school = values_["school_id"];
   bool schoolOk = school == "0" || school.empty() || form.Get("SchoolID") == school;
   const std::string& password = values_["admin_password"];
-  if (!schoolOk || password.empty()) return Reply{200, ReplyWriter::Code("0")};
+  if (!schoolOk || password.empty()) return Reply{200, LoginReply("0")};
   if (form.Get("Pass") == Lower(password)) {
     adminFailures_ = 0;
-    return Reply{200, ReplyWriter::Code(NewHash())};
+    return Reply{200, LoginReply(NewHash())};
   }
   // A wrong password of a known school counts its tries as a user's does.
   ++adminFailures_;
-  return Reply{200, ReplyWriter::Code(adminFailures_ > 5 ? "7" : std::to_string(adminFailures_))};
+  return Reply{200, LoginReply(adminFailures_ > 5 ? "7" : std::to_string(adminFailures_))};
 }
 
 std::string SimState::CallsListing() const {

@@ -26,7 +26,9 @@ class SimState {
 
   // Settings of the school and of the replies: school_id, admin_password, buildref,
   // service_mins, service_status, writeback_rows, next_call_id, today (YYYY-MM-DD),
-  // contact_mobile, contact_email, contact_amended. False for an unknown key.
+  // contact_mobile, contact_email, contact_amended, login_reply_form (the form of the
+  // log-in checks' replies: r, string, int or bare, see ReplyWriter::LoginCode). False
+  // for an unknown key or form.
   bool SetValue(const std::string& key, const std::string& value);
   // A user of the log-in check; a non-empty code is answered instead of the check.
   void AddUser(const std::string& name, const std::string& password, const std::string& code);
@@ -81,6 +83,7 @@ class SimState {
   Reply Results(int method, const FormBody& form) const;
   Reply UserLogin(const FormBody& form);
   Reply AdminLogin(const FormBody& form);
+  std::string LoginReply(const std::string& value) const;
   Fields BaseRecord(const Call& call) const;
   Call* FindCall(int callId);
   std::string Today() const;

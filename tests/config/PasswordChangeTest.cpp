@@ -204,8 +204,17 @@ TEST(PasswordChangeReply, CodesAreReadOnlyFromAWellFormedReply) {
     std::string reply;
     int code;
   } cases[] = {
-      {CodeReply("0"), 0}, {CodeReply(" 2 "), 2}, {CodeReply("17x"), 17}, {CodeReply("x"), -1},
-      {CodeReply(""), -1}, {"<r>0</r>", -1},      {"plain 0", -1},        {"", -1},
+      {CodeReply("0"), 0},
+      {CodeReply(" 2 "), 2},
+      {CodeReply("17x"), 17},
+      {CodeReply("x"), -1},
+      {CodeReply(""), -1},
+      {"<int xmlns=\"http://tempuri.org/\">2</int>", 2},
+      {"<r>0</r>", 0},
+      {"<html>0</html>", -1},
+      {"<r><b>0</b></r>", -1},
+      {"plain 0", -1},
+      {"", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(c.code, ReadChangeReplyCode(c.reply)) << c.reply;
 }

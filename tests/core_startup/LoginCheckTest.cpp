@@ -15,6 +15,11 @@ std::string Code(const std::string& value) {
          value + "</r>";
 }
 
+std::string Tempuri(const std::string& element, const std::string& value) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<" + element +
+         " xmlns=\"http://tempuri.org/\">" + value + "</" + element + ">";
+}
+
 TEST(CoreLogin, RequestBodiesEncodeTheirValues) {
   EXPECT_EQ(UserLoginBody("1234", "jsmith", "secret"), "SchoolID=1234&UserName=jsmith&Pass=secret");
   // A password cannot add keys of its own; the administrator password goes in lower case.
@@ -66,20 +71,44 @@ TEST(CoreLogin, RepliesByTable) {
       {"leading digits", Code("4x"), LoginCheckKind::User, LoginVerdict::WrongPassword, 4,
        "Invalid password for jsmith tries: 4", "Invalid password\nPlease check and try again",
        "User Log in", false, false},
-      // Only a well-formed reply of the code element with a token is accepted: an error
-      // page or any other element is a reply without a code.
+      // The service's own forms: any element and namespace whose root holds text alone.
+      {"tempuri string", Tempuri("string", token), LoginCheckKind::User, LoginVerdict::Accepted, 0,
+       "Login OK for jsmith", "", "", false, false},
+      {"tempuri int", Tempuri("int", "4"), LoginCheckKind::User, LoginVerdict::WrongPassword, 4,
+       "Invalid password for jsmith tries: 4", "Invalid password\nPlease check and try again",
+       "User Log in", false, false},
+      {"tempuri string code", Tempuri("string", "10"), LoginCheckKind::Admin,
+       LoginVerdict::InvalidUser, 10, "Invalid username/password for jsmith",
+       "Invalid username/password\nPlease check and try again", "User Log in", false, false},
+      {"prefixed namespace", "<a:Result xmlns:a=\"urn:elsewhere\">" + token + "</a:Result>",
+       LoginCheckKind::Admin, LoginVerdict::Accepted, 0, "Login OK for jsmith", "", "", false,
+       false},
+      {"bare element, trailing line end", "<string>99</string>\r\n", LoginCheckKind::User,
+       LoginVerdict::ChangeNow, 99, "Password ok, but needs to be changed now for jsmith",
+       "You have successfully logged in, but your password needs to be changed", "User Log in",
+       true, false},
+      // A token must lie in the last 50 characters: a text that pushes the start tag out
+      // of them has no ">" before it.
+      {"token beyond the window", Tempuri("string", std::string(45, 'a')), LoginCheckKind::Admin,
+       LoginVerdict::Refused, 0, "", "", "", false, false},
+      {"empty element", "<string xmlns=\"http://tempuri.org/\" />", LoginCheckKind::Admin,
+       LoginVerdict::Refused, 0, "", "", "", false, false},
+      // Error pages, and replies with elements inside, never log anyone in.
       {"html page", "<html><body><p>Service temporarily unavailable</p></body></html>",
        LoginCheckKind::Admin, LoginVerdict::Refused, 0, "", "", "", false, false},
       {"html page, user", "<html><title>Runtime Error in the application</title></html>",
        LoginCheckKind::User, LoginVerdict::Locked, 0, "User locked jsmith",
        "User name jsmith locked\n\nPlease refer to admin user to unblock", "Password Change", false,
        true},
-      {"other element",
-       "<string xmlns=\"urn:parvisto-service:reply:code-value-of-the-request\">" + token +
-           "</string>",
-       LoginCheckKind::Admin, LoginVerdict::Refused, 0, "", "", "", false, false},
-      {"other namespace", "<r xmlns=\"urn:elsewhere\">" + token + "</r>", LoginCheckKind::Admin,
+      {"html root of text", "<HTML>" + token + "</HTML>", LoginCheckKind::Admin,
        LoginVerdict::Refused, 0, "", "", "", false, false},
+      {"xhtml root", "<h:html xmlns:h=\"http://www.w3.org/1999/xhtml\">" + token + "</h:html>",
+       LoginCheckKind::Admin, LoginVerdict::Refused, 0, "", "", "", false, false},
+      {"html doctype", "<!DOCTYPE html>\n<title>" + token + "</title>", LoginCheckKind::Admin,
+       LoginVerdict::Refused, 0, "", "", "", false, false},
+      {"two elements", "<string>" + token + "</string><string>1</string>", LoginCheckKind::Admin,
+       LoginVerdict::Refused, 0, "", "", "", false, false},
+      {"empty", "", LoginCheckKind::Admin, LoginVerdict::Refused, 0, "", "", "", false, false},
       {"not well-formed", Code(token) + "<r>", LoginCheckKind::Admin, LoginVerdict::Refused, 0, "",
        "", "", false, false},
       {"element inside", Code("<b>" + token + "</b>"), LoginCheckKind::Admin, LoginVerdict::Refused,
@@ -103,6 +132,15 @@ TEST(CoreLogin, RepliesByTable) {
     EXPECT_EQ(a.locksOut, c.locks) << c.name;
     EXPECT_EQ(a.sessionHash, c.verdict == LoginVerdict::Accepted ? token : "") << c.name;
   }
+  // A reply served as an HTML page is an error page, whatever it holds.
+  EXPECT_EQ(ReadLoginReply(Tempuri("string", token), LoginCheckKind::Admin, "admin",
+                           "text/html; charset=utf-8")
+                .verdict,
+            LoginVerdict::Refused);
+  EXPECT_EQ(ReadLoginReply(Tempuri("string", token), LoginCheckKind::Admin, "admin",
+                           "text/xml; charset=utf-8")
+                .verdict,
+            LoginVerdict::Accepted);
   EXPECT_EQ(ReadLoginReply(Code("3"), LoginCheckKind::User, "x").style,
             unsigned(MB_OK | MB_ICONWARNING));
   EXPECT_EQ(ReadLoginReply(Code("98"), LoginCheckKind::User, "x").style,

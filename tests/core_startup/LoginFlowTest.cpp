@@ -119,6 +119,89 @@ TEST_F(CoreLoginFlow, CommandLineCredentialsAreCheckedAsTheDialogChecksThem) {
   }
 }
 
+// The service may answer the checks in its own element and namespace: every form the
+// simulator knows gives the same verdicts, and error pages never log anyone in.
+TEST_F(CoreLoginFlow, LogInTableHoldsForEveryReplyForm) {
+  struct Case {
+    const char* name;
+    std::string user;  // "admin": the administrator check
+    std::string password;
+    std::string failure;  // a failure mode of the simulator, or "html" (a 200 HTML page)
+    int result;
+    const char* logLine;  // nullptr: no log line of the check
+    const char* message;  // nullptr: no message
+  } cases[] = {
+      {"user hash", "jsmith", "Pw0rd&x=1", "", 1, "Login OK for jsmith", nullptr},
+      {"admin hash", "admin", "Secret1", "", 1, "Login OK for admin", nullptr},
+      {"code 1", "u1", "x", "", 0, "Invalid password for u1 tries: 1",
+       "Invalid password\nPlease check and try again"},
+      {"code 2", "u2", "x", "", 0, "Invalid password for u2 tries: 2", nullptr},
+      {"code 3", "u3", "x", "", 0, "Invalid password for u3 tries: 3", nullptr},
+      {"code 4", "u4", "x", "", 0, "Invalid password for u4 tries: 4", nullptr},
+      {"code 5", "u5", "x", "", 0, "Invalid password for u5 tries: 5", nullptr},
+      {"admin tries", "admin", "wrong", "", 0, "Invalid password for admin tries: 1",
+       "Invalid password\nPlease check and try again"},
+      {"code 10", "nobody", "x", "", 0, "Invalid username/password for nobody",
+       "Invalid username/password\nPlease check and try again"},
+      {"code 98", "tom", "0ld-pass", "", 0, "Password expired for tom",
+       "Your password has expired, please change now"},
+      {"code 99", "u99", "x", "", 0, "Password ok, but needs to be changed now for u99",
+       "You have successfully logged in, but your password needs to be changed"},
+      {"user code 0", "u0", "x", "", 0, "User locked u0", nullptr},
+      {"admin code 0", "admin-other-school", "Secret1", "", 0, nullptr, nullptr},
+      {"html page", "admin", "Secret1", "html", 0, nullptr, nullptr},
+      {"html page, user", "jsmith", "Pw0rd&x=1", "html", 0, "User locked jsmith", nullptr},
+      {"html served as text/html", "admin", "Secret1", "status", 0, nullptr, nullptr},
+      {"empty body", "admin", "Secret1", "empty", 0, nullptr, nullptr},
+  };
+  for (const char* form : {"r", "string", "int", "bare"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(form) + ": " + c.name);
+      Fresh();
+      ResetService();
+      ASSERT_TRUE(sim.Set("login_reply_form", form));
+      for (const char* code : {"1", "2", "3", "4", "5", "99", "0"})
+        ASSERT_TRUE(sim.AddUser(std::string("u") + code, "pw", code));
+      bool set = true;
+      if (c.failure == "html") {
+        set = sim.SetReply(c.user == "admin" ? "CheckAdminUserPWHash" : "CheckUserPWHash",
+                           "<!DOCTYPE html>\r\n<html><body><p>Please sign in to the "
+                           "network</p><p>s0000001abcdef0123456789</p></body></html>");
+      } else if (c.failure == "status") {
+        set = sim.SetFailure("status", 200);
+      } else if (!c.failure.empty()) {
+        set = sim.SetFailure(c.failure);
+      }
+      ASSERT_TRUE(set);
+      WriteServiceSchool("", "UserAccounts=1\r\n");
+      ASSERT_EQ(Doc().LoadSettings(1), 0);
+      Doc().OpenLog();
+      Prompter().Push(IDOK);      // a message of the check
+      Prompter().Push(IDCANCEL);  // the forced change page, when asked
+      const bool admin = c.user.rfind("admin", 0) == 0;
+      const int result =
+          admin ? Doc().CheckAdminUserPassword(c.user == "admin" ? "42" : "43", c.password, nullptr)
+                : Doc().CheckUserPassword(c.user, "42", c.password, nullptr);
+      EXPECT_EQ(result, c.result) << Trace();
+      EXPECT_EQ(Doc().m_strSessionHash.size() > 10, c.result == 1);
+      for (const char* line :
+           {"Login OK", "Invalid", "Password expired", "Password ok", "locked"}) {
+        if (!c.logLine || std::string(c.logLine).find(line) == std::string::npos) {
+          EXPECT_FALSE(Logged(line)) << line;
+        }
+      }
+      if (c.logLine) {
+        EXPECT_TRUE(Logged(c.logLine)) << Trace();
+      } else {
+        EXPECT_TRUE(Prompter().Calls().empty());
+      }
+      if (c.message) {
+        EXPECT_TRUE(WasAsked(c.message));
+      }
+    }
+  }
+}
+
 TEST_F(CoreLoginFlow, UnsetWorkstationRefusesTheCommandLine) {
   WriteServiceSchool();
   Doc().SchID = 0;
