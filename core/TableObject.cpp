@@ -173,6 +173,22 @@ HRESULT CTableObject::ExecuteStatement(const std::string& sql) {
   return m_hr;
 }
 
+namespace {
+
+// True when the value Save would write is the one read from the row. An integer column
+// is compared by value, as the record shows it.
+bool SameStoredValue(FieldType type, const std::optional<std::string>& stored,
+                     const std::optional<std::string>& out) {
+  if (stored.has_value() != out.has_value()) return false;
+  if (!stored) return true;
+  if (type == FieldType::Int32)
+    return static_cast<int32_t>(std::strtoll(stored->c_str(), nullptr, 10)) ==
+           static_cast<int32_t>(std::strtoll(out->c_str(), nullptr, 10));
+  return *stored == *out;
+}
+
+}  // namespace
+
 bool CTableObject::SaveRow() {
   if (!m_bChanged) return false;
   m_bChanged = false;
@@ -235,15 +251,25 @@ bool CTableObject::SaveRow() {
         break;
       }
     }
-    if (i > 0) sql += ", ";
-    sql += "[" + std::string(f.name) + "] = ?";
+    // Only what this row's edits changed is written, so that a column another session
+    // changed meanwhile keeps that session's value.
+    if (SameStoredValue(f.type, raw, out)) {
+      written[i] = raw;
+      continue;
+    }
+    written[i] = out;
+    sql += params.empty() ? "[" : ", [";
+    sql += std::string(f.name) + "] = ?";
     if (!out)
       params.push_back(OdbcParam::Null());
     else if (f.type == FieldType::Int32)
       params.push_back(OdbcParam::Int(std::strtoll(out->c_str(), nullptr, 10)));
     else
       params.push_back(OdbcParam::Text(*out));
-    written[i] = out;
+  }
+  if (params.empty()) {
+    m_hr = S_OK;  // nothing edited: nothing to write
+    return true;
   }
   sql += " WHERE " + keyColumn_ + " = ?";
   char* end = nullptr;

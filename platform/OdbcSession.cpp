@@ -74,6 +74,7 @@ HRESULT OdbcSession::Open(const std::string& dataSource, const std::string& user
 }
 
 void OdbcSession::Close() {
+  statements_.Clear();
   if (dbc_ != nullptr) {
     if (inTransaction_) RollbackTransaction();
     SQLDisconnect(static_cast<SQLHDBC>(dbc_));
@@ -89,7 +90,7 @@ void OdbcSession::Close() {
 }
 
 std::string OdbcSession::PrepareText(const std::string& sql) {
-  if (observer_) observer_(sql);
+  ObserveStatement(sql);
   if (isAccess_) return sql;
   // Loops run one statement text many times with new parameters.
   if (sql != lastInput_) {

@@ -8,6 +8,7 @@
 
 #include "platform/HResult.h"
 #include "platform/OdbcParam.h"
+#include "platform/OdbcStatementCache.h"
 
 class OdbcSession {
  public:
@@ -53,6 +54,12 @@ class OdbcSession {
   // Logs the statement to the observer and rewrites it for the connected driver; an
   // empty result means there is nothing to run.
   std::string PrepareText(const std::string& sql);
+  // Logs a statement whose rewrite the caller has already (a cached one).
+  void ObserveStatement(const std::string& sql) {
+    if (observer_) observer_(sql);
+  }
+  // Statements prepared on this session, kept until it closes.
+  OdbcStatementCache& Statements() { return statements_; }
   HRESULT RecordError(short handleType, void* handle, bool connecting = false);
   void ClearError();
 
@@ -68,4 +75,5 @@ class OdbcSession {
   std::function<void(const std::string&)> observer_;
   std::string lastInput_;
   std::string lastRewrite_;
+  OdbcStatementCache statements_;
 };

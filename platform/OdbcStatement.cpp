@@ -19,64 +19,116 @@ OdbcStatement::~OdbcStatement() { Close(); }
 
 void OdbcStatement::Close() {
   if (stmt_ != nullptr) {
-    SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(stmt_));
+    if (cached_ != nullptr) {
+      // Closing the cursor makes the SQLite driver prepare the text again on the next
+      // run; stepping past the last result ends it as well and keeps the prepared text.
+      SQLHSTMT stmt = static_cast<SQLHSTMT>(stmt_);
+      if (keep_ && !columns_.empty() && SQLMoreResults(stmt) != SQL_NO_DATA)
+        SQLFreeStmt(stmt, SQL_CLOSE);
+      session_.Statements().Release(cached_, keep_);
+    } else {
+      SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(stmt_));
+    }
     stmt_ = nullptr;
   }
+  cached_ = nullptr;
+  keep_ = true;
   columns_.clear();
+}
+
+HRESULT OdbcStatement::Fail(short handleType, void* handle) {
+  keep_ = false;  // a handle in an unknown state is not run again
+  return session_.RecordError(handleType, handle);
 }
 
 HRESULT OdbcStatement::Execute(const std::string& sql, const std::vector<OdbcParam>& params) {
   Close();
   if (!session_.IsOpen()) return E_FAIL;
   session_.ClearError();
-  std::string text = session_.PrepareText(sql);
-  if (text.empty()) return S_OK;  // the rewrite turned it into nothing to do
-
-  SQLHSTMT stmt = SQL_NULL_HSTMT;
-  if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(session_.Handle()), &stmt)))
-    return session_.RecordError(SQL_HANDLE_DBC, session_.Handle());
-  stmt_ = stmt;
-
-  SQLRETURN rc;
-  if (params.empty()) {
-    rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  OdbcStatementCache& cache = session_.Statements();
+  const bool reusable = !params.empty();
+  cached_ = reusable ? cache.Checkout(sql) : nullptr;
+  std::string text;
+  if (cached_ != nullptr) {
+    session_.ObserveStatement(sql);
+    stmt_ = cached_->stmt;
   } else {
-    rc = SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
-    if (!Ok(rc)) return session_.RecordError(SQL_HANDLE_STMT, stmt_);
-    // The buffers must live until SQLExecute has read them.
-    std::vector<SQLLEN> indicators(params.size());
-    for (size_t i = 0; i < params.size(); ++i) {
-      const OdbcParam& p = params[i];
-      SQLUSMALLINT number = static_cast<SQLUSMALLINT>(i + 1);
-      switch (p.kind) {
-        case OdbcParam::Kind::Null:
-          indicators[i] = SQL_NULL_DATA;
-          rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0,
-                                nullptr, 0, &indicators[i]);
-          break;
-        case OdbcParam::Kind::Integer:
-          indicators[i] = 0;
-          rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
-                                const_cast<int64_t*>(&p.integer), 0, &indicators[i]);
-          break;
-        case OdbcParam::Kind::Real:
-          indicators[i] = 0;
-          rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
-                                const_cast<double*>(&p.real), 0, &indicators[i]);
-          break;
-        case OdbcParam::Kind::Text:
-          indicators[i] = static_cast<SQLLEN>(p.text.size());
-          rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                p.text.size() + 1, 0, const_cast<char*>(p.text.c_str()),
-                                static_cast<SQLLEN>(p.text.size() + 1), &indicators[i]);
-          break;
-      }
-      if (!Ok(rc)) return session_.RecordError(SQL_HANDLE_STMT, stmt_);
+    text = session_.PrepareText(sql);
+    if (text.empty()) return S_OK;  // the rewrite turned it into nothing to do
+    const bool rowStatement = OdbcStatementCache::IsRowStatement(text);
+    // Anything else may change the tables that the kept statements were prepared on.
+    if (!rowStatement) cache.Clear();
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(session_.Handle()), &stmt)))
+      return session_.RecordError(SQL_HANDLE_DBC, session_.Handle());
+    stmt_ = stmt;
+    if (params.empty()) {
+      SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+      if (!Ok(rc)) return Fail(SQL_HANDLE_STMT, stmt_);
+      DescribeColumns();
+      return S_OK;
     }
-    rc = SQLExecute(stmt);
+    SQLRETURN rc = SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    if (!Ok(rc)) return Fail(SQL_HANDLE_STMT, stmt_);
+    if (reusable && rowStatement) cached_ = cache.Add(sql, text, stmt_);
   }
-  if (!Ok(rc)) return session_.RecordError(SQL_HANDLE_STMT, stmt_);
 
+  // The buffers must live until SQLExecute has read them.
+  std::vector<long> indicators(params.size());
+  HRESULT hr = BindParameters(params, indicators);
+  if (FAILED(hr)) return hr;
+  if (!Ok(SQLExecute(static_cast<SQLHSTMT>(stmt_)))) return Fail(SQL_HANDLE_STMT, stmt_);
+  if (cached_ != nullptr && cached_->described) {
+    columns_ = cached_->columns;
+  } else {
+    DescribeColumns();
+    if (cached_ != nullptr) {
+      cached_->columns = columns_;
+      cached_->described = true;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT OdbcStatement::BindParameters(const std::vector<OdbcParam>& params,
+                                      std::vector<long>& indicators) {
+  static_assert(sizeof(long) == sizeof(SQLLEN), "indicators are SQLLEN");
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(stmt_);
+  for (size_t i = 0; i < params.size(); ++i) {
+    const OdbcParam& p = params[i];
+    SQLUSMALLINT number = static_cast<SQLUSMALLINT>(i + 1);
+    SQLLEN* indicator = reinterpret_cast<SQLLEN*>(&indicators[i]);
+    SQLRETURN rc = SQL_SUCCESS;
+    switch (p.kind) {
+      case OdbcParam::Kind::Null:
+        *indicator = SQL_NULL_DATA;
+        rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr,
+                              0, indicator);
+        break;
+      case OdbcParam::Kind::Integer:
+        *indicator = 0;
+        rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                              const_cast<int64_t*>(&p.integer), 0, indicator);
+        break;
+      case OdbcParam::Kind::Real:
+        *indicator = 0;
+        rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                              const_cast<double*>(&p.real), 0, indicator);
+        break;
+      case OdbcParam::Kind::Text:
+        *indicator = static_cast<SQLLEN>(p.text.size());
+        rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                              p.text.size() + 1, 0, const_cast<char*>(p.text.c_str()),
+                              static_cast<SQLLEN>(p.text.size() + 1), indicator);
+        break;
+    }
+    if (!Ok(rc)) return Fail(SQL_HANDLE_STMT, stmt_);
+  }
+  return S_OK;
+}
+
+void OdbcStatement::DescribeColumns() {
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(stmt_);
   SQLSMALLINT count = 0;
   if (!Ok(SQLNumResultCols(stmt, &count))) count = 0;
   for (SQLSMALLINT c = 1; c <= count; ++c) {
@@ -92,7 +144,6 @@ HRESULT OdbcStatement::Execute(const std::string& sql, const std::vector<OdbcPar
     info.nullable = nullable != SQL_NO_NULLS;
     columns_.push_back(info);
   }
-  return S_OK;
 }
 
 HRESULT OdbcStatement::Fetch() {

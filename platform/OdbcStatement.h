@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "platform/HResult.h"
+#include "platform/OdbcColumnInfo.h"
 #include "platform/OdbcParam.h"
+#include "platform/OdbcStatementCache.h"
 
 class OdbcSession;
 
-struct OdbcColumnInfo {
-  std::string name;
-  short sqlType = 0;  // SQL_INTEGER, SQL_VARCHAR, SQL_TYPE_TIMESTAMP, ...
-  size_t size = 0;    // declared width (characters) or precision
-  bool nullable = true;
-};
-
+// Statements with parameters that read or change rows run on a handle the session keeps
+// prepared for their text; the parameters are bound again on every run.
 class OdbcStatement {
  public:
   explicit OdbcStatement(OdbcSession& session);
@@ -36,7 +33,13 @@ class OdbcStatement {
   void Close();
 
  private:
+  HRESULT Fail(short handleType, void* handle);
+  HRESULT BindParameters(const std::vector<OdbcParam>& params, std::vector<long>& indicators);
+  void DescribeColumns();
+
   OdbcSession& session_;
   void* stmt_ = nullptr;
+  OdbcStatementCache::Entry* cached_ = nullptr;
+  bool keep_ = true;
   std::vector<OdbcColumnInfo> columns_;
 };

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/CurrentDayTable.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const int kRows = 2000;
+int kRows = 2000;
 
 #define DDL_I(name) ", " #name " INTEGER"
 #define DDL_T(name, width) ", " #name " TEXT COLLATE NOCASE"
@@ -33,8 +34,8 @@ double Seconds(Clock::time_point since) {
 }
 
 void Report(const char* what, double layer, double direct) {
-  std::printf("%-8s layer %10.0f rows/s   sqlite3 %10.0f rows/s\n", what, kRows / layer,
-              kRows / direct);
+  std::printf("%-8s layer %10.0f rows/s   sqlite3 %10.0f rows/s   layer takes %5.1fx\n", what,
+              kRows / layer, kRows / direct, layer / direct);
 }
 
 bool RunLayer(double* insert, double* read, double* update) {
@@ -130,7 +131,9 @@ bool RunDirect(const std::string& file, double* insert, double* read, double* up
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // A larger count (first argument) gives a profiler more to see.
+  if (argc > 1 && std::atoi(argv[1]) > 0) kRows = std::atoi(argv[1]);
   OdbcTestEnv env;
   if (!env.MakeDatabase("PV_BENCH", "bench.db", kSchema)) {
     std::fprintf(stderr, "cannot build the database: %s\n", env.LastError().c_str());

@@ -155,6 +155,40 @@ TEST_F(TableObjectTest, SaveWritesTheEditedRowOnly) {
   EXPECT_FALSE(current.m_bChanged);
 }
 
+TEST_F(TableObjectTest, SaveWritesOnlyTheColumnsThisRowChanged) {
+  AddPupils();
+  ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
+  ASSERT_STREQ("Zed", current.Surname);
+  // Another session changes the row after this one read it.
+  OdbcSession other;
+  ASSERT_EQ(S_OK, other.Open("PV_DATA_P"));
+  ASSERT_EQ(S_OK, other.ExecuteSQL("UPDATE CurrentDay SET Status = 'Called', CallID = 9, "
+                                   "DayPhone = '01632 960000' WHERE DOSRecID = 1"));
+  std::vector<std::string> seen;
+  current.m_pSession->SetStatementObserver([&](const std::string& s) { seen.push_back(s); });
+
+  ASSERT_TRUE(current.SetText("Surname", "Zedd"));
+  current.SetInt("Block1", 3);
+  current.m_bChanged = true;
+  ASSERT_TRUE(current.Save());
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ("UPDATE CurrentDay SET [Surname] = ?, [Block1] = ? WHERE DOSRecID = ?", seen[0]);
+  EXPECT_EQ("Zedd|3|Called|9|01632 960000|Amy\n",
+            Dump("SELECT Surname, Block1, Status, CallID, DayPhone, Forename FROM CurrentDay "
+                 "WHERE DOSRecID = 1"));
+
+  // Nothing edited: nothing written. An edit back to NULL is an edit.
+  seen.clear();
+  current.m_bChanged = true;
+  EXPECT_TRUE(current.Save());
+  EXPECT_EQ(S_OK, current.m_hr);
+  EXPECT_TRUE(seen.empty());
+  current.SetNull("Forename");
+  current.m_bChanged = true;
+  ASSERT_TRUE(current.Save());
+  EXPECT_EQ("<null>|Called\n", Dump("SELECT Forename, Status FROM CurrentDay WHERE DOSRecID = 1"));
+}
+
 TEST_F(TableObjectTest, ValueLongerThanItsFieldIsCutOnReadAndKeptWholeOnSave) {
   const std::string longName(80, 'L');
   ASSERT_TRUE(env.Exec("PV_DATA_P.db",

@@ -154,6 +154,73 @@ TEST_F(OdbcSessionTest, InstallerWritesAndReadsBackTheDataSource) {
   EXPECT_EQ(S_OK, second.Open("PV_SECOND"));
 }
 
+TEST_F(OdbcSessionTest, StatementsArePreparedOnceAndRunWithNewParameters) {
+  std::vector<std::string> seen;
+  session.SetStatementObserver([&](const std::string& s) { seen.push_back(s); });
+  const std::string insert = "INSERT INTO People (Name, Age, Joined) VALUES (?, ?, ?)";
+  ASSERT_EQ(S_OK, session.ExecuteSQL(insert, {OdbcParam::Text("Cy"), OdbcParam::Int(4),
+                                              OdbcParam::Text("01/02/2003")}));
+  ASSERT_EQ(S_OK, session.ExecuteSQL(
+                      insert, {OdbcParam::Text("Di"), OdbcParam::Null(), OdbcParam::Text("x")}));
+  EXPECT_EQ(1u, session.Statements().Size());
+  EXPECT_EQ(2u, seen.size());  // a reused statement is still logged
+  EXPECT_EQ("Cy|4|01/02/2003\nDi|<null>|x\n",
+            env.Dump("test.db", "SELECT Name, Age, Joined FROM People WHERE ID > 2 ORDER BY ID"));
+
+  // An Access form is rewritten once and its prepared text reused.
+  const std::string remove = "DELETE * FROM People WHERE Name = ?";
+  ASSERT_EQ(S_OK, session.ExecuteSQL(remove, {OdbcParam::Text("cy")}));
+  ASSERT_EQ(S_OK, session.ExecuteSQL(remove, {OdbcParam::Text("Di")}));
+  EXPECT_EQ("Ann\nBob\n", Names());
+
+  // The same query open twice at once: each reads its own rows.
+  const std::string byName = "SELECT Name, Age FROM People WHERE Name = ?";
+  OdbcQuery first, second;
+  ASSERT_EQ(S_OK, first.Open(session, byName, {OdbcParam::Text("Ann")}));
+  ASSERT_EQ(S_OK, second.Open(session, byName, {OdbcParam::Text("Bob")}));
+  ASSERT_EQ(S_OK, first.MoveFirst());
+  ASSERT_EQ(S_OK, second.MoveFirst());
+  EXPECT_EQ("Ann", first.GetText(0));
+  EXPECT_EQ("Bob", second.GetText(0));
+  first.Close();
+  second.Close();
+  for (const char* name : {"Bob", "Ann", "Nobody", "Ann"}) {
+    ASSERT_EQ(S_OK, first.Open(session, byName, {OdbcParam::Text(name)}));
+    EXPECT_EQ(std::string(name) == "Nobody" ? DB_S_ENDOFROWSET : S_OK, first.MoveFirst());
+    EXPECT_EQ(std::string(name) == "Nobody" ? "" : name, first.GetText(0));
+    // A second pass over the same rows runs the kept statement again.
+    first.MoveNext();
+    EXPECT_EQ(std::string(name) == "Nobody" ? DB_S_ENDOFROWSET : S_OK, first.MoveFirst());
+  }
+  first.Close();
+
+  // A change of the tables empties the cache; the query then sees the new column.
+  const std::string all = "SELECT * FROM People WHERE Name = ?";
+  ASSERT_EQ(S_OK, first.Open(session, all, {OdbcParam::Text("Ann")}));
+  EXPECT_EQ(4u, first.ColumnCount());
+  first.Close();
+  ASSERT_EQ(S_OK, session.ExecuteSQL("ALTER TABLE People ADD COLUMN Extra TEXT"));
+  EXPECT_EQ(0u, session.Statements().Size());
+  ASSERT_EQ(S_OK, first.Open(session, all, {OdbcParam::Text("Ann")}));
+  EXPECT_EQ(5u, first.ColumnCount());
+  first.Close();
+
+  // A failed run leaves no broken statement behind, and the cache stays bounded.
+  EXPECT_EQ(
+      DB_E_INTEGRITYVIOLATION,
+      session.ExecuteSQL(insert, {OdbcParam::Text("ann"), OdbcParam::Null(), OdbcParam::Null()}));
+  EXPECT_FALSE(session.LastErrorText().empty());
+  ASSERT_EQ(S_OK, session.ExecuteSQL(
+                      insert, {OdbcParam::Text("Ed"), OdbcParam::Int(9), OdbcParam::Null()}));
+  EXPECT_EQ("Ed|9\n", env.Dump("test.db", "SELECT Name, Age FROM People WHERE ID > 4"));
+  for (size_t i = 0; i < session.Statements().Capacity() + 5; ++i)
+    ASSERT_EQ(S_OK, session.ExecuteSQL("UPDATE People SET Age = ? WHERE ID = " + std::to_string(i),
+                                       {OdbcParam::Int(1)}));
+  EXPECT_EQ(session.Statements().Capacity(), session.Statements().Size());
+  session.Close();
+  EXPECT_EQ(0u, session.Statements().Size());
+}
+
 TEST_F(OdbcSessionTest, TransactionRollsBackUnlessCommitted) {
   {
     OdbcTransaction t(session);
