@@ -4,11 +4,18 @@
 #include "core/SettingsDump.h"
 #include "core/SettingsKeys.h"
 #include "platform/PlainFile.h"
+#include "platform/ProfileProblems.h"
 #include "platform/Prompter.h"
 
 void CParvistoPDoc::OpenLog() { m_pLog->Open(LogFilePath); }
 
-int CParvistoPDoc::WriteLog(const std::string& text) { return m_pLog->Write(text); }
+int CParvistoPDoc::WriteLog(const std::string& text) {
+  // Problems of the settings files are met while they are read, before the log is
+  // open; they go in ahead of the next line once it has a place.
+  if (!LogFilePath.empty())
+    for (const std::string& problem : pv::TakeProfileProblems()) m_pLog->Write(problem);
+  return m_pLog->Write(text);
+}
 
 int CParvistoPDoc::WriteLogAndShow(const std::string& text) {
   const int result = WriteLog(text);

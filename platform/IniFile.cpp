@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileLookup.h"
 #include "platform/PathMap.h"
+#include "platform/ProfileProblems.h"
 
 #include <atomic>
 #include <cerrno>
@@ -39,7 +40,7 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 struct Line {
-  enum Kind { Other, Section, Key };
+  enum Kind { Other, Section, Key, Broken };
   size_t begin = 0;  // first byte of the line
   size_t end = 0;    // end of its text, before the line end
   size_t next = 0;   // first byte of the following line
@@ -66,9 +67,11 @@ std::vector<Line> ParseLines(const std::string& content) {
     std::string text = Trim(content, textBegin, line.end);
     line.blank = text.empty();
     if (!text.empty() && text[0] == '[') {
-      line.kind = Line::Section;
+      // A header without its "]" opens no section: the keys below it stay where they
+      // were, rather than vanish into a section nobody asks for.
       size_t close = text.find(']');
-      line.name = Trim(text, 1, close == std::string::npos ? text.size() : close);
+      line.kind = close == std::string::npos ? Line::Broken : Line::Section;
+      if (close != std::string::npos) line.name = Trim(text, 1, close);
     } else if (!text.empty() && text[0] != ';') {
       size_t eq = text.find('=');
       if (eq != std::string::npos) {
@@ -212,12 +215,31 @@ int ReplaceFile(const std::string& path, const std::string& content, bool exists
   return err;
 }
 
+// A text fit for one line of the log: control bytes shown as "?", long texts cut.
+std::string Printable(const std::string& text) {
+  std::string out = text.substr(0, 80);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text.size() > 80 ? out + "..." : out;
+}
+
+std::vector<Line> ParseAndReport(const std::string& content, const std::string& file) {
+  std::vector<Line> lines = ParseLines(content);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].kind == Line::Broken)
+      ReportProfileProblem(
+          "Settings file " + file + ": line " + std::to_string(i + 1) + " \"" +
+          Printable(content.substr(lines[i].begin, lines[i].end - lines[i].begin)) +
+          "\" has no \"]\" - not read as a section");
+  return lines;
+}
+
 std::string ReadValue(const std::string& section, const std::string& key, const std::string& file,
                       bool& found) {
   std::string content;
   found = false;
   if (ReadWholeFile(ProfileFilePath(file), content) != 0) return std::string();
-  std::vector<Line> lines = ParseLines(content);
+  std::vector<Line> lines = ParseAndReport(content, file);
   long index = FindKey(lines, section, key);
   if (index < 0) return std::string();
   found = true;
@@ -282,6 +304,7 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
     if (base != 10) i += 2;
   }
   uint32_t result = 0;
+  const size_t firstDigit = i;
   for (; i < value.size(); ++i) {
     char c = value[i];
     unsigned digit;
@@ -297,6 +320,12 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
     result = result * base + digit;
   }
   if (negative) result = 0u - result;
+  size_t rest = i;
+  while (rest < value.size() && IsBlank(value[rest])) ++rest;
+  if (i == firstDigit || rest < value.size())
+    ReportProfileProblem("Settings file " + file + ": [" + section + "] " + key + "=" +
+                         Printable(value) + " is not a number - read as " +
+                         std::to_string(static_cast<int>(result)));
   return static_cast<int>(result);
 }
 
@@ -399,7 +428,7 @@ std::vector<std::pair<std::string, std::string>> ReadProfileSection(const std::s
   std::vector<std::pair<std::string, std::string>> keys;
   std::string content;
   if (ReadWholeFile(ProfileFilePath(file), content) != 0) return keys;
-  std::vector<Line> lines = ParseLines(content);
+  std::vector<Line> lines = ParseAndReport(content, file);
   long header = FindSection(lines, section);
   if (header < 0) return keys;
   size_t end = SectionEnd(lines, static_cast<size_t>(header));

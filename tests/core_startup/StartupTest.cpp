@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/SettingsKeys.h"
+#include "platform/ProfileProblems.h"
 #include "tests/core_startup/StartupFixture.h"
 
 namespace {
@@ -51,6 +52,30 @@ TEST_F(CoreStartup, OrdinaryStartRunsEveryStepInOrder) {
                            "Password OK", "School ID = 42", "Automatic updates are DISABLED"})
     EXPECT_TRUE(Logged(line)) << line;
   EXPECT_TRUE(Prompter().Calls().size() == 1 && !Prompter().RanDry());
+}
+
+// A header line that lost its "]" (a hand edit, a bad copy) opens no section: the keys
+// below it are read at the start and are still there, with their values, after a save.
+TEST_F(CoreStartup, BrokenSectionLineKeepsTheKeysBelowIt) {
+  pv::ForgetProfileProblems();
+  WriteDemoSchool(
+      "[SETTINGS copied from the old server\r\nSchPhone=01632 960777\r\n"
+      "Filtersetup=abc\r\nUnknownKey=\x01\x7F\xFE" +
+      std::string(5000, 'z') + "\r\n");
+  PushLogin("42", "letmein");
+  ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
+  EXPECT_EQ(Doc().SchPhone, "01632 960777");
+  EXPECT_EQ(Doc().Country, 2);
+  Doc().SaveSettings(0);
+  const std::string central = F().DriveS("Data/Parvisto/PVCentralSettings42.INI");
+  const std::string text = DocFixture::Read(central);
+  for (const char* key : {"SchPhone=01632 960777\r\n", "Demo=3\r\n", "Country=2\r\n"})
+    EXPECT_NE(text.find(key), std::string::npos) << key;
+  EXPECT_NE(text.find("UnknownKey=\x01\x7F\xFE" + std::string(5000, 'z') + "\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("[SETTINGS copied from the old server\r\n"), std::string::npos);
+  EXPECT_TRUE(Logged("line 2 \"[SETTINGS copied from the old server\" has no \"]\"")) << LogText();
+  EXPECT_TRUE(Logged("[SETTINGS] Filtersetup=abc is not a number")) << LogText();
 }
 
 TEST_F(CoreStartup, PreviousDayRowsSkipTheLastUsedReport) {

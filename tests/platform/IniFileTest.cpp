@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "platform/ProfileProblems.h"
 
 #include "TempFolder.h"
 
@@ -100,23 +101,75 @@ TEST(IniFileRead, IntegersAsTheWindowsCallParsesThem) {
     const char* value;  // nullptr: key missing
     int def;
     int expected;
+    bool reported;  // a value that is not wholly a number is reported with its key
   };
   const Case cases[] = {
-      {nullptr, 42, 42}, {"", 42, 42},      {"   ", 42, 42},       {"12", 0, 12},
-      {"12abc", 0, 12},  {"abc", 5, 0},     {"-600", 0, -600},     {"+7", 0, 7},
-      {" 15 ", 0, 15},   {"\"33\"", 0, 33}, {"0x1A", 0, 26},       {"0X1f", 0, 31},
-      {"0x", 9, 0},      {"0o17", 0, 15},   {"0b101", 0, 5},       {"-0x10", 0, -16},
-      {"007", 0, 7},     {"1 2", 0, 1},     {"4294967295", 0, -1}, {"2147483648", 0, INT32_MIN},
-      {"-", 3, 0},       {"1.9", 0, 1},
+      {nullptr, 42, 42, false},
+      {"", 42, 42, false},
+      {"   ", 42, 42, false},
+      {"12", 0, 12, false},
+      {"12abc", 0, 12, true},
+      {"abc", 5, 0, true},
+      {"-600", 0, -600, false},
+      {"+7", 0, 7, false},
+      {" 15 ", 0, 15, false},
+      {"\"33\"", 0, 33, false},
+      {"0x1A", 0, 26, false},
+      {"0X1f", 0, 31, false},
+      {"0x", 9, 0, true},
+      {"0o17", 0, 15, false},
+      {"0b101", 0, 5, false},
+      {"-0x10", 0, -16, false},
+      {"007", 0, 7, false},
+      {"1 2", 0, 1, true},
+      {"4294967295", 0, -1, false},
+      {"2147483648", 0, INT32_MIN, false},
+      {"-", 3, 0, true},
+      {"1.9", 0, 1, true},
   };
   TempFolder dir;
+  ForgetProfileProblems();
   for (const Case& c : cases) {
     std::string content = "[S]\r\nOther=1\r\n";
     if (c.value) content += std::string("Key=") + c.value + "\r\n";
     const std::string file = dir.Write("int.ini", content);
     EXPECT_EQ(c.expected, GetPrivateProfileInt("s", "KEY", c.def, file))
         << (c.value ? c.value : "(missing)");
+    const auto problems = TakeProfileProblems();
+    ASSERT_EQ(problems.size(), c.reported ? 1u : 0u) << c.value;
+    if (c.reported) {
+      EXPECT_NE(problems[0].find("[s] KEY=" + std::string(c.value) + " is not a number"),
+                std::string::npos)
+          << problems[0];
+    }
   }
+}
+
+// A line that starts a header but never closes it opens no section: the keys below it
+// stay in the section above, for reads and for writes, and the line is reported once.
+TEST(IniFileRead, BrokenSectionLineOpensNoSection) {
+  TempFolder dir;
+  const std::string longLine(5000, 'x');
+  const std::string content =
+      "[Settings]\r\nSchID=42\r\n[Broken\r\nDataFilePath=S:\\Data\r\n"
+      "Bin=\x01\x02\xFF\r\nLong=" +
+      longLine + "\r\n[Other]\r\nDSNNAME=PV_DATA\r\n";
+  const std::string file = dir.Write("central.ini", content);
+  ForgetProfileProblems();
+  EXPECT_EQ("S:\\Data", GetPrivateProfileString("Settings", "DataFilePath", "", file));
+  EXPECT_EQ(42, GetPrivateProfileInt("Settings", "SchID", 0, file));
+  EXPECT_EQ("PV_DATA", GetPrivateProfileString("Other", "DSNNAME", "", file));
+  EXPECT_EQ(4u, ReadProfileSection("Settings", file).size());
+  EXPECT_EQ("", GetPrivateProfileString("Broken", "DataFilePath", "", file));
+  auto problems = TakeProfileProblems();
+  ASSERT_EQ(1u, problems.size());
+  EXPECT_NE(problems[0].find("line 3 \"[Broken\" has no \"]\""), std::string::npos) << problems[0];
+  // A write changes its key where it is and keeps every other byte, the broken line too.
+  ASSERT_TRUE(WritePrivateProfileString("Settings", "DataFilePath", "T:\\Data", file));
+  std::string expected = content;
+  expected.replace(expected.find("S:\\Data"), 7, "T:\\Data");
+  EXPECT_EQ(expected, TempFolder::Read(file));
+  EXPECT_TRUE(TakeProfileProblems().empty());
 }
 
 TEST(IniFileRead, ListsTheKeysOfASection) {
