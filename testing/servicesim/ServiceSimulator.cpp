@@ -165,6 +165,7 @@ void ServiceSimulator::Route(httplib::Server& server) {
                 Service(req, res);
               }));
   server.Get(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    if (ApplyFileFailure(req, res)) return;
     if (ApplyFailure(req, res, {})) return;
     ServeFile(req, res);
     Record(req, {}, res.status);
@@ -297,6 +298,40 @@ void ServiceSimulator::ServeFile(const httplib::Request& req, httplib::Response&
   res.set_content(data.str(), type);
 }
 
+bool ServiceSimulator::ApplyFileFailure(const httplib::Request& req, httplib::Response& res) {
+  std::string mode;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failure_.mode != "cut" && failure_.mode != "nolength") return false;
+    if (!failure_.match.empty() && req.path.find(failure_.match) == std::string::npos) return false;
+    mode = failure_.mode;
+    if (failure_.count > 0 && --failure_.count == 0) failure_ = Failure{};
+  }
+  ServeFile(req, res);
+  if (res.status == 404) {
+    Record(req, {}, 404);
+    return true;
+  }
+  auto body = std::make_shared<std::string>(std::move(res.body));
+  const std::string type = res.get_header_value("Content-Type");
+  res.body.clear();
+  res.headers.erase("Content-Type");
+  if (mode == "cut") {
+    res.set_content_provider(body->size(), type, [body](size_t, size_t, httplib::DataSink& sink) {
+      sink.write(body->data(), body->size() / 2);
+      return false;  // the connection ends mid-body
+    });
+  } else {
+    res.set_chunked_content_provider(type, [body](size_t offset, httplib::DataSink& sink) {
+      if (offset < body->size()) sink.write(body->data() + offset, body->size() - offset);
+      sink.done();
+      return true;
+    });
+  }
+  Record(req, {}, 200);
+  return true;
+}
+
 std::string ServiceSimulator::RequestsListing() const {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string out;
@@ -340,7 +375,8 @@ void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& r
     f.ms = std::atoi(form.Get("ms", "0").c_str());
     f.match = form.Get("match");
     f.count = std::atoi(form.Get("count", "0").c_str());
-    static const char* modes[] = {"none", "status", "slow", "empty", "badxml", "close"};
+    static const char* modes[] = {"none",   "status", "slow", "empty",
+                                  "badxml", "close",  "cut",  "nolength"};
     bool known = false;
     for (const char* m : modes) known = known || f.mode == m;
     if (!known) return fail("unknown mode " + f.mode);

@@ -70,6 +70,9 @@ class ServiceSimulator {
   void Service(const httplib::Request& req, httplib::Response& res);
   // True when the failure mode answered the request instead of the service.
   bool ApplyFailure(const httplib::Request& req, httplib::Response& res, const std::string& method);
+  // The download failures "cut" (half the announced body, then the connection ends) and
+  // "nolength" (no Content-Length header); true when one answered the request.
+  bool ApplyFileFailure(const httplib::Request& req, httplib::Response& res);
   bool Authorized(const httplib::Request& req, std::string& user) const;
   void Record(const httplib::Request& req, const std::string& method, int status);
   void ServeFile(const httplib::Request& req, httplib::Response& res);

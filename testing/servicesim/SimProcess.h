@@ -80,7 +80,8 @@ class SimProcess {
   // Control commands; each returns true when the simulator answered OK.
   bool Control(const std::string& command, const SimFields& params, std::string* reply = nullptr);
   bool Reset();
-  // mode: none, status (code), slow (ms), empty, badxml, close; match: a part of the
+  // mode: none, status (code), slow (ms), empty, badxml, close, and for files cut and
+  // nolength; match: a part of the
   // path that the failure is limited to; count: how many requests (0 = all).
   bool SetFailure(const std::string& mode, int code = 500, int ms = 0,
                   const std::string& match = {}, int count = 0);

@@ -60,6 +60,9 @@ int CUpdaterNet::TestInternet() {
 }
 
 bool CUpdaterNet::OnPiece(bool progress, uint64_t received, uint64_t expected) {
+  // The window is served, and Cancel read, after each piece that arrived.
+  if (received == m_received) return true;
+  m_received = received;
   if (progress) {
     if (expected != m_range) {
       m_range = expected;
@@ -85,10 +88,13 @@ int CUpdaterNet::DownloadFile(const std::string& fileName, bool progress,
   int firstStatus = -1;
   for (int send = 0; send < kSends; ++send) {
     if (progress) m_progress.SetRange(0, 0);
+    m_received = 0;
     const HttpResult result = connection.GetToFile("/" + fileName, target);
     if (result.status != 0) m_httpStatus = std::to_string(result.status);
     if (send == 0) firstStatus = static_cast<int>(result.status);
     if (result.saved) return 200;
+    // Cancelled between two pieces: the part is gone already, and the user is asked.
+    if (result.error == kNetCancelled) return send == 0 ? 0 : firstStatus;
     if (result.fileError) {
       const std::string cause = std::to_string(errno ? errno : EIO);
       Log("ERROR in 'DownloadFile': " + cause);
@@ -96,11 +102,10 @@ int CUpdaterNet::DownloadFile(const std::string& fileName, bool progress,
       return 0;
     }
     if (result.status == 200) {
-      // A body cut short, longer than announced or cancelled: the part is gone already.
-      if (result.error != kNetCancelled)
-        Message("Failed to download file- Actual size: " +
-                (result.hasContentLength ? std::to_string(result.contentLength) : std::string()) +
-                " Downloaded: " + std::to_string(result.bytes));
+      // A body cut short or longer than announced: the part is gone already.
+      Message("Failed to download file- Actual size: " +
+              (result.hasContentLength ? std::to_string(result.contentLength) : std::string()) +
+              " Downloaded: " + std::to_string(result.bytes));
       return send == 0 ? 0 : firstStatus;
     }
     if (!result.Ok()) {
@@ -108,7 +113,7 @@ int CUpdaterNet::DownloadFile(const std::string& fileName, bool progress,
           result.errorText.empty() ? std::to_string(result.error) : result.errorText;
       Log("ERROR in 'DownloadFile': " + text);
       Message("Internet exception while downloading update: \n" + text);
-      return result.error == kNetCancelled ? 0 : (firstStatus > 0 ? firstStatus : 0);
+      return firstStatus > 0 ? firstStatus : 0;
     }
   }
   return firstStatus;

@@ -43,4 +43,5 @@ class CUpdaterNet {
   Logger m_log;
   std::string m_httpStatus;
   uint64_t m_range = 0;
+  uint64_t m_received = 0;
 };
