@@ -159,7 +159,7 @@ int CParvistoPDoc::NewDay() {
     WriteLog("CurrentDay table deleted for schoolid: " + m_strSchID);
   else
     WriteLog("FAILED TO DELETE CurrentDay data for schoolid: " + m_strSchID);
-  if (UpdateReports == 0) {
+  if (CDocSettings::UpdateReports == 0) {
     TruncateUpdateCall();
     WriteLog("Truncating UpdateCall Table");
   }

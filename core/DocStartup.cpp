@@ -493,6 +493,8 @@ void CParvistoPDoc::ConnectStartupServices() {
   };
   h.RunPVUpdate3 = [this] { RunPVUpdate3(); };
   h.ValidateData = [this] { ValidateData(); };
+  h.GetVersionXML = [this](const std::string& kind) { return GetVersionXML(kind); };
+  h.AdvInstallOK = [this] { AdvInstallOK(); };
 
   CDayServices& d = m_DayServices;
   d.UpdateWait = [this](const std::string& first, const std::string& second) {

@@ -70,8 +70,8 @@ int CParvistoPDoc::ForceClearDbBusy() {
 }
 
 bool CParvistoPDoc::OnUpdateSendReceive() {
-  m_bBusy = IsDbBusy();
-  return m_bBusy != 1;
+  m_nLastDbBusy = IsDbBusy();
+  return m_nLastDbBusy != 1;
 }
 
 void CParvistoPDoc::OnUngreySendReceive() {

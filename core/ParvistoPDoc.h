@@ -208,7 +208,7 @@ class CParvistoPDoc : public CDocSettings {
   int SetDbBusy(int busy);
   // Clears the lock whoever holds it (the user's un-grey command only).
   int ForceClearDbBusy();
-  // Whether Send/Receive is enabled; caches the lock in m_bBusy.
+  // Whether Send/Receive is enabled; caches the lock in m_nLastDbBusy.
   bool OnUpdateSendReceive();
   void OnUngreySendReceive();
 
@@ -223,22 +223,14 @@ class CParvistoPDoc : public CDocSettings {
 
   // ---- Server exchange (server/) ----
   // (section kept by the server exchange; its members are in the Server state below)
-  int AddToCallXML();
-  int AddOtherCallRecords();
   int UploadMotherTongue();
-  void AdvInstallOK();
   void AdvisePVOfWriteBackSetting();
-  int CheckCallIDs();
   int CheckForEmergencyContact();
   int SetEmergencyContact(const std::string& mobile, const std::string& email);
   int GetLanguageInfo();
   int GetMotherTongue();
   int GetLastAbsent();
   int GetLastAbsentMSXML();
-  int GetVersionXML(const std::string& kind);
-  void OnSendReceive();
-  void OnUpdateScreen();
-  int SendReceive();
   void OnGetCallWaitTime();
   void OnGetLastAbsentReport();
   void OnViewEmergencyContact();
@@ -301,8 +293,33 @@ class CParvistoPDoc : public CDocSettings {
                      const std::string& group, const std::string& param, int number);
   // Applies one record of a method-1 reply to the call-list row of its call.
   void UpdateCallFromResponse(CallResultRecord record);
+  // Command 32772 (under the upload lock and the busy flag) and command 32771 (neither).
+  void OnSendReceive();
+  void OnUpdateScreen();
+  void SendReceive();
+  // The steps: 0 success, 1 failure, 2 (version report, amended reports) a library error.
+  int UpdateVersionOnServer();
+  int UpdateReports();
+  int AddToCallXML();
+  int AddOtherCallRecords(int repUnable, int repCancelled);
+  int CheckCallIDs(int mode);
+  void DownloadVoiceMessages();
+  // The service's latest build into m_strAnnouncedVersion (the result: 0 asked, -1 no
+  // reply, 3 Timeout not above 0, 2 and 1 exceptions).
+  int GetVersionXML(const std::string& kind);
+  int GetVersionXMLMSXML(const std::string& kind);
+  void AdvInstallOK();
   // The call of the record that the running results download applied last.
   int m_nLastCallID = 0;
+  // 1 while the call identifiers of an upload are unconfirmed: no new uploads then.
+  int m_nRetryFlag = 0;
+  // The upload lock as this workstation last read it (m_bBusy is the document's own
+  // busy flag).
+  int m_nLastDbBusy = 0;
+  // The pause before a test message is fetched again.
+  int m_nTestMessageWaitMs = 2000;
+  // Stands for the system's automatic dial-up when set (tests make it fail).
+  std::function<int()> m_fnAutoDial;
 
   // ---- Please-wait window, message box and numbered problems (core/DocWait.cpp,
   //      core/DocErrors.cpp) ----

@@ -9,10 +9,9 @@
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
 #include "platform/XmlDocument.h"
+#include "server/ProgramVersion.h"
 
 namespace {
-
-const char kVersionText[] = "4.104";
 
 // A whole decimal number without sign, blanks or other characters, that fits 32 bits.
 bool ParseId(const std::string& text, int64_t* value) {
@@ -40,7 +39,7 @@ CXmlDocument& CParvistoPDoc::AddOtherInfo(CXmlDocument& document) {
   if (!other) return document;
   const std::pair<const char*, std::string> children[] = {
       {"SchoolID", std::to_string(SchID)},        {"CallMode", std::to_string(CallMode)},
-      {"Priority", std::to_string(Demo)},         {"Version", kVersionText},
+      {"Priority", std::to_string(Demo)},         {"Version", kProgramVersion},
       {"SIMS7", std::to_string(SIMSAttendance7)}, {"LateSMS", std::to_string(SendLateSMS)},
   };
   for (const auto& child : children) {

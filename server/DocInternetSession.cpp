@@ -55,4 +55,4 @@ void CParvistoPDoc::DeleteInternetSession() {
   }
 }
 
-int CParvistoPDoc::AutoDial() { return 1; }
+int CParvistoPDoc::AutoDial() { return m_fnAutoDial ? m_fnAutoDial() : 1; }

@@ -35,6 +35,8 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
       {ID_COMPACT_DATABASE, &CParvistoPDoc::OnCompactDatabase},
       {ID_FORCE_NEW_DAY, &CParvistoPDoc::OnForceNewDay},
       {ID_UNGREY_SEND_RECEIVE, &CParvistoPDoc::OnUngreySendReceive},
+      {ID_SEND_RECEIVE, &CParvistoPDoc::OnSendReceive},
+      {ID_SEND_RECEIVE_NO_LOCK, &CParvistoPDoc::OnUpdateScreen},
       {ID_REFRESH_SCREEN, &CParvistoPDoc::OnRefreshScreen},
       {ID_VIEW_LOG_FILE, &CParvistoPDoc::OnViewLogFile},
       {ID_ONLINE_KNOWLEDGEBASE, &CParvistoPDoc::OnOnlineKnowledgebase},

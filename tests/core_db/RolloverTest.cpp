@@ -117,7 +117,7 @@ TEST_F(RolloverTest, FirstStartOfTheDayEmptiesTheDayTablesOnce) {
 TEST_F(RolloverTest, EmptyDateTableAndKeptReportsCount) {
   FillYesterday();
   ASSERT_TRUE(Exec("DELETE FROM [Date];"));
-  Doc().UpdateReports = 1;
+  Doc().CDocSettings::UpdateReports = 1;
   Doc().DisableCompact = 1;
   OpenAll();
   SetHooks();

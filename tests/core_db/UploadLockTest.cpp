@@ -23,7 +23,7 @@ TEST_F(UploadLockTest, OnlyTheHolderReleasesTheLock) {
   EXPECT_EQ("3\n", Dump("SELECT Busy FROM DbBusy"));
   EXPECT_EQ(1, other.IsDbBusy());
   EXPECT_FALSE(other.OnUpdateSendReceive());
-  EXPECT_EQ(1, other.m_bBusy);
+  EXPECT_EQ(1, other.m_nLastDbBusy);
   EXPECT_EQ(0, other.SetDbBusy(1));  // taken: the other workstation does not get it
   EXPECT_EQ(0, other.SetDbBusy(0));  // and cannot clear it
   EXPECT_EQ("3\n", Dump("SELECT Busy FROM DbBusy"));

@@ -1,0 +1,151 @@
+// Send/Receive: the whole exchange with the service in its fixed order of steps.
+#include <memory>
+
+#include "core/ParvistoPDoc.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "server/BlockUpload.h"
+
+namespace {
+
+enum { kOk = 0, kFailed = 1, kLibraryError = 2 };
+
+// Releases the upload lock on every way out of the new-call step, only when this
+// workstation holds it.
+class UploadLockHold {
+ public:
+  explicit UploadLockHold(CParvistoPDoc& doc) : doc_(doc) {}
+  ~UploadLockHold() { doc_.SetDbBusy(0); }
+  UploadLockHold(const UploadLockHold&) = delete;
+  UploadLockHold& operator=(const UploadLockHold&) = delete;
+
+ private:
+  CParvistoPDoc& doc_;
+};
+
+class SendReceiveRun {
+ public:
+  explicit SendReceiveRun(CParvistoPDoc& doc) : doc_(doc) {}
+
+  void Run() {
+    doc_.WriteLog("Send/Receive button pressed");
+    if (!DialUp()) return;
+    doc_.ShowWait("Connecting - please wait..", true, false);
+    t0_ = pv::GetClock().Now();
+    step_ = doc_.Timeout;
+    doc_.SetWaitRange(6 * step_, 0);
+    err_ = doc_.UpdateVersionOnServer();
+    doc_.SetWaitPos(step_);
+    if (err_ == kOk) err_ = doc_.UpdateReports();
+    doc_.SetWaitPos(2 * step_);
+    NewCalls();
+    doc_.SetWaitPos(3 * step_);
+    OtherCalls();
+    doc_.SetWaitPos(4 * step_);
+    SetRetryFromCheck(true);
+    doc_.SetWaitPos(5 * step_);
+    if (err_ == kOk || err_ == kLibraryError) Download(t0_, t0_, doc_.XMLMode != 0);
+    doc_.SetWaitPos(6 * step_);
+    doc_.CloseWait();
+    if (doc_.VoiceMsg == 0 && err_ == kOk) {
+      doc_.WriteLog("Downloading All Wavs");
+      doc_.DownloadVoiceMessages();
+    }
+    { CBlockUpload blocks(&doc_); }
+    doc_.DeleteInternetSession();
+    if (err_ != kOk || doc_.m_nRetryFlag == 1) ErrorPath();
+    doc_.RefreshViews();
+  }
+
+ private:
+  bool DialUp() {
+    while (doc_.AutoDial() == 0) {
+      if (doc_.MessageBox("Failed to connect - try again?", "Parvisto", MB_YESNO) != IDYES)
+        return false;
+    }
+    return true;
+  }
+
+  // The check of the call identifiers; the retry flag follows its result.
+  bool SetRetryFromCheck(bool logFailure) {
+    const bool failed = doc_.CheckCallIDs(0) == 1;
+    if (failed && logFailure) doc_.WriteLog("Re trying as error occured in addtocallxml");
+    doc_.m_nRetryFlag = failed ? 1 : 0;
+    return !failed;
+  }
+
+  void NewCalls() {
+    if (err_ == kOk && doc_.m_nRetryFlag == 0) {
+      doc_.m_nLastDbBusy = doc_.IsDbBusy();
+      // Another workstation's upload makes this one's new calls wait for a later run.
+      if (doc_.m_nLastDbBusy == 0 && doc_.SetDbBusy(1) == 1) {
+        UploadLockHold hold(doc_);
+        err_ = doc_.AddToCallXML();
+      }
+      return;
+    }
+    doc_.WriteLog("Re trying as error occured in addtocallxml");
+    if (SetRetryFromCheck(false)) Download(t0_, t0_, false);
+  }
+
+  void OtherCalls() {
+    if (err_ == kOk && doc_.m_nRetryFlag == 0) {
+      err_ = doc_.AddOtherCallRecords(doc_.Rep_UN, doc_.Rep_CAN);
+      return;
+    }
+    if (SetRetryFromCheck(true)) Download(t0_, t0_, false);
+  }
+
+  void Download(std::int64_t from, std::int64_t to, bool second) {
+    if (second)
+      doc_.GetResponseXML(from, to, doc_.SchID, 1, "All pupils", "", 0);
+    else
+      doc_.GetResponsesXML(from, to, doc_.SchID, 1, "All pupils", "", 0);
+  }
+
+  void ErrorPath() {
+    doc_.SetDbBusy(0);
+    doc_.MessageBox(
+        "Errors occured during Send/Receive - please ensure your internet connection is ok, "
+        "then try again.",
+        "Send / Receive", MB_OK | MB_ICONERROR);
+    if (doc_.TestInternetConnection() == 0) {
+      SetRetryFromCheck(false);
+      Download(t0_ - 86400, t0_ + 86400, false);
+      doc_.MessageBox(
+          "Now press Send/Receive again - if unsuccessful please test your internet "
+          "connection\nGo to >Settings>Configure>Edit Connection Settings>Proxy Settings",
+          "Parvisto", MB_OK);
+    } else {
+      doc_.WriteLog("Problem with internet connection - advised caution if adding calls");
+      doc_.MessageBox(
+          "Parvisto has had problems connecting to the internet\nPlease try again\n\nCAUTION: If "
+          "you are trying to send out calls, please answer 'No' when prompted to 'Send calls to "
+          "Parvisto'\nIf Parvisto then connects ok, then press 'Send/Receive' again and send "
+          "your calls to us\n\nFaliure to do this may cause some calls to go out to parents "
+          "more than once",
+          "Parvisto", MB_OK);
+    }
+    doc_.DeleteInternetSession();
+  }
+
+  CParvistoPDoc& doc_;
+  std::int64_t t0_ = 0;
+  int step_ = 0;
+  int err_ = kOk;
+};
+
+}  // namespace
+
+void CParvistoPDoc::OnSendReceive() {
+  m_nLastDbBusy = IsDbBusy();
+  if (m_bBusy || m_nLastDbBusy) return;
+  m_bBusy = 1;
+  SendReceive();
+  m_bBusy = 0;
+  SetDbBusy(0);
+}
+
+void CParvistoPDoc::OnUpdateScreen() { SendReceive(); }
+
+void CParvistoPDoc::SendReceive() { SendReceiveRun(*this).Run(); }

@@ -1,0 +1,340 @@
+// The uploads of Send/Receive: new calls in batches, the other call records, the check
+// of the call identifiers and the amended reports.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <exception>
+#include <set>
+
+#include "core/ParvistoPDoc.h"
+#include "platform/OdbcQuery.h"
+#include "platform/PathMap.h"
+#include "platform/Prompter.h"
+#include "platform/XmlDocument.h"
+#include "server/AmendedReport.h"
+#include "server/ReplyReader.h"
+#include "server/UploadRows.h"
+#include "server/XmlHttpRequest.h"
+
+namespace {
+
+const char kMsxmlWarning[] = "**** WARNING MSXML4 has failed to initialize *****";
+
+std::string Hex(HRESULT hr) {
+  char code[16];
+  std::snprintf(code, sizeof code, "%08X", static_cast<unsigned>(hr));
+  return code;
+}
+
+// A failure of the local database, logged as the uploads log their COM errors.
+void LogComError(CParvistoPDoc& doc, const std::string& heading, HRESULT hr,
+                 const std::string& source) {
+  doc.WriteLog(heading);
+  doc.WriteLog("Code = " + Hex(hr));
+  doc.WriteLog("Source = " + source);
+  OdbcSession* connection = doc.GetADOConnection();
+  doc.WriteLog("Description = " +
+               (connection ? connection->LastErrorText() : std::string("no ADO connection")));
+}
+
+// The count of the rows matching `condition`, or -1 when the query fails.
+int CountRows(CParvistoPDoc& doc, const std::string& condition) {
+  OdbcSession* connection = doc.GetADOConnection();
+  if (connection == nullptr) return -1;
+  OdbcQuery query;
+  if (FAILED(query.Open(*connection,
+                        "SELECT COUNT(*) AS [Rows] FROM [CurrentDay] WHERE " + condition)))
+    return -1;
+  return query.MoveFirst() == S_OK ? query.GetInt(0) : 0;
+}
+
+std::string JoinIds(const std::set<long long>& ids) {
+  std::string out;
+  for (long long id : ids) out += (out.empty() ? "" : ",") + std::to_string(id);
+  return out;
+}
+
+// The DOSRecID of every row of a persisted rowset.
+std::set<long long> RowIds(const CXmlDocument& rows) {
+  std::set<long long> ids;
+  for (const CXmlNode& row : rows.GetElementsByTagName("z:row")) {
+    const std::string text = row.Attribute("DOSRecID");
+    long long id = 0;
+    if (!text.empty() && std::sscanf(text.c_str(), "%lld", &id) == 1) ids.insert(id);
+  }
+  return ids;
+}
+
+// The form body of an upload: the rows with OtherInfo, as a form value.
+std::string UploadBody(CParvistoPDoc& doc, CXmlDocument& rows) {
+  doc.AddOtherInfo(rows);
+  return "xmlMsg=" + doc.CleanString(rows.Xml(), 1) +
+         "&InterfaceID=" + std::to_string(doc.InterfaceType);
+}
+
+// Posts an upload to `method` and applies the identifiers by the transport's rule:
+// 0 applied, 1 not; *noReply is set when the first transport got no reply at all.
+int PostUpload(CParvistoPDoc& doc, unsigned method, const std::string& body, bool* noReply) {
+  *noReply = false;
+  const std::string path = doc.GetServerURL(method);
+  if (doc.XMLMode == 1) {
+    const CXmlHttpRequest request = doc.PostXMLDataMSXML(path, body, "POST", 0);
+    CXmlDocument reply = doc.CreateXMLDocument();
+    if (request.status == 200) reply.LoadXML(request.responseText);
+    return doc.ApplyCallIDs(reply, 0);
+  }
+  const std::string text = doc.PostXMLData(path, body, "POST", 0);
+  if (text.empty()) {
+    *noReply = true;
+    return 1;
+  }
+  return doc.CheckCallIDs(0);
+}
+
+// The request of a failed upload of other call records, kept for support in the log
+// folder and readable only by this user, as it holds pupils' names and parents' numbers.
+void SaveUploadError(CParvistoPDoc& doc, const std::string& xml) {
+  const std::string path = pv::MapPath(doc.LogFilePath + "uploaderror.xml");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    doc.WriteLog("uploaderror.xml could not be written: " + path);
+    return;
+  }
+  ::fchmod(fd, 0600);
+  size_t done = 0;
+  while (done < xml.size()) {
+    const ssize_t n = ::write(fd, xml.data() + done, xml.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+int CParvistoPDoc::CheckCallIDs(int mode) {
+  try {
+    CXmlDocument reply = CreateXMLDocument();
+    const std::string text =
+        PostXMLData(GetServerURL(9), "SchoolID=" + std::to_string(SchID), "POST", 0);
+    if (text.empty()) {
+      WriteLog("Failed to get CallIDs");
+      return 1;
+    }
+    if (!reply.LoadXML(text)) {
+      WriteLog("Failed to load XML doc (CheckCallIDs)");
+      return 1;
+    }
+    return ApplyCallIDs(reply, mode);
+  } catch (...) {
+    WriteLog("Unspecified Error in check call ids");
+    return 1;
+  }
+}
+
+int CParvistoPDoc::AddToCallXML() {
+  if (m_nRetryFlag) return 1;
+  const std::string condition = uploads::NewCallCondition(SchID, Filtersetup, WSID);
+  const int count = CountRows(*this, condition);
+  if (count < 0) {
+    LogComError(*this, "Error adding calls/getting call_ids back from XML Server", E_FAIL,
+                "AddToCallXML");
+    return 1;
+  }
+  WriteLog("Add calls: " + std::to_string(count) + " to Parvisto call");
+  if (count <= 0) return 0;
+  if (MessageBox("Send " + std::to_string(count) + " new call(s) to Parvisto call?",
+                 "Start calling parents", MB_YESNO | MB_ICONWARNING) != IDYES) {
+    WriteLog("'No' button pressed when prompted to Add Calls");
+    return 0;
+  }
+  // A row goes up once per run: a batch leaves out the rows of the batches before it,
+  // whether or not the service confirmed them.
+  std::set<long long> sent;
+  try {
+    for (int remaining = count; remaining > 0; remaining -= 20) {
+      std::string where = condition;
+      if (!sent.empty()) where += " AND [DOSRecID] NOT IN (" + JoinIds(sent) + ")";
+      std::string xml;
+      const HRESULT hr = SaveADORecordset("SELECT TOP 20 * FROM [CurrentDay] WHERE " + where, &xml);
+      if (FAILED(hr)) {
+        LogComError(*this, "Error adding calls/getting call_ids back from XML Server", hr,
+                    "AddToCallXML");
+        return 1;
+      }
+      UpdateWait("Adding calls - Do not close Parvisto Remaining : " + std::to_string(remaining),
+                 false, false, "");
+      CXmlDocument rows = CreateXMLDocument();
+      if (!rows.LoadXML(xml)) {
+        WriteLog(kMsxmlWarning);
+        return 1;
+      }
+      const std::set<long long> batch = RowIds(rows);
+      if (batch.empty()) break;  // the rows counted were sent meanwhile
+      const std::string body = UploadBody(*this, rows);
+      bool noReply = false;
+      const int applied = PostUpload(*this, 8, body, &noReply);
+      if (noReply) {
+        WriteLog("Error in AddToCallXML-no return val recd");
+        return 1;
+      }
+      sent.insert(batch.begin(), batch.end());
+      if (applied != 0 ||
+          CountRows(*this, "[CallID] > 0 AND [DOSRecID] IN (" + JoinIds(batch) + ")") <= 0) {
+        WriteLog("Problem detected whilst checking call ids");
+        return 1;
+      }
+      WriteLog("Calls added ok");
+    }
+  } catch (const std::exception& e) {
+    MessageBox(e.what(), "Parvisto", MB_OK | MB_ICONERROR);
+    return 1;
+  } catch (...) {
+    WriteLog("Unspecified Error adding calls");
+    return 1;
+  }
+  return 0;
+}
+
+int CParvistoPDoc::AddOtherCallRecords(int repUnable, int repCancelled) {
+  if (m_nRetryFlag) return 1;
+  if (!repUnable && !repCancelled) return 0;
+  const std::string condition =
+      uploads::OtherCallCondition(repUnable, repCancelled, Filtersetup, WSID);
+  const int count = CountRows(*this, condition);
+  if (count < 0) {
+    LogComError(*this, "Error getting call_ids back from XML Server", E_FAIL,
+                "AddOtherCallRecords");
+    return 1;
+  }
+  WriteLog("Found other call records : " + std::to_string(count));
+  if (count <= 0) return 0;
+  try {
+    std::string xml;
+    const HRESULT hr = SaveADORecordset("SELECT * FROM [CurrentDay] WHERE " + condition, &xml);
+    if (FAILED(hr)) {
+      LogComError(*this, "Error getting call_ids back from XML Server", hr, "AddOtherCallRecords");
+      return 1;
+    }
+    UpdateWait("Adding extra info", false, false, "");
+    CXmlDocument rows = CreateXMLDocument();
+    if (!rows.LoadXML(xml)) {
+      WriteLog(kMsxmlWarning);
+      return 1;
+    }
+    const std::string body = UploadBody(*this, rows);
+    bool noReply = false;
+    const int applied = PostUpload(*this, 15, body, &noReply);
+    if (XMLMode != 1) {
+      if (noReply) {
+        SaveUploadError(*this, rows.Xml());
+        WriteLog("Failed to Add other call records");
+        return 1;
+      }
+      // The identifier check's own result does not decide this step.
+      WriteLog("Other call records added ok");
+      return 0;
+    }
+    if (applied == 0) {
+      WriteLog("Calls added ok");
+      return 0;
+    }
+    WriteLog("Problem detected whilst checking call ids");
+    return 1;
+  } catch (const std::exception&) {
+    return 1;
+  } catch (...) {
+    WriteLog("Unspecified Error adding calls");
+    return 1;
+  }
+}
+
+int CParvistoPDoc::UpdateReports() {
+  UpdateWait("Updating reports - please wait..", true, false, "");
+  struct Amendment {
+    long long callId = 0;
+    std::string dateExpected, reason, textMessage;
+    long long language = -1;
+    bool nulls[4] = {false, false, false, false};
+  };
+  std::vector<Amendment> rows;
+  try {
+    OdbcSession* connection = GetADOConnection();
+    if (connection == nullptr) return 0;
+    OdbcQuery query;
+    if (FAILED(query.Open(*connection, "SELECT * FROM [UpdateCall]"))) return 0;
+    HRESULT hr = query.MoveFirst();
+    for (; hr == S_OK; hr = query.MoveNext()) {
+      Amendment a;
+      a.callId = query.GetInt(0);
+      a.dateExpected = query.ColumnCount() > 2 ? query.GetText(2) : "";
+      a.reason = query.ColumnCount() > 3 ? query.GetText(3) : "";
+      a.textMessage = query.ColumnCount() > 4 ? query.GetText(4) : "";
+      a.language = query.ColumnCount() > 5 && !query.IsNull(5) ? query.GetInt(5) : -1;
+      for (size_t i = 0; i < 4; ++i) a.nulls[i] = query.ColumnCount() > i + 2 && query.IsNull(i + 2);
+      rows.push_back(a);
+    }
+    if (FAILED(hr)) {
+      const std::string text = connection->LastErrorText();
+      MessageBox(text, "Parvisto", MB_OK | MB_ICONERROR);
+      WriteLog("Exception detected in UpdateReports(): " + text);
+      return 1;
+    }
+    for (const Amendment& a : rows) {
+      const std::string response = amended::ResponseValue(a.reason, a.textMessage);
+      const std::string body = amended::FormBody(a.dateExpected, response, a.callId, a.language);
+      WriteLog("Update Report: DateExpected=" + a.dateExpected + "Response=" + response +
+               "CallID=" + std::to_string(a.callId) + "LanguageID=" + std::to_string(a.language));
+      if (Timeout <= 0) {
+        MessageBox("Timeout while updating reports - please try again", "Parvisto", MB_OK);
+        continue;
+      }
+      std::string reply;
+      if (XMLMode == 1) {
+        const CXmlHttpRequest request = PostXMLDataMSXML(GetServerURL(16), body, "POST", 0);
+        // An error page is no acceptance, whatever number it ends with.
+        if (request.status == 200) reply = request.responseText;
+      } else {
+        reply = PostXMLData(GetServerURL(16), body, "POST", 0);
+      }
+      if (reply.empty()) {
+        WriteLog("Problem detected in UpdateReports");
+        continue;
+      }
+      int code = 0;
+      if (!ReadReplyCode(reply, &code) || code <= 0) {
+        WriteLog("Report failed to update");
+        continue;
+      }
+      // Only the amendment as it was sent goes; one saved meanwhile waits for the next run.
+      static const char* const kColumns[4] = {"DateExpected", "Response2", "TextMessage",
+                                              "Language"};
+      const std::string values[3] = {a.dateExpected, a.reason, a.textMessage};
+      std::string sql = "DELETE FROM [UpdateCall] WHERE [CallID] = ?";
+      std::vector<OdbcParam> params = {OdbcParam::Int(a.callId)};
+      for (int i = 0; i < 4; ++i) {
+        if (a.nulls[i]) {
+          sql += std::string(" AND [") + kColumns[i] + "] IS NULL";
+          continue;
+        }
+        sql += std::string(" AND [") + kColumns[i] + "] = ?";
+        params.push_back(i < 3 ? OdbcParam::Text(values[i]) : OdbcParam::Int(a.language));
+      }
+      const HRESULT deleted = ExecuteADOCommand(sql, params);
+      m_CurrentDayTable.m_hr = deleted;
+      if (FAILED(deleted)) {
+        WriteLog("Exception detected in UpdateReports(): " + connection->LastErrorText());
+        return 1;
+      }
+      WriteLog("Report updated ok");
+    }
+  } catch (const std::exception& e) {
+    WriteLog(std::string("Exception detected in UpdateReports(): ") + e.what());
+    return 2;
+  } catch (...) {
+    WriteLog("Unknown exception detected in UpdateReports()");
+    return 1;
+  }
+  return 0;
+}
