@@ -272,7 +272,8 @@ int CParvistoPDoc::UpdateReports() {
       a.reason = query.ColumnCount() > 3 ? query.GetText(3) : "";
       a.textMessage = query.ColumnCount() > 4 ? query.GetText(4) : "";
       a.language = query.ColumnCount() > 5 && !query.IsNull(5) ? query.GetInt(5) : -1;
-      for (size_t i = 0; i < 4; ++i) a.nulls[i] = query.ColumnCount() > i + 2 && query.IsNull(i + 2);
+      for (size_t i = 0; i < 4; ++i)
+        a.nulls[i] = query.ColumnCount() > i + 2 && query.IsNull(i + 2);
       rows.push_back(a);
     }
     if (FAILED(hr)) {

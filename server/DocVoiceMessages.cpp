@@ -35,9 +35,11 @@ void CParvistoPDoc::DownloadVoiceMessages() {
   SetWaitRange(static_cast<int>(rows.size()), 0);
   int position = 0;
   for (const auto& row : rows) {
-    // A folder given without its closing separator gets one, and keeps it.
+    // A folder given without its closing separator gets one, and keeps it; a folder
+    // written the Windows way gets a backslash.
     if (!AudioPath.empty() && AudioPath.back() != '\\' && AudioPath.back() != '/')
-      AudioPath += "\\";
+      AudioPath +=
+          AudioPath.find('\\') != std::string::npos || AudioPath.find(':') == 1 ? "\\" : "/";
     const std::string name = row.second > 0 ? std::to_string(row.second) : "testmessage";
     const std::string localFile = AudioPath + name + ".wav";
     if (name == "testmessage") {

@@ -17,8 +17,8 @@ std::string WorkstationFilter(int filterSetup, int wsid) {
   if (filterSetup == 0)
     return NotIn("Yr_Reg", wsid, -1) + " AND " + NotIn("House", wsid, 2) + " AND " +
            NotIn("RecID", wsid, 3);
-  return NotIn("Yr", wsid, 1) + " AND " + NotIn("Reg", wsid, 0) + " AND " + NotIn("House", wsid, 2) +
-         " AND " + NotIn("RecID", wsid, 3);
+  return NotIn("Yr", wsid, 1) + " AND " + NotIn("Reg", wsid, 0) + " AND " +
+         NotIn("House", wsid, 2) + " AND " + NotIn("RecID", wsid, 3);
 }
 
 std::string NewCallCondition(int schoolId, int filterSetup, int wsid) {

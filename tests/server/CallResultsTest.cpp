@@ -1,29 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "platform/Clock.h"
-#include "tests/server/LocalDatabase.h"
-#include "tests/server/ServerFixture.h"
-
-using pv::testing::SimFields;
+#include "tests/server/SendReceiveFixture.h"
 
 namespace {
 
-class CallResultsTest : public ServerFixture {
+class CallResultsTest : public SendReceiveFixture {
  protected:
   void SetUp() override {
-    ServerFixture::SetUp();
-    clock.Set(1797508800);  // 17 December 2026 12:00 in London
-    pv::SetClock(&clock);
-    ASSERT_TRUE(db.Make(Doc())) << db.env.LastError();
-    ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+    SendReceiveFixture::SetUp();
     Doc().CallMode = 1;
-    Doc().Country = 1;
-    StartSim();
-    ASSERT_TRUE(sim->Set("school_id", "1234"));
-  }
-  void TearDown() override {
-    pv::SetClock(nullptr);
-    ServerFixture::TearDown();
   }
   void Row(int dosRecId, int callId, const std::string& extra = "") {
     ASSERT_TRUE(db.Exec(
@@ -43,9 +28,6 @@ class CallResultsTest : public ServerFixture {
         "Email, Block1, Marks FROM CurrentDay WHERE CallID = " +
         std::to_string(callId));
   }
-
-  LocalDatabase db;
-  pv::CFixedClock clock;
 };
 
 TEST_F(CallResultsTest, ScriptedOutcomesReachTheirRows) {
@@ -117,7 +99,7 @@ TEST_F(CallResultsTest, LongValuesAreCutToTheirColumnsAndLogged) {
   Row(1, 812);
   const std::string longName = std::string(49, 'a') + "\xC3\xA9" + "bbbb";  // é across the edge
   ASSERT_TRUE(sim->AddResult(
-      {{"call_ID", "812"}, {"first_name", longName}, {"reply", std::string(2000, 'x')}}));
+      {{"call_ID", "812"}, {"first_name", longName}, {"reply", std::string(10240, 'x')}}));
   EXPECT_EQ(1, Download());
   EXPECT_EQ(std::string(49, 'a') + "\n", db.Dump("SELECT Forename FROM CurrentDay"));
   EXPECT_EQ("350\n", db.Dump("SELECT LENGTH(TextMessage) FROM CurrentDay"));

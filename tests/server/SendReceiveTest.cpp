@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/Prompter.h"
+#include "tests/server/SendReceiveFixture.h"
+
+namespace {
+
+class SendReceiveTest : public SendReceiveFixture {};
+
+TEST_F(SendReceiveTest, FortyFiveReadyRowsGoUpInThreeBatches) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE("XMLMode " + std::to_string(mode));
+    ASSERT_TRUE(db.Exec("DELETE FROM CurrentDay; DELETE FROM Filter;"));
+    ASSERT_TRUE(sim->Reset());
+    ASSERT_TRUE(sim->Set("school_id", "1234"));
+    wait.lines.clear();
+    ReadyRows(1, 45);
+    ReadyRows(46, 1);
+    ASSERT_TRUE(
+        db.Exec("UPDATE CurrentDay SET Yr = '9' WHERE DOSRecID = 46;"
+                "INSERT INTO Filter (WSID, ID, FilterData) VALUES (3, 1, '9');"));
+    Doc().XMLMode = mode;
+    Doc().SIMSAttendance7 = 1;
+    Prompter().Push(IDYES);
+    Doc().ShowWait("Connecting - please wait..", true);
+    EXPECT_EQ(0, Doc().AddToCallXML());
+    Doc().CloseWait();
+    const auto batches = RequestsOf("AddCallNewSP");
+    ASSERT_EQ(3u, batches.size());
+    EXPECT_EQ(20, RowsIn(batches[0]));
+    EXPECT_EQ(20, RowsIn(batches[1]));
+    EXPECT_EQ(5, RowsIn(batches[2]));
+    EXPECT_EQ("SchoolID=1234;CallMode=2;Priority=0;Version=4.104;SIMS7=1;LateSMS=0;",
+              OtherInfo(batches[0]));
+    EXPECT_EQ("0", batches[0].Form("InterfaceID"));
+    std::vector<std::string> remaining;
+    for (const auto& line : wait.lines)
+      if (line.find("Remaining") != std::string::npos &&
+          (remaining.empty() || remaining.back() != line))
+        remaining.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{"Adding calls - Do not close Parvisto Remaining : 45",
+                                        "Adding calls - Do not close Parvisto Remaining : 25",
+                                        "Adding calls - Do not close Parvisto Remaining : 5"}),
+              remaining);
+    EXPECT_EQ(mode == 0 ? 3u : 0u, RequestsOf("CheckCallIDs").size());
+    EXPECT_EQ("45|45|45|0\n",
+              db.Dump("SELECT SUM(CallID > 0), SUM(Status = 'Press send/rec again to update'), "
+                      "SUM(Response1 = 'None'), (SELECT CallID FROM CurrentDay WHERE DOSRecID = "
+                      "46) FROM CurrentDay WHERE DOSRecID <= 45"));
+    EXPECT_EQ("Send 45 new call(s) to Parvisto call?", Prompter().Calls().back().text);
+  }
+}
+
+TEST_F(SendReceiveTest, RequestLogOfOneRun) {
+  Doc().m_strAnnouncedVersion.clear();
+  Doc().XMLMode = 1;
+  Doc().Rep_UN = 1;
+  Doc().VoiceMsg = 0;
+  ReadyRows(1, 1);
+  ReadyRows(2, 1, "UNABLE to Call");
+  ASSERT_TRUE(db.Exec(
+      "INSERT INTO UpdateCall (CallID, DateExpected, Response2, TextMessage, Language) VALUES "
+      "(4001, 'Monday', 'Ill', '[Back at 10]', -1)"));
+  ASSERT_TRUE(sim->AddResult(
+      {{"ClientRecID", "1"}, {"action1", "3"}, {"action2", "1"}, {"msgpath", "msgs\\5001.wav"}}));
+  const std::string recording("RIFF\x01\x00\x00\x00WAVEdata\xff\x00\x7f", 19);
+  std::ofstream(root + "/msgs/5001.wav", std::ios::binary) << recording;
+  Prompter().Push(IDYES);
+  Doc().OnSendReceive();
+  EXPECT_EQ((std::vector<std::string>{"GetVersion2", "UpdatePVVersions", "UpdateReports334",
+                                      "AddCallNewSP", "AddCall2New", "CheckCallIDs", "GetResp",
+                                      "/msgs/5001.wav", "AddInterfaceBlocksAdded",
+                                      "AddInterfaceBlocksAdded"}),
+            Methods());
+  EXPECT_EQ("", db.Dump("SELECT * FROM UpdateCall"));
+  EXPECT_EQ("5001|Left Message |Voice message \n5002|Call queuing |none\n",
+            db.Dump("SELECT CallID, Status, Response1 FROM CurrentDay ORDER BY DOSRecID"));
+  EXPECT_EQ(recording, ReadFile(Doc().AudioPath + "/5001.wav"));
+  EXPECT_EQ("0\n", db.Dump("SELECT Busy FROM DbBusy"));
+  EXPECT_EQ(0, Doc().m_bBusy);
+  EXPECT_EQ(0, Doc().m_nRetryFlag);
+}
+
+TEST_F(SendReceiveTest, RefusedDialUpEndsTheRunAtOnce) {
+  ReadyRows(1, 2);
+  Doc().m_fnAutoDial = [] { return 0; };
+  Prompter().Push(IDYES);
+  Prompter().Push(IDNO);
+  Doc().OnSendReceive();
+  EXPECT_TRUE(Methods().empty());
+  EXPECT_EQ(0, wait.created);
+  ASSERT_EQ(2u, Prompter().Calls().size());
+  EXPECT_EQ("Failed to connect - try again?", Prompter().Calls()[1].text);
+}
+
+TEST_F(SendReceiveTest, AnotherWorkstationsLockMakesNewCallsWait) {
+  ReadyRows(1, 2);
+  ASSERT_TRUE(db.Exec("UPDATE DbBusy SET Busy = 99"));  // held by workstation 99
+  // Command 32772 refuses outright; command 32771 runs without the new calls.
+  Doc().OnSendReceive();
+  EXPECT_TRUE(Methods().empty());
+  Doc().OnUpdateScreen();
+  EXPECT_EQ(0, Count(Methods(), "AddCallNewSP"));
+  EXPECT_EQ(1, Count(Methods(), "GetResp"));
+  EXPECT_EQ("99\n", db.Dump("SELECT Busy FROM DbBusy"));
+  EXPECT_EQ(std::string::npos, Log().find("Errors occured during Send/Receive"));
+}
+
+TEST_F(SendReceiveTest, AnAmendmentSavedDuringTheUploadSurvivesIt) {
+  ASSERT_TRUE(db.Exec(
+      "INSERT INTO UpdateCall (CallID, DateExpected, Response2, TextMessage, Language) VALUES "
+      "(4001, 'Monday', 'Ill', '', -1), (4002, 'Friday', 'Away', '', -1)"));
+  ASSERT_TRUE(sim->SetFailure("slow", 0, 1500, "UpdateReports334", 1));
+  std::thread staff([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    db.Exec("UPDATE UpdateCall SET Response2 = 'Ill, now Tuesday' WHERE CallID = 4001");
+  });
+  EXPECT_EQ(0, Doc().UpdateReports());
+  staff.join();
+  EXPECT_EQ("4001|Ill, now Tuesday\n", db.Dump("SELECT CallID, Response2 FROM UpdateCall"));
+  const auto sent = RequestsOf("UpdateReports334");
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_EQ("Ill", sent[0].Form("Response"));
+  EXPECT_EQ("Monday", sent[0].Form("DateExpected"));
+  EXPECT_EQ("4001", sent[0].Form("CallID"));
+  EXPECT_EQ("-1", sent[0].Form("LanguageID"));
+}
+
+}  // namespace
