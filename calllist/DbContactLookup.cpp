@@ -26,16 +26,19 @@ bool DbContactLookup::IsParent2Blocked(const std::string& recId) {
 }
 
 bool DbContactLookup::GetAddedNumbers(const std::string& recId, std::vector<std::string>& numbers) {
-  return ReadNumbers("SELECT [PhoneNo] FROM [UnRestricted] WHERE [StudentID] = ?", recId, numbers);
+  return ReadNumbers("SELECT [PhoneNo] FROM [UnRestricted] WHERE [StudentID] = ? ORDER BY [ID]",
+                     recId, numbers);
 }
 
 bool DbContactLookup::GetBlockedNumbers(const std::string& recId,
                                         std::vector<std::string>& numbers) {
   return ReadNumbers(
-      "SELECT [PhoneNo] FROM [Restricted] WHERE [StudentID] = ? OR [StudentID] = 'GLOBAL'", recId,
-      numbers);
+      "SELECT [PhoneNo] FROM [Restricted] WHERE [StudentID] = ? OR [StudentID] = 'GLOBAL' "
+      "ORDER BY [ID]",
+      recId, numbers);
 }
 
+// The numbers come in the order they were stored, whichever index finds them.
 bool DbContactLookup::ReadNumbers(const std::string& sql, const std::string& recId,
                                   std::vector<std::string>& numbers) {
   numbers.clear();

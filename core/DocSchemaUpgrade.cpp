@@ -63,11 +63,50 @@ struct TableCheck {
   bool logResult;
 };
 
+// The indexes of the per-pupil lookups, which otherwise read the whole table for each
+// pupil of the day. An existing index makes the statement fail; that is the usual case.
+struct LookupIndex {
+  const char* name;
+  const char* create;
+  const char* plain;  // when a unique key cannot hold on the rows there
+};
+
+const LookupIndex kLookupIndexes[] = {
+    {"idxTemp2RecID", "CREATE UNIQUE INDEX idxTemp2RecID ON Temp2 (RecID)",
+     "CREATE INDEX idxTemp2RecID ON Temp2 (RecID)"},
+    {"idxRestrictedStudentID", "CREATE INDEX idxRestrictedStudentID ON Restricted (StudentID)",
+     nullptr},
+    {"idxUnRestrictedStudentID",
+     "CREATE INDEX idxUnRestrictedStudentID ON UnRestricted (StudentID)", nullptr},
+    {"idxCurrentDayRecID", "CREATE INDEX idxCurrentDayRecID ON CurrentDay (RecID, SchoolID)",
+     nullptr},
+    {"idxPreviousDayRecID", "CREATE INDEX idxPreviousDayRecID ON PreviousDay (RecID)", nullptr},
+    {"idxRecID", "CREATE INDEX idxRecID ON SEEMISParent (RecID)", nullptr},
+};
+
+void AddLookupIndexes(CParvistoPDoc& doc) {
+  CCurrentDayTable& table = doc.GetCurrentDayTable();
+  for (const LookupIndex& index : kLookupIndexes) {
+    HRESULT hr = table.ExecuteSQL(index.create);
+    if (SUCCEEDED(hr)) {
+      doc.WriteLog(std::string("Added index ") + index.name);
+      continue;
+    }
+    if (hr != DB_E_INTEGRITYVIOLATION || index.plain == nullptr) continue;
+    // Rows that break the key stay as they are; the lookups still get their index.
+    doc.WriteLog(std::string("Index ") + index.name +
+                 " cannot be unique: the table holds a key twice");
+    if (SUCCEEDED(table.ExecuteSQL(index.plain)))
+      doc.WriteLog(std::string("Added index ") + index.name + " (not unique)");
+  }
+}
+
 }  // namespace
 
 void CParvistoPDoc::UpdateDatabaseSchema() {
   for (const char* sql : kSchemaUpgrade)
     m_CurrentDayTable.ExecuteSQL(sql);  // existing columns fail
+  AddLookupIndexes(*this);
   WriteLog("Executed db updates");
 }
 

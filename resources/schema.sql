@@ -75,6 +75,9 @@ CREATE TABLE CurrentDay (
   MinsLate INTEGER
 );
 
+-- A pupil's rows are found by RecID, within one school where several share the file.
+CREATE INDEX idxCurrentDayRecID ON CurrentDay (RecID, SchoolID);
+
 -- Earlier call results, one row per pupil (the Last Day Used report). The first 42
 -- columns are the ones its table object binds. The last four are written only by the
 -- insert of a report record, which names the same columns as the ReportWizard insert.
@@ -126,6 +129,8 @@ CREATE TABLE PreviousDay (
   DateFrom TEXT COLLATE NOCASE,           -- "%d/%m/%Y"
   DateTo TEXT COLLATE NOCASE              -- "%d/%m/%Y"
 );
+
+CREATE INDEX idxPreviousDayRecID ON PreviousDay (RecID);
 
 -- Rows of the reports fetched from the service. The first 46 columns are the ones its
 -- table object binds.
@@ -204,6 +209,9 @@ CREATE TABLE Temp2 (
   HomeLanguage TEXT COLLATE NOCASE        -- 50
 );
 
+-- One row per pupil: the per-pupil lookups and updates find it by RecID.
+CREATE UNIQUE INDEX idxTemp2RecID ON Temp2 (RecID);
+
 -- Amended reports waiting for upload. The uploader reads the columns by position:
 -- CallID first, a second column that it skips, then the four it sends. An insert for a
 -- call that already waits must fail, so that the amendment page updates that row.
@@ -235,12 +243,16 @@ CREATE TABLE Restricted (
   PhoneNo TEXT COLLATE NOCASE             -- 255
 );
 
+CREATE INDEX idxRestrictedStudentID ON Restricted (StudentID);
+
 -- Numbers that the school added by hand for a pupil.
 CREATE TABLE UnRestricted (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,
   StudentID TEXT COLLATE NOCASE,          -- 255
   PhoneNo TEXT COLLATE NOCASE             -- 255
 );
+
+CREATE INDEX idxUnRestrictedStudentID ON UnRestricted (StudentID);
 
 -- The upload lock between workstations: only the first row counts, 0 free, 1 taken.
 CREATE TABLE DbBusy (

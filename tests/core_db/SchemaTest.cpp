@@ -61,6 +61,56 @@ TEST_F(SchemaTest, UpgradeAddsTheColumnsOfAnOlderFile) {
   EXPECT_EQ(before, Dump("SELECT sql FROM sqlite_master ORDER BY name"));
 }
 
+TEST_F(SchemaTest, UpgradeAddsTheLookupIndexesOfAnOlderFile) {
+  const std::string indexes =
+      "SELECT name || ' ' || tbl_name || ' ' || (sql LIKE 'CREATE UNIQUE%') FROM sqlite_master "
+      "WHERE type = 'index' AND name LIKE 'idx%' AND name <> 'idxRelCode' ORDER BY name";
+  const std::string built = Dump(indexes);
+  EXPECT_EQ(
+      "idxCurrentDayRecID CurrentDay 0\nidxPreviousDayRecID PreviousDay 0\nidxRecID SEEMISParent "
+      "0\nidxRestrictedStudentID Restricted 0\nidxTemp2RecID Temp2 1\nidxUnRestrictedStudentID "
+      "UnRestricted 0\n",
+      built);
+  struct Case {
+    const char* rows;  // Temp2 rows of the older file
+    bool unique;
+  };
+  const Case cases[] = {{"('P1'), ('p2')", true}, {"('P1'), ('p1'), ('P2')", false}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(
+        Exec("DROP INDEX idxTemp2RecID; DROP INDEX idxRestrictedStudentID;"
+             "DROP INDEX idxUnRestrictedStudentID; DROP INDEX idxCurrentDayRecID;"
+             "DROP INDEX idxPreviousDayRecID; DROP INDEX idxRecID; DELETE FROM Temp2;"
+             "INSERT INTO Temp2 (RecID) VALUES " +
+             std::string(c.rows)));
+    ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+    const size_t from = Log().size();
+    Doc().UpdateDatabaseSchema();
+    const std::string log = Log().substr(from);
+    for (const char* name : {"idxRestrictedStudentID", "idxUnRestrictedStudentID",
+                             "idxCurrentDayRecID", "idxPreviousDayRecID", "idxRecID"})
+      EXPECT_NE(std::string::npos, log.find(std::string("Added index ") + name)) << name;
+    EXPECT_NE(std::string::npos, log.find("Added index idxTemp2RecID")) << c.rows;
+    // Rows that break the key stay; the lookups still get their index.
+    EXPECT_EQ(!c.unique, log.find("Index idxTemp2RecID cannot be unique: the table holds a key "
+                                  "twice") != std::string::npos);
+    EXPECT_EQ(!c.unique, log.find("Added index idxTemp2RecID (not unique)") != std::string::npos);
+    const std::string upgraded = Dump(indexes);
+    if (c.unique) {
+      EXPECT_EQ(built, upgraded);
+    }
+    EXPECT_NE(std::string::npos, upgraded.find(c.unique ? "Temp2 1" : "Temp2 0")) << upgraded;
+    EXPECT_EQ(c.unique ? "2\n" : "3\n", Dump("SELECT COUNT(*) FROM Temp2"));
+
+    // A second start finds every index there and adds nothing.
+    const size_t again = Log().size();
+    Doc().UpdateDatabaseSchema();
+    EXPECT_EQ(upgraded, Dump(indexes));
+    EXPECT_EQ(std::string::npos, Log().find("index", again));
+    Doc().CloseDatabase();
+  }
+}
+
 TEST_F(SchemaTest, ChecksRepairMissingTablesAndColumns) {
   ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
   struct Case {
