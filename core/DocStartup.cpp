@@ -502,4 +502,5 @@ void CParvistoPDoc::ConnectStartupServices() {
   };
   d.ReadLDetailRewriteINI = [this] { return ReadLDetailRewriteINI(); };
   d.CountSentCalls = [this] { return CountSentCalls(); };
+  ConnectMisImportServices();
 }

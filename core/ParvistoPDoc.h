@@ -381,16 +381,57 @@ class CParvistoPDoc : public CDocSettings {
   void OnGetLateStudents();
   void OnSelectStudents();
   void OnRecheckParentContacts();
+  // Absence retrieval (calllist/DocAbsenceSearch.cpp): the search of mode 0 (absences)
+  // or 1 (lates) through the MIS's reader; AddStudent is every reader's door to the list.
+  void SearchAttendanceData(int mode = 0);
+  int AddStudent(const std::string& recId, const std::string& session, const std::string& mark);
+  // Descriptions of the five numbers and the e-mail (out[0..5]); returns 0.
+  int MakePhoneDescription(const std::string& name1, const std::string& name2, int homeLength,
+                           int mobile1Length, int mobile2Length, int work1Length, int work2Length,
+                           int email1, int email2, int email3, int email4, std::string out[6]);
+  // Pupil list and contact re-reads (calllist/DocPupilList.cpp, calllist/DocRecheck.cpp).
+  void RecheckData();
+  void RereadPupilContacts(const std::string& recId, const std::string& surname,
+                           const std::string& forename, const std::string& yrReg,
+                           const std::string& yr, const std::string& reg,
+                           const std::string& session, const std::string& mark,
+                           const std::string& parentRecId, const std::string& house,
+                           const std::string& language, const std::string& homeLanguage);
+  void ClearContactData();
+  void ResetReadyCallIDs();
   void OnClearScreen();
   void OnSendLetter();
   void StopAllCalls();
 
   // ---- MIS import and mark write-back (misimport/) ----
   int CreateAttCodeArray();
+  int ReadINIAttendanceCodesSkipping();
   int OpenCMISDatabase();
+  // Pupil staging services (misimport/DocStaging.cpp).
+  int SetStudentSelected(const std::string& recId, int selected);
+  int DeselectAllStudents();
   int CountTemp2();
   int LogTemp2Count();
+  int IsStudentInTemp2(const std::string& recId);
   void FillFilterList(const std::string& column);
+  void GetParentRecIDs(const std::string& recId);
+  std::string GetParentRecIDList(const std::string& recId);
+  int IsRelationSelected(const std::string& relationName, const std::string& kind);
+  // The entered reason code as code + " - " + description, or "" (misimport/DocAttCodes.cpp).
+  std::string ValidateReasonCode(const std::string& entered);
+  // MIS reader entry points (misimport/DocMisEntryPoints.cpp).
+  int GetTempStudentDataCMIS();
+  int GetAbsentStudentsCMIS(int lates);
+  void GetParentContactDataCMIS(const std::string& recId, const std::string& surname,
+                                const std::string& forename, const std::string& yrReg,
+                                const std::string& yr, const std::string& reg,
+                                const std::string& session, const std::string& mark,
+                                const std::string& parentRecId, int update,
+                                const std::string& house, const std::string& language);
+  int GetAbsentStudentsWS(int lates);
+  int GetAttendanceReportPath(int lates);
+  // Binds the start-up and first-run hooks of the MIS import to the document.
+  void ConnectMisImportServices();
   int GetMISStudentCount();
   int GetRelationshipCodesSIMS7();
   void SetupLanguageData();
@@ -552,6 +593,9 @@ class CParvistoPDoc : public CDocSettings {
   // User interface state
   int m_nDisplayMode = kModeCurrentDay;
   int m_bBusy = 0;
+  // The document's busy flag: Get Absent, Get Late and Send/Receive each take it and do
+  // nothing while another holds it.
+  int m_bDocBusy = 0;
   int m_nSendReceiveState[3] = {0, 0, 0};
   int m_nResultCounter = 0;
   int m_nListedPupils = 0;
@@ -580,6 +624,10 @@ class CParvistoPDoc : public CDocSettings {
   long m_nSIMSLoginHandle = 0;
   int m_nSIMSState[2] = {0, 0};
   std::string m_strCMISAMStart, m_strCMISAMEnd, m_strCMISPMStart, m_strCMISPMEnd;
+  // The roll-call codes of the CMIS morning and afternoon registers, upper case.
+  std::string m_strCMISAMRollCall, m_strCMISPMRollCall;
+  // The year and registration-group lists of the report wizard (FillFilterList).
+  std::vector<std::string> m_YearList, m_RegList;
 
   // Records
   TwoStringRecord m_LastXMLDateTime;

@@ -44,6 +44,12 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
       {ID_SEARCH_PHONE_NUMBER, &CParvistoPDoc::OnSearchPhoneNumber},
       {ID_IMPORT_BLOCKED_NUMBERS, &CParvistoPDoc::OnImportBlockedNumbers},
       {ID_DELETE_SETTINGS_FILE, &CParvistoPDoc::OnDeleteSettingsFile},
+      {ID_GET_ABSENT, &CParvistoPDoc::OnGetAbsentStudents},
+      {ID_GET_LATE, &CParvistoPDoc::OnGetLateStudents},
+      {ID_SELECT_STUDENTS, &CParvistoPDoc::OnSelectStudents},
+      {ID_RECHECK_CONTACTS, &CParvistoPDoc::OnRecheckParentContacts},
+      {ID_SET_ALL_AVAILABLE, &CParvistoPDoc::OnSetAllStudentsAvailable},
+      {ID_GET_LAST_ABSENT_REPORT, &CParvistoPDoc::OnGetLastAbsentReport},
   };
   for (const auto& c : commands) {
     const auto command = c.command;

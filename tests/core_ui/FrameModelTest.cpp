@@ -30,7 +30,7 @@ TEST(CoreFrameModel, CommandsGreyedByState) {
   CParvistoPDoc& doc = fix.Doc();
   for (const Case& c : cases) {
     doc.DisableRefresh = c.disableRefresh;
-    doc.m_bBusy = c.busy;
+    doc.m_bDocBusy = c.busy;
     doc.InterfaceType = c.interfaceType;
     EXPECT_EQ(c.getAbsent, IsCommandEnabled(doc, ID_GET_ABSENT));
     EXPECT_EQ(c.recheck, IsCommandEnabled(doc, ID_RECHECK_CONTACTS));

@@ -1,0 +1,148 @@
+// Get Absent Students, Get Late Students and Select Students, and AddStudent, through
+// which every MIS reader puts a pupil on the call list.
+#include <map>
+
+#include "calllist/MissingReaders.h"
+#include "core/ParvistoPDoc.h"
+#include "platform/OdbcQuery.h"
+#include "platform/OdbcSession.h"
+#include "platform/Prompter.h"
+
+int CParvistoPDoc::AddStudent(const std::string& recId, const std::string& session,
+                              const std::string& mark) {
+  OdbcSession* local = GetLocalSession();
+  if (local == nullptr) return 0;
+  // A NULL Selected counts as not taken; filters with an empty value exclude nothing.
+  const std::string notIn =
+      " NOT IN (SELECT [FilterData] FROM [Filter] WHERE [WSID] = ? AND "
+      "[FilterData] IS NOT NULL";
+  std::string sql =
+      "SELECT [Forename],[Surname],[Yr_Reg],[RecID],[ParentRecID],[House],[Language],[Yr],[Reg],"
+      "[HomeLanguage],[ParentRecID2] FROM [Temp2] WHERE [RecID] = ? AND ([Selected] = 0 OR "
+      "[Selected] IS NULL)";
+  std::vector<OdbcParam> params = {OdbcParam::Text(recId)};
+  auto exclude = [&](const char* column, int id) {
+    sql += std::string(" AND ([") + column + "] IS NULL OR [" + column + "]" + notIn;
+    params.push_back(OdbcParam::Int(WSID));
+    if (id >= 0) {
+      sql += " AND [ID] = ?";
+      params.push_back(OdbcParam::Int(id));
+    }
+    sql += "))";
+  };
+  if (Filtersetup != 0) {
+    exclude("Reg", 0);
+    exclude("Yr", 1);
+  } else {
+    exclude("Yr_Reg", -1);
+  }
+  exclude("House", 2);
+  exclude("RecID", 3);
+  OdbcQuery query;
+  if (FAILED(query.Open(*local, sql, params))) return 0;
+  std::string v[11];
+  if (query.MoveFirst() == S_OK)
+    for (int i = 0; i < 11; ++i) v[i] = query.GetText(static_cast<size_t>(i));
+  query.Close();
+  const std::string &forename = v[0], &surname = v[1], &yrReg = v[2], &parentRecId = v[4],
+                    &house = v[5], &language = v[6], &yr = v[7], &reg = v[8];
+  if (surname.size() < 2 || forename.size() < 2) {
+    WriteLog("NOT Adding student: '" + recId + "' " + session + "' '" + mark + "' '" + parentRecId +
+             "' '" + house + "' '" + yr + "' '" + reg);
+    return 0;
+  }
+  if (m_nMISKind == 1) {
+    GetParentContactDataCMIS(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
+                             0, house, language);
+  } else if (const char* missing = calllist::MissingContactReader(*this)) {
+    WriteLog(std::string(missing) + " not available");
+  }
+  WriteLog("Adding student: '" + surname + "' '" + forename + "' '" + yrReg + "' '" + session +
+           "' '" + mark + "' '" + parentRecId + "' '" + house + "' '" + yr + "' '" + reg);
+  return 1;
+}
+
+int CParvistoPDoc::MakePhoneDescription(const std::string& name1, const std::string& name2,
+                                        int homeLength, int mobile1Length, int mobile2Length,
+                                        int work1Length, int work2Length, int email1, int email2,
+                                        int email3, int email4, std::string out[6]) {
+  if (homeLength > 0) out[0] = name1 + " Home";
+  if (mobile1Length > 0) out[1] = name1 + " Mobile";
+  // The second contact's mobile and work numbers carry the second contact's name.
+  if (mobile2Length > 0) out[2] = name2 + " Mobile";
+  if (work1Length > 0) out[3] = name1 + " Work";
+  if (work2Length > 0) out[4] = name2 + " Work";
+  const std::string home = InterfaceType == 1 ? " Home" : "";
+  if (email1 >= 1)
+    out[5] = name1 + " Work";
+  else if (email2 >= 1)
+    out[5] = name2 + " Work";
+  else if (email3 >= 1)
+    out[5] = name1 + home;
+  else if (email4 >= 1)
+    out[5] = name2 + home;
+  for (int i = 0; i < 6; ++i) {
+    const size_t start = out[i].find_first_not_of(' ');
+    out[i] = start == std::string::npos ? std::string() : out[i].substr(start);
+  }
+  return 0;
+}
+
+void CParvistoPDoc::SearchAttendanceData(int mode) {
+  const bool lates = mode == 1;
+  ShowWait(lates ? "Searching For Late Students" : "Searching Attendance Data", true, false);
+  WriteLog(lates ? "Get late students btn pressed" : "Get absent students btn pressed - NOT LATES");
+  int count = 0;
+  if (m_nMISKind == 1) {
+    count = GetAbsentStudentsCMIS(mode);
+  } else if (InterfaceType == 8) {
+    count = GetAttendanceReportPath(mode);
+  } else if (InterfaceType == 11) {
+    count = GetAbsentStudentsWS(mode);
+  } else if (const char* missing = calllist::MissingAbsenceReader(*this)) {
+    WriteLog(std::string(missing) + " not available");
+  }
+  if (count == 0)
+    MessageBox(lates ? "No new late pupils found" : "No new absent pupils found", "Parvisto",
+               MB_OK | MB_ICONINFORMATION);
+  else if (!lates)
+    ApplyDetailRewriteRules();
+  WriteLog(std::to_string(count) + (lates ? " new lates found" : " new absences found"));
+}
+
+namespace {
+
+void RunSearchCommand(CParvistoPDoc& doc, int mode) {
+  if (doc.m_bDocBusy) return;
+  doc.m_bDocBusy = 1;
+  doc.SearchAttendanceData(mode);
+  doc.ValidateData();
+  if (doc.XMLMode == 0)
+    doc.GetLastAbsent();
+  else
+    doc.GetLastAbsentMSXML();
+  doc.RefreshViews();
+  doc.m_bDocBusy = 0;
+}
+
+}  // namespace
+
+void CParvistoPDoc::OnGetAbsentStudents() { RunSearchCommand(*this, 0); }
+
+void CParvistoPDoc::OnGetLateStudents() { RunSearchCommand(*this, 1); }
+
+void CParvistoPDoc::OnSelectStudents() {
+  WriteLog("Select Students button pressed");
+  if (m_bBusy == 1) WriteLog("Database busy - trying to stop");
+  // The dialog writes the chosen pupils' rows itself when it closes with OK.
+  std::map<std::string, std::string> fields;
+  if (Prompter().RunDialog("CSelectPupilsDlg", fields) != IDOK || m_bBusy != 0) return;
+  ShowWait("Validating phone numbers", false, false);
+  ValidateData();
+  if (XMLMode == 0)
+    GetLastAbsent();
+  else
+    GetLastAbsentMSXML();
+  if (IsWaitOpen()) CloseWait();
+  RefreshViews();
+}

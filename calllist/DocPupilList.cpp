@@ -1,0 +1,51 @@
+// The day's pupil list from the school's MIS, by interface type, and its re-load.
+#include <vector>
+
+#include "calllist/MissingReaders.h"
+#include "core/ParvistoPDoc.h"
+#include "platform/OdbcQuery.h"
+#include "platform/OdbcSession.h"
+#include "platform/OdbcTransaction.h"
+#include "platform/Prompter.h"
+
+int CParvistoPDoc::GetStudentData() {
+  if (InterfaceType == 2) return GetTempStudentDataCMIS();
+  if (const char* missing = calllist::MissingPupilReader(*this)) {
+    // Read as loaded, so that the day still starts.
+    WriteLog(std::string(missing) + " not available");
+    return 1;
+  }
+  MessageBox("Please set your interface type", "Parvisto", MB_OK);
+  return 1;
+}
+
+void CParvistoPDoc::RecheckData() {
+  ShowWait("Rechecking data - please wait", false, false);
+  DeleteTempTable();
+  GetStudentData();
+  OdbcSession* session = GetLocalSession();
+  std::vector<std::string> recIds;
+  OdbcQuery rows;
+  if (session != nullptr &&
+      SUCCEEDED(rows.Open(*session, "SELECT [RecID] FROM [CurrentDay] WHERE [SchoolID] = ?",
+                          {OdbcParam::Int(SchID)}))) {
+    for (HRESULT hr = rows.MoveFirst(); hr == S_OK; hr = rows.MoveNext())
+      recIds.push_back(rows.GetText(0));
+    rows.Close();
+    OdbcTransaction transaction(*session);
+    for (const std::string& recId : recIds) {
+      std::string yrReg;
+      OdbcQuery pupil;
+      if (SUCCEEDED(pupil.Open(*session, "SELECT [Yr_Reg] FROM Temp2 WHERE [RecID] = ?",
+                               {OdbcParam::Text(recId)})) &&
+          pupil.MoveFirst() == S_OK)
+        yrReg = pupil.GetText(0);
+      session->ExecuteSQL(
+          "UPDATE [CurrentDay] SET [Yr_Reg] = ? WHERE [RecID] = ? AND [SchoolID] = ?",
+          {OdbcParam::Text(CleanString(yrReg, 0)), OdbcParam::Text(recId), OdbcParam::Int(SchID)});
+      SetStudentSelected(recId, 1);
+    }
+    transaction.Commit();
+  }
+  CloseWait();
+}

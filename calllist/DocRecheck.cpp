@@ -1,0 +1,125 @@
+// Reading the parent contacts of listed pupils again from the MIS: the rows that cannot
+// be called or were not sent yet (Re-check parent contacts), or one edited pupil.
+#include <vector>
+
+#include "calllist/MissingReaders.h"
+#include "core/ParvistoPDoc.h"
+#include "platform/OdbcQuery.h"
+#include "platform/OdbcSession.h"
+#include "platform/OdbcTransaction.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+// The rows a re-check clears and reads again: the school's rows that cannot be called
+// or were not sent yet.
+const char* const kRecheckRows =
+    " WHERE [SchoolID] = ? AND (Left([Status],6) = 'UNABLE' OR [CallID] = 0)";
+
+}  // namespace
+
+void CParvistoPDoc::ClearContactData() {
+  if (OdbcSession* session = GetLocalSession())
+    GetCurrentDayTable().m_hr = session->ExecuteSQL(
+        std::string("UPDATE [CurrentDay] SET [ContactTitle]=NULL, [ContactFirstName]=NULL, "
+                    "[ContactLastName]=NULL, [ContactTitle2]=NULL, [ContactFirstName2]=NULL, "
+                    "[ContactLastName2]=NULL, [DayPhone]=NULL, [Phone2]=NULL, [Phone3]=NULL, "
+                    "[Phone4]=NULL, [Phone5]=NULL, [Block1]=0, [Block2]=0, [Block3]=0, "
+                    "[Block4]=0, [Block5]=0") +
+            kRecheckRows,
+        {OdbcParam::Int(SchID)});
+}
+
+void CParvistoPDoc::ResetReadyCallIDs() {
+  WriteLog("Reseting Call IDs for Ready calls");
+  if (OdbcSession* session = GetLocalSession())
+    GetCurrentDayTable().m_hr = session->ExecuteSQL(
+        "UPDATE [CurrentDay] SET [CallID] = 0 WHERE Left([Status],6) = 'READY ' AND [SchoolID] = ?",
+        {OdbcParam::Int(SchID)});
+}
+
+void CParvistoPDoc::OnRecheckParentContacts() {
+  ShowWait("Re-checking parent contacts", false, false);
+  if (InterfaceType == 1 && SIMSAttendance7 == 0 && m_nSIMSLoginHandle == 0) {
+    WriteLog("Sig = 0 SIMS SQL login");
+    WriteLog("CSIMS::Login not available");
+  }
+  WriteLog("Rechecking parent contacts: SIMSConn Sig: " + std::to_string(m_nSIMSLoginHandle));
+  if (InterfaceType == 6) {
+    MessageBox(
+        "Re-check parent contacts function does not work for this version\nPlease 'Force a new "
+        "day' instead\n\n>Settings>Default Settings>Force New Day",
+        "Parvisto", MB_OK);
+  } else {
+    ClearContactData();
+  }
+
+  struct Row {
+    std::string v[10];  // RecID Surname Forename Yr_Reg Yr Reg Session ParRecID House MotherTongue
+  };
+  std::vector<Row> rows;
+  OdbcSession* session = GetLocalSession();
+  if (session != nullptr) {
+    OdbcQuery query;
+    if (SUCCEEDED(query.Open(*session,
+                             std::string("SELECT [RecID],[Surname],[Forename],[Yr_Reg],[Yr],[Reg],"
+                                         "[Session],[ParRecID],[House],[MotherTongue] FROM "
+                                         "[CurrentDay]") +
+                                 kRecheckRows,
+                             {OdbcParam::Int(SchID)}))) {
+      for (HRESULT hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext()) {
+        Row row;
+        for (int i = 0; i < 10; ++i) row.v[i] = query.GetText(static_cast<size_t>(i));
+        rows.push_back(row);
+      }
+    }
+  }
+  const char* missing = calllist::MissingContactReader(*this);
+  if (missing != nullptr && m_nMISKind != 0 && m_nMISKind != 3 && m_nMISKind != 4) {
+    // The staging data of these kinds are read again before the rows.
+    if (DeleteSEEMISParent() != 0 && m_nMISKind == 2) {
+      WriteLog("Error Truncating SEEMIS Parent table - recheck parent data failed");
+      MessageBox(
+          "An error has occured whilst rechecking parent data\nPlease try again, otherwise "
+          "'Force a new day' instead\n\n>Settings>Default Settings>Force New Day",
+          "Parvisto", MB_OK);
+    }
+  }
+  {
+    std::unique_ptr<OdbcTransaction> transaction;
+    if (session != nullptr) transaction = std::make_unique<OdbcTransaction>(*session);
+    for (const Row& r : rows) {
+      if (m_nMISKind == 1)
+        GetParentContactDataCMIS(r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], "", r.v[7],
+                                 1, r.v[8], r.v[9]);
+      else if (missing != nullptr)
+        WriteLog(std::string(missing) + " not available");
+    }
+    if (transaction) transaction->Commit();
+  }
+  ValidateData();
+  ResetReadyCallIDs();
+  RefreshViews();
+  CloseWait();
+}
+
+void CParvistoPDoc::RereadPupilContacts(const std::string& recId, const std::string& surname,
+                                        const std::string& forename, const std::string& yrReg,
+                                        const std::string& yr, const std::string& reg,
+                                        const std::string& session, const std::string& mark,
+                                        const std::string& parentRecId, const std::string& house,
+                                        const std::string& language,
+                                        const std::string& /*homeLanguage*/) {
+  if (InterfaceType == 2) {
+    GetParentContactDataCMIS(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
+                             1, house, language);
+  } else if (InterfaceType == 1) {
+    WriteLog(
+        std::string(SIMSAttendance7 != 0 ? "GetParentDataAndSave" : "GetParentContactDataSIMS") +
+        " not available");
+  } else if (InterfaceType == 8 || InterfaceType == 11 || InterfaceType == 12) {
+    WriteLog("AddStudentFromSEEMISParent not available");
+  }
+  ValidateData();
+  RefreshViews();
+}

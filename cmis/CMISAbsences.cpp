@@ -1,0 +1,125 @@
+// The day's CMIS absence and late marks, code by code, handed to the call list.
+#include <cctype>
+#include <memory>
+
+#include "cmis/CMIS.h"
+#include "core/ParvistoPDoc.h"
+#include "platform/Clock.h"
+#include "platform/OdbcQuery.h"
+#include "platform/OdbcSession.h"
+#include "platform/OdbcTransaction.h"
+
+namespace {
+
+// The demonstration school, whose lesson marks come from a table of their own.
+constexpr int kDemoSchool = 16086;
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+int CCMIS::SearchAbsences(CParvistoPDoc* pDoc, int mode) {
+  // The pupils' rows are written in one transaction; a failed search leaves none behind.
+  std::unique_ptr<OdbcTransaction> transaction;
+  if (OdbcSession* session = pDoc->GetLocalSession())
+    transaction = std::make_unique<OdbcTransaction>(*session);
+  int total = 0;
+  auto walk = [&](const std::string& list, int late) {
+    size_t start = 0;
+    for (;;) {
+      const size_t semicolon = list.find(';', start);
+      if (semicolon == std::string::npos) break;
+      const std::string code = list.substr(start, semicolon - start);
+      if (code.empty()) break;
+      const std::string value = GetCatMapValue(code, pDoc);
+      pDoc->WriteLog((late ? "Searching for late code: " : "Searching for absence code: ") + value);
+      if (!value.empty()) total += FindStudentsWithMark(value, pDoc, late);
+      start = semicolon + 1;
+    }
+  };
+  if (mode == 0) {
+    if (pDoc->AM == 1 || pDoc->PM == 1) walk(pDoc->ReasonCodes, 0);
+    if (pDoc->SchID == kDemoSchool && pDoc->LESSON != 0) total += GetDemoLessonMarks(pDoc);
+  } else if (mode == 1) {
+    if (pDoc->LATE == 1 || pDoc->LATEPM == 1) walk(pDoc->LateCodes, 1);
+  }
+  if (transaction && FAILED(transaction->Commit()))
+    pDoc->WriteLog("SearchAbsences: the call-list rows could not be committed");
+  pDoc->WriteLog("Sessions found:  " + std::to_string(total));
+  return total;
+}
+
+int CCMIS::FindStudentsWithMark(const std::string& catMapValue, CParvistoPDoc* pDoc, int late) {
+  const std::tm now = pv::LocalTime(pv::GetClock().Now());
+  const std::string day = std::to_string(now.tm_mday);
+  const std::string set = pDoc->CleanString(pDoc->SetID, 0);
+  // The category value comes from the code table; only a number may stand here.
+  const std::string value = std::to_string(std::atoi(catMapValue.c_str()));
+  auto clause = [&](const std::string& rollCall) {
+    return "[RollCallId]='" + pDoc->CleanString(rollCall, 0) + "' AND SetId ='" + set +
+           "' AND [CalYear]=" + std::to_string(now.tm_year + 1900) +
+           " AND [CalMonth]=" + std::to_string(now.tm_mon + 1) + " AND [Day" + day + "] =" + value;
+  };
+  const bool am = (pDoc->AM == 1 && late == 0) || (pDoc->LATE == 1 && late == 1);
+  const bool pm = (pDoc->PM == 1 && late == 0) || (pDoc->LATEPM == 1 && late == 1);
+  std::string where;
+  if (am) where = clause(pDoc->m_strCMISAMRollCall);
+  if (pm) where += (where.empty() ? "" : " OR ") + clause(pDoc->m_strCMISPMRollCall);
+  const std::string sql = "SELECT [StudentId], [RollCallId], [Day" + day + "] FROM " +
+                          Prefix(pDoc) + " [NSTUATTDATA] WHERE " + where;
+  pDoc->WriteLog("DEBUG 1:  " + sql);
+
+  // The rows are read first: adding a pupil queries the CMIS session again.
+  struct Row {
+    std::string id, rollCall;
+    int mark;
+  };
+  std::vector<Row> rows;
+  ForEachCMISRow(pDoc, sql, [&](const OdbcQuery& q) {
+    rows.push_back({Text(q, 1), Upper(Text(q, 2)), Int(q, 3)});
+  });
+  const std::string& amCode = pDoc->m_strCMISAMRollCall;
+  const std::string& pmCode = pDoc->m_strCMISPMRollCall;
+  int count = 0;
+  for (const Row& r : rows) {
+    std::string session;
+    if (late == 0) {
+      if (!amCode.empty() && r.rollCall.find(amCode) != std::string::npos)
+        session = "AM";
+      else if (!pmCode.empty() && r.rollCall.find(pmCode) != std::string::npos)
+        session = "PM";
+    } else {
+      if (r.rollCall == amCode)
+        session = "LATE AM";
+      else if (r.rollCall == pmCode)
+        session = "LATE PM";
+    }
+    if (session.empty()) pDoc->WriteLog("No valid session found");
+    const std::string code = GetCodeFromCatMapValue(r.mark, pDoc);
+    pDoc->WriteLog("Mark = " + code + " Num = " + std::to_string(r.mark));
+    if (!session.empty() && pDoc->AddStudent(r.id, session, code) != 0) ++count;
+  }
+  return count;
+}
+
+int CCMIS::GetDemoLessonMarks(CParvistoPDoc* pDoc) {
+  struct Row {
+    std::string id, lesson, code;
+  };
+  std::vector<Row> rows;
+  ForEachCMISRow(pDoc, "SELECT [ID], [Lesson], [Code] FROM [BETTDemo]", [&](const OdbcQuery& q) {
+    rows.push_back({Text(q, 1), Text(q, 2), Text(q, 3)});
+  });
+  int count = 0;
+  for (const Row& r : rows) {
+    pDoc->WriteLog("Student: " + r.id + " Lesson = " + r.lesson + " Code = " + r.code);
+    const bool codeMatches = r.code.find_first_of(pDoc->ReasonCodes) != std::string::npos;
+    if (codeMatches && pDoc->LessonCodes.find(r.lesson) != std::string::npos &&
+        pDoc->AddStudent(r.id, "LESSON " + r.lesson, r.code) != 0)
+      ++count;
+  }
+  return count;
+}

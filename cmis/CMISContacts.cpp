@@ -1,0 +1,337 @@
+// CMIS parent contacts of one pupil into its CurrentDay row: from the related contacts
+// or from the pupil's own record.
+#include <cctype>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "cmis/CMIS.h"
+#include "core/ParvistoPDoc.h"
+#include "platform/OdbcQuery.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+const char* const kContactError =
+    "Parvisto was unable to retrieve parent contact information for your selected "
+    "pupil(s)\nThis is likely to be a problem in the settings\nPlease contact Parvisto Support "
+    "for advise";
+
+// The values of one pupil's row as the two forms collect them.
+struct ContactValues {
+  std::string Title1, First1, Last1, Title2, First2, Last2;
+  std::string Home, Mobile1, Mobile2, Work1, Work2, Email;
+  std::string Rel1, Rel2;
+  std::string Desc[6];
+};
+
+// One column of the statement: its name, its value and the width the column holds.
+struct Column {
+  const char* name;
+  std::string value;
+  size_t width;
+  bool number = false;
+};
+
+// The pupil's language as a number: the column takes a bare number, so anything else
+// becomes 0 rather than text inside the statement.
+std::string LanguageNumber(CParvistoPDoc* pDoc, const std::string& recId, std::string language) {
+  if (pDoc->Language == 0) return "0";
+  size_t i = 0;
+  if (!language.empty() && (language[0] == '-' || language[0] == '+')) i = 1;
+  bool digits = i < language.size() && language.size() - i <= 9;
+  for (size_t j = i; digits && j < language.size(); ++j)
+    digits = std::isdigit(static_cast<unsigned char>(language[j])) != 0;
+  if (!digits) {
+    pDoc->WriteLog("Language of " + recId + " is not a number: '" + language + "' - 0 used");
+    return "0";
+  }
+  return std::to_string(std::strtol(language.c_str(), nullptr, 10));
+}
+
+// Cuts each value to its column's width (logged) and cleans it for the statement.
+void Prepare(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>& columns) {
+  for (Column& c : columns) {
+    if (c.number) continue;
+    c.value = pDoc->CleanString(c.value, 0);
+    if (c.value.size() > c.width) {
+      pDoc->WriteLog("Value of " + std::string(c.name) + " for " + recId + " cut to " +
+                     std::to_string(c.width) + " characters: " + c.value);
+      c.value.resize(c.width);
+    }
+  }
+}
+
+std::string Literal(const Column& c) { return c.number ? c.value : "'" + c.value + "'"; }
+
+// Inserts the pupil's row or updates its contact columns; logs the values part.
+void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column> insert,
+              std::vector<Column> update, int rowExists) {
+  std::string sql, logged;
+  if (rowExists == 0) {
+    Prepare(pDoc, recId, insert);
+    std::string names, values;
+    for (const Column& c : insert) {
+      names += std::string(names.empty() ? "" : ",") + "[" + c.name + "]";
+      values += std::string(values.empty() ? "" : ",") + Literal(c);
+    }
+    logged = "(" + values + ")";
+    sql = "INSERT INTO CurrentDay (" + names + ") VALUES " + logged;
+  } else {
+    Prepare(pDoc, recId, update);
+    std::string sets;
+    size_t loggedFrom = 0;
+    for (const Column& c : update) {
+      if (std::string(c.name) == "ContactLastName2") loggedFrom = sets.size() + 1;
+      sets += std::string(sets.empty() ? "" : ",") + "[" + c.name + "]=" + Literal(c);
+    }
+    // The school is named too: another school's pupil may share the MIS id.
+    sql = "UPDATE CurrentDay SET " + sets + " WHERE [RecID]='" + pDoc->CleanString(recId, 0) +
+          "' AND [SchoolID]=" + std::to_string(pDoc->SchID);
+    logged = sql.substr(std::string("UPDATE CurrentDay SET ").size() + loggedFrom);
+  }
+  pDoc->WriteLog("Student/Parent data: " + logged);
+  pDoc->GetCurrentDayTable().ExecuteSQL(sql);
+}
+
+struct PupilValues {
+  std::string RecID, Surname, Forename, Yr_Reg, Yr, Reg, Session, Mark, House, Language;
+};
+
+std::vector<Column> Blocks() {
+  std::vector<Column> blocks;
+  for (const char* name : {"Block1", "Block2", "Block3", "Block4", "Block5"})
+    blocks.push_back({name, "0", 0, true});
+  return blocks;
+}
+
+void Append(std::vector<Column>& to, const std::vector<Column>& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+
+}  // namespace
+
+void CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::string& Surname,
+                                       const std::string& Forename, const std::string& Yr_Reg,
+                                       const std::string& Yr, const std::string& Reg,
+                                       const std::string& Session, const std::string& Mark,
+                                       int rowExists, const std::string& House, CParvistoPDoc* pDoc,
+                                       const std::string& Language) {
+  std::string home, mobile, email, other, motherHome, motherWork, fatherWork, last1, last2;
+  bool haveRow = false;
+  const int rows = ForEachCMISRow(
+      pDoc,
+      "SELECT studentid,homephone,mobilephone,emailaddr,PostalTitle,MotherNm,MotherHTel,"
+      "MotherWTel,FatherNm,FatherWTel,OtherPhone  FROM " +
+          Prefix(pDoc) + "[NSTUPERSONAL] WHERE setid = '" + pDoc->CleanString(pDoc->SetID, 0) +
+          "' AND studentid = '" + pDoc->CleanString(RecID, 0) + "'",
+      [&](const OdbcQuery& q) {
+        haveRow = true;
+        home = pDoc->IgnoreHomNos ? "" : Text(q, 2);
+        mobile = pDoc->IgnoreMobNos ? "" : Text(q, 3);
+        email = pDoc->IgnoreEmail ? "" : Text(q, 4);
+        other = pDoc->UseROIOther != 0 ? Text(q, 11) : "";
+        motherHome = pDoc->UseROIMotherHome != 0 ? Text(q, 7) : "";
+        motherWork = pDoc->IgnoreDayNos ? "" : Text(q, 8);
+        fatherWork = pDoc->IgnoreDayNos ? "" : Text(q, 10);
+        const std::string postal = Text(q, 5);
+        last1 = postal.empty() ? Text(q, 6) : postal;
+        last2 = postal.empty() ? Text(q, 9) : "";
+        if (!other.empty()) {
+          std::string* slots[] = {&fatherWork, &motherWork, &mobile, &motherHome, &home};
+          bool placed = false;
+          for (std::string* slot : slots) {
+            if (slot->empty()) {
+              *slot = other;
+              placed = true;
+              break;
+            }
+          }
+          if (!placed) pDoc->WriteLog("No room for Other Phone: " + other);
+        }
+      });
+  if (rows < 0) {
+    pDoc->WriteLog("An error occured getting Parent Contact Data");
+    pDoc->MessageBox(kContactError, "Parvisto", MB_OK);
+  }
+  // Without its record the pupil is still listed, with empty contacts; an existing row
+  // keeps what it had.
+  if (!haveRow && rowExists != 0) return;
+  const std::string language = LanguageNumber(pDoc, RecID, Language);
+  std::vector<Column> insert = {{"CallID", "0", 0, true},
+                                {"RecID", RecID, 50},
+                                {"Surname", Surname, 50},
+                                {"Forename", Forename, 50},
+                                {"Yr_Reg", Yr_Reg, 50},
+                                {"Yr", Yr, 50},
+                                {"Reg", Reg, 50},
+                                {"Session", Session, 50},
+                                {"Relationship1", "", 50},
+                                {"SchoolID", std::to_string(pDoc->SchID), 0, true},
+                                {"ContactTitle", "", 20},
+                                {"ContactFirstName", "", 50},
+                                {"ContactLastName", last1, 50},
+                                {"ContactTitle2", "", 20},
+                                {"ContactFirstName2", "", 50},
+                                {"ContactLastName2", last2, 50},
+                                {"DayPhone", home, 20},
+                                {"Phone2", motherHome, 20},
+                                {"Phone3", mobile, 20},
+                                {"Phone4", motherWork, 20},
+                                {"Phone5", fatherWork, 20},
+                                {"Email", email, 75},
+                                {"Marks", Mark, 20}};
+  Append(insert, Blocks());
+  Append(insert,
+         {{"House", House, 50}, {"Language", language, 0, true}, {"MotherTongue", language, 50}});
+  std::vector<Column> update = {{"ContactTitle", "", 20},
+                                {"ContactFirstName", "", 50},
+                                {"ContactLastName", last1, 50},
+                                {"ContactTitle2", "", 20},
+                                {"ContactFirstName2", "", 50},
+                                {"MotherTongue", language, 50},
+                                {"ContactLastName2", last2, 50},
+                                {"DayPhone", home, 20},
+                                {"Phone2", motherHome, 20},
+                                {"Phone3", mobile, 20},
+                                {"Phone4", motherWork, 20},
+                                {"Phone5", fatherWork, 20},
+                                {"Email", email, 75}};
+  Append(update, Blocks());
+  WriteRow(pDoc, RecID, insert, update, rowExists);
+}
+
+void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surname,
+                              const std::string& Forename, const std::string& Yr_Reg,
+                              const std::string& Yr, const std::string& Reg,
+                              const std::string& Session, const std::string& Mark, int rowExists,
+                              const std::string& House, CParvistoPDoc* pDoc,
+                              const std::string& Language) {
+  const std::string P = Prefix(pDoc);
+  const std::string set = pDoc->CleanString(pDoc->SetID, 0);
+  struct Relation {
+    int ContactID, Priority;
+    std::string Relat, Resp;
+  };
+  std::vector<Relation> relations;
+  // Equal priorities are taken in the order of the contacts' ids, the same on every run.
+  const int rows =
+      ForEachCMISRow(pDoc,
+                     "SELECT [ContactID],[ConPriority],[ConRelat],[ParentalResp] FROM " + P +
+                         "[NSTURELCONTACTS] WHERE [SetId]='" + set + "' AND [StudentId]='" +
+                         pDoc->CleanString(RecID, 0) + "' ORDER BY [ConPriority],[ContactID]",
+                     [&](const OdbcQuery& q) {
+                       relations.push_back({Int(q, 1), Int(q, 2), Text(q, 3), Text(q, 4)});
+                     });
+  if (rows < 0) {
+    pDoc->WriteLog("An error occured getting Parent Contact Data");
+    pDoc->MessageBox(kContactError, "Parvisto", MB_OK);
+    if (rowExists != 0) return;
+  }
+
+  ContactValues v;
+  bool taken1 = false, taken2 = false;
+  for (const Relation& r : relations) {
+    std::string relName;
+    int allowed = IsRelationSelected(r.Relat, pDoc, relName);
+    if (pDoc->ParResp == 1 && r.Priority <= 0) allowed = 0;
+    const bool take = (pDoc->ParResp == 0 && r.Resp == "Y") || (pDoc->ParResp == 1 && allowed == 1);
+    if (!take) continue;
+    bool found = false;
+    std::string title, first, last, home, work, mobile, email;
+    ForEachCMISRow(pDoc,
+                   "SELECT [ConTitle],[Forename],[Surname],[HomePhone],[WorkPhone],"
+                   "[MobilePhone],[EMailAddr] FROM " +
+                       P + "[NSCONTACTS] WHERE [ContactId]=" + std::to_string(r.ContactID) +
+                       " AND [SetId]='" + set + "'",
+                   [&](const OdbcQuery& q) {
+                     if (found) return;
+                     found = true;
+                     title = pDoc->CleanString(Text(q, 1), 0);
+                     first = pDoc->CleanString(Text(q, 2), 0);
+                     last = pDoc->CleanString(Text(q, 3), 0);
+                     home = Text(q, 4);
+                     work = Text(q, 5);
+                     mobile = Text(q, 6);
+                     email = Text(q, 7);
+                   });
+    if (!found) continue;
+    // Contact 1 takes every number of its own.
+    auto placeFirst = [&] {
+      v.Title1 = title, v.First1 = first, v.Last1 = last, v.Rel1 = relName;
+      if (!pDoc->IgnoreHomNos) v.Home = home;
+      if (!pDoc->IgnoreDayNos) v.Work1 = work;
+      if (!pDoc->IgnoreMobNos) v.Mobile1 = mobile;
+      if (!pDoc->IgnoreEmail) v.Email = email;
+    };
+    if (!taken1 && r.Priority == 1) {
+      placeFirst();
+      taken1 = true;
+    } else if (!taken2 && r.Priority <= 2) {
+      v.Title2 = title, v.First2 = first, v.Last2 = last, v.Rel2 = relName;
+      if (v.Home.empty() && !pDoc->IgnoreHomNos) v.Home = home;
+      if (!pDoc->IgnoreDayNos) v.Work2 = work;
+      if (!pDoc->IgnoreMobNos) v.Mobile2 = mobile;
+      if (v.Email.empty() && !pDoc->IgnoreEmail) v.Email = email;
+      taken2 = true;
+    } else if (!taken1 && r.Priority <= 2) {
+      // Contact 1 stays open: a later contact of this kind overwrites it again.
+      placeFirst();
+    }
+  }
+  for (std::string* s : {&v.Home, &v.Work1, &v.Mobile1, &v.Work2, &v.Mobile2, &v.Email})
+    *s = pDoc->CleanString(*s, 0);
+  pDoc->MakePhoneDescription(v.Rel1, v.Rel2, static_cast<int>(v.Home.size()),
+                             static_cast<int>(v.Mobile1.size()), static_cast<int>(v.Mobile2.size()),
+                             static_cast<int>(v.Work1.size()), static_cast<int>(v.Work2.size()), 0,
+                             0, 0, 0, v.Desc);
+  const std::string language = LanguageNumber(pDoc, RecID, Language);
+  std::vector<Column> descs = {{"Phone1Desc", v.Desc[0], 50}, {"Phone2Desc", v.Desc[1], 50},
+                               {"Phone3Desc", v.Desc[2], 50}, {"Phone4Desc", v.Desc[3], 50},
+                               {"Phone5Desc", v.Desc[4], 50}, {"EmailDesc", v.Desc[5], 50}};
+  std::vector<Column> insert = {{"CallID", "0", 0, true},
+                                {"RecID", RecID, 50},
+                                {"Surname", Surname, 50},
+                                {"Forename", Forename, 50},
+                                {"Yr_Reg", Yr_Reg, 50},
+                                {"Yr", Yr, 50},
+                                {"Reg", Reg, 50},
+                                {"Session", Session, 50},
+                                {"Relationship1", v.Rel1, 50},
+                                {"Relationship2", v.Rel2, 50},
+                                {"SchoolID", std::to_string(pDoc->SchID), 0, true},
+                                {"ContactTitle", v.Title1, 20},
+                                {"ContactFirstName", v.First1, 50},
+                                {"ContactLastName", v.Last1, 50},
+                                {"ContactTitle2", v.Title2, 20},
+                                {"ContactFirstName2", v.First2, 50},
+                                {"ContactLastName2", v.Last2, 50},
+                                {"DayPhone", v.Home, 20},
+                                {"Phone2", v.Mobile1, 20},
+                                {"Phone3", v.Mobile2, 20},
+                                {"Phone4", v.Work1, 20},
+                                {"Phone5", v.Work2, 20},
+                                {"Email", v.Email, 75},
+                                {"Marks", Mark, 20}};
+  Append(insert, Blocks());
+  Append(insert, {{"House", House, 50}, {"Language", language, 0, true}});
+  Append(insert, descs);
+  Append(insert, {{"MotherTongue", language, 50}});
+  std::vector<Column> update = {{"ContactTitle", v.Title1, 20},
+                                {"ContactFirstName", v.First1, 50},
+                                {"ContactLastName", v.Last1, 50},
+                                {"ContactTitle2", v.Title2, 20},
+                                {"ContactFirstName2", v.First2, 50}};
+  Append(update, descs);
+  Append(update, {{"MotherTongue", language, 50},
+                  {"ContactLastName2", v.Last2, 50},
+                  {"DayPhone", v.Home, 20},
+                  {"Phone2", v.Mobile1, 20},
+                  {"Phone3", v.Mobile2, 20},
+                  {"Phone4", v.Work1, 20},
+                  {"Phone5", v.Work2, 20},
+                  {"Email", v.Email, 75}});
+  Append(update, Blocks());
+  Append(update, {{"Relationship1", v.Rel1, 50}, {"Relationship2", v.Rel2, 50}});
+  WriteRow(pDoc, RecID, insert, update, rowExists);
+}

@@ -1,0 +1,81 @@
+// CMIS relationship codes: loaded into CMISRelations with their default choice, listed,
+// and looked up one by one by the contact readers.
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "cmis/CMIS.h"
+#include "core/ParvistoPDoc.h"
+#include "platform/OdbcParam.h"
+#include "platform/OdbcQuery.h"
+#include "platform/OdbcSession.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+const std::array<const char*, 8> kDefaultCodes = {"PAM", "PAF", "PAR", "FOS",
+                                                  "STP", "GRP", "CAR", "GRD"};
+
+}  // namespace
+
+int CCMIS::GetRelationCodes(CParvistoPDoc* pDoc) {
+  const std::string P = Prefix(pDoc);
+  CCurrentDayTable& local = pDoc->GetCurrentDayTable();
+  local.ExecuteSQL("DELETE * FROM [CMISRelations]");
+  pDoc->WriteLog("*** New Relation Codes ***");
+  int selectedCount = 0;
+  ForEachCMISRow(
+      pDoc,
+      "SELECT ClassId, Name FROM " + P + "[CLASSIFICATIONS] WHERE [Type]='STU_CAT14' AND SetId='" +
+          pDoc->CleanString(pDoc->SetID, 0) + "'",
+      [&](const OdbcQuery& q) {
+        const std::string code = pDoc->CleanString(Text(q, 1), 0);
+        const std::string name = pDoc->CleanString(Text(q, 2), 0);
+        const bool isDefault =
+            std::find(kDefaultCodes.begin(), kDefaultCodes.end(), code) != kDefaultCodes.end();
+        const int selected = isDefault ? 1 : 0;
+        selectedCount += selected;
+        pDoc->WriteLog(code + " " + name + " " + std::to_string(selected));
+        // A code already present (RelCode compares without regard to case)
+        // is refused, and that is no error.
+        local.ExecuteSQL("INSERT INTO [CMISRelations]([RelCode],[RelName],[Selected]) VALUES ('" +
+                         code + "','" + name + "'," + std::to_string(selected) + ")");
+      });
+  pDoc->WriteLog("*** End of New Relation Codes ***");
+  if (selectedCount == 0 && pDoc->ParResp == 1) {
+    pDoc->MessageBox(
+        "Please select relationship codes / meanings that Parvisto can retrieve parent contact "
+        "info for",
+        "Parvisto", MB_OK);
+    std::map<std::string, std::string> fields;
+    pDoc->Prompter().RunDialog("CRelationsDlg", fields);
+  }
+  return selectedCount;
+}
+
+int CCMIS::ReadRelationCodes(CParvistoPDoc* pDoc) {
+  int count = 0;
+  ForEachLocalRow(pDoc, "SELECT [RelCode],[RelName],[Selected] FROM [CMISRelations]",
+                  [&](const OdbcQuery& q) {
+                    pDoc->WriteLog(Text(q, 1) + " " + Text(q, 2) + " " + std::to_string(Int(q, 3)));
+                    ++count;
+                  });
+  if (count == 0) pDoc->WriteLog("*** No Relation codes found - checking in CMIS ***");
+  return count;
+}
+
+int CCMIS::IsRelationSelected(const std::string& code, CParvistoPDoc* pDoc, std::string& name) {
+  name.clear();
+  OdbcSession* session = pDoc->GetLocalSession();
+  if (session == nullptr) return 0;
+  OdbcQuery query;
+  // The code comes from the MIS: it is bound, never spliced into the statement, and
+  // cleaned as the stored codes were.
+  if (FAILED(query.Open(*session,
+                        "SELECT [Selected],[RelName] FROM [CMISRelations] WHERE [RelCode]=?",
+                        {OdbcParam::Text(pDoc->CleanString(code, 0))})) ||
+      query.MoveFirst() != S_OK)
+    return 0;
+  name = Text(query, 2);
+  return Int(query, 1);
+}

@@ -1,0 +1,108 @@
+// The document's attendance-code table: its loading at start-up and the check of an
+// entered reason code.
+#include <cctype>
+#include <cstdio>
+#include <map>
+
+#include "cmis/CMIS.h"
+#include "core/AttendanceCodeFile.h"
+#include "core/ParvistoPDoc.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+// The reading of Attcodes.ini that SIMS and CMIS schools use: a line whose code or
+// description is empty is rejected and logged; the file is closed afterwards.
+int CParvistoPDoc::ReadINIAttendanceCodesSkipping() {
+  std::vector<AttendanceCodeEntry> lines(kAttendanceCodeCapacity);
+  // Interface type 0 reads with the separator "-", as every school but SEEMIS.
+  const int read =
+      CAttendanceCodeFile::Read(m_pAttCodesFile, 0, lines.data(), kAttendanceCodeCapacity,
+                                [this](const std::string& l) { WriteLog(l); });
+  int stored = 0;
+  for (int i = 0; i < read; ++i) {
+    if (lines[i].Code.empty() || lines[i].Name.empty()) {
+      WriteLog("Rejected Code : " + lines[i].Code + " Name: " + lines[i].Name);
+      continue;
+    }
+    m_AttCodes[stored].Code = lines[i].Code;
+    m_AttCodes[stored].Name = lines[i].Name;
+    ++stored;
+  }
+  WriteLog("**** INI FILE ATTENDANCE CODES ****");
+  return stored;
+}
+
+int CParvistoPDoc::CreateAttCodeArray() {
+  for (AttendanceCodeEntry& entry : m_AttCodes) entry = AttendanceCodeEntry();
+  if (InterfaceType != 2) {
+    WriteLog("CreateAttCodeArray not available");
+    return 0;
+  }
+  if (OpenCMISDatabase() == 0) {
+    MessageBox("Failed to connect to CMIS database", "Parvisto", MB_OK);
+    WriteLog("Could not open CMIS database - check datasource");
+    std::map<std::string, std::string> fields = {{"Mode", "1"}};
+    if (Prompter().RunDialog("CSettingsPage", fields) == IDOK) {
+      MessageBox("Settings changed - please restart application", "Parvisto", MB_OK);
+      WriteLog("Settings amended - restart to try again");
+      return 2;
+    }
+    MessageBox("Settings not changed - Unable to connect to CMIS", "Parvisto", MB_OK);
+    return 1;
+  }
+  if (ReadINICodes != 0) {
+    const std::int64_t length = OpenAttCodesFile(SIMSServer + "\\Parvisto");
+    if (length == 0) {
+      ReadINICodes = 0;
+      m_pAttCodesFile.reset();
+      return 0;
+    }
+    if (length < 0) {
+      MessageBox("Failed to open attendance code file", "Parvisto", MB_OK);
+      return 0;
+    }
+    ReadINIAttendanceCodesSkipping();
+    // The file's codes carry no category values; without them no absence is found.
+    CCMIS().FillCategoryValues(this);
+    return 0;
+  }
+  CCMIS().CreateAttCodeArray(this);
+  SaveSettings(0);
+  return 0;
+}
+
+int CParvistoPDoc::OpenCMISDatabase() {
+  if (!CCMIS::IsValidTableOwner(TableOwner)) {
+    WriteLog("TableOwner is not a valid name: the CMIS database is not opened");
+    return 0;
+  }
+  CCMISDatabase& cmis = GetCMISDatabase();
+  if (cmis.m_pSession == nullptr) cmis.Open(nullptr, SQLLogin, SQLPwd);
+  if (AttendType == 1 && !FAILED(cmis.m_hr)) cmis.ExecuteSQL("SET LANGUAGE british");
+  if (cmis.m_hr != S_OK) {
+    char line[64];
+    std::snprintf(line, sizeof line, "OLE DB Error Record dump for hr = 0x%x\n",
+                  static_cast<unsigned>(cmis.m_hr));
+    WriteLog(line);
+  }
+  return FAILED(cmis.m_hr) ? 0 : 1;
+}
+
+std::string CParvistoPDoc::ValidateReasonCode(const std::string& entered) {
+  for (const AttendanceCodeEntry& e : m_AttCodes) {
+    if (e.Code.empty()) break;
+    const bool match =
+        InterfaceType == 4 ? e.Code + " - " + e.Name == entered : Upper(e.Code) == Upper(entered);
+    if (match) return e.Code + " - " + e.Name;
+  }
+  MessageBox("Invalid reason code - please re-enter", "Parvisto", MB_OK);
+  return std::string();
+}

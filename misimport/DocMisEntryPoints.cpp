@@ -1,0 +1,78 @@
+// The thin doors from the call-list roads to the MIS readers: each builds its reader for
+// one call. Also binds the start-up and first-run services of the MIS import.
+#include "cmis/CMIS.h"
+#include "core/ParvistoPDoc.h"
+#include "platform/Prompter.h"
+
+int CParvistoPDoc::GetTempStudentDataCMIS() {
+  CCMIS cmis;
+  cmis.SetupStudentData(this);
+  return 1;
+}
+
+int CParvistoPDoc::GetAbsentStudentsCMIS(int lates) {
+  CCMIS cmis;
+  return cmis.SearchAbsences(this, lates);
+}
+
+void CParvistoPDoc::GetParentContactDataCMIS(const std::string& recId, const std::string& surname,
+                                             const std::string& forename, const std::string& yrReg,
+                                             const std::string& yr, const std::string& reg,
+                                             const std::string& session, const std::string& mark,
+                                             const std::string& /*parentRecId*/, int update,
+                                             const std::string& house,
+                                             const std::string& language) {
+  CCMIS cmis;
+  if (UseRepublic != 0)
+    cmis.GetParentContactsFromPupil(recId, surname, forename, yrReg, yr, reg, session, mark, update,
+                                    house, this, language);
+  else
+    cmis.GetParentContacts(recId, surname, forename, yrReg, yr, reg, session, mark, update, house,
+                           this, language);
+}
+
+int CParvistoPDoc::GetAbsentStudentsWS(int /*lates*/) {
+  WriteLog("GetAbsentWSStudents not available");
+  return 0;
+}
+
+int CParvistoPDoc::GetAttendanceReportPath(int /*lates*/) {
+  if (SEEMISAttendPath.empty()) {
+    MessageBox("Please enter a path to the Attendance Report file", "Parvisto", MB_OK);
+    std::string path = "*.txt";
+    if (Prompter().ChooseFile("Open", "Text files (*.txt)|*.txt|All files (*.*)|*.*||", false,
+                              path)) {
+      SEEMISAttendPath = path;
+      SaveSettings(0);
+    }
+  }
+  WriteLog("GetSEEMISAbsences not available");
+  return 0;
+}
+
+void CParvistoPDoc::ConnectMisImportServices() {
+  CStartupHooks& h = m_StartupHooks;
+  h.CreateAttCodeArray = [this] { return CreateAttCodeArray(); };
+  h.FillFilterList = [this](const std::string& column) { FillFilterList(column); };
+  h.CountTemp2 = [this] { return CountTemp2(); };
+  h.GetCMISSessionTimes = [this] {
+    CCMIS cmis;
+    cmis.GetSessionTimes(this);
+  };
+  CDayServices& d = m_DayServices;
+  d.LogTemp2Count = [this] { return LogTemp2Count(); };
+  d.GetStudentData = [this] { return GetStudentData(); };
+  // The stored relationship codes: CMIS's and the SIMS 7 bridge's share the table.
+  d.ReadRelationCodes = [this] {
+    CCMIS cmis;
+    return cmis.ReadRelationCodes(this);
+  };
+  d.GetCMISRelationCodes = [this] {
+    CCMIS cmis;
+    return cmis.GetRelationCodes(this);
+  };
+  d.GetCMISSetID = [this] {
+    CCMIS cmis;
+    return cmis.GetSetID(this);
+  };
+}

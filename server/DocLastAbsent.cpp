@@ -1,0 +1,148 @@
+// The last-absent lookup: every call-list row of the school without a last-absence date
+// asks the service when the pupil was last absent and when expected back.
+#include <functional>
+#include <vector>
+
+#include "core/ParvistoPDoc.h"
+#include "platform/Clock.h"
+#include "platform/OdbcQuery.h"
+#include "platform/OdbcSession.h"
+#include "server/LastAbsentReply.h"
+#include "server/XmlHttpRequest.h"
+
+namespace {
+
+// The reply text of one post; "" when the post failed or brought no document.
+using PostFn =
+    std::function<std::string(const std::string& path, const std::string& body, bool* sent)>;
+
+constexpr size_t kLastAbsentWidth = 25;
+constexpr size_t kDateExpectedWidth = 50;
+
+std::string Cut(CParvistoPDoc& doc, const std::string& recId, const char* column, std::string value,
+                size_t width) {
+  if (value.size() > width) {
+    doc.WriteLog(std::string("Value of ") + column + " for " + recId + " cut to " +
+                 std::to_string(width) + " characters: " + value);
+    value.resize(width);
+  }
+  return value;
+}
+
+int RunLastAbsent(CParvistoPDoc& doc, const PostFn& post, bool loadsText) {
+  doc.WriteLog("Getting last absent data");
+  doc.ShowWait("Getting Last Called Info", true, false);
+  if (doc.AutoDial() == 1) {
+    doc.ShowWait("Getting Last Called Info", true, true);
+    std::vector<std::string> recIds;
+    bool opened = false;
+    if (OdbcSession* session = doc.GetLocalSession()) {
+      OdbcQuery rows;
+      // Only this school's rows: another school's list is not this workstation's to fill.
+      if (SUCCEEDED(rows.Open(*session,
+                              "SELECT [RecID],[Language] FROM [CurrentDay] WHERE [LastAbsent] IS "
+                              "NULL AND [SchoolID] = ?",
+                              {OdbcParam::Int(doc.SchID)}))) {
+        opened = true;
+        for (HRESULT hr = rows.MoveFirst(); hr == S_OK; hr = rows.MoveNext())
+          recIds.push_back(rows.GetText(0));
+      }
+    }
+    if (opened) {
+      doc.SetWaitRange(static_cast<int>(recIds.size()), 0);
+      const unsigned method = doc.InterfaceType == 2 || doc.InterfaceType == 8 ? 22 : 21;
+      const std::string path = doc.GetServerURL(method);
+      int done = 0;
+      for (const std::string& recId : recIds) {
+        doc.PumpMessages();
+        if (doc.IsWaitCancelled()) break;
+        bool sent = false;
+        const std::string reply = post(
+            path, "SchoolID=" + std::to_string(doc.SchID) + "&RecID=" + doc.CleanString(recId, 1),
+            &sent);
+        doc.UpdateWait("Getting Last Called Info", true, true, "");
+        doc.PumpMessages();
+        if (doc.IsWaitCancelled()) break;
+        bool loadFailed = false;
+        const LastAbsentValues v = ReadLastAbsentReply(
+            reply,
+            [&doc](const std::string& date) {
+              std::int32_t result = 0;
+              return doc.ParseDateText(date, "00:00:00", &result);
+            },
+            pv::GetClock().Now(), &loadFailed);
+        if (loadFailed && loadsText) doc.WriteLog("Error loading XML document");
+        if (!reply.empty() && !loadFailed && !v.Found)
+          doc.WriteLog("No absent data found for : " + recId);
+        const std::string last =
+            Cut(doc, recId, "LastAbsent", doc.CleanString(v.LastAbsent, 0), kLastAbsentWidth);
+        const std::string expected =
+            v.NotExpectedToday ? Cut(doc, recId, "DateExpected", doc.CleanString(v.DateExpected, 0),
+                                     kDateExpectedWidth)
+                               : std::string("No date provided");
+        std::string text;
+        std::string sql;
+        std::vector<OdbcParam> params;
+        if (v.NotExpectedToday) {
+          text = "UPDATE [CurrentDay] SET [Status]='Not expected today', [LastAbsent]='" + last +
+                 "' ,[DateExpected]='" + expected + "' WHERE [RecID]='" + recId + "'";
+          sql =
+              "UPDATE [CurrentDay] SET [Status]='Not expected today', [LastAbsent]=?, "
+              "[DateExpected]=? WHERE [RecID]=? AND [SchoolID]=? AND [LastAbsent] IS NULL";
+        } else {
+          text = "UPDATE [CurrentDay] SET [LastAbsent]='" + last +
+                 "' ,[DateExpected]='No date provided' WHERE [RecID]='" + recId + "'";
+          sql =
+              "UPDATE [CurrentDay] SET [LastAbsent]=?, [DateExpected]=? WHERE [RecID]=? AND "
+              "[SchoolID]=? AND [LastAbsent] IS NULL";
+        }
+        params = {OdbcParam::Text(last), OdbcParam::Text(expected), OdbcParam::Text(recId),
+                  OdbcParam::Int(doc.SchID)};
+        doc.WriteLog(text);
+        if (OdbcSession* session = doc.GetLocalSession()) {
+          CCurrentDayTable& table = doc.GetCurrentDayTable();
+          table.m_hr = session->ExecuteSQL(sql, params);
+        }
+        doc.SetWaitPos(++done);
+      }
+      if (!doc.IsWaitCancelled()) doc.SetWaitPos(static_cast<int>(recIds.size()));
+    }
+    doc.DeleteInternetSession();
+  }
+  doc.CloseWait();
+  doc.WriteLog("Finished GetLastAbsent");
+  return 0;
+}
+
+}  // namespace
+
+int CParvistoPDoc::GetLastAbsent() {
+  return RunLastAbsent(
+      *this,
+      [this](const std::string& path, const std::string& body, bool* sent) {
+        std::string reply = PostXMLData(path, body, "POST", 0);
+        *sent = !reply.empty();
+        // An empty reply body comes back as "OK!", which is no document.
+        return reply == "OK!" ? std::string() : reply;
+      },
+      true);
+}
+
+int CParvistoPDoc::GetLastAbsentMSXML() {
+  return RunLastAbsent(
+      *this,
+      [this](const std::string& path, const std::string& body, bool* sent) {
+        const CXmlHttpRequest request = PostXMLDataMSXML(path, body, "POST", 0);
+        *sent = request.status != 0;
+        return request.status == 200 ? request.responseText : std::string();
+      },
+      false);
+}
+
+void CParvistoPDoc::OnGetLastAbsentReport() {
+  if (XMLMode == 0)
+    GetLastAbsent();
+  else
+    GetLastAbsentMSXML();
+  RefreshViews();
+}

@@ -1,0 +1,200 @@
+// The CMIS reader's pupil import, codes, session times, set id and relation codes, in
+// both dialects, with and without a table owner.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "cmis/CMIS.h"
+#include "tests/cmis/CmisDb.h"
+
+namespace {
+
+CmisFixture School(int attendType, std::time_t today) {
+  CmisFixture f("2026", attendType);
+  auto pupil = [&](const char* id, const char* surname, const char* forename, std::optional<int> yr,
+                   const char* group, std::optional<int> house, std::optional<int> ownHouse,
+                   const char* left = "N") {
+    CmisFixture::Pupil p;
+    p.id = id;
+    p.surname = surname;
+    p.forename = forename;
+    p.courseYear = yr;
+    p.classGroup = group;
+    p.house = house;
+    p.ownHouse = ownHouse;
+    p.cat12 = "2";
+    p.leftSchool = left;
+    f.AddPupil(p);
+  };
+  pupil("1001", "O'Neill", "Ann", 9, "A", 1, 2);
+  pupil("1002", "Smith", "Bob", 9, "B", 2, 1);
+  pupil("1003", "Gone", "Lee", 9, "A", 1, 1, "Y");
+  pupil("1004", "", "Nosurname", 10, "C", 3, 3);
+  f.AddClassGroup("A", "9 Alpha", 9);
+  f.AddClassGroup("B", "9 Beta", 9);
+  f.AddClassGroup("C", "10 Gamma", 10);
+  f.AddHouse(1, "Red");
+  f.AddHouse(2, "Blue");
+  // Another set's pupil is not this year's.
+  f.AddSql(
+      "INSERT INTO NSTUPERSONAL (StudentId, Surname, Forename, CourseYear, LeftSchool, setId) "
+      "VALUES ('900', 'Old', 'Year', 8, 'N', '2025');"
+      "INSERT INTO STUDENTS VALUES ('900', '2025', 'A', 1, 'C1');");
+  f.AddCategory("N", "No reason yet provided", 5, "ABS", "N", "N;O;");
+  f.AddCategory("O", "Unauthorised", 6, "ABS");
+  f.AddCategory("U", "Late after registers", 7, "ABS");
+  f.AddCategory("L", "Late", 8, "LATE");
+  f.AddCategory("-", "All should attend", 0, "cal", "y");
+  f.AddCategory("#", "Closed", 1, "CAL", "N");
+  f.AddCategory("LA", "Lesson absence", 20, "LABS");
+  f.AddCategory("LL", "Lesson late", 21, "LLATE");
+  f.AddCategory("NEG", "Not a mark", -1, "ABS");
+  f.AddRollCall("A1", 850);
+  f.AddRollCall("AM2", 1000);
+  f.AddCalendarDay(today, 1530);
+  f.AddCalendarDay(today + 86400, 1600);
+  f.AddSetYear("2025", 2025);
+  f.AddSetYear("2026", 2026);
+  f.AddRelationCode("PAR", "Parent");
+  f.AddRelationCode("XYZ", "Other");
+  f.AddRelationCode("par", "parent lower");
+  return f;
+}
+
+std::string WithOwner(std::string text, const std::string& owner) {
+  const std::string prefix = owner.empty() ? "" : owner + ".";
+  for (size_t at = text.find("{P}"); at != std::string::npos; at = text.find("{P}", at))
+    text.replace(at, 3, prefix);
+  return text;
+}
+
+class CmisImportTest : public CmisDb,
+                       public ::testing::WithParamInterface<std::tuple<std::string, int>> {
+ protected:
+  void SetUp() override {
+    CmisDb::SetUp();
+    if (HasFatalFailure()) return;
+    owner = std::get<0>(GetParam());
+    attendType = std::get<1>(GetParam());
+    OpenCmis(School(attendType, today), owner, attendType);
+  }
+  std::string owner;
+  int attendType = 0;
+};
+
+TEST_P(CmisImportTest, PupilsReachTemp2ByEachFormOfTheQuery) {
+  const std::string formA =
+      "SELECT {P}[NSTUPERSONAL].[StudentId], [Surname],[Forename],[CourseYear], [ClassGroupID], "
+      "{P}[STUDENTS].[House1],[Cat12] FROM {P}[NSTUPERSONAL], {P}[STUDENTS]  WHERE "
+      "{P}[NSTUPERSONAL].[setId] = '2026' AND {P}[STUDENTS].[SetId] = '2026' AND "
+      "[LeftSchool]='N' AND {P}[NSTUPERSONAL].[StudentId] = {P}[STUDENTS].[StudentId]";
+  const std::string formB =
+      "SELECT {P}[NSTUPERSONAL].[StudentId], [Surname],[Forename],[CourseYear], "
+      "{P}[STUDENTS].[ClassGroupID], {P}[STUDENTS].[House1],[Cat12],[Classgroup].[Name] FROM "
+      "{P}[NSTUPERSONAL] JOIN {P}[STUDENTS] ON [NSTUPERSONAL].[StudentId] = "
+      "{P}[STUDENTS].[StudentId] JOIN {P}[Classgroup] ON {P}[Classgroup].ClassGroupID = "
+      "{P}[STUDENTS].[ClassGroupID] WHERE {P}[NSTUPERSONAL].[setId] = '2026' AND "
+      "{P}[STUDENTS].[SetId] = '2026' AND {P}[Classgroup].[SetId] ='2026' AND [LeftSchool]='N' "
+      "AND {P}[Classgroup].CrsYear = [CourseYear] and {P}[Classgroup].classgroupid = "
+      "{P}students.classgroupid and {P}classgroup.courseid = {P}students.courseid";
+  const std::string formC =
+      "SELECT [NSTUPERSONAL].[StudentId], [Surname],[Forename],[CourseYear], "
+      "[STUDENTS].[ClassGroupID], [STUDENTS].[House1],[Cat12],[Classgroup].[Name] FROM "
+      "[NSTUPERSONAL],[STUDENTS] , Classgroup WHERE [NSTUPERSONAL].[StudentId] = "
+      "[STUDENTS].[StudentId] AND [Classgroup].ClassGroupID = [STUDENTS].[ClassGroupID] AND "
+      "[NSTUPERSONAL].[setId] = '2026' AND [STUDENTS].[SetId] = '2026' AND "
+      "[Classgroup].[SetId] ='2026' AND [LeftSchool]='N' AND [Classgroup].CrsYear = "
+      "[CourseYear] and [Classgroup].classgroupid = students.classgroupid and "
+      "classgroup.courseid = students.courseid";
+  std::string formD = formA;
+  formD.replace(formD.find("{P}[STUDENTS].[House1]"), 22, "{P}[NSTUPERSONAL].[House1]");
+
+  struct Case {
+    int country, schId, addYr;
+    std::string statement;
+    const char* rows;
+  };
+  std::vector<Case> cases = {
+      {1, 5, 0, formA, "1001|O Neill|Ann|9A|9|A|Red|2\n1002|Smith|Bob|9B|9|B|Blue|2\n"},
+      {1, 5, 1, formA, "1001|O Neill|Ann|A|9|A|Red|2\n1002|Smith|Bob|B|9|B|Blue|2\n"},
+      {1, 5, 2, formA, "1001|O Neill|Ann|9|9|A|Red|2\n1002|Smith|Bob|9|9|B|Blue|2\n"},
+      {0, 3602, 0, formD, "1001|O Neill|Ann|9A|9|A|Blue|2\n1002|Smith|Bob|9B|9|B|Red|2\n"},
+  };
+  // The Access form of the class-group query names no owner: Access has none.
+  if (attendType == 1 || owner.empty())
+    cases.push_back({0, 5, 0, attendType == 1 ? formB : formC,
+                     "1001|O Neill|Ann|9 Alpha|9|A|Red|2\n1002|Smith|Bob|9 Beta|9|B|Blue|2\n"});
+  for (const Case& c : cases) {
+    Exec("DELETE FROM Temp2");
+    Doc().Country = c.country;
+    Doc().SchID = c.schId;
+    Doc().AddYr = c.addYr;
+    EXPECT_EQ(1, Doc().GetTempStudentDataCMIS());
+    EXPECT_EQ(c.rows, Local("SELECT RecID, Surname, Forename, Yr_Reg, Yr, Reg, House, Language "
+                            "FROM Temp2 ORDER BY RecID"))
+        << c.statement;
+    EXPECT_TRUE(Logged("DEBUG (TempStudentData):  " + WithOwner(c.statement, owner) + "\r\n"))
+        << WithOwner(c.statement, owner);
+  }
+  EXPECT_TRUE(Logged("Students for setid 2026 : 3"));
+  EXPECT_TRUE(Logged("FAILED TO ADD: ") && Logged("  sYr: 10"));
+  EXPECT_TRUE(Logged("No ClassGroupName using 9A"));
+  EXPECT_EQ(3, CCMIS().CountStudents(&Doc()));
+  EXPECT_TRUE(Prompter().Calls().empty());
+}
+
+TEST_P(CmisImportTest, CodesSessionTimesSetIdAndRelationCodes) {
+  Doc().AllAttendCode = "";
+  Doc().ReasonCodes = "N;O;";
+  EXPECT_EQ(0, Doc().CreateAttCodeArray());
+  const char* codes[] = {"L", "N", "O", "U", "/", "\\"};
+  const char* values[] = {"8", "5", "6", "7", "-2", "-2"};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(codes[i], Doc().m_AttCodes[i].Code) << i;
+    EXPECT_EQ(values[i], Doc().m_AttCodes[i].CatMapValue) << i;
+  }
+  EXPECT_EQ("", Doc().m_AttCodes[6].Code);
+  EXPECT_EQ("A", Doc().m_AttCodes[1].DType);
+  EXPECT_EQ("Present", Doc().m_AttCodes[4].Name);
+  EXPECT_EQ("-", Doc().AllAttendCode);
+  EXPECT_TRUE(Logged("CAL code : - All should attend"));
+  EXPECT_TRUE(
+      Logged("ATTCODE: code= N name= No reason yet provided catmapval = 5 dtype= A "
+             "expl= N\r\n"));
+  EXPECT_TRUE(Logged("DEFAULT: N;O;\r\n"));
+
+  CCMIS cmis;
+  cmis.GetSessionTimes(&Doc());
+  EXPECT_EQ("A1", Doc().m_strCMISAMRollCall);
+  EXPECT_EQ("850", Doc().m_strCMISAMStart);
+  EXPECT_EQ("", Doc().m_strCMISPMRollCall);
+  // Only a morning register: the morning lasts until today's end in the calendar.
+  EXPECT_EQ("1530", Doc().m_strCMISAMEnd);
+  EXPECT_TRUE(Logged("sCode=AM2 time=1000"));
+  if (attendType == 1) {
+    EXPECT_TRUE(
+        Logged(WithOwner("SET LANGUAGE british SELECT [DayEnd] FROM {P}[ATTCALENDAR] "
+                         "WHERE SetId ='2026' AND [CDate] >= '17/12/2026' AND [CDate] <= "
+                         "'17/12/2026'\r\n",
+                         owner)));
+  }
+  EXPECT_EQ("2026", cmis.GetSetID(&Doc()));
+
+  Doc().ParResp = 0;
+  EXPECT_EQ(0, cmis.ReadRelationCodes(&Doc()));
+  EXPECT_EQ(1, cmis.GetRelationCodes(&Doc()));
+  EXPECT_EQ("PAR|Parent|1\nXYZ|Other|0\n",
+            Local("SELECT RelCode, RelName, Selected FROM CMISRelations ORDER BY RelCode"));
+  EXPECT_EQ(2, cmis.ReadRelationCodes(&Doc()));
+  std::string name;
+  EXPECT_EQ(1, cmis.IsRelationSelected("par", &Doc(), name));
+  EXPECT_EQ("Parent", name);
+  EXPECT_EQ(0, cmis.IsRelationSelected("ZZZ", &Doc(), name));
+  EXPECT_EQ("", name);
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnersAndDialects, CmisImportTest,
+                         ::testing::Combine(::testing::Values(std::string(), std::string("dbo")),
+                                            ::testing::Values(0, 1)));
+
+}  // namespace
