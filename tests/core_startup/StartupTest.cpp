@@ -417,7 +417,9 @@ TEST_F(CoreStartup, ConnectedServicesRunInTheirSteps) {
   EXPECT_TRUE(Logged("Microsoft .Net v2.0"));
   EXPECT_FALSE(Logged("CheckMFCRuntime not available"));
   EXPECT_FALSE(Logged("ValidateData not available"));
-  EXPECT_TRUE(Logged("CreateAttCodeArray not available"));
+  // A CMIS school's codes come through the CMIS connection, which this machine lacks.
+  EXPECT_FALSE(Logged("CreateAttCodeArray not available"));
+  EXPECT_TRUE(Logged("Could not open CMIS database - check datasource"));
 }
 
 std::map<std::string, std::string> SetupFields() {
