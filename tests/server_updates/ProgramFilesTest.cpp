@@ -160,9 +160,11 @@ TEST_F(ProgramFiles, RegistrationSwitchesTheSchoolOnlyWhenItWorked) {
       {"unregistered", 1, false, "0", "0", 0, false},
       {"not a SIMS school", 17, true, "0", "0", 0, false},
   };
-  Doc().m_nRegAsmWaitMs = 300;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Only the hanging run gets a short limit: a loaded machine or an instrumented build can
+    // take longer than that just to start the fake program.
+    Doc().m_nRegAsmWaitMs = std::string(c.sleepMs) == "0" ? 30000 : 300;
     Doc().InterfaceType = c.interfaceType;
     Doc().SIMSAttendance7 = 0;
     Doc().SIMSDOTNETDLL = 0;
