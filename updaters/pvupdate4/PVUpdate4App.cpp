@@ -18,13 +18,11 @@
 #include "server/RemotePath.h"
 #include "server/UpdateFileOps.h"
 #include "updaters/pvupdate4/VersionReply.h"
+#include "updaters/shared/UpdateLoop.h"
 
 namespace {
 
 constexpr const char* kVersionPath = "/TestService1Setup/Service1.asmx/GetAllAppVersions";
-constexpr const char* kCancelQuestion =
-    "Update cancelled - It is important that the Parvisto software is kept up to date, are you "
-    "sure you want to close?";
 constexpr const char* kZipMessage =
     "You have received an automatic update from Parvisto as a zip file\n\nPlease extract this "
     "into the x:\\Program Files\\Parvisto folder\nThank you";
@@ -151,46 +149,20 @@ int CPVUpdate4App::GetVersionXML() {
 void CPVUpdate4App::UpdateApplication(const std::string& baseName) {
   m_progress.SetStatus("Downloading: " + baseName + m_extension);
   m_progress.Show();
-  std::map<std::string, int> downloads;  // per extension
-  for (;;) {
-    const std::string file = baseName + m_extension;
-    ++downloads[m_extension];
-    int result = m_net->DownloadFile(file, true, UpdateFolder());
-    if (result == 200 && !VerifyDownload(file)) result = 0;
-    if (result == 200) {
-      if (InstallUpdate(baseName) && baseName == "pv_simsdotnet") {
-        RegisterDotNetDll(false);
-        RegisterDotNetDll(true);
-      }
-      return;
+  UpdateLoopSteps steps;
+  steps.programName = "PVUpdate4";
+  steps.shownName = baseName;
+  steps.updateFolder = UpdateFolder();
+  steps.lastExtension = ".dll";
+  steps.verify = [this](const std::string& file) { return VerifyDownload(file); };
+  steps.install = [this, &baseName] {
+    if (InstallUpdate(baseName) && baseName == "pv_simsdotnet") {
+      RegisterDotNetDll(false);
+      RegisterDotNetDll(true);
     }
-    bool again = false;
-    if (m_progress.IsCanceling()) {
-      if (m_prompter.MessageBox(kCancelQuestion, "Auto Update", MB_YESNO | MB_ICONWARNING) ==
-          IDYES) {
-        WriteLog("Cancelling update");
-        return;
-      }
-      m_progress.SetStatus("Downloading update");
-      again = true;
-    }
-    bool failed = false;
-    if (!again) {
-      if (m_extension == ".doc")
-        m_extension = ".exe";
-      else if (m_extension == ".exe")
-        m_extension = ".zip";
-      else if (m_extension == ".zip" || m_extension == ".dll")
-        failed = true;
-    }
-    // No file is fetched more than three times under one extension.
-    if (failed || downloads[m_extension] >= CUpdaterNet::kSends) {
-      m_prompter.MessageBox("Auto update has not been able to download the update to " + baseName +
-                                "\nError code: " + m_net->HttpStatusText(),
-                            "PVUpdate4", MB_OK | MB_ICONWARNING);
-      return;
-    }
-  }
+  };
+  steps.log = [this](const std::string& text) { WriteLog(text); };
+  RunUpdateLoop(*m_net, m_progress, m_prompter, baseName, m_extension, steps);
 }
 
 bool CPVUpdate4App::VerifyDownload(const std::string& fileName) {

@@ -19,6 +19,8 @@ class IUpdaterProgress {
   virtual void Show() = 0;
   // One pass of the message pump: 1, or 0 after a quit message.
   virtual int Pump() = 0;
+  // The picture by its bitmap number (129 Parvisto, 133 Tavrel).
+  virtual void SetPicture(int bitmap) = 0;
 
   bool IsCanceling() const { return Status() == kCanceling; }
 };
@@ -32,6 +34,7 @@ class CRecordingProgress : public IUpdaterProgress {
   int pumps = 0;
   bool hidden = false;
   int cancelAtPump = 0;  // 0: never
+  int picture = 0;
   std::vector<std::string> statuses;
 
   void SetStatus(const std::string& s) override {
@@ -55,4 +58,5 @@ class CRecordingProgress : public IUpdaterProgress {
     }
     return 1;
   }
+  void SetPicture(int bitmap) override { picture = bitmap; }
 };

@@ -77,6 +77,10 @@ int CWait::Pump() {
   return 1;
 }
 
+void CWait::SetPicture(int bitmap) {
+  m_picture->LoadPicture(MakePicture(static_cast<Picture>(bitmap)));
+}
+
 void CWait::OnCancel(wxCommandEvent&) {
   m_status = kCanceling;
   m_statusChanged = true;

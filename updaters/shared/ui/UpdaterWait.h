@@ -27,6 +27,7 @@ class CWait : public wxDialog, public IUpdaterProgress {
   void SetPos(int pos) override;
   void Show() override;
   int Pump() override;
+  void SetPicture(int bitmap) override;
 
   // The pictures drawn for the program, in their design sizes.
   static wxBitmap MakePicture(Picture picture);
