@@ -88,12 +88,10 @@ HRESULT CTableObject::Open() {
   if (SUCCEEDED(hr) && query.ColumnCount() != expected) hr = E_FAIL;
   if (SUCCEEDED(hr)) {
     for (hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext()) {
-      Row row;
-      row.values.resize(fieldCount_);
-      for (size_t i = 0; i < fieldCount_; ++i)
-        if (!query.IsNull(i)) row.values[i] = query.GetText(i);
+      rows_.emplace_back();
+      Row& row = rows_.back();
+      row.Assign(query.Values(), query.Nulls(), fieldCount_);
       if (!keyColumn_.empty()) row.key = query.GetText(fieldCount_);
-      rows_.push_back(std::move(row));
     }
     if (hr == DB_S_ENDOFROWSET) hr = S_OK;
   }
@@ -203,12 +201,14 @@ bool CTableObject::SaveRow() {
   }
   Row& row = rows_[static_cast<size_t>(position_)];
   std::vector<std::optional<std::string>> written(fieldCount_);
+  std::vector<std::optional<std::string>> before(fieldCount_);
+  for (size_t i = 0; i < fieldCount_; ++i) before[i] = row.Get(i);
   std::vector<OdbcParam> params;
   std::string sql = "UPDATE " + fromTable_ + " SET ";
   for (size_t i = 0; i < fieldCount_; ++i) {
     const FieldDef& f = fields_[i];
     const unsigned char* value = record_ + f.offset;
-    const std::optional<std::string>& raw = row.values[i];
+    const std::optional<std::string>& raw = before[i];
     std::optional<std::string> out;
     switch (f.type) {
       case FieldType::Text: {
@@ -280,8 +280,51 @@ bool CTableObject::SaveRow() {
     params.push_back(OdbcParam::Text(row.key));
   m_hr = m_pSession->ExecuteSQL(sql, params);
   if (m_hr != S_OK) return false;
-  row.values = written;
+  row.Assign(written);
   return true;
+}
+
+void CTableObject::Row::Assign(const std::vector<std::string>& values,
+                               const std::vector<bool>& nulls, size_t count) {
+  count_ = count;
+  size_t size = count * sizeof(uint32_t);
+  for (size_t i = 0; i < count; ++i) size += values[i].size();
+  block_.resize(size);
+  char* ends = &block_[0];
+  size_t at = count * sizeof(uint32_t);
+  for (size_t i = 0; i < count; ++i) {
+    std::memcpy(&block_[at], values[i].data(), values[i].size());
+    at += values[i].size();
+    const uint32_t end = static_cast<uint32_t>(at) | (nulls[i] ? kNull : 0);
+    std::memcpy(ends + i * sizeof end, &end, sizeof end);
+  }
+}
+
+void CTableObject::Row::Assign(const std::vector<std::optional<std::string>>& values) {
+  std::vector<std::string> texts(values.size());
+  std::vector<bool> nulls(values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    nulls[i] = !values[i];
+    if (values[i]) texts[i] = *values[i];
+  }
+  Assign(texts, nulls, values.size());
+}
+
+uint32_t CTableObject::Row::End(size_t i) const {
+  uint32_t end;
+  std::memcpy(&end, block_.data() + i * sizeof end, sizeof end);
+  return end;
+}
+
+std::string_view CTableObject::Row::Value(size_t i) const {
+  const size_t begin = i == 0 ? count_ * sizeof(uint32_t) : (End(i - 1) & ~kNull);
+  const size_t end = End(i) & ~kNull;
+  return std::string_view(block_.data() + begin, end - begin);
+}
+
+std::optional<std::string> CTableObject::Row::Get(size_t i) const {
+  if (IsNull(i)) return std::nullopt;
+  return std::string(Value(i));
 }
 
 void CTableObject::CloseRowset() {
@@ -316,8 +359,8 @@ void CTableObject::FillRecord(const Row& row) {
   for (size_t i = 0; i < fieldCount_; ++i) {
     const FieldDef& f = fields_[i];
     unsigned char* value = record_ + f.offset;
-    if (!row.values[i]) continue;  // status stays NULL, field zero
-    const std::string& raw = *row.values[i];
+    if (row.IsNull(i)) continue;  // status stays NULL, field zero
+    const std::string_view raw = row.Value(i);
     status_[i] = DBSTATUS_S_OK;
     switch (f.type) {
       case FieldType::Text: {
@@ -328,14 +371,14 @@ void CTableObject::FillRecord(const Row& row) {
         break;
       }
       case FieldType::Int32: {
-        int32_t v = static_cast<int32_t>(std::strtoll(raw.c_str(), nullptr, 10));
+        int32_t v = static_cast<int32_t>(std::strtoll(std::string(raw).c_str(), nullptr, 10));
         std::memcpy(value, &v, sizeof v);
         length_[i] = sizeof v;
         break;
       }
       case FieldType::Timestamp: {
         DBTIMESTAMP ts{};
-        if (ParseDbTimestamp(raw, &ts)) {
+        if (ParseDbTimestamp(std::string(raw), &ts)) {
           std::memcpy(value, &ts, sizeof ts);
           length_[i] = sizeof ts;
         } else {

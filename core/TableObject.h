@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/HResult.h"
@@ -89,9 +90,23 @@ class CTableObject {
   virtual std::string DefaultDataSource() const { return std::string(); }
 
  private:
-  struct Row {
-    std::vector<std::optional<std::string>> values;
+  // One row as read, its values in one block so that a long result costs one allocation
+  // per row: the end offset of each value (the top bit marks a NULL), then the texts.
+  class Row {
+   public:
+    void Assign(const std::vector<std::string>& values, const std::vector<bool>& nulls,
+                size_t count);
+    void Assign(const std::vector<std::optional<std::string>>& values);
+    bool IsNull(size_t i) const { return End(i) & kNull; }
+    std::string_view Value(size_t i) const;
+    std::optional<std::string> Get(size_t i) const;
     std::string key;
+
+   private:
+    static constexpr uint32_t kNull = 0x80000000u;
+    uint32_t End(size_t i) const;
+    size_t count_ = 0;
+    std::string block_;
   };
 
   void CloseRowset();

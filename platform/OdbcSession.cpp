@@ -65,6 +65,11 @@ HRESULT OdbcSession::Open(const std::string& dataSource, const std::string& user
   dbc_ = dbc;
   dbmsName_ = InfoText(dbc, SQL_DBMS_NAME);
   driverName_ = InfoText(dbc, SQL_DRIVER_NAME);
+  SQLUINTEGER getData = 0;
+  if (Ok(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr))) {
+    const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
+    canBindColumns_ = (getData & needed) == needed;
+  }
   std::string dbms = Lower(dbmsName_);
   std::string driver = Lower(driverName_);
   isAccess_ = dbms.find("access") != std::string::npos ||
@@ -86,6 +91,7 @@ void OdbcSession::Close() {
     env_ = nullptr;
   }
   isAccess_ = false;
+  canBindColumns_ = false;
   inTransaction_ = false;
 }
 

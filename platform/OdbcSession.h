@@ -29,6 +29,9 @@ class OdbcSession {
   bool IsAccess() const { return isAccess_; }
   const std::string& DbmsName() const { return dbmsName_; }
   const std::string& DriverName() const { return driverName_; }
+  // True when the driver lets a row's columns be fetched into bound buffers and a value
+  // too long for its buffer then be read whole with SQLGetData.
+  bool CanBindColumns() const { return canBindColumns_; }
 
   // One statement without a result set. SQL_SUCCESS_WITH_INFO and SQL_NO_DATA count
   // as S_OK.
@@ -67,6 +70,7 @@ class OdbcSession {
   void* env_ = nullptr;
   void* dbc_ = nullptr;
   bool isAccess_ = false;
+  bool canBindColumns_ = false;
   bool inTransaction_ = false;
   std::string dbmsName_;
   std::string driverName_;

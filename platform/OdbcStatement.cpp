@@ -25,6 +25,7 @@ void OdbcStatement::Close() {
       SQLHSTMT stmt = static_cast<SQLHSTMT>(stmt_);
       if (keep_ && !columns_.empty() && SQLMoreResults(stmt) != SQL_NO_DATA)
         SQLFreeStmt(stmt, SQL_CLOSE);
+      if (keep_ && !bufferAt_.empty()) SQLFreeStmt(stmt, SQL_UNBIND);
       session_.Statements().Release(cached_, keep_);
     } else {
       SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(stmt_));
@@ -34,6 +35,8 @@ void OdbcStatement::Close() {
   cached_ = nullptr;
   keep_ = true;
   columns_.clear();
+  bindTried_ = false;
+  bufferAt_.clear();
 }
 
 HRESULT OdbcStatement::Fail(short handleType, void* handle) {
@@ -148,16 +151,67 @@ void OdbcStatement::DescribeColumns() {
 
 HRESULT OdbcStatement::Fetch() {
   if (stmt_ == nullptr || columns_.empty()) return DB_S_ENDOFROWSET;
+  if (!bindTried_) BindColumns();
   SQLRETURN rc = SQLFetch(static_cast<SQLHSTMT>(stmt_));
   if (rc == SQL_NO_DATA) return DB_S_ENDOFROWSET;
   if (!Ok(rc)) return session_.RecordError(SQL_HANDLE_STMT, stmt_);
   return S_OK;
 }
 
+void OdbcStatement::BindColumns() {
+  static_assert(sizeof(long) == sizeof(SQLLEN), "indicators are SQLLEN");
+  bindTried_ = true;
+  if (!session_.CanBindColumns()) return;
+  // Numbers and dates fit in a short buffer; most texts of the program fit in 256 bytes.
+  const size_t kShort = 40, kText = 256;
+  std::vector<size_t> at(columns_.size() + 1, 0);
+  for (size_t c = 0; c < columns_.size(); ++c) {
+    const bool text = columns_[c].sqlType == SQL_CHAR || columns_[c].sqlType == SQL_VARCHAR ||
+                      columns_[c].sqlType == SQL_LONGVARCHAR || columns_[c].sqlType == SQL_WCHAR ||
+                      columns_[c].sqlType == SQL_WVARCHAR ||
+                      columns_[c].sqlType == SQL_WLONGVARCHAR || columns_[c].sqlType == 0;
+    at[c + 1] = at[c] + (text ? kText : kShort);
+  }
+  buffer_.resize(at.back());
+  indicators_.assign(columns_.size(), 0);
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(stmt_);
+  for (size_t c = 0; c < columns_.size(); ++c) {
+    if (!Ok(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, &buffer_[at[c]],
+                       static_cast<SQLLEN>(at[c + 1] - at[c]),
+                       reinterpret_cast<SQLLEN*>(&indicators_[c])))) {
+      SQLFreeStmt(stmt, SQL_UNBIND);  // read column by column instead
+      return;
+    }
+  }
+  bufferAt_ = std::move(at);
+}
+
 bool OdbcStatement::GetValue(size_t column, std::string* text, bool* isNull) {
+  if (stmt_ == nullptr || column >= columns_.size()) {
+    text->clear();
+    *isNull = false;
+    return false;
+  }
+  if (!bufferAt_.empty()) {
+    const long indicator = indicators_[column];
+    const size_t width = bufferAt_[column + 1] - bufferAt_[column];
+    if (indicator == SQL_NULL_DATA) {
+      text->clear();
+      *isNull = true;
+      return true;
+    }
+    if (indicator >= 0 && static_cast<size_t>(indicator) < width) {
+      text->assign(&buffer_[bufferAt_[column]], static_cast<size_t>(indicator));
+      *isNull = false;
+      return true;
+    }
+  }
+  return ReadInPieces(column, text, isNull);  // cut in its buffer, or nothing bound
+}
+
+bool OdbcStatement::ReadInPieces(size_t column, std::string* text, bool* isNull) {
   text->clear();
   *isNull = false;
-  if (stmt_ == nullptr || column >= columns_.size()) return false;
   SQLHSTMT stmt = static_cast<SQLHSTMT>(stmt_);
   char buf[1024];
   for (;;) {

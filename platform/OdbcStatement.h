@@ -36,10 +36,18 @@ class OdbcStatement {
   HRESULT Fail(short handleType, void* handle);
   HRESULT BindParameters(const std::vector<OdbcParam>& params, std::vector<long>& indicators);
   void DescribeColumns();
+  void BindColumns();
+  bool ReadInPieces(size_t column, std::string* text, bool* isNull);
 
   OdbcSession& session_;
   void* stmt_ = nullptr;
   OdbcStatementCache::Entry* cached_ = nullptr;
   bool keep_ = true;
   std::vector<OdbcColumnInfo> columns_;
+  // Where the driver allows, each row arrives in these buffers in one call; a value
+  // longer than its buffer is then read whole on its own.
+  bool bindTried_ = false;
+  std::vector<char> buffer_;
+  std::vector<size_t> bufferAt_;
+  std::vector<long> indicators_;
 };
