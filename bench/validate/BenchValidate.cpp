@@ -108,26 +108,11 @@ int main() {
     std::fprintf(stderr, "a run failed\n");
     return 1;
   }
-  // The same pass once the lookup columns are indexed, to show what the scans cost.
-  if (!env.Exec("bench.db",
-                "CREATE INDEX bench_temp2 ON Temp2 (RecID);"
-                "CREATE INDEX bench_restricted ON Restricted (StudentID);"
-                "CREATE INDEX bench_unrestricted ON UnRestricted (StudentID);")) {
-    std::fprintf(stderr, "could not add the indexes: %s\n", env.LastError().c_str());
-    return 1;
-  }
-  t = Clock::now();
-  const calllist::ValidationPassResult indexed = pass.Run();
-  const double withIndexes = Seconds(t);
-  if (FAILED(indexed.Outcome)) {
-    std::fprintf(stderr, "the indexed run failed\n");
-    return 1;
-  }
   std::printf("rows %d, log lines of the first pass %ld\n", kRows, firstLogLines);
-  std::printf("validation pass        %8.3f s  (%6.0f rows/s)\n", validate, kRows / validate);
-  std::printf("validation pass again  %8.3f s  (%6.0f rows/s)\n", again, kRows / again);
-  std::printf("pass, lookups indexed   %8.3f s  (%6.0f rows/s)\n", withIndexes,
-              kRows / withIndexes);
+  std::printf("validation pass        %8.3f s  (%6.0f rows/s)  %5.1fx the plain read and update\n",
+              validate, kRows / validate, validate / plain);
+  std::printf("validation pass again  %8.3f s  (%6.0f rows/s)  %5.1fx the plain read and update\n",
+              again, kRows / again, again / plain);
   std::printf("plain read and update  %8.3f s  (%6.0f rows/s)\n", plain, kRows / plain);
   return 0;
 }

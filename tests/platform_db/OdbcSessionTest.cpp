@@ -221,6 +221,32 @@ TEST_F(OdbcSessionTest, StatementsArePreparedOnceAndRunWithNewParameters) {
   EXPECT_EQ(0u, session.Statements().Size());
 }
 
+TEST_F(OdbcSessionTest, TextsOfEveryLengthArriveWholeRowAfterRow) {
+  // Around the size of the buffers a row is fetched into, and NULL beside empty.
+  const size_t lengths[] = {0, 1, 39, 40, 255, 256, 257, 1023, 1024, 3000};
+  const std::string insert = "INSERT INTO People (Name, Age, Joined) VALUES (?, ?, ?)";
+  for (size_t n : lengths)
+    ASSERT_EQ(S_OK, session.ExecuteSQL(insert, {OdbcParam::Text("N" + std::to_string(n)),
+                                                OdbcParam::Int(static_cast<int64_t>(n)),
+                                                OdbcParam::Text(std::string(n, 'j'))}));
+  OdbcQuery q;
+  ASSERT_EQ(S_OK, q.Open(session,
+                         "SELECT Age, Joined, Name FROM People WHERE ID > 2 OR "
+                         "Name = 'Bob' ORDER BY ID"));
+  ASSERT_EQ(S_OK, q.MoveFirst());
+  EXPECT_TRUE(q.IsNull(0));
+  EXPECT_TRUE(q.IsNull(1));
+  EXPECT_EQ("Bob", q.GetText(2));
+  for (size_t n : lengths) {
+    ASSERT_EQ(S_OK, q.MoveNext()) << n;
+    EXPECT_EQ(static_cast<int32_t>(n), q.GetInt(0));
+    EXPECT_FALSE(q.IsNull(1)) << n;
+    EXPECT_EQ(std::string(n, 'j'), q.GetText(1)) << n;
+    EXPECT_EQ("N" + std::to_string(n), q.GetText(2));
+  }
+  EXPECT_EQ(DB_S_ENDOFROWSET, q.MoveNext());
+}
+
 TEST_F(OdbcSessionTest, TransactionRollsBackUnlessCommitted) {
   {
     OdbcTransaction t(session);
