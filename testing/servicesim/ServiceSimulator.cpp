@@ -18,6 +18,7 @@
 
 #include "testing/servicesim/FormBody.h"
 #include "testing/servicesim/MethodTable.h"
+#include "testing/servicesim/RequiredKeys.h"
 
 namespace pv::sim {
 
@@ -167,7 +168,7 @@ void ServiceSimulator::Route(httplib::Server& server) {
   server.Get(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) {
     if (ApplyFileFailure(req, res)) return;
     if (ApplyFailure(req, res, {})) return;
-    ServeFile(req, res);
+    if (!ServeRecording(req, res)) ServeFile(req, res);
     Record(req, {}, res.status);
   });
 }
@@ -187,8 +188,10 @@ bool ServiceSimulator::Authorized(const httplib::Request& req, std::string& user
   return options_.user.empty();
 }
 
-void ServiceSimulator::Record(const httplib::Request& req, const std::string& method, int status) {
+void ServiceSimulator::Record(const httplib::Request& req, const std::string& method, int status,
+                              const std::string& note) {
   Recorded r;
+  r.note = note;
   r.verb = req.method;
   r.path = req.path;
   r.method = method;
@@ -212,8 +215,10 @@ bool ServiceSimulator::ApplyFailure(const httplib::Request& req, httplib::Respon
   Failure f;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (failure_.mode == "none") return false;
+    if (failure_.mode == "none" || failure_.mode == "after_close" || failure_.mode == "after_cut")
+      return false;
     if (!failure_.match.empty() && req.path.find(failure_.match) == std::string::npos) return false;
+    if (SkipOne(failure_)) return false;
     f = failure_;
     if (failure_.count > 0 && --failure_.count == 0) failure_ = Failure{};
   }
@@ -257,10 +262,63 @@ void ServiceSimulator::Service(const httplib::Request& req, httplib::Response& r
     Record(req, method, 401);
     return;
   }
-  SimState::Reply reply = state_.Handle(method, FormBody(req.body));
+  const FormBody form(req.body);
+  const std::string missing = MissingKey(method, form);
+  if (!missing.empty()) {
+    res.status = 500;
+    res.set_content("<html><body>Missing form key: " + missing + "</body></html>", "text/html");
+    Record(req, method, 500, "missing key " + missing);
+    return;
+  }
+  SimState::Reply reply = state_.Handle(method, form);
+  if (reply.status == 200 && ApplyAfterWork(req, res, method, reply.body)) return;
   res.status = reply.status;
   res.set_content(reply.body, kXmlType);
   Record(req, method, reply.status);
+}
+
+bool ServiceSimulator::SkipOne(Failure& failure) {
+  if (failure.skip <= 0) return false;
+  --failure.skip;
+  return true;
+}
+
+bool ServiceSimulator::ApplyAfterWork(const httplib::Request& req, httplib::Response& res,
+                                      const std::string& method, const std::string& reply) {
+  Failure f;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failure_.mode != "after_close" && failure_.mode != "after_cut") return false;
+    if (!failure_.match.empty() && req.path.find(failure_.match) == std::string::npos) return false;
+    if (SkipOne(failure_)) return false;
+    f = failure_;
+    if (failure_.count > 0 && --failure_.count == 0) failure_ = Failure{};
+  }
+  if (f.mode == "after_close") {
+    DropConnection(req);
+    res.status = 500;
+    Record(req, method, 0, "dropped after the work");
+    return true;
+  }
+  auto body = std::make_shared<std::string>(reply);
+  const size_t sent = std::min(body->size(), static_cast<size_t>(std::max(f.bytes, 0)));
+  res.status = 200;
+  res.set_content_provider(body->size(), kXmlType,
+                           [body, sent](size_t, size_t, httplib::DataSink& sink) {
+                             sink.write(body->data(), sent);
+                             return false;  // the connection ends mid-body
+                           });
+  Record(req, method, 200, "cut after " + std::to_string(sent) + " bytes");
+  return true;
+}
+
+bool ServiceSimulator::ServeRecording(const httplib::Request& req, httplib::Response& res) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = recordings_.find(req.path);
+  if (it == recordings_.end()) return false;
+  res.status = 200;
+  res.set_content(it->second, "audio/wav");
+  return true;
 }
 
 void ServiceSimulator::ServeFile(const httplib::Request& req, httplib::Response& res) {
@@ -339,7 +397,7 @@ std::string ServiceSimulator::RequestsListing() const {
     out += std::to_string(r.seq) + "\t" + Field(r.verb) + "\t" + Field(r.path) + "\t" +
            Field(r.method) + "\t" + (r.auth ? "1" : "0") + "\t" + Field(r.authUser) + "\t" +
            Field(r.userAgent) + "\t" + Field(r.contentType) + "\t" + std::to_string(r.status) +
-           "\t" + Field(r.body) + "\n";
+           "\t" + Field(r.body) + "\t" + Field(r.note) + "\n";
   return out;
 }
 
@@ -363,6 +421,7 @@ void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& r
     state_.Reset();
     std::lock_guard<std::mutex> lock(mutex_);
     recorded_.clear();
+    recordings_.clear();
     failure_ = Failure{};
     ok();
   } else if (command == "shutdown") {
@@ -375,13 +434,21 @@ void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& r
     f.ms = std::atoi(form.Get("ms", "0").c_str());
     f.match = form.Get("match");
     f.count = std::atoi(form.Get("count", "0").c_str());
-    static const char* modes[] = {"none",   "status", "slow", "empty",
-                                  "badxml", "close",  "cut",  "nolength"};
+    f.bytes = std::atoi(form.Get("bytes", "0").c_str());
+    f.skip = std::atoi(form.Get("skip", "0").c_str());
+    static const char* modes[] = {"none",  "status", "slow",     "empty",       "badxml",
+                                  "close", "cut",    "nolength", "after_close", "after_cut"};
     bool known = false;
     for (const char* m : modes) known = known || f.mode == m;
     if (!known) return fail("unknown mode " + f.mode);
     std::lock_guard<std::mutex> lock(mutex_);
     failure_ = f;
+    ok();
+  } else if (command == "recording") {
+    const std::string path = form.Get("path");
+    if (path.empty() || path[0] != '/') return fail("path missing");
+    std::lock_guard<std::mutex> lock(mutex_);
+    recordings_[path] = form.Get("data");
     ok();
   } else if (command == "reply") {
     std::string method = form.Get("method");

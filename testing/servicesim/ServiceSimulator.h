@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +52,8 @@ class ServiceSimulator {
     int ms = 0;
     std::string match;
     int count = 0;  // 0 = every matching request
+    int bytes = 0;  // after_cut: the bytes of the reply that go out
+    int skip = 0;   // matching requests let through before the failure starts
   };
   struct Recorded {
     int seq = 0;
@@ -63,6 +66,7 @@ class ServiceSimulator {
     std::string contentType;
     int status = 0;
     std::string body;
+    std::string note;  // why the simulator refused the request, when it did
   };
 
   void Route(httplib::Server& server);
@@ -74,7 +78,17 @@ class ServiceSimulator {
   // "nolength" (no Content-Length header); true when one answered the request.
   bool ApplyFileFailure(const httplib::Request& req, httplib::Response& res);
   bool Authorized(const httplib::Request& req, std::string& user) const;
-  void Record(const httplib::Request& req, const std::string& method, int status);
+  void Record(const httplib::Request& req, const std::string& method, int status,
+              const std::string& note = {});
+  // The failure modes that let the method do its work first (after_close drops the
+  // connection, after_cut sends only the first bytes of the reply); true when one of
+  // them answered.
+  bool ApplyAfterWork(const httplib::Request& req, httplib::Response& res,
+                      const std::string& method, const std::string& reply);
+  // Counts down the requests a failure lets through first (caller holds mutex_).
+  static bool SkipOne(Failure& failure);
+  // A recording set by control, served by GET at its path before the root folder.
+  bool ServeRecording(const httplib::Request& req, httplib::Response& res);
   void ServeFile(const httplib::Request& req, httplib::Response& res);
   std::string RequestsListing() const;
 
@@ -86,6 +100,7 @@ class ServiceSimulator {
   mutable std::mutex mutex_;
   Failure failure_;
   std::vector<Recorded> recorded_;
+  std::map<std::string, std::string> recordings_;
   int seq_ = 0;
 };
 

@@ -282,6 +282,7 @@ std::vector<SimProcess::Request> SimProcess::Requests() {
     q.contentType = f[7];
     q.status = std::atoi(f[8].c_str());
     q.body = f[9];
+    if (f.size() > 10) q.note = f[10];
     list.push_back(std::move(q));
   }
   return list;
@@ -303,9 +304,32 @@ std::vector<SimProcess::Call> SimProcess::Calls() {
     c.date = f[4];
     c.stopped = f[5] == "1";
     c.recId = f[6];
+    if (f.size() > 7) c.receipts = std::atoi(f[7].c_str());
     list.push_back(std::move(c));
   }
   return list;
+}
+
+bool SimProcess::SetAfterWorkFailure(const std::string& mode, const std::string& match, int count,
+                                     int bytes, int skip) {
+  return Control("failure", {{"mode", mode},
+                             {"match", match},
+                             {"count", std::to_string(count)},
+                             {"bytes", std::to_string(bytes)},
+                             {"skip", std::to_string(skip)}});
+}
+
+bool SimProcess::SetFailureAfter(int skip, const std::string& mode, int code,
+                                 const std::string& match, int count) {
+  return Control("failure", {{"mode", mode},
+                             {"code", std::to_string(code)},
+                             {"match", match},
+                             {"count", std::to_string(count)},
+                             {"skip", std::to_string(skip)}});
+}
+
+bool SimProcess::AddRecording(const std::string& path, const std::string& data) {
+  return Control("recording", {{"path", path}, {"data", data}});
 }
 
 std::string SimProcess::Request::Form(const std::string& key) const {

@@ -34,6 +34,7 @@ class SimProcess {
     std::string contentType;
     int status = 0;  // 0 = connection dropped without a reply
     std::string body;
+    std::string note;  // why the simulator refused or cut it ("" when it did not)
     // A key of the form body, decoded ("" when absent).
     std::string Form(const std::string& key) const;
   };
@@ -45,6 +46,7 @@ class SimProcess {
     std::string date;
     bool stopped = false;
     std::string recId;
+    int receipts = 0;  // how often the row came in
   };
   struct Response {
     long status = 0;  // 0 when no HTTP reply came
@@ -86,6 +88,15 @@ class SimProcess {
   bool SetFailure(const std::string& mode, int code = 500, int ms = 0,
                   const std::string& match = {}, int count = 0);
   bool ClearFailure() { return SetFailure("none"); }
+  // The method's work is done first; then the connection is dropped (after_close) or
+  // the reply is cut after `bytes` bytes (after_cut).
+  bool SetAfterWorkFailure(const std::string& mode, const std::string& match, int count = 1,
+                           int bytes = 0, int skip = 0);
+  // A failure of SetFailure's modes that lets the first `skip` matching requests through.
+  bool SetFailureAfter(int skip, const std::string& mode, int code, const std::string& match,
+                       int count);
+  // A recording served by GET at `path` (e.g. "/msgs/5001.wav").
+  bool AddRecording(const std::string& path, const std::string& data);
   bool SetReply(const std::string& method, const std::string& body, int status = 200,
                 bool process = false);
   bool ClearReply(const std::string& method);

@@ -322,6 +322,8 @@ SimState::Reply SimState::TakeCalls(int method, const FormBody& form) {
       c.row = row;
       calls_.push_back(std::move(c));
       existing = &calls_.back();
+    } else {
+      ++existing->receipts;
     }
     w.AddRecord("Anything",
                 {{"ClientRecID", recNo}, {"call_ID", std::to_string(existing->callId)}});
@@ -465,7 +467,7 @@ std::string SimState::CallsListing() const {
   for (const auto& c : calls_)
     out += std::to_string(c.callId) + "\t" + c.clientRecId + "\t" + std::to_string(c.method) +
            "\t" + c.schoolId + "\t" + c.date + "\t" + (c.stopped ? "1" : "0") + "\t" +
-           RowsetReader::Value(c.row, "RecID") + "\n";
+           RowsetReader::Value(c.row, "RecID") + "\t" + std::to_string(c.receipts) + "\n";
   return out;
 }
 

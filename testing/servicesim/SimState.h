@@ -48,7 +48,8 @@ class SimState {
   void ClearOverride(const std::string& method);
   void Reset();
 
-  // One line per received call: call_ID, ClientRecID, method, school, date, stopped, RecID.
+  // One line per received call: call_ID, ClientRecID, method, school, date, stopped, RecID,
+  // receipts.
   std::string CallsListing() const;
   // INI text: [school] id=, admin_password=, buildref=, ...; [users] name=password.
   bool LoadIni(const std::string& path);
@@ -63,6 +64,7 @@ class SimState {
     std::string time;
     Fields row;
     bool stopped = false;
+    int receipts = 1;  // how often the row came in; a row sent again keeps its call
     std::string stopReason;
     std::string stopDateExpected;
   };

@@ -34,12 +34,13 @@ class SendReceiveFixture : public ServerFixture {
     root = f.Prog("webroot");
     std::filesystem::create_directories(root + "/msgs");
     SimProcess::Options options;
-    options.alsoPlainPort = true;
+    options.plainHttp = plainService;
+    options.alsoPlainPort = !plainService;
     options.rootDir = root;
     StartSim(options);
     ASSERT_TRUE(sim->Set("school_id", "1234"));
     ASSERT_TRUE(sim->Set("today", "2026-12-17"));
-    Doc().m_strAudioHost = sim->PlainHostPort();
+    Doc().m_strAudioHost = plainService ? sim->HostPort() : sim->PlainHostPort();
     Doc().m_strTavrelXmlHost = sim->HostPort();
     Doc().WsUrl = SimProcess::DefaultWsUrl();
     Doc().AudioPath = f.Prog("Audio");
@@ -111,6 +112,8 @@ class SendReceiveFixture : public ServerFixture {
     return text.str();
   }
 
+  // The service over plain HTTP on one port, as the connection test probes it.
+  bool plainService = false;
   LocalDatabase db;
   pv::CFixedClock clock;
   LinesWaitWindow wait;

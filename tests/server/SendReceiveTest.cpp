@@ -66,7 +66,7 @@ TEST_F(SendReceiveTest, RequestLogOfOneRun) {
   ASSERT_TRUE(sim->AddResult(
       {{"ClientRecID", "1"}, {"action1", "3"}, {"action2", "1"}, {"msgpath", "msgs\\5001.wav"}}));
   const std::string recording("RIFF\x01\x00\x00\x00WAVEdata\xff\x00\x7f", 19);
-  std::ofstream(root + "/msgs/5001.wav", std::ios::binary) << recording;
+  ASSERT_TRUE(sim->AddRecording("/msgs/5001.wav", recording));
   Prompter().Push(IDYES);
   Doc().OnSendReceive();
   EXPECT_EQ((std::vector<std::string>{"GetVersion2", "UpdatePVVersions", "UpdateReports334",
@@ -81,6 +81,36 @@ TEST_F(SendReceiveTest, RequestLogOfOneRun) {
   EXPECT_EQ("0\n", db.Dump("SELECT Busy FROM DbBusy"));
   EXPECT_EQ(0, Doc().m_bBusy);
   EXPECT_EQ(0, Doc().m_nRetryFlag);
+}
+
+TEST_F(SendReceiveTest, RecordingsOfTheListOnScreen) {
+  ASSERT_TRUE(
+      db.Exec("INSERT INTO CurrentDay (DOSRecID, CallID, SchoolID, MsgPath) VALUES (1, 7001, 1234, "
+              "'msgs\\7001.wav'), (2, 7002, 1234, 'none'), (3, 7003, 1234, 'x'), (4, 7004, 99, "
+              "'msgs\\7004.wav');"
+              "INSERT INTO PreviousDay (CallID, SchoolID, MsgPath) VALUES (6001, 1234, "
+              "'msgs\\6001.wav'), (0, 1234, 'msgs\\6001.wav');"));
+  for (const char* id : {"7001", "7004", "6001"})
+    ASSERT_TRUE(sim->AddRecording(std::string("/msgs/") + id + ".wav", std::string("wav ") + id));
+  Doc().m_nDisplayMode = kModeCurrentDay;
+  Doc().DownloadVoiceMessages();
+  EXPECT_EQ((std::vector<std::string>{"/msgs/7001.wav"}), Methods());
+  EXPECT_EQ("wav 7001", ReadFile(Doc().AudioPath + "/7001.wav"));
+  EXPECT_EQ('/', Doc().AudioPath.back());
+
+  ASSERT_TRUE(sim->ClearRequests());
+  Doc().m_nDisplayMode = kModePreviousDay;
+  Doc().DownloadVoiceMessages();
+  EXPECT_EQ((std::vector<std::string>{"/msgs/6001.wav", "/msgs/6001.wav"}), Methods());
+  EXPECT_EQ("wav 6001", ReadFile(Doc().AudioPath + "6001.wav"));
+  EXPECT_EQ("wav 6001", ReadFile(Doc().AudioPath + "testmessage.wav"));
+
+  // With VoiceMsg 1 a run fetches none.
+  ASSERT_TRUE(sim->ClearRequests());
+  Doc().m_nDisplayMode = kModeCurrentDay;
+  Doc().VoiceMsg = 1;
+  Doc().OnSendReceive();
+  EXPECT_EQ(0, Count(Methods(), "/msgs/7001.wav"));
 }
 
 TEST_F(SendReceiveTest, RefusedDialUpEndsTheRunAtOnce) {
