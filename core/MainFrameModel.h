@@ -20,6 +20,8 @@ class IMainFrame {
   virtual void UpdateListBackground() = 0;
   // Lets waiting window messages through; false once the program is closing.
   virtual bool PumpMessages() = 0;
+  // Closes the main window, and with it the program, once the running command returns.
+  virtual void CloseMainWindow() {}
 };
 
 // Command ids of the menus, toolbar, accelerators and status panes.

@@ -2,6 +2,7 @@
 #include "core/ParvistoPDoc.h"
 
 #include "core/DayLog.h"
+#include "core/MainFrameModel.h"
 #include "platform/AppPaths.h"
 #include "platform/MachineFacts.h"
 #include "platform/Opener.h"
@@ -51,7 +52,11 @@ int CParvistoPDoc::MessageBox(const std::string& text, const std::string& captio
   return Prompter().MessageBox(text, caption, style);
 }
 
-void CParvistoPDoc::OnCloseDocument() { CloseDatabase(); }
+void CParvistoPDoc::OnCloseDocument() {
+  m_bDocumentClosed = true;
+  CloseDatabase();
+  if (m_pMainFrame) m_pMainFrame->CloseMainWindow();
+}
 
 void CParvistoPDoc::RefreshViews() {
   // The first view is the Quick Launch pane; only the call list is refilled.

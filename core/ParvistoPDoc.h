@@ -72,7 +72,10 @@ class CParvistoPDoc : public CDocSettings {
   int MessageBox(const std::string& text, const std::string& caption, unsigned style);
 
   // ---- Document object (core/ParvistoPDoc.cpp) ----
+  // Closes the database and ends the program: the main window closes once the running
+  // command has returned. Closing the main window runs it when nothing else has.
   void OnCloseDocument();
+  bool IsDocumentClosed() const { return m_bDocumentClosed; }
   void CloseDatabase();
   void AddView(IDocView* view) { m_Views.push_back(view); }
   void RefreshViews();
@@ -362,6 +365,7 @@ class CParvistoPDoc : public CDocSettings {
   int m_nHelpPageWaitMs = 5000;
   IWaitWindow* m_pWaitWindow = nullptr;
   IMainFrame* m_pMainFrame = nullptr;
+  bool m_bDocumentClosed = false;
   bool m_bWaitOpen = false;
   std::string m_strWaitLine1, m_strWaitLine2;
 

@@ -236,7 +236,14 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
   }
   m_doc.CloseWait();
   m_doc.SetMainFrame(nullptr);
+  if (!m_doc.IsDocumentClosed()) m_doc.OnCloseDocument();
   Destroy();
+}
+
+void CMainFrame::CloseMainWindow() {
+  // After the command's own messages: a close asked for while a long operation pumps
+  // messages waits for it (OnClose).
+  CallAfter([this] { Close(); });
 }
 
 void CMainFrame::OnRemoteAssistanceTeamViewer() {

@@ -44,6 +44,7 @@ class CMainFrame : public wxFrame, public IMainFrame {
   void RefreshQuickLaunch() override;
   void UpdateListBackground() override;
   bool PumpMessages() override;
+  void CloseMainWindow() override;
 
   void SelectViewMode(int index);
   // What every idle pass does: the status panes and the Administrator menu.

@@ -85,7 +85,9 @@ bool CParvistoPApp::OnInit() {
   m_cmdInfo.m_strPassword.clear();
   m_cmdInfo.m_strFileName.clear();
   m_pDoc->m_CommandLine = CMyCommandLineInfo();
-  if (!started) {
+  // A start-up that ended the program (Force New Day from the first installation) ends
+  // it here as well.
+  if (!started || m_pDoc->IsDocumentClosed()) {
     // The start-up has shown its own messages.
     frame->Destroy();
     m_pDoc->CloseWait();
@@ -99,6 +101,17 @@ bool CParvistoPApp::OnInit() {
     m_pDoc->WriteLog("List of unallocated text messages not available");
   if (wxMenuBar* bar = frame->GetMenuBar()) bar->Refresh();
 
+  // Unattended runs (the demo's scripts, the program's tests) name one menu command to
+  // run once the window is up, as if it had been chosen from the menu.
+  const char* commandAfterStart = std::getenv("PV_COMMAND_AFTER_START");
+  if (commandAfterStart && std::atoi(commandAfterStart) > 0) {
+    const int command = std::atoi(commandAfterStart);
+    CallAfter([frame, command] {
+      wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(command));
+      event.SetEventObject(frame);
+      frame->GetEventHandler()->ProcessEvent(event);
+    });
+  }
   const char* exitAfterStart = std::getenv("PV_EXIT_AFTER_START");
   if (exitAfterStart && std::atoi(exitAfterStart) == 1) {
     m_pDoc->WriteLog("Start-up complete - closing as asked");

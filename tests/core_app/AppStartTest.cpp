@@ -90,6 +90,7 @@ class AppStart : public ::testing::Test {
       setenv("PV_PROFILE_FILE", root.File("profile.ini").c_str(), 1);
       setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
       if (exitAfterStart) setenv("PV_EXIT_AFTER_START", "1", 1);
+      for (const auto& e : extraEnv) setenv(e.first.c_str(), e.second.c_str(), 1);
       if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
       std::vector<char*> argv;
       std::string program = PV_PROGRAM_FILE;
@@ -128,6 +129,8 @@ class AppStart : public ::testing::Test {
   bool Logged(const std::string& line) { return Log().find(line) != std::string::npos; }
   std::string Trace(const RunResult& r) { return "stderr:\n" + r.errors + "\nlog:\n" + Log(); }
 
+  // More environment for the next runs.
+  std::vector<std::pair<std::string, std::string>> extraEnv;
   TempFolder root;
   OdbcTestEnv odbc;
   SimProcess sim;
@@ -224,6 +227,25 @@ TEST_F(AppStart, FirstInstallationRunsItsFormsAndStarts) {
   EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << r.errors;
   const std::string local = ReadAll(root.File("prog/PVLocalSettings.INI"));
   EXPECT_NE(std::string::npos, local.find("SchID=42")) << local;
+}
+
+// Force New Day from the menu ends the program as its message says; the next start is
+// the first of the day and rolls over.
+TEST_F(AppStart, ForceNewDayEndsTheProgramAndTheNextStartRollsOver) {
+  extraEnv = {{"PV_COMMAND_AFTER_START", "32833"}};
+  RunResult r = Run("IDOK SchoolID=42;Password=Secret1\nIDOK\n", {}, false);
+  ASSERT_TRUE(r.exited) << Trace(r);
+  EXPECT_TRUE(Logged("Program closing down")) << Trace(r);
+  EXPECT_EQ("0\n", odbc.Dump("PV_DATA_P.db", "SELECT COUNT(*) FROM [Date]"));
+  EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << r.errors;
+
+  extraEnv.clear();
+  std::filesystem::remove_all(root.File("drives/s/Data/Parvisto/Logs"));
+  std::filesystem::create_directories(root.File("drives/s/Data/Parvisto/Logs"));
+  r = Run("IDOK SchoolID=42;Password=Secret1\n");
+  ASSERT_TRUE(r.exited) << Trace(r);
+  EXPECT_FALSE(Logged("PV has already been started today")) << Trace(r);
+  EXPECT_EQ("1\n", odbc.Dump("PV_DATA_P.db", "SELECT COUNT(*) FROM [Date]")) << Trace(r);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <odbcinst.h>
 #include <unistd.h>
 
+#include "core/MainFrameModel.h"
 #include "tests/core_db/DbFixture.h"
 
 namespace {
@@ -234,29 +235,62 @@ TEST_F(RolloverTest, CMISSetIdQuestionOnlyInSeptember) {
   }
 }
 
+// The main window: Force New Day ends the program by closing it.
+class CountingFrame : public IMainFrame {
+ public:
+  void ToggleSideBar() override {}
+  void SetViewModeCombo(int) override {}
+  void RefreshQuickLaunch() override {}
+  void UpdateListBackground() override {}
+  bool PumpMessages() override { return true; }
+  void CloseMainWindow() override { ++closes; }
+  int closes = 0;
+};
+
 TEST_F(RolloverTest, ForceNewDayAsksOnlyWhenCallsWereSent) {
   struct Case {
     int sent;
     int answer;
-    bool dateDeleted;
+    bool dbBroken;  // the stored day cannot be deleted
+    bool closes;    // the program ends
     const char* logged;
   };
   const Case cases[] = {
-      {0, 0, true, nullptr},
-      {2, IDNO, false, "Force new day selected, but user cancelled due to calls in progress"},
-      {2, IDYES, true, "Force new day selected - calls in progress warning given"},
+      {0, 0, false, true, nullptr},
+      {2, IDNO, false, false,
+       "Force new day selected, but user cancelled due to calls in progress"},
+      {2, IDYES, false, true, "Force new day selected - calls in progress warning given"},
+      // The warning, and the program still ends as its message says.
+      {0, 0, true, true, "DB error in Force New Day"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(Exec("DELETE FROM [Date]; INSERT INTO [Date] VALUES ('2026-12-17');"));
     OpenAll();
+    if (c.dbBroken) {
+      ASSERT_TRUE(Exec("ALTER TABLE [Date] RENAME TO DateAway"));
+    }
     Doc().m_DayServices.CountSentCalls = [&] { return c.sent; };
     if (c.sent) docs.Prompter().Push(c.answer);
+    CountingFrame frame;
+    Doc().SetMainFrame(&frame);
     Doc().OnForceNewDay();
-    EXPECT_EQ(c.dateDeleted ? "0\n" : "1\n", Count("[Date]")) << c.sent << c.answer;
+    Doc().SetMainFrame(nullptr);
+    EXPECT_EQ(c.closes ? 1 : 0, frame.closes) << c.sent << c.answer;
+    if (c.dbBroken) {
+      ASSERT_TRUE(Exec("ALTER TABLE DateAway RENAME TO [Date]"));
+    }
+    const bool deleted = c.closes && !c.dbBroken;
+    EXPECT_EQ(deleted ? "0\n" : "1\n", Count("[Date]")) << c.sent << c.answer;
     if (c.logged) {
       EXPECT_TRUE(Logged(c.logged)) << c.logged;
     }
-    if (c.dateDeleted) {
+    if (c.dbBroken) {
+      EXPECT_TRUE(docs.Prompter().Calls().size() >= 2);
+      EXPECT_NE(std::string::npos,
+                docs.Prompter().Calls()[docs.Prompter().Calls().size() - 2].text.find(
+                    "Parvisto was unable to Force New Day"));
+    }
+    if (c.closes) {
       EXPECT_EQ("Ok - program will now shutdown\nPlease restart the application to continue",
                 docs.Prompter().Calls().back().text);
       EXPECT_EQ(nullptr, Doc().GetLocalSession());  // the document was closed
