@@ -133,7 +133,9 @@ std::string CParvistoPDoc::GetStoredDate() {
 
 int CParvistoPDoc::NewDay() {
   WriteLog("New Day detected");
-  SetDbBusy(0);
+  // Whoever held the upload lock yesterday (a workstation that crashed while uploading)
+  // holds nothing today: the whole lock is cleared, not only this workstation's.
+  ForceClearDbBusy();
   OdbcSession* session = GetLocalSession();
   std::unique_ptr<OdbcTransaction> transaction;
   if (session != nullptr) transaction = std::make_unique<OdbcTransaction>(*session);

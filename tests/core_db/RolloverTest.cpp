@@ -25,7 +25,8 @@ class RolloverTest : public DbTest {
         "INSERT INTO CMISRelations VALUES ('M', 'Mother', 1);"
         "INSERT INTO Languages VALUES (1, 5, 'Welsh', 'CYM');"
         "INSERT INTO Filter (ID, FilterData, WSID) VALUES (0, '7A', 3);"
-        "UPDATE DbBusy SET Busy = 3;"));
+        // The lock of workstation 7, which crashed during yesterday's upload.
+        "UPDATE DbBusy SET Busy = 7;"));
   }
   void Record(const char* name, int result = 1) {
     calls += std::string(name) + " ";
