@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/SettingsKeys.h"
+#include "platform/IniFile.h"
 #include "tests/core/DocFixture.h"
 
 namespace {
@@ -202,7 +203,8 @@ TEST(CoreSettings, MigrationFromTheLegacyFile) {
 TEST(CoreSettings, MigrationKeepsAnExistingCentralFileAndOldCopy) {
   DocFixture f;
   f.WriteProg("PVSettings.INI",
-              "[SETTINGS]\r\nSchID=7\r\nDataFilePath=S:\\Shared\r\nSchName=Legacy\r\n");
+              "[SETTINGS]\r\nSchID=7\r\nDataFilePath=S:\\Shared\r\nSchName=Legacy\r\n"
+              "AM=0\r\nPM=0\r\nReasonCodes=N;U;\r\nLATE=0\r\nLATEPM=0\r\nLateCodes=L;U;\r\n");
   f.WriteProg("PVSettings.OLD", "older");
   f.WriteDriveS("Shared/Parvisto/PVCentralSettings7.INI", "[SETTINGS]\r\nSchName=Current\r\n");
   EXPECT_EQ(f.Doc().LoadSettings(1), 0);
@@ -210,6 +212,31 @@ TEST(CoreSettings, MigrationKeepsAnExistingCentralFileAndOldCopy) {
             "[SETTINGS]\r\nSchName=Current\r\n");
   EXPECT_EQ(DocFixture::Read(f.Prog("PVSettings.OLD")), "older");
   EXPECT_FALSE(DocFixture::Exists(f.Prog("PVSettings.INI")));
+  // The session and code choices went to the local file: the central one has none.
+  f.WriteDriveS("Shared/Parvisto/PV_DATA_P.mdb", "db");
+  CParvistoPDoc next;
+  next.SetProgramFolder(f.Doc().m_strProgramFolder);
+  next.SetPrompter(&f.Prompter());
+  EXPECT_EQ(next.LoadSettings(1), 0);
+  EXPECT_EQ(next.AM + next.PM + next.LATE + next.LATEPM, 0);
+  EXPECT_EQ(next.ReasonCodes, "N;U;");
+  EXPECT_EQ(next.LateCodes, "L;U;");
+}
+
+// The local writer writes every key of its table but the read-only one, and nothing else.
+TEST(CoreSettings, LocalWriterWritesTheKeysOfItsTable) {
+  DocFixture f;
+  WriteSchool(f, "");
+  f.Doc().ReadLocalSettings();
+  f.Doc().WriteLocalSettings();
+  std::set<std::string> written, expected;
+  for (const auto& k : pv::ReadProfileSection("SETTINGS", f.Prog("PVLocalSettings.INI")))
+    written.insert(k.first);
+  for (const SettingKey& k : LocalSettingKeys())
+    if (!(k.Flags & kSettingReadOnly)) expected.insert(k.Name);
+  EXPECT_EQ(written, expected);
+  for (const char* key : {"AM", "PM", "LATE", "LATEPM", "ReasonCodes", "LateCodes"})
+    EXPECT_EQ(expected.count(key), 1u) << key;
 }
 
 TEST(CoreSettings, NewWorkstationGetsDefaults) {
