@@ -120,6 +120,12 @@ struct HttpConnection::Impl {
   static int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     auto* self = static_cast<Impl*>(user);
     if (!self->settings.onEvent) return 0;
+    // The bodies and the TLS records pass through here too; only texts and headers give
+    // status events, so nothing else is copied.
+    if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN)
+      return 0;
+    if (type == CURLINFO_HEADER_OUT && self->headersOut) return 0;
+    if (type == CURLINFO_HEADER_IN && (size < 5 || std::memcmp(data, "HTTP/", 5) != 0)) return 0;
     std::string text(data, size);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     switch (type) {

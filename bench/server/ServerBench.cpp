@@ -1,8 +1,9 @@
-// Sends 1,000 form POSTs to the service simulator through each transport of the
-// document, then the same POSTs from a bare libcurl loop over one kept connection, and
-// prints requests per second for each.
+// Sends form POSTs to the service simulator through each transport of the document and
+// from a bare libcurl loop over one kept connection, in turns, and prints requests per
+// second for each beside the bare loop's.
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using pv::testing::SimProcess;
 
-const int kRequests = 1000;
+const int kRequests = 500;
+const int kRounds = 5;
 const char kBody[] = "SchoolID=1234&InterfaceID=1";
 const unsigned kMethod = 44;
 
@@ -81,29 +83,35 @@ int main() {
   doc.ServicePW = options.password;
   const std::string path = doc.GetServerURL(kMethod);
 
-  auto start = Clock::now();
-  int ok = 0;
-  for (int i = 0; i < kRequests; ++i) ok += doc.PostXMLData(path, kBody, "POST", 0).empty() ? 0 : 1;
-  const double first = PerSecond(start, kRequests);
-  std::printf("first transport (PostXMLData):        %4d/%d ok, %8.1f requests/s\n", ok, kRequests,
-              first);
+  // Rounds in turn, best round of each kept: the machine's other work then weighs on
+  // all three alike.
+  double first = 0, second = 0, bare = 0;
+  int okFirst = 0, okSecond = 0, okBare = 0;
+  const std::string url = sim.BaseUrl() + path;
+  for (int round = 0; round < kRounds; ++round) {
+    auto start = Clock::now();
+    okFirst = 0;
+    for (int i = 0; i < kRequests; ++i)
+      okFirst += doc.PostXMLData(path, kBody, "POST", 0).empty() ? 0 : 1;
+    first = std::max(first, PerSecond(start, kRequests));
 
-  start = Clock::now();
-  ok = 0;
-  for (int i = 0; i < kRequests; ++i)
-    ok += doc.PostXMLDataMSXML(path, kBody, "POST", 0).status == 200 ? 1 : 0;
-  const double second = PerSecond(start, kRequests);
-  std::printf("second transport (PostXMLDataMSXML):  %4d/%d ok, %8.1f requests/s\n", ok, kRequests,
-              second);
+    start = Clock::now();
+    okSecond = 0;
+    for (int i = 0; i < kRequests; ++i)
+      okSecond += doc.PostXMLDataMSXML(path, kBody, "POST", 0).status == 200 ? 1 : 0;
+    second = std::max(second, PerSecond(start, kRequests));
+
+    start = Clock::now();
+    okBare = BareLoop(url, options.user, options.password);
+    bare = std::max(bare, PerSecond(start, kRequests));
+  }
   doc.DeleteInternetSession();
-
-  start = Clock::now();
-  ok = BareLoop(sim.BaseUrl() + path, options.user, options.password);
-  const double bare = PerSecond(start, kRequests);
-  std::printf("bare libcurl loop, one connection:    %4d/%d ok, %8.1f requests/s\n", ok, kRequests,
-              bare);
-  if (bare > 0)
-    std::printf("transports against the bare loop: %.0f%% and %.0f%%\n", 100 * first / bare,
-                100 * second / bare);
+  std::printf("%d rounds of %d requests, best round of each\n", kRounds, kRequests);
+  std::printf("first transport (PostXMLData):        %4d/%d ok, %8.1f requests/s  %4.0f%%\n",
+              okFirst, kRequests, first, bare > 0 ? 100 * first / bare : 0);
+  std::printf("second transport (PostXMLDataMSXML):  %4d/%d ok, %8.1f requests/s  %4.0f%%\n",
+              okSecond, kRequests, second, bare > 0 ? 100 * second / bare : 0);
+  std::printf("bare libcurl loop, one connection:    %4d/%d ok, %8.1f requests/s  (anchor)\n",
+              okBare, kRequests, bare);
   return 0;
 }

@@ -157,6 +157,9 @@ void ServiceSimulator::Route(httplib::Server& server) {
   // client's delayed acknowledgement, about 40 ms a request. Accepted sockets inherit
   // the option from the listening one.
   server.set_tcp_nodelay(true);
+  // A client keeps its connection for the day's requests, as the service lets it; the
+  // library's default closes it after five.
+  server.set_keep_alive_max_count(100000);
   server.set_payload_max_length(std::numeric_limits<size_t>::max());
   server.Get(R"(/__control/.*)",
              [this](const httplib::Request& req, httplib::Response& res) { Control(req, res); });
