@@ -1,6 +1,7 @@
-// Test fixture helper: a private ODBC configuration in a temporary folder (ODBCINI and
-// ODBCSYSINI point there), SQLite database files built with the sqlite3 library, and data
-// sources on them written through the layer's own installer.
+// Test fixture helper: a private ODBC configuration (ODBCINI and ODBCSYSINI point to a
+// temporary folder), SQLite database files built with the sqlite3 library in a temporary
+// folder of each fixture, and data sources on them written through the layer's own
+// installer.
 #pragma once
 
 #include <sqlite3.h>
@@ -18,14 +19,22 @@ class OdbcTestEnv {
   OdbcTestEnv() {
     char pattern[] = "/tmp/pv_odbc_XXXXXX";
     dir_ = mkdtemp(pattern);
-    std::ofstream(dir_ + "/odbcinst.ini")
-        << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << DriverPath()
-        << "\nSetup=" << DriverPath() << "\nUsageCount=1\n";
-    std::ofstream(dir_ + "/odbc.ini") << "";
-    setenv("ODBCSYSINI", dir_.c_str(), 1);
-    setenv("ODBCINI", (dir_ + "/odbc.ini").c_str(), 1);
+    // The driver manager keeps the first ODBCSYSINI it sees for the rest of the process and
+    // serves its files from a cache for a while, so the configuration stays in one folder
+    // for the whole process; deleting it with the first fixture made later fixtures lose
+    // their driver once the cache expired (seen only on slow, loaded runs).
+    const std::string& config = ConfigDir();
+    if (live_++ == 0) {
+      std::ofstream(config + "/odbcinst.ini")
+          << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << DriverPath()
+          << "\nSetup=" << DriverPath() << "\nUsageCount=1\n";
+      std::ofstream(config + "/odbc.ini") << "";
+    }
+    setenv("ODBCSYSINI", config.c_str(), 1);
+    setenv("ODBCINI", (config + "/odbc.ini").c_str(), 1);
   }
   ~OdbcTestEnv() {
+    --live_;
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -94,6 +103,22 @@ class OdbcTestEnv {
   const std::string& LastError() const { return lastError_; }
 
  private:
+  static const std::string& ConfigDir() {
+    static const std::string dir = [] {
+      char pattern[] = "/tmp/pv_odbcconf_XXXXXX";
+      std::string made = mkdtemp(pattern);
+      static std::string removeAtExit;
+      removeAtExit = made;
+      atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(removeAtExit, ec);
+      });
+      return made;
+    }();
+    return dir;
+  }
+
+  static inline int live_ = 0;
   std::string dir_;
   std::string lastError_;
 };
