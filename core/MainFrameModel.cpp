@@ -95,6 +95,11 @@ bool IsCommandEnabled(const CParvistoPDoc& doc, int id) {
     case ID_RECHECK_CONTACTS: return doc.InterfaceType != 6;
     case ID_SEND_RECEIVE: return doc.m_nLastDbBusy != 1;
     case ID_UPDATE_PARENT_CACHE: return false;
+    // Commands that change rows wait for a long operation: the transports let window
+    // messages through, and a row changed while its batch goes up would come back as sent.
+    case ID_CLEAR_SCREEN:
+    case ID_STOP_ALL_CALLS:
+    case ID_SEND_LETTER: return doc.m_bBusy != 1;
     default: return true;
   }
 }

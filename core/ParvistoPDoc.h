@@ -7,6 +7,7 @@
 // table of contents grouped by subsystem.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -36,12 +37,22 @@ class IMachineFacts;
 class CDayLog;
 class CPlainFile;
 
+// One line of the call list as the commands read it: the cells by column index and the
+// local identifier (DOSRecID) of the CurrentDay row it shows, 0 for a line of another table.
+constexpr int kCallListColumns = 19;
+struct CallListLine {
+  std::array<std::string, kCallListColumns> cells;
+  long long key = 0;
+};
+
 // The views of the document as the document sees them; the GUI implements it and the
 // tests leave it out.
 class IDocView {
  public:
   virtual ~IDocView() = default;
   virtual void FillList(const std::string& filter) = 0;
+  // The selected lines of the call list in list order; none for other views.
+  virtual std::vector<CallListLine> SelectedLines() const { return {}; }
 };
 
 // Display modes of the call list.
@@ -406,6 +417,30 @@ class CParvistoPDoc : public CDocSettings {
   void OnClearScreen();
   void OnSendLetter();
   void StopAllCalls();
+  // Call-status changes and stopping calls (calllist/DocCallStatus.cpp,
+  // calllist/DocStopCalls.cpp). `rowKey` names the one CurrentDay row (DOSRecID) that a
+  // line of the list shows; 0 acts on every row of the pupil at this school. The changes
+  // return 0 done, 1 failed.
+  int CountReadyCalls();
+  int CancelReadyCalls();
+  int CancelCall(const std::string& recId, const std::string& response2, std::int64_t expected,
+                 const std::string& furtherInfo, int minsLate, long long rowKey = 0);
+  int ChangeCallToLate(const std::string& recId, const std::string& response2,
+                       const std::string& furtherInfo, int minsLate, const std::string& session,
+                       long long rowKey = 0);
+  // The row's status afterwards ("" when no row was found).
+  std::string SendCallAgain(const std::string& recId, const std::string& response2,
+                            std::int64_t when, long long rowKey = 0);
+  // The new script id of the row.
+  int NextScript(int languageId, const std::string& recId, long long rowKey = 0);
+  // 0 when the service stopped the call, else 1.
+  int StopCall(const std::string& recId, int callId, const std::string& reason,
+               std::int64_t expected, const std::string& furtherInfo, int minsLate);
+  // The document's commands of the list's context menu (32867, 32879).
+  void OnGetCallAttempts();
+  void OnSendTextMessage();
+  // The call-list view (the document's last view), or nullptr.
+  IDocView* GetCallListView() const { return m_Views.empty() ? nullptr : m_Views.back(); }
 
   // ---- MIS import and mark write-back (misimport/) ----
   int CreateAttCodeArray();

@@ -116,6 +116,11 @@ void CTableObject::MoveFirst() {
   m_bEOF = m_hr != S_OK;
 }
 
+std::string CTableObject::CurrentKey() const {
+  if (!rowsetOpen_ || position_ < 0 || position_ >= static_cast<long>(rows_.size())) return "";
+  return rows_[static_cast<size_t>(position_)].key;
+}
+
 HRESULT CTableObject::FetchNext() {
   if (!rowsetOpen_) return E_UNEXPECTED;
   if (position_ < static_cast<long>(rows_.size())) ++position_;

@@ -57,6 +57,8 @@ class CTableObject {
   const std::string& CommandText() const { return commandText_; }
   const std::string& FixedSelect() const { return fixedSelect_; }
   bool IsRowsetOpen() const { return rowsetOpen_; }
+  // The key column's value of the current row (CurrentDay: DOSRecID); "" without one.
+  std::string CurrentKey() const;
 
   // Access to the row record by column name, for callers that do not use the fields.
   size_t ColumnCount() const { return fieldCount_; }

@@ -3,36 +3,13 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/calllist_db/CallListDb.h"
-#include "tests/core/DocFixture.h"
+#include "tests/calllist_db/CallListFixture.h"
 
 namespace {
 
 // The document's call-list methods on a document whose local database is a temporary
 // data source with the full schema.
-class DocCallListTest : public CallListDb, public DocFixture {
- protected:
-  void SetUp() override {
-    CallListDb::SetUp();
-    if (HasFatalFailure()) return;
-    Doc().SchID = 5;
-    Doc().Country = 1;
-    Doc().CallMode = 1;
-    Doc().SchSTD = "01632";
-    Doc().DataFilePath = "S:\\";
-    Doc().LogFilePath = "S:\\Logs";
-    std::filesystem::create_directories(DriveS("Logs"));
-    Doc().OpenLog();
-    ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
-  }
-
-  std::string DayLog() {
-    std::string text;
-    for (const auto& entry : std::filesystem::directory_iterator(DriveS("Logs")))
-      text += Read(entry.path().string());
-    return text;
-  }
-};
+class DocCallListTest : public CallListFixture {};
 
 TEST_F(DocCallListTest, ValidateDataRewritesEveryRowAndCountSentCallsCountsTheSchools) {
   Exec(

@@ -36,6 +36,8 @@ TEST(CoreFrameModel, CommandsGreyedByState) {
     EXPECT_EQ(c.recheck, IsCommandEnabled(doc, ID_RECHECK_CONTACTS));
     EXPECT_FALSE(IsCommandEnabled(doc, ID_UPDATE_PARENT_CACHE));
     EXPECT_TRUE(IsCommandEnabled(doc, ID_SELECT_STUDENTS));
+    for (int id : {ID_CLEAR_SCREEN, ID_STOP_ALL_CALLS, ID_SEND_LETTER})
+      EXPECT_EQ(c.busy != 1, IsCommandEnabled(doc, id)) << id;
   }
 }
 
