@@ -368,6 +368,7 @@ void CallListModel::FillList(const std::string& filter) {
   SetSortArrow();
   m_doc.m_nListedPupils = added;
   m_doc.m_nReadyToCall = ready;
+  if (m_OnFilled) m_OnFilled();
 }
 
 }  // namespace calllist

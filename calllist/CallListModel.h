@@ -105,6 +105,8 @@ class CallListModel : public IDocView {
     m_SelectionSource = std::move(source);
   }
   void SetSelection(std::vector<long> selected) { m_Selected = std::move(selected); }
+  // Called after every fill, whoever asked for it, so that the screen shows the new lines.
+  void SetFillListener(std::function<void()> listener) { m_OnFilled = std::move(listener); }
   std::vector<long> Selection() const;
 
   // The arrow of the display mode's group.
@@ -143,6 +145,7 @@ class CallListModel : public IDocView {
   std::string m_strSortField, m_strSortDirection;
   std::vector<long> m_Selected;
   std::function<std::vector<long>()> m_SelectionSource;
+  std::function<void()> m_OnFilled;
 };
 
 }  // namespace calllist

@@ -5,7 +5,7 @@
 #include <wx/display.h>
 #include <wx/menu.h>
 
-#include "core/ui/EmptyCallList.h"
+#include "calllist/ui/ParvistoPView.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
 
@@ -71,7 +71,7 @@ CMainFrame::CMainFrame(CParvistoPDoc& doc, CallListFactory callList)
   m_pSplitter->SetMinimumPaneSize(kMinPaneSize);
   m_pQuickLaunch = new CSplitterWndTestView6(m_pSplitter, doc);
   m_pCallList = callList ? callList(m_pSplitter, doc) : nullptr;
-  if (!m_pCallList) m_pCallList = new CEmptyCallList(m_pSplitter, doc);
+  if (!m_pCallList) m_pCallList = new CParvistoPView(m_pSplitter, doc);
   m_pSplitter->SplitVertically(m_pQuickLaunch, m_pCallList, kSideBarWidth);
   m_pSplitter->SetSashGravity(0.0);
 

@@ -18,8 +18,8 @@
 
 class CMainFrame : public wxFrame, public IMainFrame {
  public:
-  // Makes the call list's window in the splitter; without one the frame shows the list's
-  // columns and no rows.
+  // Makes the call list's window in the splitter; without one the frame makes the
+  // call-list view.
   using CallListFactory = std::function<wxWindow*(wxWindow* parent, CParvistoPDoc& doc)>;
   // The ReportWizard table's state for the "Current Report" choice: in error, and the
   // CountResponses of its first row.

@@ -50,6 +50,9 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
       {ID_RECHECK_CONTACTS, &CParvistoPDoc::OnRecheckParentContacts},
       {ID_SET_ALL_AVAILABLE, &CParvistoPDoc::OnSetAllStudentsAvailable},
       {ID_GET_LAST_ABSENT_REPORT, &CParvistoPDoc::OnGetLastAbsentReport},
+      {ID_CLEAR_SCREEN, &CParvistoPDoc::OnClearScreen},
+      {ID_SEND_LETTER, &CParvistoPDoc::OnSendLetter},
+      {ID_STOP_ALL_CALLS, &CParvistoPDoc::StopAllCalls},
   };
   for (const auto& c : commands) {
     const auto command = c.command;
@@ -94,6 +97,8 @@ bool CParvistoPApp::OnInit() {
     return false;
   }
 
+  // The list's first fill with the database open, as the view's initial update.
+  m_pDoc->RefreshViews();
   m_prompter.SetParent(frame);
   frame->Show(true);
   SetTopWindow(frame);

@@ -1,0 +1,217 @@
+#include "calllist/ui/ParvistoPView.h"
+
+#include <algorithm>
+
+#include "core/ui/MainFrame.h"
+
+namespace {
+constexpr int kTimerId = 101;
+constexpr int kTimerMs = 2000;
+}  // namespace
+
+CParvistoPView::CParvistoPView(wxWindow* parent, CParvistoPDoc& doc)
+    : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES),
+      m_doc(doc),
+      m_model(doc),
+      m_commands(m_model),
+      m_timer(this, kTimerId) {
+  // Columns go in their shown order: the list cannot reorder them here.
+  for (int position = 0; position < calllist::kColumnCount; ++position) {
+    const calllist::ColumnState& column = m_model.Column(LogicalColumn(position));
+    InsertColumn(position, wxString::FromUTF8(column.title), wxLIST_FORMAT_LEFT, column.width);
+  }
+  m_model.SetSelectionSource([this] { return SelectedIndexes(); });
+  m_model.SetFillListener([this] { SyncWithModel(); });
+
+  Bind(wxEVT_LIST_COL_CLICK, &CParvistoPView::OnColumnClickEvent, this);
+  Bind(wxEVT_LIST_KEY_DOWN, &CParvistoPView::OnKeyDownEvent, this);
+  Bind(wxEVT_LIST_ITEM_ACTIVATED, &CParvistoPView::OnActivated, this);
+  Bind(wxEVT_CONTEXT_MENU, &CParvistoPView::OnContextMenu, this);
+  Bind(wxEVT_MENU, &CParvistoPView::OnMenu, this);
+  Bind(wxEVT_UPDATE_UI, &CParvistoPView::OnUpdateMenu, this);
+  Bind(wxEVT_TIMER, &CParvistoPView::OnTimer, this, kTimerId);
+  // Its ticks keep the idle pass, and with it the document's update handlers, running.
+  m_timer.Start(kTimerMs);
+
+  SetSortArrow();
+  FillList("");
+}
+
+CParvistoPView::~CParvistoPView() {
+  m_timer.Stop();
+  m_model.SetFillListener(nullptr);
+  m_model.SetSelectionSource(nullptr);
+}
+
+int CParvistoPView::LogicalColumn(int position) {
+  return calllist::kDisplayOrder[static_cast<size_t>(position)];
+}
+
+wxString CParvistoPView::OnGetItemText(long item, long column) const {
+  if (item < 0 || static_cast<size_t>(item) >= m_model.LineCount() || column < 0 ||
+      column >= calllist::kColumnCount)
+    return wxString();
+  return wxString::FromUTF8(
+      m_model.Lines()[static_cast<size_t>(item)].cells[static_cast<size_t>(LogicalColumn(column))]);
+}
+
+void CParvistoPView::ApplyColumns() {
+  for (int position = 0; position < calllist::kColumnCount; ++position) {
+    const calllist::ColumnState& column = m_model.Column(LogicalColumn(position));
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_TEXT);
+    GetColumn(position, item);
+    const wxString title = wxString::FromUTF8(column.title);
+    if (item.GetText() != title) {
+      item.SetText(title);
+      SetColumn(position, item);
+    }
+    if (GetColumnWidth(position) != column.width) SetColumnWidth(position, column.width);
+  }
+}
+
+void CParvistoPView::SetSortArrow() {
+  m_model.SetSortArrow();
+  ShowSortIndicator(calllist::DisplayPosition(m_model.SortColumn()), m_model.SortDirection() > 0);
+}
+
+void CParvistoPView::FillList(const std::string& filter) { m_model.FillList(filter); }
+
+void CParvistoPView::SyncWithModel() {
+  const long count = static_cast<long>(m_model.LineCount());
+  // The lines are new: an old selection would name other rows.
+  for (long i = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
+       i = GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+    SetItemState(i, 0, wxLIST_STATE_SELECTED);
+  SetItemCount(count);
+  ApplyColumns();
+  ShowSortIndicator(calllist::DisplayPosition(m_model.SortColumn()), m_model.SortDirection() > 0);
+  if (count > 0) RefreshItems(0, count - 1);
+  Refresh();
+}
+
+void CParvistoPView::OnSetColumnWidths() {
+  m_model.OnSetColumnWidths();
+  ApplyColumns();
+}
+
+void CParvistoPView::SetScriptColumnWidth(int width) {
+  m_model.SetScriptColumnWidth(width);
+  ApplyColumns();
+}
+
+std::vector<long> CParvistoPView::SelectedIndexes() const {
+  std::vector<long> selected;
+  for (long i = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
+       i = GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+    selected.push_back(i);
+  return selected;
+}
+
+void CParvistoPView::OnSelectAll() {
+  for (long i = 0; i < GetItemCount(); ++i)
+    SetItemState(i, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  if (GetItemCount() > 0) RefreshItems(0, GetItemCount() - 1);
+}
+
+void CParvistoPView::ShowLine(long line) {
+  if (line < 0 || line >= GetItemCount()) return;
+  SetItemState(line, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+               wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  RefreshItems(std::max(0L, line - 1), std::min<long>(GetItemCount() - 1, line + 1));
+  EnsureVisible(line);
+}
+
+wxMenu* CParvistoPView::BuildContextMenu() const {
+  auto* menu = new wxMenu;
+  for (const calllist::ContextMenuItem& item : m_commands.ContextMenu()) {
+    menu->Append(CMainFrame::ToWxId(item.id), item.text);
+    menu->Enable(CMainFrame::ToWxId(item.id), item.enabled);
+  }
+  return menu;
+}
+
+void CParvistoPView::HandleKey(int keyCode) {
+  switch (keyCode) {
+    case WXK_F2: {
+      const std::vector<long> selected = SelectedIndexes();
+      m_commands.OnNextScript();
+      if (!selected.empty()) RefreshItem(selected.front());
+      break;
+    }
+    case WXK_F5: FillList(""); break;
+    case WXK_DELETE: {
+      const long last = m_commands.OnDeleteKey();
+      if (GetItemCount() > 0) RefreshItems(0, GetItemCount() - 1);
+      ShowLine(last);
+      break;
+    }
+    default: break;
+  }
+}
+
+void CParvistoPView::HandleColumnClick(int position) {
+  if (position < 0 || position >= calllist::kColumnCount) return;
+  m_model.OnColumnClick(LogicalColumn(position));
+}
+
+void CParvistoPView::HandleDoubleClick(long line) { ShowLine(m_commands.OnDoubleClick(line)); }
+
+void CParvistoPView::HandleCommand(int command) {
+  if (command == calllist::ID_SELECT_ALL) {
+    OnSelectAll();
+    return;
+  }
+  if (m_commands.RunCommand(command) && GetItemCount() > 0) RefreshItems(0, GetItemCount() - 1);
+}
+
+void CParvistoPView::OnColumnClickEvent(wxListEvent& event) {
+  HandleColumnClick(event.GetColumn());
+}
+
+void CParvistoPView::OnKeyDownEvent(wxListEvent& event) {
+  HandleKey(event.GetKeyCode());
+  event.Skip();
+}
+
+void CParvistoPView::OnActivated(wxListEvent& event) { HandleDoubleClick(event.GetIndex()); }
+
+void CParvistoPView::OnContextMenu(wxContextMenuEvent& event) {
+  wxMenu* menu = BuildContextMenu();
+  wxPoint point = event.GetPosition();
+  point = point == wxDefaultPosition ? wxDefaultPosition : ScreenToClient(point);
+  PopupMenu(menu, point);
+  delete menu;
+}
+
+void CParvistoPView::OnMenu(wxCommandEvent& event) {
+  const int command = CMainFrame::FromWxId(event.GetId());
+  switch (command) {
+    case calllist::ID_STOP_CALL:
+    case calllist::ID_SEND_CALL_AGAIN:
+    case calllist::ID_GET_CALL_ATTEMPTS:
+    case calllist::ID_SEND_LETTER_ITEM:
+    case calllist::ID_SELECT_ALL:
+    case calllist::ID_SEND_TEXT_MESSAGE:
+    case calllist::ID_CHANGE_SESSION:
+    case calllist::ID_UPDATE_THE_SCREEN:
+    case calllist::ID_SET_COLUMN_WIDTHS:
+    case calllist::ID_VIEW_NOTHING: HandleCommand(command); break;
+    default: event.Skip(); break;
+  }
+}
+
+// The popup's items follow the model's enabling, not the main window's command table.
+void CParvistoPView::OnUpdateMenu(wxUpdateUIEvent& event) {
+  const int command = CMainFrame::FromWxId(event.GetId());
+  for (const calllist::ContextMenuItem& item : m_commands.ContextMenu()) {
+    if (item.id == command) {
+      event.Enable(item.enabled);
+      return;
+    }
+  }
+  event.Skip();
+}
+
+void CParvistoPView::OnTimer(wxTimerEvent& event) { event.Skip(); }

@@ -1,0 +1,70 @@
+// The main window's call list: a virtual report list drawn from the call list's model,
+// its 19 columns shown with "House" sixth, the sort arrow of the display mode's group,
+// the context menu, the keys F2, F5 and Delete, the double-click on a line and the
+// view's commands. The model decides; this class only draws and passes input on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+
+#include "calllist/CallListCommands.h"
+#include "calllist/CallListModel.h"
+#include "core/ParvistoPDoc.h"
+
+class CParvistoPView : public wxListCtrl, public IDocView {
+ public:
+  CParvistoPView(wxWindow* parent, CParvistoPDoc& doc);
+  ~CParvistoPView() override;
+
+  // IDocView
+  void FillList(const std::string& filter) override;
+  std::vector<CallListLine> SelectedLines() const override { return m_model.SelectedLines(); }
+
+  // Widths of C0 to C18 (command 32862), and of the script column alone.
+  void OnSetColumnWidths();
+  void SetScriptColumnWidth(int width);
+  // The background picture is not drawn on this platform: the generic list control
+  // paints its own background.
+  void UpdateBackgroundImage() {}
+  void SetSortArrow();
+  void OnSelectAll();
+
+  calllist::CallListModel& Model() { return m_model; }
+  calllist::CallListCommands& Commands() { return m_commands; }
+  // The column index shown at a position, and the selected line indexes in list order.
+  static int LogicalColumn(int position);
+  std::vector<long> SelectedIndexes() const;
+  // The context menu of the current selection (the caller owns it).
+  wxMenu* BuildContextMenu() const;
+  // What a key, a heading click and a double-click on a line do (the event handlers call
+  // these; tests may too).
+  void HandleKey(int keyCode);
+  void HandleColumnClick(int position);
+  void HandleDoubleClick(long line);
+  void HandleCommand(int command);
+
+ protected:
+  wxString OnGetItemText(long item, long column) const override;
+
+ private:
+  void ApplyColumns();
+  // Shows the model's new lines, titles, widths and arrow after a fill.
+  void SyncWithModel();
+  void ShowLine(long line);
+  void OnColumnClickEvent(wxListEvent& event);
+  void OnKeyDownEvent(wxListEvent& event);
+  void OnActivated(wxListEvent& event);
+  void OnContextMenu(wxContextMenuEvent& event);
+  void OnMenu(wxCommandEvent& event);
+  void OnUpdateMenu(wxUpdateUIEvent& event);
+  void OnTimer(wxTimerEvent& event);
+
+  CParvistoPDoc& m_doc;
+  calllist::CallListModel m_model;
+  calllist::CallListCommands m_commands;
+  wxTimer m_timer;
+};

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/menu.h>
+
+#include "calllist/ui/ParvistoPView.h"
+#include "core/ui/MainFrame.h"
+#include "tests/calllist_db/CallListFixture.h"
+#include "tests/controls/WxTestEnv.h"
+
+namespace {
+
+using namespace calllist;
+
+// The main window with its call list on a database of 20 rows.
+class ParvistoPViewTest : public CallListFixture {
+ protected:
+  void SetUp() override {
+    CallListFixture::SetUp();
+    if (HasFatalFailure()) return;
+    const char* statuses[] = {"Ready to Call", "Called", "Cancelled by user ", "UNABLE to Call",
+                              "Answered "};
+    std::string sql =
+        "INSERT INTO CurrentDay (RecID, Surname, Forename, Yr, Reg, Yr_Reg, House, SchoolID,"
+        " Session, Marks, Status, CallID, Response1, DayPhone, ContactLastName) VALUES ";
+    for (int i = 0; i < 20; ++i) {
+      const std::string n = std::to_string(i);
+      sql += std::string(i ? "," : "") + "('P" + n + "', 'Surname" + std::string(1, 'T' - i) +
+             "', 'Pupil" + n + "', '" + std::to_string(7 + i % 5) + "', '" +
+             std::to_string(7 + i % 5) + "X', '" + std::to_string(7 + i % 5) + " " +
+             std::to_string(7 + i % 5) + "X', '" + (i % 2 ? "Red" : "Blue") + "', 5, '" +
+             (i % 3 ? "AM" : "PM") + "', '" + (i % 4 ? "" : "N") + "', '" + statuses[i % 5] +
+             "', " + (i % 5 == 1 || i % 5 == 4 ? std::to_string(4000 + i) : "0") + ", '" +
+             (i % 5 == 4 ? "Voice message /Txt reply" : "") + "', '07700900001', 'Parent')";
+    }
+    Exec(sql);
+    Exec(
+        "INSERT INTO ReportWizard (RecID, Surname, SchoolID, Session, Date, CountTruants) VALUES"
+        " ('R1', 'Rowan', 5, 'AM', '01/03/2024', 3), ('R2', 'Rye', 5, 'PM', '02/03/2024', 5)");
+    Doc().C[0] = 30;  // the ID column shown, so that the picture carries it
+    frame = new CMainFrame(Doc());
+    frame->SetSize(1200, 600);
+    frame->Show();
+    view = dynamic_cast<CParvistoPView*>(frame->CallList());
+    ASSERT_NE(nullptr, view);
+    Doc().RefreshViews();
+    RunEventLoopFor(50);
+  }
+  void TearDown() override {
+    if (frame) frame->Close(true);
+    RunEventLoopFor(20);
+    CallListFixture::TearDown();
+  }
+  std::string Title(int position) {
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_TEXT);
+    view->GetColumn(position, item);
+    return item.GetText().ToStdString();
+  }
+  void SelectOnly(long line) {
+    for (long i = 0; i < view->GetItemCount(); ++i)
+      view->SetItemState(i, i == line ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+  }
+
+  CMainFrame* frame = nullptr;
+  CParvistoPView* view = nullptr;
+};
+
+TEST_F(ParvistoPViewTest, TwentyRowsInDisplayOrderWithTheArrowOfEachGroup) {
+  ASSERT_EQ(19, view->GetColumnCount());
+  EXPECT_EQ(20, view->GetItemCount());
+  EXPECT_EQ(20, Doc().m_nListedPupils);
+  EXPECT_EQ(4, Doc().m_nReadyToCall);
+  struct Column {
+    int position;
+    int index;
+    const char* title;
+    int width;
+  } columns[] = {
+      {0, 0, "ID", 30},
+      {1, 1, "Last Name", 100},
+      {2, 2, "First Name", 100},
+      {3, 3, "Year", 50},
+      {4, 4, "Class", 50},
+      {5, 18, "House", 50},
+      {6, 5, "Last Called", 80},
+      {7, 6, "Session", 50},
+      {8, 7, "Date", 80},
+      {9, 8, "Script", 0},
+      {10, 9, "Status", 120},
+      {11, 10, "Response", 100},
+      {12, 11, "Call id", 0},
+      {13, 12, "Reason", 160},
+      {14, 13, "Date expected", 100},
+      {15, 14, "", 0},
+      {16, 15, "Further Info", 160},
+      {17, 16, "Time added", 50},
+      {18, 17, "Time responded", 50},
+  };
+  for (const Column& c : columns) {
+    EXPECT_EQ(c.index, CParvistoPView::LogicalColumn(c.position));
+    EXPECT_EQ(c.title, Title(c.position)) << c.position;
+    EXPECT_EQ(c.width, view->GetColumnWidth(c.position)) << c.position;
+  }
+  // Lines in surname order; the cells come from their logical columns.
+  EXPECT_EQ("SurnameA", view->GetItemText(0, 1).ToStdString());
+  EXPECT_EQ("P19", view->GetItemText(0, 0).ToStdString());
+  EXPECT_EQ("Red", view->GetItemText(0, 5).ToStdString());
+  EXPECT_EQ("Answered ", view->GetItemText(0, 10).ToStdString());
+  EXPECT_EQ("Add reason?", view->GetItemText(0, 13).ToStdString());
+  EXPECT_EQ("04/03/2024", view->GetItemText(0, 8).ToStdString());
+  EXPECT_EQ(1, view->GetSortIndicator());  // "Last Name"
+  EXPECT_TRUE(view->IsAscendingSortIndicator());
+
+  RunEventLoopFor(200);
+  const char* dir = std::getenv("PV_BINARY_DIR");
+  const wxRect rect = frame->GetScreenRect();
+  wxBitmap shot(rect.width, rect.height);
+  {
+    wxScreenDC screen;
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  }
+  EXPECT_TRUE(
+      shot.SaveFile(std::string(dir ? dir : ".") + "/calllist_view.png", wxBITMAP_TYPE_PNG));
+
+  // The report modes show "Session" descending; each group keeps its own arrow.
+  for (int mode : {2, 3, 4}) {
+    Doc().m_nDisplayMode = mode;
+    Doc().RefreshViews();
+    EXPECT_EQ(7, view->GetSortIndicator()) << mode;
+    EXPECT_FALSE(view->IsAscendingSortIndicator()) << mode;
+  }
+  EXPECT_EQ("Count", Title(6));
+  EXPECT_EQ(80, view->GetColumnWidth(6));
+  view->HandleColumnClick(3);  // "Year" in the reports: ascending, the arrow moves
+  EXPECT_EQ(3, view->GetSortIndicator());
+  EXPECT_EQ("[Yr_Reg]  ASC,Surname ", Doc().GetReportWizardTable().m_strOrderBy);
+  Doc().m_nDisplayMode = 0;
+  Doc().RefreshViews();
+  EXPECT_EQ(1, view->GetSortIndicator());
+  EXPECT_EQ("Last Called", Title(6));
+  view->HandleColumnClick(5);  // "House", shown sixth
+  EXPECT_EQ(5, view->GetSortIndicator());
+  EXPECT_EQ("[House]  ASC,Surname ", Doc().GetCurrentDayTable().m_strOrderBy);
+  EXPECT_EQ("Blue", view->GetItemText(0, 5).ToStdString());
+}
+
+TEST_F(ParvistoPViewTest, ContextMenuKeysAndDoubleClickReachTheModel) {
+  // Line 2 is SurnameC (P17): "Cancelled by user ".
+  ASSERT_EQ("P17", view->GetItemText(2, 0).ToStdString());
+  SelectOnly(2);
+  std::unique_ptr<wxMenu> menu(view->BuildContextMenu());
+  ASSERT_EQ(7u, menu->GetMenuItemCount());
+  EXPECT_EQ("Stop Call", menu->FindItemByPosition(0)->GetItemLabelText());
+  EXPECT_FALSE(menu->IsEnabled(CMainFrame::ToWxId(ID_STOP_CALL)));
+  EXPECT_TRUE(menu->IsEnabled(CMainFrame::ToWxId(ID_SEND_CALL_AGAIN)));
+
+  view->HandleKey(WXK_DELETE);  // back to ready, edited in place
+  EXPECT_EQ("Ready to Call", view->GetItemText(2, 10).ToStdString());
+  EXPECT_EQ("N/A", view->GetItemText(2, 14).ToStdString());
+  EXPECT_EQ(std::vector<long>{2}, view->SelectedIndexes());
+
+  view->HandleCommand(ID_SELECT_ALL);
+  EXPECT_EQ(20u, view->SelectedIndexes().size());
+
+  SelectOnly(2);
+  Prompter().PushFields({{"Line", "5"}}, IDOK);
+  view->HandleDoubleClick(2);
+  ASSERT_EQ(1u, Prompter().Calls().size());
+  EXPECT_EQ("CMyPropertySheet1", Prompter().Calls()[0].name);
+  EXPECT_EQ("2", Prompter().Calls()[0].fields.at("Line"));
+  EXPECT_EQ(std::vector<long>{5}, view->SelectedIndexes());
+
+  Exec("UPDATE CurrentDay SET Surname = 'Zed' WHERE RecID = 'P19'");
+  view->HandleKey(WXK_F5);
+  EXPECT_EQ("Zed", view->GetItemText(19, 1).ToStdString());
+}
+
+}  // namespace
