@@ -182,7 +182,7 @@ long CallListCommands::OnDoubleClick(long index) {
                                                {"RecID", line.cells[kColRecID]}};
   if (BeginsWithAny(session, {"AM", "PM", "LATE", "LESS"})) {
     m_doc.Prompter().RunDialog("CMyPropertySheet1", fields);
-    m_doc.SortCurrentTable(m_model.SortField() + m_model.SortDirectionText());
+    m_model.SetShownOrder(m_model.SortField() + m_model.SortDirectionText());
     m_model.FillList("");
     const long shown = std::atol(fields["Line"].c_str());
     return shown >= 0 && static_cast<size_t>(shown) < m_model.LineCount() ? shown : -1;

@@ -190,9 +190,19 @@ bool CallListModel::OnColumnClick(int column) {
   if (!field.empty()) m_strSortField = field;
   m_SortPairs[SortGroup(m_doc.m_nDisplayMode)] = SortPair{column, m_nSortDirection};
   m_strSortDirection += ",Surname ";
-  m_doc.SortCurrentTable(m_strSortField + m_strSortDirection);
+  SetShownOrder(m_strSortField + m_strSortDirection);
   FillList("");
   return true;
+}
+
+void CallListModel::SetShownOrder(const std::string& orderBy) {
+  // The fill that follows queries the table once; the document's SortCurrentTable would
+  // query it a second time for the same lines.
+  switch (m_doc.m_nDisplayMode) {
+    case kModeCurrentDay: m_doc.GetCurrentDayTable().m_strOrderBy = orderBy; break;
+    case kModePreviousDay: m_doc.GetPreviousDayTable().m_strOrderBy = orderBy; break;
+    default: m_doc.GetReportWizardTable().m_strOrderBy = orderBy; break;
+  }
 }
 
 namespace {

@@ -114,6 +114,8 @@ class CallListModel : public IDocView {
   // A heading click: the new ORDER BY of the shown table and a refill. False when the
   // click changed nothing (a heading without a field before any other click).
   bool OnColumnClick(int column);
+  // The ORDER BY of the shown table, for the next fill.
+  void SetShownOrder(const std::string& orderBy);
   int SortColumn() const { return m_nSortColumn; }
   int SortDirection() const { return m_nSortDirection; }
   const std::string& SortField() const { return m_strSortField; }

@@ -35,7 +35,8 @@ std::string TimeOfDay() {
 // The call results from a day before to a day after now, so that the list shows what the
 // service stopped.
 void DownloadResultsAfterStop(CParvistoPDoc& doc) {
-  doc.WriteLog("Results download after stopping calls not available");
+  const std::int64_t now = static_cast<std::int64_t>(pv::GetClock().Now());
+  doc.GetResponsesXML(now - 86400, now + 86400, doc.SchID, 1, "All pupils", "", 0);
 }
 
 }  // namespace
