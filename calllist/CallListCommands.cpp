@@ -66,11 +66,11 @@ std::vector<ContextMenuItem> CallListCommands::ContextMenu() const {
     date = line.cells[kColDate];
   }
   return ContextMenuItems(m_doc.m_nDisplayMode, !selected.empty(), status, date, Today(),
-                          m_doc.m_bBusy != 0);
+                          m_doc.IsBusy());
 }
 
 bool CallListCommands::RefusedWhileBusy(const char* command) {
-  if (!m_doc.m_bBusy) return false;
+  if (!m_doc.IsBusy()) return false;
   m_doc.WriteLog(std::string(command) + " refused - a long operation is running");
   return true;
 }

@@ -183,7 +183,7 @@ int CParvistoPDoc::NextScript(int languageId, const std::string& recId, long lon
 }
 
 void CParvistoPDoc::OnClearScreen() {
-  if (m_bBusy) {
+  if (IsBusy()) {
     WriteLog("Clear Screen refused - a long operation is running");
     return;
   }
@@ -216,7 +216,7 @@ void CParvistoPDoc::OnClearScreen() {
 }
 
 void CParvistoPDoc::OnSendLetter() {
-  if (m_bBusy) {
+  if (IsBusy()) {
     WriteLog("Send Letter refused - a long operation is running");
     return;
   }

@@ -106,7 +106,7 @@ int CParvistoPDoc::StopCall(const std::string& recId, int callId, const std::str
 }
 
 void CParvistoPDoc::StopAllCalls() {
-  if (m_bBusy) {
+  if (IsBusy()) {
     WriteLog("Stop all calls refused - a long operation is running");
     return;
   }

@@ -99,7 +99,7 @@ bool IsCommandEnabled(const CParvistoPDoc& doc, int id) {
     // messages through, and a row changed while its batch goes up would come back as sent.
     case ID_CLEAR_SCREEN:
     case ID_STOP_ALL_CALLS:
-    case ID_SEND_LETTER: return doc.m_bBusy != 1;
+    case ID_SEND_LETTER: return !doc.IsBusy();
     default: return true;
   }
 }

@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 
+#include "calllist/ui/CallListDialogs.h"
 #include "core/ui/MainFrame.h"
 #include "core/ui/MessageBox.h"
 #include "core/ui/StartupDialogs.h"
@@ -74,6 +75,7 @@ bool CParvistoPApp::OnInit() {
   m_pDoc->SetWaitWindow(&m_waitWindow);
   m_prompter.RegisterDialog("CMessageBox", &CMessageBox::RunFromFields);
   RegisterStartupDialogs(m_prompter, *m_pDoc);
+  RegisterCallListDialogs(m_prompter);
 
   // The window exists, hidden, while the start-up runs, as the start-up may change it.
   auto* frame = new CMainFrame(*m_pDoc);

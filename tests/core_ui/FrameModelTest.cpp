@@ -37,8 +37,13 @@ TEST(CoreFrameModel, CommandsGreyedByState) {
     EXPECT_FALSE(IsCommandEnabled(doc, ID_UPDATE_PARENT_CACHE));
     EXPECT_TRUE(IsCommandEnabled(doc, ID_SELECT_STUDENTS));
     for (int id : {ID_CLEAR_SCREEN, ID_STOP_ALL_CALLS, ID_SEND_LETTER})
-      EXPECT_EQ(c.busy != 1, IsCommandEnabled(doc, id)) << id;
+      EXPECT_EQ(c.busy == 0, IsCommandEnabled(doc, id)) << id;
   }
+  // Send/Receive's own flag holds them too.
+  doc.m_bDocBusy = 0;
+  doc.m_bBusy = 1;
+  for (int id : {ID_CLEAR_SCREEN, ID_STOP_ALL_CALLS, ID_SEND_LETTER})
+    EXPECT_FALSE(IsCommandEnabled(doc, id)) << id;
 }
 
 TEST(CoreFrameModel, AdministratorMenuRule) {
