@@ -248,10 +248,8 @@ struct HttpConnection::Impl {
     Prepare(url, res, headers);
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    // The HTTP library sends a request again by itself when a kept connection dies
-    // before the reply; a POST may already have been taken (calls placed), so each POST
-    // goes on a connection of its own and its failure is reported, never repeated.
-    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, body ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT,
+                     body && settings.freshConnectionForPost ? 1L : 0L);
     if (body) {
       curl_easy_setopt(curl, CURLOPT_POST, 1L);
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
