@@ -492,6 +492,11 @@ void CParvistoPDoc::ConnectStartupServices() {
                              std::string());
   };
   h.RunPVUpdate3 = [this] { RunPVUpdate3(); };
+  h.AdvisePVOfWriteBackSetting = [this] { AdvisePVOfWriteBackSetting(); };
+  h.CheckForEmergencyContact = [this] { return CheckForEmergencyContact(); };
+  h.SetEmergencyContact = [this](const std::string& mobile, const std::string& email) {
+    return SetEmergencyContact(mobile, email);
+  };
   h.ValidateData = [this] { ValidateData(); };
   h.GetVersionXML = [this](const std::string& kind) { return GetVersionXML(kind); };
   h.AdvInstallOK = [this] { AdvInstallOK(); };
@@ -503,4 +508,6 @@ void CParvistoPDoc::ConnectStartupServices() {
   d.ReadLDetailRewriteINI = [this] { return ReadLDetailRewriteINI(); };
   d.CountSentCalls = [this] { return CountSentCalls(); };
   ConnectMisImportServices();
+  d.GetMotherTongue = [this] { return GetMotherTongue(); };
+  d.GetLanguageInfo = [this] { return GetLanguageInfo(); };
 }

@@ -237,17 +237,9 @@ class CParvistoPDoc : public CDocSettings {
 
   // ---- Server exchange (server/) ----
   // (section kept by the server exchange; its members are in the Server state below)
-  int UploadMotherTongue();
-  void AdvisePVOfWriteBackSetting();
-  int CheckForEmergencyContact();
-  int SetEmergencyContact(const std::string& mobile, const std::string& email);
-  int GetLanguageInfo();
-  int GetMotherTongue();
   int GetLastAbsent();
   int GetLastAbsentMSXML();
-  void OnGetCallWaitTime();
   void OnGetLastAbsentReport();
-  void OnViewEmergencyContact();
   // The object path of a web method: WsUrl and the method's name; "" for a number without
   // a method. The report methods set the display mode.
   std::string GetServerURL(unsigned number);
@@ -337,6 +329,39 @@ class CParvistoPDoc : public CDocSettings {
   int m_bPostOnFreshConnection = 0;
   // Stands for the system's automatic dial-up when set (tests make it fail).
   std::function<int()> m_fnAutoDial;
+
+  // ---- Home languages, language list, write-back reports, emergency contact, service
+  //      status and log upload (server/DocHomeLanguages.cpp, server/DocLanguageList.cpp,
+  //      server/DocWriteBackReports.cpp, server/DocEmergencyContact.cpp,
+  //      server/DocServiceStatus.cpp, server/DocLogUpload.cpp) ----
+  // Scope 1: the one pupil recIds[0] of the table shown; any other scope: the pupils of
+  // Temp2 (those listed, or all with a RecID). 0 sent, 1 nothing could be sent.
+  int UploadMotherTongue(const std::vector<std::string>& recIds, int scope);
+  // 1 when a reply was applied to Temp2, else 0.
+  int GetMotherTongue();
+  // The number of Language elements processed; Languages is replaced only by a reply
+  // that lists languages.
+  int GetLanguageInfo();
+  // 1 when nothing could be sent, else 0.
+  int AdvisePVOfWriteBackSetting();
+  // -1 no reply, 1 a reply was read, 2 an exception; 0 with XMLMode 1.
+  int AddWritebackInfo(const std::string& attMark, const std::string& dateExpected,
+                       const std::string& comment, const std::string& minsLate,
+                       const std::string& misId);
+  // 0 no reply, 1 a reply was read, 2 an exception.
+  int AddWritebackInfoMSXML(const std::string& attMark, const std::string& dateExpected,
+                            const std::string& comment, const std::string& minsLate,
+                            const std::string& misId);
+  // -1 failed, 0 no contact on file, 1 amended within 90 days, 2 longer ago.
+  int CheckForEmergencyContact();
+  // 0 sent (or both values empty, nothing sent), -1 failed.
+  int SetEmergencyContact(const std::string& mobile, const std::string& email);
+  void OnViewEmergencyContact();
+  // 1 when the wait and status were shown, else 0.
+  int GetServiceStatus();
+  void OnGetCallWaitTime();
+  // A file of the log folder, named without any folder: true when every piece was sent.
+  bool UploadLogFile(const std::string& fileName);
 
   // ---- Please-wait window, message box and numbered problems (core/DocWait.cpp,
   //      core/DocErrors.cpp) ----

@@ -43,7 +43,10 @@ std::string CleanString(std::string text, int mode) {
     return text;
   }
   // The service reads form values in the Windows code page, as the program always sent them.
-  const std::string bytes = pv::Utf8ToCp1252(text);
+  return PercentEncodeBytes(pv::Utf8ToCp1252(text));
+}
+
+std::string PercentEncodeBytes(const std::string& bytes) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(bytes.size() * 3);

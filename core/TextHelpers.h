@@ -10,6 +10,10 @@
 // "%", "&", "+", "=" or blank in the value reaches the service as it was typed.
 std::string CleanString(std::string text, int mode);
 
+// Bytes as a form value, each byte but A-Z a-z 0-9 "-" "_" "." "~" percent-encoded, with no
+// character conversion: the value reaches the service byte for byte.
+std::string PercentEncodeBytes(const std::string& bytes);
+
 // `value` cleaned for SQL (mode 0) and put between apostrophes: the one form in which
 // outside text enters a statement built as text.
 std::string QuoteSql(const std::string& value);

@@ -41,6 +41,8 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
       {ID_REFRESH_SCREEN, &CParvistoPDoc::OnRefreshScreen},
       {ID_VIEW_LOG_FILE, &CParvistoPDoc::OnViewLogFile},
       {ID_ONLINE_KNOWLEDGEBASE, &CParvistoPDoc::OnOnlineKnowledgebase},
+      {ID_VIEW_EMERGENCY_CONTACT, &CParvistoPDoc::OnViewEmergencyContact},
+      {ID_GET_CALL_WAIT_TIME, &CParvistoPDoc::OnGetCallWaitTime},
       {ID_HELP_TOPICS, &CParvistoPDoc::OnHelpTopics},
       {ID_SEARCH_PHONE_NUMBER, &CParvistoPDoc::OnSearchPhoneNumber},
       {ID_IMPORT_BLOCKED_NUMBERS, &CParvistoPDoc::OnImportBlockedNumbers},

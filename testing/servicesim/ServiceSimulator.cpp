@@ -416,6 +416,8 @@ void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& r
     res.set_content(RequestsListing(), "text/plain");
   } else if (command == "calls") {
     res.set_content(state_.CallsListing(), "text/plain");
+  } else if (command == "log_upload") {
+    res.set_content(state_.LogUpload(form.Get("name")), "application/octet-stream");
   } else if (command == "clear_requests") {
     std::lock_guard<std::mutex> lock(mutex_);
     recorded_.clear();

@@ -69,14 +69,14 @@ void SimState::SetDefaults() {
   values_ = {{"school_id", "0"},      {"admin_password", ""},       {"buildref", "4.104"},
              {"service_mins", "0"},   {"service_status", "Normal"}, {"writeback_rows", "1"},
              {"today", ""},           {"contact_mobile", ""},       {"contact_email", ""},
-             {"contact_amended", ""}, {"login_reply_form", "r"}};
+             {"contact_amended", ""}, {"login_reply_form", "r"},    {"writeback_code", "0"},
+             {"contact_code", "0"},   {"log_fail_piece", ""}};
   calls_.clear();
   nextCallId_ = 5001;
   adminFailures_ = 0;
   users_.clear();
   results_.clear();
   absent_.clear();
-  languages_.clear();
   applications_.clear();
   schoolDetails_ = {{"school_name", "Demo Primary School"},
                     {"IVR_school_name", "Demo Primary School"},
@@ -97,7 +97,7 @@ void SimState::SetDefaults() {
                     {"timezone", "0"},
                     {"countrycode", "44"},
                     {"stateid", "0"}};
-  motherTongue_.clear();
+  school_ = SchoolRequestState();
   overrides_.clear();
 }
 
@@ -138,7 +138,13 @@ void SimState::AddAbsent(const std::string& recId, const std::string& lastAbsent
 
 void SimState::AddLanguage(const Fields& fields) {
   std::lock_guard<std::mutex> lock(mutex_);
-  languages_.push_back(fields);
+  school_.languages.push_back(fields);
+}
+
+std::string SimState::LogUpload(const std::string& fileName) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = school_.logUploads.find(fileName);
+  return it == school_.logUploads.end() ? std::string() : it->second;
 }
 
 void SimState::AddApplication(const Fields& fields) {
@@ -201,6 +207,9 @@ SimState::Reply SimState::HandleLocked(const std::string& method, const FormBody
   }
   int number = MethodTable::NumberOf(method);
   if (number < 0) return Reply{404, "Unknown web method"};
+  Reply schoolReply;
+  if (HandleSchoolRequest(number, form, school_, values_, &schoolReply.status, &schoolReply.body))
+    return schoolReply;
   ReplyWriter w;
   switch (number) {
     case 0:
@@ -244,55 +253,9 @@ SimState::Reply SimState::HandleLocked(const std::string& method, const FormBody
                     {{"last_absent", a->second.first}, {"date_expected", a->second.second}});
       return Reply{200, w.Records()};
     }
-    case 23: {
-      if (languages_.empty()) {
-        const char* defaults[][3] = {
-            {"1", "English", "en"}, {"2", "Polish", "pl"}, {"3", "Urdu", "ur"}};
-        for (auto& d : defaults)
-          w.AddRecord("Language", {{"language_ID", d[0]},
-                                   {"description", d[1]},
-                                   {"schoolID", values_["school_id"]},
-                                   {"FirstLangCode", d[2]}});
-      }
-      for (const auto& l : languages_) w.AddRecord("Language", l);
-      return Reply{200, w.Records()};
-    }
-    case 24:
     case 36: return Reply{200, ReplyWriter::Code("1")};
-    case 37: {
-      RowsetReader reader;
-      if (!reader.Parse(form.Get("xmlMsg"))) return Reply{500, "Unreadable xmlMsg"};
-      for (const auto& row : reader.Rows()) {
-        std::string recId = RowsetReader::Value(row, "RecID");
-        std::string lang =
-            RowsetReader::Value(row, "Language", RowsetReader::Value(row, "MotherTongue"));
-        if (!recId.empty()) motherTongue_[recId] = lang;
-      }
-      return Reply{200, ReplyWriter::Code("0")};
-    }
-    case 38:
-      for (const auto& m : motherTongue_)
-        w.AddRecord("Language", {{"languageID", m.second}, {"student_id", m.first}});
-      return Reply{200, w.Records()};
-    case 44:
-      w.AddRecord("Status",
-                  {{"Mins", values_["service_mins"]}, {"SystemStatus", values_["service_status"]}});
-      return Reply{200, w.Records()};
-    case 45:
-      if (!values_["contact_amended"].empty() || !values_["contact_mobile"].empty() ||
-          !values_["contact_email"].empty())
-        w.AddRecord("Contact", {{"MobileNo", values_["contact_mobile"]},
-                                {"EmailAddr", values_["contact_email"]},
-                                {"LastAmended", values_["contact_amended"]}});
-      return Reply{200, w.Records()};
-    case 46:
-      values_["contact_mobile"] = form.Get("Mobile");
-      values_["contact_email"] = form.Get("Email");
-      values_["contact_amended"] = NowDate() + "T" + NowTime();
-      return Reply{200, ReplyWriter::Code("0")};
     case 60: return AdminLogin(form);
     case 61: return UserLogin(form);
-    case 62: return Reply{200, ReplyWriter::Code(values_["writeback_rows"])};
     default: return Reply{200, ReplyWriter::Code("0")};
   }
 }

@@ -7,6 +7,7 @@
 
 #include "testing/servicesim/FormBody.h"
 #include "testing/servicesim/RowsetReader.h"
+#include "testing/servicesim/SchoolRequests.h"
 
 namespace pv::sim {
 
@@ -25,8 +26,9 @@ class SimState {
   Reply Handle(const std::string& method, const FormBody& form);
 
   // Settings of the school and of the replies: school_id, admin_password, buildref,
-  // service_mins, service_status, writeback_rows, next_call_id, today (YYYY-MM-DD),
-  // contact_mobile, contact_email, contact_amended, login_reply_form (the form of the
+  // service_mins, service_status, writeback_rows, writeback_code, next_call_id, today
+  // (YYYY-MM-DD), contact_mobile, contact_email, contact_amended, contact_code (a code, or
+  // "none" for a reply without one), log_fail_piece, login_reply_form (the form of the
   // log-in checks' replies: r, string, int or bare, see ReplyWriter::LoginCode). False
   // for an unknown key or form.
   bool SetValue(const std::string& key, const std::string& value);
@@ -47,6 +49,9 @@ class SimState {
   void SetOverride(const std::string& method, int status, const std::string& body, bool process);
   void ClearOverride(const std::string& method);
   void Reset();
+
+  // The pieces of one log file that LogUpload received, joined ("" when none came).
+  std::string LogUpload(const std::string& fileName) const;
 
   // One line per received call: call_ID, ClientRecID, method, school, date, stopped, RecID,
   // receipts.
@@ -100,10 +105,9 @@ class SimState {
   int adminFailures_ = 0;
   std::vector<std::pair<int, Fields>> results_;
   std::map<std::string, std::pair<std::string, std::string>> absent_;
-  std::vector<Fields> languages_;
   std::vector<Fields> applications_;
   Fields schoolDetails_;
-  std::map<std::string, std::string> motherTongue_;
+  SchoolRequestState school_;
   std::map<std::string, Override> overrides_;
   unsigned hashCount_ = 0;
 };

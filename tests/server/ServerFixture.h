@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/ParvistoPDoc.h"
 #include "platform/Opener.h"
@@ -68,6 +69,13 @@ class ServerFixture : public ::testing::Test {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+  }
+  // The requests the simulator received for one web method, in order.
+  std::vector<SimProcess::Request> SentTo(const std::string& method) {
+    std::vector<SimProcess::Request> out;
+    for (const auto& r : sim->Requests())
+      if (r.method == method) out.push_back(r);
+    return out;
   }
   int ProblemDialogs() {
     int n = 0;
