@@ -16,6 +16,7 @@ class HomeLanguagesTest : public ServerFixture {
     StartSim();
   }
   void TearDown() override {
+    Doc().SetWaitWindow(nullptr);
     Doc().CloseDatabase();
     ServerFixture::TearDown();
   }

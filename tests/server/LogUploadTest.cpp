@@ -26,6 +26,12 @@ class LogUploadTest : public ServerFixture {
     StartSim();
     Doc().ShowWait("Uploading log files");
   }
+  // The window goes before the document that points at it.
+  void TearDown() override {
+    Doc().CloseWait();
+    Doc().SetWaitWindow(nullptr);
+    ServerFixture::TearDown();
+  }
   void WriteLogFile(const std::string& name, const std::string& bytes) {
     std::ofstream out(f.Prog("Logs/" + name), std::ios::binary);
     out << bytes;

@@ -33,6 +33,7 @@ class SchoolReportsTest : public ServerFixture {
     StartSim();
   }
   void TearDown() override {
+    Doc().SetWaitWindow(nullptr);
     pv::SetClock(nullptr);
     ServerFixture::TearDown();
   }
