@@ -248,8 +248,11 @@ struct HttpConnection::Impl {
     Prepare(url, res, headers);
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT,
-                     body && settings.freshConnectionForPost ? 1L : 0L);
+    const bool fresh = body && settings.freshConnectionForPost;
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, fresh ? 1L : 0L);
+    // Nothing reuses such a connection, so it is closed at once rather than left open
+    // for the server to wait on.
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, fresh ? 1L : 0L);
     if (body) {
       curl_easy_setopt(curl, CURLOPT_POST, 1L);
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());

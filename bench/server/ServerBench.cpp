@@ -34,7 +34,8 @@ size_t Discard(char*, size_t size, size_t count, void* sink) {
 }
 
 // The floor: one easy handle, one connection, nothing of the program's own.
-int BareLoop(const std::string& url, const std::string& user, const std::string& password) {
+int BareLoop(const std::string& url, const std::string& user, const std::string& password,
+             bool freshConnections) {
   CURL* curl = curl_easy_init();
   std::string sink;
   curl_slist* headers =
@@ -48,6 +49,8 @@ int BareLoop(const std::string& url, const std::string& user, const std::string&
   curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
   curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
   curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+  curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, freshConnections ? 1L : 0L);
+  curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, freshConnections ? 1L : 0L);
   int ok = 0;
   for (int i = 0; i < kRequests; ++i) {
     long status = 0;
@@ -85,8 +88,8 @@ int main() {
 
   // Rounds in turn, best round of each kept: the machine's other work then weighs on
   // all three alike.
-  double first = 0, second = 0, bare = 0;
-  int okFirst = 0, okSecond = 0, okBare = 0;
+  double first = 0, second = 0, bare = 0, fresh = 0;
+  int okFirst = 0, okSecond = 0, okBare = 0, okFresh = 0;
   const std::string url = sim.BaseUrl() + path;
   for (int round = 0; round < kRounds; ++round) {
     auto start = Clock::now();
@@ -102,8 +105,12 @@ int main() {
     second = std::max(second, PerSecond(start, kRequests));
 
     start = Clock::now();
-    okBare = BareLoop(url, options.user, options.password);
+    okBare = BareLoop(url, options.user, options.password, false);
     bare = std::max(bare, PerSecond(start, kRequests));
+
+    start = Clock::now();
+    okFresh = BareLoop(url, options.user, options.password, true);
+    fresh = std::max(fresh, PerSecond(start, kRequests));
   }
   doc.DeleteInternetSession();
   std::printf("%d rounds of %d requests, best round of each\n", kRounds, kRequests);
@@ -113,5 +120,12 @@ int main() {
               okSecond, kRequests, second, bare > 0 ? 100 * second / bare : 0);
   std::printf("bare libcurl loop, one connection:    %4d/%d ok, %8.1f requests/s  (anchor)\n",
               okBare, kRequests, bare);
+  // The transports put each POST on a connection of its own, so that a reply lost on a
+  // kept connection is never sent again by the library; this loop pays the same.
+  std::printf("bare loop, a fresh connection a POST: %4d/%d ok, %8.1f requests/s  %4.0f%%\n",
+              okFresh, kRequests, fresh, bare > 0 ? 100 * fresh / bare : 0);
+  if (fresh > 0)
+    std::printf("transports against the fresh-connection loop: %.0f%% and %.0f%%\n",
+                100 * first / fresh, 100 * second / fresh);
   return 0;
 }
