@@ -1,5 +1,8 @@
 #include "core/BackupDlg.h"
 
+#include <map>
+#include "platform/ProfileStore.h"
+
 #include "core/ParvistoPDoc.h"
 #include "core/SettingsPaths.h"
 #include "platform/OdbcInstaller.h"
@@ -112,6 +115,44 @@ int CBackupDlg::CompactDatabase(CParvistoPDoc* doc) {
   d.OpenDateTable(d.DSNNAME);
   d.OpenADOConnection(d.DSNNAME);
   return result;
+}
+
+void CBackupDlg::OnBrowseDatabase() {
+  if (m_pDoc == nullptr) return;
+  std::string path = m_strDatabasePath.empty() ? std::string("*.mdb") : m_strDatabasePath;
+  if (!m_pDoc->Prompter().ChooseFile(
+          "", "Microsoft Access File (*.mdb)|*.mdb|All files (*.*)|*.*||", false, path))
+    return;
+  m_strDatabasePath = path;
+  pv::WriteProfileString("Settings", "MdbPath", path);
+}
+
+void CBackupDlg::OnBrowseBackupFolder() {
+  if (m_pDoc == nullptr) return;
+  std::string folder = m_strBackupFolder;
+  if (!m_pDoc->Prompter().ChooseFolder("Pick a Directory", folder)) return;
+  m_strBackupFolder = folder;
+  pv::WriteProfileString("Settings", "MdbPathBackup", folder);
+}
+
+int CBackupDlg::DoModal() {
+  if (m_pDoc == nullptr) return IDCANCEL;
+  OnInitDialog();
+  for (;;) {
+    std::map<std::string, std::string> fields = {{"DatabasePath", m_strDatabasePath},
+                                                 {"BackupFolder", m_strBackupFolder}};
+    const int result = m_pDoc->Prompter().RunDialog("BackupDlg", fields);
+    m_strDatabasePath = fields["DatabasePath"];
+    m_strBackupFolder = fields["BackupFolder"];
+    if (result == kCompactButton)
+      OnCompact();
+    else if (result == kBrowseDatabaseButton)
+      OnBrowseDatabase();
+    else if (result == kBrowseBackupButton)
+      OnBrowseBackupFolder();
+    else
+      return result == IDOK ? IDOK : IDCANCEL;
+  }
 }
 
 void CBackupDlg::OnCompact() {

@@ -27,6 +27,16 @@ class CBackupDlg {
   std::string GetDatabasePath() const;
   // The Compact button.
   void OnCompact();
+  // The two Browse buttons: a chosen file or folder becomes the text and is kept in the
+  // profile (Settings\MdbPath, Settings\MdbPathBackup).
+  void OnBrowseDatabase();
+  void OnBrowseBackupFolder();
+  // Runs the dialog: its buttons act and it comes back until OK or Cancel; returns
+  // IDOK or IDCANCEL with the texts as they were left.
+  int DoModal();
+
+  // The dialog's own buttons, as RunDialog reports them.
+  enum { kCompactButton = 1011, kBrowseDatabaseButton = 1153, kBrowseBackupButton = 1245 };
 
   static std::string BackupPathFor(const std::string& databasePath);
 

@@ -3,17 +3,17 @@
 #include <filesystem>
 #include <map>
 
+#include "core/BackupDlg.h"
 #include "core/ParvistoPDoc.h"
 #include "core/SettingsPaths.h"
 #include "platform/PathMap.h"
 #include "platform/Prompter.h"
 
 void CParvistoPDoc::OnCompactDatabase() {
-  std::map<std::string, std::string> fields = {{"DatabasePath", MdbPath},
-                                               {"BackupFolder", MdbBackupPath}};
-  if (Prompter().RunDialog("BackupDlg", fields) != IDOK) return;
-  std::string database = fields["DatabasePath"];
-  std::string folder = fields["BackupFolder"];
+  CBackupDlg dialog(this);
+  if (dialog.DoModal() != IDOK) return;
+  std::string database = dialog.m_strDatabasePath;
+  std::string folder = dialog.m_strBackupFolder;
   std::error_code ec;
   if (!folder.empty() && !std::filesystem::exists(pv::MapPath(folder), ec)) {
     if (MessageBox("Backup folder doesn't exist - do you wish to create?", "Error", MB_YESNO) ==

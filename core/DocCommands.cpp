@@ -1,6 +1,7 @@
 // The document's own small command handlers: help and support pages, the log viewer, the
 // number-trace page and refreshing the call list.
 #include "core/ParvistoPDoc.h"
+#include "platform/PathMap.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
 
@@ -33,7 +34,9 @@ std::string CParvistoPDoc::NumberTraceURL() const {
 void CParvistoPDoc::OnSearchPhoneNumber() { Opener().Open(NumberTraceURL()); }
 
 void CParvistoPDoc::OnViewLogFile() {
-  std::string path = LogFilePath;
+  // The chooser starts in the day log's folder as this computer reaches it.
+  std::string path = pv::MapPath(LogFilePath);
+  if (!path.empty() && path.back() != '/') path += '/';
   if (Prompter().ChooseFile("Open", "Log Files (*.txt)|*.txt|All files (*.*)|*.*||", false, path))
     Opener().Open(path);
 }

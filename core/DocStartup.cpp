@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "platform/OdbcInstaller.h"
 #include "core/ParvistoPDoc.h"
 #include "core/MainFrameModel.h"
 #include "core/VersionNumber.h"
@@ -474,12 +475,32 @@ int CParvistoPDoc::OnOpenDocument(const std::string& pathName) {
   return StartupRun(*this, true, pathName).Run();
 }
 
+void CParvistoPDoc::LogODBCPaths() {
+  // The database file of a data source: "DBQ" as the Access driver names it, "Database"
+  // as the driver of this platform does.
+  auto file = [](const std::string& dsn) {
+    const std::string dbq = OdbcInstaller::ReadDataSourceValue(dsn, "DBQ");
+    return dbq.empty() ? OdbcInstaller::ReadDataSourcePath(dsn) : dbq;
+  };
+  WriteLog("Path to PV_DATA_P.mdb : " + file("PV_DATA_P"));
+  if (InterfaceType == 2) {
+    if (AttendType == 1)
+      WriteLog("CMIS Servername : " + OdbcInstaller::ReadDataSourceValue("PV_CMIS", "Server"));
+    else
+      WriteLog("CMIS database path : " + file("PV_CMIS"));
+  }
+  if (InterfaceType == 3)
+    WriteLog("Path to Phoenix Gold : " +
+             OdbcInstaller::ReadDataSourceValue("PV_GOLD", "DataFilePath"));
+}
+
 void CParvistoPDoc::ConnectStartupServices() {
   CStartupHooks& h = m_StartupHooks;
   h.InstallSIMSBridgeDLL = [this] { InstallSIMSBridgeDLL(); };
   h.CheckMFCRuntime = [this] { return CheckMFCRuntime(); };
   h.CheckForUpdates = [this] { return CheckForUpdates(); };
   h.LogDotNetVersions = [this] { return LogDotNetVersions(); };
+  h.LogODBCPaths = [this] { LogODBCPaths(); };
   h.CheckG2LinkVersion = [this] { return CheckG2LinkVersion(); };
   h.CheckSIMSBridgeVersion = [this] { return CheckSIMSBridgeVersion(); };
   h.UpdateSIMSBridge = [this](int question) { return UpdateSIMSBridge(question); };

@@ -1,5 +1,8 @@
 #include "core/MainFrameModel.h"
 
+#include "core/MyCommandLineInfo.h"
+#include "core/ReportWizardTable.h"
+
 #include <cctype>
 
 #include "core/ParvistoPDoc.h"
@@ -112,11 +115,22 @@ bool ShouldRemoveAdministratorMenu(CParvistoPDoc& doc) {
   return doc.m_strUserName != "admin";
 }
 
+std::string AboutBoxText(int interfaceType) {
+  return AboutInterfaceLine(interfaceType) + "\nParvisto\nBuild ref : 4.104";
+}
+
 int CurrentReportDisplayMode(bool tableInError, int countResponses) {
   if (tableInError) return kModeAbsenceReport;
   if (countResponses == 11) return kModePersistentReport;
   if (countResponses != 0) return kModePhoneCheck;
   return kModeAbsenceReport;
+}
+
+std::pair<bool, int> ProbeCurrentReport(CParvistoPDoc& doc) {
+  CReportWizardTable& table = doc.GetReportWizardTable();
+  if (FAILED(table.m_hr)) return {true, 0};
+  table.MoveFirst();  // clears the record first: no row reads 0
+  return {false, table.m_bEOF ? 0 : static_cast<int>(table.CountResponses)};
 }
 
 int DisplayModeForViewIndex(int index, bool tableInError, int countResponses) {

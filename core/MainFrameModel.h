@@ -119,6 +119,11 @@ bool ShouldRemoveAdministratorMenu(CParvistoPDoc& doc);
 // The display mode of the "Current Report" choice: the ReportWizard table's last result
 // and the CountResponses of its first row (0 when it has none).
 int CurrentReportDisplayMode(bool tableInError, int countResponses);
+// The whole text of the About box: the interface line (AboutInterfaceLine) and the build.
+std::string AboutBoxText(int interfaceType);
+// What the Current Report choice reads: whether the ReportWizard table object's last
+// result is an error, and the CountResponses of its first row (0 without rows).
+std::pair<bool, int> ProbeCurrentReport(CParvistoPDoc& doc);
 // The display mode of an entry of the view-mode list; any index past 1 is the current
 // report.
 int DisplayModeForViewIndex(int index, bool tableInError, int countResponses);

@@ -33,9 +33,39 @@ pv::CScriptedPrompter& SilentPrompter() {
 
 pv::IPrompter& CParvistoPDoc::Prompter() { return m_pPrompter ? *m_pPrompter : SilentPrompter(); }
 
+namespace {
+// What cannot be opened (no program to open it on this computer, or a target that is
+// refused) is said on screen and in the day log, rather than nothing happening.
+class CReportingOpener : public pv::IOpener {
+ public:
+  CReportingOpener(CParvistoPDoc& doc, pv::IOpener* const& inner, pv::IOpener& fallback)
+      : m_doc(doc), m_inner(inner), m_fallback(fallback) {}
+  bool Open(const std::string& target) override {
+    if ((m_inner ? *m_inner : m_fallback).Open(target)) return true;
+    // Pages carry the session key in their query: the log and the message show the
+    // address without it.
+    const std::string shown = target.substr(0, target.find('?'));
+    m_doc.WriteLog("Unable to open " + shown);
+    m_doc.MessageBox("Parvisto could not open:\n" + shown +
+                         "\n\nNo program on this computer could open it. Please ask your IT "
+                         "administrator to install a web browser and the desktop's opener "
+                         "(xdg-utils).",
+                     "Parvisto", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+
+ private:
+  CParvistoPDoc& m_doc;
+  pv::IOpener* const& m_inner;  // the document's opener, when one was set
+  pv::IOpener& m_fallback;
+};
+}  // namespace
+
 pv::IOpener& CParvistoPDoc::Opener() {
   static pv::COpener real;
-  return m_pOpener ? *m_pOpener : real;
+  if (!m_pOpenerReport)
+    m_pOpenerReport = std::make_unique<CReportingOpener>(*this, m_pOpener, real);
+  return *m_pOpenerReport;
 }
 
 pv::IProcessRunner& CParvistoPDoc::ProcessRunner() {

@@ -86,6 +86,13 @@ class CParvistoPDoc : public CDocSettings {
   // Closes the database and ends the program: the main window closes once the running
   // command has returned. Closing the main window runs it when nothing else has.
   void OnCloseDocument();
+  // Stands for a text that is always empty, whatever the path.
+  std::string GetEmptyText(const std::string& path) const {
+    (void)path;
+    return std::string();
+  }
+  // Logs where the data sources of the local database and of the MIS point.
+  void LogODBCPaths();
   bool IsDocumentClosed() const { return m_bDocumentClosed; }
   void CloseDatabase();
   void AddView(IDocView* view) { m_Views.push_back(view); }
@@ -719,6 +726,7 @@ class CParvistoPDoc : public CDocSettings {
  private:
   pv::IPrompter* m_pPrompter = nullptr;
   pv::IOpener* m_pOpener = nullptr;
+  std::unique_ptr<pv::IOpener> m_pOpenerReport;
   pv::IProcessRunner* m_pProcessRunner = nullptr;
   pv::IMachineFacts* m_pMachineFacts = nullptr;
   std::vector<IDocView*> m_Views;

@@ -1,5 +1,6 @@
 #include "core/TableObject.h"
 
+#include "core/TextHelpers.h"
 #include <strings.h>
 
 #include <cstdlib>
@@ -369,7 +370,8 @@ void CTableObject::FillRecord(const Row& row) {
     status_[i] = DBSTATUS_S_OK;
     switch (f.type) {
       case FieldType::Text: {
-        size_t n = raw.size() < f.width - 1 ? raw.size() : f.width - 1;
+        // Never half a character: the field ends before a character that does not fit.
+        const size_t n = Utf8FitLength(raw, f.width - 1);
         std::memcpy(value, raw.data(), n);
         length_[i] = static_cast<uint32_t>(raw.size());
         if (n < raw.size()) status_[i] = DBSTATUS_S_TRUNCATED;
@@ -447,7 +449,7 @@ bool CTableObject::SetText(const std::string& name, const std::string& text) {
   if (i < 0 || fields_[i].type != FieldType::Text) return false;
   const FieldDef& f = fields_[i];
   char* field = TextField(static_cast<size_t>(i));
-  size_t n = text.size() < f.width - 1 ? text.size() : f.width - 1;
+  const size_t n = Utf8FitLength(text, f.width - 1);
   std::memset(field, 0, f.width);
   std::memcpy(field, text.data(), n);
   status_[i] = DBSTATUS_S_OK;

@@ -95,8 +95,13 @@ std::string CutToBytes(const std::string& text, size_t bytes, bool* cut) {
     if (cut) *cut = false;
     return text;
   }
+  if (cut) *cut = true;
+  return text.substr(0, Utf8FitLength(text, bytes));
+}
+
+size_t Utf8FitLength(std::string_view text, size_t bytes) {
+  if (text.size() <= bytes) return text.size();
   size_t end = bytes;
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  if (cut) *cut = true;
-  return text.substr(0, end);
+  return end;
 }

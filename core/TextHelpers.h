@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Prepares outside text for the two places where it is built into other text.
 // Mode 0: a value that will stand between quotes in an SQL statement: "*", "?", "<", ">"
@@ -29,3 +30,5 @@ std::string CutToCharacters(const std::string& text, size_t width, bool* cut = n
 // The longest start of a UTF-8 text that fits `bytes` bytes without splitting a
 // character; *cut (when given) tells whether any were left off.
 std::string CutToBytes(const std::string& text, size_t bytes, bool* cut = nullptr);
+// The length of that start.
+size_t Utf8FitLength(std::string_view text, size_t bytes);

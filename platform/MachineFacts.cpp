@@ -60,7 +60,11 @@ int CMachineFacts::LocaleIdFromName(const std::string& name) {
   };
   for (const Entry& entry : entries)
     if (name.compare(0, 5, entry.prefix) == 0) return entry.id;
-  return 2057;
+  // A machine without a locale of its own ("C", "POSIX") counts as British English, the
+  // program's home; any other locale is one the program does not know.
+  const std::string base = name.substr(0, name.find('.'));
+  if (base.empty() || base == "C" || base == "POSIX") return 2057;
+  return 0;
 }
 
 int CMachineFacts::LocaleId() {

@@ -53,8 +53,12 @@ bool WriteDataSource(const std::string& dsn, const std::string& databaseFile, st
 }
 
 std::string ReadDataSourcePath(const std::string& dsn) {
+  return ReadDataSourceValue(dsn, "Database");
+}
+
+std::string ReadDataSourceValue(const std::string& dsn, const std::string& key) {
   char buf[1024] = {0};
-  int n = SQLGetPrivateProfileString(dsn.c_str(), "Database", "", buf, sizeof buf, "odbc.ini");
+  int n = SQLGetPrivateProfileString(dsn.c_str(), key.c_str(), "", buf, sizeof buf, "odbc.ini");
   if (n <= 0) return std::string();
   return std::string(buf, static_cast<size_t>(n));
 }

@@ -15,4 +15,7 @@ bool WriteDataSource(const std::string& dsn, const std::string& databaseFile, st
 // The database file a data source names, or "" when the data source is unknown.
 std::string ReadDataSourcePath(const std::string& dsn);
 
+// One value of a data source's entry ("" when the data source or the value is missing).
+std::string ReadDataSourceValue(const std::string& dsn, const std::string& key);
+
 }  // namespace OdbcInstaller

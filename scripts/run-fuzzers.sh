@@ -31,7 +31,7 @@ for t in "${targets[@]}"; do
     echo "fuzz_$t is not built in this tree; skipped"
   fi
 done
-cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${build[@]}"
+cmake --build "$BUILD_DIR" -j"${BUILD_JOBS:-$(nproc)}" --target "${build[@]}"
 built=$(date +%s)
 echo "fuzz build took $((built - start)) s"
 
@@ -47,7 +47,7 @@ run_one() {
     "$BUILD_DIR/corpus/$t" "tests/fuzz/corpus/$t" >"$BUILD_DIR/logs/$t.log" 2>&1 || rc=$?
   echo "$rc" >"$BUILD_DIR/logs/$t.rc"
 }
-jobs_max=$(nproc)
+jobs_max=${BUILD_JOBS:-$(nproc)}
 for exe in "${build[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do wait -n || true; done
   run_one "${exe#fuzz_}" &

@@ -18,7 +18,7 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-Og -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-Og -g1" \
   -DPV_SANITIZE=ON -DPV_BUILD_GUI=OFF -DCMAKE_CXX_FLAGS="-Wno-maybe-uninitialized -D_GLIBCXX_ASSERTIONS" \
   "$@" >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+cmake --build "$BUILD_DIR" -j"${BUILD_JOBS:-$(nproc)}"
 built=$(date +%s)
 echo "sanitizer build took $((built - start)) s"
 
@@ -28,6 +28,6 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:detect_
 export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 status=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" || status=$?
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j"${BUILD_JOBS:-$(nproc)}" || status=$?
 echo "sanitizer tests took $(($(date +%s) - built)) s (stage $(($(date +%s) - start)) s)"
 exit $status

@@ -5,4 +5,4 @@ set -e
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
 sh scripts/build.sh
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"
+ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"${BUILD_JOBS:-$(nproc)}"

@@ -61,7 +61,9 @@ CLogin::CLogin(wxWindow* parent, CParvistoPDoc& doc,
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(new wxButton(this, kProxySettingsId, "Proxy Settings"), 0, wxRIGHT, 20);
   buttons->AddStretchSpacer();
-  buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 6);
+  auto* ok = new wxButton(this, wxID_OK, "OK");
+  ok->SetDefault();  // Return is OK
+  buttons->Add(ok, 0, wxRIGHT, 6);
   buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
 
   auto* all = new wxBoxSizer(wxVERTICAL);

@@ -166,7 +166,7 @@ void CMainFrame::OnViewModeChosen(wxCommandEvent& event) { SelectViewMode(event.
 
 void CMainFrame::SelectViewMode(int index) {
   std::pair<bool, int> report{true, 0};
-  if (index >= 2 && m_reportProbe) report = m_reportProbe();
+  if (index >= 2) report = m_reportProbe ? m_reportProbe() : ProbeCurrentReport(m_doc);
   m_doc.m_nDisplayMode = DisplayModeForViewIndex(index, report.first, report.second);
   m_doc.RefreshViews();
 }
@@ -215,8 +215,12 @@ void CMainFrame::IdlePass() {
   SetPaneText(1, SchoolNamePaneText(m_doc));
   SetPaneText(2, ReadyToCallPaneText(m_doc.m_nReadyToCall));
   SetPaneText(3, CountPaneText(m_doc.m_nListedPupils));
+  // The window is hidden while the start-up reads the settings and logs in: who may
+  // see the Administrator menu is only known once it is shown. Only that menu goes,
+  // never whatever stands at its place after it.
   wxMenuBar* bar = GetMenuBar();
-  if (bar && static_cast<int>(bar->GetMenuCount()) > kAdministratorMenuPosition &&
+  if (bar && IsShown() && static_cast<int>(bar->GetMenuCount()) > kAdministratorMenuPosition &&
+      bar->GetMenuLabelText(kAdministratorMenuPosition) == "Administrator" &&
       ShouldRemoveAdministratorMenu(m_doc))
     delete bar->Remove(kAdministratorMenuPosition);
 }

@@ -7,7 +7,10 @@
 #include <wx/menu.h>
 
 #include "calllist/ui/CallListDialogs.h"
+#include "core/MainFrameModel.h"
 #include "core/ui/MainFrame.h"
+#include "platform/ProfileStore.h"
+#include "platform/Prompter.h"
 #include "core/ui/MessageBox.h"
 #include "core/ui/StartupDialogs.h"
 
@@ -62,6 +65,10 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
     frame.SetCommandHandler(c.id, [doc, command] { (doc->*command)(); });
   }
   frame.SetCommandHandler(ID_APP_EXIT, [&frame] { frame.Close(); });
+  frame.SetCommandHandler(ID_APP_ABOUT, [doc] {
+    doc->MessageBox(AboutBoxText(pv::GetProfileInt("Settings", "InterfaceType", 0)),
+                    "About Parvisto", MB_OK | MB_ICONINFORMATION);
+  });
 }
 
 bool CParvistoPApp::OnInit() {

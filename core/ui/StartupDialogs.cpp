@@ -9,6 +9,7 @@
 #include "config/ui/ChangePasswordPage.h"
 #include "config/ui/LoginDlg.h"
 #include "config/ui/ProxySettingsDlg.h"
+#include "core/BackupDlg.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Prompter.h"
 
@@ -25,6 +26,7 @@ struct PlainForm {
   const char* name;
   const char* title;
   std::vector<CFieldsDlg::FieldSpec> specs;
+  std::vector<CFieldsDlg::ButtonSpec> buttons = {};
 };
 
 const std::vector<PlainForm>& PlainForms() {
@@ -47,7 +49,13 @@ const std::vector<PlainForm>& PlainForms() {
         {"DialCode", "Dialling code"}}},
       {"CNoSoundDialog", "No sound card", {{"DontWarnNoSound", "Do not warn me again", true}}},
       {"CEmergencyDlg", "School emergency contact", {{"Mobile", "Mobile"}, {"Email", "Email"}}},
-      {"BackupDlg", "Backup", {{"DatabasePath", "Database"}, {"BackupFolder", "Backup folder"}}},
+      {"BackupDlg",
+       "Compact database",
+       {{"DatabasePath", "Path to Parvisto.mdb file"},
+        {"BackupFolder", "Path to backup directory"}},
+       {{CBackupDlg::kCompactButton, "Compact"},
+        {CBackupDlg::kBrowseDatabaseButton, "Browse database..."},
+        {CBackupDlg::kBrowseBackupButton, "Browse backup folder..."}}},
   };
   return forms;
 }
@@ -55,7 +63,8 @@ const std::vector<PlainForm>& PlainForms() {
 }  // namespace
 
 CFieldsDlg::CFieldsDlg(wxWindow* parent, const std::string& title, std::vector<FieldSpec> specs,
-                       const std::map<std::string, std::string>& fields)
+                       const std::map<std::string, std::string>& fields,
+                       const std::vector<ButtonSpec>& own)
     : wxDialog(parent, wxID_ANY, Wx(title)), m_specs(std::move(specs)) {
   auto* grid = new wxFlexGridSizer(2, 6, 8);
   for (const FieldSpec& spec : m_specs) {
@@ -74,8 +83,16 @@ CFieldsDlg::CFieldsDlg(wxWindow* parent, const std::string& title, std::vector<F
     }
   }
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  for (const ButtonSpec& spec : own) {
+    auto* button = new wxButton(this, wxID_ANY, Wx(spec.label));
+    const int id = spec.id;
+    button->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { EndModal(id); });
+    buttons->Add(button, 0, wxRIGHT, 6);
+  }
   buttons->AddStretchSpacer();
-  buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 6);
+  auto* ok = new wxButton(this, wxID_OK, "OK");
+  ok->SetDefault();  // Return is OK
+  buttons->Add(ok, 0, wxRIGHT, 6);
   buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
   auto* all = new wxBoxSizer(wxVERTICAL);
   all->Add(grid, 0, wxEXPAND | wxALL, 10);
@@ -94,11 +111,15 @@ void CFieldsDlg::ReadFields(std::map<std::string, std::string>& fields) const {
 }
 
 int CFieldsDlg::Run(wxWindow* parent, const std::string& title, const std::vector<FieldSpec>& specs,
-                    std::map<std::string, std::string>& fields) {
-  CFieldsDlg dialog(parent, title, specs, fields);
-  if (dialog.ShowModal() != wxID_OK) return IDCANCEL;
+                    std::map<std::string, std::string>& fields,
+                    const std::vector<ButtonSpec>& buttons) {
+  CFieldsDlg dialog(parent, title, specs, fields, buttons);
+  const int result = dialog.ShowModal();
+  bool own = false;
+  for (const ButtonSpec& spec : buttons) own = own || spec.id == result;
+  if (result != wxID_OK && !own) return IDCANCEL;
   dialog.ReadFields(fields);
-  return IDOK;
+  return own ? result : IDOK;
 }
 
 void RegisterStartupDialogs(pv::CWxPrompter& prompter, CParvistoPDoc& doc) {
@@ -115,8 +136,9 @@ void RegisterStartupDialogs(pv::CWxPrompter& prompter, CParvistoPDoc& doc) {
   for (const PlainForm& form : PlainForms()) {
     const std::string title = form.title;
     const std::vector<CFieldsDlg::FieldSpec> specs = form.specs;
-    prompter.RegisterDialog(form.name, [title, specs](wxWindow* parent, auto& fields) {
-      return CFieldsDlg::Run(parent, title, specs, fields);
+    const std::vector<CFieldsDlg::ButtonSpec> buttons = form.buttons;
+    prompter.RegisterDialog(form.name, [title, specs, buttons](wxWindow* parent, auto& fields) {
+      return CFieldsDlg::Run(parent, title, specs, fields, buttons);
     });
   }
 }

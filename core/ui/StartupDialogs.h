@@ -26,11 +26,19 @@ class CFieldsDlg : public wxDialog {
     bool checkBox = false;
   };
 
+  // A button of the form's own: it ends the form with its id, the fields read back.
+  struct ButtonSpec {
+    int id;
+    std::string label;
+  };
+
   CFieldsDlg(wxWindow* parent, const std::string& title, std::vector<FieldSpec> specs,
-             const std::map<std::string, std::string>& fields);
+             const std::map<std::string, std::string>& fields,
+             const std::vector<ButtonSpec>& buttons = {});
 
   static int Run(wxWindow* parent, const std::string& title, const std::vector<FieldSpec>& specs,
-                 std::map<std::string, std::string>& fields);
+                 std::map<std::string, std::string>& fields,
+                 const std::vector<ButtonSpec>& buttons = {});
 
   void ReadFields(std::map<std::string, std::string>& fields) const;
 

@@ -35,8 +35,14 @@ bool CWxPrompter::ChooseFile(const std::string& title, const std::string& filter
                              std::string& path) {
   std::string wildcard = filter;
   while (!wildcard.empty() && wildcard.back() == '|') wildcard.pop_back();
-  wxFileDialog dlg(m_parent, wxString::FromUTF8(title), "", wxString::FromUTF8(path),
-                   wxString::FromUTF8(wildcard),
+  std::string folder, file = path;
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos) {
+    folder = path.substr(0, slash + 1);
+    file = path.substr(slash + 1);
+  }
+  wxFileDialog dlg(m_parent, wxString::FromUTF8(title), wxString::FromUTF8(folder),
+                   wxString::FromUTF8(file), wxString::FromUTF8(wildcard),
                    save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : wxFD_OPEN);
   if (dlg.ShowModal() != wxID_OK) return false;
   path = dlg.GetPath().ToStdString(wxConvUTF8);

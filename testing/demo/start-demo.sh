@@ -69,9 +69,16 @@ printf 'BaseUrl=127.0.0.1:%s\r\nServiceHost=127.0.0.1:%s\r\nWebHost=127.0.0.1:%s
   "$PORT" "$PORT" "${PLAIN:-$PORT}" "${PLAIN:-$PORT}" >> "$CENTRAL"
 
 echo "Service simulator on 127.0.0.1:$PORT; demo files in $DEMO"
-echo "Log in with School ID $SCHOOL and the password demo"
 if [ -z "$DISPLAY" ]; then
-  xvfb-run -a "$BUILD_DIR/ParvistoP"
-else
-  "$BUILD_DIR/ParvistoP"
+  # Nobody could answer a log-in window on a virtual display: the start logs in through
+  # the command-line switches, runs once to the end and closes.
+  echo "No display: starting once with the command-line log-in (School ID $SCHOOL, admin)"
+  status=0
+  PV_EXIT_AFTER_START=1 xvfb-run -a "$BUILD_DIR/ParvistoP" /un:admin /pw:demo "/sc:$SCHOOL" || status=$?
+  LOGS=$(find "$DEMO/drives" -type d -name Logs 2>/dev/null | head -n 1)
+  echo "The start ended with status $status; the day log is in ${LOGS:-$DEMO/drives}"
+  echo "A display is needed to work in the program's window: run this again in a desktop session."
+  exit "$status"
 fi
+echo "Log in with School ID $SCHOOL and the password demo"
+"$BUILD_DIR/ParvistoP"

@@ -28,6 +28,43 @@ TEST_F(DocCallListTest, ValidateDataRewritesEveryRowAndCountSentCallsCountsTheSc
   EXPECT_EQ(2, Doc().CountSentCalls());  // C belongs to another school
 }
 
+// Before the contacts are read again: this school's unsent and unable rows lose their
+// contacts and blocks; afterwards its ready rows get call id 0.
+TEST_F(DocCallListTest, ContactDataClearedAndReadyCallIdsReset) {
+  Doc().m_strSchID = "5";
+  Exec(
+      "INSERT INTO CurrentDay (RecID, SchoolID, CallID, Status, ContactTitle, ContactFirstName,"
+      " ContactLastName, ContactTitle2, ContactFirstName2, ContactLastName2, DayPhone, Phone2,"
+      " Phone3, Phone4, Phone5, Block1, Block2, Block3, Block4, Block5, Email) VALUES"
+      " ('A', 5, 0, 'Ready to Call', 'Mr', 'Al', 'Bee', 'Ms', 'Cy', 'Dee', '1', '2', '3', '4',"
+      " '5', 1, 1, 1, 1, 1, 'a@b.c'),"
+      " ('B', 5, 12, 'UNABLE to Call', 'Mr', 'Al', 'Bee', 'Ms', 'Cy', 'Dee', '1', '2', '3', '4',"
+      " '5', 1, 1, 1, 1, 1, 'a@b.c'),"
+      " ('C', 5, 13, 'Aware ', 'Mr', 'Al', 'Bee', 'Ms', 'Cy', 'Dee', '1', '2', '3', '4', '5', 1,"
+      " 1, 1, 1, 1, 'a@b.c'),"
+      " ('D', 9, 0, 'UNABLE to Call', 'Mr', 'Al', 'Bee', 'Ms', 'Cy', 'Dee', '1', '2', '3', '4',"
+      " '5', 1, 1, 1, 1, 1, 'a@b.c'),"
+      " ('E', 9, 14, 'Ready to Text', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
+      " NULL, NULL, 0, 0, 0, 0, 0, NULL),"
+      " ('F', 5, 15, 'READY to Call', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
+      " NULL, NULL, 0, 0, 0, 0, 0, NULL);");
+  Doc().ClearContactData();
+  const char* contacts =
+      "SELECT RecID, ContactTitle, ContactFirstName, ContactLastName, ContactTitle2,"
+      " ContactFirstName2, ContactLastName2, DayPhone, Phone2, Phone3, Phone4, Phone5,"
+      " Block1 + Block2 + Block3 + Block4 + Block5, Email FROM CurrentDay"
+      " WHERE RecID IN ('A', 'B', 'C', 'D') ORDER BY RecID";
+  const std::string cleared =
+      "<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|0|a@b.c\n";
+  const std::string kept = "Mr|Al|Bee|Ms|Cy|Dee|1|2|3|4|5|5|a@b.c\n";
+  EXPECT_EQ("A|" + cleared + "B|" + cleared + "C|" + kept + "D|" + kept, Dump(contacts));
+
+  Doc().ResetReadyCallIDs();
+  EXPECT_EQ("A|0\nB|12\nC|13\nD|0\nE|14\nF|0\n",
+            Dump("SELECT RecID, CallID FROM CurrentDay ORDER BY RecID"));
+  EXPECT_NE(std::string::npos, DayLog().find("Reseting Call IDs for Ready calls"));
+}
+
 TEST_F(DocCallListTest, DetailRewriteFileIsReadAndItsRulesApplied) {
   Exec(
       "INSERT INTO Temp2 (RecID, Surname) VALUES ('A', 'Smith');"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/Opener.h"
 #include "tests/core/DocFixture.h"
 
@@ -58,6 +60,41 @@ TEST(CoreCommands, HelpPagesOpenThroughTheOpener) {
   EXPECT_EQ(opener.Targets()[0],
             "https://support.parvisto.net/support/index.php?Default&product=7");
   EXPECT_EQ(opener.Targets()[1], f.Prog("17-12-2026.txt"));
+}
+
+// The log viewer starts in the day log's folder as this computer reaches it.
+TEST(CoreCommands, LogViewerStartsInTheMappedLogsFolder) {
+  DocFixture f;
+  pv::CRecordingOpener opener;
+  f.Doc().SetOpener(&opener);
+  f.Doc().LogFilePath = "S:\\Data\\Parvisto\\Logs";
+  f.Prompter().Push(IDCANCEL);
+  f.Doc().OnViewLogFile();
+  ASSERT_EQ(f.Prompter().Calls().size(), 1u);
+  EXPECT_EQ(f.Prompter().Calls()[0].path, f.DriveS("Data/Parvisto/Logs") + "/");
+}
+
+// With nothing to open a page, the user is told and the log says so, without the
+// session key of the page's address.
+TEST(CoreCommands, NothingToOpenAPageIsTold) {
+  DocFixture f;
+  pv::CRecordingOpener opener;
+  opener.SetResult(false);
+  f.Doc().SetOpener(&opener);
+  f.Doc().LogFilePath = f.Prog("");
+  f.Doc().OpenLog();
+  f.Doc().m_strSchID = "42";
+  f.Doc().m_strSessionHash = "secret-session-key";
+  f.Prompter().Push(IDOK);
+  f.Doc().OnSearchPhoneNumber();
+  ASSERT_EQ(f.Prompter().Calls().size(), 1u);
+  EXPECT_NE(f.Prompter().Calls()[0].text.find("Parvisto could not open:"), std::string::npos);
+  EXPECT_EQ(f.Prompter().Calls()[0].text.find("secret-session-key"), std::string::npos);
+  std::string log;
+  for (const auto& e : std::filesystem::directory_iterator(f.Prog("")))
+    if (e.path().extension() == ".txt") log += DocFixture::Read(e.path().string());
+  EXPECT_NE(log.find("Unable to open https://reports.parvisto.net/"), std::string::npos) << log;
+  EXPECT_EQ(log.find("secret-session-key"), std::string::npos);
 }
 
 }  // namespace

@@ -248,4 +248,15 @@ TEST_F(AppStart, ForceNewDayEndsTheProgramAndTheNextStartRollsOver) {
   EXPECT_EQ("1\n", odbc.Dump("PV_DATA_P.db", "SELECT COUNT(*) FROM [Date]")) << Trace(r);
 }
 
+// Help, About Interface shows the interface of the school's MIS and the build.
+TEST_F(AppStart, AboutBoxNamesTheInterface) {
+  extraEnv = {{"PV_COMMAND_AFTER_START", "57664"}};
+  const RunResult r = Run("IDOK SchoolID=42;Password=Secret1\nIDOK\n");
+  ASSERT_TRUE(r.exited) << Trace(r);
+  EXPECT_NE(std::string::npos,
+            r.errors.find("MessageBox: Parvisto - SEEMIS Interface\nParvisto\nBuild ref : 4.104"))
+      << r.errors;
+  EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << r.errors;
+}
+
 }  // namespace

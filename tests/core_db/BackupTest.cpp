@@ -1,4 +1,5 @@
 #include "core/BackupDlg.h"
+#include "platform/ProfileStore.h"
 #include "tests/core_db/DbFixture.h"
 
 namespace {
@@ -104,6 +105,39 @@ TEST_F(BackupTest, StartUpRestoresAMissingDatabaseFromTheBackup) {
   EXPECT_EQ(before, Rows("PV_DATA_P.mdb"));
   OpenAll();
   EXPECT_EQ(100, Doc().GetCurrentDayTable().CountRows());
+}
+
+// The menu command's dialog: Compact compacts with the dialog still open, the Browse
+// buttons fill the texts, and OK saves them.
+TEST_F(BackupTest, CompactCommandDialogButtons) {
+  const std::string before = Rows("PV_DATA_P.mdb");
+  const auto sizeBefore = std::filesystem::file_size(dbFile);
+  docs.Prompter().Push(CBackupDlg::kCompactButton);
+  docs.Prompter().Push(IDOK);  // "Database successfully compacted"
+  docs.Prompter().Push(CBackupDlg::kBrowseDatabaseButton);
+  docs.Prompter().PushPath(dbFile);
+  docs.Prompter().Push(CBackupDlg::kBrowseBackupButton);
+  docs.Prompter().PushPath(env.Dir());
+  docs.Prompter().Push(IDOK);
+  Doc().OnCompactDatabase();
+  EXPECT_EQ(0u, docs.Prompter().Pending());
+  EXPECT_TRUE(Logged("Compact db btn pressed"));
+  EXPECT_TRUE(Logged("Compact db ok"));
+  bool told = false;
+  for (const auto& call : docs.Prompter().Calls())
+    told = told || call.text == "Database successfully compacted\nYou may continue as normal";
+  EXPECT_TRUE(told);
+  EXPECT_LT(std::filesystem::file_size(dbFile), sizeBefore);
+  EXPECT_EQ(before, Rows("PV_DATA_P.mdb"));
+  EXPECT_EQ(100, Doc().GetCurrentDayTable().CountRows());  // reopened
+  EXPECT_EQ(dbFile, Doc().MdbPath);
+  EXPECT_EQ(env.Dir(), Doc().MdbBackupPath);
+  EXPECT_EQ(dbFile, pv::GetProfileString("Settings", "MdbPath", ""));
+  // The dialog came back after each button with the texts as they were left.
+  const auto& calls = docs.Prompter().Calls();
+  int runs = 0;
+  for (const auto& call : calls) runs += call.kind == "RunDialog" && call.name == "BackupDlg";
+  EXPECT_EQ(4, runs);
 }
 
 TEST_F(BackupTest, CompactCommandSavesThePathsAndMakesTheFolder) {

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/SettingsKeys.h"
+#include "platform/OdbcInstaller.h"
 #include "platform/ProfileProblems.h"
 #include "tests/core_startup/StartupFixture.h"
 
@@ -411,8 +412,15 @@ TEST_F(CoreStartup, ConnectedServicesRunInTheirSteps) {
   F().WriteProg("mfc80.dll", "x");
   Doc().m_StartupHooks = CStartupHooks();
   Doc().ConnectStartupServices();
+  const std::string dbFile = OdbcInstaller::ReadDataSourcePath("PV_DATA_P");
+  ASSERT_FALSE(dbFile.empty());
+  std::string error;
+  ASSERT_TRUE(OdbcInstaller::WriteDataSource("PV_CMIS", "/srv/cmis/cmis.db", &error)) << error;
   PushLogin("42", "letmein");
   ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
+  EXPECT_TRUE(Logged("Path to PV_DATA_P.mdb : " + dbFile)) << LogText();
+  EXPECT_TRUE(Logged("CMIS database path : /srv/cmis/cmis.db")) << LogText();
+  EXPECT_FALSE(Logged("LogODBCPaths not available"));
   EXPECT_TRUE(Logged("mfc80.dll"));
   EXPECT_TRUE(Logged("Microsoft .Net v2.0"));
   EXPECT_FALSE(Logged("CheckMFCRuntime not available"));

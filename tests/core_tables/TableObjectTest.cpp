@@ -189,6 +189,32 @@ TEST_F(TableObjectTest, SaveWritesOnlyTheColumnsThisRowChanged) {
   EXPECT_EQ("<null>|Called\n", Dump("SELECT Forename, Status FROM CurrentDay WHERE DOSRecID = 1"));
 }
 
+// A text cut to its field ends before a character that does not fit whole, when it is
+// read and when it is set: a name with an accent is never left with half a character.
+TEST_F(TableObjectTest, CutsNeverSplitACharacter) {
+  const std::string base(49, 'a');
+  ASSERT_TRUE(env.Exec("PV_DATA_P.db",
+                       "INSERT INTO CurrentDay (RecID, Surname) VALUES ('9', '" + base +
+                           "\xE2\x82\xAC')"));  // a 3-byte character over the 50 bytes
+  ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
+  EXPECT_EQ(base, current.Surname);
+  EXPECT_EQ(DBSTATUS_S_TRUNCATED, current.GetStatus("Surname"));
+  struct Case {
+    std::string text;
+    std::string kept;
+  } cases[] = {
+      {base + "\xC3\xA9", base},         // the 2-byte character from byte 50
+      {base + "b\xC3\xA9", base + "b"},  // it starts after the 50 bytes
+      {std::string(48, 'a') + "\xF0\x9F\x98\x80", std::string(48, 'a')},  // 4 bytes from 49
+      {std::string(47, 'a') + "\xE2\x82\xAC", std::string(47, 'a') + "\xE2\x82\xAC"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(current.SetText("Surname", c.text));
+    EXPECT_EQ(c.kept, current.Surname) << c.text;
+    EXPECT_EQ(c.kept.size(), current.GetLength("Surname")) << c.text;
+  }
+}
+
 TEST_F(TableObjectTest, ValueLongerThanItsFieldIsCutOnReadAndKeptWholeOnSave) {
   const std::string longName(80, 'L');
   ASSERT_TRUE(env.Exec("PV_DATA_P.db",

@@ -134,6 +134,14 @@ TEST_F(MainFrameTest, CommandsGreyedAndViewModes) {
 
 TEST_F(MainFrameTest, AdministratorMenuGoesForOtherUsers) {
   wxMenuBar* bar = frame->GetMenuBar();
+  // While the start-up runs the window is hidden and the settings not yet read: the
+  // menu stays until the window is shown.
+  frame->Hide();
+  doc.UserAccounts = 0;
+  frame->IdlePass();
+  EXPECT_EQ(5u, bar->GetMenuCount());
+  frame->Show();
+  doc.UserAccounts = 1;
   doc.m_strUserName = "Admin";
   frame->IdlePass();
   EXPECT_EQ(5u, bar->GetMenuCount());

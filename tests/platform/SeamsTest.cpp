@@ -85,7 +85,8 @@ TEST(MachineFacts, LocaleIdsAndFixedAnswers) {
   };
   const Case cases[] = {
       {"en_GB.UTF-8", 2057}, {"en_US.UTF-8", 1033}, {"en_AU", 3081}, {"en_IE.UTF-8", 6153},
-      {"en_NZ.UTF-8", 5129}, {"C", 2057},           {"", 2057},
+      {"en_NZ.UTF-8", 5129}, {"C", 2057},           {"", 2057},      {"C.UTF-8", 2057},
+      {"de_DE.UTF-8", 0},    {"fr_FR", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.id, CMachineFacts::LocaleIdFromName(c.name)) << c.name;
 
