@@ -14,6 +14,7 @@
 #include "platform/MachineFacts.h"
 #include "platform/OdbcQuery.h"
 #include "platform/ProfileStore.h"
+#include "platform/ProgramFiles.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -415,7 +416,7 @@ bool StartupRun::CheckForProgramUpdate() {
     doc_.WriteLog("Automatic updates are DISABLED");
     return true;
   }
-  if (doc_.FindFileOnPath(doc_.GetAppPath(), "PVUpdate5", ".exe").empty()) {
+  if (doc_.FindFileOnPath(doc_.GetAppPath(), pv::ProgramFileName("PVUpdate5.exe"), "").empty()) {
     doc_.WriteLog("Attempting to download PVUpdate5.exe");
     if (Have(hooks_.CheckProgramFiles, "CheckProgramFiles"))
       hooks_.CheckProgramFiles("PVUpdate5", "exe", "exe", 1);

@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/ProgramFiles.h"
+
 struct ComponentFetch {
   std::string hostName;                     // "/" + hostName + extension is requested
   std::vector<std::string> hostExtensions;  // tried in order, e.g. ".dll" then ".doc"
   std::string localName;                    // saved as localName "." localExtension
   std::string localExtension;
+  // The program folder's file it replaces; empty: localName "." localExtension.
+  std::string installedName;
   // Libraries open the please-wait window when none is open, log their fetch text with
   // the extension of each attempt and log the worker's state.
   bool isLibrary = false;
@@ -56,5 +60,13 @@ inline ComponentFetch MakeProgramFetch(const std::string& name, const std::strin
   fetch.fetchText = "Downloading " + name + ".exe";
   fetch.successLine = name + ".doc downloaded successfully";
   fetch.updateOkLine = updateOkLine;
+  return fetch;
+}
+
+// One of the system's own update programs: installed under this platform's program file
+// name, which is what the hand-off starts.
+inline ComponentFetch MakeUpdaterFetch(const std::string& name, const std::string& updateOkLine) {
+  ComponentFetch fetch = MakeProgramFetch(name, updateOkLine);
+  fetch.installedName = pv::ProgramFileName(name + ".exe");
   return fetch;
 }

@@ -152,7 +152,8 @@ int CParvistoPDoc::FetchComponent(const ComponentFetch& fetch) {
   const std::string found =
       FindFileOnPath(updateFolder, fetch.localName, "." + fetch.localExtension);
   if (found.empty()) return kFetchNotInUpdateFolder;
-  if (!ReplaceWithCopy(found, ProgramFolderFile(m_strProgramFolder, localFile)))
+  const std::string installed = fetch.installedName.empty() ? localFile : fetch.installedName;
+  if (!ReplaceWithCopy(found, ProgramFolderFile(m_strProgramFolder, installed)))
     return kFetchCopyFailed;
   RemoveFile(found);
   WriteLog(fetch.updateOkLine);
@@ -256,9 +257,11 @@ int CParvistoPDoc::UpdateSIMSBridge(int mode) {
   }
 
   const ComponentFetch programs[] = {MakeProgramFetch("ParvistoSIMS", "Update ok - SIMS EXE"),
-                                     MakeProgramFetch("PVUpdate4", "Update ok - PVUpdate4 EXE")};
+                                     MakeUpdaterFetch("PVUpdate4", "Update ok - PVUpdate4 EXE")};
   for (const ComponentFetch& program : programs) {
-    if (!FindFileOnPath(m_strProgramFolder, program.localName, ".exe").empty()) {
+    const std::string installed =
+        program.installedName.empty() ? program.localName + ".exe" : program.installedName;
+    if (!FindFileOnPath(m_strProgramFolder, installed, "").empty()) {
       WriteLog(program.localName + " already exists");
       continue;
     }

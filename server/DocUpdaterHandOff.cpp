@@ -9,6 +9,7 @@
 #include "platform/PathMap.h"
 #include "platform/PlainFile.h"
 #include "platform/ProcessRunner.h"
+#include "platform/ProgramFiles.h"
 #include "platform/Prompter.h"
 #include "server/ComponentFetch.h"
 #include "server/MyDownloadClass.h"
@@ -50,7 +51,7 @@ bool RuntimeInStore() {
 }  // namespace
 
 int CParvistoPDoc::RunPVUpdate4() {
-  const std::string exe = pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "PVUpdate4.exe"));
+  const std::string exe = pv::ProgramFilePath(m_strProgramFolder, "PVUpdate4.exe");
   int exitCode = 0;
   // A PVUpdate4 that does not end in time is stopped and counts as not run.
   return ProcessRunner().RunAndWait(exe, {}, "", m_nUpdaterWaitMs, &exitCode) == pv::kRunFinished
@@ -66,13 +67,13 @@ void CParvistoPDoc::RunPVUpdate3() {
     WriteLog("Failed to get internet connection");
     return;
   }
-  ProcessRunner().Start(pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "PVUpdate3.exe")),
-                        {"ParvistoP"}, m_strProgramFolder);
+  ProcessRunner().Start(pv::ProgramFilePath(m_strProgramFolder, "PVUpdate3.exe"), {"ParvistoP"},
+                        m_strProgramFolder);
   DeleteInternetSession();
 }
 
 int CParvistoPDoc::DownloadPVUpdate4() {
-  const int outcome = FetchComponent(MakeProgramFetch("PVUpdate4", "Update ok - PVUpdate4 EXE"));
+  const int outcome = FetchComponent(MakeUpdaterFetch("PVUpdate4", "Update ok - PVUpdate4 EXE"));
   if (outcome == kFetchCopyFailed) {
     ShowSystemError("Copy file");
     return 0;
@@ -89,7 +90,7 @@ int CParvistoPDoc::DownloadPVUpdate4() {
 int CParvistoPDoc::CheckMFCRuntime() {
   if (!m_bSearchRuntimeStore || RuntimeInStore()) {
     WriteLog("mfc80.dll installed as redistributed file - no need to download");
-    if (FindFileOnPath(m_strProgramFolder, "pvupdate4", ".exe").empty()) {
+    if (FindFileOnPath(m_strProgramFolder, pv::ProgramFileName("pvupdate4.exe"), "").empty()) {
       WriteLog("PVUpdate4 does not exist");
       if (DownloadPVUpdate4()) {
         WriteLog("PVUpdate4 downloaded OK");
@@ -108,8 +109,7 @@ int CParvistoPDoc::CheckMFCRuntime() {
   ShowErrorMessage(401);
   if (DownloadPVUpdate4()) {
     WriteLog("PVUpdate4 downloaded OK");
-    ProcessRunner().Start(pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "PVUpdate4.exe")),
-                          {"1"}, "");
+    ProcessRunner().Start(pv::ProgramFilePath(m_strProgramFolder, "PVUpdate4.exe"), {"1"}, "");
   } else {
     WriteLog("PVUpdate4 failed to download");
     ShowErrorMessage(408);
@@ -123,11 +123,14 @@ int CParvistoPDoc::CheckProgramFiles(const std::string& name, const std::string&
                                      const std::string& server, const std::string& folder) {
   const std::string target = folder.empty() ? GetUpdateFolder() : folder;
   CreateFolder(target);
+  // The programs fetched here (the main program, PVUpdate5) are the system's own: their
+  // files carry this platform's program file names.
+  const std::string localFile = name + "." + localExtension;
   const bool present =
-      check == 1 ? !FindFileOnPath(m_strProgramFolder, name, "." + localExtension).empty() : true;
+      check == 1 ? !FindFileOnPath(m_strProgramFolder, pv::ProgramFileName(localFile), "").empty()
+                 : true;
   if (present) {
-    const std::string program =
-        pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, name + "." + localExtension));
+    const std::string program = pv::ProgramFilePath(m_strProgramFolder, localFile);
     const std::string backup = pv::JoinPath(m_strProgramFolder, name + ".bak");
     if (ReplaceWithCopy(program, backup))
       WriteLog("Created backup file: " + backup);
@@ -165,8 +168,8 @@ int CParvistoPDoc::FinishBackgroundDownload() {
       m_nDownloadState = 3;
     } else {
       m_nDownloadState = 4;
-      const std::string target = pv::ResolvePathNoCase(
-          pv::JoinPath(m_strProgramFolder, name + "." + m_strBackgroundLocalExtension));
+      const std::string target =
+          pv::ProgramFilePath(m_strProgramFolder, name + "." + m_strBackgroundLocalExtension);
       if (MoveReplacing(file, target))
         WriteLog("Copied file ok");
       else
@@ -193,8 +196,8 @@ int CParvistoPDoc::FinishBackgroundDownload() {
 void CParvistoPDoc::StartUpdatersAtShutDown() {
   if (m_nDownloadState == 3 && (AutoUpdate == 2 || Country == 3)) {
     WriteLog("Program updating using PVUpdate5");
-    ProcessRunner().Start(pv::ResolvePathNoCase(pv::JoinPath(m_strProgramFolder, "PVUpdate5.exe")),
-                          {}, m_strProgramFolder);
+    ProcessRunner().Start(pv::ProgramFilePath(m_strProgramFolder, "PVUpdate5.exe"), {},
+                          m_strProgramFolder);
   }
   if (!m_bUpdate3HandOffMade) RunPVUpdate3();
 }

@@ -11,6 +11,7 @@
 #include "platform/PathMap.h"
 #include "platform/PlainFile.h"
 #include "platform/ProcessRunner.h"
+#include "platform/ProgramFiles.h"
 #include "platform/Prompter.h"
 #include "server/UpdateFileOps.h"
 
@@ -142,7 +143,8 @@ int CParvistoPDoc::CheckForUpdates() {
     WriteLog("ParvistoSIMS.exe is missing");
     UpdateSIMSBridge(1);
   }
-  if (Lower(m_strProgramFileName) != "parvistop.exe" || !sims7Route) return 1;
+  if (Lower(m_strProgramFileName) != Lower(pv::ProgramFileName("parvistop.exe")) || !sims7Route)
+    return 1;
 
   WriteLog("Checking for PV Updates");
   if (IsWaitOpen())

@@ -50,7 +50,7 @@ PLAIN=$(sed -n 's/^HTTP //p' "$DEMO/sim.out")
 
 # The updater is taken as installed, so that the start-up does not try to fetch it from
 # a web host that has none.
-[ -f "$DEMO/prog/PVUpdate4.exe" ] || printf 'demo placeholder\n' > "$DEMO/prog/PVUpdate4.exe"
+[ -f "$DEMO/prog/PVUpdate4" ] || printf 'demo placeholder\n' > "$DEMO/prog/PVUpdate4"
 
 # The demo school: local settings once, the central file pointed at this run's port.
 LOCAL="$DEMO/prog/PVLocalSettings.INI"

@@ -188,7 +188,7 @@ TEST(CoreDocument, ClosingAfterAProgramDownloadStartsPVUpdate5) {
     }
     ASSERT_EQ(runner.Calls().size(), c.starts ? 1u : 0u);
     if (c.starts) {
-      EXPECT_EQ(runner.Calls()[0].exe, f.Doc().m_strProgramFolder + "/PVUpdate5.exe");
+      EXPECT_EQ(runner.Calls()[0].exe, f.Doc().m_strProgramFolder + "/PVUpdate5");
       EXPECT_TRUE(runner.Calls()[0].args.empty());
     }
     std::string log;

@@ -45,7 +45,7 @@ class AppStart : public ::testing::Test {
     std::filesystem::create_directories(root.File("drives/s/Data/Parvisto/Logs"));
     WriteSettings("");
     // The updater is in place, so the start-up does not try to fetch it.
-    std::ofstream(root.File("prog/PVUpdate4.exe")) << "updater";
+    std::ofstream(root.File("prog/PVUpdate4")) << "updater";
 
     const std::string schema = ReadAll(PV_SCHEMA_FILE);
     ASSERT_FALSE(schema.empty());

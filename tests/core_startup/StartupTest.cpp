@@ -145,7 +145,7 @@ TEST_F(CoreStartup, EachEndingStepEndsTheStart) {
        "FirstTimeRunToday", "FirstTimeRunToday failed - NOT deleting Date as calls sent today"},
       {"program update accepted", "AutoUpdate=1\r\n", "",
        [](CoreStartup& t) {
-         t.F().WriteProg("PVUpdate5.exe", "x");
+         t.F().WriteProg("PVUpdate5", "x");
          t.announcedVersion = "4.105";
          t.PushLogin("42", "letmein");
          t.Prompter().Push(IDYES);
@@ -391,7 +391,7 @@ TEST_F(CoreStartup, ProgramUpdateOffer) {
     SCOPED_TRACE(c.name);
     Fresh();
     WriteDemoSchool(c.central);
-    if (c.updaterPresent) F().WriteProg("PVUpdate5.exe", "x");
+    if (c.updaterPresent) F().WriteProg("PVUpdate5", "x");
     announcedVersion = c.announced;
     PushLogin("42", "letmein");
     if (c.answer) Prompter().Push(c.answer);
@@ -408,7 +408,7 @@ TEST_F(CoreStartup, ProgramUpdateOffer) {
 // The program's own start: the hooks bound to the document's services.
 TEST_F(CoreStartup, ConnectedServicesRunInTheirSteps) {
   WriteDemoSchool("InterfaceType=2\r\n");
-  F().WriteProg("PVUpdate4.exe", "x");
+  F().WriteProg("PVUpdate4", "x");
   F().WriteProg("mfc80.dll", "x");
   Doc().m_StartupHooks = CStartupHooks();
   Doc().ConnectStartupServices();

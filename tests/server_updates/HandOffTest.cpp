@@ -20,8 +20,8 @@ class HandOff : public UpdatesFixture {
 TEST_F(HandOff, DownloadedMainProgramIsHandedToPVUpdate5AtClose) {
   // Australia: PVUpdate3 is not used, PVUpdate5 installs the fetched program at close.
   Doc().Country = 3;
-  InstallFake("PVUpdate5.exe", Prog("PVUpdate5.exe"));
-  Write(Prog("ParvistoP.exe"), "running program");
+  InstallFake("PVUpdate5", Prog("PVUpdate5"));
+  Write(Prog("ParvistoP"), "running program");
   const std::string program = "new main program";
   Serve("ParvistoP.doc", program);
   Publish("ParvistoP.exe", program);
@@ -32,12 +32,12 @@ TEST_F(HandOff, DownloadedMainProgramIsHandedToPVUpdate5AtClose) {
   EXPECT_EQ(FinishDownload(), 3);
   EXPECT_TRUE(Logged("Downloaded updated version of ParvistoP OK"));
   EXPECT_EQ(Read(UpdateFile("ParvistoP.exe")), program);
-  EXPECT_EQ(Read(Prog("ParvistoP.exe")), "running program");
+  EXPECT_EQ(Read(Prog("ParvistoP")), "running program");
 
   CloseDocument();
   const auto runs = WaitForRuns(1);
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0], (std::vector<std::string>{runs[0][0], Prog("PVUpdate5.exe")}));
+  EXPECT_EQ(runs[0], (std::vector<std::string>{runs[0][0], Prog("PVUpdate5")}));
 }
 
 TEST_F(HandOff, TamperedMainProgramIsDeletedAndGivenUp) {
@@ -56,7 +56,7 @@ TEST_F(HandOff, TamperedMainProgramIsDeletedAndGivenUp) {
 }
 
 TEST_F(HandOff, MissingPVUpdate5IsFetchedAgainUnderDocAndMovedIn) {
-  const std::string program = FakeProgram("PVUpdate5.exe");
+  const std::string program = FakeProgram("PVUpdate5");
   Serve("PVUpdate5.doc", program);
   Publish("PVUpdate5.exe", program);
 
@@ -67,7 +67,7 @@ TEST_F(HandOff, MissingPVUpdate5IsFetchedAgainUnderDocAndMovedIn) {
   EXPECT_TRUE(LogHas("Failed to download Update PVUpdate5.exe "));
   EXPECT_TRUE(Logged("Attempting to download PVUpdate5.doc"));
   EXPECT_TRUE(Logged("Copied file ok"));
-  EXPECT_EQ(Read(Prog("PVUpdate5.exe")), program);
+  EXPECT_EQ(Read(Prog("PVUpdate5")), program);
 }
 
 TEST_F(HandOff, PVUpdate3IsStartedOnlyForANewerVersionAndAWorkingConnection) {
@@ -94,7 +94,7 @@ TEST_F(HandOff, PVUpdate3IsStartedOnlyForANewerVersionAndAWorkingConnection) {
     ASSERT_EQ(runner.Calls().size() - before, c.started ? 1u : 0u);
     if (c.started) {
       EXPECT_EQ(runner.Calls().back().kind, "Start");
-      EXPECT_EQ(runner.Calls().back().exe, Prog("PVUpdate3.exe"));
+      EXPECT_EQ(runner.Calls().back().exe, Prog("PVUpdate3"));
       EXPECT_EQ(runner.Calls().back().args, (std::vector<std::string>{"ParvistoP"}));
     }
   }
@@ -117,9 +117,9 @@ TEST_F(HandOff, ShutDownMakesTheHandOffsThatAreDue) {
     std::vector<std::string> started;
   };
   const Case cases[] = {
-      {2, 1, 3, 1, {"PVUpdate5.exe"}},
-      {1, 3, 3, 0, {"PVUpdate5.exe"}},
-      {1, 1, 3, 0, {"PVUpdate3.exe"}},
+      {2, 1, 3, 1, {"PVUpdate5"}},
+      {1, 3, 3, 0, {"PVUpdate5"}},
+      {1, 1, 3, 0, {"PVUpdate3"}},
       {1, 1, 3, 1, {}},
       {2, 1, 4, 1, {}},
   };
@@ -139,23 +139,23 @@ TEST_F(HandOff, ShutDownMakesTheHandOffsThatAreDue) {
 }
 
 TEST_F(HandOff, PVUpdate4IsWaitedForWithinItsLimit) {
-  InstallFake("PVUpdate4.exe", Prog("PVUpdate4.exe"));
+  InstallFake("PVUpdate4", Prog("PVUpdate4"));
   EXPECT_EQ(Doc().RunPVUpdate4(), 1);
   const auto runs = Runs();
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0], (std::vector<std::string>{runs[0][0], Prog("PVUpdate4.exe")}));
+  EXPECT_EQ(runs[0], (std::vector<std::string>{runs[0][0], Prog("PVUpdate4")}));
 
   Doc().m_nUpdaterWaitMs = 200;
   setenv("PV_FAKE_SLEEP_MS", "5000", 1);
   EXPECT_EQ(Doc().RunPVUpdate4(), 0);
-  fs::remove(Prog("PVUpdate4.exe"));
+  fs::remove(Prog("PVUpdate4"));
   EXPECT_EQ(Doc().RunPVUpdate4(), 0);
 }
 
 TEST_F(HandOff, RunTimeCheck) {
   pv::CRecordingProcessRunner runner;
   Doc().SetProcessRunner(&runner);
-  const std::string program = FakeProgram("PVUpdate4.exe");
+  const std::string program = FakeProgram("PVUpdate4");
   Serve("PVUpdate4.doc", program);
   Publish("PVUpdate4.exe", program);
 
@@ -163,7 +163,7 @@ TEST_F(HandOff, RunTimeCheck) {
   EXPECT_EQ(Doc().CheckMFCRuntime(), 0);
   EXPECT_TRUE(Logged("mfc80.dll installed as redistributed file - no need to download"));
   EXPECT_TRUE(Logged("PVUpdate4 downloaded OK"));
-  EXPECT_EQ(Read(Prog("PVUpdate4.exe")), program);
+  EXPECT_EQ(Read(Prog("PVUpdate4")), program);
 
   Doc().m_bSearchRuntimeStore = true;
   Write(Prog("mfc80.dll"), "runtime");
@@ -171,12 +171,12 @@ TEST_F(HandOff, RunTimeCheck) {
   EXPECT_TRUE(Logged("mfc80.dll is present"));
 
   fs::remove(Prog("mfc80.dll"));
-  fs::remove(Prog("PVUpdate4.exe"));
+  fs::remove(Prog("PVUpdate4"));
   Prompter().Push(IDOK);
   EXPECT_EQ(Doc().CheckMFCRuntime(), 1);
   EXPECT_TRUE(Logged("mfc80.dll is missing"));
   ASSERT_EQ(runner.Calls().size(), 1u);
-  EXPECT_EQ(runner.Calls()[0].exe, Prog("PVUpdate4.exe"));
+  EXPECT_EQ(runner.Calls()[0].exe, Prog("PVUpdate4"));
   EXPECT_EQ(runner.Calls()[0].args, (std::vector<std::string>{"1"}));
 
   Write(Root("windows/WinSxS/x86_Microsoft.VC80.MFC_1fc8b3b9a1e18e3b_8.0.50727.42_x-ww/MFC80.DLL"),

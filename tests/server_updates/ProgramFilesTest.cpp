@@ -18,14 +18,14 @@ class ProgramFiles : public UpdatesFixture {
 };
 
 TEST_F(ProgramFiles, VerifiedPVUpdate4IsInstalledThroughTheUpdateFolder) {
-  const std::string program = FakeProgram("PVUpdate4.exe") + "new build";
+  const std::string program = FakeProgram("PVUpdate4") + "new build";
   Serve("PVUpdate4.doc", program);
   Publish("PVUpdate4.exe", program);
-  Write(Prog("PVUpdate4.exe"), "old build");
+  Write(Prog("PVUpdate4"), "old build");
 
   EXPECT_EQ(Doc().DownloadPVUpdate4(), 1);
 
-  EXPECT_EQ(Read(Prog("PVUpdate4.exe")), program);
+  EXPECT_EQ(Read(Prog("PVUpdate4")), program);
   EXPECT_FALSE(Exists(UpdateFile("PVUpdate4.exe")));
   EXPECT_TRUE(Logged("PVUpdate4.doc downloaded successfully"));
   EXPECT_TRUE(Logged("Update ok - PVUpdate4 EXE"));
@@ -33,7 +33,7 @@ TEST_F(ProgramFiles, VerifiedPVUpdate4IsInstalledThroughTheUpdateFolder) {
 }
 
 TEST_F(ProgramFiles, BadDownloadsOfPVUpdate4LeaveTheInstalledFile) {
-  const std::string program = FakeProgram("PVUpdate4.exe") + "new build";
+  const std::string program = FakeProgram("PVUpdate4") + "new build";
   struct Case {
     const char* name;
     std::function<void()> setup;
@@ -76,12 +76,12 @@ TEST_F(ProgramFiles, BadDownloadsOfPVUpdate4LeaveTheInstalledFile) {
     ASSERT_TRUE(Sim().ClearFailure());
     pv::testing::SimProcess::ExportCaFile();
     Doc().m_strDigestHost = Sim().HostPort();
-    Write(Prog("PVUpdate4.exe"), "old build");
+    Write(Prog("PVUpdate4"), "old build");
     c.setup();
 
     EXPECT_EQ(Doc().DownloadPVUpdate4(), 0);
 
-    EXPECT_EQ(Read(Prog("PVUpdate4.exe")), "old build");
+    EXPECT_EQ(Read(Prog("PVUpdate4")), "old build");
     EXPECT_FALSE(Exists(UpdateFile("PVUpdate4.exe")));
     EXPECT_TRUE(Logged("Update didnt complete"));
     EXPECT_FALSE(Logged("Update ok - PVUpdate4 EXE"));
@@ -95,7 +95,7 @@ TEST_F(ProgramFiles, BridgeUpdateBacksUpFetchesUnderDocAndRegisters) {
   Write(Prog("PV_SIMSDOTNET.dll"), "old bridge");
   Write(Prog("Backup/PV_SIMSDOTNET.BAK"), "older bridge");
   InstallFake("ParvistoSIMS.exe", Prog("ParvistoSIMS.exe"));
-  InstallFake("PVUpdate4.exe", Prog("PVUpdate4.exe"));
+  InstallFake("PVUpdate4", Prog("PVUpdate4"));
   // Only the second attempt's name is on the host.
   Serve("PV_SIMSDOTNET.doc", "new bridge");
   Publish("PV_SIMSDOTNET.dll", "new bridge");

@@ -57,7 +57,7 @@ class Sims7 : public UpdatesFixture {
     Doc().InterfaceType = 1;
     Doc().SIMSDOTNETDLL = 1;
     Doc().SIMSAttendance7 = 1;
-    Doc().m_strProgramFileName = "ParvistoP.exe";
+    Doc().m_strProgramFileName = "ParvistoP";
     Write(Root("windows/SIMS.INI"),
           "[SETUP]\r\nSIMSDotNetDirectory=C:\\Program Files\\SIMS\\SIMS .net\r\n");
     Doc().m_fnRunCorvasin = [this](const std::string& folder) {
@@ -69,7 +69,7 @@ class Sims7 : public UpdatesFixture {
 };
 
 TEST_F(Sims7, LauncherRunsPVUpdate4EditsTheConfigurationAndStartsTheHelper) {
-  InstallFake("PVUpdate4.exe", Prog("PVUpdate4.exe"));
+  InstallFake("PVUpdate4", Prog("PVUpdate4"));
   InstallFake("ParvistoSIMS.exe", Prog("ParvistoSIMS.exe"));
   Publish("ParvistoSIMS.exe", FakeProgram("ParvistoSIMS.exe"));
   Write(Prog("parvistosims.exe.config"), "<configuration>\r\n</configuration>\r\n");
@@ -77,7 +77,7 @@ TEST_F(Sims7, LauncherRunsPVUpdate4EditsTheConfigurationAndStartsTheHelper) {
 
   EXPECT_EQ(Doc().CheckForUpdates(), 0);
 
-  EXPECT_TRUE(Logged("AppPath=" + Prog("").substr(0, Prog("").size() - 1) + " App=ParvistoP.exe"));
+  EXPECT_TRUE(Logged("AppPath=" + Prog("").substr(0, Prog("").size() - 1) + " App=ParvistoP"));
   EXPECT_TRUE(Logged("SIMSDotNetDirectory: C:\\Program Files\\SIMS\\SIMS .net"));
   EXPECT_TRUE(Logged("PVupdate4 ran ok"));
   EXPECT_EQ(m_corvasinFolders, (std::vector<std::string>{"C:\\Program Files\\SIMS\\SIMS .net"}));
@@ -89,12 +89,12 @@ TEST_F(Sims7, LauncherRunsPVUpdate4EditsTheConfigurationAndStartsTheHelper) {
 
   const auto runs = WaitForRuns(2);
   ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0], (std::vector<std::string>{runs[0][0], Prog("PVUpdate4.exe")}));
+  EXPECT_EQ(runs[0], (std::vector<std::string>{runs[0][0], Prog("PVUpdate4")}));
   EXPECT_EQ(runs[1], (std::vector<std::string>{runs[1][0], Prog("ParvistoSIMS.exe")}));
 }
 
 TEST_F(Sims7, HelperOffItsDigestIsNotStartedButFetchedAgain) {
-  InstallFake("PVUpdate4.exe", Prog("PVUpdate4.exe"));
+  InstallFake("PVUpdate4", Prog("PVUpdate4"));
   // A runnable program, but not the published one.
   InstallFake("ParvistoSIMS.exe", Prog("ParvistoSIMS.exe"));
   std::ofstream(Prog("ParvistoSIMS.exe"), std::ios::binary | std::ios::app) << "tampered";
@@ -120,7 +120,7 @@ TEST_F(Sims7, HelperOffItsDigestIsNotStartedButFetchedAgain) {
 }
 
 TEST_F(Sims7, WithoutTheDigestListTheInstalledHelperStaysButIsNotStarted) {
-  InstallFake("PVUpdate4.exe", Prog("PVUpdate4.exe"));
+  InstallFake("PVUpdate4", Prog("PVUpdate4"));
   InstallFake("ParvistoSIMS.exe", Prog("ParvistoSIMS.exe"));
   Doc().SIMSdotnet4 = 0;
 
@@ -137,7 +137,7 @@ TEST_F(Sims7, OtherRoutesAndProgramNamesGoOnWithTheStartUp) {
   Doc().SIMSAttendance7 = 0;
   EXPECT_EQ(Doc().CheckForUpdates(), 1);
   Doc().SIMSAttendance7 = 1;
-  Doc().m_strProgramFileName = "ParvistoTest.exe";
+  Doc().m_strProgramFileName = "ParvistoTest";
   EXPECT_EQ(Doc().CheckForUpdates(), 1);
   EXPECT_FALSE(Logged("Checking for PV Updates"));
   EXPECT_TRUE(Runs().empty());

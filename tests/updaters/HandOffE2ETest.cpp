@@ -19,7 +19,7 @@ class HandOffToPVUpdate5 : public UpdatesFixture {
 TEST_F(HandOffToPVUpdate5, ClosingWithAVerifiedDownloadSwapsInTheNewProgram) {
   Doc().Country = 3;
   // The real PVUpdate5 under the name the hand-off starts.
-  fs::copy_file(std::string(PV_UPDATERS_DIR) + "/PVUpdate5", Prog("PVUpdate5.exe"));
+  fs::copy_file(std::string(PV_UPDATERS_DIR) + "/PVUpdate5", Prog("PVUpdate5"));
   Write(Prog("ParvistoP"), "running program");
   const std::string program = "new main program";
   Serve("ParvistoP.doc", program);

@@ -227,8 +227,8 @@ TEST_F(PVUpdate4, WhetherAFileIsUpdated) {
 }
 
 TEST_F(PVUpdate4, LaunchFlagsStartTheirProgramAfterTheRun) {
-  InstallFake("PVUpdate5.exe", Prog("ParvistoP"));
-  InstallFake("PVUpdate5.exe", Prog("Tavrel"));
+  InstallFake("PVUpdate5", Prog("ParvistoP"));
+  InstallFake("PVUpdate5", Prog("Tavrel"));
   struct Case {
     std::vector<std::string> args;
     const char* started;  // nullptr: nothing
