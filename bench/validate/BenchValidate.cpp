@@ -11,23 +11,15 @@
 #include "core/CurrentDayTable.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
+#include "bench/BenchHelpers.h"
 #include "tests/platform_db/OdbcTestEnv.h"
 
 namespace {
 
 const int kRows = 2000;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-std::string Schema() {
-  std::ifstream in(PV_SCHEMA_FILE, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using bench::Clock;
+using bench::Schema;
+using bench::Seconds;
 
 // Mixed rows: most callable, some late, some without a contact, some with numbers the
 // school added or blocked.

@@ -8,6 +8,7 @@
 
 #include "calllist/ui/CallListDialogs.h"
 #include "core/MainFrameModel.h"
+#include "cmis/ui/RelationsDlg.h"
 #include "core/ui/MainFrame.h"
 #include "platform/ProfileStore.h"
 #include "platform/Prompter.h"
@@ -85,6 +86,7 @@ bool CParvistoPApp::OnInit() {
   m_prompter.RegisterDialog("CMessageBox", &CMessageBox::RunFromFields);
   RegisterStartupDialogs(m_prompter, *m_pDoc);
   RegisterCallListDialogs(m_prompter);
+  RegisterCMISDialogs(m_prompter, *m_pDoc);
 
   // The window exists, hidden, while the start-up runs, as the start-up may change it.
   auto* frame = new CMainFrame(*m_pDoc);
