@@ -113,8 +113,8 @@ void CParvistoPDoc::SearchAttendanceData(int mode) {
 namespace {
 
 void RunSearchCommand(CParvistoPDoc& doc, int mode) {
-  if (doc.m_bDocBusy) return;
-  doc.m_bDocBusy = 1;
+  if (doc.m_bBusy) return;
+  doc.m_bBusy = 1;
   doc.SearchAttendanceData(mode);
   doc.ValidateData();
   if (doc.XMLMode == 0)
@@ -122,7 +122,7 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
   else
     doc.GetLastAbsentMSXML();
   doc.RefreshViews();
-  doc.m_bDocBusy = 0;
+  doc.m_bBusy = 0;
 }
 
 }  // namespace
@@ -133,10 +133,10 @@ void CParvistoPDoc::OnGetLateStudents() { RunSearchCommand(*this, 1); }
 
 void CParvistoPDoc::OnSelectStudents() {
   WriteLog("Select Students button pressed");
-  if (m_bBusy == 1) WriteLog("Database busy - trying to stop");
+  if (m_nLastDbBusy == 1) WriteLog("Database busy - trying to stop");
   // The dialog writes the chosen pupils' rows itself when it closes with OK.
   std::map<std::string, std::string> fields;
-  if (Prompter().RunDialog("CSelectPupilsDlg", fields) != IDOK || m_bBusy != 0) return;
+  if (Prompter().RunDialog("CSelectPupilsDlg", fields) != IDOK || m_nLastDbBusy != 0) return;
   ShowWait("Validating phone numbers", false, false);
   ValidateData();
   if (XMLMode == 0)

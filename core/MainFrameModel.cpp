@@ -94,7 +94,7 @@ std::string CountPaneText(int listed) { return "Count: " + std::to_string(listed
 
 bool IsCommandEnabled(const CParvistoPDoc& doc, int id) {
   switch (id) {
-    case ID_GET_ABSENT: return doc.DisableRefresh != 1 && doc.m_bDocBusy != 1;
+    case ID_GET_ABSENT: return doc.DisableRefresh != 1 && doc.m_bBusy != 1;
     case ID_RECHECK_CONTACTS: return doc.InterfaceType != 6;
     case ID_SEND_RECEIVE: return doc.m_nLastDbBusy != 1;
     case ID_UPDATE_PARENT_CACHE: return false;

@@ -666,13 +666,11 @@ class CParvistoPDoc : public CDocSettings {
 
   // User interface state
   int m_nDisplayMode = kModeCurrentDay;
-  int m_bBusy = 0;
   // The document's busy flag: Get Absent, Get Late and Send/Receive each take it and do
   // nothing while another holds it.
-  int m_bDocBusy = 0;
-  // A long operation holds the document (Send/Receive sets m_bBusy, the absence searches
-  // m_bDocBusy): the commands that change rows wait for it.
-  bool IsBusy() const { return m_bBusy != 0 || m_bDocBusy != 0; }
+  int m_bBusy = 0;
+  // A long operation holds the document: the commands that change rows wait for it.
+  bool IsBusy() const { return m_bBusy != 0; }
   int m_nSendReceiveState[3] = {0, 0, 0};
   int m_nResultCounter = 0;
   int m_nListedPupils = 0;

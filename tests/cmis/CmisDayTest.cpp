@@ -66,7 +66,7 @@ TEST_P(CmisDayTest, AbsentThenLateStudentsReachTheCallList) {
   Exec("INSERT INTO CurrentDay (RecID, SchoolID, CallID, Status) VALUES ('P01', 9, 0, 'x')");
 
   Doc().OnGetAbsentStudents();
-  EXPECT_EQ(0, Doc().m_bDocBusy);
+  EXPECT_EQ(0, Doc().m_bBusy);
   EXPECT_EQ(10, LastAbsentRequests());
   EXPECT_EQ(
       "P01|AM|Not expected today|Wed 16/12/2026|19/12/2026\n"
@@ -96,11 +96,11 @@ TEST_P(CmisDayTest, AbsentThenLateStudentsReachTheCallList) {
             Local("SELECT RecID, Session, Marks FROM CurrentDay WHERE Session LIKE 'LATE%'"));
 
   // While the busy flag is held the command does nothing.
-  Doc().m_bDocBusy = 1;
+  Doc().m_bBusy = 1;
   Prompter().Push(IDOK);
   Doc().OnGetLateStudents();
   EXPECT_EQ(0, Shown("No new late pupils found"));
-  Doc().m_bDocBusy = 0;
+  Doc().m_bBusy = 0;
 }
 
 TEST_P(CmisDayTest, RecheckRereadsUnsendableRowsAndLeavesSentOnes) {

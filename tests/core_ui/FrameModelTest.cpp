@@ -30,7 +30,7 @@ TEST(CoreFrameModel, CommandsGreyedByState) {
   CParvistoPDoc& doc = fix.Doc();
   for (const Case& c : cases) {
     doc.DisableRefresh = c.disableRefresh;
-    doc.m_bDocBusy = c.busy;
+    doc.m_bBusy = c.busy;
     doc.InterfaceType = c.interfaceType;
     EXPECT_EQ(c.getAbsent, IsCommandEnabled(doc, ID_GET_ABSENT));
     EXPECT_EQ(c.recheck, IsCommandEnabled(doc, ID_RECHECK_CONTACTS));
@@ -39,8 +39,7 @@ TEST(CoreFrameModel, CommandsGreyedByState) {
     for (int id : {ID_CLEAR_SCREEN, ID_STOP_ALL_CALLS, ID_SEND_LETTER})
       EXPECT_EQ(c.busy == 0, IsCommandEnabled(doc, id)) << id;
   }
-  // Send/Receive's own flag holds them too.
-  doc.m_bDocBusy = 0;
+  // The flag Send/Receive and the searches share holds them too.
   doc.m_bBusy = 1;
   for (int id : {ID_CLEAR_SCREEN, ID_STOP_ALL_CALLS, ID_SEND_LETTER})
     EXPECT_FALSE(IsCommandEnabled(doc, id)) << id;

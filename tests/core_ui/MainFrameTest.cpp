@@ -110,11 +110,11 @@ TEST_F(MainFrameTest, CommandsGreyedAndViewModes) {
   EXPECT_TRUE(frame->IsCommandAvailable(ID_GET_ABSENT));
   Command(ID_GET_ABSENT);
   EXPECT_EQ(1, absent);
-  doc.m_bDocBusy = 1;
+  doc.m_bBusy = 1;
   EXPECT_FALSE(frame->IsCommandAvailable(ID_GET_ABSENT));
   Command(ID_GET_ABSENT);
   EXPECT_EQ(1, absent);
-  doc.m_bDocBusy = 0;
+  doc.m_bBusy = 0;
 
   Command(ID_VIEW_LAST_DAY_USED);
   EXPECT_EQ(kModePreviousDay, doc.m_nDisplayMode);
