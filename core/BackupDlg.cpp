@@ -7,7 +7,13 @@
 #include "core/SettingsPaths.h"
 #include "platform/OdbcInstaller.h"
 #include "platform/OdbcSession.h"
+#include "platform/PathMap.h"
+#include "platform/PlainFile.h"
 #include "platform/Prompter.h"
+
+#include <cctype>
+#include <cstdio>
+#include <random>
 
 namespace {
 
@@ -45,35 +51,57 @@ std::string CBackupDlg::BackupPathFor(const std::string& databasePath) {
   return folder + sep + "PV_DATA_P.bak";
 }
 
-bool CBackupDlg::Compact(const std::string& databasePath, std::string* error) {
-  // Compact into a new file beside the database, then put it in place by one rename once
-  // no connection of ours is open: the live file is never deleted first.
-  const std::string compacted = databasePath + ".compact";
-  SettingsDeleteFile(compacted);
-  {
-    OdbcSession session;
-    if (FAILED(session.Open(DataSource(*m_pDoc)))) {
-      *error = session.LastErrorText();
-      return false;
-    }
-    if (FAILED(session.ExecuteSQL("VACUUM INTO " + Quoted(compacted)))) {
-      *error = session.LastErrorText();
-      session.Close();
-      SettingsDeleteFile(compacted);
-      return false;
-    }
-    session.Close();
-  }
-  if (!SettingsFileExists(compacted)) {
-    *error = "no compacted copy was written";
+bool CBackupDlg::Backup(const std::string& databasePath, const std::string& backupPath,
+                        std::string* error) {
+  // A snapshot taken inside a read transaction, so rows that other workstations commit
+  // meanwhile are either wholly in it or not; written under a name of its own and put in
+  // place by one rename once it is on the disk, so a crash leaves the old backup whole.
+  std::random_device random;
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, ".new%08x", static_cast<unsigned>(random()));
+  const std::string fresh = backupPath + suffix;
+  const std::string mappedFresh = pv::MapPath(fresh);
+  OdbcSession session;
+  if (FAILED(session.Open(DataSource(*m_pDoc)))) {
+    *error = session.LastErrorText();
     return false;
   }
-  if (!SettingsRenameFile(compacted, databasePath)) {
-    *error = "the compacted copy could not replace " + databasePath;
-    SettingsDeleteFile(compacted);
+  const bool written = SUCCEEDED(session.ExecuteSQL("VACUUM INTO " + Quoted(mappedFresh)));
+  if (!written) *error = session.LastErrorText();
+  session.Close();
+  if (written && !SyncFileToDisk(mappedFresh)) *error = "the backup could not be written to disk";
+  // Pupils' data: nobody but the database's own users may read the copy.
+  const int mode = GetFileMode(pv::MapPath(databasePath));
+  if (written && error->empty() && mode >= 0) SetFileMode(mappedFresh, mode & 0770);
+  if (written && error->empty() && !SettingsRenameFile(fresh, backupPath))
+    *error = "the backup could not be put in place";
+  if (!error->empty()) {
+    SettingsDeleteFile(fresh);
     return false;
   }
+  SyncFileToDisk(pv::MapPath(backupPath));
   return true;
+}
+
+int CBackupDlg::Compact(std::string* error) {
+  // In place, under the database's own locking: the live file is never replaced, so a
+  // workstation that has it open goes on working on the same file. Another connection
+  // that holds the database is waited for only briefly; then the compaction is skipped,
+  // as a file in use could never be compacted.
+  OdbcSession session;
+  if (FAILED(session.Open(DataSource(*m_pDoc)))) {
+    *error = session.LastErrorText();
+    return kFailed;
+  }
+  if (!session.IsAccess())
+    session.ExecuteSQL("PRAGMA busy_timeout = " + std::to_string(kBusyWaitMs));
+  if (SUCCEEDED(session.ExecuteSQL("VACUUM"))) return kCompacted;
+  *error = session.LastErrorText();
+  std::string lower = *error;
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return lower.find("locked") != std::string::npos || lower.find("busy") != std::string::npos
+             ? kInUse
+             : kFailed;
 }
 
 int CBackupDlg::CompactDatabase(CParvistoPDoc* doc) {
@@ -85,6 +113,7 @@ int CBackupDlg::CompactDatabase(CParvistoPDoc* doc) {
     d.WriteLog("CompactDb disabled");
     return kDisabled;
   }
+  // Our own rowsets would hold read locks that keep the compaction out.
   d.CloseDatabase();
 
   int result = kFailed;
@@ -94,16 +123,21 @@ int CBackupDlg::CompactDatabase(CParvistoPDoc* doc) {
     d.MessageBox("Compact database failed - unable to find Parvisto database", "Parvisto", MB_OK);
   } else {
     const std::string backup = BackupPathFor(path);
-    if (!SettingsCopyFile(path, backup, true)) {
+    std::string error;
+    if (!Backup(path, backup, &error)) {
       d.WriteLog("Backup failed to " + backup + "\nAborting db compact");
+      d.WriteLog("\t" + error);
     } else {
       d.WriteLog("Backup successful to " + backup);
-      std::string error;
-      if (Compact(path, &error)) {
+      const int compacted = Compact(&error);
+      if (compacted == kCompacted) {
         d.WriteLog("Compact db ok");
         result = kCompacted;
+      } else if (compacted == kInUse) {
+        d.WriteLog("Compact db skipped: the database is in use on another workstation (" + error +
+                   ")");
       } else {
-        // The database was not touched, so there is nothing to restore from the backup.
+        // The compaction rolls back as a whole, so there is nothing to restore.
         d.WriteLog("Compact db failed: " + error);
       }
     }

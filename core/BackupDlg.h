@@ -1,6 +1,6 @@
 // The work behind the Compact database dialog: a backup copy beside the database and a
-// compaction into a new file that then replaces the database. The rollover uses it
-// without showing anything; the dialog's window calls it from its Compact button.
+// compaction of the database in place. The rollover uses it without showing anything;
+// the dialog's window calls it from its Compact button.
 #pragma once
 
 #include <string>
@@ -12,7 +12,9 @@ class CBackupDlg {
   explicit CBackupDlg(CParvistoPDoc* doc = nullptr) : m_pDoc(doc) {}
 
   // CompactDatabase results.
-  enum { kCompacted = 0, kFailed = 1, kDisabled = 2 };
+  enum { kCompacted = 0, kFailed = 1, kDisabled = 2, kInUse = 3 };
+  // How long the compaction waits for another workstation's hold on the database.
+  static constexpr int kBusyWaitMs = 1000;
 
   std::string m_strDatabasePath;  // shown in the dialog; the settings' MdbPath
   std::string m_strBackupFolder;  // shown in the dialog; the settings' MdbBackupPath
@@ -20,8 +22,9 @@ class CBackupDlg {
   // Texts from the document's settings.
   void OnInitDialog();
   // Backs the database up and compacts it, with every table closed meanwhile and
-  // reopened afterwards. The database file itself is replaced only by a complete
-  // compacted copy, so a failure at any step leaves it as it was.
+  // reopened afterwards: kCompacted, kDisabled, or kFailed (also when another
+  // workstation held the database, which the log then says). A failure at any step
+  // leaves the database as it was.
   int CompactDatabase(CParvistoPDoc* doc);
   // The file of the document's data source, or "" when it names none.
   std::string GetDatabasePath() const;
@@ -41,7 +44,8 @@ class CBackupDlg {
   static std::string BackupPathFor(const std::string& databasePath);
 
  private:
-  bool Compact(const std::string& databasePath, std::string* error);
+  bool Backup(const std::string& databasePath, const std::string& backupPath, std::string* error);
+  int Compact(std::string* error);
 
   CParvistoPDoc* m_pDoc;
 };

@@ -29,6 +29,27 @@ std::string LocalIsoDate(std::time_t t) {
   return buf;
 }
 
+// A start on a day that this or another workstation has already set up: the pupil
+// list is loaded again only when it is missing or short.
+int LaterStartOfTheDay(CParvistoPDoc& doc) {
+  doc.WriteLog("PV has already been started today");
+  const CDayServices& services = doc.m_DayServices;
+  const int misCount = services.GetMISStudentCount ? services.GetMISStudentCount() : 0;
+  int temp2Count = 0;
+  if (services.LogTemp2Count) {
+    temp2Count = services.LogTemp2Count();
+  } else if (OdbcSession* session = doc.GetLocalSession()) {
+    OdbcQuery count;
+    if (SUCCEEDED(count.Open(*session, "SELECT COUNT(*) FROM Temp2")) && count.MoveFirst() == S_OK)
+      temp2Count = count.GetInt(0);
+  }
+  if (temp2Count < misCount || temp2Count == 0) {
+    if (services.GetStudentData && services.GetStudentData() == 0) return 0;
+  }
+  if (services.ReadLDetailRewriteINI) services.ReadLDetailRewriteINI();
+  return 1;
+}
+
 }  // namespace
 
 int CParvistoPDoc::AddDate(const std::string& day) {
@@ -117,18 +138,26 @@ int CParvistoPDoc::DeleteReportWizard() {
 }
 
 std::string CParvistoPDoc::GetStoredDate() {
+  std::string day;
+  if (!ReadStoredDay(&day)) MessageBox("Error opening Parvisto local table", "Parvisto", MB_OK);
+  return day;
+}
+
+bool CParvistoPDoc::ReadStoredDay(std::string* day) {
+  day->clear();
   // Read the table again: another workstation may have rolled the day over since the
-  // rowset was opened.
-  if (GetLocalSession() == nullptr || FAILED(m_DateTable.OpenTable(GetLocalSession(), DSNNAME))) {
-    MessageBox("Error opening Parvisto local table", "Parvisto", MB_OK);
-    return std::string();
-  }
-  if (m_DateTable.m_bEOF || m_DateTable.m_status[0] != DBSTATUS_S_OK) return std::string();
+  // rowset was opened. Should the table ever hold more than one day, the latest counts,
+  // so that a day already set up is never rolled over a second time.
+  m_DateTable.m_strOrderBy = "[Date] DESC";
+  if (GetLocalSession() == nullptr || FAILED(m_DateTable.OpenTable(GetLocalSession(), DSNNAME)))
+    return false;
+  if (m_DateTable.m_bEOF || m_DateTable.m_status[0] != DBSTATUS_S_OK) return true;
   const DBTIMESTAMP& d = m_DateTable.Date;
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", d.year, static_cast<unsigned>(d.month) % 100u,
                 static_cast<unsigned>(d.day) % 100u);
-  return buf;
+  *day = buf;
+  return true;
 }
 
 int CParvistoPDoc::NewDay() {
@@ -136,49 +165,61 @@ int CParvistoPDoc::NewDay() {
   // Whoever held the upload lock yesterday (a workstation that crashed while uploading)
   // holds nothing today: the whole lock is cleared, not only this workstation's.
   ForceClearDbBusy();
+  const std::string today = LocalIsoDate(pv::GetClock().Now());
   OdbcSession* session = GetLocalSession();
-  std::unique_ptr<OdbcTransaction> transaction;
-  if (session != nullptr) transaction = std::make_unique<OdbcTransaction>(*session);
-
-  bool failed = false;
-  if (DeleteTempTable() != 0) {
-    WriteLog("Failed to DeleteTempTable()");
-    failed = true;
-  } else if (DeletePreviousDayTable("") != 0) {
-    WriteLog("Failed to DeletePreviousDayTable()");
-    failed = true;
-  }
-  if (failed) {
-    if (session != nullptr) WriteLog("\t" + session->LastErrorText());
-    if (transaction) transaction->Rollback();
+  const auto fail = [&](const std::string& what) {
+    WriteLog(what);
+    if (session != nullptr && !session->LastErrorText().empty())
+      WriteLog("\t" + session->LastErrorText());
+    if (session != nullptr && session->InTransaction()) session->RollbackTransaction();
     MessageBox(kReadOnlyMessage, "Parvisto", MB_OK);
     WriteLog(std::string("New Day failed: ") + kReadOnlyMessage);
     return 0;
+  };
+  if (session == nullptr) return fail("New Day failed: the local database is not open");
+
+  // The day is claimed in the same write transaction as the deletes: the first
+  // workstation to take the lock rolls over, any other then finds today stored; and a
+  // rollover that does not reach its commit leaves yesterday's day and rows together,
+  // so the next start tries again.
+  OdbcTransaction transaction(*session, true);
+  if (FAILED(transaction.Result())) return fail("Failed to lock the database for the new day");
+  std::string stored;
+  if (!ReadStoredDay(&stored)) return fail("Failed to read the stored day");
+  if (stored == today) {
+    transaction.Rollback();
+    WriteLog("New day already set up by another workstation");
+    return kNewDaySetUpElsewhere;
   }
+  if (DeleteDateTable() != 0 || AddDate(today) != 0) return fail("Failed to store the new day");
+  if (DeleteTempTable() != 0) return fail("Failed to DeleteTempTable()");
+  if (DeletePreviousDayTable("") != 0) return fail("Failed to DeletePreviousDayTable()");
   if (m_DayServices.UpdateWait) m_DayServices.UpdateWait("Setting up new day", "");
 
-  if (DeleteCurrentDay() == 0)
-    WriteLog("CurrentDay table deleted for schoolid: " + m_strSchID);
-  else
-    WriteLog("FAILED TO DELETE CurrentDay data for schoolid: " + m_strSchID);
+  if (DeleteCurrentDay() != 0)
+    return fail("FAILED TO DELETE CurrentDay data for schoolid: " + m_strSchID);
+  WriteLog("CurrentDay table deleted for schoolid: " + m_strSchID);
   if (CDocSettings::UpdateReports == 0) {
-    TruncateUpdateCall();
+    if (TruncateUpdateCall() != 0) return fail("Failed to TruncateUpdateCall()");
     WriteLog("Truncating UpdateCall Table");
   }
-  DeleteReportWizard();
-  DeleteSEEMISParent();
-  DeleteAgents();
-  DeleteTelephones();
-  DeleteEmails();
-  DeleteTeachers();
-  DeleteAddresses();
+  const struct {
+    int (CParvistoPDoc::*run)();
+    const char* failed;
+  } steps[] = {
+      {&CParvistoPDoc::DeleteReportWizard, "Failed to DeleteReportWizard()"},
+      {&CParvistoPDoc::DeleteSEEMISParent, "Failed to DeleteSEEMISParent()"},
+      {&CParvistoPDoc::DeleteAgents, "Failed to DeleteAgents()"},
+      {&CParvistoPDoc::DeleteTelephones, "Failed to DeleteTelephones()"},
+      {&CParvistoPDoc::DeleteEmails, "Failed to DeleteEmails()"},
+      {&CParvistoPDoc::DeleteTeachers, "Failed to DeleteTeachers()"},
+      {&CParvistoPDoc::DeleteAddresses, "Failed to DeleteAddresses()"},
+  };
+  for (const auto& step : steps)
+    if ((this->*step.run)() != 0) return fail(step.failed);
 
-  // One commit for the whole rollover: a failure here leaves yesterday's rows in place.
-  if (transaction && FAILED(transaction->Commit())) {
-    WriteLog("New Day failed: the changes could not be committed: " + session->LastErrorText());
-    MessageBox(kReadOnlyMessage, "Parvisto", MB_OK);
-    return 0;
-  }
+  if (FAILED(transaction.Commit()))
+    return fail("New Day failed: the changes could not be committed");
   m_nDisplayMode = kModeCurrentDay;
   WriteLog("New Day succeeded");
   return 1;
@@ -188,34 +229,13 @@ int CParvistoPDoc::FirstTimeRunToday() {
   LogSettings();
   const std::time_t now = pv::GetClock().Now();
   const std::string today = LocalIsoDate(now);
-  if (today == GetStoredDate()) {
-    WriteLog("PV has already been started today");
-    const int misCount = m_DayServices.GetMISStudentCount ? m_DayServices.GetMISStudentCount() : 0;
-    int temp2Count = 0;
-    if (m_DayServices.LogTemp2Count) {
-      temp2Count = m_DayServices.LogTemp2Count();
-    } else if (OdbcSession* session = GetLocalSession()) {
-      OdbcQuery count;
-      if (SUCCEEDED(count.Open(*session, "SELECT COUNT(*) FROM Temp2")) &&
-          count.MoveFirst() == S_OK)
-        temp2Count = count.GetInt(0);
-    }
-    if (temp2Count < misCount || temp2Count == 0) {
-      if (m_DayServices.GetStudentData && m_DayServices.GetStudentData() == 0) return 0;
-    }
-    if (m_DayServices.ReadLDetailRewriteINI) m_DayServices.ReadLDetailRewriteINI();
-    return 1;
-  }
+  if (today == GetStoredDate()) return LaterStartOfTheDay(*this);
 
-  // The day is marked as done before the rollover, so a failed one is not repeated by
-  // the next start; Force New Day retries it.
-  DeleteDateTable();
-  AddDate(today);
-
+  // The backup is made of yesterday's rows, before the rollover empties them.
   CBackupDlg backup;
   backup.CompactDatabase(this);
 
-  NewDay();
+  if (NewDay() == kNewDaySetUpElsewhere) return LaterStartOfTheDay(*this);
 
   int relationResult = 0;
   const int month = pv::LocalTime(now).tm_mon + 1;

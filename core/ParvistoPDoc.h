@@ -202,6 +202,9 @@ class CParvistoPDoc : public CDocSettings {
   // First run of the day and the new-day rollover.
   int FirstTimeRunToday();
   std::string GetStoredDate();
+  // 1 rolled over, 0 failed (yesterday's day and rows stay), or this when another
+  // workstation set the day up first.
+  enum { kNewDaySetUpElsewhere = 2 };
   int NewDay();
   // Maintenance statements: 0 done, 1 failed.
   int AddDate(const std::string& day);
@@ -722,6 +725,9 @@ class CParvistoPDoc : public CDocSettings {
   std::string m_strReportParams[4];
 
  private:
+  // The stored day as "%Y-%m-%d" ("" when none); false when the table cannot be read.
+  bool ReadStoredDay(std::string* day);
+
   pv::IPrompter* m_pPrompter = nullptr;
   pv::IOpener* m_pOpener = nullptr;
   std::unique_ptr<pv::IOpener> m_pOpenerReport;

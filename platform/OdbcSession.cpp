@@ -93,6 +93,7 @@ void OdbcSession::Close() {
   isAccess_ = false;
   canBindColumns_ = false;
   inTransaction_ = false;
+  explicitTransaction_ = false;
 }
 
 std::string OdbcSession::PrepareText(const std::string& sql) {
@@ -117,9 +118,17 @@ HRESULT OdbcSession::ExecuteSQL(const std::string& sql, const std::vector<OdbcPa
   return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT OdbcSession::BeginTransaction() {
+HRESULT OdbcSession::BeginTransaction(bool forWriting) {
   if (!IsOpen()) return E_FAIL;
   if (inTransaction_) return S_FALSE;
+  if (forWriting && !isAccess_) {
+    // The driver only knows deferred transactions; this one is begun and ended by
+    // statements while the driver stays in autocommit mode.
+    const HRESULT hr = ExecuteSQL("BEGIN IMMEDIATE");
+    if (FAILED(hr)) return hr;
+    inTransaction_ = explicitTransaction_ = true;
+    return S_OK;
+  }
   SQLRETURN rc = SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_AUTOCOMMIT,
                                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
   if (!Ok(rc)) return RecordError(SQL_HANDLE_DBC, dbc_);
@@ -130,6 +139,17 @@ HRESULT OdbcSession::BeginTransaction() {
 HRESULT OdbcSession::CommitTransaction() {
   if (!IsOpen() || !inTransaction_) return E_UNEXPECTED;
   HRESULT hr = S_OK;
+  if (explicitTransaction_) {
+    hr = ExecuteSQL("COMMIT");
+    if (FAILED(hr)) {
+      const std::string error = lastError_, state = lastState_;
+      ExecuteSQL("ROLLBACK");
+      lastError_ = error;
+      lastState_ = state;
+    }
+    inTransaction_ = explicitTransaction_ = false;
+    return hr;
+  }
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_), SQL_COMMIT);
   if (!Ok(rc)) {
     hr = RecordError(SQL_HANDLE_DBC, dbc_);
@@ -144,6 +164,11 @@ HRESULT OdbcSession::CommitTransaction() {
 HRESULT OdbcSession::RollbackTransaction() {
   if (!IsOpen() || !inTransaction_) return E_UNEXPECTED;
   HRESULT hr = S_OK;
+  if (explicitTransaction_) {
+    hr = ExecuteSQL("ROLLBACK");
+    inTransaction_ = explicitTransaction_ = false;
+    return hr;
+  }
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_), SQL_ROLLBACK);
   if (!Ok(rc)) hr = RecordError(SQL_HANDLE_DBC, dbc_);
   SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_AUTOCOMMIT,

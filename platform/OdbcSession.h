@@ -37,8 +37,11 @@ class OdbcSession {
   // as S_OK.
   HRESULT ExecuteSQL(const std::string& sql, const std::vector<OdbcParam>& params = {});
 
-  // Transaction control; OdbcTransaction is the usual way to reach these.
-  HRESULT BeginTransaction();
+  // Transaction control; OdbcTransaction is the usual way to reach these. With
+  // `forWriting` the database's write lock is taken at the start (SQLite: BEGIN
+  // IMMEDIATE, waiting as long as the data source's busy time-out says), so that work
+  // which reads and then writes cannot be overtaken by another connection in between.
+  HRESULT BeginTransaction(bool forWriting = false);
   HRESULT CommitTransaction();
   HRESULT RollbackTransaction();
   bool InTransaction() const { return inTransaction_; }
@@ -72,6 +75,7 @@ class OdbcSession {
   bool isAccess_ = false;
   bool canBindColumns_ = false;
   bool inTransaction_ = false;
+  bool explicitTransaction_ = false;  // begun by a statement, not by the driver
   std::string dbmsName_;
   std::string driverName_;
   std::string lastError_;

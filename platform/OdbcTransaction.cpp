@@ -2,8 +2,8 @@
 
 #include "platform/OdbcSession.h"
 
-OdbcTransaction::OdbcTransaction(OdbcSession& session)
-    : session_(session), begin_(session.BeginTransaction()) {}
+OdbcTransaction::OdbcTransaction(OdbcSession& session, bool forWriting)
+    : session_(session), begin_(session.BeginTransaction(forWriting)) {}
 
 OdbcTransaction::~OdbcTransaction() { Rollback(); }
 

@@ -9,7 +9,8 @@ class OdbcSession;
 
 class OdbcTransaction {
  public:
-  explicit OdbcTransaction(OdbcSession& session);
+  // `forWriting`: take the write lock at once (see OdbcSession::BeginTransaction).
+  explicit OdbcTransaction(OdbcSession& session, bool forWriting = false);
   ~OdbcTransaction();  // rolls back unless committed
   OdbcTransaction(const OdbcTransaction&) = delete;
   OdbcTransaction& operator=(const OdbcTransaction&) = delete;

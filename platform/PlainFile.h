@@ -60,3 +60,8 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
 // last-write time stands in for it.
 bool GetFileCreationTime(const std::string& path, std::int64_t& seconds);
 bool DeleteOneFile(const std::string& path);
+// Forces the file's content, and the folder entry that names it, to the disk.
+bool SyncFileToDisk(const std::string& path);
+// The file's permission bits, or -1 when it cannot be read; SetFileMode sets them.
+int GetFileMode(const std::string& path);
+bool SetFileMode(const std::string& path, int mode);

@@ -1,5 +1,11 @@
 #include "core/BackupDlg.h"
 #include "platform/ProfileStore.h"
+
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
 #include "tests/core_db/DbFixture.h"
 
 namespace {
@@ -38,7 +44,9 @@ TEST_F(BackupTest, CompactionKeepsEveryRowAndReopensTheTables) {
   EXPECT_EQ(before, Rows("PV_DATA_P.mdb"));
   EXPECT_EQ(before, Rows("PV_DATA_P.bak"));
   EXPECT_LT(std::filesystem::file_size(dbFile), sizeBefore);
-  EXPECT_FALSE(std::filesystem::exists(dbFile + ".compact"));
+  for (const auto& entry : std::filesystem::directory_iterator(env.Dir()))
+    EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".new"))
+        << entry.path();  // no half-made backup left behind
   // The document works on the new file at once.
   EXPECT_EQ(100, Doc().GetCurrentDayTable().CountRows());
   EXPECT_EQ(1, Doc().SetDbBusy(1));
@@ -72,7 +80,6 @@ TEST_F(BackupTest, FailuresLeaveTheDatabaseAsItWas) {
   };
   const Case cases[] = {
       {"backup", "PV_DATA_P.bak", "Backup failed to "},
-      {"compaction", "PV_DATA_P.mdb.compact", "Compact db failed: "},
   };
   for (const Case& c : cases) {
     std::filesystem::create_directories(env.File(c.blocker) + "/inside");
@@ -91,6 +98,66 @@ TEST_F(BackupTest, FailuresLeaveTheDatabaseAsItWas) {
   EXPECT_EQ("Compact database failed - unable to find Parvisto database",
             docs.Prompter().Calls().back().text);
   EXPECT_EQ(before, Rows("PV_DATA_P.mdb"));
+}
+
+TEST_F(BackupTest, CompactionBesideAnotherWorkstation) {
+  // The other workstation stores and reads rows the whole time, on its own connection
+  // with the usual wait for locks.
+  std::atomic<bool> stop{false};
+  std::atomic<int> stored{0};
+  std::string otherErrors;
+  std::thread other([&] {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(dbFile.c_str(), &db) != SQLITE_OK) {
+      otherErrors = "cannot open";
+      return;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    for (int i = 0; !stop.load() || i < 20; ++i) {
+      const std::string sql = "INSERT INTO ReportWizard (RecID) VALUES ('w" + std::to_string(i) +
+                              "'); SELECT COUNT(*) FROM CurrentDay;";
+      char* err = nullptr;
+      if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        otherErrors += std::string(err ? err : "?") + "\n";
+        sqlite3_free(err);
+      } else {
+        ++stored;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    sqlite3_close(db);
+  });
+  // Each compaction either runs or, when it cannot get in, is skipped and says so.
+  int compacted = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (CBackupDlg().CompactDatabase(&Doc()) == CBackupDlg::kCompacted)
+      ++compacted;
+    else
+      EXPECT_TRUE(Logged("Compact db skipped: the database is in use on another workstation"));
+  }
+  EXPECT_GT(compacted, 0);
+  stop.store(true);
+  other.join();
+  EXPECT_EQ("", otherErrors);
+  EXPECT_EQ(std::to_string(stored.load() + 1) + "\n", Dump("SELECT COUNT(*) FROM ReportWizard"));
+  EXPECT_EQ("ok\n", Dump("PRAGMA integrity_check"));
+
+  // A workstation in the middle of a write: the compaction gives up after a moment and
+  // says so; the backup is still made and nothing changes.
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(dbFile.c_str(), &writer));
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(writer,
+                                    "BEGIN IMMEDIATE; INSERT INTO ReportWizard (RecID) "
+                                    "VALUES ('pending');",
+                                    nullptr, nullptr, nullptr));
+  const std::string before = Rows("PV_DATA_P.mdb");
+  EXPECT_EQ(CBackupDlg::kFailed, CBackupDlg().CompactDatabase(&Doc()));
+  EXPECT_TRUE(Logged("Compact db skipped: the database is in use on another workstation"));
+  EXPECT_EQ(before, Rows("PV_DATA_P.bak"));
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr));
+  sqlite3_close(writer);
+  EXPECT_EQ("1\n", Dump("SELECT COUNT(*) FROM ReportWizard WHERE RecID = 'pending'"));
+  EXPECT_EQ(100, Doc().GetCurrentDayTable().CountRows());  // reopened all the same
 }
 
 TEST_F(BackupTest, StartUpRestoresAMissingDatabaseFromTheBackup) {

@@ -161,7 +161,8 @@ TEST_F(RolloverTest, FailedRolloverLeavesYesterdaysRows) {
         << c.logged;
     for (const char* kept : {"CurrentDay", "Temp2", "PreviousDay", "ReportWizard"})
       EXPECT_NE("0\n", Count(kept)) << c.logged << " " << kept;
-    EXPECT_EQ("2026-12-17\n", Dump("SELECT [Date] FROM [Date]")) << c.logged;
+    // Yesterday stays stored with yesterday's rows, so the next start tries again.
+    EXPECT_EQ("2026-12-16\n", Dump("SELECT [Date] FROM [Date]")) << c.logged;
     Doc().CloseDatabase();
     ASSERT_TRUE(Exec(
         "DROP TRIGGER keep; DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM PreviousDay;"
@@ -180,10 +181,34 @@ TEST_F(RolloverTest, DatabaseLockedByAnotherWorkstationFailsTheRollover) {
   EXPECT_EQ(0, Doc().NewDay());  // after the driver's wait for the lock
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  EXPECT_TRUE(Logged("Failed to DeleteTempTable()"));
+  EXPECT_TRUE(Logged("Failed to lock the database for the new day"));
   EXPECT_TRUE(Logged("locked"));
+  EXPECT_TRUE(Logged("New Day failed: "));
   EXPECT_EQ("2\n", Count("CurrentDay"));
   EXPECT_EQ("1\n", Count("Temp2"));
+  EXPECT_EQ("2026-12-16\n", Dump("SELECT [Date] FROM [Date]"));
+
+  // A read lock held past the driver's wait: the deletes are done but cannot be
+  // committed, and nothing of them remains.
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(dbFile.c_str(), &other));
+  ASSERT_EQ(SQLITE_OK,
+            sqlite3_exec(other, "BEGIN; SELECT COUNT(*) FROM Temp2;", nullptr, nullptr, nullptr));
+  EXPECT_EQ(0, Doc().NewDay());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(Logged("the changes could not be committed"));
+  EXPECT_EQ("2\n", Count("CurrentDay"));
+  EXPECT_EQ("1\n", Count("[Date]"));
+  EXPECT_EQ("2026-12-16\n", Dump("SELECT [Date] FROM [Date]"));
+
+  // Once the other workstation lets go, the next start rolls over.
+  EXPECT_EQ(1, Doc().NewDay());
+  EXPECT_EQ("0\n", Count("CurrentDay"));
+  EXPECT_EQ("2026-12-17\n", Dump("SELECT [Date] FROM [Date]"));
+  // And a workstation that finds the day set up leaves the rows of the day alone.
+  ASSERT_TRUE(Exec("INSERT INTO CurrentDay (RecID) VALUES ('sent today');"));
+  EXPECT_EQ(CParvistoPDoc::kNewDaySetUpElsewhere, Doc().NewDay());
+  EXPECT_EQ("1\n", Count("CurrentDay"));
 }
 
 TEST_F(RolloverTest, ReadOnlyDatabaseFileFailsTheRollover) {
