@@ -108,7 +108,8 @@ void CDayLog::DeleteOldFilesIn(const std::string& mappedFolder, const std::strin
     if (!EndsWithNoCase(entry.Name, extension)) continue;
     const std::string path = pv::JoinPath(mappedFolder, entry.Name);
     const std::string shownPath = shownFolder + "\\" + entry.Name;
-    if (entry.IsFolder) {
+    // A symbolic link is judged and deleted as itself: never followed out of the folder.
+    if (entry.IsFolder && !entry.IsLink) {
       DeleteOldFilesIn(path, shownPath, extension, cutoff);
       continue;
     }

@@ -109,6 +109,11 @@ struct CDocSettings {
   int DisableRefresh = 0;
   int DontWarnNoSound = 0;
   int DisableCompact = 0;
+  // The largest download of each kind, in megabytes: a host that sends more (a broken or
+  // hostile one sending without end) fails the download before the disk fills.
+  int MaxProgramDownloadMB = 256;
+  int MaxRecordingDownloadMB = 32;
+  int MaxHelperDownloadMB = 64;
   int AmendTabOrder = 0;
   int AddYr = 0;
   int LogDays = 21;

@@ -8,6 +8,7 @@
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
 #include "platform/PathMap.h"
+#include "platform/PlainFile.h"
 
 namespace {
 
@@ -84,10 +85,16 @@ HRESULT CSchemaFile::CreateDatabase(const std::string& dsn, const std::string& d
     return E_INVALIDARG;
   }
   // An empty file is an empty database to the driver, which will not create one itself.
-  if (!std::ofstream(pv::MapPath(databaseFile), std::ios::binary)) {
-    if (error) *error = "the database file " + databaseFile + " cannot be created";
-    return E_FAIL;
+  // The workstations of the school share it through their group; nobody else may read
+  // pupils' data (the driver's journal takes the same mode).
+  {
+    CPlainFile file;
+    if (!file.Open(pv::MapPath(databaseFile), FileOpenMode::CreateEmpty)) {
+      if (error) *error = "the database file " + databaseFile + " cannot be created";
+      return E_FAIL;
+    }
   }
+  SetFileMode(pv::MapPath(databaseFile), kSharedDatabaseMode);
   HRESULT hr = E_FAIL;
   if (!OdbcInstaller::WriteDataSource(dsn, databaseFile, error)) {
     SettingsDeleteFile(databaseFile);

@@ -69,16 +69,16 @@ struct HttpConnection::Impl {
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<Impl*>(user);
     const size_t n = size * count;
+    if (self->result->bytes + n > self->settings.maxReplyBytes) {
+      self->tooLong = true;
+      return 0;
+    }
     if (self->file) {
       if (std::fwrite(data, 1, n, self->file) != n) {
         self->writeFailed = true;
         return 0;
       }
     } else {
-      if (self->result->body.size() + n > self->settings.maxReplyBytes) {
-        self->tooLong = true;
-        return 0;
-      }
       self->result->body.append(data, n);
     }
     self->result->bytes += n;

@@ -52,7 +52,8 @@ struct HttpSettings {
   long connectTimeoutMs = 0;  // 0: the library's default
   long timeoutMs = 0;         // the whole exchange; 0: no limit of its own
   std::string userAgent;
-  uint64_t maxReplyBytes = uint64_t(32) << 20;  // longer replies held in memory fail
+  // Longer replies fail as the bytes arrive, whether held in memory or saved to a file.
+  uint64_t maxReplyBytes = uint64_t(32) << 20;
   // Extra CA file to trust beside the system's; empty: the environment's PV_CA_FILE.
   std::string caFile;
   std::function<void(int event, const std::string& info)> onEvent;

@@ -167,6 +167,59 @@ std::string ParentFolder(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+// Blanks that readers pass over: a line of its own, or trailing blanks of the last line.
+std::string Padding(char lastByte, size_t length) {
+  std::string pad(length, ' ');
+  // After a bare CR the first blank would become part of that line's text.
+  if (length > 0 && lastByte == '\r') pad[0] = '\n';
+  return pad;
+}
+
+bool WriteAllAt(int fd, const std::string& data, off_t offset) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n =
+        pwrite(fd, data.data() + done, data.size() - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Rewrites a file whose folder takes no new file, without ever cutting it short first:
+// the new length is taken by appending blanks (a full disk fails here and the file is
+// cut back to its old text), the new text then goes over the old in one write, and only
+// then is the file cut to the new length. At every point the file reads as the old
+// text or the new one, perhaps with trailing blanks.
+int RewriteInPlace(const std::string& path, const std::string& content, size_t oldSize) {
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = 0;
+  char lastByte = 0;
+  if (oldSize > 0 && pread(fd, &lastByte, 1, static_cast<off_t>(oldSize - 1)) != 1) lastByte = 0;
+  if (content.size() > oldSize &&
+      !WriteAllAt(fd, Padding(lastByte, content.size() - oldSize), static_cast<off_t>(oldSize))) {
+    err = errno;
+    if (ftruncate(fd, static_cast<off_t>(oldSize)) != 0) {
+    }
+  }
+  if (err == 0) {
+    std::string full = content;
+    if (full.size() < oldSize)
+      full += Padding(full.empty() ? 0 : full.back(), oldSize - full.size());
+    if (!WriteAllAt(fd, full, 0)) err = errno;
+  }
+  if (err == 0 && content.size() < oldSize &&
+      ftruncate(fd, static_cast<off_t>(content.size())) != 0)
+    err = errno;
+  if (err == 0 && fdatasync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
 // Writes `content` to `path` through a new file in the same folder that then replaces
 // it, so that a failure half-way leaves the old file whole and readers never see a
 // partial file. When the folder does not let us create a file but the file itself is
@@ -188,11 +241,7 @@ int ReplaceFile(const std::string& path, const std::string& content, bool exists
   if (fd < 0) {
     int err = errno;
     if (!exists || (err != EACCES && err != EPERM && err != EROFS)) return err;
-    int inPlace = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (inPlace < 0) return errno;
-    bool ok = WriteAll(inPlace, content);
-    int writeErr = ok ? 0 : errno;
-    if (close(inPlace) != 0 && ok) writeErr = errno;
+    int writeErr = RewriteInPlace(path, content, static_cast<size_t>(old.st_size));
     if (writeErr == 0 && explicitMode) chmod(path.c_str(), *explicitMode);
     return writeErr;
   }
@@ -209,6 +258,8 @@ int ReplaceFile(const std::string& path, const std::string& content, bool exists
     }
   }
   if (err == 0 && !WriteAll(fd, content)) err = errno;
+  // On the disk before it takes the old file's place, so that a crash leaves one of the two.
+  if (err == 0 && fdatasync(fd) != 0) err = errno;
   if (close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && rename(temp.c_str(), path.c_str()) != 0) err = errno;
   if (err != 0) unlink(temp.c_str());

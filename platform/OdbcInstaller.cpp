@@ -29,7 +29,9 @@ bool WriteDataSource(const std::string& dsn, const std::string& databaseFile, st
     return false;
   }
   // Timeout lets a second workstation wait for the other's lock instead of failing at
-  // once; NoCreat makes a missing file a failed open rather than a new empty database.
+  // once; NoCreat makes a missing file a failed open rather than a new empty database;
+  // full synchronous mode puts each commit on the disk before it counts as done, so a
+  // power cut cannot take a committed rollover or result away or damage the file.
   const struct {
     const char* key;
     std::string value;
@@ -38,6 +40,7 @@ bool WriteDataSource(const std::string& dsn, const std::string& databaseFile, st
       {"Database", databaseFile},
       {"Timeout", "5000"},
       {"NoCreat", "1"},
+      {"SyncPragma", "FULL"},
   };
   if (!SQLWriteDSNToIni(dsn.c_str(), kDriverName)) {
     if (error) *error = InstallerError();

@@ -22,7 +22,7 @@ bool CPlainFile::Open(const std::string& path, FileOpenMode mode) {
   }
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, 0666);
+    fd = ::open(path.c_str(), flags, 0660);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     m_lastError = errno;
@@ -125,6 +125,7 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
     e.Name = entry.path().filename().string();
     std::error_code typeEc;
     e.IsFolder = entry.is_directory(typeEc);
+    e.IsLink = entry.is_symlink(typeEc);
     entries.push_back(std::move(e));
   }
   return true;
@@ -133,7 +134,7 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
 bool GetFileCreationTime(const std::string& path, std::int64_t& seconds) {
 #ifdef STATX_BTIME
   struct statx sx {};
-  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &sx) == 0) {
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME, &sx) == 0) {
     if (sx.stx_mask & STATX_BTIME) {
       seconds = sx.stx_btime.tv_sec;
       return true;
@@ -145,7 +146,7 @@ bool GetFileCreationTime(const std::string& path, std::int64_t& seconds) {
   }
 #endif
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
+  if (::lstat(path.c_str(), &st) != 0) return false;
   seconds = st.st_mtime;
   return true;
 }

@@ -13,6 +13,8 @@ enum class FileOpenMode {
   CreateEmpty,        // read and write, created when missing, truncated when present
 };
 
+// Files are created without access for other users (0660 less the umask): they hold
+// pupils' and parents' details.
 // One open file of the document: an unbuffered file descriptor, so that a write reaches
 // the operating system at once and lines of two processes appending to the same file
 // never overwrite each other. The only place in core/ that opens or writes files directly.
@@ -49,7 +51,8 @@ class CPlainFile {
 
 struct FolderEntry {
   std::string Name;
-  bool IsFolder = false;
+  bool IsFolder = false;  // a folder, or a symbolic link to one
+  bool IsLink = false;    // a symbolic link, whatever it points at
 };
 
 // Creates one folder level; false when it cannot (the parent is missing, no rights).
@@ -57,7 +60,8 @@ bool CreateOneFolder(const std::string& path);
 // The entries of `path` without "." and "..", false when it cannot be listed.
 bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
 // The creation time of a file in whole seconds; where the file system keeps none, the
-// last-write time stands in for it.
+// last-write time stands in for it. A symbolic link gives its own times, not those of
+// what it points at.
 bool GetFileCreationTime(const std::string& path, std::int64_t& seconds);
 bool DeleteOneFile(const std::string& path);
 // Forces the file's content, and the folder entry that names it, to the disk.
@@ -65,3 +69,5 @@ bool SyncFileToDisk(const std::string& path);
 // The file's permission bits, or -1 when it cannot be read; SetFileMode sets them.
 int GetFileMode(const std::string& path);
 bool SetFileMode(const std::string& path, int mode);
+// The shared database and its backup: the owner and the group read and write.
+constexpr int kSharedDatabaseMode = 0660;

@@ -59,6 +59,7 @@ std::unique_ptr<HttpConnection> CParvistoPDoc::CreateAudioConnection() {
       m_strAudioHost, named ? ProxyAddress : "", named ? ProxyPort : "");
   connection->Settings().userAgent = kVoiceAgent;
   connection->Settings().timeoutMs = kForegroundLimitMs;
+  connection->Settings().maxReplyBytes = CMyDownloadClass::Megabytes(MaxRecordingDownloadMB);
   return connection;
 }
 
@@ -73,6 +74,7 @@ std::string CParvistoPDoc::DownloadFile(const std::string& localPath, const std:
   std::unique_ptr<HttpConnection> connection = CMyDownloadClass::CreateConnection(
       m_strWebHost, named ? ProxyAddress : "", named ? ProxyPort : "");
   connection->Settings().timeoutMs = kForegroundLimitMs;
+  connection->Settings().maxReplyBytes = CMyDownloadClass::Megabytes(MaxProgramDownloadMB);
   if (ProxyType > 0 && !ProxyUN.empty()) {
     connection->Settings().proxyUser = ProxyUN;
     connection->Settings().proxyPassword = ProxyPW;
@@ -164,6 +166,7 @@ std::string CParvistoPDoc::DownloadTestMessage(int number, const std::string& re
       m_strAudioHost, named ? ProxyAddress : "", named ? ProxyPort : "");
   connection->Settings().userAgent = kVoiceAgent;
   connection->Settings().timeoutMs = kForegroundLimitMs;
+  connection->Settings().maxReplyBytes = CMyDownloadClass::Megabytes(MaxRecordingDownloadMB);
   if (ProxyType > 0 && !ProxyUN.empty()) {
     connection->Settings().proxyUser = ProxyUN;
     connection->Settings().proxyPassword = ProxyPW;

@@ -136,6 +136,7 @@ int CParvistoPDoc::FetchComponent(const ComponentFetch& fetch) {
     SetWaitRange(fetch.range, 0);
     if (fetch.isLibrary) WriteLog(text);
 
+    GetDownloader().SetMaxBytes(CMyDownloadClass::Megabytes(MaxProgramDownloadMB));
     const int started = GetDownloader().StartDownload(
         m_strWebHost, "/" + fetch.hostName, extension, updateFolder, fetch.localName,
         fetch.localExtension, ProxyUN, ProxyPW, ProxyAddress, ProxyPort);
@@ -363,6 +364,7 @@ void CParvistoPDoc::CheckScholarpackFiles() {
   if (!FindFileOnPath(folder, "Gaskolin", ".exe").empty()) return;
   CreateFolder(folder);
   int state = -1;
+  GetDownloader().SetMaxBytes(CMyDownloadClass::Megabytes(MaxHelperDownloadMB));
   if (GetDownloader().StartDownload(m_strWebHost, "/Gaskolin", ".exe", folder, "Gaskolin", "exe",
                                     ProxyUN, ProxyPW, ProxyAddress, ProxyPort) == 0)
     state = WaitForDownload(31);
@@ -385,6 +387,7 @@ void CParvistoPDoc::CheckProgressoFiles() {
     std::string hostName, hostExtension;
     SplitName(hostFile, &hostName, &hostExtension);
     int state = -1;
+    GetDownloader().SetMaxBytes(CMyDownloadClass::Megabytes(MaxHelperDownloadMB));
     if (GetDownloader().StartDownload(m_strWebHost, "/" + hostName, hostExtension, folder, hostName,
                                       hostExtension.substr(1), ProxyUN, ProxyPW, ProxyAddress,
                                       ProxyPort) == 0)

@@ -139,6 +139,7 @@ int CParvistoPDoc::CheckProgramFiles(const std::string& name, const std::string&
   } else {
     WriteLog(name + "." + localExtension + " not found - attempting to download from PV");
   }
+  GetDownloader().SetMaxBytes(CMyDownloadClass::Megabytes(MaxProgramDownloadMB));
   if (GetDownloader().StartDownload(server, "/" + name, "." + hostExtension, target, name,
                                     localExtension, ProxyUN, ProxyPW, ProxyAddress,
                                     ProxyPort) == 0) {

@@ -108,6 +108,7 @@ void CMyDownloadClass::DownloadThreadProc() {
       connection->Settings().proxyPassword = proxyPassword_;
     }
     connection->Settings().caFile.clear();
+    connection->Settings().maxReplyBytes = maxBytes_;
     if (SaveResponseToFile(LocalFile(), *connection, object, &error, &stop_) == 1) outcome = 2;
   } else {
     error = "the remote path is not a plain path";

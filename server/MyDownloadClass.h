@@ -30,6 +30,10 @@ class CMyDownloadClass {
                     const std::string& proxyUser, const std::string& proxyPassword,
                     const std::string& proxyAddress, const std::string& proxyPort);
 
+  // The largest file the next downloads may bring; more fails them as the bytes arrive.
+  void SetMaxBytes(uint64_t bytes) { maxBytes_ = bytes; }
+  static uint64_t Megabytes(int mb) { return mb > 0 ? uint64_t(mb) << 20 : uint64_t(1) << 20; }
+
   int GetState() const { return state_->load(std::memory_order_acquire); }
   void SetState(int state) { state_->store(state, std::memory_order_release); }
   // The reason of the last failure; read it once the state has left 1.
@@ -59,6 +63,7 @@ class CMyDownloadClass {
   std::atomic<int>* state_;
   std::atomic<bool> running_{false};
   std::atomic<bool> stop_{false};
+  uint64_t maxBytes_ = uint64_t(256) << 20;
   std::thread worker_;
   mutable std::mutex errorMutex_;
   std::string errorText_;

@@ -44,6 +44,14 @@ TEST_F(BackupTest, CompactionKeepsEveryRowAndReopensTheTables) {
   EXPECT_EQ(before, Rows("PV_DATA_P.mdb"));
   EXPECT_EQ(before, Rows("PV_DATA_P.bak"));
   EXPECT_LT(std::filesystem::file_size(dbFile), sizeBefore);
+  // Pupils' data: the school's group shares the database and its backup, nobody else.
+  namespace fs = std::filesystem;
+  const fs::perms others = fs::perms::others_all;
+  EXPECT_EQ(fs::perms::none, fs::status(dbFile).permissions() & others);
+  EXPECT_EQ(fs::perms::none, fs::status(env.File("PV_DATA_P.bak")).permissions() & others);
+  EXPECT_NE(fs::perms::none, fs::status(dbFile).permissions() & fs::perms::group_write);
+  for (const auto& entry : fs::directory_iterator(env.File("logs")))
+    EXPECT_EQ(fs::perms::none, entry.status().permissions() & others) << entry.path();
   for (const auto& entry : std::filesystem::directory_iterator(env.Dir()))
     EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".new"))
         << entry.path();  // no half-made backup left behind

@@ -243,4 +243,28 @@ TEST_F(DayLogTest, OldFilesAreDeletedByCreationAge) {
   log.DeleteOldFiles("", ".txt", 1);  // no folder set: nothing happens
 }
 
+TEST_F(DayLogTest, LinksInTheLogFolderAreNeverFollowed) {
+  // Files elsewhere, reached from the log folder by a link to a file and a link to a
+  // folder whose names match: the clean-up may remove the links, never what they name.
+  const std::string elsewhere = dir.Sub("elsewhere");
+  std::filesystem::create_directories(elsewhere + "/data.txt");
+  WriteWholeFile(elsewhere + "/pupils.txt", "x");
+  WriteWholeFile(elsewhere + "/data.txt/inside.txt", "x");
+  const std::string old = dir.Sub("links");
+  std::filesystem::create_directories(old);
+  std::filesystem::create_symlink(elsewhere + "/pupils.txt", old + "/file.txt");
+  std::filesystem::create_directory_symlink(elsewhere + "/data.txt", old + "/folder.txt");
+
+  std::string logFolder = dir.Sub("logs");
+  int wsid = 4;
+  CDayLog log;
+  log.Attach(&logFolder, &wsid);
+  clock.Set(std::time(nullptr) + 100 * 86400);
+  log.DeleteOldFiles(old, ".txt", 1);
+  EXPECT_TRUE(std::filesystem::exists(elsewhere + "/pupils.txt"));
+  EXPECT_TRUE(std::filesystem::exists(elsewhere + "/data.txt/inside.txt"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(old + "/file.txt")));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(old + "/folder.txt")));
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -278,6 +280,40 @@ TEST(IniFileWrite, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
   chmod(dir.File("ro").c_str(), 0555);
   EXPECT_TRUE(RunUnprivileged(dir, [&] { return WritePrivateProfileString("S", "A", "2", file); }));
   EXPECT_EQ("[S]\r\nA=2\r\n", TempFolder::Read(file));
+}
+
+// A disk that fills up in the middle of a write, in a folder that takes new files and in
+// one that does not: the write that grows the file fails and the file keeps every key;
+// one that does not grow it goes through.
+TEST(IniFileWrite, FullDiskLeavesEveryKey) {
+  for (bool readOnlyFolder : {false, true}) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir.File("f"));
+    std::string text = "[SETTINGS]\r\n";
+    for (int i = 0; i < 900; ++i)
+      text += "Key" + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
+    text += "ServicePW=secret\r\nDataFilePath=S:\\Shared\r\nLast=1\r\n";
+    const std::string file = dir.Write("f/central.ini", text);
+    chmod(file.c_str(), 0666);
+    if (readOnlyFolder) chmod(dir.File("f").c_str(), 0555);
+    EXPECT_TRUE(RunUnprivileged(dir, [&] {
+      struct rlimit old {};
+      getrlimit(RLIMIT_FSIZE, &old);
+      struct rlimit full = old;
+      full.rlim_cur = text.size() + 16;
+      signal(SIGXFSZ, SIG_IGN);
+      setrlimit(RLIMIT_FSIZE, &full);
+      const bool grew = WritePrivateProfileString("SETTINGS", "Key1", std::string(100, 'x'), file);
+      const int error = GetLastProfileError();
+      const bool shrank = WritePrivateProfileString("SETTINGS", "Key2", "", file);
+      setrlimit(RLIMIT_FSIZE, &old);
+      return !grew && error == EFBIG && shrank;
+    })) << readOnlyFolder;
+    chmod(dir.File("f").c_str(), 0755);
+    std::string expected = text;
+    expected.replace(expected.find("Key2=value 2\r\n"), 14, "Key2=\r\n");
+    EXPECT_EQ(expected, TempFolder::Read(file)) << readOnlyFolder;
+  }
 }
 
 TEST(IniFileWrite, KeepsPermissionsOrAppliesTheRequestedMode) {

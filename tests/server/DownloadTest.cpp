@@ -106,6 +106,35 @@ TEST_F(DownloadTest, FailedDownloadsEndInMinusOneAndLeaveNoFile) {
   }
 }
 
+TEST_F(DownloadTest, AHostThatSendsWithoutEndIsCutOffAtTheKindsLimit) {
+  // More than the limit, with and without an announced length; the client stops reading
+  // at the limit, long before the stream would end.
+  const std::string body = Bytes(6 << 20, 5);
+  CannedServer endless("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body);
+  CannedServer announced("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                         "\r\n\r\n" + body);
+  for (const CannedServer* server : {&endless, &announced}) {
+    const std::string host = "127.0.0.1:" + std::to_string(server->Port());
+    CMyDownloadClass download;
+    download.SetMaxBytes(CMyDownloadClass::Megabytes(1));
+    ASSERT_EQ(0, download.StartDownload(host, "/Gaskolin", ".exe", local, "Gaskolin", "exe", "", "",
+                                        "", ""));
+    EXPECT_EQ(-1, WaitForState(download));
+    EXPECT_NE(std::string::npos, download.GetErrorText().find("longer than 1048576 bytes"));
+    EXPECT_TRUE(NothingOf(local + "/Gaskolin.exe"));
+  }
+  // The document's recordings use their own setting.
+  Doc().m_strAudioHost = "127.0.0.1:" + std::to_string(endless.Port());
+  Doc().MaxRecordingDownloadMB = 2;
+  Doc().AudioPath = local;
+  EXPECT_EQ("", Doc().DownloadVoiceFile("/msgs/long", local + "/long.wav", nullptr));
+  EXPECT_TRUE(NothingOf(local + "/long.wav"));
+  Doc().MaxRecordingDownloadMB = 8;  // a whole recording within the limit arrives
+  Doc().m_strAudioHost = "127.0.0.1:" + std::to_string(announced.Port());
+  EXPECT_EQ(local + "/long.wav",
+            Doc().DownloadVoiceFile("/msgs/long", local + "/long.wav", nullptr));
+}
+
 TEST_F(DownloadTest, NamesThatAreNotPlainAreRefusedBeforeAnythingIsSent) {
   CMyDownloadClass download;
   struct Case {
