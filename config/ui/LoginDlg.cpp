@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/valtext.h>
 
+#include "controls/ui/HyperLink.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
@@ -53,10 +54,13 @@ CLogin::CLogin(wxWindow* parent, CParvistoPDoc& doc,
   auto* forgotten = new wxBoxSizer(wxHORIZONTAL);
   forgotten->Add(new wxStaticText(this, 1189, "Forgotten your password? "), 0,
                  wxALIGN_CENTER_VERTICAL);
-  m_pForgotten =
-      new wxHyperlinkCtrl(this, 1300, "Click here", Wx(ForgottenPasswordPage(doc, userAccounts)));
+  m_pForgotten = new CHyperLink(this, 1300, "Click here");
+  m_pForgotten->SetURL(ForgottenPasswordPage(doc, userAccounts));
+  m_pForgotten->SetOpener(&doc.Opener());
   forgotten->Add(m_pForgotten, 0, wxALIGN_CENTER_VERTICAL);
-  m_pPrivacy = new wxHyperlinkCtrl(this, 1529, "Privacy policy", Wx(PrivacyPolicyPage(doc)));
+  m_pPrivacy = new CHyperLink(this, 1529, "Privacy policy");
+  m_pPrivacy->SetURL(PrivacyPolicyPage(doc));
+  m_pPrivacy->SetOpener(&doc.Opener());
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(new wxButton(this, kProxySettingsId, "Proxy Settings"), 0, wxRIGHT, 20);
@@ -77,7 +81,6 @@ CLogin::CLogin(wxWindow* parent, CParvistoPDoc& doc,
 
   m_pUserName->Bind(wxEVT_TEXT, &CLogin::OnUserNameChanged, this);
   Bind(wxEVT_BUTTON, &CLogin::OnProxySettings, this, kProxySettingsId);
-  Bind(wxEVT_HYPERLINK, &CLogin::OnLink, this);
 
   // After a failed attempt the School ID field takes the focus with its text selected.
   if (Field(fields, "FailureCode") == "2") {
@@ -107,8 +110,6 @@ void CLogin::OnUserNameChanged(wxCommandEvent&) {
 }
 
 void CLogin::OnProxySettings(wxCommandEvent&) { EndModal(kProxySettingsId); }
-
-void CLogin::OnLink(wxHyperlinkEvent& event) { m_doc.Opener().Open(Utf8(event.GetURL())); }
 
 int CLogin::RunFromFields(wxWindow* parent, CParvistoPDoc& doc,
                           std::map<std::string, std::string>& fields) {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include <wx/dialog.h>
-#include <wx/hyperlink.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+class CHyperLink;
 class CParvistoPDoc;
 
 class CLogin : public wxDialog {
@@ -31,13 +31,12 @@ class CLogin : public wxDialog {
   wxTextCtrl* m_pPassword = nullptr;
   wxTextCtrl* m_pUserName = nullptr;
   wxStaticText* m_pUserNameLabel = nullptr;
-  wxHyperlinkCtrl* m_pForgotten = nullptr;
-  wxHyperlinkCtrl* m_pPrivacy = nullptr;
+  CHyperLink* m_pForgotten = nullptr;
+  CHyperLink* m_pPrivacy = nullptr;
 
  private:
   void OnUserNameChanged(wxCommandEvent& event);
   void OnProxySettings(wxCommandEvent& event);
-  void OnLink(wxHyperlinkEvent& event);
 
   CParvistoPDoc& m_doc;
 };

@@ -4,6 +4,7 @@
 
 #include "config/ui/ChangePasswordPage.h"
 #include "config/ui/LoginDlg.h"
+#include "controls/ui/HyperLink.h"
 #include "config/ui/ProxySettingsDlg.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Opener.h"
@@ -93,7 +94,15 @@ TEST_F(LoginDialogs, LogInDialogGathersTheTypedValues) {
     WhenOpen<CLogin>([&](CLogin& dialog) {
       userNameShown = dialog.m_pUserName->IsShown() && dialog.m_pUserNameLabel->IsShown();
       masked = Masked(dialog.m_pPassword);
-      forgotten = dialog.m_pForgotten->GetURL().ToStdString();
+      forgotten = dialog.m_pForgotten->GetURL();
+      // A click on a link opens its page through the document's opener.
+      for (CHyperLink* link : {dialog.m_pForgotten, dialog.m_pPrivacy}) {
+        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+          wxMouseEvent press(type);
+          press.SetPosition(wxPoint(2, 2));
+          link->GetEventHandler()->ProcessEvent(press);
+        }
+      }
       EXPECT_EQ("042", dialog.m_pSchoolID->GetValue());  // what was typed stays
       dialog.m_pUserName->SetValue("jSmith");
       shownName = dialog.m_pUserName->GetValue();
@@ -104,6 +113,12 @@ TEST_F(LoginDialogs, LogInDialogGathersTheTypedValues) {
     EXPECT_EQ(c.userNameShown, userNameShown) << c.name;
     EXPECT_TRUE(masked) << c.name;
     EXPECT_EQ(c.forgottenPage, forgotten) << c.name;
+    EXPECT_EQ((std::vector<std::string>{
+                  c.forgottenPage, "https://web.example/downloads/Parvisto-Privacy-Policy.pdf"}),
+              std::vector<std::string>(
+                  opener.Targets().end() - std::min<size_t>(2, opener.Targets().size()),
+                  opener.Targets().end()))
+        << c.name;
     EXPECT_EQ("JSMITH", shownName) << c.name;
     const bool read = c.result != IDCANCEL;
     EXPECT_EQ(read ? "Pw&1" : "kept", fields["Password"]) << c.name;
