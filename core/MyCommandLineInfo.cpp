@@ -4,7 +4,7 @@ void CMyCommandLineInfo::ParseParam(const std::string& word, bool /*isFlag*/, bo
   if (word.size() < 2) return;
   const std::string option = word.substr(0, 2);
   // Two letters, one separator of any kind, then the value.
-  const std::string value = word.size() > 3 ? word.substr(3) : std::string();
+  std::string value = word.size() > 3 ? word.substr(3) : std::string();
   if (option == "un") {
     m_strUserName = value;
     m_nShellCommand = FileOpen;
@@ -16,6 +16,8 @@ void CMyCommandLineInfo::ParseParam(const std::string& word, bool /*isFlag*/, bo
     m_strSchoolCode = value;
     m_strFileName += value + "]";
   }
+  // The words and values pass through here; none is left behind with a password in it.
+  WipeString(value);
 }
 
 void CMyCommandLineInfo::ParseCommandLine(const std::vector<std::string>& args) {
@@ -27,7 +29,19 @@ void CMyCommandLineInfo::ParseCommandLine(const std::vector<std::string>& args) 
       isFlag = true;
     }
     ParseParam(word, isFlag, i + 1 == args.size());
+    WipeString(word);
   }
+}
+
+void WipeString(std::string& text) {
+  volatile char* c = text.empty() ? nullptr : &text[0];
+  for (size_t i = 0; i < text.size(); ++i) c[i] = 0;
+  text.clear();
+}
+
+void CMyCommandLineInfo::WipePassword() {
+  WipeString(m_strPassword);
+  WipeString(m_strFileName);
 }
 
 std::string UserNameFromPseudoFileName(const std::string& fileName) {

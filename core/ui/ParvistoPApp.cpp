@@ -72,6 +72,35 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
   });
 }
 
+namespace {
+int processArgc = 0;
+char** processArgv = nullptr;
+}  // namespace
+
+void CParvistoPApp::KeepProcessArguments(int argc, char** argv) {
+  processArgc = argc;
+  processArgv = argv;
+}
+
+bool CParvistoPApp::Initialize(int& argc, wxChar** argv) {
+  if (!wxApp::Initialize(argc, argv)) return false;
+  m_toolkitArgc = argc;
+  m_toolkitArgv = argv;
+  return true;
+}
+
+void CParvistoPApp::HidePasswordArguments() {
+  HidePasswordInArguments(processArgc, processArgv);
+  HidePasswordInArguments(m_toolkitArgc, m_toolkitArgv);
+  // The application's argv holds its own strings; they are written over in place.
+  auto& kept = const_cast<wxArrayString&>(argv.GetArguments());
+  for (wxString& word : kept) {
+    const size_t start = PasswordStartInArgument(static_cast<const wchar_t*>(word.wc_str()));
+    if (start == static_cast<size_t>(-1)) continue;
+    for (auto c = word.begin() + start; c != word.end(); ++c) *c = '*';
+  }
+}
+
 bool CParvistoPApp::OnInit() {
   SetAppName("Parvisto");
   wxInitAllImageHandlers();
@@ -79,6 +108,8 @@ bool CParvistoPApp::OnInit() {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(argv[i].ToStdString(wxConvUTF8));
   m_cmdInfo.ParseCommandLine(args);
+  for (std::string& word : args) WipeString(word);
+  HidePasswordArguments();
 
   m_pDoc = std::make_unique<CParvistoPDoc>();
   if (!ChoosePrompter()) return false;
@@ -98,8 +129,8 @@ bool CParvistoPApp::OnInit() {
                           ? m_pDoc->OnOpenDocument(m_cmdInfo.m_strFileName)
                           : m_pDoc->OnNewDocument();
   // The password is needed no longer than the start-up.
-  m_cmdInfo.m_strPassword.clear();
-  m_cmdInfo.m_strFileName.clear();
+  m_cmdInfo.WipePassword();
+  m_pDoc->m_CommandLine.WipePassword();
   m_pDoc->m_CommandLine = CMyCommandLineInfo();
   // A start-up that ended the program (Force New Day from the first installation) ends
   // it here as well.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -105,7 +106,7 @@ class AppStart : public ::testing::Test {
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
+      if (std::chrono::steady_clock::now() > deadline || (whileRunning && whileRunning(pid))) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         result.errors = ReadAll(errors);
@@ -129,6 +130,8 @@ class AppStart : public ::testing::Test {
   bool Logged(const std::string& line) { return Log().find(line) != std::string::npos; }
   std::string Trace(const RunResult& r) { return "stderr:\n" + r.errors + "\nlog:\n" + Log(); }
 
+  // Looks at the running program; true stops it.
+  std::function<bool(pid_t)> whileRunning;
   // More environment for the next runs.
   std::vector<std::pair<std::string, std::string>> extraEnv;
   TempFolder root;
@@ -162,6 +165,22 @@ TEST_F(AppStart, LogInReachesTheMainWindowAndClosesCleanly) {
     std::filesystem::remove_all(root.File("drives/s/Data/Parvisto/Logs"));
     std::filesystem::create_directories(root.File("drives/s/Data/Parvisto/Logs"));
   }
+}
+
+// Others on the machine read a running program's arguments; the password is not left there.
+TEST_F(AppStart, CommandLinePasswordIsNotReadableFromTheRunningProgram) {
+  std::string cmdline;
+  whileRunning = [&](pid_t pid) {
+    if (!Logged("Password OK")) return false;
+    cmdline = ReadAll("/proc/" + std::to_string(pid) + "/cmdline");
+    return true;
+  };
+  const RunResult r = Run("", {"/un:admin", "/pw:Secret1", "/sc:42"}, false);
+  ASSERT_FALSE(cmdline.empty()) << Trace(r);
+  EXPECT_EQ(std::string::npos, cmdline.find("Secret1")) << cmdline;
+  // Same length, so the other switches and argc are as they were.
+  EXPECT_NE(std::string::npos, cmdline.find(std::string("/pw:*******\0/sc:42", 18))) << cmdline;
+  EXPECT_NE(std::string::npos, cmdline.find("/un:admin")) << cmdline;
 }
 
 TEST_F(AppStart, RefusedOrCancelledLogInEndsTheProgram) {
