@@ -245,6 +245,7 @@ TEST_F(CallListCommandsTest, ChangeSessionOnlyOnOkAndOnlyReadyAndUnableLines) {
   Prompter().PushFields({{"Session", "LATE PM"}}, IDOK);
   commands->OnChangeSession();
   EXPECT_EQ("LATE PM\nAM\nLATE PM\n", Dump("SELECT Session FROM CurrentDay ORDER BY RecID"));
+  ASSERT_EQ(2u, Prompter().Calls().size());
   EXPECT_EQ("CSelectSession", Prompter().Calls()[1].name);
   EXPECT_EQ("LATE PM|AM|LATE PM", Cells(kColSession));
 }
@@ -265,6 +266,7 @@ TEST_F(CallListCommandsTest, ClearScreenKeepsSentAndFilteredRows) {
   EXPECT_EQ("B\nC\nD\n", Dump("SELECT RecID FROM CurrentDay ORDER BY RecID"));
   EXPECT_EQ("A|0\nC|-1\n", Dump("SELECT RecID, Selected FROM Temp2 ORDER BY RecID"));
   EXPECT_NE(std::string::npos, DayLog().find("Cleared : A"));
+  ASSERT_EQ(2u, Prompter().Calls().size());
   EXPECT_EQ("Are you sure you want to clear the Current Day of calls not sent today?",
             Prompter().Calls()[1].text);
   EXPECT_EQ("B", Cells(kColRecID));  // refilled; C is filtered on this workstation

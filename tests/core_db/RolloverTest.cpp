@@ -311,7 +311,7 @@ TEST_F(RolloverTest, ForceNewDayAsksOnlyWhenCallsWereSent) {
       EXPECT_TRUE(Logged(c.logged)) << c.logged;
     }
     if (c.dbBroken) {
-      EXPECT_TRUE(docs.Prompter().Calls().size() >= 2);
+      ASSERT_GE(docs.Prompter().Calls().size(), 2u);
       EXPECT_NE(std::string::npos,
                 docs.Prompter().Calls()[docs.Prompter().Calls().size() - 2].text.find(
                     "Parvisto was unable to Force New Day"));

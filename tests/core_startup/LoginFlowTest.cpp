@@ -337,6 +337,7 @@ TEST_F(CoreLoginFlow, ProxyChangesWaitForAnAcceptedLogIn) {
     const std::string central = F().DriveS("Data/Parvisto/PVCentralSettings42.INI");
     EXPECT_EQ(Doc().OnNewDocument(), accepted ? 1 : 0) << Trace();
     EXPECT_EQ(DialogRuns("CProxySettingsDlg"), 1);
+    ASSERT_GE(Prompter().Calls().size(), 2u);
     EXPECT_EQ(Prompter().Calls()[1].fields.at("BeforeLogin"), "1");
     EXPECT_EQ(Doc().ProxyAddress, "proxy.hill.sch");
     EXPECT_EQ(DocFixture::Read(central).find("proxy.hill.sch") != std::string::npos, accepted);

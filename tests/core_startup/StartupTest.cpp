@@ -229,20 +229,21 @@ TEST_F(CoreStartup, AttendanceCodeFailureSkipsTheFirstRunButGoesOn) {
 TEST_F(CoreStartup, MisPreparationByInterfaceType) {
   struct Case {
     int interfaceType;
+    int misKind;
     const char* line;
     const char* hook;
   } cases[] = {
-      {2, "PV - CMIS application startup", nullptr},
-      {12, "PV - Integris G2 application startup", "CheckG2LinkVersion"},
-      {8, "PV - SEEMIS startup", nullptr},
-      {11, "PV - Vadide Zuzuze startup", nullptr},
-      {16, "PV - Progresso startup", "CheckProgressoFiles"},
-      {18, "PV - Progresso REST Api startup", "CheckProgressoFiles"},
-      {17, "PV - Scholarpack startup", "CheckScholarpackFiles"},
-      {19, "PV - TeacherCenter startup", "CheckTeacherCentreFiles"},
-      {20, "PV - Integis DataShare startup", "CheckDataShareFiles"},
-      {5, "Interface type not set : 5", nullptr},
-      {1, "School using non SIMS7 interface", "FindSIMSConnectINI"},
+      {2, 1, "PV - CMIS application startup", nullptr},
+      {12, 2, "PV - Integris G2 application startup", "CheckG2LinkVersion"},
+      {8, 3, "PV - SEEMIS startup", nullptr},
+      {11, 4, "PV - Vadide Zuzuze startup", nullptr},
+      {16, 5, "PV - Progresso startup", "CheckProgressoFiles"},
+      {18, 6, "PV - Progresso REST Api startup", "CheckProgressoFiles"},
+      {17, 7, "PV - Scholarpack startup", "CheckScholarpackFiles"},
+      {19, 8, "PV - TeacherCenter startup", "CheckTeacherCentreFiles"},
+      {20, 9, "PV - Integis DataShare startup", "CheckDataShareFiles"},
+      {5, 10, "Interface type not set : 5", nullptr},
+      {1, 0, "School using non SIMS7 interface", "FindSIMSConnectINI"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.interfaceType);
@@ -250,7 +251,7 @@ TEST_F(CoreStartup, MisPreparationByInterfaceType) {
     WriteDemoSchool("InterfaceType=" + std::to_string(c.interfaceType) + "\r\n");
     PushLogin("42", "letmein");
     EXPECT_EQ(Doc().OnNewDocument(), 1) << Trace();
-    EXPECT_EQ(Doc().m_nMISKind, MISKindFromInterfaceType(c.interfaceType));
+    EXPECT_EQ(c.misKind, Doc().m_nMISKind);
     EXPECT_TRUE(Logged(c.line));
     if (c.hook) {
       EXPECT_TRUE(Has(calls, c.hook));
