@@ -141,8 +141,12 @@ TEST_F(DownloadTest, NamesThatAreNotPlainAreRefusedBeforeAnythingIsSent) {
     const char* remote;
     const char* name;
   };
-  const Case cases[] = {
-      {"/../../etc/passwd", "x"}, {"http://evil.example/x", "x"}, {"/ok", "../x"}, {"/ok", "a/b"}};
+  const Case cases[] = {{"/../../etc/passwd", "x"},
+                        {"http://evil.example/x", "x"},
+                        {"/ok", "../x"},
+                        {"/ok", "a/b"},
+                        {"/a/./b", "x"},
+                        {"/./x", "x"}};
   for (const Case& c : cases) {
     EXPECT_EQ(-1, download.StartDownload(sim->PlainHostPort(), c.remote, ".doc", local, c.name,
                                          "exe", "", "", "", ""))
