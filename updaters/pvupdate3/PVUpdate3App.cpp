@@ -126,14 +126,7 @@ bool CPVUpdate3App::WaitForProgramEnd(const std::string& program) {
 }
 
 bool CPVUpdate3App::InstallUpdate() {
-  m_progress.SetStatus("Updating");
-  m_progress.SetRange(0, 10);
-  m_progress.Show();
-  for (int pos = 0; pos <= 10; ++pos) {
-    m_progress.SetPos(pos);
-    m_progress.Show();
-    sleep(500);
-  }
+  ShowUpdatingPause(m_progress, sleep, 500, false);
   if (m_extension == ".zip") {
     Message(kZipMessage, MB_ICONWARNING);
     return false;

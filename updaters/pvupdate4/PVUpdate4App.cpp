@@ -204,15 +204,7 @@ std::string CPVUpdate4App::GetInstalledVersion(const std::string& fileName) cons
 }
 
 bool CPVUpdate4App::InstallUpdate(const std::string& baseName) {
-  m_progress.SetStatus("Updating");
-  m_progress.SetRange(0, 10);
-  m_progress.Show();
-  for (int pos = 0; pos <= 10; ++pos) {
-    m_progress.SetPos(pos);
-    m_progress.Show();
-    sleep(250);
-    m_progress.Pump();
-  }
+  ShowUpdatingPause(m_progress, sleep, 250, true);
   const std::string file = baseName + m_extension;
   if (m_extension == ".zip") {
     m_prompter.MessageBox(kZipMessage, "PVUpdate4", MB_OK | MB_ICONWARNING);

@@ -97,14 +97,7 @@ bool CPVUpdate5Dlg::Verify(const std::string& source) {
 }
 
 void CPVUpdate5Dlg::SwapInUpdate() {
-  m_progress.SetStatus("Updating");
-  m_progress.SetRange(0, 10);
-  m_progress.Show();
-  for (int pos = 0; pos <= 10; ++pos) {
-    m_progress.SetPos(pos);
-    m_progress.Show();
-    sleep(500);
-  }
+  ShowUpdatingPause(m_progress, sleep, 500, false);
 
   const std::string folder = GetProgramFolder();
   const std::string logFolder = GetProfileString("LogFilePath", "", "", "SETTINGS");

@@ -3,6 +3,7 @@
 // reads between the pieces of a download.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,21 @@ class IUpdaterProgress {
 
   bool IsCanceling() const { return Status() == kCanceling; }
 };
+
+// The "Updating" pause before a file is replaced: the gauge runs from 0 to 10, one step each
+// `stepMs`, giving the program that started the updater time to let go of its files.
+inline void ShowUpdatingPause(IUpdaterProgress& progress, const std::function<void(int)>& sleep,
+                              int stepMs, bool pump) {
+  progress.SetStatus("Updating");
+  progress.SetRange(0, 10);
+  progress.Show();
+  for (int pos = 0; pos <= 10; ++pos) {
+    progress.SetPos(pos);
+    progress.Show();
+    sleep(stepMs);
+    if (pump) progress.Pump();
+  }
+}
 
 // Keeps what the window would show; a test can press Cancel at a given pump.
 class CRecordingProgress : public IUpdaterProgress {
