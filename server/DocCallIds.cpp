@@ -9,25 +9,8 @@
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
 #include "platform/XmlDocument.h"
+#include "server/CallIdReply.h"
 #include "server/ProgramVersion.h"
-
-namespace {
-
-// A whole decimal number without sign, blanks or other characters, that fits 32 bits.
-bool ParseId(const std::string& text, int64_t* value) {
-  long long v = 0;
-  if (text.size() > 10 || !ParseStrictInteger(text, &v) || text[0] == '-' || v > INT32_MAX)
-    return false;
-  *value = v;
-  return true;
-}
-
-struct CallIdUpdate {
-  int64_t recId;
-  int64_t callId;
-};
-
-}  // namespace
 
 CXmlDocument& CParvistoPDoc::AddOtherInfo(CXmlDocument& document) {
   CXmlNode root = document.DocumentElement();
@@ -67,23 +50,10 @@ int CParvistoPDoc::ApplyCallIDs(const CXmlDocument& reply, int mode) {
   // Every identifier is checked before the first statement runs, so a reply with a bad
   // value leaves the call list as it was.
   std::vector<CallIdUpdate> updates;
-  for (const CXmlNode& anything : reply.GetElementsByTagName("Anything")) {
-    std::string recNo, callId;
-    for (const CXmlNode& child : anything.Children()) {
-      if (child.IsElement()) {
-        const std::string name = child.Name();
-        if (name == "ClientRecID") recNo = child.Text();
-        if (name == "call_ID") callId = child.Text();
-      }
-      if (recNo.empty() || callId.empty()) continue;
-      CallIdUpdate update{};
-      if (!ParseId(recNo, &update.recId) || !ParseId(callId, &update.callId)) {
-        WriteLog(failure + "ApplyCallIDs: not a whole number: ClientRecID \"" + recNo +
-                 "\" call_ID \"" + callId + "\"");
-        return 1;
-      }
-      updates.push_back(update);
-    }
+  std::string bad;
+  if (!ReadCallIdUpdates(reply, &updates, &bad)) {
+    WriteLog(failure + "ApplyCallIDs: not a whole number: " + bad);
+    return 1;
   }
 
   const std::string sql =

@@ -1,0 +1,42 @@
+#include "server/CallIdReply.h"
+
+#include <climits>
+
+#include "core/TextHelpers.h"
+#include "platform/XmlDocument.h"
+
+namespace {
+
+// A whole decimal number without sign, blanks or other characters, that fits 32 bits.
+bool ParseId(const std::string& text, int64_t* value) {
+  long long v = 0;
+  if (text.size() > 10 || !ParseStrictInteger(text, &v) || text[0] == '-' || v > INT32_MAX)
+    return false;
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+bool ReadCallIdUpdates(const CXmlDocument& reply, std::vector<CallIdUpdate>* updates,
+                       std::string* bad) {
+  updates->clear();
+  for (const CXmlNode& anything : reply.GetElementsByTagName("Anything")) {
+    std::string recNo, callId;
+    for (const CXmlNode& child : anything.Children()) {
+      if (child.IsElement()) {
+        const std::string name = child.Name();
+        if (name == "ClientRecID") recNo = child.Text();
+        if (name == "call_ID") callId = child.Text();
+      }
+      if (recNo.empty() || callId.empty()) continue;
+      CallIdUpdate update{};
+      if (!ParseId(recNo, &update.recId) || !ParseId(callId, &update.callId)) {
+        if (bad) *bad = "ClientRecID \"" + recNo + "\" call_ID \"" + callId + "\"";
+        return false;
+      }
+      updates->push_back(update);
+    }
+  }
+  return true;
+}

@@ -1,0 +1,45 @@
+// The log-in check's reply comes from the service, or from a proxy or web server that
+// stands in its way: only a text-only XML reply may give a session token or a code.
+#include "core/LoginCheck.h"
+#include "tests/fuzz/FuzzInput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // control byte (bit 0: administrator check) \0 content type \0 reply
+  std::vector<std::string> parts = fuzz::SplitParts(data, size, 3);
+  const LoginCheckKind kind =
+      fuzz::TakeByte(parts[0]) & 1 ? LoginCheckKind::Admin : LoginCheckKind::User;
+  const std::string& contentType = parts[1];
+  const std::string& reply = parts[2];
+
+  std::string value = "stale";
+  const bool readable = ReadLoginReplyValue(reply, &value, contentType);
+  if (readable) {
+    FUZZ_CHECK(value.find('<') == std::string::npos, value);
+    FUZZ_CHECK(value.empty() || reply.find(value) != std::string::npos, value);
+    // Read from the last 50 characters.
+    FUZZ_CHECK(value.size() < 50, value);
+  }
+
+  const LoginReplyAction action = ReadLoginReply(reply, kind, "user", contentType);
+  if (action.verdict == LoginVerdict::Accepted) {
+    FUZZ_CHECK(readable && action.sessionHash == value, action.sessionHash);
+    FUZZ_CHECK(IsSessionToken(action.sessionHash), action.sessionHash);
+  } else {
+    FUZZ_CHECK(action.sessionHash.empty(), action.sessionHash);
+  }
+  // A reply that cannot be read gives no code: the administrator check refuses it and the
+  // user check locks.
+  if (!readable) {
+    FUZZ_CHECK(action.code == 0, reply);
+    FUZZ_CHECK(action.verdict ==
+                   (kind == LoginCheckKind::Admin ? LoginVerdict::Refused : LoginVerdict::Locked),
+               reply);
+  }
+  FUZZ_CHECK(action.code >= 0, reply);
+  const bool changes = action.verdict == LoginVerdict::Expired ||
+                       action.verdict == LoginVerdict::ChangeNow ||
+                       action.verdict == LoginVerdict::ChangeRequired;
+  FUZZ_CHECK(action.forcedChange == changes, reply);
+  FUZZ_CHECK(action.locksOut == (action.verdict == LoginVerdict::Locked), reply);
+  return 0;
+}
