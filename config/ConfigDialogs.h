@@ -10,7 +10,13 @@ class CParvistoPDoc;
 class CNewInstall {
  public:
   int DoModal(CParvistoPDoc* pDoc);
+  // The folder of the running program, without a trailing separator.
   static std::string GetProgramFolder();
+  // The full path of the file in `folder` alone (no other folder is searched), its name
+  // matched without regard to case; `extension` is added only to a name that has none.
+  // Empty when the folder does not hold it.
+  static std::string SearchFile(const std::string& folder, const std::string& fileName,
+                                const std::string& extension);
   std::string m_strSchoolID, m_strAreaCode, m_strDataFolder;
   int m_nDatabaseType = 0;
   int m_nWorkstation = 0;

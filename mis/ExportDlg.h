@@ -2,6 +2,8 @@
 // relationship codes from the school's report files.
 #pragma once
 
+#include <string>
+
 class CParvistoPDoc;
 
 class CExportDlg {
@@ -12,4 +14,13 @@ class CExportDlg {
   int GetSEEMISRelationCodes(CParvistoPDoc* pDoc);
   // The same for the Vadide Zuzuze parent report.
   int GetWSRelationCodes(CParvistoPDoc* pDoc);
+
+  // The options of the main list's CSV export (reports/ExportOptions.cpp): keeps the
+  // document and runs the dialog; IDOK after OK, when the settings have been saved.
+  int DoModal(CParvistoPDoc* pDoc);
+  // "Exporting : ..." for the display mode.
+  static std::string ViewText(int displayMode);
+  CParvistoPDoc* m_pDoc = nullptr;
+  int m_nReportType = 0;  // 0 Simple, 1 Full, 2 Custom
+  std::string m_strViewText;
 };

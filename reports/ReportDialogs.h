@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/SharedRecords.h"
+#include "reports/Excel.h"
 
 class CParvistoPDoc;
 
@@ -19,22 +20,4 @@ class CUnallolcatedSMSDlg {
 class CSMSReplyDlg {
  public:
   int DoModal(CParvistoPDoc* pDoc, const CallResultRecord* call);
-};
-
-// One CSV export of the views.
-class CExcel {
- public:
-  explicit CExcel(CParvistoPDoc* pDoc) : m_pDoc(pDoc) {}
-  // 0 Simple, 1 Full; negative when the options dialog was cancelled.
-  int AskReportType();
-  std::string ChooseExportFile();
-  bool OpenFile(const std::string& path);
-  std::string BuildQuery(int type);
-  std::string GetHeaderLine(int type);
-  void WriteLine(const std::string& text);
-  int Export(const std::string& query, int type);
-  void CloseFile();
-
- private:
-  CParvistoPDoc* m_pDoc;
 };

@@ -14,6 +14,7 @@
 #include "platform/Prompter.h"
 #include "core/ui/MessageBox.h"
 #include "core/ui/StartupDialogs.h"
+#include "reports/ui/ReportDialogsUi.h"
 
 bool CParvistoPApp::ChoosePrompter() {
   const char* script = std::getenv("PV_SCRIPTED_PROMPTS");
@@ -60,6 +61,7 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
       {ID_CLEAR_SCREEN, &CParvistoPDoc::OnClearScreen},
       {ID_SEND_LETTER, &CParvistoPDoc::OnSendLetter},
       {ID_STOP_ALL_CALLS, &CParvistoPDoc::StopAllCalls},
+      {ID_EXPORT_DATA, &CParvistoPDoc::OnExportData},
   };
   for (const auto& c : commands) {
     const auto command = c.command;
@@ -118,6 +120,7 @@ bool CParvistoPApp::OnInit() {
   RegisterStartupDialogs(m_prompter, *m_pDoc);
   RegisterCallListDialogs(m_prompter);
   RegisterCMISDialogs(m_prompter, *m_pDoc);
+  RegisterReportDialogs(m_prompter, *m_pDoc);
 
   // The window exists, hidden, while the start-up runs, as the start-up may change it.
   auto* frame = new CMainFrame(*m_pDoc);
