@@ -32,16 +32,11 @@ int RunProxyConnectionTest(CParvistoPDoc& doc, const ProxySettingsValues& v) {
   doc.SetWaitRange(v.timeout, 0);
   doc.UpdateWait("Testing internet connection", true, false, "");
 
-  bool connected = false;
-  CStartupHooks& hooks = doc.StartupHooks();
-  if (hooks.GetVersionXML) {
-    doc.m_strAnnouncedVersion.clear();
-    hooks.GetVersionXML("3");
-    connected = !doc.m_strAnnouncedVersion.empty();
-  } else {
-    // Without the version request the root page of the service answers for it.
-    connected = doc.TestInternetConnection() == 0;
-  }
+  // The version request of the service, by the transport under test: the root page of
+  // a host answers even where the service does not.
+  doc.m_strAnnouncedVersion.clear();
+  doc.GetVersionXML("3");
+  const bool connected = !doc.m_strAnnouncedVersion.empty();
   if (connected) {
     doc.MessageBox("Connection OK", "Parvisto", MB_OK | MB_ICONINFORMATION);
     doc.WriteLog("Connection OK");

@@ -36,7 +36,10 @@ int Fetch(CParvistoPDoc& doc, const std::string& path, HttpConnection& connectio
   connection.Settings().onProgress = nullptr;
   if (result->saved) return 1;
   if (result->fileError && result->bytes == 0 && result->status == 0) return -1;
-  if (result->status == 200) {
+  if (result->fileError) {
+    // A finished download that could not be written or put in place.
+    doc.WriteLog("Failed to download " + path + " - " + result->errorText);
+  } else if (result->status == 200) {
     doc.WriteLog(
         "Failed to download " + path + " - Actual size: " +
         (result->hasContentLength ? std::to_string(result->contentLength) : std::string()) +

@@ -171,7 +171,9 @@ TEST(ApplyDetailRewriteRules, RewritesBothContactsUntilEmptyKind) {
   DetailRewriteTable table;
   RuleLog parseLog;
   FakeUpdater reader;
+  // Kind 1 rewrote the pupil list when the file was read; it never reaches the call list.
   ReadLDetailRewriteINI(true,
+                        "1,R0,ContactTitle,Mr,Dr\r\n"
                         "2,R1,ContactTitle,Mrs,Ms\r\n"
                         "3,R2,ContactTitle,A,B\r\n"
                         "2,R3,Relationship1,Mum,Mother\r\n"

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <odbcinst.h>
 
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "calllist/DbContactLookup.h"
 #include "calllist/ValidationPass.h"
 #include "tests/calllist_db/CallListDb.h"
+#include "tests/platform_db/FaultInjection.h"
 
 namespace {
 
@@ -150,6 +152,31 @@ TEST_F(ValidationPassTest, MixedRowsGetTheirStatusAndASecondPassChangesNothing) 
   EXPECT_EQ(S_OK, second.Outcome);
   EXPECT_EQ(afterFirst, Dump(all));
   EXPECT_EQ(12, std::stoi(Dump("SELECT COUNT(*) FROM CurrentDay")));
+}
+
+// Another workstation reading the call list while the pass ends: the pass's changes
+// cannot be committed, which it reports, and the rows stay as they were until a later
+// pass gets through.
+TEST_F(ValidationPassTest, ACommitThatFailsIsReportedAndChangesNothing) {
+  Exec(
+      "INSERT INTO CurrentDay (RecID, SchoolID, CallID, Session, Status, ContactLastName,"
+      " DayPhone) VALUES ('R1', 5, 0, 'AM', '', 'Bee', '01632 960001');");
+  // A short wait for the other workstation's lock keeps the test quick.
+  table.Close();
+  ASSERT_TRUE(SQLWritePrivateProfileString("PV_DATA_P", "Timeout", "200", "odbc.ini"));
+  Open();
+  const std::string before = Dump("SELECT * FROM CurrentDay");
+
+  HeldReadLock reader(env.File("PV_DATA_P.db"), "CurrentDay");
+  ASSERT_TRUE(reader.Holding());
+  const ValidationPassResult locked = RunPass();
+  reader.Release();
+  EXPECT_TRUE(FAILED(locked.Outcome));
+  EXPECT_TRUE(Logged("Validating data: the changes could not be committed"));
+  EXPECT_EQ(before, Dump("SELECT * FROM CurrentDay"));
+
+  EXPECT_EQ(S_OK, RunPass().Outcome);
+  EXPECT_EQ("Ready to Call|01632960001\n", Dump("SELECT Status, DayPhone FROM CurrentDay"));
 }
 
 TEST_F(ValidationPassTest, MissingContactWaitsWhileTheUploadLockIsTaken) {

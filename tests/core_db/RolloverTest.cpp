@@ -3,6 +3,7 @@
 
 #include "core/MainFrameModel.h"
 #include "tests/core_db/DbFixture.h"
+#include "tests/platform_db/FaultInjection.h"
 
 namespace {
 
@@ -190,13 +191,12 @@ TEST_F(RolloverTest, DatabaseLockedByAnotherWorkstationFailsTheRollover) {
 
   // A read lock held past the driver's wait: the deletes are done but cannot be
   // committed, and nothing of them remains.
-  ASSERT_EQ(SQLITE_OK, sqlite3_open(dbFile.c_str(), &other));
-  ASSERT_EQ(SQLITE_OK,
-            sqlite3_exec(other, "BEGIN; SELECT COUNT(*) FROM Temp2;", nullptr, nullptr, nullptr));
+  HeldReadLock reader(dbFile, "Temp2");
+  ASSERT_TRUE(reader.Holding());
   EXPECT_EQ(0, Doc().NewDay());
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  reader.Release();
   EXPECT_TRUE(Logged("the changes could not be committed"));
+  EXPECT_FALSE(Logged("New Day succeeded"));
   EXPECT_EQ("2\n", Count("CurrentDay"));
   EXPECT_EQ("1\n", Count("[Date]"));
   EXPECT_EQ("2026-12-16\n", Dump("SELECT [Date] FROM [Date]"));

@@ -96,14 +96,20 @@ TEST_F(StoreResultsTest, LaterResultsMergeIntoTheStoredRow) {
     const char* action1;
     const char* txtSent;
     const char* callTime;
+    bool queuedToday;      // today's call, not tried yet, to a landline
     const char* expected;  // Status|Response1|TextMessage|TimeResponse
   };
   const Case cases[] = {
-      {"Aware", "", "", "", "0", "2", "-", "Aware|Txt reply| |-\n"},
-      {"Unaware /Txt sent", "Answer mach ", "[x] note", "10:00:00", "2", "0", "-",
+      {"Aware", "", "", "", "0", "2", "-", false, "Aware|Txt reply| |-\n"},
+      {"Unaware /Txt sent", "Answer mach ", "[x] note", "10:00:00", "2", "0", "-", false,
        "Aware /Txt sent|Answer mach | note |10:00:00\n"},
-      {"Unaware ", "", "", "", "2", "0", "11:00:00", "Aware /Unaware |none| |11:00:00\n"},
-      {"", "", "", "", "1", "0", "-", "Unaware |none| |-\n"},
+      {"Unaware ", "", "", "", "2", "0", "11:00:00", false, "Aware /Unaware |none| |11:00:00\n"},
+      {"", "", "", "", "1", "0", "-", false, "Unaware |none| |-\n"},
+      // A stored response gives way to a new one; it is kept only for "none".
+      {"Unaware ", "Answer mach ", "", "", "0", "2", "-", false, "Aware/Unaware |Txt reply| |-\n"},
+      // A queued call whose text was delivered, after the parent was aware: the queue
+      // part is dropped rather than put in front of "Aware".
+      {"Aware", "", "", "", "0", "3", "-", true, "Txt delivered/Aware|none| |-\n"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(
@@ -116,8 +122,13 @@ TEST_F(StoreResultsTest, LaterResultsMergeIntoTheStoredRow) {
     r.Action1 = c.action1;
     r.TxtSent = c.txtSent;
     r.CallTime = c.callTime;
+    if (c.queuedToday) {
+      r.ResponseDate = "17/12/2026";  // today
+      r.Telephone[0] = "01632960001";
+    }
     Doc().StoreReportWizardResult(r);
-    EXPECT_EQ(c.expected, Rw("Status, Response1, TextMessage, TimeResponse")) << c.storedStatus;
+    EXPECT_EQ(c.expected, Rw("Status, Response1, TextMessage, TimeResponse"))
+        << c.storedStatus << " / " << c.storedResponse << " / " << c.txtSent;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/PathMap.h"
 #include "server/MyDownloadClass.h"
+#include "tests/platform_db/FaultInjection.h"
 #include "tests/server/CannedServer.h"
 #include "tests/server/ServerFixture.h"
 
@@ -228,6 +229,30 @@ TEST_F(DownloadTest, DownloadFileFetchesOneObjectOfTheWebHost) {
   EXPECT_NE(std::string::npos,
             Log().find("Failed to download file: " + local + "/Missing.exe Status : 404"));
   EXPECT_TRUE(NothingOf(local + "/Missing.exe"));
+}
+
+// A download that arrived whole but cannot be put in place under its name is a failed
+// download, and nothing of it is left beside the name.
+TEST_F(DownloadTest, ADownloadThatCannotBePutInPlaceIsNotReportedAsSaved) {
+  Put("PVUpdate5.exe", "MZ-program");
+  Put("Tool.doc", "MZ-tool");
+  CParvistoPDoc& doc = Doc();
+  const std::string target = local + "/PVUpdate5.exe";
+  ASSERT_TRUE(BlockRenameOnto(target));
+  EXPECT_EQ("", doc.DownloadFile(target, "/PVUpdate5.exe", 0));
+  EXPECT_NE(std::string::npos,
+            Log().find("Failed to download " + target + " - cannot move the download into place"));
+  EXPECT_FALSE(fs::exists(target + ".part"));
+  EXPECT_TRUE(fs::exists(target + "/keep"));
+
+  ASSERT_TRUE(BlockRenameOnto(local + "/Tool.exe"));
+  CMyDownloadClass download;
+  ASSERT_EQ(0, download.StartDownload(sim->PlainHostPort(), "/Tool", ".doc", local, "Tool", "exe",
+                                      "", "", "", ""));
+  EXPECT_EQ(-1, WaitForState(download));
+  EXPECT_NE(std::string::npos, download.GetErrorText().find("cannot move the download into place"))
+      << download.GetErrorText();
+  EXPECT_FALSE(fs::exists(local + "/Tool.exe.part"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "platform/Sha256.h"
 #include "server/FileVerifier.h"
 #include "tests/platform/TempFolder.h"
@@ -29,11 +31,16 @@ TEST(FileVerifier, ListLinesAndChecks) {
   TempFolder folder;
   const std::string program = folder.Write("PVUpdate4.exe", "new program");
   const std::string other = folder.Write("Other.dll", "something else");
+  const std::string tool = folder.Write("Tool.dll", "a tool");
   const std::string good = pv::Sha256OfText("new program");
+  // Hexadecimal digits may be published in capitals.
+  std::string upper = pv::Sha256OfText("a tool");
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string list = "# published digests\r\n" + good + "  pvupdate4.EXE\r\n" +
                            pv::Sha256OfText("x").substr(0, 63) + "  Short.dll\n" +
                            pv::Sha256OfText("y") + "  ../Other.dll\n" + pv::Sha256OfText("z") +
-                           "  sub/Other.dll\n" + pv::Sha256OfText("z") + " *Other.dll\n";
+                           "  sub/Other.dll\n" + pv::Sha256OfText("z") + " *Other.dll\n" + upper +
+                           "  Tool.dll\n";
   CFileVerifier verifier;
   ASSERT_TRUE(verifier.LoadList(list));
 
@@ -43,6 +50,7 @@ TEST(FileVerifier, ListLinesAndChecks) {
   };
   const Case cases[] = {
       {program, "PVUpdate4.exe", VerifyResult::kVerified},  // names compare without case
+      {tool, "Tool.dll", VerifyResult::kVerified},          // digits compare without case
       {other, "Other.dll", VerifyResult::kMismatch},        // listed with another digest
       {program, "Short.dll", VerifyResult::kNotListed},     // a digest one digit short is no entry
       {program, "ParvistoSIMS.exe", VerifyResult::kNotListed},
