@@ -1,7 +1,10 @@
 // Inserts, reads and updates CurrentDay rows through the database layer, then does the
-// same work straight on the sqlite3 library, and prints rows per second for both.
+// same work straight on the sqlite3 library, and prints rows per second for both. Then
+// the same layer work, and single-statement commits, on a data source in full
+// synchronous mode (as the program writes it) against one in normal mode.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,8 @@
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
 #include "tests/platform_db/OdbcTestEnv.h"
+
+#include <odbcinst.h>
 
 namespace {
 
@@ -38,9 +43,14 @@ void Report(const char* what, double layer, double direct) {
               kRows / layer, kRows / direct, layer / direct);
 }
 
-bool RunLayer(double* insert, double* read, double* update) {
+void ReportSync(const char* what, int rows, double full, double normal) {
+  std::printf("%-8s FULL %10.0f rows/s   NORMAL %10.0f rows/s   FULL takes %5.2fx\n", what,
+              rows / full, rows / normal, full / normal);
+}
+
+bool RunLayer(const char* dsn, double* insert, double* read, double* update) {
   CCurrentDayTable table;
-  if (FAILED(table.OpenTable(nullptr, "PV_BENCH"))) return false;
+  if (FAILED(table.OpenTable(nullptr, dsn))) return false;
   OdbcSession& session = *table.m_pSession;
 
   auto t = Clock::now();
@@ -75,6 +85,23 @@ bool RunLayer(double* insert, double* read, double* update) {
     if (FAILED(tx.Commit())) return false;
   }
   *update = Seconds(t);
+  return true;
+}
+
+// Statements that each commit on their own, as a status change or a result stored
+// outside a batch does.
+bool RunSingleCommits(const char* dsn, int count, double* seconds) {
+  CCurrentDayTable table;
+  if (FAILED(table.OpenTable(nullptr, dsn))) return false;
+  OdbcSession& session = *table.m_pSession;
+  const auto t = Clock::now();
+  for (int i = 1; i <= count; ++i) {
+    if (FAILED(session.ExecuteSQL(
+            "UPDATE CurrentDay SET Status = ? WHERE RecID = ?",
+            {OdbcParam::Text("Sent " + std::to_string(i)), OdbcParam::Text(std::to_string(i))})))
+      return false;
+  }
+  *seconds = Seconds(t);
   return true;
 }
 
@@ -140,7 +167,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   double li, lr, lu, di, dr, du;
-  if (!RunLayer(&li, &lr, &lu)) {
+  if (!RunLayer("PV_BENCH", &li, &lr, &lu)) {
     std::fprintf(stderr, "the layer run failed\n");
     return 1;
   }
@@ -152,5 +179,36 @@ int main(int argc, char** argv) {
   Report("insert", li, di);
   Report("read", lr, dr);
   Report("update", lu, du);
+
+  // The same layer work on data sources in full synchronous mode (as the program writes
+  // them) and in normal mode, the anchor; fresh files each round, the modes taking turns,
+  // the best of three rounds of each.
+  const int kSingle = 300;
+  double best[2][4];
+  for (auto& mode : best)
+    for (double& b : mode) b = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    for (int mode = 0; mode < 2; ++mode) {
+      const std::string dsn = "PV_SYNC_" + std::to_string(round) + "_" + std::to_string(mode);
+      if (!env.MakeDatabase(dsn, dsn + ".db", kSchema) ||
+          (mode == 1 &&
+           !SQLWritePrivateProfileString(dsn.c_str(), "SyncPragma", "NORMAL", "odbc.ini"))) {
+        std::fprintf(stderr, "cannot build %s: %s\n", dsn.c_str(), env.LastError().c_str());
+        return 1;
+      }
+      double t[4];
+      if (!RunLayer(dsn.c_str(), &t[0], &t[1], &t[2]) ||
+          !RunSingleCommits(dsn.c_str(), kSingle, &t[3])) {
+        std::fprintf(stderr, "the run on %s failed\n", dsn.c_str());
+        return 1;
+      }
+      for (int k = 0; k < 4; ++k) best[mode][k] = std::min(best[mode][k], t[k]);
+    }
+  }
+  std::printf("layer in full synchronous mode against normal mode (best of 3)\n");
+  ReportSync("insert", kRows, best[0][0], best[1][0]);
+  ReportSync("read", kRows, best[0][1], best[1][1]);
+  ReportSync("update", kRows, best[0][2], best[1][2]);
+  ReportSync("1-commit", kSingle, best[0][3], best[1][3]);
   return 0;
 }
