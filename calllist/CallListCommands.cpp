@@ -191,6 +191,16 @@ long CallListCommands::OnDoubleClick(long index) {
     m_doc.MessageBox("Failed to connect - please try again", "Parvisto", MB_OK | MB_ICONERROR);
     return -1;
   }
+  // The report detail reads the pupil and the report's range from the clicked row.
+  const auto& c = line.cells;
+  fields.insert({{"Surname", c[kColSurname]},
+                 {"Forename", c[kColForename]},
+                 {"Year", c[kColYear]},
+                 {"Class", c[kColClass]},
+                 {"Count", c[kColLastCalled]},
+                 {"From", c[kColCallID]},
+                 {"To", c[kColRecID2]},
+                 {"Kind", c[kColHouse]}});
   m_doc.Prompter().RunDialog("CReportDetailDlg", fields);
   return -1;
 }

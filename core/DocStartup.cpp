@@ -529,6 +529,7 @@ void CParvistoPDoc::ConnectStartupServices() {
   };
   d.ReadLDetailRewriteINI = [this] { return ReadLDetailRewriteINI(); };
   d.CountSentCalls = [this] { return CountSentCalls(); };
+  d.GetLastUsedReport = [this] { return GetLastUsedReport(); };
   ConnectMisImportServices();
   d.GetMotherTongue = [this] { return GetMotherTongue(); };
   d.GetLanguageInfo = [this] { return GetLanguageInfo(); };

@@ -62,6 +62,8 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
       {ID_SEND_LETTER, &CParvistoPDoc::OnSendLetter},
       {ID_STOP_ALL_CALLS, &CParvistoPDoc::StopAllCalls},
       {ID_EXPORT_DATA, &CParvistoPDoc::OnExportData},
+      {ID_REPORT_WIZARD, &CParvistoPDoc::OnReportWizard},
+      {ID_GET_LAST_DAY_USED_REPORT, &CParvistoPDoc::OnGetLastDayUsedReport},
   };
   for (const auto& c : commands) {
     const auto command = c.command;

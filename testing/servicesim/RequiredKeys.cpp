@@ -17,6 +17,8 @@ std::string MissingKey(const std::string& method, const FormBody& form) {
       {"GetLastUsed", {"nSchoolID", "sGroup", "sParam"}},
       {"QueryNumTraceReport", {"ID", "start", "end", "action"}},
       {"QueryTxtFailReport", {"ID", "start", "end", "action"}},
+      {"GetReportDetail", {"ID", "start", "end", "recid"}},
+      {"GetReportDetail_cp", {"ID", "start", "end", "recid"}},
       {"GetVersion2", {"InterfaceType"}},
       // The version report says "Version", the installation report "version".
       {"UpdatePVVersions", {"ID", "Version|version", "interfaceid", "Installed"}},

@@ -316,11 +316,19 @@ bool ServiceSimulator::ApplyAfterWork(const httplib::Request& req, httplib::Resp
 }
 
 bool ServiceSimulator::ServeRecording(const httplib::Request& req, httplib::Response& res) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = recordings_.find(req.path);
-  if (it == recordings_.end()) return false;
+  std::string data;
+  bool found = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = recordings_.find(req.path);
+    if (it != recordings_.end()) {
+      data = it->second;
+      found = true;
+    }
+  }
+  if (!found && !state_.ReportDetailRecording(req.path, &data)) return false;
   res.status = 200;
-  res.set_content(it->second, "audio/wav");
+  res.set_content(data, "audio/wav");
   return true;
 }
 

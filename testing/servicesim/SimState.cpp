@@ -217,6 +217,8 @@ SimState::Reply SimState::HandleLocked(const std::string& method, const FormBody
     case 2:
     case 11:
     case 17:
+    case 13:
+    case 14:
     case 39:
     case 41: return Results(number, form);
     case 4:
@@ -347,7 +349,9 @@ Fields SimState::BaseRecord(const Call& c) const {
 
 SimState::Reply SimState::Results(int method, const FormBody& form) const {
   ReplyWriter w;
-  const char* element = (method == 39 || method == 41) ? "IVR" : "Call";
+  const char* element = (method == 39 || method == 41)   ? "IVR"
+                        : (method == 13 || method == 14) ? "ReportDetail"
+                                                         : "Call";
   if (method != 1) {
     for (const auto& r : results_)
       if (r.first == method) w.AddRecord(element, r.second);

@@ -37,6 +37,9 @@ class SimState {
   // A record that a report or results method returns; for method 1 a record whose
   // call_ID (or ClientRecID) names a received call is merged over that call's record.
   void AddResult(int method, const Fields& fields);
+  // The recording "/<call_ID>.wav" of a scripted report-detail record (methods 13 and
+  // 14) that names a message path; false when there is none.
+  bool ReportDetailRecording(const std::string& path, std::string* data) const;
   void AddAbsent(const std::string& recId, const std::string& lastAbsent,
                  const std::string& dateExpected);
   void AddLanguage(const Fields& fields);
