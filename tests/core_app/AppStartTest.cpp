@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -276,6 +277,40 @@ TEST_F(AppStart, AboutBoxNamesTheInterface) {
             r.errors.find("MessageBox: Parvisto - SEEMIS Interface\nParvisto\nBuild ref : 4.104"))
       << r.errors;
   EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << r.errors;
+}
+
+// Administration, Compact database: the form's Compact button compacts the live data
+// source's file in place, which shrinks once rows were deleted, and every kept row stays.
+TEST_F(AppStart, CompactFromTheMenuShrinksTheDatabaseAndKeepsItsRows) {
+  std::string fill = "BEGIN;";
+  for (int i = 0; i < 3000; ++i)
+    fill += "INSERT INTO PreviousDay (RecID, Surname, TextMessage) VALUES ('gone" +
+            std::to_string(i) + "', 'Filler', '" + std::string(300, 'x') + "');";
+  for (int i = 0; i < 40; ++i)
+    fill += "INSERT INTO PreviousDay (RecID, Surname, TextMessage) VALUES ('keep" +
+            std::to_string(i) + "', 'O''Neill', 'kept row " + std::to_string(i) + "');";
+  fill += "COMMIT; DELETE FROM PreviousDay WHERE RecID LIKE 'gone%';";
+  ASSERT_TRUE(odbc.Exec("PV_DATA_P.db", fill)) << odbc.LastError();
+  const std::string file = odbc.File("PV_DATA_P.db");
+  const auto before = std::filesystem::file_size(file);
+  const std::string kept = "SELECT RecID, Surname, TextMessage FROM PreviousDay ORDER BY RecID";
+  const std::string rows = odbc.Dump("PV_DATA_P.db", kept);
+  ASSERT_EQ(40u, static_cast<size_t>(std::count(rows.begin(), rows.end(), '\n')));
+
+  extraEnv = {{"PV_COMMAND_AFTER_START", "32840"}};
+  // Log-in; the form's Compact button; its message; the form again, closed.
+  const RunResult r = Run("IDOK SchoolID=42;Password=Secret1\n1011\nIDOK\nIDCANCEL\n");
+  ASSERT_TRUE(r.exited) << Trace(r);
+  EXPECT_EQ(0, r.code) << Trace(r);
+  EXPECT_TRUE(Logged("Compact db btn pressed")) << Trace(r);
+  EXPECT_TRUE(Logged("Compact db ok")) << Trace(r);
+  EXPECT_NE(std::string::npos, r.errors.find("Database successfully compacted")) << r.errors;
+  EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << r.errors;
+
+  EXPECT_LT(std::filesystem::file_size(file), before / 2);
+  EXPECT_EQ(rows, odbc.Dump("PV_DATA_P.db", kept));
+  EXPECT_EQ("ok\n", odbc.Dump("PV_DATA_P.db", "PRAGMA integrity_check"));
+  EXPECT_TRUE(std::filesystem::exists(odbc.File("PV_DATA_P.bak")));
 }
 
 }  // namespace
