@@ -38,8 +38,6 @@ const char* MissingAbsenceReader(const CParvistoPDoc& doc) {
 const char* MissingPupilReader(const CParvistoPDoc& doc) {
   switch (doc.InterfaceType) {
     case 1: return doc.SIMSAttendance7 != 0 ? "GetTempStudentDataSIMS7" : "AddTempData";
-    case 8: return "CExportDlg::GetSEEMISStudentData";
-    case 11: return "CExportDlg::GetWSStudentData";
     case 12: return "GetTempStudentDataG2";
     case 16: return "CProgresso::ReadStudents";
     case 17: return "CScholarpack::ReadStudents";

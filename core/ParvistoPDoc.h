@@ -507,6 +507,10 @@ class CParvistoPDoc : public CDocSettings {
                                 const std::string& house, const std::string& language);
   int GetAbsentStudentsWS(int lates);
   int GetAttendanceReportPath(int lates);
+  // The open NoParents.txt (CreateNoParentsFile) or nullptr; its writer closes it
+  // (mis/DocReportImports.cpp).
+  CPlainFile* GetNoParentsFile() { return m_pNoParentsFile.get(); }
+  void CloseNoParentsFile();
   // Binds the start-up and first-run hooks of the MIS import to the document.
   void ConnectMisImportServices();
   int GetMISStudentCount();

@@ -2,6 +2,7 @@
 // one call. Also binds the start-up and first-run services of the MIS import.
 #include "cmis/CMIS.h"
 #include "core/ParvistoPDoc.h"
+#include "mis/ExportDlg.h"
 #include "platform/Prompter.h"
 
 int CParvistoPDoc::GetTempStudentDataCMIS() {
@@ -31,25 +32,6 @@ void CParvistoPDoc::GetParentContactDataCMIS(const std::string& recId, const std
                            this, language);
 }
 
-int CParvistoPDoc::GetAbsentStudentsWS(int /*lates*/) {
-  WriteLog("GetAbsentWSStudents not available");
-  return 0;
-}
-
-int CParvistoPDoc::GetAttendanceReportPath(int /*lates*/) {
-  if (SEEMISAttendPath.empty()) {
-    MessageBox("Please enter a path to the Attendance Report file", "Parvisto", MB_OK);
-    std::string path = "*.txt";
-    if (Prompter().ChooseFile("Open", "Text files (*.txt)|*.txt|All files (*.*)|*.*||", false,
-                              path)) {
-      SEEMISAttendPath = path;
-      SaveSettings(0);
-    }
-  }
-  WriteLog("GetSEEMISAbsences not available");
-  return 0;
-}
-
 void CParvistoPDoc::ConnectMisImportServices() {
   CStartupHooks& h = m_StartupHooks;
   h.CreateAttCodeArray = [this] { return CreateAttCodeArray(); };
@@ -62,6 +44,14 @@ void CParvistoPDoc::ConnectMisImportServices() {
   CDayServices& d = m_DayServices;
   d.LogTemp2Count = [this] { return LogTemp2Count(); };
   d.GetStudentData = [this] { return GetStudentData(); };
+  d.GetSEEMISRelationCodes = [this] {
+    CExportDlg dlg;
+    return dlg.GetSEEMISRelationCodes(this);
+  };
+  d.GetWSRelationCodes = [this] {
+    CExportDlg dlg;
+    return dlg.GetWSRelationCodes(this);
+  };
   // The stored relationship codes: CMIS's and the SIMS 7 bridge's share the table.
   d.ReadRelationCodes = [this] {
     CCMIS cmis;

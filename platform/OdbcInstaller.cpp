@@ -67,3 +67,16 @@ std::string ReadDataSourceValue(const std::string& dsn, const std::string& key) 
 }
 
 }  // namespace OdbcInstaller
+
+bool OdbcInstaller::InstalledDrivers(std::vector<std::string>* names) {
+  names->clear();
+  // A list of names each ended by a zero byte, the list ended by an empty name.
+  char buffer[2000] = {0};
+  WORD used = 0;
+  if (!SQLGetInstalledDrivers(buffer, sizeof buffer - 1, &used)) return false;
+  for (const char* p = buffer; *p != 0 && p < buffer + sizeof buffer;) {
+    names->emplace_back(p);
+    p += names->back().size() + 1;
+  }
+  return true;
+}

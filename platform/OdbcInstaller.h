@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace OdbcInstaller {
 
@@ -17,5 +18,9 @@ std::string ReadDataSourcePath(const std::string& dsn);
 
 // One value of a data source's entry ("" when the data source or the value is missing).
 std::string ReadDataSourceValue(const std::string& dsn, const std::string& key);
+
+// The names of the installed ODBC drivers, in the installer's order; false when the
+// installer cannot be asked.
+bool InstalledDrivers(std::vector<std::string>* names);
 
 }  // namespace OdbcInstaller

@@ -1,0 +1,16 @@
+// The day's pupil list of the schools whose MIS exports report files, as the document's
+// pupil loading runs it.
+#pragma once
+
+class CParvistoPDoc;
+
+namespace mis {
+
+// SEEMIS: the contact report, then NoParents.txt and the warning about pupils without a
+// contact. 1.
+int LoadSEEMISPupils(CParvistoPDoc* doc);
+// Vadide Zuzuze: the pupil export, then (unless it was negative) the parent export; the
+// pupil reader's result.
+int LoadWSPupils(CParvistoPDoc* doc);
+
+}  // namespace mis

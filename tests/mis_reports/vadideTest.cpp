@@ -1,0 +1,172 @@
+// The three Vadide Zuzuze exports of the day: pupils, contacts, relationship codes and the
+// attendance register, reached through the document's pupil load, first run and search.
+#include <string>
+#include <vector>
+
+#include "mis/ExportDlg.h"
+#include "platform/Prompter.h"
+#include "tests/mis_reports/ReportDb.h"
+
+namespace {
+
+const char kPupilHeader[] = "PupilId,Forename,Surname,Year,Reg,House,Dob,Upn";
+const char kParentHeader[] =
+    "PupilId,P1First,P1Last,P1Title,P1Home,P1Work,P1Mobile,P1Email,P1Rel,P1Resp,X,P2First,"
+    "P2Last,P2Title,P2Home,P2Work,P2Mobile,P2Email,P2Rel,P2Resp,Y";
+
+class MisVadide : public ReportDb {
+ protected:
+  void SetUp() override {
+    ReportDb::SetUp();
+    if (HasFatalFailure()) return;
+    Doc().InterfaceType = 11;
+    Doc().m_nMISKind = 4;
+    Doc().SheetFileName = "S:\\Reports";
+  }
+  void PupilExport(const std::vector<std::string>& data, int daysAgo = 0,
+                   const char* date = "17122026") {
+    std::vector<std::string> lines = {kPupilHeader};
+    lines.insert(lines.end(), data.begin(), data.end());
+    Report(std::string("ParvistoPupilExport_") + date + ".csv", Lines(lines), daysAgo);
+  }
+  void ParentExport(const std::vector<std::string>& data, int daysAgo = 0) {
+    std::vector<std::string> lines = {kParentHeader};
+    lines.insert(lines.end(), data.begin(), data.end());
+    Report("ParvistoParentExport_17122026.csv", Lines(lines), daysAgo);
+  }
+  static std::string Parent(const std::string& id, const std::string& rel1,
+                            const std::string& resp1, const std::string& rel2,
+                            const std::string& resp2) {
+    return id + ",Ann,Adams,Mrs,0163296001,0163296002,0770090001,ann@x.org," + rel1 + "," + resp1 +
+           ",,Al,Adams,Mr,0163296003,0163296004,0770090002,al@x.org," + rel2 + "," + resp2 + ",";
+  }
+};
+
+TEST_F(MisVadide, PupilAndParentExportsThroughThePupilLoad) {
+  std::vector<std::string> pupils;
+  for (int i = 1; i <= 8; ++i)
+    pupils.push_back("40" + std::to_string(i) + ",Pat,Pupil" + std::to_string(i) + ",7,7A,Red,,");
+  // Windows-1252 names and a quoted house holding a comma arrive whole.
+  pupils.push_back("409,Zo\xEB,Br\xFC\x63ke,8,8B,\"Red, North\",,");
+  // The exporter's trailer is not a pupil.
+  pupils.push_back("Total 9");
+  PupilExport(pupils);
+  Exec("INSERT INTO CMISRelations VALUES ('Mother','Mother',1)");
+  Doc().ParResp = 0;
+  ParentExport({Parent("401", "Mother", "true", "Father", "FALSE"),
+                Parent("402", "Mother", "", "Father", "TRUE"), "short,line"});
+  EXPECT_EQ(1, Doc().GetStudentData());
+  EXPECT_TRUE(Prompter().Calls().empty());
+  EXPECT_TRUE(Logged("WS Student Report(8 cols)"));
+  EXPECT_TRUE(Logged("WS Parent Report(21 cols)"));
+  EXPECT_EQ("9\n", Dump("SELECT COUNT(*) FROM Temp2"));
+  EXPECT_EQ("409|Zo\xC3\xAB|Br\xC3\xBC\x63ke|8|8B|Red, North||0\n",
+            Dump("SELECT RecID,Forename,Surname,Yr,Reg,House,Yr_Reg,Language FROM Temp2 WHERE "
+                 "RecID='409'"));
+  // A contact without responsibility is emptied; its relationship stays.
+  EXPECT_EQ(
+      "401|Ann|Adams|Mrs|0163296001|0770090001|0163296002|ann@x.org|Mother||||||||Father\n"
+      "402||||||||Mother|Al|Adams|Mr|0163296003|0770090002|0163296004|al@x.org|Father\n",
+      Dump("SELECT RecID,Par1FirstName,Par1LastName,Par1Title,Par1HomeNo,Par1MobileNo,"
+           "Par1WorkNo,Par1Email,Par1Rel,Par2FirstName,Par2LastName,Par2Title,Par2HomeNo,"
+           "Par2MobileNo,Par2WorkNo,Par2Email,Par2Rel FROM SEEMISParent ORDER BY RecID"));
+
+  // With ParResp 1 the relationship decides: Mother is selected, Father is not listed.
+  Exec("DELETE FROM Temp2; DELETE FROM SEEMISParent;");
+  Doc().ParResp = 1;
+  EXPECT_EQ(1, Doc().GetStudentData());
+  EXPECT_EQ("401|Ann||Father\n402|Ann||Father\n",
+            Dump("SELECT RecID,Par1FirstName,Par2FirstName,Par2Rel FROM SEEMISParent ORDER BY "
+                 "RecID"));
+}
+
+TEST_F(MisVadide, MissingOrOutOfDateExports) {
+  // Only yesterday's pupil export: not found, problem 448, and the parents are not read.
+  PupilExport({"401,Pat,Pupil,7,7A,Red,,"}, 1, "16122026");
+  ParentExport({Parent("401", "Mother", "TRUE", "Father", "TRUE")});
+  Prompter().Push(IDOK);
+  EXPECT_EQ(-1, Doc().GetStudentData());
+  EXPECT_TRUE(
+      Logged("Parvisto did not find a file called S:\\Reports\\ParvistoPupilExport_"
+             "17122026.csv\n\nPlease re-save your contacts report in Vadide Zuzuze"));
+  ASSERT_EQ(1u, Prompter().Calls().size());
+  EXPECT_EQ("Report files are out of date", Prompter().Calls()[0].fields.at("title"));
+  EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM SEEMISParent"));
+
+  // Today's name, last modified yesterday: the question; No keeps the old list.
+  PupilExport({"401,Pat,Pupil,7,7A,Red,,"}, 1);
+  Prompter() = CScriptedPrompter();
+  Prompter().Push(IDNO);
+  EXPECT_EQ(0, Doc().GetStudentData());
+  ASSERT_EQ(1u, Prompter().Calls().size());
+  EXPECT_EQ(0u, Prompter().Calls()[0].text.find("Please note that the Student Report\nRead from : "
+                                                "S:\\Reports\\ParvistoPupilExport_17122026.csv\n"
+                                                "Is dated 16-12-2026 which doesnt agree"));
+  EXPECT_TRUE(Logged("User pressed no to reject old report"));
+  EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM Temp2"));
+
+  // One line only: the no-data message, result 1, nothing written.
+  PupilExport({});
+  Prompter() = CScriptedPrompter();
+  EXPECT_EQ(1, Doc().GetStudentData());
+  ASSERT_FALSE(Prompter().Calls().empty());
+  EXPECT_NE(std::string::npos,
+            Prompter().Calls()[0].text.find("Parvisto did not detect any valid data from file"));
+}
+
+TEST_F(MisVadide, RelationCodesAtTheFirstRunOfTheDay) {
+  ParentExport({Parent("401", "Mother", "TRUE", "Carer", "TRUE"),
+                Parent("402", "Mother", "TRUE", "Foster Parent", "TRUE"), "a,b,c"});
+  Doc().ConnectMisImportServices();
+  ASSERT_TRUE(Doc().m_DayServices.GetWSRelationCodes);
+  EXPECT_EQ(0, Doc().m_DayServices.GetWSRelationCodes());
+  EXPECT_EQ("Carer|1\nFoster Parent|1\nMother|0\n",
+            Dump("SELECT RelCode,Selected FROM CMISRelations ORDER BY RelCode"));
+  EXPECT_TRUE(Logged("Row size too short: 3"));
+}
+
+TEST_F(MisVadide, AttendanceRegister) {
+  for (const char* id : {"501", "502", "503", "504"}) Pupil(id, "Pupil" + std::string(id), "Pat");
+  Doc().ReasonCodes = "N;O;";
+  Doc().LateCodes = "L;";
+  Doc().AM = 1;
+  Doc().PM = 1;
+  Doc().LATE = 0;
+  Doc().LATEPM = 1;
+  Report("ParvistoAttendanceRegisterExport_17122026.csv",
+         Lines({"PupilId,AM,PM", "501,N,N", "502,/,o", "503,L,L", "504,/,\\", ""}));
+  // Both halves absent: added once, for the morning, with both marks.
+  EXPECT_EQ(2, Doc().GetAbsentStudentsWS(0));
+  EXPECT_TRUE(Logged("Adding student: 'Pupil501' 'Pat' '7A' 'AM' 'NN'"));
+  EXPECT_TRUE(Logged("Adding student: 'Pupil502' 'Pat' '7A' 'PM' '/o'"));
+  // Lates: LATE is off, so only the afternoon counts.
+  Exec("UPDATE Temp2 SET Selected = 0");
+  EXPECT_EQ(1, Doc().GetAbsentStudentsWS(1));
+  EXPECT_TRUE(Logged("Adding student: 'Pupil503' 'Pat' '7A' 'LATE PM' 'LL'"));
+
+  // A register last modified yesterday: the stop box, problem 448, nobody added.
+  Report("ParvistoAttendanceRegisterExport_17122026.csv", Lines({"PupilId,AM,PM", "501,N,N"}), 1);
+  Prompter().Push(IDOK);
+  Prompter().Push(IDOK);
+  const size_t before = CountLogged("Adding student: ");
+  EXPECT_EQ(0, Doc().GetAbsentStudentsWS(0));
+  ASSERT_EQ(2u, Prompter().Calls().size());
+  EXPECT_EQ(0u,
+            Prompter().Calls()[0].text.find("Please note that the Absence Report\nRead from : "));
+  EXPECT_EQ(MB_OK | MB_ICONERROR, Prompter().Calls()[0].style);
+  EXPECT_EQ("Report files are out of date", Prompter().Calls()[1].fields.at("title"));
+  EXPECT_EQ(before, CountLogged("Adding student: "));
+
+  // No register at all.
+  std::filesystem::remove(DriveS("Reports/ParvistoAttendanceRegisterExport_17122026.csv"));
+  Prompter() = CScriptedPrompter();
+  EXPECT_EQ(0, Doc().GetAbsentStudentsWS(0));
+  ASSERT_EQ(1u, Prompter().Calls().size());
+  EXPECT_EQ(
+      "Parvisto did not find the file called "
+      "S:\\Reports\\ParvistoAttendanceRegisterExport_17122026.csv\n\nPlease re-save your contacts "
+      "report in Vadide Zuzuze",
+      Prompter().Calls()[0].text);
+}
+
+}  // namespace
