@@ -57,6 +57,14 @@ LOCAL="$DEMO/prog/PVLocalSettings.INI"
 if [ ! -f "$LOCAL" ]; then
   printf '[SETTINGS]\r\nSchID=%s\r\nWSID=1\r\nDataFilePath=D:\\Parvisto\r\nDSNNAME=PV_DATA_P\r\n' "$SCHOOL" > "$LOCAL"
 fi
+# A SEEMIS school: its pupils and contacts come from a contact report exported today.
+grep -q '^SheetFileName=' "$LOCAL" || printf 'SheetFileName=D:\\Parvisto\\SEEMISContacts.csv\r\n' >> "$LOCAL"
+mkdir -p "$DEMO/drives/d/Parvisto"
+{
+  printf '"Report Date: %s"\r\n"x"\r\n"x"\r\n"x"\r\n"x"\r\n' "$(date +%Y/%m/%d)"
+  printf '"D001","Adams","Amy","7A","7","1 Low Rd","1","Parent","Mrs","Adams","Ann","01632 960011","07700 900011","",""\r\n'
+  printf '"D002","Baker","Ben","8B","8","2 High St","1","Parent","Mr","Baker","Bob","","07700 900021","",""\r\n'
+} > "$DEMO/drives/d/Parvisto/SEEMISContacts.csv"
 CENTRAL="$DEMO/drives/d/Parvisto/Parvisto/PVCentralSettings$SCHOOL.INI"
 mkdir -p "$(dirname "$CENTRAL")"
 [ -f "$DEMO/drives/d/Parvisto/Parvisto/WSID.INI" ] || printf '[SETTINGS]\r\nWSID=1\r\n' > "$DEMO/drives/d/Parvisto/Parvisto/WSID.INI"

@@ -66,6 +66,7 @@ class AppStart : public ::testing::Test {
         << "[SETTINGS]\r\n"
         << local
         << "SchID=42\r\nWSID=3\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\n"
+           "SheetFileName=S:\\Data\\contacts.csv\r\n"
            "LogFilePath=S:\\Data\\Parvisto\\Logs\r\nAudioPath=S:\\Data\\Parvisto\\Audio\r\n";
     std::ofstream(CentralFile())
         << "[SETTINGS]\r\n"
@@ -74,6 +75,14 @@ class AppStart : public ::testing::Test {
         << "BaseUrl=" << sim.HostPort() << "\r\nServiceHost=" << sim.HostPort()
         << "\r\nWebHost=" << sim.HostPort() << "\r\nAudioHost=" << sim.HostPort() << "\r\n";
     std::ofstream(root.File("drives/s/Data/Parvisto/PV_DATA_P.mdb")) << "db";
+    // A SEEMIS school: its pupil load reads today's contact report.
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y/%m/%d", std::localtime(&now));
+    std::ofstream(root.File("drives/s/Data/contacts.csv"))
+        << "\"Report Date: " << stamp << "\"\r\nx\r\nx\r\nx\r\nx\r\n"
+        << "\"4201\",\"Hill\",\"Hal\",\"7A\",\"7\",\"1 Hill Rd\",\"1\",\"Parent\",\"Mrs\","
+           "\"Hill\",\"Hana\",\"\",\"07700900123\",\"\",\"\"\r\n";
   }
   std::string CentralFile() const {
     return root.File("drives/s/Data/Parvisto/PVCentralSettings42.INI");
@@ -230,7 +239,8 @@ TEST_F(AppStart, ProxyChangesBeforeTheLogInAreWrittenOnlyOnceItIsAccepted) {
 
 TEST_F(AppStart, FirstInstallationRunsItsFormsAndStarts) {
   std::ofstream(root.File("prog/PVLocalSettings.INI"))
-      << "[SETTINGS]\r\nSchID=0\r\nDSNNAME=PV_DATA_P\r\nDontWarnNoSound=1\r\n";
+      << "[SETTINGS]\r\nSchID=0\r\nDSNNAME=PV_DATA_P\r\nDontWarnNoSound=1\r\n"
+      << "SheetFileName=S:\\Data\\contacts.csv\r\n";
   // Before the installation no settings file can say not to warn of a missing sound card.
   const std::string noSound = pv::CMachineFacts().HasSoundDevice() ? "" : "IDOK\n";
   const RunResult r = Run(noSound +
