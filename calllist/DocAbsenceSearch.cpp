@@ -4,6 +4,7 @@
 
 #include "calllist/MissingReaders.h"
 #include "core/ParvistoPDoc.h"
+#include "mis/HelperDispatch.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/Prompter.h"
@@ -54,6 +55,8 @@ int CParvistoPDoc::AddStudent(const std::string& recId, const std::string& sessi
   if (m_nMISKind == 1) {
     GetParentContactDataCMIS(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
                              0, house, language);
+  } else if (mis::WriteHelperContactRow(*this, recId, surname, forename, yrReg, yr, reg, session,
+                                        mark, parentRecId, v[10], 0, house, language)) {
   } else if (const char* missing = calllist::MissingContactReader(*this)) {
     WriteLog(std::string(missing) + " not available");
   }
@@ -99,6 +102,7 @@ void CParvistoPDoc::SearchAttendanceData(int mode) {
     count = GetAttendanceReportPath(mode);
   } else if (InterfaceType == 11) {
     count = GetAbsentStudentsWS(mode);
+  } else if (mis::SearchHelperAttendance(*this, mode, &count)) {
   } else if (const char* missing = calllist::MissingAbsenceReader(*this)) {
     WriteLog(std::string(missing) + " not available");
   }

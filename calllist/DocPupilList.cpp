@@ -4,6 +4,7 @@
 #include "calllist/MissingReaders.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/ReportPupilLoad.h"
+#include "mis/HelperDispatch.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
@@ -13,6 +14,7 @@ int CParvistoPDoc::GetStudentData() {
   if (InterfaceType == 2) return GetTempStudentDataCMIS();
   if (InterfaceType == 8) return mis::LoadSEEMISPupils(this);
   if (InterfaceType == 11) return mis::LoadWSPupils(this);
+  if (mis::ReadHelperPupils(*this)) return 1;
   if (const char* missing = calllist::MissingPupilReader(*this)) {
     // Read as loaded, so that the day still starts.
     WriteLog(std::string(missing) + " not available");

@@ -4,6 +4,7 @@
 
 #include "calllist/MissingReaders.h"
 #include "core/ParvistoPDoc.h"
+#include "mis/HelperDispatch.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
@@ -15,6 +16,14 @@ namespace {
 // or were not sent yet.
 const char* const kRecheckRows =
     " WHERE [SchoolID] = ? AND (Left([Status],6) = 'UNABLE' OR [CallID] = 0)";
+
+// A helper-program pupil's contact columns rewritten from its links as staged now.
+void WriteRecheckRow(CParvistoPDoc& doc, const std::string* v) {
+  const std::string links = doc.GetParentRecIDList(v[0]);
+  const size_t comma = links.find(',');
+  mis::WriteHelperContactRow(doc, v[0], v[1], v[2], v[3], v[4], v[5], v[6], "",
+                             links.substr(0, comma), links.substr(comma + 1), 1, v[8], "");
+}
 
 }  // namespace
 
@@ -75,7 +84,8 @@ void CParvistoPDoc::OnRecheckParentContacts() {
     }
   }
   const char* missing = calllist::MissingContactReader(*this);
-  if (missing != nullptr && m_nMISKind != 0 && m_nMISKind != 3 && m_nMISKind != 4) {
+  const bool helperKind = mis::IsHelperKind(m_nMISKind);
+  if ((missing != nullptr || helperKind) && m_nMISKind != 0 && m_nMISKind != 3 && m_nMISKind != 4) {
     // The staging data of these kinds are read again before the rows.
     if (DeleteSEEMISParent() != 0 && m_nMISKind == 2) {
       WriteLog("Error Truncating SEEMIS Parent table - recheck parent data failed");
@@ -84,6 +94,7 @@ void CParvistoPDoc::OnRecheckParentContacts() {
           "'Force a new day' instead\n\n>Settings>Default Settings>Force New Day",
           "Parvisto", MB_OK);
     }
+    if (helperKind) mis::RereadHelperContacts(*this);
   }
   {
     std::unique_ptr<OdbcTransaction> transaction;
@@ -92,6 +103,8 @@ void CParvistoPDoc::OnRecheckParentContacts() {
       if (m_nMISKind == 1)
         GetParentContactDataCMIS(r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], "", r.v[7],
                                  1, r.v[8], r.v[9]);
+      else if (helperKind)
+        WriteRecheckRow(*this, r.v);
       else if (missing != nullptr)
         WriteLog(std::string(missing) + " not available");
     }

@@ -11,11 +11,6 @@ const char* MissingContactReader(const CParvistoPDoc& doc) {
     case 2:
     case 3:
     case 4: return "AddStudentFromSEEMISParent";
-    case 5:
-    case 6:
-    case 8: return "AddStudentFromSEEMISContacts";
-    case 7: return "CScholarpack::AddStudentToCurrentDay";
-    case 9: return "CIntegrisDataShare::AddStudentToCurrentDay";
     default: return nullptr;
   }
 }
@@ -25,11 +20,6 @@ const char* MissingAbsenceReader(const CParvistoPDoc& doc) {
   switch (doc.m_nMISKind) {
     case 0: return "GetAbsentStudentsSIMS";
     case 2: return "GetAbsentG2Students";
-    case 5: return "CProgresso::ReadAttendance";
-    case 6: return "CProgresso::ReadSessionAttendance";
-    case 7: return "CScholarpack::ReadAttendance";
-    case 8: return "CTeacherCenter::ReadAttendance";
-    case 9: return "CIntegrisDataShare::ReadAttendance";
     default: return nullptr;
   }
 }
@@ -39,11 +29,6 @@ const char* MissingPupilReader(const CParvistoPDoc& doc) {
   switch (doc.InterfaceType) {
     case 1: return doc.SIMSAttendance7 != 0 ? "GetTempStudentDataSIMS7" : "AddTempData";
     case 12: return "GetTempStudentDataG2";
-    case 16: return "CProgresso::ReadStudents";
-    case 17: return "CScholarpack::ReadStudents";
-    case 18: return "CProgresso::ReadLearners";
-    case 19: return "CTeacherCenter::ReadStudents";
-    case 20: return "CIntegrisDataShare::ReadStudents";
     default: return nullptr;
   }
 }

@@ -24,3 +24,7 @@ void CParvistoPDoc::ClearLessonMappings() {
   for (int i = 0; i < m_nMaxLessons && i < kLessonMappingCapacity; ++i)
     m_LessonMappings[i] = TwoStringRecord();
 }
+
+bool CParvistoPDoc::WriteAttCodesFile(const std::string& text) {
+  return m_pAttCodesFile && m_pAttCodesFile->IsOpen() && m_pAttCodesFile->Write(text);
+}

@@ -8,6 +8,7 @@
 
 #include "core/BackupDlg.h"
 #include "core/ParvistoPDoc.h"
+#include "platform/FileLookup.h"
 #include "core/TextHelpers.h"
 #include "core/SettingsPaths.h"
 #include "platform/Clock.h"
@@ -96,12 +97,14 @@ int CParvistoPDoc::DeleteAddresses() {
 }
 
 int CParvistoPDoc::DeleteSEEMISParent() {
-  const std::string folder = SettingsParentFolder(GetLocalSettingsPath());
-  if (InterfaceType == 16)
-    SettingsDeleteFile(SettingsJoin(folder, "ParentContacts.xml"));
-  else if (InterfaceType == 17)
-    SettingsDeleteFile(
-        SettingsJoin(SettingsJoin(folder, "Scholarpack"), "ScholarPackContacts.xml"));
+  // The helpers write into the program folder; the file is found there whatever its case.
+  const char* contacts = InterfaceType == 16   ? "ParentContacts.xml"
+                         : InterfaceType == 17 ? "ScholarPackContacts.xml"
+                                               : nullptr;
+  if (contacts != nullptr) {
+    const std::string found = pv::FindFileNoCase(m_strProgramFolder, contacts);
+    if (!found.empty()) SettingsDeleteFile(found);
+  }
   return m_CurrentDayTable.ExecuteSQL("DELETE * FROM SEEMISParent") == S_OK ? 0 : 1;
 }
 

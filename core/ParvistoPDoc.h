@@ -156,6 +156,8 @@ class CParvistoPDoc : public CDocSettings {
 
   // ---- Attendance-code and lesson-mapping files (core/DocCodeFiles.cpp) ----
   int ReadINIAttendanceCodes();
+  // Writes the text into the open Attcodes.ini: false when none is open or it failed.
+  bool WriteAttCodesFile(const std::string& text);
   void ReadLessonMappingINI();
   void ClearLessonMappings();
   int m_nLessonMappingFlag = 0;
@@ -513,6 +515,17 @@ class CParvistoPDoc : public CDocSettings {
   void CloseNoParentsFile();
   // Binds the start-up and first-run hooks of the MIS import to the document.
   void ConnectMisImportServices();
+  // Helper-program MIS kinds (mis/DocHelperReaders.cpp, misimport/DocProgressoContacts.cpp).
+  void AddStudentFromSEEMISContacts(const std::string& recId, const std::string& surname,
+                                    const std::string& forename, const std::string& yrReg,
+                                    const std::string& yr, const std::string& reg,
+                                    const std::string& session, const std::string& mark,
+                                    const std::string& parentRecId, const std::string& parentRecId2,
+                                    int update, const std::string& house,
+                                    const std::string& language);
+  int GetParentContactDataProgresso();
+  // The longest a helper program may run before it is stopped.
+  int m_nHelperWaitMs = 10 * 60 * 1000;
   int GetMISStudentCount();
   int GetRelationshipCodesSIMS7();
   void SetupLanguageData();

@@ -7,6 +7,7 @@
 #include "cmis/CMIS.h"
 #include "core/AttendanceCodeFile.h"
 #include "core/ParvistoPDoc.h"
+#include "mis/HelperReaders.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -42,6 +43,11 @@ int CParvistoPDoc::ReadINIAttendanceCodesSkipping() {
 
 int CParvistoPDoc::CreateAttCodeArray() {
   for (AttendanceCodeEntry& entry : m_AttCodes) entry = AttendanceCodeEntry();
+  if (m_nMISKind >= 6 && m_nMISKind <= 9) {
+    // The helper-program kinds read Attcodes.ini, which gets a default list when empty.
+    CScholarpack(this).CheckAttendanceCodeFile();
+    return 0;
+  }
   if (InterfaceType != 2) {
     WriteLog("CreateAttCodeArray not available");
     return 0;

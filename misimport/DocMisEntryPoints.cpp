@@ -3,6 +3,7 @@
 #include "cmis/CMIS.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/ExportDlg.h"
+#include "mis/HelperDispatch.h"
 #include "platform/Prompter.h"
 
 int CParvistoPDoc::GetTempStudentDataCMIS() {
@@ -65,4 +66,5 @@ void CParvistoPDoc::ConnectMisImportServices() {
     CCMIS cmis;
     return cmis.GetSetID(this);
   };
+  mis::ConnectHelperReaders(*this);
 }

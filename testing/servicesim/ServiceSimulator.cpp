@@ -165,6 +165,10 @@ void ServiceSimulator::Route(httplib::Server& server) {
              [this](const httplib::Request& req, httplib::Response& res) { Control(req, res); });
   server.Post(R"(/__control/.*)", WithBody([this](const httplib::Request& req,
                                                   httplib::Response& res) { Control(req, res); }));
+  server.Get(R"(/progresso/v2/.*)",
+             [this](const httplib::Request& req, httplib::Response& res) { Progresso(req, res); });
+  server.Post(R"(/progresso/v2/.*)",
+              [this](const httplib::Request& req, httplib::Response& res) { Progresso(req, res); });
   server.Post(R"(.*)", WithBody([this](const httplib::Request& req, httplib::Response& res) {
                 Service(req, res);
               }));
@@ -174,6 +178,20 @@ void ServiceSimulator::Route(httplib::Server& server) {
     if (!ServeRecording(req, res)) ServeFile(req, res);
     Record(req, {}, res.status);
   });
+}
+
+void ServiceSimulator::Progresso(const httplib::Request& req, httplib::Response& res) {
+  std::string user, password;
+  const std::string header = req.get_header_value("Authorization");
+  const bool hasLogin = header.rfind("Basic ", 0) == 0;
+  if (hasLogin) {
+    const std::string pair = Base64Decode(header.substr(6));
+    const size_t colon = pair.find(':');
+    user = pair.substr(0, colon);
+    password = colon == std::string::npos ? "" : pair.substr(colon + 1);
+  }
+  progresso_.Handle(req, res, user, password, hasLogin);
+  Record(req, "progresso", res.status);
 }
 
 bool ServiceSimulator::Authorized(const httplib::Request& req, std::string& user) const {
@@ -432,6 +450,7 @@ void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& r
     ok();
   } else if (command == "reset") {
     state_.Reset();
+    progresso_.Reset();
     std::lock_guard<std::mutex> lock(mutex_);
     recorded_.clear();
     recordings_.clear();
@@ -456,6 +475,12 @@ void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& r
     if (!known) return fail("unknown mode " + f.mode);
     std::lock_guard<std::mutex> lock(mutex_);
     failure_ = f;
+    ok();
+  } else if (command == "progresso_login") {
+    progresso_.SetLogin(form.Get("user"), form.Get("password"));
+    ok();
+  } else if (command == "progresso_data") {
+    progresso_.SetData(form.Get("kind"), form.Get("xml"));
     ok();
   } else if (command == "recording") {
     const std::string path = form.Get("path");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/servicesim/ProgressoRest.h"
 #include "testing/servicesim/SimState.h"
 
 namespace httplib {
@@ -97,6 +98,9 @@ class ServiceSimulator {
   std::unique_ptr<httplib::Server> plain_;
   int plainBound_ = -1;
   SimState state_;
+  ProgressoRest progresso_;
+  // The Progresso REST stand-in's requests, answered and recorded.
+  void Progresso(const httplib::Request& req, httplib::Response& res);
   mutable std::mutex mutex_;
   Failure failure_;
   std::vector<Recorded> recorded_;

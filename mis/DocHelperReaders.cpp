@@ -1,0 +1,133 @@
+#include "core/ParvistoPDoc.h"
+#include "mis/ContactPair.h"
+#include "mis/HelperDispatch.h"
+#include "mis/HelperReaders.h"
+
+namespace mis {
+
+bool IsHelperKind(int misKind) { return misKind >= 5 && misKind <= 9; }
+
+bool ReadHelperPupils(CParvistoPDoc& doc) {
+  switch (doc.InterfaceType) {
+    case 16:
+      CProgresso(&doc).ReadStudents();
+      doc.GetParentContactDataProgresso();
+      return true;
+    case 17: {
+      CScholarpack reader(&doc);
+      if (reader.ReadStudents() > 0) reader.ReadContacts();
+      return true;
+    }
+    case 18: CProgresso(&doc).ReadLearners(); return true;
+    case 19: CTeacherCenter(&doc).ReadStudents(); return true;
+    case 20: {
+      CIntegrisDataShare reader(&doc);
+      reader.ReadStudents();
+      reader.ReadContacts();
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool SearchHelperAttendance(CParvistoPDoc& doc, int lates, int* count) {
+  switch (doc.m_nMISKind) {
+    case 5: *count = CProgresso(&doc).ReadAttendance(lates); return true;
+    case 6: *count = CProgresso(&doc).ReadSessionAttendance(lates); return true;
+    case 7: {
+      CScholarpack reader(&doc);
+      *count = reader.ReadAttendance(lates, "AM");
+      // One helper run writes both session files; the PM file is read when its
+      // session is asked for.
+      if ((lates == 0 ? doc.PM : doc.LATEPM) != 0) *count += reader.ReadAttendance(lates, "PM");
+      return true;
+    }
+    case 8: *count = CTeacherCenter(&doc).ReadSessionAttendance(lates); return true;
+    case 9: *count = CIntegrisDataShare(&doc).ReadAttendance(lates); return true;
+    default: return false;
+  }
+}
+
+bool WriteHelperContactRow(CParvistoPDoc& doc, const std::string& recId, const std::string& surname,
+                           const std::string& forename, const std::string& yrReg,
+                           const std::string& yr, const std::string& reg,
+                           const std::string& session, const std::string& mark,
+                           const std::string& parentRecId, const std::string& parentRecId2,
+                           int update, const std::string& house, const std::string& language) {
+  switch (doc.m_nMISKind) {
+    case 5:
+    case 6:
+    case 8:
+      doc.AddStudentFromSEEMISContacts(recId, surname, forename, yrReg, yr, reg, session, mark,
+                                       parentRecId, parentRecId2, update, house, language);
+      return true;
+    case 7:
+      CScholarpack(&doc).AddStudentToCurrentDay(recId, surname, forename, yrReg, yr, reg, session,
+                                                mark, parentRecId, parentRecId2, update, house,
+                                                language);
+      return true;
+    case 9:
+      CIntegrisDataShare(&doc).AddStudentToCurrentDay(recId, surname, forename, yrReg, yr, reg,
+                                                      session, mark, parentRecId, parentRecId2,
+                                                      update, house, language);
+      return true;
+    default: return false;
+  }
+}
+
+void RereadHelperContacts(CParvistoPDoc& doc) {
+  switch (doc.m_nMISKind) {
+    case 5: doc.GetParentContactDataProgresso(); break;
+    case 6: {
+      CProgresso reader(&doc);
+      reader.DeleteXmlFiles();
+      reader.ReadLearners();
+      break;
+    }
+    case 7: {
+      CScholarpack reader(&doc);
+      reader.ReadStudents();
+      reader.ReadContacts();
+      break;
+    }
+    case 8: {
+      CTeacherCenter reader(&doc);
+      reader.DeleteXmlFiles();
+      reader.ReadStudents();
+      break;
+    }
+    case 9: {
+      CIntegrisDataShare reader(&doc);
+      reader.DeleteXmlFiles();
+      reader.ReadStudents();
+      reader.ReadContacts();
+      break;
+    }
+    default: break;
+  }
+}
+
+void ConnectHelperReaders(CParvistoPDoc& doc) {
+  CParvistoPDoc* d = &doc;
+  doc.m_StartupHooks.CheckDataShareFiles = [d] { CIntegrisDataShare(d).CheckHelperFiles(); };
+  doc.m_StartupHooks.CheckTeacherCentreFiles = [d] { CTeacherCenter(d).CheckHelperFiles(); };
+  doc.m_DayServices.DeleteHelperXmlFiles = [d](int misKind) {
+    if (misKind == 6) CProgresso(d).DeleteXmlFiles();
+    if (misKind == 8) CTeacherCenter(d).DeleteXmlFiles();
+    if (misKind == 9) CIntegrisDataShare(d).DeleteXmlFiles();
+  };
+}
+
+}  // namespace mis
+
+void CParvistoPDoc::AddStudentFromSEEMISContacts(
+    const std::string& recId, const std::string& surname, const std::string& forename,
+    const std::string& yrReg, const std::string& yr, const std::string& reg,
+    const std::string& session, const std::string& mark, const std::string& parentRecId,
+    const std::string& parentRecId2, int update, const std::string& house,
+    const std::string& language) {
+  mis::WriteContactPair(this,
+                        {recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
+                         parentRecId2, update, house, language},
+                        mis::PairRule::kRelationship);
+}

@@ -1,0 +1,29 @@
+// The document's roads into the helper-program readers, by interface type or MIS kind.
+// Each builds its reader for one operation.
+#pragma once
+
+#include <string>
+
+class CParvistoPDoc;
+
+namespace mis {
+
+// MIS kinds 5 to 9: Progresso, Progresso REST, Scholarpack, TeacherCentre, DataShare.
+bool IsHelperKind(int misKind);
+// The day's pupil import of interface types 16 to 20; false for other types.
+bool ReadHelperPupils(CParvistoPDoc& doc);
+// The absence (lates 0) or late (1) search; false for other kinds.
+bool SearchHelperAttendance(CParvistoPDoc& doc, int lates, int* count);
+// One pupil's CurrentDay row through the contact reader of the school's kind.
+bool WriteHelperContactRow(CParvistoPDoc& doc, const std::string& recId, const std::string& surname,
+                           const std::string& forename, const std::string& yrReg,
+                           const std::string& yr, const std::string& reg,
+                           const std::string& session, const std::string& mark,
+                           const std::string& parentRecId, const std::string& parentRecId2,
+                           int update, const std::string& house, const std::string& language);
+// The staging read again before a contact re-check (after SEEMISParent was emptied).
+void RereadHelperContacts(CParvistoPDoc& doc);
+// Binds the start-up and first-run hooks of these kinds.
+void ConnectHelperReaders(CParvistoPDoc& doc);
+
+}  // namespace mis

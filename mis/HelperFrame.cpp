@@ -1,0 +1,382 @@
+#include "mis/HelperFrame.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/ParvistoPDoc.h"
+#include "platform/Clock.h"
+#include "platform/FileLookup.h"
+#include "platform/OdbcQuery.h"
+#include "platform/OdbcSession.h"
+#include "platform/OdbcTransaction.h"
+#include "platform/PathMap.h"
+#include "platform/ProcessRunner.h"
+#include "platform/Prompter.h"
+#include "platform/TextCodec.h"
+#include "server/MyDownloadClass.h"
+#include "server/UpdateFileOps.h"
+
+namespace mis {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void AppendUtf8(std::string& out, unsigned long cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// UTF-16 text after its byte-order mark; false when it is cut inside a character.
+bool Utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian, std::string* out) {
+  out->clear();
+  auto unit = [&](size_t i) {
+    const unsigned a = static_cast<unsigned char>(bytes[i]);
+    const unsigned b = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (a << 8) | b : (b << 8) | a;
+  };
+  if ((bytes.size() - start) % 2 != 0) return false;
+  for (size_t i = start; i < bytes.size(); i += 2) {
+    unsigned long cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      if (i + 3 >= bytes.size()) return false;
+      const unsigned long low = unit(i + 2);
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+      return false;
+    }
+    AppendUtf8(*out, cp);
+  }
+  return true;
+}
+
+// The file's bytes as UTF-8 text, by its byte-order mark or declared encoding; false
+// with the reason when the encoding is not one the helpers write.
+bool DecodeXmlBytes(const std::string& bytes, std::string* text, std::string* reason) {
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    *text = bytes.substr(3);
+    return true;
+  }
+  if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+    if (Utf16ToUtf8(bytes, 2, bytes[0] == '\xFE', text)) return true;
+    *reason = "UTF-16 text cut inside a character";
+    return false;
+  }
+  std::string encoding;
+  if (bytes.compare(0, 5, "<?xml") == 0) {
+    const std::string decl = Lower(bytes.substr(0, bytes.find("?>")));
+    const size_t at = decl.find("encoding");
+    if (at != std::string::npos) {
+      const size_t open = decl.find_first_of("\"'", at);
+      if (open != std::string::npos) {
+        const size_t close = decl.find(decl[open], open + 1);
+        if (close != std::string::npos) encoding = decl.substr(open + 1, close - open - 1);
+      }
+    }
+  }
+  if (encoding.empty() || encoding == "utf-8" || encoding == "utf8") {
+    *text = bytes;
+    return true;
+  }
+  if (encoding == "windows-1252" || encoding == "cp1252" || encoding == "iso-8859-1" ||
+      encoding == "latin1" || encoding == "iso-8859-15" || encoding == "us-ascii") {
+    *text = pv::Cp1252ToUtf8(bytes);
+    return true;
+  }
+  *reason = "unsupported encoding " + encoding;
+  return false;
+}
+
+}  // namespace
+
+std::string IsoDate(long long t) {
+  const std::tm local = pv::LocalTime(static_cast<std::time_t>(t));
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+std::string TextDate(long long t) {
+  const std::tm local = pv::LocalTime(static_cast<std::time_t>(t));
+  char text[32];
+  std::strftime(text, sizeof text, "%d/%m/%Y", &local);
+  return text;
+}
+
+bool CheckDateGenerated(CParvistoPDoc* doc, const CXmlDocument& xml) {
+  const std::vector<CXmlNode> dates = xml.GetElementsByTagName("DateGenerated");
+  const std::string onFile = dates.empty() ? std::string() : dates.front().Text();
+  if (onFile == TextDate(pv::GetClock().Now())) return true;
+  doc->WriteLog("Date on file invalid: " + onFile);
+  return false;
+}
+
+bool MarkHasCode(const std::string& mark, const std::string& codes) {
+  return !mark.empty() && mark.find_first_of(codes) != std::string::npos;
+}
+
+std::string TargetSession(const CParvistoPDoc* doc, int lates, const std::string& session,
+                          const std::string& mark, int pass) {
+  if (lates == 0) {
+    if (pass != 1 && doc->AM != 0 && session == "AM" && MarkHasCode(mark, doc->ReasonCodes))
+      return "AM";
+    if (pass != 0 && doc->PM != 0 && session == "PM" && MarkHasCode(mark, doc->ReasonCodes))
+      return "PM";
+    return "";
+  }
+  if (pass == 1) return "";
+  if (doc->LATE != 0 && session == "AM" && MarkHasCode(mark, doc->LateCodes)) return "LATE AM";
+  if (doc->LATEPM != 0 && session == "PM" && MarkHasCode(mark, doc->LateCodes)) return "LATE PM";
+  return "";
+}
+
+void ReadChildren(CParvistoPDoc* doc, const CXmlNode& element,
+                  const std::vector<const char*>& names, std::vector<std::string>* values) {
+  values->assign(names.size(), std::string());
+  for (CXmlNode child = element.FirstChild(); child; child = child.NextSibling()) {
+    if (!child.IsElement()) continue;
+    const std::string name = child.Name();
+    for (size_t i = 0; i < names.size(); ++i)
+      if (name == names[i]) (*values)[i] = doc->CleanString(child.Text(), 0);
+  }
+}
+
+int LeadingInt(const std::string& text) {
+  return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+int ContactExists(CParvistoPDoc* doc, const std::string& contactId) {
+  OdbcSession* session = doc->GetLocalSession();
+  if (session == nullptr) return 0;
+  OdbcQuery query;
+  if (FAILED(query.Open(*session, "SELECT count(*) FROM [SEEMISParent] WHERE[RecID] = '" +
+                                      doc->CleanString(contactId, 0) + "'")) ||
+      query.MoveFirst() != S_OK)
+    return 0;
+  return query.GetInt(0);
+}
+
+bool RunStatement(CParvistoPDoc* doc, const std::string& sql, const std::string& failureText) {
+  if (doc->GetCurrentDayTable().ExecuteSQL(sql) == S_OK) return true;
+  doc->WriteLog(failureText + sql);
+  return false;
+}
+
+CHelperFrame::CHelperFrame(CParvistoPDoc* doc, std::string subFolder, std::string program)
+    : m_pDoc(doc), m_strSubFolder(std::move(subFolder)), m_strProgram(std::move(program)) {}
+
+std::string CHelperFrame::ProgramFolder() const { return m_pDoc->GetAppPath(); }
+
+std::string CHelperFrame::HelperFolder() const {
+  return pv::ResolvePathNoCase(pv::JoinPath(ProgramFolder(), m_strSubFolder));
+}
+
+void CHelperFrame::FetchMissingFiles(const std::string& logText,
+                                     const std::vector<HelperFile>& files) {
+  m_pDoc->WriteLog(logText);
+  const std::string folder = HelperFolder();
+  for (const HelperFile& file : files) {
+    const std::string fileName = std::string(file.name) + "." + file.extension;
+    if (!pv::FindFileNoCase(folder, fileName).empty()) continue;
+    const bool config = std::string(file.extension) == "config";
+    const std::string extension = config ? "config.txt" : file.extension;
+    updatefiles::CreateFolder(folder);
+    CMyDownloadClass& downloader = m_pDoc->GetDownloader();
+    // The download object serves one file at a time: a worker still running from the
+    // last file is waited for rather than left to refuse this one.
+    downloader.Wait();
+    downloader.SetMaxBytes(CMyDownloadClass::Megabytes(m_pDoc->MaxHelperDownloadMB));
+    int state = -1;
+    if (downloader.StartDownload(m_pDoc->m_strWebHost, "/" + m_strSubFolder + "/" + file.name,
+                                 "." + extension, folder, file.name, extension, m_pDoc->ProxyUN,
+                                 m_pDoc->ProxyPW, m_pDoc->ProxyAddress, m_pDoc->ProxyPort) == 0)
+      state = m_pDoc->WaitForDownload(31);
+    const std::string local = pv::JoinPath(folder, std::string(file.name) + "." + extension);
+    // Nothing fetched is run or loaded before its digest is checked; a file that fails
+    // is deleted, so the next start-up fetches it again.
+    if (state == 2 && !m_pDoc->VerifyDownloadedFile(local)) state = -1;
+    m_pDoc->WriteLog("thread status: " + std::to_string(state));
+    if (state == 2 && config) {
+      const std::string target = pv::JoinPath(folder, fileName);
+      updatefiles::RemoveFile(pv::ResolvePathNoCase(target));
+      updatefiles::MoveNoOverwrite(local, target);
+    }
+  }
+}
+
+int CHelperFrame::Run(const std::vector<std::string>& args, const std::string& commandWord,
+                      const std::vector<std::string>& outputs) {
+  m_bTimedOut = false;
+  if (m_pDoc->CallProgressoApp == 0) return 1;
+  const std::string exe = pv::ResolvePathNoCase(pv::JoinPath(HelperFolder(), m_strProgram));
+  int exitCode = 0;
+  const int run = m_pDoc->ProcessRunner().RunAndWait(exe, args, ProgramFolder(),
+                                                     m_pDoc->m_nHelperWaitMs, &exitCode);
+  if (run == pv::kRunNotStarted) return 0;
+  if (run == pv::kRunTimedOut) {
+    m_bTimedOut = true;
+    // What the helper left may be half written: nothing of it is read.
+    DeleteOutputs(outputs);
+    const std::string text = "Helper program timed out: " + m_strProgram + " " + commandWord;
+    m_pDoc->WriteLog(text);
+    m_pDoc->MessageBox(text, "Parvisto", MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  return 1;
+}
+
+std::string CHelperFrame::FindOutput(const std::string& fileName) const {
+  return pv::FindFileNoCase(ProgramFolder(), fileName);
+}
+
+bool CHelperFrame::Load(const std::string& fileName, CXmlDocument* xml) {
+  const std::string path = FindOutput(fileName);
+  if (path.empty()) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text, reason;
+  if (!in.good() && !in.eof())
+    reason = "read error";
+  else if (bytes.empty())
+    reason = "the file is empty";
+  else if (DecodeXmlBytes(bytes, &text, &reason) && !xml->LoadXML(text))
+    reason = xml->ParseError();
+  if (!reason.empty()) {
+    m_pDoc->WriteLog(fileName + " could not be read: " + reason);
+    *xml = CXmlDocument();
+    return false;
+  }
+  return true;
+}
+
+bool CHelperFrame::LoadOfToday(const std::string& fileName, const std::string& loggedName,
+                               CXmlDocument* xml, const std::string& outOfDate) {
+  if (!Load(fileName, xml)) return false;
+  m_pDoc->WriteLog(loggedName + " load ok");
+  if (CheckDateGenerated(m_pDoc, *xml)) return true;
+  m_pDoc->MessageBox(outOfDate, "Parvisto", MB_OK);
+  return false;
+}
+
+int CHelperFrame::HandOver(const std::string& pupil, const std::string& session,
+                           const std::string& mark) {
+  m_pDoc->WriteLog("Getting data for : " + pupil + " " + session + " " + mark);
+  return m_pDoc->AddStudent(pupil, session, mark) != 0 ? 1 : 0;
+}
+
+int CHelperFrame::HandOverMarks(const std::vector<CXmlNode>& records,
+                                const std::vector<const char*>& fields, int lates, bool twoPasses,
+                                bool dashForEmpty, const std::string& operation) {
+  int count = 0;
+  std::unique_ptr<OdbcTransaction> transaction = BeginWrite();
+  try {
+    std::vector<std::string> v;
+    for (int pass = twoPasses ? 0 : -1; pass < (twoPasses ? 2 : 0); ++pass) {
+      for (const CXmlNode& record : records) {
+        ReadChildren(m_pDoc, record, fields, &v);
+        if (dashForEmpty && lates == 0 && v[0].empty()) v[0] = "-";
+        const std::string session = TargetSession(m_pDoc, lates, v[2], v[0], pass);
+        if (!session.empty()) count += HandOver(v[1], session, v[0]);
+      }
+    }
+    Commit(transaction, operation);
+  } catch (const std::exception& e) {
+    Abandon(transaction, "Unspecified Error in " + operation + ": " + e.what(),
+            "Unspecified Error occured");
+    count = 0;
+  }
+  return count;
+}
+
+void CHelperFrame::DeleteOutputs(const std::vector<std::string>& fileNames) {
+  for (const std::string& name : fileNames) {
+    const std::string path = FindOutput(name);
+    if (!path.empty()) updatefiles::RemoveFile(path);
+  }
+}
+
+void CHelperFrame::StagePupil(int index, const std::string& forename, const std::string& recId,
+                              const std::string& surname, const std::string& yr,
+                              const std::string& reg, const std::string& house) {
+  if (m_pDoc->IsStudentInTemp2(recId) > 0) return;
+  const std::string sql =
+      "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],[House],[ParentRecID],"
+      "[ParentRecID2],[Language]) VALUES('" +
+      forename + "','" + recId + "','" + surname + "','" + yr + reg + "','" + yr + "','" + reg +
+      "','" + house + "','','','" + std::to_string(m_pDoc->DefaultScriptID) + "')";
+  if (surname.empty()) {
+    m_pDoc->WriteLog("Student insert rejected: " + sql);
+    return;
+  }
+  m_pDoc->SetWaitPos(index);
+  RunStatement(m_pDoc, sql, "Student insert failed: ");
+}
+
+void CHelperFrame::LinkContact(const std::string& pupilId, const std::string& contactId,
+                               bool firstTakesZero) {
+  const std::string links = m_pDoc->GetParentRecIDList(pupilId);
+  const size_t comma = links.find(',');
+  const std::string first = links.substr(0, comma);
+  const std::string second = comma == std::string::npos ? "" : links.substr(comma + 1);
+  const std::string where = "' WHERE [RecID] = '" + pupilId + "'";
+  if (first.empty() || (firstTakesZero && first == "0"))
+    RunStatement(m_pDoc, "UPDATE Temp2 SET ParentRecID = '" + contactId + where, "Update failed: ");
+  else if (second.empty() || second == "0")
+    RunStatement(m_pDoc, "UPDATE Temp2 SET ParentRecID2 = '" + contactId + where,
+                 "Update2 failed: ");
+}
+
+void CHelperFrame::CloseLinks() {
+  RunStatement(
+      m_pDoc, "UPDATE Temp2 SET ParentRecID = '0' WHERE [ParentRecID] IS NULL OR [ParentRecID] =''",
+      "Update ParentRecID update failed: ");
+  RunStatement(
+      m_pDoc,
+      "UPDATE Temp2 SET ParentRecID2 = '0' WHERE [ParentRecID2] IS NULL OR [ParentRecID2] =''",
+      "Update ParentRecID2 update failed: ");
+}
+
+std::unique_ptr<OdbcTransaction> CHelperFrame::BeginWrite() {
+  OdbcSession* session = m_pDoc->GetLocalSession();
+  if (session == nullptr) return nullptr;
+  return std::make_unique<OdbcTransaction>(*session, true);
+}
+
+void CHelperFrame::Commit(std::unique_ptr<OdbcTransaction>& transaction,
+                          const std::string& operation) {
+  if (transaction && FAILED(transaction->Commit()))
+    m_pDoc->WriteLog(operation + ": the rows could not be committed");
+  transaction.reset();
+}
+
+void CHelperFrame::Abandon(std::unique_ptr<OdbcTransaction>& transaction,
+                           const std::string& logText, const std::string& message) {
+  if (transaction) transaction->Rollback();
+  transaction.reset();
+  m_pDoc->WriteLog(logText);
+  m_pDoc->MessageBox(message, "Parvisto", MB_OK | MB_ICONERROR);
+}
+
+}  // namespace mis

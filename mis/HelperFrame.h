@@ -1,0 +1,126 @@
+// What the readers of the helper-program MIS kinds share: the helper's files in their
+// sub-folder, running the helper from an argument vector in the program folder with a
+// time limit, loading the XML file it left there, the DateGenerated test and the
+// staging of pupils and contacts in Temp2 and SEEMISParent.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/XmlDocument.h"
+
+class CParvistoPDoc;
+class OdbcTransaction;
+
+namespace mis {
+
+// One support file of a helper: name and extension ("NLog" + "config").
+struct HelperFile {
+  const char* name;
+  const char* extension;
+};
+
+// The text of the first DateGenerated element ("" when there is none) equals today's
+// date as "%d/%m/%Y"; otherwise "Date on file invalid: " and the text are logged.
+bool CheckDateGenerated(CParvistoPDoc* doc, const CXmlDocument& xml);
+
+// A time's local date as "%Y-%m-%d" and as "%d/%m/%Y".
+std::string IsoDate(long long t);
+std::string TextDate(long long t);
+
+// An attendance mark counts when any one of its characters occurs in the codes text.
+bool MarkHasCode(const std::string& mark, const std::string& codes);
+
+// The session a mark puts its pupil on the list for: "AM", "PM" (absences, lates 0),
+// "LATE AM", "LATE PM" (lates 1), or "" when the mark does not count. The session's switch
+// must be on and its codes hold one of the mark's characters. A two-pass reader hands all
+// AM absences over before the PM ones: pass 0 takes the AM absences and all lates, pass
+// 1 the PM absences; pass -1 takes everything in one go.
+std::string TargetSession(const CParvistoPDoc* doc, int lates, const std::string& session,
+                          const std::string& mark, int pass);
+
+// The text of an element's child elements by exact name: values[i] gets the text of the
+// last child named names[i], "" when there is none. Each value is cleaned for SQL.
+void ReadChildren(CParvistoPDoc* doc, const CXmlNode& element,
+                  const std::vector<const char*>& names, std::vector<std::string>* values);
+
+// The decimal number at the start of a text (blanks and a sign allowed), 0 without one.
+int LeadingInt(const std::string& text);
+
+// The SEEMISParent rows with this RecID (0 also when the query cannot run).
+int ContactExists(CParvistoPDoc* doc, const std::string& contactId);
+
+// Runs one statement on the local database: true when it succeeded; a failure is
+// logged as `failureText` followed by the statement.
+bool RunStatement(CParvistoPDoc* doc, const std::string& sql, const std::string& failureText);
+
+class CHelperFrame {
+ public:
+  CHelperFrame(CParvistoPDoc* doc, std::string subFolder, std::string program);
+
+  std::string ProgramFolder() const;
+  std::string HelperFolder() const;
+
+  // Fetches each file of the list that is missing from the helper folder; configuration
+  // files travel as ".config.txt" and are renamed once verified.
+  void FetchMissingFiles(const std::string& logText, const std::vector<HelperFile>& files);
+
+  // Runs the helper with these arguments in the program folder and waits for it at most
+  // the document's helper time limit. 1 when it ran or running is switched off, 0 when it
+  // could not be started or was stopped at the limit: then its output files are deleted,
+  // "Helper program timed out: " with the program and command word is logged and shown.
+  int Run(const std::vector<std::string>& args, const std::string& commandWord,
+          const std::vector<std::string>& outputs);
+  bool TimedOut() const { return m_bTimedOut; }
+
+  // Full path of the file in the program folder, case ignored; "" when absent.
+  std::string FindOutput(const std::string& fileName) const;
+  // Loads the named file of the program folder. A missing file fails quietly; one that
+  // is empty, cut or not well-formed fails with "<file> could not be read: <reason>"
+  // in the log. A declared encoding other than UTF-8 is converted to UTF-8.
+  bool Load(const std::string& fileName, CXmlDocument* xml);
+  // Load, then " load ok" in the log (under `loggedName`) and the DateGenerated test; a
+  // file not of today shows `outOfDate`. True only for a file of today.
+  bool LoadOfToday(const std::string& fileName, const std::string& loggedName, CXmlDocument* xml,
+                   const std::string& outOfDate);
+  // Hands one counted mark's pupil to the call list; 1 when AddStudent took it.
+  int HandOver(const std::string& pupil, const std::string& session, const std::string& mark);
+  // Hands over every counted mark of the records (their child elements named by
+  // `fields`: mark, pupil, session) in one write transaction, in two passes (all AM
+  // absences first) or one; an empty mark of an absence search reads as "-" when
+  // `dashForEmpty`. The number AddStudent took; 0 after a stop part-way.
+  int HandOverMarks(const std::vector<CXmlNode>& records, const std::vector<const char*>& fields,
+                    int lates, bool twoPasses, bool dashForEmpty, const std::string& operation);
+  // Deletes each file from the program folder, case ignored; a missing one is no error.
+  void DeleteOutputs(const std::vector<std::string>& fileNames);
+
+  // The frame's Temp2 pupil row (ten columns); a pupil already staged is skipped, one
+  // without a surname rejected (logged); the wait window's position moves to `index`.
+  void StagePupil(int index, const std::string& forename, const std::string& recId,
+                  const std::string& surname, const std::string& yr, const std::string& reg,
+                  const std::string& house);
+  // Links the contact to the pupil's first free place (ParentRecID, then ParentRecID2);
+  // with firstTakesZero a ParentRecID of "0" counts as free too.
+  void LinkContact(const std::string& pupilId, const std::string& contactId, bool firstTakesZero);
+  // Empty or NULL links become "0".
+  void CloseLinks();
+
+  // The write transaction of one operation on the local database (none without one).
+  std::unique_ptr<OdbcTransaction> BeginWrite();
+  // Commits; a failure is logged with the operation's name.
+  void Commit(std::unique_ptr<OdbcTransaction>& transaction, const std::string& operation);
+  // Rolls back after a stop part-way, logging and showing why.
+  void Abandon(std::unique_ptr<OdbcTransaction>& transaction, const std::string& logText,
+               const std::string& message);
+
+  CParvistoPDoc* Doc() const { return m_pDoc; }
+
+ private:
+  CParvistoPDoc* m_pDoc;
+  std::string m_strSubFolder;
+  std::string m_strProgram;
+  bool m_bTimedOut = false;
+};
+
+}  // namespace mis

@@ -1,0 +1,260 @@
+// The Scholarpack reader: pupils, contacts and session marks from the helper
+// Gaskolin.exe's files, whose records are row elements with attributes; and the default
+// attendance codes of the helper-program MIS kinds.
+#include <exception>
+#include <stdexcept>
+
+#include "core/ParvistoPDoc.h"
+#include "mis/ContactPair.h"
+#include "mis/HelperReaders.h"
+#include "platform/OdbcQuery.h"
+#include "platform/OdbcSession.h"
+#include "platform/OdbcTransaction.h"
+#include "platform/Prompter.h"
+#include "reports/CreateLetterDlg.h"
+
+namespace {
+
+const char* const kUnspecified = "Unspecified Error occured";
+
+// A row must carry every attribute that is read: one without stops the read.
+std::string Attribute(CParvistoPDoc* doc, const CXmlNode& row, const char* name) {
+  if (!row.HasAttribute(name))
+    throw std::runtime_error(std::string("a row lacks the attribute ") + name);
+  return doc->CleanString(row.Attribute(name), 0);
+}
+
+const char* const kDefaultCodes[] = {"/ - Present (AM)",
+                                     "\\ - Present (PM)",
+                                     "B - Educated off site",
+                                     "C - Other authorised circumstances",
+                                     "D - Dual registration",
+                                     "E - Excluded",
+                                     "G - Family holiday - not agreed",
+                                     "H - Family holiday - agreed",
+                                     "Q - lesson cancelled",
+                                     "I - Illness",
+                                     "J - Interview",
+                                     "L - Late (Before registers closed)",
+                                     "M - Medical appointments",
+                                     "N - No reason",
+                                     "O - Unauthorised absence",
+                                     "P - Approved sporting activity",
+                                     "R - Religious observance",
+                                     "S - Study leave",
+                                     "T - Traveller absence",
+                                     "U - Late (after registers closed)",
+                                     "V - Educational visit",
+                                     "W - Work experience",
+                                     "X - Non-compulsory school age absence",
+                                     "Y - Enforced closure",
+                                     "Z - Not on roll"};
+
+}  // namespace
+
+CScholarpack::CScholarpack(CParvistoPDoc* pDoc)
+    : m_pDoc(pDoc), m_Frame(pDoc, "Scholarpack", "Gaskolin.exe") {}
+
+int CScholarpack::RunHelper(const std::string& commandWord) {
+  m_pDoc->WriteLog("Apppath: " + m_Frame.ProgramFolder() + "\\Scholarpack\\Gaskolin.exe " +
+                   commandWord);
+  std::vector<std::string> outputs;
+  if (commandWord == "students") outputs = {"ScholarPackStudents.xml"};
+  if (commandWord == "contacts") outputs = {"ScholarPackContacts.xml"};
+  if (commandWord == "attmarks")
+    outputs = {"ScholarPackAttendanceDataAM.xml", "ScholarPackAttendanceDataPM.xml"};
+  return m_Frame.Run({m_pDoc->G2Url, m_pDoc->G2Un, m_pDoc->G2Pw, commandWord, m_pDoc->G2Sc},
+                     commandWord, outputs);
+}
+
+bool CScholarpack::CheckDateGenerated(const CXmlDocument& xml) {
+  return mis::CheckDateGenerated(m_pDoc, xml);
+}
+
+std::string CScholarpack::GetSession(const CXmlDocument& xml) const {
+  const std::vector<CXmlNode> sessions = xml.GetElementsByTagName("Session");
+  return sessions.empty() ? std::string() : sessions.front().Text();
+}
+
+std::string CScholarpack::AppendAddressPart(const std::string& text, const std::string& part) {
+  if (text.empty()) return part;
+  if (part.empty()) return text;
+  return text + "\r\n, " + part;
+}
+
+std::string CScholarpack::JoinAddress(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text = AppendAddressPart(text, part);
+  return text;
+}
+
+int CScholarpack::ReadStudents() {
+  RunHelper("students");
+  m_pDoc->ShowWait("Setting up student data", false, false);
+  CXmlDocument xml;
+  if (m_Frame.TimedOut() || !m_Frame.Load("ScholarPackStudents.xml", &xml)) {
+    m_pDoc->CloseWait();
+    return 0;
+  }
+  m_pDoc->WriteLog("ScholarPackStudents.xml load ok");
+  if (!CheckDateGenerated(xml)) {
+    m_pDoc->MessageBox("Student data file is out of date-please restart application to try again",
+                       "Parvisto", MB_OK);
+    m_pDoc->CloseWait();
+    return 0;
+  }
+  int handled = 0;
+  std::unique_ptr<OdbcTransaction> transaction = m_Frame.BeginWrite();
+  try {
+    CCreateLetterDlg letters;
+    const char* const names[] = {"PUPILID",   "ENROLMENTSTATUS", "LEGALSURNAME", "FORENAME",
+                                 "YEARGROUP", "CLASS",           "HOUSENAME",    "SUBDWELLING",
+                                 "DWELLING",  "STREET",          "LOCALITY",     "TOWN",
+                                 "POSTTOWN",  "COUNTY",          "ZIPCODE"};
+    for (const CXmlNode& row : xml.GetElementsByTagName("row")) {
+      std::vector<std::string> v;
+      for (const char* name : names) v.push_back(Attribute(m_pDoc, row, name));
+      const std::string &id = v[0], &status = v[1], &surname = v[2], &forename = v[3], &year = v[4],
+                        &klass = v[5], &house = v[6];
+      const std::string address =
+          JoinAddress({v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13], v[14]});
+      if (!id.empty() && !address.empty()) letters.SaveParentAddress(id, address, "", m_pDoc);
+      if (m_pDoc->IsStudentInTemp2(id) > 0) {
+        ++handled;
+        continue;
+      }
+      const std::string sql =
+          "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],[House],"
+          "[ParentRecID],[Language]) VALUES('" +
+          forename + "','" + id + "','" + surname + "','" + klass + "','" + year + "','" + klass +
+          "','" + house + "','','" + std::to_string(m_pDoc->DefaultScriptID) + "')";
+      if (!surname.empty() && status == "C") {
+        m_pDoc->SetWaitPos(handled);
+        mis::RunStatement(m_pDoc, sql, "Student insert failed: ");
+      } else {
+        m_pDoc->WriteLog("Student insert rejected: " + sql + " Status: " + status);
+      }
+      ++handled;
+    }
+    m_Frame.Commit(transaction, "ReadStudents");
+  } catch (const std::exception& e) {
+    // A stop part-way leaves the pupil list as it was.
+    m_Frame.Abandon(transaction,
+                    std::string("Unspecified Error reading Scholarpack student data: ") + e.what(),
+                    kUnspecified);
+    handled = 0;
+  }
+  m_pDoc->CloseWait();
+  return handled;
+}
+
+void CScholarpack::InsertContact() {
+  if (m_Record.CONTACTID.empty()) return;
+  const std::string sql =
+      "INSERT INTO [SEEMISParent]([RecID],[Par1FirstName],[Par1LastName],[Par1Title],[Par1HomeNo], "
+      "[Par1MobileNo], [Par1WorkNo], [Par1Email], [Par1Rel], [Par1ContactNo]) VALUES "
+      "\t\t\t\t\t\t ('" +
+      m_Record.CONTACTID + "', '" + m_Record.FORENAME + "','" + m_Record.LEGALSURNAME + "','" +
+      m_Record.TITLE + "','" + m_Record.TELEPHONENUMBER_HOME + "','" +
+      m_Record.TELEPHONENUMBER_MOBILE + "','" + m_Record.TELEPHONENUMBER_WORK + "','" +
+      m_Record.HOMEEMAIL + "','" + m_Record.RELATIONTOPUPIL + "', '" + m_Record.SOSPRIORITY + "')";
+  mis::RunStatement(m_pDoc, sql, "Parent1 contact insert failed: ");
+}
+
+void CScholarpack::ReadContacts() {
+  m_pDoc->ShowWait("Setting up Parent Data", false, false);
+  RunHelper("contacts");
+  if (m_Frame.TimedOut()) {
+    m_pDoc->CloseWait();
+    return;
+  }
+  std::unique_ptr<OdbcTransaction> transaction = m_Frame.BeginWrite();
+  try {
+    CXmlDocument xml;
+    if (m_Frame.Load("ScholarPackContacts.xml", &xml)) {
+      m_pDoc->WriteLog("ScholarPackContacts.xml load ok");
+      for (const CXmlNode& row : xml.GetElementsByTagName("row")) {
+        ClearRecord();
+        CScholarpackRecord& r = m_Record;
+        r.RELATIONTOPUPIL = Attribute(m_pDoc, row, "RELATIONTOPUPIL");
+        r.CONTACTID = Attribute(m_pDoc, row, "CONTACTID");
+        r.PARENTALRESPONSIBILITY = Attribute(m_pDoc, row, "PARENTALRESPONSIBILITY");
+        r.LEGALSURNAME = Attribute(m_pDoc, row, "LEGALSURNAME");
+        r.FORENAME = Attribute(m_pDoc, row, "FORENAME");
+        r.TITLE = Attribute(m_pDoc, row, "TITLE");
+        r.SOSPRIORITY = Attribute(m_pDoc, row, "SOSPRIORITY");
+        r.PUPILID = Attribute(m_pDoc, row, "PUPILID");
+        r.TELEPHONENUMBER_MOBILE = Attribute(m_pDoc, row, "TELEPHONENUMBER_MOBILE");
+        r.HOMEEMAIL = Attribute(m_pDoc, row, "HOMEEMAIL");
+        r.TELEPHONENUMBER_WORK = Attribute(m_pDoc, row, "TELEPHONENUMBER_WORK");
+        r.TELEPHONENUMBER_HOME = Attribute(m_pDoc, row, "TELEPHONENUMBER_HOME");
+        const bool taken = (m_pDoc->ParResp == 0 && r.PARENTALRESPONSIBILITY == "1") ||
+                           (m_pDoc->ParResp == 1 && (r.SOSPRIORITY == "1" || r.SOSPRIORITY == "2"));
+        if (!taken) continue;
+        InsertContact();
+        m_Frame.LinkContact(r.PUPILID, r.CONTACTID, true);
+      }
+    }
+    m_Frame.CloseLinks();
+    m_Frame.Commit(transaction, "ReadContacts");
+  } catch (const std::exception& e) {
+    m_Frame.Abandon(transaction,
+                    std::string("Unspecified Error reading Scholarpack contacts: ") + e.what(),
+                    kUnspecified);
+  }
+  m_pDoc->CloseWait();
+}
+
+int CScholarpack::ReadAttendance(int lates, const std::string& session) {
+  if (session == "AM") RunHelper("attmarks");
+  const std::string fileName = "ScholarPackAttendanceData" + session + ".xml";
+  CXmlDocument xml;
+  int count = 0;
+  if (!m_Frame.TimedOut() &&
+      m_Frame.LoadOfToday(fileName, fileName, &xml,
+                          "Cannot retrieve absences as attendance data is out of date")) {
+    {
+      const std::string fileSession = GetSession(xml);
+      std::unique_ptr<OdbcTransaction> transaction = m_Frame.BeginWrite();
+      try {
+        for (const CXmlNode& row : xml.GetElementsByTagName("row")) {
+          const std::string code = Attribute(m_pDoc, row, "CODE");
+          const std::string pupil = Attribute(m_pDoc, row, "PUPILID");
+          const std::string target = mis::TargetSession(m_pDoc, lates, fileSession, code, -1);
+          if (!target.empty()) count += m_Frame.HandOver(pupil, target, code);
+        }
+        m_Frame.Commit(transaction, "ReadAttendance");
+      } catch (const std::exception& e) {
+        m_Frame.Abandon(
+            transaction,
+            std::string("Unspecified Error reading Scholarpack attendance: ") + e.what(),
+            kUnspecified);
+        count = 0;
+      }
+    }
+  }
+  m_pDoc->CloseWait();
+  return count;
+}
+
+void CScholarpack::AddStudentToCurrentDay(PV_ADD_STUDENT_TO_CURRENT_DAY_ARGS) {
+  mis::WriteContactPair(m_pDoc,
+                        {recId, surname, forename, yrReg, yr, reg, session, marks, parentRecId,
+                         parentRecId2, update, house, language},
+                        mis::PairRule::kContactOrder);
+}
+
+void CScholarpack::CheckAttendanceCodeFile() {
+  const std::int64_t length = m_pDoc->OpenAttCodesFile(m_pDoc->DataFilePath);
+  if (length < 0) {
+    m_pDoc->MessageBox("Failed to open attendance code file", "Parvisto", MB_OK);
+    return;
+  }
+  if (length == 0) {
+    std::string text;
+    for (const char* line : kDefaultCodes) text += std::string(line) + "\r\n";
+    if (!m_pDoc->WriteAttCodesFile(text))
+      m_pDoc->WriteLog("The default attendance codes could not be written to Attcodes.ini");
+  }
+  m_pDoc->ReadINIAttendanceCodes();
+}

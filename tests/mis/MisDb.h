@@ -1,0 +1,109 @@
+// Test fixture: a document on the full local schema in a temporary SQLite data source, on
+// Thursday 7 March 2024, with the fake helper installed under the school's helper name in
+// its sub-folder of the program folder. The helper writes the test school's files with
+// that day's DateGenerated unless a test says otherwise.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/ParvistoPDoc.h"
+#include "platform/Clock.h"
+#include "tests/calllist_db/CallListDb.h"
+#include "tests/core/DocFixture.h"
+
+class MisDb : public CallListDb, public DocFixture {
+ protected:
+  void SetUp() override {
+    CallListDb::SetUp();
+    if (HasFatalFailure()) return;
+    std::tm tm{};
+    tm.tm_year = 2024 - 1900;
+    tm.tm_mon = 2;
+    tm.tm_mday = 7;
+    tm.tm_hour = 10;
+    tm.tm_isdst = -1;
+    today = std::mktime(&tm);
+    clock.Set(today);
+    pv::SetClock(&clock);
+    setenv("PV_FAKE_RECORD", Prog("fake-record.txt").c_str(), 1);
+    setenv("PV_FAKE_DATEGEN", "07/03/2024", 1);
+    for (const char* name : {"PV_FAKE_CUT", "PV_FAKE_CASE", "PV_FAKE_SLEEP_MS", "PV_FAKE_NOWRITE",
+                             "PV_FAKE_EXIT", "PV_FAKE_PUPILS"})
+      unsetenv(name);
+    Doc().SchID = 5;
+    Doc().m_strSchID = "5";
+    Doc().WSID = 1;
+    Doc().CallMode = 1;
+    Doc().DataFilePath = "S:\\";
+    Doc().LogFilePath = "S:\\Logs";
+    Doc().ReasonCodes = "N;O;";
+    Doc().LateCodes = "L;";
+    std::filesystem::create_directories(DriveS("Logs"));
+    Doc().OpenLog();
+    ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  }
+  void TearDown() override {
+    pv::SetClock(nullptr);
+    unsetenv("PV_FAKE_RECORD");
+    unsetenv("PV_FAKE_DATEGEN");
+  }
+
+  // Makes the school one of the helper kinds and installs the fake helper for it.
+  void School(int interfaceType) {
+    struct Kind {
+      int type, kind;
+      const char *folder, *program;
+    };
+    const Kind kinds[] = {{16, 5, "Progresso", "Fennimor.exe"},
+                          {17, 7, "Scholarpack", "Gaskolin.exe"},
+                          {18, 6, "Progresso", "Fennimor.exe"},
+                          {19, 8, "TeacherCenter", "Halvaret.exe"},
+                          {20, 9, "IntegrisDataShare", "Delmarek.exe"}};
+    for (const Kind& k : kinds) {
+      if (k.type != interfaceType) continue;
+      Doc().InterfaceType = k.type;
+      Doc().m_nMISKind = k.kind;
+      std::filesystem::create_directories(Prog(k.folder));
+      const std::string target = Prog(std::string(k.folder) + "/" + k.program);
+      std::filesystem::copy_file(std::string(PV_MIS_HELPERS_DIR) + "/" + k.program, target,
+                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::permissions(target, std::filesystem::perms::owner_all);
+    }
+  }
+
+  // The helper runs so far: the working folder, then the program and its arguments.
+  std::vector<std::vector<std::string>> Runs() {
+    std::vector<std::vector<std::string>> runs;
+    std::ifstream in(Prog("fake-record.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+      std::vector<std::string> fields;
+      std::stringstream parts(line);
+      std::string field;
+      while (std::getline(parts, field, '\t')) fields.push_back(field);
+      runs.push_back(fields);
+    }
+    return runs;
+  }
+
+  std::string DayLog() {
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(DriveS("Logs")))
+      text += Read(entry.path().string());
+    return text;
+  }
+  bool Logged(const std::string& text) { return DayLog().find(text) != std::string::npos; }
+  // Rows of a query as text, one line a row.
+  std::string Rows(const std::string& sql) { return Dump(sql); }
+
+  std::time_t today = 0;
+  pv::CFixedClock clock;
+};

@@ -1,0 +1,159 @@
+// Progresso REST through the fake Fennimor.exe and the simulator's REST stand-in:
+// learners with their chosen contacts, contact numbers, absences, and marks written back.
+#include <memory>
+
+#include "mis/HelperReaders.h"
+#include "platform/Prompter.h"
+#include "testing/helperschool/HelperSchool.h"
+#include "testing/servicesim/SimProcess.h"
+#include "tests/mis/MisDb.h"
+
+namespace {
+
+using pv::testing::HelperSchool;
+using pv::testing::ProgressoRestXml;
+
+class Progresso : public MisDb {
+ protected:
+  void SetUp() override {
+    MisDb::SetUp();
+    if (HasFatalFailure()) return;
+    School(18);
+    pv::testing::SimProcess::ExportCaFile();
+    sim = std::make_unique<pv::testing::SimProcess>();
+    ASSERT_TRUE(sim->Start());
+    ASSERT_TRUE(sim->Control("progresso_login", {{"user", "api user"}, {"password", "p w\"d"}}));
+    Doc().V2ProgressoURL = sim->BaseUrl() + "/progresso/v2";
+    Doc().G2Un = "api user";
+    Doc().G2Pw = "p w\"d";
+  }
+  void Serve(const HelperSchool& school) {
+    for (const char* kind : {"learners", "contacts", "sessionattendance"})
+      ASSERT_TRUE(
+          sim->Control("progresso_data",
+                       {{"kind", kind}, {"xml", ProgressoRestXml(school, kind, "07/03/2024")}}));
+  }
+  // The marks the stand-in was sent, one "learner date session marks" a line.
+  std::string MarksSent() {
+    std::string sent;
+    for (const auto& r : sim->Requests())
+      if (r.verb == "POST" && r.path == "/progresso/v2/sessionattendance")
+        sent += r.Form("learner") + " " + r.Form("date") + " " + r.Form("session") + " " +
+                r.Form("marks") + (r.authUser == "api user" ? "" : " (no log-in)") + "\n";
+    return sent;
+  }
+  std::unique_ptr<pv::testing::SimProcess> sim;
+};
+
+TEST_F(Progresso, LearnersContactsAndAbsencesComeFromTheRestService) {
+  Serve(HelperSchool::Standard());
+  EXPECT_EQ(1, CProgresso(&Doc()).ReadLearners());
+  EXPECT_EQ("C01|C02\n", Rows("SELECT ParentRecID,ParentRecID2 FROM Temp2 WHERE RecID='P01'"));
+  EXPECT_EQ("|\n", Rows("SELECT ParentRecID,ParentRecID2 FROM Temp2 WHERE RecID='P03'"));
+  EXPECT_EQ("", Rows("SELECT RecID FROM Temp2 WHERE RecID='P05'"));  // not on roll
+  // A shared contact is staged once; Contacts.xml gives it its own numbers and e-mail.
+  EXPECT_EQ("1|Anne|01632 960001|07700 900001|anne@example.org|Mother|1\n",
+            Rows("SELECT count(*),Par1FirstName,Par1HomeNo,Par1MobileNo,Par1Email,Par1Rel,"
+                 "Par1ContactNo FROM SEEMISParent WHERE RecID='C01'"));
+  EXPECT_EQ("work.C02@example.org\n", Rows("SELECT Par1Email FROM SEEMISParent WHERE RecID='C02'"));
+
+  EXPECT_EQ(5, CProgresso(&Doc()).ReadSessionAttendance(0));
+  EXPECT_EQ("P01|AM|Anne|Bob\nP03|AM||\nP06|AM|Mary-Jo|\nP09|AM|Ada|\nP02|PM|Anne|Bob\n",
+            Rows("SELECT RecID,Session,ContactFirstName,ContactFirstName2 FROM CurrentDay "
+                 "ORDER BY DOSRecID"));
+  std::string paths;
+  for (const auto& r : sim->Requests())
+    if (r.method == "progresso") paths += r.verb + " " + r.path + " " + r.authUser + "\n";
+  EXPECT_EQ(
+      "GET /progresso/v2/learners api user\nGET /progresso/v2/contacts api user\n"
+      "GET /progresso/v2/sessionattendance api user\n",
+      paths);
+  EXPECT_FALSE(Logged("p w\"d"));
+  EXPECT_FALSE(Logged("api user"));
+}
+
+TEST_F(Progresso, ContactPriorityChoosesTheTwoLowest) {
+  HelperSchool school;
+  for (int priority : {3, 1, 2})
+    school.contacts.push_back({"K" + std::to_string(priority), "Mx", "F", "Surname", "Carer", "",
+                               "", "", "", priority != 1, priority});
+  school.pupils.push_back({"L1", "Lee", "Park", "7", "A", "", true, "", "", {0, 1, 2}, "/", "/"});
+  Serve(school);
+  Doc().ParResp = 1;
+  CProgresso(&Doc()).ReadLearners();
+  EXPECT_EQ("K1|K2\n", Rows("SELECT ParentRecID,ParentRecID2 FROM Temp2"));
+  EXPECT_EQ("K1\nK2\n", Rows("SELECT RecID FROM SEEMISParent ORDER BY RecID"));
+}
+
+TEST_F(Progresso, MarksWrittenBackArePerSessionOfTheRange) {
+  std::tm d{};
+  d.tm_year = 2024 - 1900;
+  d.tm_mon = 2;
+  d.tm_mday = 4;
+  d.tm_isdst = -1;
+  const std::time_t day = std::mktime(&d);
+  auto days = [day](int n) {
+    std::tm t = pv::LocalTime(day);
+    t.tm_mday += n;
+    t.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&t));
+  };
+  struct Case {
+    const char* session;
+    int end;
+    int answer;  // to the PM question; 0: no question
+    const char* sent;
+  } const cases[] = {
+      {"AM", 1, IDYES, "L1 2024-03-04 AM NN\n"}, {"AM", 1, IDNO, "L1 2024-03-04 AM N\n"},
+      {"PM", 1, 0, "L1 2024-03-04 PM N\n"},      {"AM", 3, 0, "L1 2024-03-04 AM NNNNNN\n"},
+      {"PM", 3, 0, "L1 2024-03-04 PM NNNNN\n"},  {"LATE PM", 0, 0, "L1 2024-03-04 PM N\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.session) + " " + std::to_string(c.end));
+    ASSERT_TRUE(sim->ClearRequests());
+    if (c.answer) Prompter().Push(c.answer);
+    const size_t asked = Prompter().Calls().size();
+    CProgresso(&Doc()).WriteBackMark("L1", "N", day, c.end ? days(c.end) : 0, c.session);
+    EXPECT_EQ(c.sent, MarksSent());
+    EXPECT_EQ(asked + (c.answer ? 1 : 0), Prompter().Calls().size());
+  }
+  EXPECT_FALSE(Logged("p w\"d"));
+  EXPECT_TRUE(Logged("V2 SetSessionAttendance L1 2024-03-04 AM NNNNNN\r\n"));
+
+  // A lesson is no session: nothing runs.
+  const size_t runs = Runs().size();
+  ASSERT_TRUE(sim->ClearRequests());
+  CProgresso(&Doc()).WriteBackMark("L1", "N", day, 0, "LESSON 1");
+  EXPECT_EQ(runs, Runs().size());
+  EXPECT_EQ("", MarksSent());
+  EXPECT_EQ("Unable to write mark back - session invalid", Prompter().Calls().back().text);
+
+  // Past the end of today: cut back to it, with the question for the last day.
+  Prompter().Push(IDOK);
+  Prompter().Push(IDYES);
+  CProgresso(&Doc()).WriteBackMark("L1", "N", days(3), days(6), "AM");
+  EXPECT_EQ("L1 2024-03-07 AM NN\n", MarksSent());
+  EXPECT_TRUE(Logged("Cannot write back to a future date"));
+}
+
+TEST_F(Progresso, WriteBackCountsCalendarDaysAcrossTheClockChange) {
+  // The clocks go forward on Sunday 31 March 2024: Saturday to Monday is 47 hours.
+  std::tm now{};
+  now.tm_year = 2024 - 1900;
+  now.tm_mon = 3;
+  now.tm_mday = 2;
+  now.tm_hour = 10;
+  now.tm_isdst = -1;
+  clock.Set(std::mktime(&now));
+  std::tm from{};
+  from.tm_year = 2024 - 1900;
+  from.tm_mon = 2;
+  from.tm_mday = 30;
+  from.tm_isdst = -1;
+  std::tm to = from;
+  to.tm_mon = 3;
+  to.tm_mday = 1;
+  CProgresso(&Doc()).WriteBackMark("L1", "N", std::mktime(&from), std::mktime(&to), "PM");
+  EXPECT_EQ("L1 2024-03-30 PM NNN\n", MarksSent());
+}
+
+}  // namespace
