@@ -107,8 +107,7 @@ void CReportDetailDlg::GetData() {
           if (!child.IsElement()) continue;
           const std::string name = child.Name();
           const std::string text = child.Text();
-          if ((name == "date_in" || name == "txt_replytime") &&
-              text.find('T') == std::string::npos)
+          if ((name == "date_in" || name == "txt_replytime") && text.find('T') == std::string::npos)
             doc.WriteLog("GetReportDetail: " + name + " without a time: " + text);
           if (name == "date_in") {
             const TwoStringRecord split = doc.SplitXMLDateTime(text);

@@ -22,11 +22,13 @@ class ReportDetailTest : public ReportsFixture {
   }
   // The clicked row of a persistent-truants (kind "11") or phone-check ("2") report.
   std::map<std::string, std::string> Row(const std::string& kind, const std::string& from) {
-    return {{"Line", "0"},     {"RecID", "1001"},   {"Surname", "Adams"}, {"Forename", "Amy"},
-            {"Year", "7"},     {"Class", "7B"},     {"Count", "4"},       {"From", from},
+    return {{"Line", "0"},        {"RecID", "1001"}, {"Surname", "Adams"}, {"Forename", "Amy"},
+            {"Year", "7"},        {"Class", "7B"},   {"Count", "4"},       {"From", from},
             {"To", "09-01-2009"}, {"Kind", kind}};
   }
-  void AddDetail(int method, const pv::testing::SimFields& fields) { ASSERT_TRUE(sim->AddResult(fields, method)); }
+  void AddDetail(int method, const pv::testing::SimFields& fields) {
+    ASSERT_TRUE(sim->AddResult(fields, method));
+  }
 };
 
 TEST_F(ReportDetailTest, RequestFollowsTheReportKind) {
@@ -173,10 +175,11 @@ TEST_F(ReportDetailTest, ExportWritesThePupilAndEveryLine) {
 }
 
 TEST_F(ReportDetailTest, DoubleClickOpensTheDetailOfCountRowsOnly) {
-  Exec("INSERT INTO ReportWizard (SchoolID, RecID, Surname, Forename, Yr, Yr_Reg, CountTruants,"
-       " DateFrom, DateTo, CountResponses, Session) VALUES (5, '1001', 'Adams', 'Amy', '7', '7B', 4,"
-       " '2009-01-05 00:00:00', '2009-01-09 00:00:00', 11, NULL),"
-       " (5, '1002', 'Brown', 'Ben', '8', '8C', 2, NULL, NULL, 11, 'AM')");
+  Exec(
+      "INSERT INTO ReportWizard (SchoolID, RecID, Surname, Forename, Yr, Yr_Reg, CountTruants,"
+      " DateFrom, DateTo, CountResponses, Session) VALUES (5, '1001', 'Adams', 'Amy', '7', '7B', 4,"
+      " '2009-01-05 00:00:00', '2009-01-09 00:00:00', 11, NULL),"
+      " (5, '1002', 'Brown', 'Ben', '8', '8C', 2, NULL, NULL, 11, 'AM')");
   Doc().Filtersetup = 0;
   Doc().m_nDisplayMode = kModePersistentReport;
   model->SetShownOrder("[Surname] ");

@@ -1,0 +1,172 @@
+// The report windows on screen, with a screenshot of each kept beside the build for review.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include <wx/choice.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/wizard.h>
+
+#include "reports/ui/ReportDetailWnd.h"
+#include "reports/ui/ReportListDlgs.h"
+#include "reports/ui/ReportWizardDlg.h"
+#include "tests/controls/WxTestEnv.h"
+#include "tests/reports/ReportsFixture.h"
+
+namespace {
+
+// Saved only in the runs that take screenshots, one window per process.
+void Screenshot(wxWindow& window, const std::string& name) {
+  RunEventLoopFor(300);
+  if (!std::getenv("PV_SCREENSHOTS")) return;
+  const char* dir = std::getenv("PV_BINARY_DIR");
+  const std::string path = std::string(dir ? dir : ".") + "/" + name + ".png";
+  const wxRect area = window.GetScreenRect();
+  wxBitmap shot(area.GetWidth(), area.GetHeight());
+  {
+    wxScreenDC screen;
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, area.GetWidth(), area.GetHeight(), &screen, area.GetX(), area.GetY());
+  }
+  EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+}
+
+template <typename T>
+T* Child(wxWindow& parent, int id) {
+  return dynamic_cast<T*>(parent.FindWindow(id));
+}
+
+class ReportDialogsUiTest : public ReportsFixture {};
+
+// Runs the wizard from `page` as the command runs it, `look` acting while it runs.
+void RunWizardOn(CReportWizardDlg* wizard, int page, std::function<void()> look) {
+  wizard->CallAfter([wizard, look] {
+    RunEventLoopFor(300);
+    look();
+    wizard->EndModal(wxID_CANCEL);
+  });
+  EXPECT_FALSE(wizard->RunWizard(wizard->Page(page)));
+  wizard->Destroy();
+  RunEventLoopFor(50);
+}
+
+// One page of the wizard on a window of its own. Xvfb without a window manager shows only
+// the first window a program maps, so each screenshot test runs in a process of its own
+// (tests/reports/CMakeLists.txt).
+void ShowWizardPage(CParvistoPDoc& doc, int page) {
+  doc.m_YearList = {"Y7", "Y8"};
+  std::map<std::string, std::string> fields;
+  auto* wizard = new CReportWizardDlg(nullptr, doc, fields);
+  wizard->FitToPage(wizard->Page(1));
+  wizard->ShowPage(wizard->Page(1));
+  if (page > 1) wizard->ShowPage(wizard->Page(page));
+  if (page == 1) wizard->SelectReport(1);
+  if (page == 2) wizard->SelectGroup(1);
+  wizard->Centre();
+  wizard->Show();
+  wizard->Raise();
+  RunEventLoopFor(500);
+  if (page == 1) {
+    auto* number = Child<wxChoice>(*wizard->Page(1), 1002);
+    ASSERT_NE(nullptr, number);
+    EXPECT_TRUE(number->IsShown());
+    EXPECT_EQ("4", number->GetStringSelection());
+  }
+  if (page == 2) {
+    auto* values = Child<wxChoice>(*wizard->Page(2), 1164);
+    ASSERT_NE(nullptr, values);
+    EXPECT_EQ(2u, values->GetCount());
+    EXPECT_EQ("Y7", values->GetStringSelection());
+  }
+  Screenshot(*wizard, "reports_wizard_page" + std::to_string(page));
+  wizard->Hide();
+  wizard->Destroy();
+  RunEventLoopFor(50);
+}
+
+TEST_F(ReportDialogsUiTest, ShotWizardPage1) { ShowWizardPage(Doc(), 1); }
+TEST_F(ReportDialogsUiTest, ShotWizardPage2) { ShowWizardPage(Doc(), 2); }
+TEST_F(ReportDialogsUiTest, ShotWizardPage3) { ShowWizardPage(Doc(), 3); }
+
+TEST_F(ReportDialogsUiTest, ShotReportDetail) {
+  ASSERT_TRUE(sim->AddResult({{"date_in", "2009-01-05T08:31:02"},
+                              {"call_ID", "5001"},
+                              {"reason", "post"},
+                              {"action1", "1"},
+                              {"main_reason", "Ill"},
+                              {"st_telephone1", "01632960001"},
+                              {"st_telephone2", "07700900001"}},
+                             13));
+  ASSERT_TRUE(sim->AddResult({{"date_in", "2009-01-06T09:00:00"},
+                              {"call_ID", "5002"},
+                              {"reason", "late"},
+                              {"st_telephone1", "01632960002"}},
+                             13));
+  std::map<std::string, std::string> row = {
+      {"Line", "0"},          {"RecID", "1001"},    {"Surname", "Adams"},
+      {"Forename", "Amy"},    {"Class", "7B"},      {"Count", "2"},
+      {"From", "05-01-2009"}, {"To", "09-01-2009"}, {"Kind", "11"}};
+  CReportDetailWnd wnd(nullptr, Doc(), row);
+  wnd.Centre();
+  wnd.Show();
+  wnd.Raise();
+  RunEventLoopFor(500);
+  ASSERT_EQ(2, wnd.List()->GetItemCount());
+  EXPECT_EQ("01632960001", Child<wxTextCtrl>(wnd, 1026)->GetValue());
+  wnd.SelectLine(1);
+  EXPECT_EQ("01632960002", Child<wxTextCtrl>(wnd, 1026)->GetValue());
+  EXPECT_EQ("", Child<wxTextCtrl>(wnd, 1025)->GetValue());
+  EXPECT_EQ("Adams", Child<wxTextCtrl>(wnd, 1017)->GetValue());
+  Screenshot(wnd, "reports_report_detail");
+  wnd.Hide();
+}
+
+TEST_F(ReportDialogsUiTest, NoMatchCannotBeConfirmed) {
+  std::map<std::string, std::string> fields = {
+      {"Rows", "No match\t\t\t\n"}, {"NoMatch", "1"}, {"NoteMode", "1"}};
+  CConfirmPupilDlg dlg(nullptr, Doc(), fields);
+  dlg.Show();
+  dlg.List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  RunEventLoopFor(100);
+  EXPECT_FALSE(dlg.FindWindow(wxID_OK)->IsEnabled());
+  dlg.Hide();
+
+  std::map<std::string, std::string> found = {{"Rows", "Amy\tSmith\t7B\t1\n"}, {"NoMatch", "0"}};
+  CConfirmPupilDlg pick(nullptr, Doc(), found);
+  pick.Show();
+  EXPECT_FALSE(pick.FindWindow(wxID_OK)->IsEnabled());
+  pick.List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  RunEventLoopFor(100);
+  EXPECT_TRUE(pick.FindWindow(wxID_OK)->IsEnabled());
+  pick.Hide();
+}
+
+TEST_F(ReportDialogsUiTest, WizardPagesAsTheCommandRunsThem) {
+  Doc().m_YearList = {"Y7", "Y8"};
+  std::map<std::string, std::string> fields;
+  auto* wizard = new CReportWizardDlg(nullptr, Doc(), fields);
+  RunWizardOn(wizard, 1, [&] {
+    wizard->SelectReport(1);
+    auto* number = Child<wxChoice>(*wizard->Page(1), 1002);
+    ASSERT_NE(nullptr, number);
+    EXPECT_TRUE(number->IsShown());
+    EXPECT_EQ("4", number->GetStringSelection());
+    EXPECT_FALSE(wizard->FindWindow(wxID_BACKWARD)->IsEnabled());
+    EXPECT_TRUE(wizard->ShowPage(wizard->Page(2)));
+    wizard->SelectGroup(5);  // Surname
+    EXPECT_TRUE(Child<wxTextCtrl>(*wizard->Page(2), 1003)->IsShown());
+    // Next with the name empty stays, saying why; with a surname it goes on.
+    EXPECT_FALSE(wizard->ShowPage(wizard->Page(3)));
+    ASSERT_EQ(1u, Prompter().Calls().size());
+    EXPECT_EQ("Please enter a name to continue", Prompter().Calls()[0].text);
+    Child<wxTextCtrl>(*wizard->Page(2), 1003)->ChangeValue("Smith");
+    EXPECT_TRUE(wizard->ShowPage(wizard->Page(3)));
+  });
+  EXPECT_EQ(0u, fields.count("Finished"));
+}
+
+}  // namespace
