@@ -57,14 +57,27 @@ void ReplaceChars(std::string& text, const char* from, char to) {
 
 }  // namespace
 
-std::string CsvField(const std::string& value) {
-  if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
-  std::string out = "\"";
+namespace {
+
+void AppendCsvField(std::string& out, const std::string& value) {
+  if (value.find_first_of(",\"\r\n") == std::string::npos) {
+    out += value;
+    return;
+  }
+  out += '"';
   for (char c : value) {
     if (c == '"') out += '"';
     out += c;
   }
-  return out + "\"";
+  out += '"';
+}
+
+}  // namespace
+
+std::string CsvField(const std::string& value) {
+  std::string out;
+  AppendCsvField(out, value);
+  return out;
 }
 
 CExcel::CExcel(CParvistoPDoc* pDoc) : m_pDoc(pDoc) {}
@@ -213,16 +226,25 @@ void CExcel::WriteRecord(const std::vector<std::string>& fields) {
 
 std::string CExcel::FormatLine(int type) {
   std::string line;
+  AppendLine(line, type);
+  return line;
+}
+
+void CExcel::AppendLine(std::string& out, int type) {
   if (type == kBlockedNumbers) {
     const CExcelRow::Field order[] = {CExcelRow::Surname, CExcelRow::Forename, CExcelRow::Yr_Reg,
                                       CExcelRow::PhoneNo, CExcelRow::RecID,    CExcelRow::Type};
-    for (size_t i = 0; i < std::size(order); ++i)
-      line += (i ? "," : "") + CsvField(m_Row[order[i]]);
+    for (size_t i = 0; i < std::size(order); ++i) {
+      if (i) out += ',';
+      AppendCsvField(out, m_Row[order[i]]);
+    }
   } else {
-    for (int i = 0; i < CExcelRow::kListFields; ++i)
-      line += CsvField(m_Row.fields[static_cast<size_t>(i)]) + ",";
+    for (int i = 0; i < CExcelRow::kListFields; ++i) {
+      AppendCsvField(out, m_Row.fields[static_cast<size_t>(i)]);
+      out += ',';
+    }
   }
-  return line + "\r\n";
+  out += "\r\n";
 }
 
 int CExcel::Export(const std::string& query, int type) {
@@ -252,7 +274,7 @@ int CExcel::Export(const std::string& query, int type) {
         m_Row.fields[c] = rows.GetText(c);
       }
     }
-    pending += FormatLine(type);
+    AppendLine(pending, type);
     ++count;
     if (pending.size() >= kWriteChunk) {
       Write(pending);

@@ -105,6 +105,7 @@ class CExcel {
 
  private:
   void Write(const std::string& bytes);
+  void AppendLine(std::string& out, int type);
 
   CParvistoPDoc* m_pDoc;
   std::unique_ptr<CPlainFile> m_pFile;
