@@ -264,6 +264,14 @@ void CallListModel::UpdateReportCView() {
   m_Row.RowDate = ToTime(t.Date);
 }
 
+void CallListModel::CopyRecord(int displayMode) {
+  switch (displayMode) {
+    case kModeCurrentDay: UpdateCurrentCView(); break;
+    case kModePreviousDay: UpdatePreviousCView(); break;
+    default: UpdateReportCView(); break;
+  }
+}
+
 CallListLine CallListModel::PupilCells() const {
   CallListLine line;
   auto& c = line.cells;

@@ -122,6 +122,11 @@ class CallListModel : public IDocView {
   const std::string& SortDirectionText() const { return m_strSortDirection; }
   SortPair GroupSort(int group) const { return m_SortPairs[group]; }
 
+  // Copies the shown table's current record into the row record by the display mode's
+  // row-copy operation (printing walks the table with it).
+  void CopyRecord(int displayMode);
+  RowRecord& MutableRow() { return m_Row; }
+
   int RowCounter() const { return m_nRowCounter; }
   const RowRecord& Row() const { return m_Row; }
   CParvistoPDoc& Doc() { return m_doc; }

@@ -698,6 +698,15 @@ class CParvistoPDoc : public CDocSettings {
   int m_bNewDayRequested = 0;
   std::string m_strUserName;
   int m_bPrintContactAttempts = 0;
+  // The document's title: each printed report's heading sets it to the report's title,
+  // and the main window's caption follows it.
+  std::string m_strTitle;
+  std::function<void(const std::string&)> m_fnTitleChanged;
+  void SetTitle(const std::string& title) {
+    m_strTitle = title;
+    if (m_fnTitleChanged) m_fnTitleChanged(title);
+  }
+  const std::string& GetTitle() const { return m_strTitle; }
   int m_bSettingsWritten = 0;
   int m_nSettingsWriteErrors = 0;
 

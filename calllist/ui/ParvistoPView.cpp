@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "calllist/ui/CallListPrinter.h"
+#include "controls/ui/PrintSupport.h"
 #include "core/ui/MainFrame.h"
 
 namespace {
@@ -36,13 +38,37 @@ CParvistoPView::CParvistoPView(wxWindow* parent, CParvistoPDoc& doc)
 
   SetSortArrow();
   FillList("");
+
+  // The File menu's print commands reach the view; the caption follows the document's
+  // title, which the printed reports set.
+  if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(parent))) {
+    frame->SetCommandHandler(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    frame->SetCommandHandler(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+    frame->SetCommandHandler(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    m_doc.m_fnTitleChanged = [frame](const std::string& title) {
+      frame->SetTitle(wxString::FromUTF8(title) + " - Parvisto");
+    };
+  }
 }
 
 CParvistoPView::~CParvistoPView() {
+  m_doc.m_fnTitleChanged = nullptr;
   m_timer.Stop();
   m_model.SetFillListener(nullptr);
   m_model.SetSelectionSource(nullptr);
 }
+
+void CParvistoPView::OnFilePrint() {
+  printing::RunPrintJob(new CCallListPrintout(m_doc, m_model), m_doc.Prompter(), this);
+}
+
+void CParvistoPView::OnFilePrintPreview() {
+  printing::ShowPrintPreview(new CCallListPrintout(m_doc, m_model),
+                             new CCallListPrintout(m_doc, m_model), wxGetTopLevelParent(this),
+                             "Print Preview");
+}
+
+void CParvistoPView::OnFilePrintSetup() { printing::RunPrintSetup(wxGetTopLevelParent(this)); }
 
 int CParvistoPView::LogicalColumn(int position) {
   return calllist::kDisplayOrder[static_cast<size_t>(position)];

@@ -33,6 +33,12 @@ class CParvistoPView : public wxListCtrl, public IDocView {
   void SetSortArrow();
   void OnSelectAll();
 
+  // "&Print...", "Print Pre&view" and "P&rint Setup..." of the File menu: the shown
+  // display mode with its report's heading (CCallListPrinter).
+  void OnFilePrint();
+  void OnFilePrintPreview();
+  void OnFilePrintSetup();
+
   calllist::CallListModel& Model() { return m_model; }
   calllist::CallListCommands& Commands() { return m_commands; }
   // The column index shown at a position, and the selected line indexes in list order.

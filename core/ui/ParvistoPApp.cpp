@@ -9,6 +9,7 @@
 #include "calllist/ui/CallListDialogs.h"
 #include "core/MainFrameModel.h"
 #include "cmis/ui/RelationsDlg.h"
+#include "controls/ui/PrintSupport.h"
 #include "core/ui/MainFrame.h"
 #include "platform/ProfileStore.h"
 #include "platform/Prompter.h"
@@ -121,6 +122,7 @@ bool CParvistoPApp::OnInit() {
   m_prompter.RegisterDialog("CMessageBox", &CMessageBox::RunFromFields);
   RegisterStartupDialogs(m_prompter, *m_pDoc);
   RegisterCallListDialogs(m_prompter);
+  printing::RegisterPrintDialog(m_prompter);
   RegisterCMISDialogs(m_prompter, *m_pDoc);
   RegisterReportDialogs(m_prompter, *m_pDoc);
 

@@ -1,0 +1,310 @@
+#include "controls/ui/PrintSupport.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include <wx/bitmap.h>
+#include <wx/dcgraph.h>
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
+#include <wx/printdlg.h>
+
+#include "platform/ui/WxPrompter.h"
+
+namespace printing {
+
+const char* const kPrintDialogName = "CPrintDialog";
+
+namespace {
+
+// Landscape A4 in points, and the resolution the PDF pages are laid out at.
+constexpr double kPdfWidthPoints = 841.89;
+constexpr double kPdfHeightPoints = 595.28;
+constexpr int kPdfWidthUnits = 7016;
+constexpr int kPdfHeightUnits = 4961;
+
+// The height of a line of the face per unit of em, as the toolkit measures it at its own
+// resolution: the DCs differ in how they size fonts, not in the face's proportions.
+double LineHeightPerEm(const wxString& face) {
+  wxBitmap bitmap(8, 8);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(wxFont(wxFontInfo(100).FaceName(face)));
+  const double ppi = dc.GetPPI().y > 0 ? dc.GetPPI().y : 96;
+  const double ratio = dc.GetCharHeight() * 72.0 / (100.0 * ppi);
+  return ratio > 0.8 && ratio < 2.0 ? ratio : 1.15;
+}
+
+// Clips drawing to a rectangle for its lifetime. A wxGCDC over the PDF surface has no
+// size of its own, and its DestroyClippingRegion would clip everything after it away:
+// there the graphics context's saved state is used instead.
+class Clip {
+ public:
+  Clip(wxDC& dc, const wxRect& rect) : m_dc(dc) {
+    auto* gcdc = dynamic_cast<wxGCDC*>(&dc);
+    m_gc = gcdc ? gcdc->GetGraphicsContext() : nullptr;
+    if (m_gc) {
+      m_gc->PushState();
+      m_gc->Clip(rect.x, rect.y, rect.width, rect.height);
+    } else {
+      dc.SetClippingRegion(rect);
+    }
+  }
+  ~Clip() {
+    if (m_gc)
+      m_gc->PopState();
+    else
+      m_dc.DestroyClippingRegion();
+  }
+  Clip(const Clip&) = delete;
+  Clip& operator=(const Clip&) = delete;
+
+ private:
+  wxDC& m_dc;
+  wxGraphicsContext* m_gc;
+};
+
+int IntField(std::map<std::string, std::string>& fields, const char* key, int fallback) {
+  auto it = fields.find(key);
+  if (it == fields.end() || it->second.empty()) return fallback;
+  return std::atoi(it->second.c_str());
+}
+
+}  // namespace
+
+void CPvPrintout::WithDC(const std::function<void(wxDC&)>& layOut) {
+  if (wxDC* dc = GetDC()) {
+    layOut(*dc);
+    return;
+  }
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  {
+    wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr));
+    SetDC(&dc);
+    layOut(dc);
+    SetDC(nullptr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+wxSize CPvPrintout::ScaleToUnits(wxDC& dc) {
+  int pageWidth = 0, pageHeight = 0, ppiX = 0, ppiY = 0;
+  GetPageSizePixels(&pageWidth, &pageHeight);
+  GetPPIPrinter(&ppiX, &ppiY);
+  if (ppiX <= 0 || ppiY <= 0) ppiX = ppiY = kUnitsPerInch;
+  if (pageWidth <= 0 || pageHeight <= 0) {
+    pageWidth = kPdfWidthUnits * ppiX / kUnitsPerInch;
+    pageHeight = kPdfHeightUnits * ppiY / kUnitsPerInch;
+  }
+  int dcWidth = 0, dcHeight = 0;
+  dc.GetSize(&dcWidth, &dcHeight);
+  if (dcWidth <= 0 || dcHeight <= 0) {
+    dcWidth = pageWidth;
+    dcHeight = pageHeight;
+  }
+  dc.SetDeviceOrigin(0, 0);
+  dc.SetLogicalOrigin(0, 0);
+  dc.SetUserScale(double(dcWidth) / pageWidth * ppiX / kUnitsPerInch,
+                  double(dcHeight) / pageHeight * ppiY / kUnitsPerInch);
+  return wxSize(static_cast<int>(static_cast<long long>(pageWidth) * kUnitsPerInch / ppiX),
+                static_cast<int>(static_cast<long long>(pageHeight) * kUnitsPerInch / ppiY));
+}
+
+wxPrintData& SharedPrintData() {
+  static wxPrintData data = [] {
+    wxPrintData d;
+    d.SetOrientation(wxLANDSCAPE);
+    d.SetPaperId(wxPAPER_A4);
+    return d;
+  }();
+  return data;
+}
+
+wxFont MakeFont(wxDC& dc, double points, const wxString& face) {
+  static const double perEm = LineHeightPerEm("Arial");
+  const double ratio = face == "Arial" ? perEm : LineHeightPerEm(face);
+  const wxFont old = dc.GetFont();
+  dc.SetFont(wxFont(wxFontInfo(100).FaceName(face)));
+  const int reference = dc.GetCharHeight();
+  if (old.IsOk()) dc.SetFont(old);
+  const double wanted = points * kUnitsPerInch / 72.0 * ratio;
+  const double size = reference > 0 ? 100.0 * wanted / reference : points;
+  return wxFont(wxFontInfo(size).FaceName(face));
+}
+
+void DrawLine(wxDC& dc, const wxString& text, const wxRect& rect, bool centred) {
+  if (rect.width <= 0 || rect.height <= 0) return;
+  Clip clip(dc, rect);
+  int x = rect.x;
+  if (centred) x = rect.x + (rect.width - dc.GetTextExtent(text).x) / 2;
+  dc.DrawText(text, x, rect.y);
+}
+
+std::vector<wxString> WrapText(wxDC& dc, const wxString& text, int width) {
+  std::vector<wxString> lines;
+  wxString line;
+  auto fits = [&](const wxString& s) { return dc.GetTextExtent(s).x <= width; };
+  auto addWord = [&](wxString word) {
+    const wxString joined = line.empty() ? word : line + " " + word;
+    if (fits(joined)) {
+      line = joined;
+      return;
+    }
+    if (!line.empty()) lines.push_back(line);
+    line.clear();
+    // A word wider than the line is cut where it stops fitting.
+    while (!word.empty() && !fits(word)) {
+      size_t n = 1;
+      while (n < word.length() && fits(word.Left(n + 1))) ++n;
+      lines.push_back(word.Left(n));
+      word = word.Mid(n);
+    }
+    line = word;
+  };
+  wxString word;
+  for (wxUniChar c : text) {
+    if (c == ' ' || c == '\n') {
+      if (!word.empty()) addWord(word);
+      word.clear();
+      if (c == '\n') {
+        lines.push_back(line);
+        line.clear();
+      }
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) addWord(word);
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+int DrawWrapped(wxDC& dc, const wxString& text, const wxRect& rect) {
+  const std::vector<wxString> lines = WrapText(dc, text, rect.width);
+  const int lineHeight = dc.GetCharHeight();
+  if (rect.width > 0 && rect.height > 0) {
+    Clip clip(dc, rect);
+    int y = rect.y;
+    for (const wxString& line : lines) {
+      dc.DrawText(line, rect.x, y);
+      y += lineHeight;
+    }
+  }
+  return static_cast<int>(lines.size()) * lineHeight;
+}
+
+bool PrintToPdf(CPvPrintout& printout, const std::string& path, int from, int to) {
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create(path.c_str(), kPdfWidthPoints, kPdfHeightPoints);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, 72.0 / kUnitsPerInch, 72.0 / kUnitsPerInch);
+  wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetCairoRenderer();
+  auto pageDc = [&] {
+    return std::make_unique<wxGCDC>(renderer->CreateContextFromNativeContext(cr));
+  };
+
+  printout.SetPPIScreen(96, 96);
+  printout.SetPPIPrinter(kUnitsPerInch, kUnitsPerInch);
+  printout.SetPageSizePixels(kPdfWidthUnits, kPdfHeightUnits);
+  printout.SetPaperRectPixels(wxRect(0, 0, kPdfWidthUnits, kPdfHeightUnits));
+  printout.SetPageSizeMM(297, 210);
+  printout.SetRequestedPages(from, to);
+
+  int pages = 0;
+  {
+    auto dc = pageDc();
+    printout.SetDC(dc.get());
+    printout.OnPreparePrinting();
+    int minPage = 1, maxPage = 1, fromPage = 1, toPage = 1;
+    printout.GetPageInfo(&minPage, &maxPage, &fromPage, &toPage);
+    printout.OnBeginPrinting();
+    if (printout.OnBeginDocument(fromPage, toPage)) {
+      printout.SetDC(nullptr);
+      for (int page = fromPage; page <= toPage && printout.HasPage(page); ++page) {
+        auto pdc = pageDc();
+        printout.SetDC(pdc.get());
+        const bool more = printout.OnPrintPage(page);
+        printout.SetDC(nullptr);
+        pdc.reset();
+        cairo_show_page(cr);
+        ++pages;
+        if (!more) break;
+      }
+      printout.SetDC(dc.get());
+      printout.OnEndDocument();
+    }
+    printout.OnEndPrinting();
+    printout.SetDC(nullptr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const bool written = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return written && pages > 0;
+}
+
+bool RunPrintJob(CPvPrintout* printout, pv::IPrompter& prompter, wxWindow* parent) {
+  std::unique_ptr<CPvPrintout> owned(printout);
+  std::map<std::string, std::string> fields{
+      {"DocName", printout->GetTitle().utf8_string()},
+      {"MinPage", std::to_string(1)},
+      {"MaxPage", std::to_string(printout->RequestedToPage())},
+      {"FromPage", std::to_string(printout->RequestedFromPage())},
+      {"ToPage", std::to_string(printout->RequestedToPage())}};
+  if (prompter.RunDialog(kPrintDialogName, fields) != IDOK) return false;
+  const int from = IntField(fields, "FromPage", 1);
+  const int to = IntField(fields, "ToPage", 0xFFFF);
+  const std::string file = fields.count("File") ? fields["File"] : std::string();
+  if (!file.empty()) return PrintToPdf(*printout, file, from, to);
+
+  printout->SetRequestedPages(from, to);
+  SharedPrintData().SetOrientation(wxLANDSCAPE);
+  wxPrintDialogData data(SharedPrintData());
+  wxPrinter printer(&data);
+  const bool native = fields.count("Native") && fields["Native"] == "1";
+  if (!printer.Print(parent, printout, native)) return false;
+  SharedPrintData() = printer.GetPrintDialogData().GetPrintData();
+  return true;
+}
+
+bool ShowPrintPreview(CPvPrintout* preview, CPvPrintout* print, wxWindow* parent,
+                      const wxString& title) {
+  SharedPrintData().SetOrientation(wxLANDSCAPE);
+  wxPrintDialogData data(SharedPrintData());
+  auto* job = new wxPrintPreview(preview, print, &data);
+  if (!job->IsOk()) {
+    delete job;
+    return false;
+  }
+  auto* frame = new wxPreviewFrame(job, parent, title, wxDefaultPosition, wxSize(1100, 800));
+  frame->Initialize();
+  frame->Show();
+  return true;
+}
+
+void RegisterPrintDialog(pv::CWxPrompter& prompter) {
+  prompter.RegisterDialog(kPrintDialogName,
+                          [](wxWindow*, std::map<std::string, std::string>& fields) {
+                            fields["Native"] = "1";
+                            return static_cast<int>(IDOK);
+                          });
+}
+
+void RunPrintSetup(wxWindow* parent) {
+  wxPageSetupDialogData data(SharedPrintData());
+  wxPageSetupDialog dialog(parent, &data);
+  if (dialog.ShowModal() != wxID_OK) return;
+  SharedPrintData() = dialog.GetPageSetupDialogData().GetPrintData();
+  // The reports are laid out for landscape pages whatever was chosen.
+  SharedPrintData().SetOrientation(wxLANDSCAPE);
+}
+
+}  // namespace printing

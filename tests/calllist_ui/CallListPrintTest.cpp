@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <string>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/prntbase.h>
+
+#include "calllist/ui/CallListPrinter.h"
+#include "calllist/ui/ParvistoPView.h"
+#include "controls/ui/PrintSupport.h"
+#include "core/ui/MainFrame.h"
+#include "tests/calllist_db/CallListFixture.h"
+#include "tests/controls/PdfReader.h"
+#include "tests/controls/WxTestEnv.h"
+
+namespace {
+
+std::string Squeeze(const std::string& text) {
+  return std::regex_replace(text, std::regex("\\s+"), " ");
+}
+
+// The main window on a call list the test fills, printed into PDF files through the
+// File menu and the scripted print dialog.
+class CallListPrintTest : public CallListFixture {
+ protected:
+  void SetUp() override {
+    CallListFixture::SetUp();
+    if (HasFatalFailure()) return;
+    Doc().SchName = "Hill School";
+    frame = new CMainFrame(Doc());
+    frame->SetSize(1200, 700);
+    frame->Show();
+    view = dynamic_cast<CParvistoPView*>(frame->CallList());
+    ASSERT_NE(nullptr, view);
+  }
+  void TearDown() override {
+    if (frame) frame->Close(true);
+    RunEventLoopFor(20);
+    CallListFixture::TearDown();
+  }
+
+  // `count` rows of one class, surnames "<cls>_<n>" so that the PDF shows whose row it is.
+  void AddRows(int count, const std::string& cls, const std::string& table = "CurrentDay",
+               const std::string& status = "Ready to Call") {
+    std::string sql = "INSERT INTO " + table +
+                      " (RecID, Surname, Forename, Yr, Reg, Yr_Reg, SchoolID, Session, Status" +
+                      (table == "CurrentDay" ? "" : ", Date, DateFrom, DateTo") + ") VALUES ";
+    for (int i = 0; i < count; ++i) {
+      const std::string n = std::to_string(i);
+      sql += std::string(i ? "," : "") + "('" + cls + n + "', '" + cls + "_" + (i < 10 ? "0" : "") +
+             n + "', 'Kim', '9', '" + cls + "', '9 " + cls + "', 5, 'AM', '" + status + "'" +
+             (table == "CurrentDay" ? "" : ", '28/02/2024', '01/02/2024', '28/02/2024'") + ")";
+    }
+    Exec(sql);
+  }
+  void Refresh(int mode = 0) {
+    Doc().m_nDisplayMode = mode;
+    Doc().RefreshViews();
+  }
+  // The File menu's command, answered with a PDF file and a page range.
+  std::string PrintThroughMenu(const std::string& name, const std::string& from = "1",
+                               const std::string& to = "65535") {
+    const std::string path = DriveS(name);
+    Prompter().PushFields({{"File", path}, {"FromPage", from}, {"ToPage", to}});
+    wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(ID_FILE_PRINT));
+    frame->ProcessWindowEvent(event);
+    return path;
+  }
+  // The lines a page takes on the PDF device at the document's point size.
+  int LinesPerPage() {
+    CCallListPrintout printout(Doc(), view->Model());
+    EXPECT_TRUE(printing::PrintToPdf(printout, DriveS("probe.pdf"), 1, 1));
+    return printout.Printer().LinesPerPage();
+  }
+  // The classes of the rows on each page (the prefix of every "<cls>_<n>" surname).
+  std::vector<std::set<std::string>> ClassesPerPage(const std::string& path,
+                                                    std::multiset<std::string>& rows) {
+    std::vector<std::set<std::string>> pages(static_cast<size_t>(pdf::Pages(path)));
+    for (const pdf::Word& w : pdf::Words(path)) {
+      const size_t bar = w.text.find('_');
+      if (bar == std::string::npos || w.page < 1) continue;
+      pages[static_cast<size_t>(w.page - 1)].insert(w.text.substr(0, bar));
+      rows.insert(w.text);
+    }
+    return pages;
+  }
+
+  CMainFrame* frame = nullptr;
+  CParvistoPView* view = nullptr;
+};
+
+TEST_F(CallListPrintTest, HeadingOfTheDayTitlesTheWindowAndAnEmptyListSaysSo) {
+  Refresh();
+  const std::string empty = PrintThroughMenu("empty.pdf");
+  ASSERT_EQ(1u, Prompter().Calls().size());
+  EXPECT_EQ(printing::kPrintDialogName, Prompter().Calls()[0].name);
+  EXPECT_EQ(1, pdf::Pages(empty));
+  EXPECT_TRUE(pdf::Landscape(empty));
+  const std::string text = Squeeze(pdf::Text(empty));
+  EXPECT_NE(std::string::npos,
+            text.find("Parvisto Activity Report for Mon, Mar 04 2024 - Complete to 10:15:00"))
+      << text;
+  for (const char* expected : {"Hill School", "Page 1", "Surname", "Forename", "Class", "Session",
+                               "Status", "Response", "Reason", "Date expected", "No data found"})
+    EXPECT_NE(std::string::npos, text.find(expected)) << expected;
+  EXPECT_NE(std::string::npos, frame->GetTitle().find("Parvisto Activity Report"));
+  EXPECT_EQ("Parvisto Activity Report", Doc().GetTitle());
+  EXPECT_NE(std::string::npos, DayLog().find("Printing requested pages From: 1 To: 65535"));
+  EXPECT_NE(std::string::npos,
+            DayLog().find("Printing pages From: 0 To: 65535 Maxpage: 1. SetMaxPage set to: 1"));
+
+  // Cancel in the dialog prints nothing.
+  const size_t calls = Prompter().Calls().size();
+  wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(ID_FILE_PRINT));
+  frame->ProcessWindowEvent(event);
+  EXPECT_EQ(calls + 1, Prompter().Calls().size());
+}
+
+TEST_F(CallListPrintTest, HistoricReportShowsItsPeriod) {
+  AddRows(2, "8C", "ReportWizard");
+  Refresh(2);
+  const std::string path = PrintThroughMenu("historic.pdf");
+  const std::string text = Squeeze(pdf::Text(path));
+  EXPECT_NE(std::string::npos,
+            text.find("Historic Activity Report From : February 01 2024 To : February 28 2024"))
+      << text;
+  EXPECT_NE(std::string::npos, text.find("8C_00"));
+  EXPECT_NE(std::string::npos, frame->GetTitle().find("Historic Activity Report"));
+}
+
+TEST_F(CallListPrintTest, RowsFillPagesByLinesPerPage) {
+  const int lines = LinesPerPage();
+  ASSERT_GT(lines, 4);
+  struct Case {
+    int rows, pages;
+  } cases[] = {{lines / 2, 1}, {lines / 2 + 1, 2}};
+  int added = 0;
+  for (const Case& c : cases) {
+    AddRows(c.rows - added, "7A" + std::to_string(c.rows));
+    added = c.rows;
+    Refresh();
+    const std::string path = PrintThroughMenu("rows" + std::to_string(c.rows) + ".pdf");
+    EXPECT_EQ(c.pages, pdf::Pages(path)) << c.rows;
+    std::multiset<std::string> rows;
+    ClassesPerPage(path, rows);
+    EXPECT_EQ(static_cast<size_t>(c.rows), rows.size()) << c.rows;
+    EXPECT_TRUE(pdf::Landscape(path));
+  }
+}
+
+TEST_F(CallListPrintTest, ChosenPagesOfFivePrintOnlyThose) {
+  const int lines = LinesPerPage();
+  AddRows(2 * lines + 1, "7A");
+  Refresh();
+  const std::string path = PrintThroughMenu("range.pdf", "2", "3");
+  ASSERT_EQ(2, pdf::Pages(path));
+  EXPECT_NE(std::string::npos, pdf::Text(path, 1).find("Page 2"));
+  EXPECT_NE(std::string::npos, pdf::Text(path, 2).find("Page 3"));
+  EXPECT_NE(std::string::npos,
+            DayLog().find("Printing pages From: 2 To: 3 Maxpage: 5. SetMaxPage set to: 3"));
+  // Page 2 starts with the row after the first page's.
+  const int perPage = (lines + 1) / 2;
+  char first[16];
+  std::snprintf(first, sizeof first, "7A_%02d", perPage);
+  EXPECT_EQ(1, pdf::Find(pdf::Words(path), first).page) << first;
+}
+
+TEST_F(CallListPrintTest, PagePerClassNeverMixesClassesAndHidesCancelledRows) {
+  Doc().Collate = 1;
+  Doc().ShowCancelled = 1;
+  AddRows(3, "9B");
+  AddRows(50, "9A");
+  // Hidden rows are neither printed nor counted.
+  AddRows(4, "9C", "CurrentDay", "Cancelled by user ");
+  Refresh();
+  const std::string path = PrintThroughMenu("collate.pdf");
+  CCallListPrintout probe(Doc(), view->Model());
+  ASSERT_TRUE(printing::PrintToPdf(probe, DriveS("collate2.pdf"), 1, 65535));
+  const int lines = probe.Printer().LinesPerPage();
+  const auto& table = probe.Printer().PageTable();
+  ASSERT_FALSE(table.empty());
+  EXPECT_EQ("9B", table[0].Text);
+  EXPECT_EQ(static_cast<size_t>(1 + (100 + lines - 1) / lines), table.size());
+
+  std::multiset<std::string> rows;
+  const auto pages = ClassesPerPage(path, rows);
+  EXPECT_EQ(table.size(), pages.size());
+  for (size_t p = 0; p < pages.size(); ++p) EXPECT_EQ(1u, pages[p].size()) << "page " << p + 1;
+  EXPECT_EQ(53u, rows.size());
+  for (const std::string& row : rows) EXPECT_EQ(1u, rows.count(row)) << row;
+  EXPECT_EQ(0u, rows.count("9C_00"));
+  // The list keeps its own order after the per-class pages.
+  EXPECT_EQ("Surname", Doc().GetCurrentDayTable().m_strOrderBy);
+}
+
+TEST_F(CallListPrintTest, PreviewOfAThreePageList) {
+  const int lines = LinesPerPage();
+  AddRows(lines + lines / 2, "7A");
+  Refresh();
+  wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(ID_FILE_PRINT_PREVIEW));
+  frame->ProcessWindowEvent(event);
+  RunEventLoopFor(300);
+  wxPreviewFrame* preview = nullptr;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* p = dynamic_cast<wxPreviewFrame*>(w)) preview = p;
+  ASSERT_NE(nullptr, preview);
+  preview->SetSize(1100, 800);
+  RunEventLoopFor(500);
+  const wxRect rect = preview->GetScreenRect();
+  wxBitmap shot(rect.width, rect.height);
+  {
+    wxScreenDC screen;
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  }
+  const char* dir = std::getenv("PV_BINARY_DIR");
+  EXPECT_TRUE(shot.SaveFile(std::string(dir ? dir : ".") + "/calllist_print_preview.png",
+                            wxBITMAP_TYPE_PNG));
+  preview->Close(true);
+  RunEventLoopFor(50);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// Reads a PDF back with poppler-utils: page count, page size, the text of a page and the
+// words with their places.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace pdf {
+
+inline std::string Run(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+inline std::string Info(const std::string& path, const std::string& key) {
+  const std::string out = Run("pdfinfo '" + path + "' 2>/dev/null");
+  const std::regex line(key + ":\\s*([^\\n]*)");
+  std::smatch m;
+  return std::regex_search(out, m, line) ? m[1].str() : std::string();
+}
+
+inline int Pages(const std::string& path) { return std::atoi(Info(path, "Pages").c_str()); }
+
+// True when the first page is wider than high.
+inline bool Landscape(const std::string& path) {
+  double w = 0, h = 0;
+  return std::sscanf(Info(path, "Page size").c_str(), "%lf x %lf", &w, &h) == 2 && w > h;
+}
+
+// The text of one page (1-based) or of all pages (0), laid out as printed.
+inline std::string Text(const std::string& path, int page = 0) {
+  std::string range =
+      page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : std::string();
+  return Run("pdftotext -layout" + range + " '" + path + "' - 2>/dev/null");
+}
+
+struct Word {
+  int page;
+  double x, y;
+  std::string text;
+};
+
+inline std::vector<Word> Words(const std::string& path) {
+  const std::string html = Run("pdftotext -bbox '" + path + "' - 2>/dev/null");
+  std::vector<Word> words;
+  int page = 0;
+  const std::regex token("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), token);
+       it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    if (m[0].str() == "<page ") {
+      ++page;
+      continue;
+    }
+    words.push_back(
+        {page, std::atof(m[1].str().c_str()), std::atof(m[2].str().c_str()), m[3].str()});
+  }
+  return words;
+}
+
+// The first word with this text, or one on page 0 when there is none.
+inline Word Find(const std::vector<Word>& words, const std::string& text) {
+  for (const Word& w : words)
+    if (w.text == text) return w;
+  return {0, 0, 0, ""};
+}
+
+}  // namespace pdf

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+
+#include "controls/ui/PrintListCtrl.h"
+#include "controls/ui/PrintSupport.h"
+#include "tests/controls/PdfReader.h"
+#include "tests/controls/WxTestEnv.h"
+#include "tests/core_helpers/TestFolder.h"
+
+namespace {
+
+// 1/600 inch in PDF points.
+constexpr double kPoint = 72.0 / 600.0;
+
+class PrintListCtrlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = new wxFrame(nullptr, wxID_ANY, "print");
+    list = new wxListCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(600, 400), wxLC_REPORT);
+  }
+  void TearDown() override { frame->Destroy(); }
+
+  void Columns(const std::vector<std::pair<std::string, int>>& columns) {
+    for (const auto& c : columns)
+      list->AppendColumn(wxString::FromUTF8(c.first), wxLIST_FORMAT_LEFT, c.second);
+  }
+  void Row(const std::vector<std::string>& cells) {
+    const long row = list->InsertItem(list->GetItemCount(), wxString::FromUTF8(cells[0]));
+    for (size_t i = 1; i < cells.size(); ++i)
+      list->SetItem(row, static_cast<long>(i), wxString::FromUTF8(cells[i]));
+  }
+  // Prints into a PDF through the scripted print dialog.
+  bool PrintToFile(const std::string& name, int mode, const std::string& student = "Ann Other") {
+    pdfPath = folder.Sub(name);
+    prompter.PushFields({{"File", pdfPath}});
+    CPrintListCtrl printer(prompter, frame,
+                           [this](const std::string& line) { logLines.push_back(line); });
+    return printer.Print(list, "Contact Attempts", student, "01/03/2024", mode);
+  }
+
+  TestFolder folder;
+  wxFrame* frame = nullptr;
+  wxListCtrl* list = nullptr;
+  CScriptedPrompter prompter;
+  std::string pdfPath;
+  std::vector<std::string> logLines;
+};
+
+TEST_F(PrintListCtrlTest, EmptyListAsksNothingAndCancelPrintsNothing) {
+  Columns({{"Surname", 100}});
+  CPrintListCtrl printer(prompter, frame);
+  EXPECT_FALSE(printer.Print(list, "Title", "", "", 1));
+  EXPECT_TRUE(prompter.Calls().empty());
+
+  Row({"Smith"});
+  prompter.Push(IDCANCEL);
+  EXPECT_FALSE(printer.Print(list, "Title", "", "", 1));
+  ASSERT_EQ(1u, prompter.Calls().size());
+  EXPECT_EQ(printing::kPrintDialogName, prompter.Calls()[0].name);
+  EXPECT_EQ("Title", prompter.Calls()[0].fields.at("DocName"));
+}
+
+TEST_F(PrintListCtrlTest, HeadingNameDateAndRowsOnALandscapePageWithoutHiddenColumns) {
+  Columns({{"Surname", 100}, {"Hidden", 0}, {"Telephone", 80}});
+  Row({"Smith", "SECRET", "07700900001"});
+  Row({"Jones", "SECRET", ""});
+  ASSERT_TRUE(PrintToFile("list.pdf", 1));
+  EXPECT_EQ(1, pdf::Pages(pdfPath));
+  EXPECT_TRUE(pdf::Landscape(pdfPath));
+  const std::string text = pdf::Text(pdfPath);
+  for (const char* expected : {"Contact Attempts", "Student name: Ann Other", "Date: 01/03/2024",
+                               "Surname", "Telephone", "Smith", "07700900001", "Jones"})
+    EXPECT_NE(std::string::npos, text.find(expected)) << expected;
+  EXPECT_EQ(std::string::npos, text.find("SECRET"));
+  EXPECT_EQ(std::string::npos, text.find("Hidden"));
+
+  // The hidden column shifts nothing: "Telephone" cells start right after "Surname"'s box.
+  const auto words = pdf::Words(pdfPath);
+  EXPECT_LT(pdf::Find(words, "Smith").x, pdf::Find(words, "07700900001").x);
+
+  // Without a pupil name there is no name line; the date line stays.
+  ASSERT_TRUE(PrintToFile("noname.pdf", 1, ""));
+  const std::string plain = pdf::Text(pdfPath);
+  EXPECT_EQ(std::string::npos, plain.find("Student name"));
+  EXPECT_NE(std::string::npos, plain.find("Date: 01/03/2024"));
+}
+
+// A cell text of the limit's length wraps and pushes the cells to its right down.
+TEST_F(PrintListCtrlTest, CellsWrapFromOneHundredCharactersOrFiftyInModeTwo) {
+  struct Case {
+    int mode;
+    size_t length;
+    bool wraps;
+  } cases[] = {{1, 99, false}, {1, 100, true}, {2, 49, false}, {2, 50, true}};
+  for (const Case& c : cases) {
+    list->ClearAll();
+    Columns({{"Text", 100}, {"After", 50}});
+    std::string text = "Start";
+    while (text.size() < c.length) text += text.size() % 6 == 5 ? ' ' : 'x';
+    text.resize(c.length, 'x');
+    Row({text, "Next"});
+    const std::string name = "wrap" + std::to_string(c.mode) + "_" + std::to_string(c.length);
+    ASSERT_TRUE(PrintToFile(name + ".pdf", c.mode)) << name;
+    const auto words = pdf::Words(pdfPath);
+    const pdf::Word start = pdf::Find(words, "Start");
+    const pdf::Word next = pdf::Find(words, "Next");
+    ASSERT_EQ(1, start.page) << name;
+    ASSERT_EQ(1, next.page) << name;
+    EXPECT_EQ(c.wraps, next.y > start.y + 5) << name;
+  }
+}
+
+TEST_F(PrintListCtrlTest, ModeTwoCellsCountAtMostOneThousandUnitsWide) {
+  Columns({{"Text", 100}, {"After", 50}});
+  Row({std::string(60, 'W'), "Next"});
+  ASSERT_TRUE(PrintToFile("cap.pdf", 2));
+  // Column box 1000 + 30 wide plus two insets, the cell one inset in.
+  const double expected = (50 + 1030 + 2 * 5 + 5) * kPoint;
+  EXPECT_NEAR(expected, pdf::Find(pdf::Words(pdfPath), "Next").x, 1.0);
+}
+
+TEST_F(PrintListCtrlTest, RowsContinueOnPagesWithoutHeadingAndPrintOnce) {
+  Columns({{"Surname", 100}, {"Forename", 100}});
+  for (int i = 0; i < 120; ++i) Row({"Row" + std::to_string(i), "Pupil"});
+  ASSERT_TRUE(PrintToFile("long.pdf", 1));
+  const int pages = pdf::Pages(pdfPath);
+  ASSERT_GE(pages, 2);
+  const std::string second = pdf::Text(pdfPath, 2);
+  EXPECT_EQ(std::string::npos, second.find("Contact Attempts"));
+  EXPECT_EQ(std::string::npos, second.find("Surname"));
+  const auto words = pdf::Words(pdfPath);
+  for (int i = 0; i < 120; ++i) {
+    int seen = 0;
+    for (const pdf::Word& w : words) seen += w.text == "Row" + std::to_string(i);
+    EXPECT_EQ(1, seen) << i;
+  }
+  // A continuation page starts its rows near the top, where the title box stood.
+  double firstOnTwo = 1e9;
+  for (const pdf::Word& w : words)
+    if (w.page == 2) firstOnTwo = std::min(firstOnTwo, w.y);
+  EXPECT_LT(firstOnTwo, 300 * kPoint);
+}
+
+TEST_F(PrintListCtrlTest, ThousandCharacterCellsKeepAllTheirWords) {
+  std::string text;
+  for (int i = 0; text.size() < 1000; ++i) text += "w" + std::to_string(i) + " ";
+  text.resize(1000);
+  if (text.back() == ' ') text.back() = 'z';
+  const std::string last = text.substr(text.find_last_of(' ') + 1);
+  for (int mode : {1, 2}) {
+    list->ClearAll();
+    Columns({{"Text", 100}, {"After", 50}});
+    Row({text, "Next"});
+    ASSERT_TRUE(PrintToFile("big" + std::to_string(mode) + ".pdf", mode));
+    const auto words = pdf::Words(pdfPath);
+    EXPECT_EQ(1, pdf::Find(words, "w0").page) << mode;
+    EXPECT_NE(0, pdf::Find(words, last).page) << mode << " " << last;
+    EXPECT_NE(0, pdf::Find(words, "Next").page) << mode;
+  }
+  // In mode 2 the narrow column makes the cell taller than a page: it goes on over the
+  // next one and says so in the log.
+  ASSERT_FALSE(logLines.empty());
+  EXPECT_EQ("Printed list: row 1 goes on over page 2", logLines.back());
+}
+
+}  // namespace
