@@ -152,12 +152,16 @@ void CCallListPrinter::Rule(wxDC& dc) {
   dc.DrawLine(m_nPrintUnit + 2, m_nCurrentPrintLine, 99 * m_nPrintUnit - 2, m_nCurrentPrintLine);
 }
 
-void CCallListPrinter::PrintCallRow(wxDC& dc) {
-  const RowRecord& row = m_model.Row();
-  const int u = m_nPrintUnit;
+void CCallListPrinter::RowRule(wxDC& dc) {
   m_nCurrentPrintLine += 10;
   Rule(dc);
   m_nCurrentPrintLine += 10;
+}
+
+void CCallListPrinter::PrintCallRow(wxDC& dc) {
+  const RowRecord& row = m_model.Row();
+  const int u = m_nPrintUnit;
+  RowRule(dc);
   Text(dc, u + 2, row.Surname);
   Text(dc, 15 * u, row.Forename);
   Text(dc, 27 * u, m_doc.Filtersetup == 1 && !row.Reg.empty() ? row.Reg : row.Yr_Reg);
@@ -183,9 +187,7 @@ void CCallListPrinter::PrintCallRow(wxDC& dc) {
 void CCallListPrinter::PrintPupilReportRow(wxDC& dc) {
   const RowRecord& row = m_model.Row();
   const int u = m_nPrintUnit;
-  m_nCurrentPrintLine += 10;
-  Rule(dc);
-  m_nCurrentPrintLine += 10;
+  RowRule(dc);
   Text(dc, u + 2, row.Surname);
   Text(dc, 20 * u, row.Forename);
   Text(dc, 40 * u, row.Reg);

@@ -51,6 +51,8 @@ class CCallListPrinter {
                    const std::vector<HeadingColumn>& columns);
   void Text(wxDC& dc, int x, const std::string& text);
   void Rule(wxDC& dc);
+  // The rule above a row, 10 units clear of both.
+  void RowRule(wxDC& dc);
   void SetTitle(const std::string& title);
   // The class a row is put under on a per-class page.
   std::string RowClass() const;

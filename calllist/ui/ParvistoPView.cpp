@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <wx/weakref.h>
+
 #include "calllist/ui/CallListPrinter.h"
 #include "controls/ui/PrintSupport.h"
 #include "core/ui/MainFrame.h"
@@ -45,14 +47,16 @@ CParvistoPView::CParvistoPView(wxWindow* parent, CParvistoPDoc& doc)
     frame->SetCommandHandler(ID_FILE_PRINT, [this] { OnFilePrint(); });
     frame->SetCommandHandler(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
     frame->SetCommandHandler(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
-    m_doc.m_fnTitleChanged = [frame](const std::string& title) {
-      frame->SetTitle(wxString::FromUTF8(title) + " - Parvisto");
+    // The document may outlive the window (and the other way round in tests): the
+    // caption is set only while the window is there, and the view leaves the document alone
+    // when it goes.
+    m_doc.m_fnTitleChanged = [window = wxWeakRef<wxFrame>(frame)](const std::string& title) {
+      if (window) window->SetTitle(wxString::FromUTF8(title) + " - Parvisto");
     };
   }
 }
 
 CParvistoPView::~CParvistoPView() {
-  m_doc.m_fnTitleChanged = nullptr;
   m_timer.Stop();
   m_model.SetFillListener(nullptr);
   m_model.SetSelectionSource(nullptr);

@@ -208,8 +208,16 @@ TEST_F(CallListPrintTest, PreviewOfAThreePageList) {
   for (wxWindow* w : wxTopLevelWindows)
     if (auto* p = dynamic_cast<wxPreviewFrame*>(w)) preview = p;
   ASSERT_NE(nullptr, preview);
-  preview->SetSize(1100, 800);
-  RunEventLoopFor(500);
+  // The preview lays its pages out when it is idle.
+  for (int i = 0; i < 20; ++i) {
+    wxTheApp->ProcessIdle();
+    RunEventLoopFor(20);
+  }
+  wxPrintPreviewBase* job = nullptr;
+  for (wxWindow* child : preview->GetChildren())
+    if (auto* bar = dynamic_cast<wxPreviewControlBar*>(child)) job = bar->GetPrintPreview();
+  ASSERT_NE(nullptr, job);
+  EXPECT_EQ(3, job->GetMaxPage());
   const wxRect rect = preview->GetScreenRect();
   wxBitmap shot(rect.width, rect.height);
   {
