@@ -9,6 +9,7 @@
 #include "calllist/ui/CallListDialogs.h"
 #include "core/MainFrameModel.h"
 #include "cmis/ui/RelationsDlg.h"
+#include "controls/ui/AutoRichEditCtrl.h"
 #include "controls/ui/PrintSupport.h"
 #include "core/ui/MainFrame.h"
 #include "platform/ProfileStore.h"
@@ -123,6 +124,7 @@ bool CParvistoPApp::OnInit() {
   RegisterStartupDialogs(m_prompter, *m_pDoc);
   RegisterCallListDialogs(m_prompter);
   printing::RegisterPrintDialog(m_prompter);
+  RegisterRichEditDialogs(m_prompter);
   RegisterCMISDialogs(m_prompter, *m_pDoc);
   RegisterReportDialogs(m_prompter, *m_pDoc);
 

@@ -1,0 +1,575 @@
+#include "controls/RtfDocument.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "platform/TextCodec.h"
+
+namespace rtf {
+
+namespace {
+
+constexpr size_t kMaxDepth = 1000;
+constexpr int kDefaultHalfPoints = 24;
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The next code point of UTF-8 text; a broken sequence reads as U+FFFD, one byte on.
+uint32_t NextCodePoint(const std::string& s, size_t& i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+  if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) {
+    ++i;
+    return extra == 0 ? c : 0xFFFD;
+  }
+  uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    const unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+    if ((d & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  i += static_cast<size_t>(extra) + 1;
+  return cp;
+}
+
+// Windows-1252 bytes as UTF-8, and back for the characters it has.
+const std::array<std::string, 256>& ByteTable() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (int b = 0; b < 256; ++b)
+      t[static_cast<size_t>(b)] = pv::Cp1252ToUtf8(std::string(1, static_cast<char>(b)));
+    return t;
+  }();
+  return table;
+}
+
+const std::unordered_map<uint32_t, unsigned char>& CodePointTable() {
+  static const std::unordered_map<uint32_t, unsigned char> table = [] {
+    std::unordered_map<uint32_t, unsigned char> t;
+    for (int b = 0x80; b < 256; ++b) {
+      const std::string& utf8 = ByteTable()[static_cast<size_t>(b)];
+      size_t i = 0;
+      const uint32_t cp = utf8.empty() ? 0 : NextCodePoint(utf8, i);
+      if (cp != '?' && cp != 0xFFFD && cp != 0) t.emplace(cp, static_cast<unsigned char>(b));
+    }
+    return t;
+  }();
+  return table;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+enum class Destination { Text, FontTable, ColourTable, Skip };
+
+struct State {
+  CharFormat format;
+  int font = -1;
+  int colour = 0;
+  int uc = 1;
+  Destination destination = Destination::Text;
+};
+
+// Destinations whose text is not part of the letter.
+const std::set<std::string>& SkippedDestinations() {
+  static const std::set<std::string> words = {"stylesheet",
+                                              "info",
+                                              "pict",
+                                              "object",
+                                              "header",
+                                              "footer",
+                                              "headerl",
+                                              "headerr",
+                                              "headerf",
+                                              "footerl",
+                                              "footerr",
+                                              "footerf",
+                                              "listtable",
+                                              "listoverridetable",
+                                              "rsidtbl",
+                                              "generator",
+                                              "xmlnstbl",
+                                              "themedata",
+                                              "colorschememapping",
+                                              "latentstyles",
+                                              "datastore",
+                                              "fldinst",
+                                              "filetbl",
+                                              "revtbl",
+                                              "pgdsctbl",
+                                              "listtext",
+                                              "pntext"};
+  return words;
+}
+
+class Reader {
+ public:
+  Reader(const std::string& in, const LogFunction& log) : m_in(in), m_log(log) {}
+
+  Document Run() {
+    while (m_pos < m_in.size()) {
+      const char c = m_in[m_pos];
+      if (c == '{') {
+        ++m_pos;
+        OpenGroup();
+      } else if (c == '}') {
+        ++m_pos;
+        CloseGroup();
+      } else if (c == '\\') {
+        ++m_pos;
+        Control();
+      } else {
+        ++m_pos;
+        if (c != '\r' && c != '\n') Char(c);
+      }
+      m_groupStart = m_groupStart && (c == '{');
+    }
+    if (!m_stack.empty() || m_excess > 0)
+      Log("RTF: " + std::to_string(m_stack.size() + m_excess) + " group(s) not closed at the end");
+    Flush();
+    return m_doc;
+  }
+
+ private:
+  void Log(const std::string& line) {
+    if (m_log && m_logged < 20) m_log(line);
+    ++m_logged;
+  }
+
+  void OpenGroup() {
+    m_skip = 0;
+    if (m_stack.size() >= kMaxDepth) {
+      if (m_excess++ == 0)
+        Log("RTF: groups nested too deep - the inner ones are read as their parent");
+      return;
+    }
+    m_stack.push_back(m_state);
+    m_groupStart = true;
+  }
+
+  void CloseGroup() {
+    m_skip = 0;
+    if (m_excess > 0) {
+      --m_excess;
+      return;
+    }
+    if (m_stack.empty()) {
+      Log("RTF: a closing brace without its group was passed over");
+      return;
+    }
+    if (m_state.destination == Destination::FontTable && m_fontIndex >= 0 && !m_fontName.empty())
+      EndFont();
+    m_state = m_stack.back();
+    m_stack.pop_back();
+  }
+
+  void EndFont() {
+    std::string name = m_fontName;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+    if (m_fontIndex >= 0) m_fonts[m_fontIndex] = name;
+    m_fontName.clear();
+  }
+
+  void Control() {
+    if (m_pos >= m_in.size()) {
+      Log("RTF: the text ends in a backslash");
+      return;
+    }
+    const char c = m_in[m_pos];
+    if (!IsLetter(c)) {
+      ++m_pos;
+      Symbol(c);
+      return;
+    }
+    const size_t start = m_pos;
+    while (m_pos < m_in.size() && IsLetter(m_in[m_pos]) && m_pos - start < 32) ++m_pos;
+    const std::string word = m_in.substr(start, m_pos - start);
+    while (m_pos < m_in.size() && IsLetter(m_in[m_pos])) ++m_pos;
+    bool hasValue = false;
+    long value = 0;
+    bool negative = false;
+    if (m_pos < m_in.size() && m_in[m_pos] == '-' && m_pos + 1 < m_in.size() &&
+        m_in[m_pos + 1] >= '0' && m_in[m_pos + 1] <= '9') {
+      negative = true;
+      ++m_pos;
+    }
+    int digits = 0;
+    while (m_pos < m_in.size() && m_in[m_pos] >= '0' && m_in[m_pos] <= '9') {
+      if (digits++ < 9) value = value * 10 + (m_in[m_pos] - '0');
+      hasValue = true;
+      ++m_pos;
+    }
+    if (negative) value = -value;
+    if (m_pos < m_in.size() && m_in[m_pos] == ' ') ++m_pos;
+    Word(word, hasValue, static_cast<int>(value));
+  }
+
+  void Symbol(char c) {
+    switch (c) {
+      case '\\':
+      case '{':
+      case '}': Char(c); break;
+      case '\'': Hex(); break;
+      case '*':
+        if (m_state.destination != Destination::Skip) m_state.destination = Destination::Skip;
+        break;
+      case '~': Text("\xC2\xA0"); break;
+      case '_': Text("-"); break;
+      case '\r':
+      case '\n': Word("par", false, 0); break;
+      default: break;
+    }
+  }
+
+  void Hex() {
+    if (m_pos + 1 >= m_in.size() || HexValue(m_in[m_pos]) < 0 || HexValue(m_in[m_pos + 1]) < 0) {
+      Log("RTF: a \\' escape without two hex digits was passed over");
+      return;
+    }
+    const int byte = HexValue(m_in[m_pos]) * 16 + HexValue(m_in[m_pos + 1]);
+    m_pos += 2;
+    Char(static_cast<char>(byte));
+  }
+
+  void Word(const std::string& word, bool hasValue, int value) {
+    const bool first = m_groupStart;
+    m_groupStart = false;
+    if (word == "bin" && hasValue && value > 0) {
+      m_pos = std::min(m_in.size(), m_pos + static_cast<size_t>(value));
+      return;
+    }
+    Destination& dest = m_state.destination;
+    if (dest == Destination::Skip) return;
+    if (first && word == "fonttbl") {
+      dest = Destination::FontTable;
+      return;
+    }
+    if (first && word == "colortbl") {
+      dest = Destination::ColourTable;
+      m_red = m_green = m_blue = -1;
+      return;
+    }
+    if (first && SkippedDestinations().count(word)) {
+      dest = Destination::Skip;
+      return;
+    }
+    if (dest == Destination::FontTable) {
+      if (word == "f" && hasValue) {
+        if (!m_fontName.empty()) EndFont();
+        m_fontIndex = value;
+      }
+      return;
+    }
+    if (dest == Destination::ColourTable) {
+      if (word == "red") m_red = std::clamp(value, 0, 255);
+      if (word == "green") m_green = std::clamp(value, 0, 255);
+      if (word == "blue") m_blue = std::clamp(value, 0, 255);
+      return;
+    }
+    CharFormat& f = m_state.format;
+    const bool on = !hasValue || value != 0;
+    if (word == "par") {
+      Text(std::string(1, kParagraph));
+    } else if (word == "line") {
+      Text(std::string(1, kLine));
+    } else if (word == "tab") {
+      Text(std::string(1, kTab));
+    } else if (word == "page") {
+      Text(std::string(1, kPage));
+    } else if (word == "b") {
+      f.bold = on;
+    } else if (word == "i") {
+      f.italic = on;
+    } else if (word == "ul") {
+      f.underline = on;
+    } else if (word == "ulnone") {
+      f.underline = false;
+    } else if (word == "f" && hasValue) {
+      m_state.font = value;
+    } else if (word == "fs" && hasValue) {
+      if (value > 0 && value <= 3276) f.halfPoints = value;
+    } else if (word == "cf" && hasValue) {
+      m_state.colour = value;
+    } else if (word == "deff" && hasValue) {
+      m_deff = value;
+    } else if (word == "plain") {
+      f = CharFormat();
+      m_state.font = -1;
+      m_state.colour = 0;
+    } else if (word == "uc" && hasValue) {
+      m_state.uc = std::clamp(value, 0, 10);
+    } else if (word == "u" && hasValue) {
+      Unicode(value);
+    } else if (word == "lquote") {
+      Text("\xE2\x80\x98");
+    } else if (word == "rquote") {
+      Text("\xE2\x80\x99");
+    } else if (word == "ldblquote") {
+      Text("\xE2\x80\x9C");
+    } else if (word == "rdblquote") {
+      Text("\xE2\x80\x9D");
+    } else if (word == "bullet") {
+      Text("\xE2\x80\xA2");
+    } else if (word == "endash") {
+      Text("\xE2\x80\x93");
+    } else if (word == "emdash") {
+      Text("\xE2\x80\x94");
+    }
+    // Other words (\rtf1, \ansi, \ansicpg, \pard and the rest) change nothing kept here.
+  }
+
+  void Unicode(int value) {
+    uint32_t cp = static_cast<uint32_t>(value < 0 ? value + 65536 : value) & 0xFFFF;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      m_highSurrogate = cp;
+    } else {
+      if (cp >= 0xDC00 && cp <= 0xDFFF && m_highSurrogate) {
+        cp = 0x10000 + ((m_highSurrogate - 0xD800) << 10) + (cp - 0xDC00);
+      }
+      m_highSurrogate = 0;
+      std::string s;
+      AppendUtf8(s, cp);
+      const bool control = cp < 0x20 && cp != static_cast<uint32_t>(kTab);
+      if (m_state.destination == Destination::Text && !control) Emit(s);
+    }
+    m_skip = m_state.uc;
+  }
+
+  // A character of the text: a byte of Windows-1252.
+  void Char(char c) {
+    // Control bytes are no text; breaks come as words.
+    if (static_cast<unsigned char>(c) < 0x20 && c != kTab) return;
+    if (m_skip > 0) {
+      --m_skip;
+      return;
+    }
+    switch (m_state.destination) {
+      case Destination::Skip: return;
+      case Destination::FontTable:
+        if (c == ';')
+          EndFont();
+        else if (c != kTab)
+          m_fontName += ByteTable()[static_cast<unsigned char>(c)];
+        return;
+      case Destination::ColourTable:
+        if (c == ';') {
+          const bool any = m_red >= 0 || m_green >= 0 || m_blue >= 0;
+          m_colours.push_back(any ? (static_cast<uint32_t>(std::max(m_red, 0)) << 16) |
+                                        (static_cast<uint32_t>(std::max(m_green, 0)) << 8) |
+                                        static_cast<uint32_t>(std::max(m_blue, 0))
+                                  : kAuto);
+          m_red = m_green = m_blue = -1;
+        }
+        return;
+      case Destination::Text: Emit(ByteTable()[static_cast<unsigned char>(c)]); return;
+    }
+  }
+
+  // A break or a character named by a word: not subject to the fallback skip.
+  void Text(const std::string& s) {
+    m_skip = 0;
+    if (m_state.destination == Destination::Text) Emit(s);
+  }
+
+  CharFormat Effective() const {
+    CharFormat f = m_state.format;
+    auto font = m_fonts.find(m_state.font >= 0 ? m_state.font : m_deff);
+    if (font == m_fonts.end()) font = m_fonts.find(m_deff);
+    f.face = font != m_fonts.end() ? font->second : std::string();
+    const int index = m_state.colour;
+    if (index > 0 && static_cast<size_t>(index) < m_colours.size() &&
+        m_colours[static_cast<size_t>(index)] != kAuto) {
+      f.autoColour = false;
+      f.colour = m_colours[static_cast<size_t>(index)];
+    } else {
+      f.autoColour = true;
+      f.colour = 0;
+    }
+    return f;
+  }
+
+  void Emit(const std::string& s) {
+    const CharFormat f = Effective();
+    if (!m_buffer.empty() && f != m_bufferFormat) Flush();
+    m_buffer += s;
+    m_bufferFormat = f;
+  }
+
+  void Flush() {
+    if (!m_buffer.empty()) m_doc.Append(m_buffer, m_bufferFormat);
+    m_buffer.clear();
+  }
+
+  static constexpr uint32_t kAuto = 0xFFFFFFFFu;
+
+  const std::string& m_in;
+  LogFunction m_log;
+  size_t m_pos = 0;
+  Document m_doc;
+  State m_state;
+  std::vector<State> m_stack;
+  size_t m_excess = 0;
+  bool m_groupStart = false;
+  int m_skip = 0;
+  uint32_t m_highSurrogate = 0;
+  int m_logged = 0;
+  std::map<int, std::string> m_fonts;
+  int m_deff = 0;
+  int m_fontIndex = -1;
+  std::string m_fontName;
+  // Colour table entries by index; the first, empty one stands for the automatic colour.
+  std::vector<uint32_t> m_colours;
+  int m_red = -1, m_green = -1, m_blue = -1;
+  std::string m_buffer;
+  CharFormat m_bufferFormat;
+};
+
+void WriteText(std::string& out, const std::string& text) {
+  const auto& table = CodePointTable();
+  for (size_t i = 0; i < text.size();) {
+    const uint32_t cp = NextCodePoint(text, i);
+    switch (cp) {
+      case kParagraph: out += "\\par\r\n"; continue;
+      case kLine: out += "\\line "; continue;
+      case kTab: out += "\\tab "; continue;
+      case kPage: out += "\\page "; continue;
+      case '\\': out += "\\\\"; continue;
+      case '{': out += "\\{"; continue;
+      case '}': out += "\\}"; continue;
+      default: break;
+    }
+    if (cp < 0x20) continue;
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+      continue;
+    }
+    char hex[16];
+    auto it = table.find(cp);
+    if (it != table.end()) {
+      std::snprintf(hex, sizeof hex, "\\'%02x", it->second);
+      out += hex;
+      continue;
+    }
+    auto unicode = [&](uint32_t unit) {
+      const int value = unit > 32767 ? static_cast<int>(unit) - 65536 : static_cast<int>(unit);
+      std::snprintf(hex, sizeof hex, "\\u%d?", value);
+      out += hex;
+    };
+    if (cp >= 0x10000) {
+      unicode(0xD800 + ((cp - 0x10000) >> 10));
+      unicode(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      unicode(cp);
+    }
+  }
+}
+
+}  // namespace
+
+void Document::Append(const std::string& text, const CharFormat& format) {
+  if (text.empty()) return;
+  if (!runs.empty() && runs.back().format == format)
+    runs.back().text += text;
+  else
+    runs.push_back({text, format});
+}
+
+std::string Document::PlainText() const {
+  std::string out;
+  for (const Run& r : runs) out += r.text;
+  return out;
+}
+
+Document Read(const std::string& rtf, const LogFunction& log) { return Reader(rtf, log).Run(); }
+
+std::string Write(const Document& document) {
+  std::vector<std::string> faces;
+  std::vector<uint32_t> colours;
+  auto faceIndex = [&](const std::string& face) {
+    for (size_t i = 0; i < faces.size(); ++i)
+      if (faces[i] == face) return static_cast<int>(i);
+    faces.push_back(face);
+    return static_cast<int>(faces.size() - 1);
+  };
+  auto colourIndex = [&](const CharFormat& f) {
+    if (f.autoColour) return 0;
+    for (size_t i = 0; i < colours.size(); ++i)
+      if (colours[i] == f.colour) return static_cast<int>(i + 1);
+    colours.push_back(f.colour);
+    return static_cast<int>(colours.size());
+  };
+  for (const Run& r : document.runs) {
+    faceIndex(r.format.face);
+    colourIndex(r.format);
+  }
+  if (faces.empty()) faces.push_back("Arial");
+
+  std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
+  for (size_t i = 0; i < faces.size(); ++i) {
+    out += "{\\f" + std::to_string(i) + " ";
+    std::string face;
+    for (char c : faces[i])
+      if (c != ';') face += c;
+    WriteText(out, face);
+    out += ";}";
+  }
+  out += "}{\\colortbl ;";
+  char buffer[64];
+  for (uint32_t c : colours) {
+    std::snprintf(buffer, sizeof buffer, "\\red%u\\green%u\\blue%u;", (c >> 16) & 0xFF,
+                  (c >> 8) & 0xFF, c & 0xFF);
+    out += buffer;
+  }
+  out += "}\r\n\\pard\\plain";
+
+  int font = 0, size = kDefaultHalfPoints, colour = 0;
+  bool bold = false, italic = false, underline = false;
+  for (const Run& r : document.runs) {
+    const CharFormat& f = r.format;
+    std::string words;
+    if (faceIndex(f.face) != font) words += "\\f" + std::to_string(font = faceIndex(f.face));
+    if (f.halfPoints != size) words += "\\fs" + std::to_string(size = f.halfPoints);
+    if (f.bold != bold) words += (bold = f.bold) ? "\\b" : "\\b0";
+    if (f.italic != italic) words += (italic = f.italic) ? "\\i" : "\\i0";
+    if (f.underline != underline) words += (underline = f.underline) ? "\\ul" : "\\ulnone";
+    if (colourIndex(f) != colour) words += "\\cf" + std::to_string(colour = colourIndex(f));
+    out += words + " ";
+    WriteText(out, r.text);
+  }
+  out += "}";
+  return out;
+}
+
+}  // namespace rtf

@@ -1,0 +1,290 @@
+#include "controls/ui/AutoRichEditCtrl.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include <wx/colordlg.h>
+
+#include "platform/ui/WxPrompter.h"
+
+const char* const CAutoRichEditCtrl::kColourDialogName = "CColorDialog";
+
+namespace {
+
+std::string ColourText(const wxColour& c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", c.Red(), c.Green(), c.Blue());
+  return text;
+}
+
+rtf::CharFormat ToFormat(const wxRichTextAttr& attr) {
+  rtf::CharFormat f;
+  f.face = attr.HasFontFaceName() ? attr.GetFontFaceName().utf8_string() : "Arial";
+  f.halfPoints = attr.HasFontPointSize() && attr.GetFontSize() > 0 ? attr.GetFontSize() * 2 : 24;
+  f.bold = attr.HasFontWeight() && attr.GetFontWeight() >= wxFONTWEIGHT_BOLD;
+  f.italic = attr.HasFontItalic() && attr.GetFontStyle() == wxFONTSTYLE_ITALIC;
+  f.underline = attr.HasFontUnderlined() && attr.GetFontUnderlined();
+  if (attr.HasTextColour() && attr.GetTextColour().IsOk()) {
+    const wxColour c = attr.GetTextColour();
+    f.autoColour = false;
+    f.colour =
+        (static_cast<uint32_t>(c.Red()) << 16) | (static_cast<uint32_t>(c.Green()) << 8) | c.Blue();
+  }
+  return f;
+}
+
+wxRichTextAttr ToAttr(const rtf::CharFormat& f) {
+  wxRichTextAttr attr;
+  attr.SetFontFaceName(wxString::FromUTF8(f.face.empty() ? "Arial" : f.face));
+  attr.SetFontSize(std::max(1, f.halfPoints / 2));
+  attr.SetFontWeight(f.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+  attr.SetFontStyle(f.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
+  attr.SetFontUnderlined(f.underline);
+  if (!f.autoColour)
+    attr.SetTextColour(wxColour((f.colour >> 16) & 0xFF, (f.colour >> 8) & 0xFF, f.colour & 0xFF));
+  return attr;
+}
+
+}  // namespace
+
+CAutoRichEditCtrl::CAutoRichEditCtrl(wxWindow* parent, wxWindowID id, pv::IPrompter& prompter,
+                                     rtf::LogFunction log, const wxPoint& pos, const wxSize& size)
+    : wxRichTextCtrl(parent, id, wxEmptyString, pos, size,
+                     wxRE_MULTILINE | wxWANTS_CHARS | wxTE_PROCESS_TAB | wxTE_PROCESS_ENTER),
+      m_prompter(prompter),
+      m_log(std::move(log)) {
+  // Enter and Tab belong to the text, not to the dialog's buttons and focus order.
+  Bind(wxEVT_CHAR, &CAutoRichEditCtrl::OnChar, this);
+}
+
+void CAutoRichEditCtrl::OnChar(wxKeyEvent& event) {
+  if (event.GetKeyCode() == WXK_TAB && !event.ControlDown() && !event.AltDown()) {
+    WriteText("\t");
+    return;
+  }
+  if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) {
+    Newline();
+    return;
+  }
+  event.Skip();
+}
+
+wxRichTextRange CAutoRichEditCtrl::TargetRange() {
+  if (HasSelection()) return GetSelectionRange();
+  return wxRichTextRange(GetInsertionPoint(), GetInsertionPoint());
+}
+
+void CAutoRichEditCtrl::ApplyAttr(const wxRichTextAttr& attr) {
+  if (HasSelection()) {
+    SetStyleEx(GetSelectionRange(), attr,
+               wxRICHTEXT_SETSTYLE_WITH_UNDO | wxRICHTEXT_SETSTYLE_OPTIMIZE |
+                   wxRICHTEXT_SETSTYLE_CHARACTERS_ONLY);
+  } else {
+    // With no selection the format is the one typing goes on with.
+    wxRichTextAttr style = GetDefaultStyleEx();
+    style.Apply(attr);
+    SetDefaultStyle(style);
+  }
+}
+
+void CAutoRichEditCtrl::ToggleEffect(unsigned mask, unsigned effect) {
+  wxRichTextAttr probe;
+  if (mask & CFM_BOLD) {
+    probe.SetFlags(wxTEXT_ATTR_FONT_WEIGHT);
+    probe.SetFontWeight(wxFONTWEIGHT_BOLD);
+  } else if (mask & CFM_ITALIC) {
+    probe.SetFlags(wxTEXT_ATTR_FONT_ITALIC);
+    probe.SetFontStyle(wxFONTSTYLE_ITALIC);
+  } else if (mask & CFM_UNDERLINE) {
+    probe.SetFlags(wxTEXT_ATTR_FONT_UNDERLINE);
+    probe.SetFontUnderlined(true);
+  } else {
+    return;
+  }
+  // Uniform over the selection: the effect flips; mixed: it is set.
+  bool all;
+  if (HasSelection()) {
+    all = HasCharacterAttributes(GetSelectionRange(), probe);
+  } else {
+    wxRichTextAttr style = GetDefaultStyleEx();
+    all = (mask & CFM_BOLD)     ? style.GetFontWeight() >= wxFONTWEIGHT_BOLD
+          : (mask & CFM_ITALIC) ? style.GetFontStyle() == wxFONTSTYLE_ITALIC
+                                : style.GetFontUnderlined();
+  }
+  const bool on = (effect & mask) ? !all : false;
+  wxRichTextAttr attr;
+  if (mask & CFM_BOLD) attr.SetFontWeight(on ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+  if (mask & CFM_ITALIC) attr.SetFontStyle(on ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
+  if (mask & CFM_UNDERLINE) attr.SetFontUnderlined(on);
+  ApplyAttr(attr);
+}
+
+bool CAutoRichEditCtrl::SetFontName(const std::string& face) {
+  if (wxString::FromUTF8(face).length() > kMaxFaceName) {
+    if (m_log) m_log("Font name too long for the text box (over 31 characters): " + face);
+    return false;
+  }
+  wxRichTextAttr attr;
+  attr.SetFontFaceName(wxString::FromUTF8(face));
+  ApplyAttr(attr);
+  return true;
+}
+
+void CAutoRichEditCtrl::SetFontSize(int points) {
+  if (points <= 0) return;
+  wxRichTextAttr attr;
+  attr.SetFontSize(points);
+  ApplyAttr(attr);
+}
+
+std::string CAutoRichEditCtrl::GetSelectionFontName() {
+  wxRichTextAttr attr;
+  if (HasSelection())
+    GetStyle(GetSelectionRange().GetStart(), attr);
+  else
+    attr = GetDefaultStyleEx();
+  return attr.HasFontFaceName() ? attr.GetFontFaceName().utf8_string()
+                                : GetBasicStyle().GetFontFaceName().utf8_string();
+}
+
+int CAutoRichEditCtrl::GetSelectionFontSize() {
+  wxRichTextAttr attr;
+  if (HasSelection())
+    GetStyle(GetSelectionRange().GetStart(), attr);
+  else
+    attr = GetDefaultStyleEx();
+  return attr.HasFontPointSize() ? attr.GetFontSize() : GetBasicStyle().GetFontSize();
+}
+
+void CAutoRichEditCtrl::SelectColor() {
+  wxRichTextAttr current;
+  if (HasSelection())
+    GetStyle(GetSelectionRange().GetStart(), current);
+  else
+    current = GetDefaultStyleEx();
+  // Cancel keeps the colour the text shows, but no longer automatic.
+  wxColour colour = current.HasTextColour() && current.GetTextColour().IsOk()
+                        ? current.GetTextColour()
+                        : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+  std::map<std::string, std::string> fields{{"Colour", "#000000"}};
+  if (m_prompter.RunDialog(kColourDialogName, fields) == IDOK) {
+    wxColour chosen(wxString::FromUTF8(fields["Colour"]));
+    if (chosen.IsOk()) colour = chosen;
+  }
+  wxRichTextAttr attr;
+  attr.SetTextColour(colour);
+  ApplyAttr(attr);
+}
+
+void CAutoRichEditCtrl::GetSystemFonts(std::vector<std::string>* faces) {
+  if (!faces) return;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  std::set<std::string> seen;
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
+    const std::string name(reinterpret_cast<const char*>(family));
+    if (seen.insert(name).second) faces->push_back(name);
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+}
+
+void CAutoRichEditCtrl::SetRtf(const std::string& rtfText) {
+  const rtf::Document doc = rtf::Read(rtfText, m_log);
+  Freeze();
+  Clear();
+  std::vector<size_t> pageBreaks;
+  size_t paragraph = 0;
+  for (const rtf::Run& run : doc.runs) {
+    BeginStyle(ToAttr(run.format));
+    std::string piece;
+    auto flush = [&] {
+      if (!piece.empty()) WriteText(wxString::FromUTF8(piece));
+      piece.clear();
+    };
+    for (char c : run.text) {
+      switch (c) {
+        case rtf::kParagraph:
+          flush();
+          Newline();
+          ++paragraph;
+          break;
+        case rtf::kPage:
+          flush();
+          // A page break starts a paragraph of its own when it comes mid-paragraph.
+          if (GetInsertionPoint() > 0 &&
+              GetBuffer().GetParagraphAtPosition(GetInsertionPoint())->GetRange().GetStart() !=
+                  GetInsertionPoint()) {
+            Newline();
+            ++paragraph;
+          }
+          pageBreaks.push_back(paragraph);
+          break;
+        case rtf::kLine:
+          flush();
+          LineBreak();
+          break;
+        default: piece += c; break;
+      }
+    }
+    flush();
+    EndStyle();
+  }
+  for (size_t index : pageBreaks) {
+    auto* para = wxDynamicCast(GetBuffer().GetChild(index), wxRichTextParagraph);
+    if (para) para->GetAttributes().SetPageBreak(true);
+  }
+  Thaw();
+  SetInsertionPoint(0);
+}
+
+rtf::Document CAutoRichEditCtrl::GetDocument() {
+  rtf::Document doc;
+  rtf::CharFormat last = ToFormat(GetBasicStyle());
+  wxRichTextObjectList& paragraphs = GetBuffer().GetChildren();
+  bool firstParagraph = true;
+  for (wxRichTextObject* object : paragraphs) {
+    auto* para = wxDynamicCast(object, wxRichTextParagraph);
+    if (!para) continue;
+    if (!firstParagraph) doc.Append(std::string(1, rtf::kParagraph), last);
+    firstParagraph = false;
+    if (para->GetAttributes().HasPageBreak()) doc.Append(std::string(1, rtf::kPage), last);
+    for (wxRichTextObject* child : para->GetChildren()) {
+      auto* text = wxDynamicCast(child, wxRichTextPlainText);
+      if (!text) continue;
+      wxString value = text->GetText();
+      value.Replace(wxString(wxRichTextLineBreakChar), wxString(wxUniChar(rtf::kLine)));
+      last = ToFormat(para->GetCombinedAttributes(text->GetAttributes()));
+      // The box's basic style gives all text a colour; only one set on the text is chosen.
+      if (!text->GetAttributes().HasTextColour()) {
+        last.autoColour = true;
+        last.colour = 0;
+      }
+      doc.Append(value.utf8_string(), last);
+    }
+  }
+  return doc;
+}
+
+std::string CAutoRichEditCtrl::GetRtf() { return rtf::Write(GetDocument()); }
+
+void RegisterRichEditDialogs(pv::CWxPrompter& prompter) {
+  prompter.RegisterDialog(CAutoRichEditCtrl::kColourDialogName,
+                          [](wxWindow* parent, std::map<std::string, std::string>& fields) {
+                            wxColourData data;
+                            data.SetColour(wxColour(wxString::FromUTF8(fields["Colour"])));
+                            wxColourDialog dialog(parent, &data);
+                            if (dialog.ShowModal() != wxID_OK) return static_cast<int>(IDCANCEL);
+                            fields["Colour"] = ColourText(dialog.GetColourData().GetColour());
+                            return static_cast<int>(IDOK);
+                          });
+}

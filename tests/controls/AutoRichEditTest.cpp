@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/frame.h>
+#include <wx/settings.h>
+
+#include "controls/ui/AutoRichEditCtrl.h"
+#include "tests/controls/WxTestEnv.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+  const char* dir = std::getenv("PV_SOURCE_DIR");
+  std::ifstream in(std::string(dir ? dir : ".") + "/tests/controls/fixtures/" + name,
+                   std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The visible text with its formats, breaks left out: a break takes the format of whatever
+// stood before it, which the box and the reader decide differently.
+std::vector<rtf::Run> Visible(const rtf::Document& doc) {
+  rtf::Document out;
+  for (const rtf::Run& run : doc.runs) {
+    std::string text;
+    for (char c : run.text)
+      if (c != rtf::kParagraph && c != rtf::kPage && c != rtf::kLine) text += c;
+    out.Append(text, run.format);
+  }
+  return out.runs;
+}
+
+std::string Dump(const std::vector<rtf::Run>& runs) {
+  std::string out;
+  for (const rtf::Run& r : runs)
+    out += "[" + r.text + "|" + r.format.face + " " + std::to_string(r.format.halfPoints) +
+           (r.format.bold ? " b" : "") + (r.format.italic ? " i" : "") +
+           (r.format.underline ? " u" : "") +
+           (r.format.autoColour ? "" : " c" + std::to_string(r.format.colour)) + "]\n";
+  return out;
+}
+
+class AutoRichEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = new wxFrame(nullptr, wxID_ANY, "Add New Template", wxDefaultPosition, wxSize(640, 420));
+    box = new CAutoRichEditCtrl(frame, wxID_ANY, prompter,
+                                [this](const std::string& line) { log.push_back(line); });
+    frame->Show();
+  }
+  void TearDown() override { frame->Destroy(); }
+
+  bool AllBold(long from, long to) {
+    wxRichTextAttr bold;
+    bold.SetFlags(wxTEXT_ATTR_FONT_WEIGHT);
+    bold.SetFontWeight(wxFONTWEIGHT_BOLD);
+    return box->HasCharacterAttributes(wxRichTextRange(from, to), bold);
+  }
+  bool NoneBold(long from, long to) {
+    for (long i = from; i < to; ++i)
+      if (AllBold(i, i + 1)) return false;
+    return true;
+  }
+
+  wxFrame* frame = nullptr;
+  CAutoRichEditCtrl* box = nullptr;
+  CScriptedPrompter prompter;
+  std::vector<std::string> log;
+};
+
+TEST_F(AutoRichEditTest, TogglesAndSizesOnTheSelection) {
+  struct Case {
+    long boldFrom, boldTo;  // bold before, none when equal
+    long selFrom, selTo;
+    bool allBoldAfter;
+  } cases[] = {
+      {0, 5, 0, 11, true},    // partly bold becomes bold
+      {0, 11, 0, 11, false},  // all bold becomes normal
+      {0, 0, 0, 11, true},    // none bold becomes bold
+      {0, 11, 6, 11, false},  // the bold part of a bold text flips alone
+  };
+  for (const Case& c : cases) {
+    box->SetValue("Hello world");
+    if (c.boldTo > c.boldFrom) {
+      box->SetSelection(c.boldFrom, c.boldTo);
+      box->SetSelectionBold();
+      ASSERT_TRUE(AllBold(c.boldFrom, c.boldTo));
+    }
+    box->SetSelection(c.selFrom, c.selTo);
+    box->SetSelectionBold();
+    if (c.allBoldAfter)
+      EXPECT_TRUE(AllBold(c.selFrom, c.selTo)) << c.selFrom << "-" << c.selTo;
+    else
+      EXPECT_TRUE(NoneBold(c.selFrom, c.selTo)) << c.selFrom << "-" << c.selTo;
+  }
+  // A second press undoes the first.
+  box->SetValue("Hello world");
+  box->SetSelection(0, 5);
+  box->SetSelectionItalic();
+  wxRichTextAttr attr;
+  box->GetStyle(2, attr);
+  EXPECT_EQ(wxFONTSTYLE_ITALIC, attr.GetFontStyle());
+  box->SetSelectionItalic();
+  box->GetStyle(2, attr);
+  EXPECT_NE(wxFONTSTYLE_ITALIC, attr.GetFontStyle());
+
+  for (int points : {8, 12, 36}) {
+    box->SetSelection(0, 5);
+    box->SetFontSize(points);
+    EXPECT_EQ(points, box->GetSelectionFontSize());
+  }
+  box->SetSelection(0, 5);
+  EXPECT_TRUE(box->SetFontName("Liberation Serif"));
+  EXPECT_EQ("Liberation Serif", box->GetSelectionFontName());
+  EXPECT_FALSE(box->SetFontName(std::string(32, 'F')));
+  EXPECT_EQ("Liberation Serif", box->GetSelectionFontName());
+  ASSERT_EQ(1u, log.size());
+  EXPECT_NE(std::string::npos, log[0].find("over 31 characters"));
+}
+
+TEST_F(AutoRichEditTest, ColourFromTheDialogAndCancelFixesTheShownColour) {
+  box->SetValue("Red text");
+  box->SetSelection(0, 3);
+  prompter.PushFields({{"Colour", "#FF0000"}});
+  box->SelectColor();
+  ASSERT_EQ(1u, prompter.Calls().size());
+  EXPECT_EQ(CAutoRichEditCtrl::kColourDialogName, prompter.Calls()[0].name);
+  EXPECT_EQ("#000000", prompter.Calls()[0].fields.at("Colour"));
+  wxRichTextAttr attr;
+  box->GetStyle(1, attr);
+  EXPECT_EQ(wxColour(255, 0, 0), attr.GetTextColour());
+
+  box->SetSelection(4, 8);
+  box->GetStyle(5, attr);
+  EXPECT_FALSE(attr.HasTextColour() && attr.GetTextColour().IsOk() &&
+               attr.GetTextColour() == wxColour(255, 0, 0));
+  prompter.Push(IDCANCEL);
+  box->SelectColor();
+  box->GetStyle(5, attr);
+  EXPECT_TRUE(attr.HasTextColour());
+  EXPECT_EQ(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT), attr.GetTextColour());
+}
+
+TEST_F(AutoRichEditTest, FaceListEnterAndTab) {
+  std::vector<std::string> faces;
+  box->GetSystemFonts(&faces);
+  EXPECT_NE(faces.end(), std::find(faces.begin(), faces.end(), "Liberation Sans"));
+  std::set<std::string> unique(faces.begin(), faces.end());
+  EXPECT_EQ(unique.size(), faces.size());
+
+  box->SetValue("ab");
+  box->SetInsertionPoint(1);
+  for (int key : {WXK_TAB, WXK_RETURN}) {
+    wxKeyEvent event(wxEVT_CHAR);
+    event.m_keyCode = key;
+    box->GetEventHandler()->ProcessEvent(event);
+  }
+  const rtf::Document doc = box->GetDocument();
+  EXPECT_EQ("a\t\nb", doc.PlainText());
+}
+
+TEST_F(AutoRichEditTest, LettersComeInAndGoOutAsRtf) {
+  const std::string letters = Fixture("letters.rtf");
+  box->SetRtf(letters);
+  const rtf::Document read = rtf::Read(letters);
+  const rtf::Document shown = box->GetDocument();
+  EXPECT_EQ(read.PlainText(), shown.PlainText());
+  // The box keeps faces, sizes, effects and colours.
+  EXPECT_TRUE(Visible(read) == Visible(shown)) << Dump(Visible(shown));
+  EXPECT_EQ(shown, rtf::Read(box->GetRtf()));
+
+  RunEventLoopFor(200);
+  const wxRect rect = frame->GetScreenRect();
+  wxBitmap shot(rect.width, rect.height);
+  {
+    wxScreenDC screen;
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  }
+  const char* dir = std::getenv("PV_BINARY_DIR");
+  EXPECT_TRUE(
+      shot.SaveFile(std::string(dir ? dir : ".") + "/rich_edit_box.png", wxBITMAP_TYPE_PNG));
+}
+
+}  // namespace
