@@ -218,16 +218,7 @@ TEST_F(CallListPrintTest, PreviewOfAThreePageList) {
     if (auto* bar = dynamic_cast<wxPreviewControlBar*>(child)) job = bar->GetPrintPreview();
   ASSERT_NE(nullptr, job);
   EXPECT_EQ(3, job->GetMaxPage());
-  const wxRect rect = preview->GetScreenRect();
-  wxBitmap shot(rect.width, rect.height);
-  {
-    wxScreenDC screen;
-    wxMemoryDC memory(shot);
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-  }
-  const char* dir = std::getenv("PV_BINARY_DIR");
-  EXPECT_TRUE(shot.SaveFile(std::string(dir ? dir : ".") + "/calllist_print_preview.png",
-                            wxBITMAP_TYPE_PNG));
+  EXPECT_TRUE(SaveScreenshot(preview, "calllist_print_preview.png"));
   preview->Close(true);
   RunEventLoopFor(50);
 }

@@ -13,19 +13,11 @@
 #include <wx/frame.h>
 #include <wx/settings.h>
 
+#include "tests/controls/ControlFixtures.h"
 #include "controls/ui/AutoRichEditCtrl.h"
 #include "tests/controls/WxTestEnv.h"
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-  const char* dir = std::getenv("PV_SOURCE_DIR");
-  std::ifstream in(std::string(dir ? dir : ".") + "/tests/controls/fixtures/" + name,
-                   std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The visible text with its formats, breaks left out: a break takes the format of whatever
 // stood before it, which the box and the reader decide differently.
@@ -170,7 +162,7 @@ TEST_F(AutoRichEditTest, FaceListEnterAndTab) {
 }
 
 TEST_F(AutoRichEditTest, LettersComeInAndGoOutAsRtf) {
-  const std::string letters = Fixture("letters.rtf");
+  const std::string letters = ReadControlFixture("letters.rtf");
   box->SetRtf(letters);
   const rtf::Document read = rtf::Read(letters);
   const rtf::Document shown = box->GetDocument();
@@ -180,16 +172,7 @@ TEST_F(AutoRichEditTest, LettersComeInAndGoOutAsRtf) {
   EXPECT_EQ(shown, rtf::Read(box->GetRtf()));
 
   RunEventLoopFor(200);
-  const wxRect rect = frame->GetScreenRect();
-  wxBitmap shot(rect.width, rect.height);
-  {
-    wxScreenDC screen;
-    wxMemoryDC memory(shot);
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-  }
-  const char* dir = std::getenv("PV_BINARY_DIR");
-  EXPECT_TRUE(
-      shot.SaveFile(std::string(dir ? dir : ".") + "/rich_edit_box.png", wxBITMAP_TYPE_PNG));
+  EXPECT_TRUE(SaveScreenshot(frame, "rich_edit_box.png"));
 }
 
 }  // namespace

@@ -6,18 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/controls/ControlFixtures.h"
 #include "controls/RtfDocument.h"
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-  const char* dir = std::getenv("PV_SOURCE_DIR");
-  std::ifstream in(std::string(dir ? dir : ".") + "/tests/controls/fixtures/" + name,
-                   std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The run holding `text`, or nullptr.
 const rtf::Run* RunWith(const rtf::Document& doc, const std::string& text) {
@@ -28,8 +20,8 @@ const rtf::Run* RunWith(const rtf::Document& doc, const std::string& text) {
 
 TEST(RtfDocument, TwoLettersReadWrittenAndReadAgainUnchanged) {
   std::vector<std::string> log;
-  const rtf::Document doc =
-      rtf::Read(Fixture("letters.rtf"), [&](const std::string& line) { log.push_back(line); });
+  const rtf::Document doc = rtf::Read(ReadControlFixture("letters.rtf"),
+                                      [&](const std::string& line) { log.push_back(line); });
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(
       "Dear Mrs Smith,\nAttendance at Hill School\nThe trip costs \xC2\xA3"

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -42,4 +46,18 @@ inline void RunEventLoopFor(int ms) {
     wxTheApp->ProcessPendingEvents();
     loop.DispatchTimeout(10);
   }
+}
+
+// Saves what the window shows on screen as a PNG in the build folder; false when it could
+// not be written.
+inline bool SaveScreenshot(wxWindow* window, const std::string& fileName) {
+  const wxRect rect = window->GetScreenRect();
+  wxBitmap shot(rect.width, rect.height);
+  {
+    wxScreenDC screen;
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  }
+  const char* dir = std::getenv("PV_BINARY_DIR");
+  return shot.SaveFile(std::string(dir ? dir : ".") + "/" + fileName, wxBITMAP_TYPE_PNG);
 }
