@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/webview.h>
+
+#include "controls/ui/SimpleBrowser.h"
+#include "tests/controls/WxTestEnv.h"
+
+namespace {
+
+// Pages are local files: the web view runs no simulator certificate check here.
+// A dialog-like parent that records the browser's notifications and may veto navigations.
+class Host : public wxFrame {
+ public:
+  Host() : wxFrame(nullptr, wxID_ANY, "News", wxDefaultPosition, wxSize(700, 500)) {
+    Bind(EVT_SIMPLE_BROWSER_NOTIFY, [this](SimpleBrowserEvent& event) {
+      records.push_back(event.record);
+      if (event.record.code == SimpleBrowser::kBeforeNavigate && !vetoed.empty() &&
+          event.record.url.find(vetoed) != std::string::npos)
+        event.Veto();
+    });
+  }
+  std::vector<SimpleBrowserNotification> records;
+  std::string vetoed;
+};
+
+std::string Page(const std::string& name, const std::string& title) {
+  const std::string path = "/tmp/pv_browser_" + std::to_string(getpid()) + "_" + name;
+  FILE* f = std::fopen(path.c_str(), "w");
+  std::fprintf(f, "<html><head><title>%s</title></head><body>%s</body></html>", title.c_str(),
+               title.c_str());
+  std::fclose(f);
+  return "file://" + path;
+}
+
+void WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 500 && !done(); ++i) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(10);
+  }
+}
+
+TEST(SimpleBrowser, NotificationsInOrderVetoAndResize) {
+  auto* host = new Host;
+  host->Show();
+  std::vector<std::string> log;
+  auto* browser = new SimpleBrowser([&](const std::string& l) { log.push_back(l); });
+  ASSERT_TRUE(browser->Create(0, wxRect(10, 10, 400, 300), host, 1234));
+  EXPECT_TRUE(log.empty());
+  host->records.clear();
+
+  const std::string first = Page("pv_first.html", "Quick Start");
+  browser->Navigate(first);
+  WaitFor([&] {
+    for (auto& r : host->records)
+      if (r.code == SimpleBrowser::kTitleChange) return true;
+    return false;
+  });
+  std::vector<int> codes;
+  for (auto& r : host->records) codes.push_back(r.code);
+  ASSERT_GE(codes.size(), 4u);
+  EXPECT_EQ((std::vector<int>{0, 5, 1}), std::vector<int>(codes.begin(), codes.begin() + 3));
+  EXPECT_EQ(first, host->records[0].url);
+  EXPECT_EQ(browser, host->records[0].hwndFrom);
+  EXPECT_EQ(1234, host->records[0].idFrom);
+  EXPECT_TRUE(host->records[0].postData.empty());
+  bool titled = false;
+  for (auto& r : host->records) titled |= r.code == 7 && r.text == "Quick Start";
+  EXPECT_TRUE(titled);
+
+  host->vetoed = "pv_second";
+  host->records.clear();
+  browser->Navigate(Page("pv_second.html", "Second"));
+  WaitFor([&] { return !host->records.empty(); });
+  for (int i = 0; i < 50; ++i) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(10);
+  }
+  ASSERT_FALSE(host->records.empty());
+  EXPECT_EQ(0, host->records[0].code);
+  EXPECT_EQ(first, browser->GetDocument()->GetCurrentURL().utf8_string());
+
+  browser->SetSize(500, 350);
+  wxTheApp->Yield(true);
+  EXPECT_EQ(browser->GetClientSize(), browser->GetDocument()->GetSize());
+  host->Destroy();
+}
+
+TEST(SimpleBrowser, WithoutABackendCreateFailsAndNavigateDoesNothing) {
+  auto* host = new Host;
+  SimpleBrowser::SetBackend("no-such-backend");
+  std::vector<std::string> log;
+  auto* browser = new SimpleBrowser([&](const std::string& l) { log.push_back(l); });
+  EXPECT_FALSE(browser->Create(0, wxRect(0, 0, 100, 100), host, 1));
+  SimpleBrowser::SetBackend(wxWebViewBackendDefault);
+  ASSERT_EQ(1u, log.size());
+  EXPECT_NE(std::string::npos, log[0].find("no web browser"));
+  SimpleBrowser idle;
+  idle.Navigate("http://example.invalid/");
+  idle.Write();
+  EXPECT_EQ(nullptr, idle.GetDocument());
+  host->Destroy();
+}
+
+}  // namespace
