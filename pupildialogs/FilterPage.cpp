@@ -1,11 +1,10 @@
 #include "pupildialogs/FilterPage.h"
 
-#include <map>
-
 #include "core/ParvistoPDoc.h"
 #include "platform/Prompter.h"
 #include "pupildialogs/DialogQueries.h"
 #include "pupildialogs/PupilPicker.h"
+#include "reports/Wizard2a.h"
 
 using pupildialogs::SqlLiteral;
 
@@ -131,10 +130,10 @@ void CFilterClassIDPage::OnAddToFilter(const std::vector<int>& rows) {
       return;
     }
     m_bModified = true;
-    std::map<std::string, std::string> fields = {{"Search", m_strSurname}};
-    if (m_pDoc->Prompter().RunDialog("CWizard2a", fields) != IDOK) return;
-    const std::string recId = fields["RecID"], forename = fields["Forename"],
-                      surname = fields["Surname"], yrReg = fields["Yr_Reg"];
+    CWizard2a wizard;
+    if (wizard.DoModal(m_pDoc, m_strSurname, 0) != IDOK) return;
+    const std::string recId = wizard.m_strRecID, forename = wizard.m_strForename,
+                      surname = wizard.m_strSurname, yrReg = wizard.m_strClass;
     if (recId.empty()) return;
     pupildialogs::Execute(
         *m_pDoc,

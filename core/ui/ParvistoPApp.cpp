@@ -6,12 +6,12 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 
-#include "calllist/ui/CallListDialogs.h"
 #include "core/MainFrameModel.h"
 #include "cmis/ui/RelationsDlg.h"
 #include "core/ui/MainFrame.h"
 #include "platform/ProfileStore.h"
 #include "platform/Prompter.h"
+#include "pupildialogs/ui/PupilDialogWindows.h"
 #include "core/ui/MessageBox.h"
 #include "core/ui/StartupDialogs.h"
 #include "reports/ui/ReportDialogsUi.h"
@@ -120,7 +120,7 @@ bool CParvistoPApp::OnInit() {
   m_pDoc->SetWaitWindow(&m_waitWindow);
   m_prompter.RegisterDialog("CMessageBox", &CMessageBox::RunFromFields);
   RegisterStartupDialogs(m_prompter, *m_pDoc);
-  RegisterCallListDialogs(m_prompter);
+  RegisterPupilDialogs(m_prompter, *m_pDoc);
   RegisterCMISDialogs(m_prompter, *m_pDoc);
   RegisterReportDialogs(m_prompter, *m_pDoc);
 

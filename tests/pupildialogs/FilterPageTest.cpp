@@ -83,11 +83,10 @@ TEST_F(FilterPageTest, PupilViewConfirmsThePupilAndRemovesByRecID) {
   page.OnAddToFilter({});
   ASSERT_EQ(1u, Prompter().Calls().size());
   EXPECT_EQ("Please enter a surname to filter out", Prompter().Calls()[0].text);
-  page.m_strSurname = "ADA";
-  Prompter().PushFields(
-      {{"RecID", "R1"}, {"Forename", "Amy"}, {"Surname", "Adams"}, {"Yr_Reg", "7A"}});
+  page.m_strSurname = "ADA*";
+  Prompter().PushFields({{"Selected", "0"}});
   page.OnAddToFilter({});
-  EXPECT_EQ("ADA", Prompter().Calls()[1].fields.at("Search"));
+  EXPECT_EQ("Amy\tAdams\t7A\tR1\n", Prompter().Calls()[1].fields.at("Rows"));
   EXPECT_EQ("3|R1|Amy|Adams|7A|3\n",
             Dump("SELECT ID, FilterData, Forename, Surname, ClassID, WSID FROM Filter"));
   page.OnSelChangeFilterType(CFilterClassIDPage::kIndividual);
