@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "pupildialogs/AmendReportPage.h"
 #include "pupildialogs/BlockedParents.h"
+#include "pupildialogs/ContactSheet.h"
 #include "pupildialogs/ContactAttempts.h"
 #include "testing/servicesim/SimProcess.h"
 #include "tests/calllist_db/CallListFixture.h"
@@ -218,6 +220,30 @@ TEST_F(ServiceDialogsTest, ContactAttemptsWithoutDataSayNotCalled) {
   }
   EXPECT_NE(std::string::npos,
             DayLog().find("Unreadable TimeStart in GetContactAttempts: yesterday"));
+}
+
+TEST_F(ServiceDialogsTest, AmendingAQueuingCallStopsItAtTheService) {
+  Doc().m_AttCodes[0].Code = "I";
+  Doc().m_AttCodes[0].Name = "Illness";
+  static_cast<CDocSettings&>(Doc()).UpdateReports = 1;
+  Doc().SchID = 5;
+  Doc().AddView(model.get());
+  Exec(
+      "INSERT INTO CurrentDay (RecID, Forename, Surname, SchoolID, Session, Status, CallID) "
+      "VALUES ('R1', 'Amy', 'Adams', 5, 'AM', 'Call queuing', 812)");
+  Exec("INSERT INTO PreviousDay (RecID, CallID, Response2, SchoolID) VALUES ('R1', 700, 'N', 5)");
+  model->FillList("");
+  CMyPropertySheet1 sheet;
+  sheet.DoModal(0, &Doc());
+  CAmendReportDlgPage& page = sheet.AmendPage();
+  page.OnInitDialog();
+  page.OnChangeReason("I");
+  page.OnOK();
+  const auto posts = Posts("StopSingleCall334");
+  ASSERT_EQ(1u, posts.size());
+  EXPECT_EQ("812", posts[0].Form("CallID"));
+  EXPECT_EQ("I - Illness", posts[0].Form("Reason"));
+  EXPECT_EQ("N\n", Dump("SELECT Response2 FROM PreviousDay"));
 }
 
 }  // namespace
