@@ -90,6 +90,11 @@ class CallListModel : public IDocView {
   void InitialUpdate();
   void FillList(const std::string& filter) override;
   std::vector<CallListLine> SelectedLines() const override;
+  bool LineAt(long index, CallListLine* line) const override {
+    if (index < 0 || static_cast<size_t>(index) >= m_Lines.size()) return false;
+    *line = m_Lines[static_cast<size_t>(index)];
+    return true;
+  }
 
   const std::vector<CallListLine>& Lines() const { return m_Lines; }
   CallListLine& Line(size_t index) { return m_Lines[index]; }

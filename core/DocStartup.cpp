@@ -531,6 +531,7 @@ void CParvistoPDoc::ConnectStartupServices() {
   d.CountSentCalls = [this] { return CountSentCalls(); };
   d.GetLastUsedReport = [this] { return GetLastUsedReport(); };
   ConnectMisImportServices();
+  ConnectPupilDialogServices();
   d.GetMotherTongue = [this] { return GetMotherTongue(); };
   d.GetLanguageInfo = [this] { return GetLanguageInfo(); };
 }

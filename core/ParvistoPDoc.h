@@ -53,6 +53,12 @@ class IDocView {
   virtual void FillList(const std::string& filter) = 0;
   // The selected lines of the call list in list order; none for other views.
   virtual std::vector<CallListLine> SelectedLines() const { return {}; }
+  // The line at `index` of the call list; false past its end and for other views.
+  virtual bool LineAt(long index, CallListLine* line) const {
+    (void)index;
+    (void)line;
+    return false;
+  }
 };
 
 // Display modes of the call list.
@@ -349,6 +355,8 @@ class CParvistoPDoc : public CDocSettings {
   // Scope 1: the one pupil recIds[0] of the table shown; any other scope: the pupils of
   // Temp2 (those listed, or all with a RecID). 0 sent, 1 nothing could be sent.
   int UploadMotherTongue(const std::vector<std::string>& recIds, int scope);
+  // 1 when the last UploadMotherTongue's reply carried the code 0 (the service took them).
+  int m_bMotherTongueAccepted = 0;
   // 1 when a reply was applied to Temp2, else 0.
   int GetMotherTongue();
   // The number of Language elements processed; Languages is replaced only by a reply
@@ -530,6 +538,10 @@ class CParvistoPDoc : public CDocSettings {
   int GetRelationshipCodesSIMS7();
   void SetupLanguageData();
   void OnSetAllStudentsAvailable();
+
+  // ---- Pupil and call dialogs (pupildialogs/) ----
+  // Binds CountFilters, LogFilters and GetBlockList to the dialogs' window-less services.
+  void ConnectPupilDialogServices();
 
   // ---- Reports (reports/) ----
   int GetLastUsedReport();

@@ -28,6 +28,7 @@ const char* ShownTable(int mode) {
 }  // namespace
 
 int CParvistoPDoc::UploadMotherTongue(const std::vector<std::string>& recIds, int scope) {
+  m_bMotherTongueAccepted = 0;
   try {
     std::string sql;
     std::vector<OdbcParam> params;
@@ -61,13 +62,15 @@ int CParvistoPDoc::UploadMotherTongue(const std::vector<std::string>& recIds, in
     const std::string body =
         "xmlMsg=" + CleanString(xml, 1) + "&SchoolID=" + CleanString(SchoolIdValue(*this), 1);
     const std::string reply = PostXMLData(GetServerURL(37), body, "POST", 0);
+    m_bMotherTongueAccepted = 0;
     if (!reply.empty()) {
       int code = 0;
       std::string codeText;
       // Only a code of 0 says the service took the languages; a reply without one did not.
-      if (ReadReplyCode(reply, &code, &codeText) && code == 0)
+      if (ReadReplyCode(reply, &code, &codeText) && code == 0) {
+        m_bMotherTongueAccepted = 1;
         WriteLog("upload mother tongue ok ");
-      else
+      } else
         WriteLog("upload mother tongue error for retcode: " + codeText);
     }
     return 0;

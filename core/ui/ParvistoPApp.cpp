@@ -6,7 +6,6 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 
-#include "calllist/ui/CallListDialogs.h"
 #include "core/MainFrameModel.h"
 #include "cmis/ui/RelationsDlg.h"
 #include "controls/ui/AutoRichEditCtrl.h"
@@ -14,6 +13,7 @@
 #include "core/ui/MainFrame.h"
 #include "platform/ProfileStore.h"
 #include "platform/Prompter.h"
+#include "pupildialogs/ui/PupilDialogWindows.h"
 #include "core/ui/MessageBox.h"
 #include "core/ui/StartupDialogs.h"
 #include "reports/ui/ReportDialogsUi.h"
@@ -122,7 +122,7 @@ bool CParvistoPApp::OnInit() {
   m_pDoc->SetWaitWindow(&m_waitWindow);
   m_prompter.RegisterDialog("CMessageBox", &CMessageBox::RunFromFields);
   RegisterStartupDialogs(m_prompter, *m_pDoc);
-  RegisterCallListDialogs(m_prompter);
+  RegisterPupilDialogs(m_prompter, *m_pDoc);
   printing::RegisterPrintDialog(m_prompter);
   RegisterRichEditDialogs(m_prompter);
   RegisterCMISDialogs(m_prompter, *m_pDoc);

@@ -18,6 +18,7 @@
 
 #include "testing/servicesim/FormBody.h"
 #include "testing/servicesim/MethodTable.h"
+#include "testing/servicesim/ReplyWriter.h"
 #include "testing/servicesim/RequiredKeys.h"
 
 namespace pv::sim {
@@ -175,7 +176,7 @@ void ServiceSimulator::Route(httplib::Server& server) {
   server.Get(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) {
     if (ApplyFileFailure(req, res)) return;
     if (ApplyFailure(req, res, {})) return;
-    if (!ServeRecording(req, res)) ServeFile(req, res);
+    if (!ServeRecording(req, res) && !ServePlayerPage(req, res)) ServeFile(req, res);
     Record(req, {}, res.status);
   });
 }
@@ -350,6 +351,16 @@ bool ServiceSimulator::ServeRecording(const httplib::Request& req, httplib::Resp
   return true;
 }
 
+bool ServiceSimulator::ServePlayerPage(const httplib::Request& req, httplib::Response& res) {
+  if (req.path != "/parse_wav/index.cfm") return false;
+  const std::string file = req.get_param_value("wav_file");
+  res.status = 200;
+  res.set_content("<html><body><audio controls autoplay src=\"" + ReplyWriter::Escape(file) +
+                      "\"></audio></body></html>",
+                  "text/html");
+  return true;
+}
+
 void ServiceSimulator::ServeFile(const httplib::Request& req, httplib::Response& res) {
   namespace fs = std::filesystem;
   std::string rel = req.path;
@@ -513,6 +524,13 @@ void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& r
     ok();
   } else if (command == "absent") {
     state_.AddAbsent(form.Get("RecID"), form.Get("last_absent"), form.Get("date_expected"));
+    ok();
+  } else if (command == "block") {
+    if (form.Get("StudentID").empty()) return fail("StudentID missing");
+    state_.AddBlock(form.Get("SchoolID"), form.Get("StudentID"));
+    ok();
+  } else if (command == "trace") {
+    state_.AddTrace(form.Pairs());
     ok();
   } else if (command == "language") {
     state_.AddLanguage(form.Pairs());

@@ -91,6 +91,8 @@ class ServiceSimulator {
   // A recording set by control, served by GET at its path before the root folder.
   bool ServeRecording(const httplib::Request& req, httplib::Response& res);
   void ServeFile(const httplib::Request& req, httplib::Response& res);
+  // The web host's voice-message player page, /parse_wav/index.cfm?wav_file=<path>.
+  bool ServePlayerPage(const httplib::Request& req, httplib::Response& res);
   std::string RequestsListing() const;
 
   Options options_;

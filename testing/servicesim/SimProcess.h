@@ -106,6 +106,12 @@ class SimProcess {
   bool AddAbsent(const std::string& recId, const std::string& lastAbsent,
                  const std::string& dateExpected);
   bool AddLanguage(const SimFields& fields) { return Control("language", fields); }
+  // A school's stored block of a pupil's second parent; a Trace record of a call
+  // ("call_ID" first, then the record's elements).
+  bool AddBlock(const std::string& school, const std::string& student) {
+    return Control("block", {{"SchoolID", school}, {"StudentID", student}});
+  }
+  bool AddTrace(const SimFields& fields) { return Control("trace", fields); }
   bool AddApplication(const SimFields& fields) { return Control("application", fields); }
   bool SetSchoolDetails(const SimFields& fields) { return Control("school", fields); }
   bool SetHttpLogin(const std::string& user, const std::string& password);

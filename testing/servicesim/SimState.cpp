@@ -98,6 +98,7 @@ void SimState::SetDefaults() {
                     {"countrycode", "44"},
                     {"stateid", "0"}};
   school_ = SchoolRequestState();
+  pupilDialogs_ = PupilDialogState();
   overrides_.clear();
 }
 
@@ -209,6 +210,8 @@ SimState::Reply SimState::HandleLocked(const std::string& method, const FormBody
   if (number < 0) return Reply{404, "Unknown web method"};
   Reply schoolReply;
   if (HandleSchoolRequest(number, form, school_, values_, &schoolReply.status, &schoolReply.body))
+    return schoolReply;
+  if (HandlePupilDialogRequest(number, form, pupilDialogs_, &schoolReply.status, &schoolReply.body))
     return schoolReply;
   ReplyWriter w;
   switch (number) {
@@ -460,6 +463,16 @@ bool SimState::LoadIni(const std::string& path) {
     }
   }
   return true;
+}
+
+void SimState::AddBlock(const std::string& school, const std::string& student) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pupilDialogs_.blocks[school].insert(student);
+}
+
+void SimState::AddTrace(const Fields& fields) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pv::sim::AddTrace(pupilDialogs_, fields);
 }
 
 }  // namespace pv::sim

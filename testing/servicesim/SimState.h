@@ -7,6 +7,7 @@
 
 #include "testing/servicesim/FormBody.h"
 #include "testing/servicesim/RowsetReader.h"
+#include "testing/servicesim/PupilDialogRequests.h"
 #include "testing/servicesim/SchoolRequests.h"
 
 namespace pv::sim {
@@ -43,6 +44,9 @@ class SimState {
   void AddAbsent(const std::string& recId, const std::string& lastAbsent,
                  const std::string& dateExpected);
   void AddLanguage(const Fields& fields);
+  // A block (SchoolID, StudentID) or a Trace record of a call (call_ID and its elements).
+  void AddBlock(const std::string& school, const std::string& student);
+  void AddTrace(const Fields& fields);
   void AddApplication(const Fields& fields);
   // Elements of the school's record (school_name, s_telephone, timezone, ...): a
   // name already there takes the new value, a new name is added at the end.
@@ -111,6 +115,7 @@ class SimState {
   std::vector<Fields> applications_;
   Fields schoolDetails_;
   SchoolRequestState school_;
+  PupilDialogState pupilDialogs_;
   std::map<std::string, Override> overrides_;
   unsigned hashCount_ = 0;
 };

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pupildialogs/BlockedParents.h"
+#include "pupildialogs/DialogQueries.h"
+#include "pupildialogs/SelectPupils.h"
+#include "tests/calllist_db/CallListFixture.h"
+
+namespace {
+
+using pupildialogs::CPupilPicker;
+using pupildialogs::PickerRow;
+
+// A small school: two years, four classes, two houses, one pupil on today's list, one
+// blocked, and an apostrophe in a surname and in a house.
+class PickerTest : public CallListFixture {
+ protected:
+  void SetUp() override {
+    CallListFixture::SetUp();
+    if (HasFatalFailure()) return;
+    Exec(
+        "INSERT INTO Temp2 (RecID, Surname, Forename, Yr_Reg, Yr, Reg, House, Language, "
+        "ParentRecID, ParentRecID2, HomeLanguage, Selected, Parent2Block) VALUES"
+        " ('R1', 'Adams', 'Amy', '7A', '7', '7A', 'Red', '1', 'P1', 'Q1', 'ENG', 0, 0),"
+        " ('R2', 'Baker', 'Ben', '7B', '7', '7B', 'Blue', '1', 'P2', 'Q2', '', 0, 0),"
+        " ('R3', 'O''Neill', 'Cara', '8A', '8', '8A', 'Red', '2', 'P3', '0', '', 0, 0),"
+        " ('R4', 'Oneida', 'Dan', '8B', '8', '8B', 'St John''s', '1', 'P4', '0', '', 0, 0),"
+        " ('R5', 'Evans', 'Eve', '7A', '7', '7A', 'Red', '1', 'P5', '0', '', 1, 0),"
+        " ('R6', 'Ford', 'Fay', '8A', '8', '8A', 'Blue', '1', 'P6', '0', '', 0, 1),"
+        " ('', 'Nobody', 'Nil', '7A', '7', '7A', 'Red', '1', '', '', '', 0, 0)");
+  }
+  void Filter(int id, const std::string& data, int wsid = 3) {
+    Exec("INSERT INTO Filter (ID, FilterData, WSID) VALUES (" + std::to_string(id) + ", " +
+         pupildialogs::SqlLiteral(data) + ", " + std::to_string(wsid) + ")");
+  }
+  static std::string Ids(const std::vector<PickerRow>& rows) {
+    std::string out;
+    for (const PickerRow& r : rows) out += (out.empty() ? "" : ",") + r[CPupilPicker::kColRecID];
+    return out;
+  }
+  static std::string Join(const std::vector<std::string>& values) {
+    std::string out;
+    for (const auto& v : values) out += (out.empty() ? "" : ",") + v;
+    return out;
+  }
+  // Runs a lookup: the value by its text for the group lists, the pattern for Individual.
+  void Lookup(CPupilPicker& picker, int group, const std::string& value) {
+    picker.OnSelChangeGroup(group);
+    if (group == pupildialogs::kGroupIndividual) {
+      picker.m_strSurname = value;
+      picker.OnShow();
+    } else if (group != pupildialogs::kGroupWholeSchool) {
+      picker.m_nValue = -1;
+      for (size_t i = 0; i < picker.m_Values.size(); ++i)
+        if (picker.m_Values[i] == value) picker.m_nValue = static_cast<int>(i);
+      ASSERT_GE(picker.m_nValue, 0) << value << " not among " << Join(picker.m_Values);
+      picker.OnShow();
+    }
+  }
+};
+
+TEST_F(PickerTest, LookupsListOnlyWhatTheWorkstationAndTheDialogAllow) {
+  // This workstation filters class 8B and house Blue; another workstation filters year 7.
+  Filter(0, "8B");
+  Filter(2, "Blue");
+  Filter(1, "7", 4);
+  struct Case {
+    int filtersetup;
+    bool firstParent;
+    int group;
+    const char* value;
+    const char* ids;
+  } cases[] = {
+      // Select Students never lists a pupil already on the list (R5) or without RecID.
+      {1, false, pupildialogs::kGroupWholeSchool, "", "R1,R3"},
+      {1, false, pupildialogs::kGroupYear, "7", "R1"},
+      {1, false, pupildialogs::kGroupYear, "8", "R3"},
+      {1, false, pupildialogs::kGroupClass, "7A", "R1"},
+      {1, false, pupildialogs::kGroupHouse, "Red", "R1,R3"},
+      {1, false, pupildialogs::kGroupIndividual, "O'N*", "R3"},
+      {1, false, pupildialogs::kGroupIndividual, "O*", "R3"},
+      {1, false, pupildialogs::kGroupIndividual, "ONE", ""},
+      // Combined style: the class key is Yr_Reg; house filters still apply.
+      {0, false, pupildialogs::kGroupClass, "7A", "R1"},
+      {0, false, pupildialogs::kGroupWholeSchool, "", "R1,R3"},
+      {0, false, pupildialogs::kGroupIndividual, "*", "R1,R3"},
+      // The first-parent dialog lists pupils on the list but never blocked ones (R6).
+      {1, true, pupildialogs::kGroupWholeSchool, "", "R1,R5,R3"},
+      {1, true, pupildialogs::kGroupYear, "8", "R3"},
+      {0, true, pupildialogs::kGroupIndividual, "*", "R1,R3,R5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.filtersetup) + (c.firstParent ? " first " : " select ") +
+                 std::to_string(c.group) + " " + c.value);
+    Doc().Filtersetup = c.filtersetup;
+    CSelectPupilsDlg select(Doc());
+    CSelectBlockedParentsDlg blocked(Doc());
+    CPupilPicker& picker = c.firstParent ? static_cast<CPupilPicker&>(blocked) : select;
+    picker.Start();
+    Lookup(picker, c.group, c.value);
+    EXPECT_EQ(c.ids, Ids(picker.m_Candidates));
+    EXPECT_EQ(static_cast<int>(picker.m_Candidates.size()), picker.m_nListed);
+  }
+}
+
+TEST_F(PickerTest, ValueListsLeaveFilteredValuesOutAndFallBackWhenAllAre) {
+  Filter(0, "7A");
+  Filter(2, "St John's");
+  CSelectPupilsDlg dlg(Doc());
+  dlg.OnInitDialog();
+  EXPECT_EQ("7,8", Join(dlg.m_Values));
+  EXPECT_EQ(0, dlg.m_nValue);
+  dlg.OnSelChangeGroup(pupildialogs::kGroupClass);
+  EXPECT_EQ("Select Class ID", dlg.m_strPrompt);
+  EXPECT_EQ("7B,8A,8B", Join(dlg.m_Values));
+  dlg.OnSelChangeGroup(pupildialogs::kGroupHouse);
+  EXPECT_EQ("Blue,Red", Join(dlg.m_Values));
+  // Every class filtered: the list offers all classes rather than none.
+  for (const char* reg : {"7B", "8A", "8B"}) Filter(0, reg);
+  dlg.OnSelChangeGroup(pupildialogs::kGroupClass);
+  EXPECT_EQ("7A,7B,8A,8B", Join(dlg.m_Values));
+  dlg.OnSelChangeGroup(pupildialogs::kGroupIndividual);
+  EXPECT_FALSE(dlg.m_bValuesShown);
+  EXPECT_TRUE(dlg.m_bSurnameShown);
+  EXPECT_EQ("Insert last name", dlg.m_strPrompt);
+}
+
+TEST_F(PickerTest, MovesKeepEveryColumnAndSetCountsAndButtons) {
+  CSelectPupilsDlg dlg(Doc());
+  dlg.OnInitDialog();
+  EXPECT_FALSE(dlg.m_Buttons.ok);
+  EXPECT_FALSE(dlg.m_Buttons.addAll);
+  Lookup(dlg, pupildialogs::kGroupWholeSchool, "");
+  ASSERT_EQ("R1,R2,R6,R3,R4", Ids(dlg.m_Candidates));
+  dlg.OnClickCandidates(2);
+  EXPECT_TRUE(dlg.m_Buttons.addSelected);
+  // A run of selected rows arrives in reverse order.
+  dlg.OnAddSelected({1, 0});
+  EXPECT_EQ("R2,R1", Ids(dlg.m_Chosen));
+  EXPECT_EQ("R6,R3,R4", Ids(dlg.m_Candidates));
+  EXPECT_EQ(2, dlg.m_nSelected);
+  EXPECT_EQ(5, dlg.m_nListed);
+  EXPECT_TRUE(dlg.m_Buttons.ok);
+  EXPECT_TRUE(dlg.m_Buttons.removeAll);
+  EXPECT_FALSE(dlg.m_Buttons.addSelected);
+  const std::vector<std::string> expected = {"Baker", "Ben", "7B", "R2", "P2", "Blue",
+                                             "1",     "7",   "7B", "",   "Q2"};
+  EXPECT_EQ(expected, dlg.m_Chosen[0].cells);
+  dlg.OnRemove({0});
+  dlg.OnAddSelected({3});
+  EXPECT_EQ(expected, dlg.m_Chosen.back().cells);
+  dlg.OnRemoveAll();
+  EXPECT_EQ(0, dlg.m_nSelected);
+  EXPECT_FALSE(dlg.m_Buttons.ok);
+  EXPECT_FALSE(dlg.m_Buttons.removeAll);
+  dlg.OnAddAll();
+  EXPECT_EQ(5, dlg.m_nSelected);
+  EXPECT_FALSE(dlg.m_Buttons.addAll);
+}
+
+TEST_F(PickerTest, OkHandsEveryChosenPupilToTheReaderOfTheMisKind) {
+  struct Case {
+    int kind;
+    int sims7;
+    const char* line;
+  } cases[] = {{0, 1, "GetParentDataAndSave not available"},
+               {0, 0, "GetParentContactDataSIMS not available"},
+               {3, 0, "AddStudentFromSEEMISParent not available"},
+               {6, 0, "AddStudentFromSEEMISContacts not available"},
+               {7, 0, "CScholarpack::AddStudentToCurrentDay not available"},
+               {9, 0, "CIntegrisDataShare::AddStudentToCurrentDay not available"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Doc().m_nMISKind = c.kind;
+    Doc().SIMSAttendance7 = c.sims7;
+    const size_t before = DayLog().size();
+    CSelectPupilsDlg dlg(Doc());
+    dlg.OnInitDialog();
+    dlg.OnSessionLatePM();
+    Lookup(dlg, pupildialogs::kGroupYear, "7");
+    dlg.OnAddAll();
+    EXPECT_EQ(IDOK, dlg.OnOK());
+    const std::string log = DayLog().substr(before);
+    size_t count = 0;
+    for (size_t at = log.find(c.line); at != std::string::npos; at = log.find(c.line, at + 1))
+      ++count;
+    EXPECT_EQ(2u, count) << log;
+  }
+  // Kind 10 has no reader: nothing is written and OK still closes.
+  Doc().m_nMISKind = 10;
+  CSelectPupilsDlg dlg(Doc());
+  dlg.OnInitDialog();
+  EXPECT_EQ(IDOK, dlg.OnOK());
+}
+
+TEST_F(PickerTest, CancelAsksOnlyWhenPupilsAreChosen) {
+  CSelectPupilsDlg dlg(Doc());
+  dlg.OnInitDialog();
+  EXPECT_EQ(IDCANCEL, dlg.OnCancel());
+  EXPECT_TRUE(Prompter().Calls().empty());
+  Lookup(dlg, pupildialogs::kGroupWholeSchool, "");
+  dlg.OnAddAll();
+  Prompter().Push(IDNO);
+  EXPECT_EQ(0, dlg.OnCancel());
+  EXPECT_EQ(5u, dlg.m_Chosen.size());
+  Prompter().Push(IDYES);
+  EXPECT_EQ(IDCANCEL, dlg.OnCancel());
+  ASSERT_EQ(2u, Prompter().Calls().size());
+  EXPECT_EQ("Are you sure you want to cancel - all selections will be lost!",
+            Prompter().Calls()[1].text);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+
+#include "pupildialogs/ui/PupilDialogWindows.h"
+#include "testing/servicesim/SimProcess.h"
+#include "tests/calllist_db/CallListFixture.h"
+#include "tests/controls/WxTestEnv.h"
+
+namespace {
+
+using pv::testing::SimProcess;
+
+// Every window of the pupil and call dialogs opened once, in a state that shows what it is
+// for, and kept as a picture beside the build.
+class DialogWindowsTest : public CallListFixture {
+ protected:
+  void SetUp() override {
+    CallListFixture::SetUp();
+    if (HasFatalFailure()) return;
+    SimProcess::ExportCaFile();
+    for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"}) unsetenv(v);
+    sim = std::make_unique<SimProcess>();
+    ASSERT_TRUE(sim->Start());
+    Doc().ProxyType = 0;
+    Doc().Timeout = 10;
+    Doc().BaseUrl = sim->HostPort();
+    Doc().m_strServiceHost = sim->HostPort();
+    Doc().m_strAudioHost = "127.0.0.1:1";
+    Doc().AddView(model.get());
+    Exec(
+        "INSERT INTO Temp2 (RecID, Surname, Forename, Yr_Reg, Yr, Reg, House, Language, Selected)"
+        " VALUES ('R1', 'Adams', 'Amy', '7A', '7', '7A', 'Red', '1', 0),"
+        " ('R2', 'Baker', 'Ben', '7B', '7', '7B', 'Blue', '1', 0),"
+        " ('R3', 'Cole', 'Cy', '8A', '8', '8A', 'Red', '1', 0)");
+    Exec(
+        "INSERT INTO CurrentDay (RecID, Forename, Surname, SchoolID, Session, Status, CallID, "
+        "DayPhone, Phone2, Block1, Phone1Desc, Phone2Desc, Response1, Response2, Yr, Reg) VALUES "
+        "('R1', 'Amy', 'Adams', 5, 'AM', 'Call queuing', 812, '07700900001', '07700900002', 1, "
+        "'Mum Home', 'Mum Mobile', '', '', '7', '7A')");
+    model->FillList("");
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(sim->AddTrace({{"call_ID", "812"},
+                                 {"TelephoneNo", "0770090000" + std::to_string(i + 1)},
+                                 {"TimeStart", "2024-03-04T09:1" + std::to_string(i) + ":00"},
+                                 {"Duration", "20"},
+                                 {"Description", "No answer"}}));
+  }
+  void TearDown() override {
+    Doc().DeleteInternetSession();
+    CallListFixture::TearDown();
+  }
+  wxWindow* Open(const std::string& name, std::map<std::string, std::string> fields = {}) {
+    wxWindow* window = CreatePupilDialogWindow(nullptr, Doc(), name, fields);
+    EXPECT_NE(nullptr, window) << name;
+    if (window) {
+      window->Show();
+      RunEventLoopFor(100);
+    }
+    return window;
+  }
+  void Click(wxWindow* window, int id, wxEventType type = wxEVT_BUTTON, int value = 0) {
+    wxWindow* control = window->FindWindow(id);
+    ASSERT_NE(nullptr, control) << id;
+    if (auto* list = dynamic_cast<wxListBox*>(control)) list->SetSelection(value);
+    wxCommandEvent event(type, id);
+    event.SetInt(value);
+    event.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(event);
+    RunEventLoopFor(50);
+  }
+  void Shoot(wxWindow* window, const std::string& name) {
+    RunEventLoopFor(150);
+    const char* dir = std::getenv("PV_BINARY_DIR");
+    const wxRect rect = window->GetScreenRect();
+    wxBitmap shot(rect.width, rect.height);
+    {
+      wxScreenDC screen;
+      wxMemoryDC memory(shot);
+      memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    const std::string file = std::string(dir ? dir : ".") + "/pupildialogs_" + name + ".png";
+    EXPECT_TRUE(shot.SaveFile(file, wxBITMAP_TYPE_PNG)) << file;
+    window->Destroy();
+    RunEventLoopFor(20);
+  }
+
+  std::unique_ptr<SimProcess> sim;
+};
+
+TEST_F(DialogWindowsTest, EachWindowOpensInATellingState) {
+  wxWindow* sheet = Open("CMyPropertySheet1", {{"Line", "0"}});
+  ASSERT_NE(nullptr, sheet);
+  // The blocked number is drawn grey; a queuing call may be stopped, not sent again.
+  EXPECT_EQ(wxColour(200, 200, 200), sheet->FindWindow(1026)->GetForegroundColour());
+  EXPECT_TRUE(sheet->FindWindow(1152)->IsEnabled());
+  EXPECT_FALSE(sheet->FindWindow(1153)->IsEnabled());
+  EXPECT_FALSE(sheet->FindWindow(1055)->IsEnabled());
+  Shoot(sheet, "contact_details");
+
+  wxWindow* select = Open("CSelectPupilsDlg");
+  ASSERT_NE(nullptr, select);
+  Click(select, 1199, wxEVT_LISTBOX, 4);
+  Click(select, 1195);
+  EXPECT_EQ(3, static_cast<wxListCtrl*>(select->FindWindow(1209))->GetItemCount());
+  EXPECT_TRUE(select->FindWindow(wxID_OK)->IsEnabled());
+  Shoot(select, "select_students");
+
+  wxWindow* blocked = Open("CSelectBlockedParentsDlg");
+  ASSERT_NE(nullptr, blocked);
+  Click(blocked, 1199, wxEVT_LISTBOX, 4);
+  Click(blocked, 1195);
+  Shoot(blocked, "first_parent");
+
+  Doc().m_Languages[0] = {1, "English", 0, "en"};
+  Doc().m_Languages[1] = {2, "Polish", 0, "pl"};
+  Doc().m_nLanguageCount = 2;
+  wxWindow* languages = Open("CManageLanguagesDlg");
+  ASSERT_NE(nullptr, languages);
+  Click(languages, 1199, wxEVT_LISTBOX, 4);
+  Shoot(languages, "language_scripts");
+
+  wxWindow* attempts = Open("CContactAttemptsDlg", {{"RecID", "R1"}, {"CallID", "812"}});
+  ASSERT_NE(nullptr, attempts);
+  EXPECT_EQ(3, static_cast<wxListCtrl*>(attempts->FindWindow(1418))->GetItemCount());
+  Shoot(attempts, "contact_attempts");
+
+  Exec("INSERT INTO Filter (ID, FilterData, WSID) VALUES (1, '8', 3)");
+  wxWindow* filters = Open("CFilterClassIDPage");
+  ASSERT_NE(nullptr, filters);
+  EXPECT_EQ(1, static_cast<wxListCtrl*>(filters->FindWindow(1006))->GetItemCount());
+  Shoot(filters, "filters");
+
+  Doc().LESSON = 1;
+  wxWindow* session = Open("CSelectSession");
+  ASSERT_NE(nullptr, session);
+  Shoot(session, "select_session");
+
+  for (const char* name : {"contact_details", "select_students", "first_parent", "language_scripts",
+                           "contact_attempts", "filters", "select_session"}) {
+    const char* dir = std::getenv("PV_BINARY_DIR");
+    EXPECT_TRUE(
+        std::filesystem::exists(std::string(dir ? dir : ".") + "/pupildialogs_" + name + ".png"))
+        << name;
+  }
+}
+
+}  // namespace
