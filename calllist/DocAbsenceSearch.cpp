@@ -46,7 +46,7 @@ int CParvistoPDoc::AddStudent(const std::string& recId, const std::string& sessi
     for (int i = 0; i < 11; ++i) v[i] = query.GetText(static_cast<size_t>(i));
   query.Close();
   const std::string &forename = v[0], &surname = v[1], &yrReg = v[2], &parentRecId = v[4],
-                    &house = v[5], &language = v[6], &yr = v[7], &reg = v[8], &parentRecId2 = v[10];
+                    &house = v[5], &language = v[6], &yr = v[7], &reg = v[8];
   if (surname.size() < 2 || forename.size() < 2) {
     WriteLog("NOT Adding student: '" + recId + "' " + session + "' '" + mark + "' '" + parentRecId +
              "' '" + house + "' '" + yr + "' '" + reg);
