@@ -55,6 +55,12 @@ int CParvistoPDoc::AddStudent(const std::string& recId, const std::string& sessi
   if (m_nMISKind == 1) {
     GetParentContactDataCMIS(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
                              0, house, language);
+  } else if (m_nMISKind == 0 && SIMSAttendance7 == 0) {
+    GetParentContactDataSIMS(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
+                             0, house, language);
+  } else if (m_nMISKind >= 2 && m_nMISKind <= 4) {
+    AddStudentFromSEEMISParent(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
+                               0, house, language);
   } else if (mis::WriteHelperContactRow(*this, recId, surname, forename, yrReg, yr, reg, session,
                                         mark, parentRecId, v[10], 0, house, language)) {
   } else if (const char* missing = calllist::MissingContactReader(*this)) {

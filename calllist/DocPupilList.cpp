@@ -14,6 +14,21 @@ int CParvistoPDoc::GetStudentData() {
   if (InterfaceType == 2) return GetTempStudentDataCMIS();
   if (InterfaceType == 8) return mis::LoadSEEMISPupils(this);
   if (InterfaceType == 11) return mis::LoadWSPupils(this);
+  if (InterfaceType == 1 && SIMSAttendance7 != 0) {
+    const int count = GetMISStudentCount();
+    UpdateWait("Getting Student Data", true, false, "");
+    GetTempStudentDataSIMS7(count);
+    return 1;
+  }
+  if (InterfaceType == 1) {
+    AddTempData();
+    return 1;
+  }
+  if (InterfaceType == 12) {
+    GetTempStudentDataG2(0);
+    GetParentContactDataG2All();
+    return 1;
+  }
   if (mis::ReadHelperPupils(*this)) return 1;
   if (const char* missing = calllist::MissingPupilReader(*this)) {
     // Read as loaded, so that the day still starts.

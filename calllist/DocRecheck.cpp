@@ -5,6 +5,8 @@
 #include "calllist/MissingReaders.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperDispatch.h"
+#include "mis/SIMS.h"
+#include "platform/AppPaths.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
@@ -51,7 +53,8 @@ void CParvistoPDoc::OnRecheckParentContacts() {
   ShowWait("Re-checking parent contacts", false, false);
   if (InterfaceType == 1 && SIMSAttendance7 == 0 && m_nSIMSLoginHandle == 0) {
     WriteLog("Sig = 0 SIMS SQL login");
-    WriteLog("CSIMS::Login not available");
+    m_nSIMSLoginHandle =
+        GetSIMS().Login(SIMSQLLogin, SIMSQLPassword, pv::GetLocalComputerNameText());
   }
   WriteLog("Rechecking parent contacts: SIMSConn Sig: " + std::to_string(m_nSIMSLoginHandle));
   if (InterfaceType == 6) {
@@ -85,14 +88,18 @@ void CParvistoPDoc::OnRecheckParentContacts() {
   }
   const char* missing = calllist::MissingContactReader(*this);
   const bool helperKind = mis::IsHelperKind(m_nMISKind);
-  if ((missing != nullptr || helperKind) && m_nMISKind != 0 && m_nMISKind != 3 && m_nMISKind != 4) {
+  if (m_nMISKind == 2 || helperKind) {
     // The staging data of these kinds are read again before the rows.
-    if (DeleteSEEMISParent() != 0 && m_nMISKind == 2) {
-      WriteLog("Error Truncating SEEMIS Parent table - recheck parent data failed");
-      MessageBox(
-          "An error has occured whilst rechecking parent data\nPlease try again, otherwise "
-          "'Force a new day' instead\n\n>Settings>Default Settings>Force New Day",
-          "Parvisto", MB_OK);
+    if (DeleteSEEMISParent() != 0) {
+      if (m_nMISKind == 2) {
+        WriteLog("Error Truncating SEEMIS Parent table - recheck parent data failed");
+        MessageBox(
+            "An error has occured whilst rechecking parent data\nPlease try again, otherwise "
+            "'Force a new day' instead\n\n>Settings>Default Settings>Force New Day",
+            "Parvisto", MB_OK);
+      }
+    } else if (m_nMISKind == 2) {
+      GetParentContactDataG2All();
     }
     if (helperKind) mis::RereadHelperContacts(*this);
   }
@@ -100,12 +107,18 @@ void CParvistoPDoc::OnRecheckParentContacts() {
     std::unique_ptr<OdbcTransaction> transaction;
     if (session != nullptr) transaction = std::make_unique<OdbcTransaction>(*session);
     for (const Row& r : rows) {
-      if (m_nMISKind == 1)
+      if (m_nMISKind == 1) {
         GetParentContactDataCMIS(r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], "", r.v[7],
                                  1, r.v[8], r.v[9]);
-      else if (helperKind)
+      } else if (m_nMISKind == 0 && SIMSAttendance7 == 0) {
+        GetParentContactDataSIMS(r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], "", r.v[7],
+                                 1, r.v[8], "");
+      } else if (m_nMISKind >= 2 && m_nMISKind <= 4) {
+        AddStudentFromSEEMISParent(r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], "",
+                                   r.v[7], 1, r.v[8], "");
+      } else if (helperKind) {
         WriteRecheckRow(*this, r.v);
-      else if (missing != nullptr)
+      } else if (missing != nullptr)
         WriteLog(std::string(missing) + " not available");
     }
     if (transaction) transaction->Commit();
@@ -126,12 +139,14 @@ void CParvistoPDoc::RereadPupilContacts(const std::string& recId, const std::str
   if (InterfaceType == 2) {
     GetParentContactDataCMIS(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
                              1, house, language);
+  } else if (InterfaceType == 1 && SIMSAttendance7 == 0) {
+    GetParentContactDataSIMS(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
+                             1, house, language);
   } else if (InterfaceType == 1) {
-    WriteLog(
-        std::string(SIMSAttendance7 != 0 ? "GetParentDataAndSave" : "GetParentContactDataSIMS") +
-        " not available");
+    WriteLog("GetParentDataAndSave not available");
   } else if (InterfaceType == 8 || InterfaceType == 11 || InterfaceType == 12) {
-    WriteLog("AddStudentFromSEEMISParent not available");
+    AddStudentFromSEEMISParent(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
+                               1, house, language);
   }
   ValidateData();
   RefreshViews();

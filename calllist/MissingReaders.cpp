@@ -7,10 +7,7 @@ namespace calllist {
 // The contact reader of an MIS kind that has none built yet: its name for the log.
 const char* MissingContactReader(const CParvistoPDoc& doc) {
   switch (doc.m_nMISKind) {
-    case 0: return doc.SIMSAttendance7 != 0 ? "GetParentDataAndSave" : "GetParentContactDataSIMS";
-    case 2:
-    case 3:
-    case 4: return "AddStudentFromSEEMISParent";
+    case 0: return doc.SIMSAttendance7 != 0 ? "GetParentDataAndSave" : nullptr;
     default: return nullptr;
   }
 }
@@ -27,8 +24,6 @@ const char* MissingAbsenceReader(const CParvistoPDoc& doc) {
 // The pupil reader of an interface type that has none built yet, for the log.
 const char* MissingPupilReader(const CParvistoPDoc& doc) {
   switch (doc.InterfaceType) {
-    case 1: return doc.SIMSAttendance7 != 0 ? "GetTempStudentDataSIMS7" : "AddTempData";
-    case 12: return "GetTempStudentDataG2";
     default: return nullptr;
   }
 }

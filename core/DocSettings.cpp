@@ -7,6 +7,7 @@
 #include "core/PasswordScramble.h"
 #include "core/SettingsKeys.h"
 #include "core/SettingsPaths.h"
+#include "mis/MisComponents.h"
 #include "platform/IniFile.h"
 #include "platform/PathMap.h"
 #include "platform/Prompter.h"
@@ -124,6 +125,7 @@ void CParvistoPDoc::ReadLocalSettings() {
   ReadTableKeys(*this, LocalSettingKeys(), file);
   m_strSchID = FormatInt(SchID);
   m_strWSID = FormatInt(WSID);
+  pv::SetMisFixture(MISFixture);
 
   AM = ReadINIInt("AM", 1, file);
   PM = ReadINIInt("PM", 1, file);

@@ -150,6 +150,8 @@ struct CDocSettings {
   int ShowSMSDlg = 0;
   std::string DSNNAME;
   int CallProgressoApp = 1;
+  // The fixture school that the MIS components' stand-ins serve on this platform.
+  std::string MISFixture;
   int C[19] = {0, 100, 100, 50, 50, 80, 50, 80, 0, 120, 100, 0, 160, 100, 0, 160, 50, 50, 50};
   std::string STARpath;
   std::string ATTENDpath;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class IMachineFacts;
 }  // namespace pv
 class CDayLog;
 class CPlainFile;
+class CSIMS;
 
 // One line of the call list as the commands read it: the cells by column index and the
 // local identifier (DOSRecID) of the CurrentDay row it shows, 0 for a line of another table.
@@ -523,7 +525,33 @@ class CParvistoPDoc : public CDocSettings {
   void CloseNoParentsFile();
   // Binds the start-up and first-run hooks of the MIS import to the document.
   void ConnectMisImportServices();
-  // Helper-program MIS kinds (mis/DocHelperReaders.cpp, misimport/DocProgressoContacts.cpp).
+  // The longest a helper program may run before it is stopped.
+  int m_nHelperWaitMs = 10 * 60 * 1000;
+  int GetMISStudentCount();
+  int GetRelationshipCodesSIMS7();
+  void SetupLanguageData();
+  // Pupils and contacts of SIMS, SIMS 7, Integris G2 and Progresso (misimport/).
+  int AddTempData();
+  void GetParentContactDataSIMS(const std::string& recId, const std::string& surname,
+                                const std::string& forename, const std::string& yrReg,
+                                const std::string& yr, const std::string& reg,
+                                const std::string& session, const std::string& marks,
+                                const std::string& parRecId, int existingRow,
+                                const std::string& house, const std::string& language);
+  void ReadSIMSSQLPhoneNumbers(const std::optional<std::string>& reply);
+  std::string BstrToString(const std::optional<std::string>& value) const {
+    return value ? *value : std::string();
+  }
+  int GetTempStudentDataSIMS7(int pupilCount);
+  std::string GetStudentHomeLanguageSIMS7(const std::string& personId);
+  int GetTempStudentDataG2(int unused);
+  long GetParentContactDataG2All();
+  void AddStudentFromSEEMISParent(const std::string& recId, const std::string& surname,
+                                  const std::string& forename, const std::string& yrReg,
+                                  const std::string& yr, const std::string& reg,
+                                  const std::string& session, const std::string& mark,
+                                  const std::string& parentRecId, int update,
+                                  const std::string& house, const std::string& language);
   void AddStudentFromSEEMISContacts(const std::string& recId, const std::string& surname,
                                     const std::string& forename, const std::string& yrReg,
                                     const std::string& yr, const std::string& reg,
@@ -531,12 +559,17 @@ class CParvistoPDoc : public CDocSettings {
                                     const std::string& parentRecId, const std::string& parentRecId2,
                                     int update, const std::string& house,
                                     const std::string& language);
+  int RunProgressoReader(const std::string& arguments);
   int GetParentContactDataProgresso();
-  // The longest a helper program may run before it is stopped.
-  int m_nHelperWaitMs = 10 * 60 * 1000;
-  int GetMISStudentCount();
-  int GetRelationshipCodesSIMS7();
-  void SetupLanguageData();
+  void ClearPupilLinks();
+  void ParsePupilLinks(const std::string& text);
+  void FindSEEMISParentContact(const std::string& contactId, int linkIndex);
+  void AddSEEMISParentContact(int linkIndex);
+  void UpdateCurrentDayMarks(const std::string& recId, const std::string& mark,
+                             const std::string& session);
+  std::string LogLessonMappingChange(const std::string& lesson);
+  // The longest time the Progresso helper may run before it is stopped.
+  int m_nProgressoWaitMs = 5 * 60 * 1000;
   void OnSetAllStudentsAvailable();
 
   // ---- Pupil and call dialogs (pupildialogs/) ----
@@ -739,6 +772,14 @@ class CParvistoPDoc : public CDocSettings {
   // MIS
   long m_nSIMSLoginHandle = 0;
   int m_nSIMSState[2] = {0, 0};
+  // The SIMS reconnection counter shared by the SIMS .net operations.
+  int m_nSIMSReconnect = 0;
+  // The document's own SIMS reader (mis/DocSIMSReader.cpp), made on first use.
+  CSIMS& GetSIMS();
+  struct SIMSDeleter {
+    void operator()(CSIMS* sims) const;
+  };
+  std::unique_ptr<CSIMS, SIMSDeleter> m_pSIMS;
   std::string m_strCMISAMStart, m_strCMISAMEnd, m_strCMISPMStart, m_strCMISPMEnd;
   // The roll-call codes of the CMIS morning and afternoon registers, upper case.
   std::string m_strCMISAMRollCall, m_strCMISPMRollCall;

@@ -119,15 +119,3 @@ void ConnectHelperReaders(CParvistoPDoc& doc) {
 }
 
 }  // namespace mis
-
-void CParvistoPDoc::AddStudentFromSEEMISContacts(
-    const std::string& recId, const std::string& surname, const std::string& forename,
-    const std::string& yrReg, const std::string& yr, const std::string& reg,
-    const std::string& session, const std::string& mark, const std::string& parentRecId,
-    const std::string& parentRecId2, int update, const std::string& house,
-    const std::string& language) {
-  mis::WriteContactPair(this,
-                        {recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
-                         parentRecId2, update, house, language},
-                        mis::PairRule::kRelationship);
-}

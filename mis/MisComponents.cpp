@@ -32,6 +32,9 @@ class CG2LinkStandIn : public IG2Link {
 };
 
 IMisComponents* g_components = nullptr;
+pv::MisComponentsFactory g_factory = nullptr;
+std::string g_fixturePath;
+std::unique_ptr<IMisComponents> g_fixtureComponents;
 
 }  // namespace
 
@@ -49,9 +52,23 @@ namespace pv {
 
 IMisComponents& MisComponents() {
   static CMisComponentsStandIn standIn;
-  return g_components ? *g_components : standIn;
+  if (g_components) return *g_components;
+  if (!g_fixtureComponents && g_factory && !g_fixturePath.empty())
+    g_fixtureComponents = g_factory(g_fixturePath);
+  return g_fixtureComponents ? *g_fixtureComponents : standIn;
 }
 
 void SetMisComponents(IMisComponents* components) { g_components = components; }
+
+void SetMisComponentsFactory(MisComponentsFactory factory) {
+  g_factory = factory;
+  g_fixtureComponents.reset();
+}
+
+void SetMisFixture(const std::string& fixturePath) {
+  if (fixturePath == g_fixturePath) return;
+  g_fixturePath = fixturePath;
+  g_fixtureComponents.reset();
+}
 
 }  // namespace pv

@@ -53,6 +53,9 @@ void CParvistoPDoc::ConnectMisImportServices() {
     CExportDlg dlg;
     return dlg.GetWSRelationCodes(this);
   };
+  d.GetMISStudentCount = [this] { return GetMISStudentCount(); };
+  d.GetRelationshipCodesSIMS7 = [this] { return GetRelationshipCodesSIMS7(); };
+  d.SetupLanguageData = [this] { SetupLanguageData(); };
   // The stored relationship codes: CMIS's and the SIMS 7 bridge's share the table.
   d.ReadRelationCodes = [this] {
     CCMIS cmis;

@@ -1,0 +1,240 @@
+// SIMS 7 pupils into Temp2 from the bridge's pupil document, a pupil's home language, and
+// the relationship codes of the bridge.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "core/ParvistoPDoc.h"
+#include "mis/SIMS.h"
+#include "misimport/LanguageNumber.h"
+#include "platform/Clock.h"
+#include "platform/OdbcSession.h"
+#include "platform/OdbcTransaction.h"
+#include "platform/PathMap.h"
+#include "platform/Prompter.h"
+#include "platform/XmlDocument.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// A leaving date "yyyy-mm-ddT..." whose day has begun: the pupil has left.
+bool HasLeft(const std::string& leaving, std::time_t now) {
+  const size_t t = leaving.find('T');
+  if (t == std::string::npos) return false;
+  int y = 0, m = 0, d = 0;
+  char extra = 0;
+  if (std::sscanf(leaving.substr(0, t).c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &extra) != 3 ||
+      m < 1 || m > 12 || d < 1 || d > 31)
+    return false;
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = m - 1;
+  tm.tm_mday = d;
+  tm.tm_isdst = -1;
+  const std::time_t midnight = std::mktime(&tm);
+  return midnight != static_cast<std::time_t>(-1) && midnight < now;
+}
+
+// The copy of the pupil document, kept beside the day logs and readable by this user only.
+void SaveStudentsCopy(CParvistoPDoc& doc, const std::string& text) {
+  const std::string folder =
+      pv::MapPath(doc.LogFilePath.empty() ? std::string("C:\\Parvisto\\Logs\\") : doc.LogFilePath);
+  const std::filesystem::path path = std::filesystem::path(folder) / "students.xml";
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+      std::filesystem::perm_options::replace, ec);
+  out << text;
+  if (!out) throw std::runtime_error("students.xml could not be saved in " + folder);
+}
+
+}  // namespace
+
+int CParvistoPDoc::GetTempStudentDataSIMS7(int pupilCount) {
+  SetWaitRange(pupilCount, 0);
+  CSIMS sims(&Prompter());
+  std::string text = sims.GetStudentsXml7();
+  if (sims.LastFailure())
+    WriteLog("COM error in GetTempStudentDataSIMS7: " + sims.LastFailure().message + " " +
+             sims.LastFailure().description);
+  if (text.compare(0, 25, "General exception occured") == 0 &&
+      sims.LoginToSIMS7(SIMSQLLogin, SIMSQLPassword).compare(0, 1, "0") == 0)
+    text = sims.GetStudentsXml7();
+
+  int count = 0;
+  OdbcSession* session = GetLocalSession();
+  std::unique_ptr<OdbcTransaction> transaction;
+  if (session != nullptr) transaction = std::make_unique<OdbcTransaction>(*session, true);
+  try {
+    CXmlDocument document = CreateXMLDocument();
+    if (!document.LoadXML(text))
+      WriteLog("The SIMS pupil document could not be read: " + text.substr(0, 200));
+    SaveStudentsCopy(*this, text);
+    const std::vector<CXmlNode> students = document.GetElementsByTagName("Student");
+    WriteLog("Total Students found in GetTempStudentDataSIMS7: " + std::to_string(students.size()));
+    const std::time_t now = pv::GetClock().Now();
+    for (size_t i = 0; i < students.size(); ++i) {
+      std::string personId, forename, surname, yearGroup, reg, house, rollMode, leaving;
+      for (const CXmlNode& child : students[i].Children()) {
+        if (!child.IsElement()) continue;
+        const std::string name = child.Name();
+        const std::string value = child.Text();
+        if (name == "PersonID")
+          personId = CleanString(value, 0);
+        else if (name == "Forename")
+          forename = CleanString(value, 0);
+        else if (name == "Surname")
+          surname = CleanString(value, 0);
+        else if (name == "YearGroup")
+          yearGroup = CleanString(value, 0);
+        else if (name == "RegGroup")
+          reg = CleanString(value, 0);
+        else if (name == "House")
+          house = CleanString(value, 0);
+        else if (name == "RollMode")
+          rollMode = CleanString(value, 0);
+        else if (name == "DateOfLeaving")
+          leaving = value;
+      }
+      rollMode = Lower(rollMode);
+      const std::string tail =
+          forename + " " + surname + " RollMode: " + rollMode + " DOL: " + leaving;
+      int selected = 0;
+      if (rollMode.compare(0, 6, "single") == 0 || rollMode.compare(0, 4, "main") == 0 ||
+          rollMode.compare(0, 4, "subs") == 0) {
+        selected = 0;
+      } else {
+        selected = 1;
+        WriteLog("Rollmode invalid for: " + tail);
+      }
+      if (!leaving.empty()) {
+        if (HasLeft(leaving, now)) {
+          selected = 1;
+          WriteLog("Student has left: " + tail);
+        } else {
+          WriteLog("Student hasnt left yet: " + tail);
+        }
+      }
+      std::string yr = Lower(yearGroup);
+      if (yr.compare(0, 5, "year ") == 0) yr.erase(0, 5);
+      yr.erase(0, yr.find_first_not_of(' ') == std::string::npos ? yr.size()
+                                                                 : yr.find_first_not_of(' '));
+      const std::string yrReg = AddYr == 1 ? reg : yr + reg;
+      ++count;
+      SetWaitPos(count);
+      std::string homeLanguage, position;
+      int languageNumber = 0;
+      if (Language != 0) {
+        homeLanguage = CleanString(GetStudentHomeLanguageSIMS7(personId), 0);
+        if (!homeLanguage.empty()) {
+          position = std::to_string(i);
+          languageNumber = misimport::LanguageNumberFor(*this, homeLanguage);
+        }
+      }
+      const std::string statement =
+          "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],[House],[Language],"
+          "[HomeLanguage],[Selected]) VALUES('" +
+          forename + "','" + personId + "','" + surname + "','" + yrReg + "','" + yr + "','" + reg +
+          "','" + house + "'," + std::to_string(languageNumber) + ",'" + homeLanguage + "'," +
+          std::to_string(selected) + ")";
+      if (surname.empty()) {
+        WriteLog(position + " " + statement);
+        continue;
+      }
+      WriteLog(position + " " + forename + " " + personId + " " + surname + " yr_reg=" + yrReg +
+               " yr=" + yr + " reg=" + reg + " house=" + house + " roll=" + rollMode +
+               " hlang=" + homeLanguage + " language=" + std::to_string(languageNumber) +
+               " selected=" + std::to_string(selected) + " DOL=" + leaving);
+      SetWaitPos(static_cast<int>(i));
+      CCurrentDayTable& table = GetCurrentDayTable();
+      // Yes/no columns hold -1 for true, as the other writers of the pupil list store it.
+      table.m_hr =
+          session != nullptr
+              ? session->ExecuteSQL(
+                    "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],"
+                    "[House],[Language],[HomeLanguage],[Selected]) VALUES "
+                    "(?,?,?,?,?,?,?,?,?,?)",
+                    {OdbcParam::Text(forename), OdbcParam::Text(personId), OdbcParam::Text(surname),
+                     OdbcParam::Text(yrReg), OdbcParam::Text(yr), OdbcParam::Text(reg),
+                     OdbcParam::Text(house), OdbcParam::Text(std::to_string(languageNumber)),
+                     OdbcParam::Text(homeLanguage), OdbcParam::Int(selected ? -1 : 0)})
+              : E_FAIL;
+      if (FAILED(table.m_hr)) WriteLog(position + " " + statement);
+    }
+  } catch (const std::exception& e) {
+    WriteLog("Unspecified error in GetTempStudentDataSIMS7");
+    WriteLog(e.what());
+  }
+  if (transaction) transaction->Commit();
+  return count;
+}
+
+std::string CParvistoPDoc::GetStudentHomeLanguageSIMS7(const std::string& personId) {
+  char* end = nullptr;
+  const long id = std::strtol(personId.c_str(), &end, 10);
+  if (personId.empty() || *end != '\0') {
+    WriteLog("Home language not asked for: the pupil id '" + personId + "' is not a whole number");
+    return " - ";
+  }
+  std::optional<TextList> list = GetSIMS().GetStudentHomeLanguage7(id);
+  if (!list) {
+    if (GetSIMS().LastFailure())
+      WriteLog("COM error in GetStudentHomeLanguageSIMS7: " + GetSIMS().LastFailure().message +
+               " " + GetSIMS().LastFailure().description);
+    WriteLog("No data found on TP7_getStudentHomeLanguage");
+    return " - ";
+  }
+  list->resize(std::max<size_t>(list->size(), 3));
+  return BstrToString((*list)[2]) + " - " + BstrToString((*list)[1]);
+}
+
+int CParvistoPDoc::GetRelationshipCodesSIMS7() {
+  WriteLog("*** New Relation Codes ***");
+  std::optional<TextTable> table = GetSIMS().GetRelationshipCodes7();
+  int count = 0;
+  if (!table || table->empty()) {
+    if (GetSIMS().LastFailure()) {
+      const MisFailure& failure = GetSIMS().LastFailure();
+      WriteLog("COM error in GetRelationshipCodesSIMS7: " + failure.message + " " +
+               failure.description);
+      MessageBox("An error occured in GetRelationshipCodesSIMS7:\n\n" + failure.description,
+                 "Parvisto", MB_OK);
+    }
+    // Without codes in hand the school's stored choices stay.
+    WriteLog("No data found on GetRelationshipCodesSIMS7");
+    WriteLog("*** End of New Relation Codes ***");
+    return 0;
+  }
+  OdbcSession* session = GetLocalSession();
+  if (session == nullptr) return 0;
+  OdbcTransaction transaction(*session, true);
+  session->ExecuteSQL("DELETE * FROM [CMISRelations]");
+  for (TextList row : *table) {
+    row.resize(std::max<size_t>(row.size(), 3));
+    const std::string code = CleanString(row[0], 0);
+    const std::string description = CleanString(BstrToString(row[1]), 0);
+    const std::string id = CleanString(row[2], 0);
+    int selected = 0;
+    for (const char* listed : {"PAM", "PAF", "PAR", "FOS", "STP", "GRP", "CAR", "GRD"})
+      if (code == listed) selected = 1;
+    count += selected;
+    WriteLog("Code: " + code + " Desc: " + description + " ID: " + id +
+             " Selected: " + std::to_string(selected));
+    if (!code.empty())
+      session->ExecuteSQL(
+          "INSERT INTO [CMISRelations]([RelCode],[RelName],[Selected]) VALUES (?,?,?)",
+          {OdbcParam::Text(code), OdbcParam::Text(description), OdbcParam::Int(selected)});
+  }
+  transaction.Commit();
+  WriteLog("*** End of New Relation Codes ***");
+  return count;
+}

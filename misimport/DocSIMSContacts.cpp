@@ -1,0 +1,168 @@
+// The parent contacts of one pupil from the SIMS .net objects: up to three new log-ins
+// when SIMS does not answer, the priority or relationship rule that picks two contacts,
+// their numbers from SIMS's telephone reply, and the pupil's call-list row.
+#include <cstdlib>
+
+#include "core/ParvistoPDoc.h"
+#include "mis/SIMS.h"
+#include "misimport/ContactRowWriter.h"
+#include "platform/AppPaths.h"
+#include "platform/Prompter.h"
+#include "platform/XmlDocument.h"
+
+namespace {
+
+bool InRelationshipList(const std::string& code) {
+  for (const char* listed : {"PAR", "PAM", "PAF", "FOS", "STP", "GRD", "GRP", "CAR"})
+    if (code == listed) return true;
+  return false;
+}
+
+bool IsWholeNumber(const std::string& text) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+enum class Role { First, Second, Provisional };
+
+}  // namespace
+
+void CParvistoPDoc::ReadSIMSSQLPhoneNumbers(const std::optional<std::string>& reply) {
+  for (ThreeStringRecord& phone : m_SIMSPhones) phone = ThreeStringRecord();
+  CXmlDocument document = CreateXMLDocument();
+  if (!reply || !document.LoadXML(*reply)) return;
+  int n = 0;
+  for (const CXmlNode& telephone : document.GetElementsByTagName("Telephone")) {
+    if (n >= kSimsPhoneCapacity) {
+      // Only five numbers are kept for a person.
+      WriteLog("Telephone number skipped (more than five): " + telephone.ChildText("Location") +
+               " " + telephone.ChildText("Number"));
+      continue;
+    }
+    ThreeStringRecord& record = m_SIMSPhones[n++];
+    for (const CXmlNode& child : telephone.Children()) {
+      if (!child.IsElement()) continue;
+      const std::string name = child.Name();
+      if (name == "Number")
+        record.One = child.Text();
+      else if (name == "Location")
+        record.Two = child.Text();
+      else if (name == "Device")
+        record.Three = child.Text();
+    }
+    WriteLog(record.Two + " " + record.One);
+  }
+}
+
+void CParvistoPDoc::GetParentContactDataSIMS(const std::string& recId, const std::string& surname,
+                                             const std::string& forename, const std::string& yrReg,
+                                             const std::string& yr, const std::string& reg,
+                                             const std::string& session, const std::string& marks,
+                                             const std::string& parRecId, int existingRow,
+                                             const std::string& house,
+                                             const std::string& language) {
+  PupilContactRecord c;
+  int firstFlag = 0;
+  CSIMS& sims = GetSIMS();
+
+  auto take = [&](Role role) {
+    const std::string title = CleanString(sims.GetContactTitle(), 0);
+    const std::string first = CleanString(sims.GetContactForename(), 0);
+    const std::string last = CleanString(sims.GetContactSurname(), 0);
+    const std::string relation = CleanString(sims.GetContactRelationCode(), 0);
+    if (role == Role::Second) {
+      c.ContactTitle2 = title;
+      c.ContactFirstName2 = first;
+      c.ContactLastName2 = last;
+    } else {
+      c.ContactTitle = title;
+      c.ContactFirstName = first;
+      c.ContactLastName = last;
+    }
+    if (IgnoreEmail == 0) {
+      const std::string work = CleanString(sims.GetContactWorkEmail(), 0);
+      const std::string home = CleanString(sims.GetContactHomeEmail(), 0);
+      if (role == Role::First) {
+        if (!work.empty())
+          c.Email = work;
+        else if (!home.empty())
+          c.Email = home;
+      } else if (c.Email.empty()) {
+        c.Email = work.empty() ? home : work;
+      }
+    }
+    if (role == Role::First) {
+      c.Relationship1 = relation;
+      c.Relationship2.clear();
+    } else if (role == Role::Second) {
+      c.Relationship2 = relation;
+    } else {
+      c.Relationship1 = relation;
+    }
+    ReadSIMSSQLPhoneNumbers(
+        sims.GetTelephoneNumbers(sims.GetContactPersonID(), m_nSIMSLoginHandle));
+    for (const ThreeStringRecord& phone : m_SIMSPhones) {
+      if (phone.Three != "T" || phone.One.size() <= 3) continue;
+      const std::string number = CleanString(phone.One, 0);
+      if (phone.Two == "H" && IgnoreHomNos == 0) {
+        if (role == Role::First || c.DayPhone.empty()) c.DayPhone = number;
+      } else if (phone.Two == "W" && IgnoreDayNos == 0) {
+        (role == Role::Second ? c.Phone5 : c.Phone4) = number;
+      } else if (phone.Two == "M" && IgnoreMobNos == 0) {
+        (role == Role::Second ? c.Phone3 : c.Phone2) = number;
+      }
+    }
+  };
+
+  if (!IsWholeNumber(recId)) {
+    // SIMS would be asked for person 0, whose contacts are not this pupil's.
+    WriteLog("Contacts not read from SIMS: the pupil id '" + recId + "' is not a whole number");
+  } else if (sims.GetParentalContacts(std::atol(recId.c_str()), m_nSIMSLoginHandle) == 1) {
+    do {
+      const std::string priority = sims.GetContactPriority();
+      if (ParResp == 0) {
+        const std::string responsibility = sims.GetContactParentalResponsibility();
+        if (responsibility != "T") continue;
+        if (firstFlag == 0 && priority == "1") {
+          take(Role::First);
+          firstFlag = 1;
+        } else if (c.ContactLastName2.empty()) {
+          take(Role::Second);
+        } else if (firstFlag == 0 &&
+                   CleanString(sims.GetContactForename(), 0) != c.ContactFirstName2) {
+          take(Role::Provisional);
+        }
+      } else {
+        if (!InRelationshipList(sims.GetContactRelationCode())) continue;
+        if (priority == "1" && firstFlag == 0) {
+          take(Role::First);
+          firstFlag = 1;
+        } else if (std::strtol(priority.c_str(), nullptr, 10) <= 2 && c.ContactLastName2.empty()) {
+          take(Role::Second);
+        }
+      }
+    } while (sims.NextContactRow() == 0);
+  } else if (m_nSIMSReconnect < 3) {
+    ++m_nSIMSReconnect;
+    UpdateWait("Reattempting to connect to SIMS", true, false, "");
+    WriteLog("Re-connecting to SIMS for : " + std::to_string(m_nSIMSReconnect) + " times");
+    m_nSIMSLoginHandle = sims.Login(SIMSQLLogin, SIMSQLPassword, pv::GetLocalComputerNameText());
+    GetParentContactDataSIMS(recId, surname, forename, yrReg, yr, reg, session, marks, parRecId,
+                             existingRow, house, language);
+    return;
+  } else {
+    WriteLog("Aborted SIMS re-connection");
+    MessageBox(
+        "Parvisto has lost connection with SIMS, and attempts to reconnect have failed.\n\n"
+        "Please close down and restart the Parvisto Application,\nand select >Settings>Recheck "
+        "Parent Contacts\n\nSorry for the inconvenience caused. If this occurs regularly, please "
+        "report to Parvisto Support-Thank you.",
+        "Parvisto", MB_OK);
+  }
+  const long languageValue = Language == 0 ? 0 : misimport::StrictInteger(language);
+  misimport::WriteContactRow(
+      *this, {recId, surname, forename, yrReg, yr, reg, session, marks, parRecId, house, language},
+      c, languageValue, "", existingRow, false);
+}
