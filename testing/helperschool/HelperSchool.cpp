@@ -289,7 +289,7 @@ HelperSchool HelperSchool::Standard() {
   const char* names[][2] = {{"Jack", "Ward"}, {"Kate", "Ward"}, {"Liam", "Ross"},
                             {"Mia", "Ross"},  {"Ned", "Ford"},  {"Ola", "Ford"}};
   for (int i = 0; i < 6; ++i) {
-    char id[8];
+    char id[16];
     std::snprintf(id, sizeof id, "P%02d", 10 + i);
     pupil({id,
            names[i][0],
