@@ -3,6 +3,7 @@
 #include <map>
 
 #include "calllist/MissingReaders.h"
+#include "calllist/StudentContacts.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperDispatch.h"
 #include "platform/OdbcQuery.h"
@@ -52,20 +53,8 @@ int CParvistoPDoc::AddStudent(const std::string& recId, const std::string& sessi
              "' '" + house + "' '" + yr + "' '" + reg);
     return 0;
   }
-  if (m_nMISKind == 1) {
-    GetParentContactDataCMIS(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
-                             0, house, language);
-  } else if (m_nMISKind == 0 && SIMSAttendance7 == 0) {
-    GetParentContactDataSIMS(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
-                             0, house, language);
-  } else if (m_nMISKind >= 2 && m_nMISKind <= 4) {
-    AddStudentFromSEEMISParent(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
-                               0, house, language);
-  } else if (mis::WriteHelperContactRow(*this, recId, surname, forename, yrReg, yr, reg, session,
-                                        mark, parentRecId, v[10], 0, house, language)) {
-  } else if (const char* missing = calllist::MissingContactReader(*this)) {
-    WriteLog(std::string(missing) + " not available");
-  }
+  calllist::AddStudentContacts(*this, recId, surname, forename, yrReg, yr, reg, session, mark,
+                               parentRecId, v[10], house, language);
   WriteLog("Adding student: '" + surname + "' '" + forename + "' '" + yrReg + "' '" + session +
            "' '" + mark + "' '" + parentRecId + "' '" + house + "' '" + yr + "' '" + reg);
   return 1;
@@ -156,3 +145,29 @@ void CParvistoPDoc::OnSelectStudents() {
   if (IsWaitOpen()) CloseWait();
   RefreshViews();
 }
+
+namespace calllist {
+
+void AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std::string& surname,
+                        const std::string& forename, const std::string& yrReg,
+                        const std::string& yr, const std::string& reg, const std::string& session,
+                        const std::string& mark, const std::string& parentRecId,
+                        const std::string& parentRecId2, const std::string& house,
+                        const std::string& language) {
+  if (doc.m_nMISKind == 1) {
+    doc.GetParentContactDataCMIS(recId, surname, forename, yrReg, yr, reg, session, mark,
+                                 parentRecId, 0, house, language);
+  } else if (doc.m_nMISKind == 0 && doc.SIMSAttendance7 == 0) {
+    doc.GetParentContactDataSIMS(recId, surname, forename, yrReg, yr, reg, session, mark,
+                                 parentRecId, 0, house, language);
+  } else if (doc.m_nMISKind >= 2 && doc.m_nMISKind <= 4) {
+    doc.AddStudentFromSEEMISParent(recId, surname, forename, yrReg, yr, reg, session, mark,
+                                   parentRecId, 0, house, language);
+  } else if (mis::WriteHelperContactRow(doc, recId, surname, forename, yrReg, yr, reg, session,
+                                        mark, parentRecId, parentRecId2, 0, house, language)) {
+  } else if (const char* missing = calllist::MissingContactReader(doc)) {
+    doc.WriteLog(std::string(missing) + " not available");
+  }
+}
+
+}  // namespace calllist

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "calllist/MissingReaders.h"
+#include "calllist/StudentContacts.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Prompter.h"
 #include "pupildialogs/DialogQueries.h"
@@ -39,16 +39,9 @@ bool AddChosenPupil(CParvistoPDoc& doc, const PickerRow& row, const std::string&
   const std::string& language = c[CPupilPicker::kColLanguage];
   const std::string& yr = c[CSelectPupilsDlg::kColYr];
   const std::string& reg = c[CSelectPupilsDlg::kColReg];
-  if (doc.m_nMISKind == 1) {
-    doc.GetParentContactDataCMIS(recId, surname, forename, yrReg, yr, reg, session, "", parId, 0,
-                                 house, language);
-    return true;
-  }
-  if (const char* missing = calllist::MissingContactReader(doc)) {
-    doc.WriteLog(std::string(missing) + " not available");
-    return true;
-  }
-  return false;
+  calllist::AddStudentContacts(doc, recId, surname, forename, yrReg, yr, reg, session, "", parId,
+                               c[CSelectPupilsDlg::kColParID2], house, language);
+  return true;
 }
 
 }  // namespace pupildialogs

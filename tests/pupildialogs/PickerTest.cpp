@@ -166,13 +166,15 @@ TEST_F(PickerTest, OkHandsEveryChosenPupilToTheReaderOfTheMisKind) {
     int sims7;
     const char* line;
   } cases[] = {{0, 1, "GetParentDataAndSave not available"},
-               {0, 0, "GetParentContactDataSIMS not available"},
-               {3, 0, "AddStudentFromSEEMISParent not available"},
-               {6, 0, "AddStudentFromSEEMISContacts not available"},
-               {7, 0, "CScholarpack::AddStudentToCurrentDay not available"},
-               {9, 0, "CIntegrisDataShare::AddStudentToCurrentDay not available"}};
+               // Kinds whose readers are built: the pupil reaches the reader, never the
+               // "not available" line.
+               {0, 0, nullptr},
+               {3, 0, nullptr},
+               {6, 0, nullptr},
+               {7, 0, nullptr},
+               {9, 0, nullptr}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.sims7));
     Doc().m_nMISKind = c.kind;
     Doc().SIMSAttendance7 = c.sims7;
     const size_t before = DayLog().size();
@@ -183,6 +185,10 @@ TEST_F(PickerTest, OkHandsEveryChosenPupilToTheReaderOfTheMisKind) {
     dlg.OnAddAll();
     EXPECT_EQ(IDOK, dlg.OnOK());
     const std::string log = DayLog().substr(before);
+    if (c.line == nullptr) {
+      EXPECT_EQ(std::string::npos, log.find("not available")) << log;
+      continue;
+    }
     size_t count = 0;
     for (size_t at = log.find(c.line); at != std::string::npos; at = log.find(c.line, at + 1))
       ++count;
