@@ -498,6 +498,8 @@ class CParvistoPDoc : public CDocSettings {
   int IsRelationSelected(const std::string& relationName, const std::string& kind);
   // The entered reason code as code + " - " + description, or "" (misimport/DocAttCodes.cpp).
   std::string ValidateReasonCode(const std::string& entered);
+  // Command 32792: the attendance-code editor (through the prompter's "CAttCodesDlg").
+  void OnAmendAttendanceCodes();
   // MIS reader entry points (misimport/DocMisEntryPoints.cpp).
   int GetTempStudentDataCMIS();
   int GetAbsentStudentsCMIS(int lates);
@@ -508,6 +510,11 @@ class CParvistoPDoc : public CDocSettings {
                                 const std::string& parentRecId, int update,
                                 const std::string& house, const std::string& language);
   int GetAbsentStudentsWS(int lates);
+  // Mark write-back (misimport/DocWriteBack.cpp): the mark of one pupil for the day of
+  // absence, or for each day up to, not including, the expected date (0: none), into SIMS
+  // .net or CMIS.
+  void WriteBackMark(const std::string& pupilId, const std::string& mark, std::int64_t day,
+                     std::int64_t expected, const std::string& session);
   int GetAttendanceReportPath(int lates);
   // The open NoParents.txt (CreateNoParentsFile) or nullptr; its writer closes it
   // (mis/DocReportImports.cpp).

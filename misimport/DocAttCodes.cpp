@@ -112,3 +112,8 @@ std::string CParvistoPDoc::ValidateReasonCode(const std::string& entered) {
   MessageBox("Invalid reason code - please re-enter", "Parvisto", MB_OK);
   return std::string();
 }
+
+void CParvistoPDoc::OnAmendAttendanceCodes() {
+  std::map<std::string, std::string> fields;
+  Prompter().RunDialog("CAttCodesDlg", fields);
+}

@@ -9,6 +9,7 @@
 #include "calllist/ui/CallListDialogs.h"
 #include "core/MainFrameModel.h"
 #include "cmis/ui/RelationsDlg.h"
+#include "misimport/ui/AttCodesDlg.h"
 #include "core/ui/MainFrame.h"
 #include "platform/ProfileStore.h"
 #include "platform/Prompter.h"
@@ -64,6 +65,7 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
       {ID_EXPORT_DATA, &CParvistoPDoc::OnExportData},
       {ID_REPORT_WIZARD, &CParvistoPDoc::OnReportWizard},
       {ID_GET_LAST_DAY_USED_REPORT, &CParvistoPDoc::OnGetLastDayUsedReport},
+      {ID_AMEND_ATTENDANCE_CODES, &CParvistoPDoc::OnAmendAttendanceCodes},
   };
   for (const auto& c : commands) {
     const auto command = c.command;
@@ -123,6 +125,7 @@ bool CParvistoPApp::OnInit() {
   RegisterCallListDialogs(m_prompter);
   RegisterCMISDialogs(m_prompter, *m_pDoc);
   RegisterReportDialogs(m_prompter, *m_pDoc);
+  RegisterAttCodesDialogs(m_prompter, *m_pDoc);
 
   // The window exists, hidden, while the start-up runs, as the start-up may change it.
   auto* frame = new CMainFrame(*m_pDoc);
