@@ -485,6 +485,7 @@ class CParvistoPDoc : public CDocSettings {
   // ---- MIS import and mark write-back (misimport/) ----
   int CreateAttCodeArray();
   int ReadINIAttendanceCodesSkipping();
+  void CloseAttCodesFile();
   int OpenCMISDatabase();
   // Pupil staging services (misimport/DocStaging.cpp).
   int SetStudentSelected(const std::string& recId, int selected);

@@ -5,7 +5,7 @@
 
 namespace {
 
-using Codes = std::vector<std::pair<const char*, const char*>>;
+using Codes = AttCodeList;
 
 const Codes kSEEMIS = {
     {"---", "Present"},
@@ -64,36 +64,9 @@ const Codes kType11More = {
     {"Z", "Pupil not yet on roll"},
 };
 
-const Codes kScholarpack = {
-    {"/", "Present (AM)"},
-    {"\\", "Present (PM)"},
-    {"B", "Educated off site"},
-    {"C", "Other authorised circumstances"},
-    {"D", "Dual registration"},
-    {"E", "Excluded"},
-    {"G", "Family holiday - not agreed"},
-    {"H", "Family holiday - agreed"},
-    {"Q", "lesson cancelled"},
-    {"I", "Illness"},
-    {"J", "Interview"},
-    {"L", "Late (Before registers closed)"},
-    {"M", "Medical appointments"},
-    {"N", "No reason"},
-    {"O", "Unauthorised absence"},
-    {"P", "Approved sporting activity"},
-    {"R", "Religious observance"},
-    {"S", "Study leave"},
-    {"T", "Traveller absence"},
-    {"U", "Late (after registers closed)"},
-    {"V", "Educational visit"},
-    {"W", "Work experience"},
-    {"X", "Non-compulsory school age absence"},
-    {"Y", "Enforced closure"},
-    {"Z", "Not on roll"},
-};
+}  // namespace
 
-// `lastEnds`: whether the last line has its CR LF too.
-std::string Lines(const Codes& codes, const char* separator, bool lastEnds) {
+std::string AttCodeLines(const AttCodeList& codes, const char* separator, bool lastEnds) {
   std::string text;
   for (size_t i = 0; i < codes.size(); ++i) {
     text += std::string(codes[i].first) + separator + codes[i].second;
@@ -102,19 +75,15 @@ std::string Lines(const Codes& codes, const char* separator, bool lastEnds) {
   return text;
 }
 
-}  // namespace
-
 std::string DefaultAttCodesText(int interfaceType) {
   switch (interfaceType) {
-    case 8: return Lines(kSEEMIS, " = ", true);
-    case 10: return Lines(kType10, " - ", false);
+    case 8: return AttCodeLines(kSEEMIS, " = ", true);
+    case 10: return AttCodeLines(kType10, " - ", false);
     case 11: {
       Codes all = kType10;
       all.insert(all.end(), kType11More.begin(), kType11More.end());
-      return Lines(all, " - ", false);
+      return AttCodeLines(all, " - ", false);
     }
     default: return std::string();
   }
 }
-
-std::string ScholarpackAttCodesText() { return Lines(kScholarpack, " - ", true); }
