@@ -516,6 +516,18 @@ class CParvistoPDoc : public CDocSettings {
   // .net or CMIS.
   void WriteBackMark(const std::string& pupilId, const std::string& mark, std::int64_t day,
                      std::int64_t expected, const std::string& session);
+  // The same through the SIMS 7 bridge (misimport/DocWriteBackSIMS7.cpp), with the
+  // session question, the service report of accepted writes and the confirmation; and a
+  // lesson mark over a span of lessons.
+  void WriteBackMarkSIMS7(const std::string& pupilId, const std::string& mark, std::int64_t day,
+                          std::int64_t expected, const std::string& session,
+                          const std::string& comment, int minsLate, const std::string& pupilName);
+  void ReportLessonWriteback(const std::string& pupilId, const std::string& mark,
+                             std::int64_t firstDay, std::int64_t lastDay, int firstLesson,
+                             int lastLesson, const std::string& comment, int minsLate);
+  // The pupil's SIMS 7 session marks ("AM: N PM: L") and lesson marks of a day.
+  std::string GetAttMarkEnq(std::int64_t day, const std::string& pupilId);
+  std::string GetLessonMarkEnq(std::int64_t day, const std::string& pupilId);
   int GetAttendanceReportPath(int lates);
   // The open NoParents.txt (CreateNoParentsFile) or nullptr; its writer closes it
   // (mis/DocReportImports.cpp).

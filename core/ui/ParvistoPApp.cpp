@@ -10,6 +10,8 @@
 #include "core/MainFrameModel.h"
 #include "cmis/ui/RelationsDlg.h"
 #include "misimport/ui/AttCodesDlg.h"
+#include "misimport/ui/WriteBackDialogs.h"
+#include "misimport/ui/WriteBackMarksPage.h"
 #include "core/ui/MainFrame.h"
 #include "platform/ProfileStore.h"
 #include "platform/Prompter.h"
@@ -126,6 +128,8 @@ bool CParvistoPApp::OnInit() {
   RegisterCMISDialogs(m_prompter, *m_pDoc);
   RegisterReportDialogs(m_prompter, *m_pDoc);
   RegisterAttCodesDialogs(m_prompter, *m_pDoc);
+  RegisterWriteBackDialogs(m_prompter, *m_pDoc);
+  RegisterWriteBackMarksPage(m_prompter, *m_pDoc);
 
   // The window exists, hidden, while the start-up runs, as the start-up may change it.
   auto* frame = new CMainFrame(*m_pDoc);

@@ -93,7 +93,9 @@ CAttCodesDlg::CAttCodesDlg(wxWindow* parent, CParvistoPDoc* doc)
     m_Rules.OnChangeDescription();
     ShowRules();
   });
+  // A row selected by the program (after Add) is no click of the user's.
   m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) {
+    if (m_bShowing) return;
     m_Rules.OnListClick(static_cast<int>(e.GetIndex()));
     ShowRules();
   });
@@ -129,11 +131,14 @@ void CAttCodesDlg::ShowRules() {
     m_pList->DeleteAllItems();
     for (const AttCodeRow& row : m_Rules.m_Rows) m_pList->AddItem(row.Code, row.Description);
   }
-  if (m_Rules.m_nSelect >= 0 && static_cast<size_t>(m_Rules.m_nSelect) < m_Rules.m_Rows.size()) {
-    m_pList->SetItemState(m_Rules.m_nSelect, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+  const int select = m_Rules.m_nSelect;
+  m_Rules.m_nSelect = -1;
+  if (select >= 0 && select < m_pList->GetItemCount()) {
+    for (long i = 0; i < m_pList->GetItemCount(); ++i)
+      m_pList->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+    m_pList->SetItemState(select, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    m_pList->EnsureVisible(m_Rules.m_nSelect);
-    m_Rules.m_nSelect = -1;
+    m_pList->EnsureVisible(select);
   }
   if (Text(m_pCode) != m_Rules.m_Code) m_pCode->ChangeValue(wxString::FromUTF8(m_Rules.m_Code));
   if (Text(m_pDescription) != m_Rules.m_Description)
