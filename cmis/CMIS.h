@@ -3,8 +3,10 @@
 // or the document. Its operations are spread over the cmis/CMIS*.cpp files by concern.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CParvistoPDoc;
 class OdbcQuery;
@@ -27,6 +29,10 @@ class CCMIS {
   int PMOrigValue = 0;
   std::string AMOrigCode;
   int LastRecNum = 0;
+  // Set by the survey: 1 when the session's current mark is one of the codes the school
+  // protects (NoWriteback); the writers leave such a session as it is.
+  int AMProtected = 0;
+  int PMProtected = 0;
 
   // ---- Core (cmis/CMIS.cpp) ----
   // The table-owner prefix: TableOwner and "." when the owner has more than one
@@ -61,6 +67,18 @@ class CCMIS {
   std::string GetSetID(CParvistoPDoc* pDoc);
 
   // ---- Parent contacts (cmis/CMISContacts.cpp) ----
+  // One related contact of a pupil (NSTURELCONTACTS).
+  struct Relation {
+    int ContactID, Priority;
+    std::string Relat, Resp;
+  };
+  // The pupil's related contacts by priority, equal priorities by contact id; -1 when the
+  // query cannot be opened.
+  int ReadRelations(const std::string& studentId, CParvistoPDoc* pDoc,
+                    std::vector<Relation>& relations);
+  // Whether the contact counts as a parent under the setting ParResp; *relName gets the
+  // stored name of its relationship.
+  bool ContactCounts(const Relation& relation, CParvistoPDoc* pDoc, std::string* relName = nullptr);
   void GetParentContactsFromPupil(const std::string& RecID, const std::string& Surname,
                                   const std::string& Forename, const std::string& Yr_Reg,
                                   const std::string& Yr, const std::string& Reg,
@@ -77,6 +95,28 @@ class CCMIS {
   int SearchAbsences(CParvistoPDoc* pDoc, int mode);
   int FindStudentsWithMark(const std::string& catMapValue, CParvistoPDoc* pDoc, int late);
   int GetDemoLessonMarks(CParvistoPDoc* pDoc);
+
+  // ---- Mark write-back (cmis/CMISWriteBack.cpp) ----
+  // 1 when the calendar names the day a normal school day (AllAttendCode); a day without
+  // a calendar row is never one.
+  int CheckValidDay(const std::string& day, const std::string& month, const std::string& year,
+                    CParvistoPDoc* pDoc);
+  // Surveys the pupil's register rows and detail records of the date into the members.
+  int CheckOKtoWriteBack(const std::string& pupilId, const std::string& day,
+                         const std::string& month, const std::string& year,
+                         const std::string& session, CParvistoPDoc* pDoc);
+  // Write the mark for each valid day from `from` up to, not including, `to` (0: the day
+  // of `from` alone), all in one transaction of the CMIS connection.
+  void WriteBackSingleSession(const std::string& pupilId, const std::string& mark,
+                              std::int64_t from, std::int64_t to, const std::string& session,
+                              CParvistoPDoc* pDoc);
+  void WriteBackMark(const std::string& pupilId, const std::string& mark, std::int64_t from,
+                     std::int64_t to, const std::string& session, CParvistoPDoc* pDoc);
+
+  // ---- Addresses (cmis/CMISAddresses.cpp) ----
+  // The pupil's postal address and salutation into the local table Address: 0 when an
+  // address was found, 1 when none was.
+  int GetAddressData(const std::string& studentId, CParvistoPDoc* pDoc);
 
   // Runs a query on the CMIS session and hands each row to `row`: -1 when it cannot be
   // opened, else the number of rows seen.

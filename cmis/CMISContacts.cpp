@@ -201,6 +201,28 @@ void CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
   WriteRow(pDoc, RecID, insert, update, rowExists);
 }
 
+int CCMIS::ReadRelations(const std::string& studentId, CParvistoPDoc* pDoc,
+                         std::vector<Relation>& relations) {
+  // Equal priorities are taken in the order of the contacts' ids, the same on every run.
+  return ForEachCMISRow(pDoc,
+                        "SELECT [ContactID],[ConPriority],[ConRelat],[ParentalResp] FROM " +
+                            Prefix(pDoc) + "[NSTURELCONTACTS] WHERE [SetId]='" +
+                            pDoc->CleanString(pDoc->SetID, 0) + "' AND [StudentId]='" +
+                            pDoc->CleanString(studentId, 0) +
+                            "' ORDER BY [ConPriority],[ContactID]",
+                        [&](const OdbcQuery& q) {
+                          relations.push_back({Int(q, 1), Int(q, 2), Text(q, 3), Text(q, 4)});
+                        });
+}
+
+bool CCMIS::ContactCounts(const Relation& r, CParvistoPDoc* pDoc, std::string* relName) {
+  std::string name;
+  int allowed = IsRelationSelected(r.Relat, pDoc, name);
+  if (relName) *relName = name;
+  if (pDoc->ParResp == 1 && r.Priority <= 0) allowed = 0;
+  return (pDoc->ParResp == 0 && r.Resp == "Y") || (pDoc->ParResp == 1 && allowed == 1);
+}
+
 void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surname,
                               const std::string& Forename, const std::string& Yr_Reg,
                               const std::string& Yr, const std::string& Reg,
@@ -209,20 +231,8 @@ void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
                               const std::string& Language) {
   const std::string P = Prefix(pDoc);
   const std::string set = pDoc->CleanString(pDoc->SetID, 0);
-  struct Relation {
-    int ContactID, Priority;
-    std::string Relat, Resp;
-  };
   std::vector<Relation> relations;
-  // Equal priorities are taken in the order of the contacts' ids, the same on every run.
-  const int rows =
-      ForEachCMISRow(pDoc,
-                     "SELECT [ContactID],[ConPriority],[ConRelat],[ParentalResp] FROM " + P +
-                         "[NSTURELCONTACTS] WHERE [SetId]='" + set + "' AND [StudentId]='" +
-                         pDoc->CleanString(RecID, 0) + "' ORDER BY [ConPriority],[ContactID]",
-                     [&](const OdbcQuery& q) {
-                       relations.push_back({Int(q, 1), Int(q, 2), Text(q, 3), Text(q, 4)});
-                     });
+  const int rows = ReadRelations(RecID, pDoc, relations);
   if (rows < 0) {
     pDoc->WriteLog("An error occured getting Parent Contact Data");
     pDoc->MessageBox(kContactError, "Parvisto", MB_OK);
@@ -233,10 +243,7 @@ void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
   bool taken1 = false, taken2 = false;
   for (const Relation& r : relations) {
     std::string relName;
-    int allowed = IsRelationSelected(r.Relat, pDoc, relName);
-    if (pDoc->ParResp == 1 && r.Priority <= 0) allowed = 0;
-    const bool take = (pDoc->ParResp == 0 && r.Resp == "Y") || (pDoc->ParResp == 1 && allowed == 1);
-    if (!take) continue;
+    if (!ContactCounts(r, pDoc, &relName)) continue;
     bool found = false;
     std::string title, first, last, home, work, mobile, email;
     ForEachCMISRow(pDoc,

@@ -41,6 +41,28 @@ HRESULT CCMISDatabase::ExecuteSQL(const std::string& sql) {
   return m_hr;
 }
 
+HRESULT CCMISDatabase::BeginTransaction() {
+  if (m_pSession == nullptr || !m_pSession->IsOpen()) {
+    m_hr = E_FAIL;
+    return m_hr;
+  }
+  // SQLite takes its write lock only when asked at the start; other databases lock the rows
+  // the transaction reads and writes themselves.
+  const bool sqlite = m_pSession->DbmsName().find("SQLite") != std::string::npos;
+  m_hr = m_pSession->BeginTransaction(sqlite);
+  return m_hr;
+}
+
+HRESULT CCMISDatabase::CommitTransaction() {
+  m_hr = m_pSession != nullptr && m_pSession->IsOpen() ? m_pSession->CommitTransaction() : E_FAIL;
+  return m_hr;
+}
+
+HRESULT CCMISDatabase::RollbackTransaction() {
+  m_hr = m_pSession != nullptr && m_pSession->IsOpen() ? m_pSession->RollbackTransaction() : E_FAIL;
+  return m_hr;
+}
+
 void CCMISDatabase::CloseDataSource() {
   if (m_pSession != nullptr && m_bOwnSession) {
     ownSession_.reset();

@@ -24,6 +24,11 @@ class CCMISDatabase {
   // The password is handed to the driver only; it is never kept or logged here.
   HRESULT OpenDataSource(const std::string& user, const std::string& password);
   HRESULT ExecuteSQL(const std::string& sql);
+  // One unit of work on the CMIS connection (a mark write-back): begun with the write lock
+  // taken, so that what it surveys cannot change before it writes. Each keeps its HRESULT.
+  HRESULT BeginTransaction();
+  HRESULT CommitTransaction();
+  HRESULT RollbackTransaction();
   void CloseDataSource();
 
   static const char* const kDataSource;

@@ -495,6 +495,7 @@ class CParvistoPDoc : public CDocSettings {
   // ---- MIS import and mark write-back (misimport/) ----
   int CreateAttCodeArray();
   int ReadINIAttendanceCodesSkipping();
+  void CloseAttCodesFile();
   int OpenCMISDatabase();
   // Pupil staging services (misimport/DocStaging.cpp).
   int SetStudentSelected(const std::string& recId, int selected);
@@ -508,6 +509,8 @@ class CParvistoPDoc : public CDocSettings {
   int IsRelationSelected(const std::string& relationName, const std::string& kind);
   // The entered reason code as code + " - " + description, or "" (misimport/DocAttCodes.cpp).
   std::string ValidateReasonCode(const std::string& entered);
+  // Command 32792: the attendance-code editor (through the prompter's "CAttCodesDlg").
+  void OnAmendAttendanceCodes();
   // MIS reader entry points (misimport/DocMisEntryPoints.cpp).
   int GetTempStudentDataCMIS();
   int GetAbsentStudentsCMIS(int lates);
@@ -518,6 +521,23 @@ class CParvistoPDoc : public CDocSettings {
                                 const std::string& parentRecId, int update,
                                 const std::string& house, const std::string& language);
   int GetAbsentStudentsWS(int lates);
+  // Mark write-back (misimport/DocWriteBack.cpp): the mark of one pupil for the day of
+  // absence, or for each day up to, not including, the expected date (0: none), into SIMS
+  // .net or CMIS.
+  void WriteBackMark(const std::string& pupilId, const std::string& mark, std::int64_t day,
+                     std::int64_t expected, const std::string& session);
+  // The same through the SIMS 7 bridge (misimport/DocWriteBackSIMS7.cpp), with the
+  // session question, the service report of accepted writes and the confirmation; and a
+  // lesson mark over a span of lessons.
+  void WriteBackMarkSIMS7(const std::string& pupilId, const std::string& mark, std::int64_t day,
+                          std::int64_t expected, const std::string& session,
+                          const std::string& comment, int minsLate, const std::string& pupilName);
+  void ReportLessonWriteback(const std::string& pupilId, const std::string& mark,
+                             std::int64_t firstDay, std::int64_t lastDay, int firstLesson,
+                             int lastLesson, const std::string& comment, int minsLate);
+  // The pupil's SIMS 7 session marks ("AM: N PM: L") and lesson marks of a day.
+  std::string GetAttMarkEnq(std::int64_t day, const std::string& pupilId);
+  std::string GetLessonMarkEnq(std::int64_t day, const std::string& pupilId);
   int GetAttendanceReportPath(int lates);
   // The open NoParents.txt (CreateNoParentsFile) or nullptr; its writer closes it
   // (mis/DocReportImports.cpp).

@@ -4,18 +4,49 @@
 
 namespace {
 
+std::string DateText(ISims7Bridge::Date d) {
+  return std::to_string(d.day) + "/" + std::to_string(d.month) + "/" + std::to_string(d.year);
+}
+
 class CSims7BridgeStandIn : public ISims7Bridge {
  public:
-  explicit CSims7BridgeStandIn(CMisComponentsStandIn::Component answer)
-      : m_answer(std::move(answer)) {}
+  explicit CSims7BridgeStandIn(CMisComponentsStandIn* owner) : m_owner(owner) {}
   bool GetHelperVersion(std::string* version) override {
-    if (m_answer.callFails) return false;
-    *version = m_answer.version;
+    if (m_owner->sims7Bridge.callFails) return false;
+    *version = m_owner->sims7Bridge.version;
     return true;
+  }
+  bool GetSessionMarks7(Date, Date, const std::string&, const std::string&, Table* marks) override {
+    if (m_owner->sessionMarks.empty()) return false;
+    *marks = m_owner->sessionMarks;
+    return true;
+  }
+  bool GetLessonMarks7(Date, Date, const std::string&, const std::string&, int,
+                       Table* marks) override {
+    if (m_owner->lessonMarks.empty()) return false;
+    *marks = m_owner->lessonMarks;
+    return true;
+  }
+  bool WriteSessionMark7(const std::string& pupilId, const std::string& session,
+                         const std::string& mark, Date first, Date last, const std::string& comment,
+                         int minsLate) override {
+    m_owner->sims7Writes.push_back(pupilId + "|" + session + "|" + mark + "|" + DateText(first) +
+                                   "|" + DateText(last) + "|" + comment + "|" +
+                                   std::to_string(minsLate));
+    return m_owner->acceptWrites;
+  }
+  bool WriteLessonMark7(const std::string& pupilId, const std::string& mark, Date first, Date last,
+                        const std::string& comment, int minsLate, int firstLesson,
+                        int lastLesson) override {
+    m_owner->sims7Writes.push_back(pupilId + "|LESSON " + std::to_string(firstLesson) + "-" +
+                                   std::to_string(lastLesson) + "|" + mark + "|" + DateText(first) +
+                                   "|" + DateText(last) + "|" + comment + "|" +
+                                   std::to_string(minsLate));
+    return m_owner->acceptWrites;
   }
 
  private:
-  CMisComponentsStandIn::Component m_answer;
+  CMisComponentsStandIn* m_owner;
 };
 
 class CG2LinkStandIn : public IG2Link {
@@ -40,7 +71,7 @@ std::unique_ptr<IMisComponents> g_fixtureComponents;
 
 std::unique_ptr<ISims7Bridge> CMisComponentsStandIn::CreateSims7Bridge() {
   if (!sims7Bridge.available) return nullptr;
-  return std::make_unique<CSims7BridgeStandIn>(sims7Bridge);
+  return std::make_unique<CSims7BridgeStandIn>(this);
 }
 
 std::unique_ptr<IG2Link> CMisComponentsStandIn::CreateG2Link() {

@@ -8,6 +8,8 @@
 #include "core/AttendanceCodeFile.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperReaders.h"
+#include "misimport/DefaultAttCodes.h"
+#include "platform/PlainFile.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -15,6 +17,40 @@ namespace {
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
+}
+
+int CreateAttCodeArrayCMIS(CParvistoPDoc& doc) {
+  if (doc.OpenCMISDatabase() == 0) {
+    doc.MessageBox("Failed to connect to CMIS database", "Parvisto", MB_OK);
+    doc.WriteLog("Could not open CMIS database - check datasource");
+    std::map<std::string, std::string> fields = {{"Mode", "1"}};
+    if (doc.Prompter().RunDialog("CSettingsPage", fields) == IDOK) {
+      doc.MessageBox("Settings changed - please restart application", "Parvisto", MB_OK);
+      doc.WriteLog("Settings amended - restart to try again");
+      return 2;
+    }
+    doc.MessageBox("Settings not changed - Unable to connect to CMIS", "Parvisto", MB_OK);
+    return 1;
+  }
+  if (doc.ReadINICodes != 0) {
+    const std::int64_t length = doc.OpenAttCodesFile(doc.SIMSServer + "\\Parvisto");
+    if (length == 0) {
+      doc.ReadINICodes = 0;
+      doc.CloseAttCodesFile();
+      return 0;
+    }
+    if (length < 0) {
+      doc.MessageBox("Failed to open attendance code file", "Parvisto", MB_OK);
+      return 0;
+    }
+    doc.ReadINIAttendanceCodesSkipping();
+    // The file's codes carry no category values; without them no absence is found.
+    CCMIS().FillCategoryValues(&doc);
+    return 0;
+  }
+  CCMIS().CreateAttCodeArray(&doc);
+  doc.SaveSettings(0);
+  return 0;
 }
 
 }  // namespace
@@ -41,48 +77,41 @@ int CParvistoPDoc::ReadINIAttendanceCodesSkipping() {
   return stored;
 }
 
+void CParvistoPDoc::CloseAttCodesFile() { m_pAttCodesFile.reset(); }
+
 int CParvistoPDoc::CreateAttCodeArray() {
   for (AttendanceCodeEntry& entry : m_AttCodes) entry = AttendanceCodeEntry();
-  if (m_nMISKind >= 6 && m_nMISKind <= 9) {
-    // The helper-program kinds read Attcodes.ini, which gets a default list when empty.
-    CScholarpack(this).CheckAttendanceCodeFile();
-    return 0;
-  }
-  if (InterfaceType != 2) {
-    WriteLog("CreateAttCodeArray not available");
-    return 0;
-  }
-  if (OpenCMISDatabase() == 0) {
-    MessageBox("Failed to connect to CMIS database", "Parvisto", MB_OK);
-    WriteLog("Could not open CMIS database - check datasource");
-    std::map<std::string, std::string> fields = {{"Mode", "1"}};
-    if (Prompter().RunDialog("CSettingsPage", fields) == IDOK) {
-      MessageBox("Settings changed - please restart application", "Parvisto", MB_OK);
-      WriteLog("Settings amended - restart to try again");
-      return 2;
-    }
-    MessageBox("Settings not changed - Unable to connect to CMIS", "Parvisto", MB_OK);
-    return 1;
-  }
-  if (ReadINICodes != 0) {
-    const std::int64_t length = OpenAttCodesFile(SIMSServer + "\\Parvisto");
-    if (length == 0) {
-      ReadINICodes = 0;
-      m_pAttCodesFile.reset();
+  switch (InterfaceType) {
+    case 1: WriteLog("CreateAttCodeArray SIMS not available"); return 0;
+    case 2: return CreateAttCodeArrayCMIS(*this);
+    case 8:
+    case 10:
+    case 11: {
+      // The school's own list, or the built-in one of its interface type in a new file.
+      const std::int64_t length = OpenAttCodesFile(DataFilePath);
+      if (length < 0) {
+        MessageBox("Failed to open attendance code file", "Parvisto", MB_OK);
+        return 0;
+      }
+      if (length == 0) WriteAttCodesFile(DefaultAttCodesText(InterfaceType));
+      ReadINIAttendanceCodes();
       return 0;
     }
-    if (length < 0) {
-      MessageBox("Failed to open attendance code file", "Parvisto", MB_OK);
+    default: break;
+  }
+  switch (m_nMISKind) {
+    case 2: WriteLog("CreateAttCodeArray Integris G2 not available"); return 0;
+    case 5: WriteLog("LoadAttendanceCodesXML not available"); return 0;
+    case 6:
+    case 7:
+    case 8:
+    case 9: {
+      CScholarpack reader(this);
+      reader.CheckAttendanceCodeFile();
       return 0;
     }
-    ReadINIAttendanceCodesSkipping();
-    // The file's codes carry no category values; without them no absence is found.
-    CCMIS().FillCategoryValues(this);
-    return 0;
+    default: return 0;
   }
-  CCMIS().CreateAttCodeArray(this);
-  SaveSettings(0);
-  return 0;
 }
 
 int CParvistoPDoc::OpenCMISDatabase() {
@@ -111,4 +140,9 @@ std::string CParvistoPDoc::ValidateReasonCode(const std::string& entered) {
   }
   MessageBox("Invalid reason code - please re-enter", "Parvisto", MB_OK);
   return std::string();
+}
+
+void CParvistoPDoc::OnAmendAttendanceCodes() {
+  std::map<std::string, std::string> fields;
+  Prompter().RunDialog("CAttCodesDlg", fields);
 }

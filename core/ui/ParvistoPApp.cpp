@@ -10,6 +10,9 @@
 #include "cmis/ui/RelationsDlg.h"
 #include "controls/ui/AutoRichEditCtrl.h"
 #include "controls/ui/PrintSupport.h"
+#include "misimport/ui/AttCodesDlg.h"
+#include "misimport/ui/WriteBackDialogs.h"
+#include "misimport/ui/WriteBackMarksPage.h"
 #include "core/ui/MainFrame.h"
 #include "platform/ProfileStore.h"
 #include "platform/Prompter.h"
@@ -66,6 +69,7 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
       {ID_EXPORT_DATA, &CParvistoPDoc::OnExportData},
       {ID_REPORT_WIZARD, &CParvistoPDoc::OnReportWizard},
       {ID_GET_LAST_DAY_USED_REPORT, &CParvistoPDoc::OnGetLastDayUsedReport},
+      {ID_AMEND_ATTENDANCE_CODES, &CParvistoPDoc::OnAmendAttendanceCodes},
   };
   for (const auto& c : commands) {
     const auto command = c.command;
@@ -127,6 +131,9 @@ bool CParvistoPApp::OnInit() {
   RegisterRichEditDialogs(m_prompter);
   RegisterCMISDialogs(m_prompter, *m_pDoc);
   RegisterReportDialogs(m_prompter, *m_pDoc);
+  RegisterAttCodesDialogs(m_prompter, *m_pDoc);
+  RegisterWriteBackDialogs(m_prompter, *m_pDoc);
+  RegisterWriteBackMarksPage(m_prompter, *m_pDoc);
 
   // The window exists, hidden, while the start-up runs, as the start-up may change it.
   auto* frame = new CMainFrame(*m_pDoc);

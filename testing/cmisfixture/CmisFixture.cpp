@@ -29,6 +29,7 @@ std::string CmisFixture::Quote(const std::string& text) {
 std::string CmisFixture::Schema() {
   std::string days;
   for (int d = 1; d <= 31; ++d) days += ", Day" + std::to_string(d) + " INTEGER";
+  for (int d = 1; d <= 31; ++d) days += ", OrigDay" + std::to_string(d) + " INTEGER";
   return "CREATE TABLE NSTUPERSONAL (StudentId TEXT, Surname TEXT, Forename TEXT, CourseYear "
          "INTEGER, House1 INTEGER, Cat12 TEXT, LeftSchool TEXT, setId TEXT, homephone TEXT, "
          "mobilephone TEXT, emailaddr TEXT, PostalTitle TEXT, MotherNm TEXT, MotherHTel TEXT, "
@@ -42,7 +43,8 @@ std::string CmisFixture::Schema() {
          "CREATE TABLE ATTCATAGORY (Code TEXT, Name TEXT, CatMapValue INTEGER, Def TEXT, DType "
          "TEXT, Expl TEXT, SetId TEXT);"
          "CREATE TABLE ATTROLLCALL (RCode TEXT, RTime INTEGER, SetId TEXT);"
-         "CREATE TABLE ATTCALENDAR (DayEnd INTEGER, CDate TEXT, SetId TEXT);"
+         "CREATE TABLE ATTCALENDAR (DayEnd INTEGER, CDate TEXT, SetId TEXT, CAttr TEXT, DayStart "
+         "INTEGER);"
          "CREATE TABLE SETIDDATA (SetID TEXT, YearStart INTEGER);"
          "CREATE TABLE NSTURELCONTACTS (StudentId TEXT, SetId TEXT, ContactID INTEGER, "
          "ConPriority INTEGER, ConRelat TEXT, ParentalResp TEXT);"
@@ -53,7 +55,10 @@ std::string CmisFixture::Schema() {
          "INTEGER, CalMonth INTEGER" +
          days +
          ");"
-         "CREATE TABLE BETTDemo (ID TEXT, Lesson TEXT, Code TEXT);";
+         "CREATE TABLE BETTDemo (ID TEXT, Lesson TEXT, Code TEXT);"
+         "CREATE TABLE ATTDETAIL (DAttr TEXT, StuId TEXT, SetId TEXT, CDate TEXT, StartTime "
+         "INTEGER, FinishTime INTEGER, Attribtype TEXT, Excused TEXT, OrigAttr TEXT, OrigType "
+         "TEXT, RecNum INTEGER);";
 }
 
 void CmisFixture::AddPupil(const Pupil& p) {
@@ -64,7 +69,8 @@ void CmisFixture::AddPupil(const Pupil& p) {
                     Quote(p.home) + "," + Quote(p.mobile) + "," + Quote(p.email) + "," +
                     Quote(p.postalTitle) + "," + Quote(p.motherNm) + "," + Quote(p.motherHTel) +
                     "," + Quote(p.motherWTel) + "," + Quote(p.fatherNm) + "," +
-                    Quote(p.fatherWTel) + "," + Quote(p.otherPhone) + ",'');");
+                    Quote(p.fatherWTel) + "," + Quote(p.otherPhone) + "," + Quote(p.homeSalut) +
+                    ");");
   if (p.enrolled)
     rows_.push_back("INSERT INTO STUDENTS VALUES (" + Quote(p.id) + "," + Quote(setId_) + "," +
                     Quote(p.classGroup) + "," + Int(p.house) + "," + Quote(p.courseId) + ");");
@@ -99,7 +105,7 @@ void CmisFixture::AddRollCall(const std::string& code, int time) {
                   "," + Quote(setId_) + ");");
 }
 
-void CmisFixture::AddCalendarDay(std::time_t day, int dayEnd) {
+std::string CmisFixture::DateText(std::time_t day) const {
   const std::tm tm = Local(day);
   char text[32];
   if (attendType_ == 1)
@@ -107,8 +113,22 @@ void CmisFixture::AddCalendarDay(std::time_t day, int dayEnd) {
   else
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday);
-  rows_.push_back("INSERT INTO ATTCALENDAR VALUES (" + std::to_string(dayEnd) + "," + Quote(text) +
-                  "," + Quote(setId_) + ");");
+  return text;
+}
+
+void CmisFixture::AddCalendarDay(std::time_t day, int dayEnd, const std::string& attribute,
+                                 int dayStart) {
+  rows_.push_back("INSERT INTO ATTCALENDAR VALUES (" + std::to_string(dayEnd) + "," +
+                  Quote(DateText(day)) + "," + Quote(setId_) + "," + Quote(attribute) + "," +
+                  std::to_string(dayStart) + ");");
+}
+
+void CmisFixture::AddDetail(const std::string& student, std::time_t day, int start, int finish,
+                            int recNum, const std::string& code, const std::string& type) {
+  rows_.push_back("INSERT INTO ATTDETAIL VALUES (" + Quote(code) + "," + Quote(student) + "," +
+                  Quote(setId_) + "," + Quote(DateText(day)) + "," + std::to_string(start) + "," +
+                  std::to_string(finish) + "," + Quote(type) + ",'N'," + Quote(code) + "," +
+                  Quote(type) + "," + std::to_string(recNum) + ");");
 }
 
 void CmisFixture::AddSetYear(const std::string& setId, int yearStart) {
@@ -123,6 +143,13 @@ void CmisFixture::AddContact(const Contact& c) {
                   Quote(c.email) + ",'','','');");
 }
 
+void CmisFixture::SetContactAddress(int contactId, const std::string& address,
+                                    const std::string& postCode, const std::string& salutation) {
+  rows_.push_back("UPDATE NSCONTACTS SET HomeAddress=" + Quote(address) +
+                  ", HomePostCode=" + Quote(postCode) + ", HomeSalut=" + Quote(salutation) +
+                  " WHERE ContactId=" + std::to_string(contactId) + ";");
+}
+
 void CmisFixture::AddRelContact(const std::string& student, int contactId, int priority,
                                 const std::string& relation, const std::string& parentalResp) {
   rows_.push_back("INSERT INTO NSTURELCONTACTS VALUES (" + Quote(student) + "," + Quote(setId_) +
@@ -131,12 +158,13 @@ void CmisFixture::AddRelContact(const std::string& student, int contactId, int p
 }
 
 void CmisFixture::AddMark(const std::string& student, const std::string& rollCall, std::time_t day,
-                          std::optional<int> value) {
+                          std::optional<int> value, std::optional<int> origValue) {
   const std::tm tm = Local(day);
+  const std::string n = std::to_string(tm.tm_mday);
   rows_.push_back("INSERT INTO NSTUATTDATA (StudentId, RollCallId, SetId, CalYear, CalMonth, Day" +
-                  std::to_string(tm.tm_mday) + ") VALUES (" + Quote(student) + "," +
-                  Quote(rollCall) + "," + Quote(setId_) + "," + std::to_string(tm.tm_year + 1900) +
-                  "," + std::to_string(tm.tm_mon + 1) + "," + Int(value) + ");");
+                  n + ", OrigDay" + n + ") VALUES (" + Quote(student) + "," + Quote(rollCall) +
+                  "," + Quote(setId_) + "," + std::to_string(tm.tm_year + 1900) + "," +
+                  std::to_string(tm.tm_mon + 1) + "," + Int(value) + "," + Int(origValue) + ");");
 }
 
 void CmisFixture::AddDemoLesson(const std::string& id, const std::string& lesson,

@@ -26,8 +26,9 @@ class CmisFixture {
     // Pupil-record contact fields.
     std::string home, mobile, email, postalTitle, motherNm, motherHTel, motherWTel, fatherNm,
         fatherWTel, otherPhone;
-    bool enrolled = true;  // has a STUDENTS row
-    bool personal = true;  // has an NSTUPERSONAL row
+    std::string homeSalut;  // NSTUPERSONAL.HomeSalut
+    bool enrolled = true;   // has a STUDENTS row
+    bool personal = true;   // has an NSTUPERSONAL row
   };
   struct Contact {
     int id = 0;
@@ -43,14 +44,24 @@ class CmisFixture {
                    const std::string& dtype, const std::string& expl = "N",
                    const std::string& def = "");
   void AddRollCall(const std::string& code, int time);
-  void AddCalendarDay(std::time_t day, int dayEnd);
+  // A calendar day with its attribute (CAttr: "-" a normal school day in most schools).
+  void AddCalendarDay(std::time_t day, int dayEnd, const std::string& attribute = "-",
+                      int dayStart = 845);
   void AddSetYear(const std::string& setId, int yearStart);
   void AddContact(const Contact& contact);
+  // The contact's home address lines, postcode and salutation.
+  void SetContactAddress(int contactId, const std::string& address, const std::string& postCode,
+                         const std::string& salutation);
   void AddRelContact(const std::string& student, int contactId, int priority,
                      const std::string& relation, const std::string& parentalResp);
   // The mark (category value) of a register on a day; a NULL mark when value is empty.
   void AddMark(const std::string& student, const std::string& rollCall, std::time_t day,
-               std::optional<int> value);
+               std::optional<int> value, std::optional<int> origValue = std::nullopt);
+  // A detail record (ATTDETAIL) of a day.
+  void AddDetail(const std::string& student, std::time_t day, int start, int finish, int recNum,
+                 const std::string& code, const std::string& type = "A");
+  // The day as the dialect's CDate column holds it.
+  std::string DateText(std::time_t day) const;
   void AddDemoLesson(const std::string& id, const std::string& lesson, const std::string& code);
   // Any further statement (another set's rows, a table dropped).
   void AddSql(const std::string& sql) { rows_.push_back(sql); }

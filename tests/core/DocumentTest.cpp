@@ -9,7 +9,7 @@
 #include "mis/ExportDlg.h"
 #include "mis/HelperReaders.h"
 #include "mis/SIMS.h"
-#include "misimport/AttCodesDlg.h"
+#include "misimport/AttCodesRules.h"
 #include "pupildialogs/PupilDialogs.h"
 #include "reports/ReportDialogs.h"
 #include "core/MyCommandLineInfo.h"
