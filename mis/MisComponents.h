@@ -150,28 +150,28 @@ class ISims7Bridge {
 
   // Tables of texts, the first index the row.
   using Table = std::vector<std::vector<std::string>>;
-  struct Date {
+  struct MarkDate {
     int year = 0, month = 0, day = 0;
   };
   // A pupil's session marks (columns: mark, person id, session, ...) and lesson marks
   // (columns: person id, mark, lesson, ...) of a span of days; false when SIMS has none.
-  virtual bool GetSessionMarks7(Date first, Date last, const std::string& scope,
+  virtual bool GetSessionMarks7(MarkDate first, MarkDate last, const std::string& scope,
                                 const std::string& pupilId, Table* marks) {
     return false;
   }
-  virtual bool GetLessonMarks7(Date first, Date last, const std::string& scope,
+  virtual bool GetLessonMarks7(MarkDate first, MarkDate last, const std::string& scope,
                                const std::string& pupilId, int lesson, Table* marks) {
     return false;
   }
   // Writes a session mark ("AM", "PM" or "ALL") or a lesson mark over a span of days; true
   // when SIMS took it.
   virtual bool WriteSessionMark7(const std::string& pupilId, const std::string& session,
-                                 const std::string& mark, Date first, Date last,
+                                 const std::string& mark, MarkDate first, MarkDate last,
                                  const std::string& comment, int minsLate) {
     return false;
   }
-  virtual bool WriteLessonMark7(const std::string& pupilId, const std::string& mark, Date first,
-                                Date last, const std::string& comment, int minsLate,
+  virtual bool WriteLessonMark7(const std::string& pupilId, const std::string& mark, MarkDate first,
+                                MarkDate last, const std::string& comment, int minsLate,
                                 int firstLesson, int lastLesson) {
     return false;
   }

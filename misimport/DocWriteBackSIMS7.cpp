@@ -14,7 +14,7 @@ namespace {
 
 using Table = ISims7Bridge::Table;
 
-ISims7Bridge::Date ToDate(const WriteBackDay& d) { return {d.year, d.month, d.day}; }
+ISims7Bridge::MarkDate ToDate(const WriteBackDay& d) { return {d.year, d.month, d.day}; }
 
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -46,7 +46,7 @@ bool Contains(const std::vector<std::string>& list, const std::string& text) {
 }  // namespace
 
 std::string CParvistoPDoc::GetAttMarkEnq(std::int64_t day, const std::string& pupilId) {
-  const ISims7Bridge::Date d = ToDate(LocalDay(static_cast<std::time_t>(day)));
+  const ISims7Bridge::MarkDate d = ToDate(LocalDay(static_cast<std::time_t>(day)));
   std::unique_ptr<ISims7Bridge> bridge = pv::MisComponents().CreateSims7Bridge();
   Table marks;
   if (!bridge || !bridge->GetSessionMarks7(d, d, "INDIVL", pupilId, &marks)) {
@@ -59,7 +59,7 @@ std::string CParvistoPDoc::GetAttMarkEnq(std::int64_t day, const std::string& pu
 }
 
 std::string CParvistoPDoc::GetLessonMarkEnq(std::int64_t day, const std::string& pupilId) {
-  const ISims7Bridge::Date d = ToDate(LocalDay(static_cast<std::time_t>(day)));
+  const ISims7Bridge::MarkDate d = ToDate(LocalDay(static_cast<std::time_t>(day)));
   std::unique_ptr<ISims7Bridge> bridge = pv::MisComponents().CreateSims7Bridge();
   Table marks;
   if (!bridge || !bridge->GetLessonMarks7(d, d, "INDIVL", pupilId, 0, &marks)) {
