@@ -201,17 +201,9 @@ std::vector<std::vector<std::string>> CSpreadSheet::ParseDelimited(const std::st
             closed = true;
             break;
           }
-          // A line break inside a value reads as one line feed whatever the file's
-          // convention (CR LF, LF or a lone CR), so a value reads the same every time.
-          if (c == '\r' && i + 1 < n && text[i + 1] == '\n') {
-            ++i;
-            continue;
-          }
-          if (c == '\n' || c == '\r') {
+          if (c == '\n') {
             ++line;
-            field.push_back('\n');
-            ++i;
-            continue;
+            if (!field.empty() && field.back() == '\r') field.pop_back();
           }
           field.push_back(c);
           ++i;
