@@ -26,8 +26,7 @@ std::string Quote(const std::vector<std::vector<std::string>>& rows, const std::
 std::vector<std::vector<std::string>> WithoutCrLf(std::vector<std::vector<std::string>> rows) {
   for (auto& row : rows)
     for (auto& value : row)
-      for (size_t at = value.find("\r\n"); at != std::string::npos; at = value.find("\r\n", at))
-        value.erase(at, 1);
+      for (size_t at; (at = value.find("\r\n")) != std::string::npos;) value.erase(at, 1);
   return rows;
 }
 
