@@ -56,18 +56,13 @@ int CIntegrisDataShare::ReadStudents() {
   if (m_Frame.TimedOut()) return 1;
   m_pDoc->ShowWait("Setting up student data", false, false);
   CXmlDocument xml;
-  if (!m_Frame.Load("students.xml", &xml)) {
+  if (!m_Frame.LoadOfToday(
+          "students.xml", "students.xml", &xml,
+          "Cannot retrieve student data-please restart application to try again")) {
     m_pDoc->CloseWait();
     return 1;
   }
-  m_pDoc->WriteLog("students.xml load ok");
   const std::vector<CXmlNode> pupils = xml.GetElementsByTagName("StudentBasic");
-  if (!mis::CheckDateGenerated(m_pDoc, xml)) {
-    m_pDoc->MessageBox("Cannot retrieve student data-please restart application to try again",
-                       "Parvisto", MB_OK);
-    m_pDoc->CloseWait();
-    return 1;
-  }
   std::unique_ptr<OdbcTransaction> transaction = m_Frame.BeginWrite();
   try {
     std::vector<std::string> v;
