@@ -18,7 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const pv::sim::Fields& row : rows)
     for (const auto& field : row) {
       FUZZ_CHECK(!field.first.empty(), text);
-      FUZZ_CHECK(pv::sim::RowsetReader::Value(row, field.first, "\x01") != "\x01", field.first);
+      // A present field never answers with the fallback, whatever its own value is.
+      FUZZ_CHECK(pv::sim::RowsetReader::Value(row, field.first, "\x01") ==
+                     pv::sim::RowsetReader::Value(row, field.first, "\x02"),
+                 field.first);
     }
   if (!rows.empty()) FUZZ_CHECK(text.find("row") != std::string::npos, text);
   return 0;
