@@ -11,6 +11,7 @@
 const char* const CContactAttemptsDlg::kExportHeader =
     "StudentName,Date,TelephoneNo,StartTime,Duration,Description";
 const char* const CContactAttemptsDlg::kNoData = "No data / not called";
+const char* const CContactAttemptsDlg::kPrintTitle = "Contact Attempt Report";
 
 void CContactAttemptsDlg::Init(CParvistoPDoc* document, const std::string& callId,
                                const std::string& pupilName, const std::string& date) {
@@ -97,6 +98,16 @@ std::string CsvField(const std::string& value) {
 }
 
 }  // namespace
+
+bool CContactAttemptsDlg::OnPrint(const PrintFunction& print) {
+  // The call list prints another layout while the flag is up, so it must never stay up.
+  struct FlagUp {
+    int& flag;
+    explicit FlagUp(int& f) : flag(f) { flag = 1; }
+    ~FlagUp() { flag = 0; }
+  } up(m_pDoc->m_bPrintContactAttempts);
+  return print(kPrintTitle, m_strPupilName, m_strDate);
+}
 
 bool CContactAttemptsDlg::WriteCsv(const std::string& path) const {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ class CContactAttemptsDlg {
   static constexpr int kMaxAttempts = 60;
   static const char* const kExportHeader;
   static const char* const kNoData;
+  static const char* const kPrintTitle;
+  // Prints the list: gets the title, the pupil's name and the date, true when it printed.
+  using PrintFunction = std::function<bool(const std::string& title, const std::string& name,
+                                           const std::string& date)>;
 
   CContactAttemptsDlg() = default;
   // Keeps the values and logs the opening; the window (or a test) then runs OnInitDialog.
@@ -34,6 +39,9 @@ class CContactAttemptsDlg {
   const std::vector<std::array<std::string, 4>>& Rows() const { return m_Rows; }
   std::string NameLabel() const { return "Student Name: " + m_strPupilName; }
   std::string DateLabel() const { return "Date: " + m_strDate; }
+  // Print: the document's list-printing flag is up while `print` runs and down again
+  // however it ends.
+  bool OnPrint(const PrintFunction& print);
   // The rows as CSV under the export header; false when the file cannot be written.
   bool WriteCsv(const std::string& path) const;
 

@@ -18,6 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/ui/PrintListCtrl.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Opener.h"
 #include "platform/PathMap.h"
@@ -727,11 +728,21 @@ class AttemptsWindow : public wxDialog {
     }
     top->Add(list, 1, wxALL | wxEXPAND, 4);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* printButton = new wxButton(this, 1419, "Print");
+    buttons->Add(printButton, 0, wxALL, 3);
     auto* exportButton = new wxButton(this, 1424, "Export");
     buttons->Add(exportButton, 0, wxALL, 3);
     buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 3);
     top->Add(buttons, 0, wxALIGN_RIGHT);
     SetSizerAndFit(top);
+    printButton->Bind(wxEVT_BUTTON, [this, list](wxCommandEvent&) {
+      m_dlg.OnPrint(
+          [this, list](const std::string& title, const std::string& pupil, const std::string& day) {
+            CPrintListCtrl printer(m_doc.Prompter(), this,
+                                   [this](const std::string& line) { m_doc.WriteLog(line); });
+            return printer.Print(list, title, pupil, day, 1);
+          });
+    });
     exportButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
       std::string path = "*.csv";
       if (!m_doc.Prompter().ChooseFile("Save As", "CSV Files (*.csv)|*.csv|All files (*.*)|*.*||",

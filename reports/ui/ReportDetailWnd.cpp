@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/ui/PrintListCtrl.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Prompter.h"
 
@@ -107,9 +108,13 @@ void CReportDetailWnd::ShowPhones() {
   for (int i = 0; i < 5; ++i) m_pPhones[i]->ChangeValue(Wx(m_detail.m_strPhone[i]));
 }
 
-void CReportDetailWnd::Print() {
-  // The list printout comes with the shared list printing; until then Print says so.
-  m_detail.m_pDoc->MessageBox("Printing is not available", "Report Detail", MB_OK);
+bool CReportDetailWnd::Print() {
+  CParvistoPDoc* doc = m_detail.m_pDoc;
+  CPrintListCtrl printer(doc->Prompter(), this,
+                         [doc](const std::string& line) { doc->WriteLog(line); });
+  // Long reasons and further information wrap rather than run off the page.
+  return printer.Print(m_pList, m_detail.PrintTitle(), m_detail.PrintSubtitle(),
+                       m_detail.PrintDates(), 2);
 }
 
 int CReportDetailWnd::Run(wxWindow* parent, CParvistoPDoc& doc,

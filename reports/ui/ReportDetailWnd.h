@@ -24,7 +24,9 @@ class CReportDetailWnd : public wxDialog {
   CReportDetailDlg& Detail() { return m_detail; }
   wxListCtrl* List() const { return m_pList; }
   void SelectLine(long line);
-  void Print();
+  // Prints the detail list under the report's title, the pupil and the dates; false when
+  // nothing was printed (no lines, or the print dialog cancelled).
+  bool Print();
 
  private:
   void ShowPhones();

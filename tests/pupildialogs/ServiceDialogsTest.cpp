@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -184,6 +186,21 @@ TEST_F(ServiceDialogsTest, ContactAttemptsListTheCallsTraceRecords) {
   std::getline(in, first);
   EXPECT_EQ("StudentName,Date,TelephoneNo,StartTime,Duration,Description\r", header);
   EXPECT_EQ("Amy Adams,04/03/2024,07700901000,09:10:05,12,Answered 0\r", first);
+
+  // Print runs with the list-printing flag up and leaves it down, also when printing fails.
+  std::string printed;
+  EXPECT_TRUE(dlg.OnPrint([&](const std::string& title, const std::string& name,
+                              const std::string& date) {
+    printed = title + "|" + name + "|" + date + "|" + std::to_string(Doc().m_bPrintContactAttempts);
+    return true;
+  }));
+  EXPECT_EQ("Contact Attempt Report|Amy Adams|04/03/2024|1", printed);
+  EXPECT_EQ(0, Doc().m_bPrintContactAttempts);
+  EXPECT_THROW(dlg.OnPrint([](const std::string&, const std::string&, const std::string&) -> bool {
+    throw std::runtime_error("no printer");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(0, Doc().m_bPrintContactAttempts);
 }
 
 TEST_F(ServiceDialogsTest, ContactAttemptsWithoutDataSayNotCalled) {

@@ -12,9 +12,12 @@
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 
+#include "controls/ui/PrintSupport.h"
+#include "pupildialogs/ContactSheet.h"
 #include "pupildialogs/ui/PupilDialogWindows.h"
 #include "testing/servicesim/SimProcess.h"
 #include "tests/calllist_db/CallListFixture.h"
+#include "tests/controls/PdfReader.h"
 #include "tests/controls/WxTestEnv.h"
 
 namespace {
@@ -153,6 +156,30 @@ TEST_F(DialogWindowsTest, EachWindowOpensInATellingState) {
         std::filesystem::exists(std::string(dir ? dir : ".") + "/pupildialogs_" + name + ".png"))
         << name;
   }
+}
+
+// Print on the attempts list: through the print dialog into a PDF titled "Contact Attempt
+// Report" with the pupil, the date and every attempt.
+TEST_F(DialogWindowsTest, ContactAttemptsPrintToPdf) {
+  wxWindow* attempts = Open("CContactAttemptsDlg", {{"RecID", "R1"}, {"CallID", "812"}});
+  ASSERT_NE(nullptr, attempts);
+  const std::string pdfPath = DriveS("attempts.pdf");
+  Prompter().PushFields({{"File", pdfPath}});
+  Click(attempts, 1419);
+  ASSERT_FALSE(Prompter().Calls().empty());
+  EXPECT_EQ(printing::kPrintDialogName, Prompter().Calls().back().name);
+  EXPECT_EQ(1, pdf::Pages(pdfPath));
+  EXPECT_TRUE(pdf::Landscape(pdfPath));
+  const std::string text = pdf::Text(pdfPath);
+  for (const std::string& expected :
+       {std::string("Contact Attempt Report"), std::string("Student name: Amy Adams"),
+        "Date: " + pupildialogs::TodayText(), std::string("Phone/Email"),
+        std::string("Description"), std::string("07700900001"), std::string("07700900003"),
+        std::string("09:12:00"), std::string("No answer")})
+    EXPECT_NE(std::string::npos, text.find(expected)) << expected;
+  EXPECT_EQ(0, Doc().m_bPrintContactAttempts);
+  attempts->Destroy();
+  RunEventLoopFor(20);
 }
 
 }  // namespace

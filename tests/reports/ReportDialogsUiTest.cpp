@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <set>
 
 #include <wx/choice.h>
 #include <wx/dcmemory.h>
@@ -11,9 +12,11 @@
 #include <wx/textctrl.h>
 #include <wx/wizard.h>
 
+#include "controls/ui/PrintSupport.h"
 #include "reports/ui/ReportDetailWnd.h"
 #include "reports/ui/ReportListDlgs.h"
 #include "reports/ui/ReportWizardDlg.h"
+#include "tests/controls/PdfReader.h"
 #include "tests/controls/WxTestEnv.h"
 #include "tests/reports/ReportsFixture.h"
 
@@ -123,6 +126,64 @@ TEST_F(ReportDialogsUiTest, ShotReportDetail) {
   EXPECT_EQ("Adams", Child<wxTextCtrl>(wnd, 1017)->GetValue());
   Screenshot(wnd, "reports_report_detail");
   wnd.Hide();
+}
+
+// Print: the report's title, the pupil and the dates over every line, hidden columns left out,
+// long reasons wrapped; the button goes through the print dialog, whose "File" answer is a PDF.
+TEST_F(ReportDialogsUiTest, PrintGivesAPdfWithTitleAndEveryLine) {
+  const std::string longReason =
+      "Parent rang back twice and asked the school to call again after the doctor's visit";
+  for (int i = 0; i < 12; ++i)
+    ASSERT_TRUE(sim->AddResult({{"date_in", "2009-01-0" + std::to_string(5 + i % 4) + "T08:31:02"},
+                                {"call_ID", std::to_string(6000 + i)},
+                                {"reason", i % 2 ? "late" : "post"},
+                                {"main_reason", i == 3 ? longReason : "Ill" + std::to_string(i)},
+                                {"st_telephone1", "0163296" + std::to_string(1000 + i)}},
+                               13));
+  std::map<std::string, std::string> row = {
+      {"Line", "0"},          {"RecID", "1001"},    {"Surname", "Adams"},
+      {"Forename", "Amy"},    {"Class", "7B"},      {"Count", "12"},
+      {"From", "05-01-2009"}, {"To", "09-01-2009"}, {"Kind", "11"}};
+  CReportDetailWnd wnd(nullptr, Doc(), row);
+  ASSERT_EQ(12, wnd.List()->GetItemCount());
+
+  const std::string pdfPath = DriveS("detail.pdf");
+  Prompter().PushFields({{"File", pdfPath}});
+  wxCommandEvent click(wxEVT_BUTTON, 1461);
+  click.SetEventObject(wnd.FindWindow(1461));
+  wnd.FindWindow(1461)->GetEventHandler()->ProcessEvent(click);
+
+  ASSERT_FALSE(Prompter().Calls().empty());
+  EXPECT_EQ(printing::kPrintDialogName, Prompter().Calls().back().name);
+  EXPECT_EQ("Report Detail (Persistant Truant)", Prompter().Calls().back().fields.at("DocName"));
+  ASSERT_GE(pdf::Pages(pdfPath), 1);
+  EXPECT_TRUE(pdf::Landscape(pdfPath));
+  const std::string text = pdf::Text(pdfPath);
+  for (const char* expected : {"Report Detail (Persistant Truant)", "Student name: Amy Adams",
+                               "Date: 05-01-2009 - 09-01-2009", "Date", "Session", "Reason", "PM",
+                               "LATE", "Ill0", "Ill11"})
+    EXPECT_NE(std::string::npos, text.find(expected)) << expected;
+  const auto words = pdf::Words(pdfPath);
+  std::set<std::string> printed;
+  for (const pdf::Word& w : words) printed.insert(w.text);
+  for (int i = 0; i < 12; ++i) {
+    if (i != 3) {
+      EXPECT_EQ(1u, printed.count("Ill" + std::to_string(i))) << i;
+    }
+    // Numbers and call ids are hidden columns: on screen for the fields, not on paper.
+    EXPECT_EQ(std::string::npos, text.find("0163296" + std::to_string(1000 + i))) << i;
+    EXPECT_EQ(std::string::npos, text.find(std::to_string(6000 + i))) << i;
+  }
+  // The long reason wraps onto more lines of its cell and keeps every word.
+  const pdf::Word first = pdf::Find(words, "Parent");
+  const pdf::Word last = pdf::Find(words, "visit");
+  EXPECT_GT(last.y, first.y + 5);
+
+  // An empty detail prints nothing and asks nothing.
+  const size_t asked = Prompter().Calls().size();
+  wnd.List()->DeleteAllItems();
+  EXPECT_FALSE(wnd.Print());
+  EXPECT_EQ(asked, Prompter().Calls().size());
 }
 
 TEST_F(ReportDialogsUiTest, NoMatchCannotBeConfirmed) {
