@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 
@@ -84,6 +86,24 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
 
 namespace {
 int processArgc = 0;
+
+// The window as the screen shows it, once the pending paints are done, as a PNG file.
+void SaveScreenshot(wxFrame& frame, const std::string& path) {
+  for (int i = 0; i < 30; ++i) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(10);
+  }
+  frame.Update();
+  const wxRect rect = frame.GetScreenRect();
+  wxBitmap shot(rect.width, rect.height);
+  {
+    wxScreenDC screen;
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  }
+  if (!shot.SaveFile(path, wxBITMAP_TYPE_PNG))
+    std::fprintf(stderr, "PV_SCREENSHOT_AFTER_START: cannot write %s\n", path.c_str());
+}
 char** processArgv = nullptr;
 }  // namespace
 
@@ -167,20 +187,30 @@ bool CParvistoPApp::OnInit() {
   if (wxMenuBar* bar = frame->GetMenuBar()) bar->Refresh();
 
   // Unattended runs (the demo's scripts, the program's tests) name one menu command to
-  // run once the window is up, as if it had been chosen from the menu.
+  // run once the window is up, as if it had been chosen from the menu, a file to picture
+  // the window in once the command is done, and whether to close then. They run one after
+  // the other in one step: a long command pumps messages, and a step queued on its own
+  // would run in the middle of it.
   const char* commandAfterStart = std::getenv("PV_COMMAND_AFTER_START");
-  if (commandAfterStart && std::atoi(commandAfterStart) > 0) {
-    const int command = std::atoi(commandAfterStart);
-    CallAfter([frame, command] {
-      wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(command));
-      event.SetEventObject(frame);
-      frame->GetEventHandler()->ProcessEvent(event);
-    });
-  }
+  const int command = commandAfterStart ? std::atoi(commandAfterStart) : 0;
+  const char* screenshotAfterStart = std::getenv("PV_SCREENSHOT_AFTER_START");
+  const std::string screenshot = screenshotAfterStart ? screenshotAfterStart : "";
   const char* exitAfterStart = std::getenv("PV_EXIT_AFTER_START");
-  if (exitAfterStart && std::atoi(exitAfterStart) == 1) {
-    m_pDoc->WriteLog("Start-up complete - closing as asked");
-    CallAfter([frame] { frame->Close(); });
+  const bool exit = exitAfterStart && std::atoi(exitAfterStart) == 1;
+  if (exit) m_pDoc->WriteLog("Start-up complete - closing as asked");
+  if (command > 0 || !screenshot.empty() || exit) {
+    CParvistoPDoc* doc = m_pDoc.get();
+    CallAfter([frame, doc, command, screenshot, exit] {
+      if (command > 0) {
+        wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(command));
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+      }
+      // A command that ended the program (Force New Day) has closed the window already.
+      if (doc->IsDocumentClosed()) return;
+      if (!screenshot.empty()) SaveScreenshot(*frame, screenshot);
+      if (exit) frame->Close();
+    });
   }
   return true;
 }

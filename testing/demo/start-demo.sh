@@ -1,16 +1,47 @@
 #!/bin/sh
-# Starts ParvistoP on its embedded defaults: a demo school whose shared folder, local
-# SQLite database, settings and profile all live under $PV_DEMO_DIR (default
-# ~/.parvisto-demo), served by the service simulator on a free loopback port with the
-# test certificate that the build made.
+# Starts ParvistoP on its embedded defaults: the demo school, a CMIS school of 2,000
+# made-up pupils whose CMIS database (data source PV_CMIS) and shared local database
+# (PV_DATA_P), settings and profile all live under $PV_DEMO_DIR (default ~/.parvisto-demo),
+# served by the service simulator on loopback ports with the test certificate that the
+# build made. Nothing reaches outside the machine.
+#
+# PV_DEMO_PUPILS, PV_DEMO_ABSENT and PV_DEMO_LATE size a new demo school; PV_DEMO_RESULT_DELAY
+# is the seconds before the simulator reports the calls' results (5).
 set -e
 BUILD_DIR=$(cd "${1:-build}" && pwd)
 SRC_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 DEMO=${PV_DEMO_DIR:-$HOME/.parvisto-demo}
 CERTS="$BUILD_DIR/testing/certs"
 SCHOOL=1234
+# The layout of the demo folder; a folder of another layout is set aside and made anew.
+DEMO_VERSION=2
 
-mkdir -p "$DEMO/prog" "$DEMO/drives/d/Parvisto" "$DEMO/odbc" "$DEMO/sim"
+mkdir -p "$DEMO"
+DEMO=$(cd "$DEMO" && pwd)
+
+# One demo at a time in a folder: the lock is held while this script runs.
+exec 9>>"$DEMO/demo.lock"
+if ! flock -n 9; then
+  echo "The demo is already running (process $(cat "$DEMO/demo.pid" 2>/dev/null || echo '?')) in $DEMO."
+  echo "Use that window, or close it first (or set PV_DEMO_DIR to run another demo elsewhere)."
+  exit 1
+fi
+echo $$ > "$DEMO/demo.pid"
+
+if [ -e "$DEMO/prog" ] && [ "$(cat "$DEMO/demo-version" 2>/dev/null)" != "$DEMO_VERSION" ]; then
+  OLD="$DEMO/older-demo-$(date +%Y%m%d-%H%M%S)"
+  mkdir -p "$OLD"
+  for f in "$DEMO"/* "$DEMO"/.[!.]*; do
+    [ -e "$f" ] || continue
+    case "$f" in "$DEMO/demo.lock" | "$DEMO/demo.pid" | "$DEMO"/older-demo-*) continue ;; esac
+    mv "$f" "$OLD/"
+  done
+  echo "The demo folder $DEMO was made by an older version of the demo: it is rebuilt now."
+  echo "Its old files were moved to $OLD."
+fi
+echo "$DEMO_VERSION" > "$DEMO/demo-version"
+
+mkdir -p "$DEMO/prog" "$DEMO/drives/d/Parvisto/Parvisto" "$DEMO/odbc" "$DEMO/sim" "$DEMO/cmis"
 export PV_PROGRAM_DIR="$DEMO/prog"
 export PV_DRIVE_ROOT="$DEMO/drives"
 export PV_PROFILE_FILE="$DEMO/profile.ini"
@@ -18,19 +49,31 @@ export PV_CA_FILE="$CERTS/test-ca.pem"
 export ODBCSYSINI="$DEMO/odbc"
 export ODBCINI="$DEMO/odbc/odbc.ini"
 
-# The data source of the local database, built once from the schema of the empty database.
+# The shared local database, built once from the schema of the empty database.
 DB="$DEMO/drives/d/Parvisto/PV_DATA_P.mdb"
-if [ ! -s "$DB" ]; then
-  sqlite3 "$DB" < "$SRC_DIR/resources/schema.sql"
-fi
+[ -s "$DB" ] || sqlite3 "$DB" < "$SRC_DIR/resources/schema.sql"
+
+# The school's CMIS database, made once; each school day gets its registers' marks. The
+# set of the school year is named by the year it began in.
+YEAR=$(date +%Y)
+[ "$(date +%m)" -ge 9 ] || YEAR=$((YEAR - 1))
+CMIS="$DEMO/cmis/cmis.db"
+"$BUILD_DIR/testing/demo/pv_demo_school" --cmis "$CMIS" --local "$DB" --set-id "$YEAR" \
+  --pupils "${PV_DEMO_PUPILS:-2000}" --absent "${PV_DEMO_ABSENT:-270}" --late "${PV_DEMO_LATE:-30}"
+
 DRIVER=$(odbcinst -q -d -n SQLite3 | sed -n 's/^Driver=//p')
 printf '[SQLite3]\nDriver=%s\n' "${DRIVER:-libsqlite3odbc.so}" > "$ODBCSYSINI/odbcinst.ini"
-printf '[PV_DATA_P]\nDriver=SQLite3\nDatabase=%s\nTimeout=5000\n' "$DB" > "$ODBCINI"
+printf '[PV_DATA_P]\nDriver=SQLite3\nDatabase=%s\nTimeout=5000\n\n[PV_CMIS]\nDriver=SQLite3\nDatabase=%s\nTimeout=5000\n' \
+  "$DB" "$CMIS" > "$ODBCINI"
 
-# The simulator's school: the demo school, whose administrator logs in with the password
-# "demo" (the simulator's own test data, not a setting of the program).
+# The simulator's school, whose administrator logs in with the password "demo" (the
+# simulator's own test data, not a setting of the program); a share of the calls get
 STATE="$DEMO/sim-state.ini"
-printf '[school]\nid = %s\nadmin_password = demo\n' "$SCHOOL" > "$STATE"
+# results some seconds after they were sent; the school's emergency contact is up to date.
+printf '[school]\nid = %s\nadmin_password = demo\nresult_delay = %s\nresult_share = 80\n' \
+  "$SCHOOL" "${PV_DEMO_RESULT_DELAY:-5}" > "$STATE"
+printf 'contact_mobile = 07700 900999\ncontact_email = head@demo-school.example\ncontact_amended = %sT08:00:00\n' \
+  "$(date +%Y-%m-%d)" >> "$STATE"
 
 # The simulator on free ports: HTTPS for the service, plain HTTP for downloads and
 # recordings. It prints "HTTP <port>" and then "LISTENING <port>".
@@ -38,7 +81,7 @@ printf '[school]\nid = %s\nadmin_password = demo\n' "$SCHOOL" > "$STATE"
   --cert "$CERTS/server.pem" --key "$CERTS/server.key" --root "$DEMO/sim" \
   --state "$STATE" --user demo --password demo > "$DEMO/sim.out" 2>&1 &
 SIM=$!
-trap 'kill $SIM 2>/dev/null' EXIT INT TERM
+trap 'kill $SIM 2>/dev/null; rm -f "$DEMO/demo.pid"' EXIT INT TERM
 PORT=""
 for _ in $(seq 1 50); do
   PORT=$(sed -n 's/^LISTENING //p' "$DEMO/sim.out")
@@ -52,29 +95,20 @@ PLAIN=$(sed -n 's/^HTTP //p' "$DEMO/sim.out")
 # a web host that has none.
 [ -f "$DEMO/prog/PVUpdate4" ] || printf 'demo placeholder\n' > "$DEMO/prog/PVUpdate4"
 
-# The demo school: local settings once, the central file pointed at this run's port.
+# The demo school: local settings once, the central file pointed at this run's ports.
 LOCAL="$DEMO/prog/PVLocalSettings.INI"
-if [ ! -f "$LOCAL" ]; then
-  printf '[SETTINGS]\r\nSchID=%s\r\nWSID=1\r\nDataFilePath=D:\\Parvisto\r\nDSNNAME=PV_DATA_P\r\n' "$SCHOOL" > "$LOCAL"
-fi
-# A SEEMIS school: its pupils and contacts come from a contact report exported today.
-grep -q '^SheetFileName=' "$LOCAL" || printf 'SheetFileName=D:\\Parvisto\\SEEMISContacts.csv\r\n' >> "$LOCAL"
-mkdir -p "$DEMO/drives/d/Parvisto"
-{
-  printf '"Report Date: %s"\r\n"x"\r\n"x"\r\n"x"\r\n"x"\r\n' "$(date +%Y/%m/%d)"
-  printf '"D001","Adams","Amy","7A","7","1 Low Rd","1","Parent","Mrs","Adams","Ann","01632 960011","07700 900011","",""\r\n'
-  printf '"D002","Baker","Ben","8B","8","2 High St","1","Parent","Mr","Baker","Bob","","07700 900021","",""\r\n'
-} > "$DEMO/drives/d/Parvisto/SEEMISContacts.csv"
+[ -f "$LOCAL" ] || printf '[SETTINGS]\r\nSchID=%s\r\nWSID=1\r\nDataFilePath=D:\\Parvisto\r\nDSNNAME=PV_DATA_P\r\nLogFilePath=D:\\Parvisto\\Logs\r\nAudioPath=D:\\Parvisto\\Audio\r\nDontWarnNoSound=1\r\n' "$SCHOOL" > "$LOCAL"
 CENTRAL="$DEMO/drives/d/Parvisto/Parvisto/PVCentralSettings$SCHOOL.INI"
-mkdir -p "$(dirname "$CENTRAL")"
 [ -f "$DEMO/drives/d/Parvisto/Parvisto/WSID.INI" ] || printf '[SETTINGS]\r\nWSID=1\r\n' > "$DEMO/drives/d/Parvisto/Parvisto/WSID.INI"
 if [ ! -f "$CENTRAL" ]; then
-  printf '[SETTINGS]\r\nSchName=Demo School\r\nSchEmail=office@demo-school.example\r\nSchPhone=01632 960000\r\nSchSTD=01632\r\nCallMode=2\r\nCountry=1\r\nInterfaceType=8\r\nServiceUN=demo\r\nServicePW=demo\r\n' > "$CENTRAL"
+  printf '[SETTINGS]\r\nSchName=Demo School\r\nSchEmail=office@demo-school.example\r\nSchPhone=01632 960000\r\nSchSTD=01632\r\nCallMode=2\r\nCountry=1\r\nInterfaceType=2\r\nAttendType=0\r\nSetID=%s\r\nReasonCodes=N;I;M;O;\r\nLateCodes=L;\r\nAM=1\r\nPM=1\r\nLATE=1\r\nVoiceMsg=0\r\nAutoUpdate=0\r\nDontWarnNoSound=1\r\nServiceUN=demo\r\nServicePW=demo\r\n' "$YEAR" > "$CENTRAL"
 fi
 # The hosts are read only by the program, so the demo sets them for this run's ports.
-sed -i -e '/^BaseUrl=/d' -e '/^ServiceHost=/d' -e '/^WebHost=/d' -e '/^AudioHost=/d' "$CENTRAL"
-printf 'BaseUrl=127.0.0.1:%s\r\nServiceHost=127.0.0.1:%s\r\nWebHost=127.0.0.1:%s\r\nAudioHost=127.0.0.1:%s\r\n' \
-  "$PORT" "$PORT" "${PLAIN:-$PORT}" "${PLAIN:-$PORT}" >> "$CENTRAL"
+# Every host the program reaches is the simulator.
+sed -i -e '/^BaseUrl=/d' -e '/^ServiceHost=/d' -e '/^WebHost=/d' -e '/^AudioHost=/d' \
+  -e '/^DigestHost=/d' -e '/^TavrelXmlHost=/d' "$CENTRAL"
+printf 'BaseUrl=127.0.0.1:%s\r\nServiceHost=127.0.0.1:%s\r\nWebHost=127.0.0.1:%s\r\nAudioHost=127.0.0.1:%s\r\nDigestHost=127.0.0.1:%s\r\nTavrelXmlHost=127.0.0.1:%s\r\n' \
+  "$PORT" "$PORT" "${PLAIN:-$PORT}" "${PLAIN:-$PORT}" "$PORT" "$PORT" >> "$CENTRAL"
 
 echo "Service simulator on 127.0.0.1:$PORT; demo files in $DEMO"
 if [ -z "$DISPLAY" ]; then
@@ -83,10 +117,14 @@ if [ -z "$DISPLAY" ]; then
   echo "No display: starting once with the command-line log-in (School ID $SCHOOL, admin)"
   status=0
   PV_EXIT_AFTER_START=1 xvfb-run -a "$BUILD_DIR/ParvistoP" /un:admin /pw:demo "/sc:$SCHOOL" || status=$?
-  LOGS=$(find "$DEMO/drives" -type d -name Logs 2>/dev/null | head -n 1)
-  echo "The start ended with status $status; the day log is in ${LOGS:-$DEMO/drives}"
+  echo "The start ended with status $status; the day log is in $DEMO/drives/d/Parvisto/Logs"
   echo "A display is needed to work in the program's window: run this again in a desktop session."
   exit "$status"
 fi
-echo "Log in with School ID $SCHOOL and the password demo"
+cat <<EOF
+Log in with School ID $SCHOOL and the password demo. Then:
+  Get Absent Students fills the call list with today's absent pupils;
+  Send/Receive sends the calls; after a few seconds Send/Receive again brings the results;
+  the Report Wizard and File > Print show and print what happened.
+EOF
 "$BUILD_DIR/ParvistoP"

@@ -2,14 +2,12 @@
 // the audio host as "<call_ID>.wav".
 #include <cctype>
 
+#include "testing/servicesim/AutoResults.h"
 #include "testing/servicesim/RowsetReader.h"
 #include "testing/servicesim/SimState.h"
 
 namespace pv::sim {
 
-namespace {
-
-// A valid, very short PCM file (8 kHz, 8 bit, mono, 8 samples of silence).
 std::string SilentWav() {
   auto le32 = [](unsigned v) {
     return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
@@ -24,8 +22,6 @@ std::string SilentWav() {
                      le32(static_cast<unsigned>(samples.size())) + samples;
   return "RIFF" + le32(static_cast<unsigned>(body.size())) + body;
 }
-
-}  // namespace
 
 bool SimState::ReportDetailRecording(const std::string& path, std::string* data) const {
   const std::string suffix = ".wav";

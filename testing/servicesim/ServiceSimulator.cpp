@@ -345,7 +345,9 @@ bool ServiceSimulator::ServeRecording(const httplib::Request& req, httplib::Resp
       found = true;
     }
   }
-  if (!found && !state_.ReportDetailRecording(req.path, &data)) return false;
+  if (!found && !state_.ReportDetailRecording(req.path, &data) &&
+      !state_.AutoRecording(req.path, &data))
+    return false;
   res.status = 200;
   res.set_content(data, "audio/wav");
   return true;

@@ -70,7 +70,8 @@ void SimState::SetDefaults() {
              {"service_mins", "0"},   {"service_status", "Normal"}, {"writeback_rows", "1"},
              {"today", ""},           {"contact_mobile", ""},       {"contact_email", ""},
              {"contact_amended", ""}, {"login_reply_form", "r"},    {"writeback_code", "0"},
-             {"contact_code", "0"},   {"log_fail_piece", ""}};
+             {"contact_code", "0"},   {"log_fail_piece", ""},       {"result_delay", ""},
+             {"result_share", "80"}};
   calls_.clear();
   nextCallId_ = 5001;
   adminFailures_ = 0;
@@ -287,6 +288,7 @@ SimState::Reply SimState::TakeCalls(int method, const FormBody& form) {
       c.schoolId = rowSchool;
       c.date = Today();
       c.time = NowTime();
+      c.received = std::time(nullptr);
       c.row = row;
       calls_.push_back(std::move(c));
       existing = &calls_.back();
@@ -307,6 +309,13 @@ SimState::Reply SimState::CheckCallIds(const FormBody& form) const {
       w.AddRecord("Anything",
                   {{"ClientRecID", c.clientRecId}, {"call_ID", std::to_string(c.callId)}});
   return Reply{200, w.Records()};
+}
+
+// What the service did with a row: 1 a call it makes; the other call records (method 15)
+// are rows the program could not send, 2 unable to call and 3 cancelled by the school.
+std::string SimState::SentIt(const Call& c) {
+  if (c.method != 15) return "1";
+  return RowsetReader::Value(c.row, "Status").compare(0, 9, "Cancelled") == 0 ? "3" : "2";
 }
 
 Fields SimState::BaseRecord(const Call& c) const {
@@ -341,7 +350,7 @@ Fields SimState::BaseRecord(const Call& c) const {
       {"st_telephone4", col("Phone4")},
       {"st_telephone5", col("Phone5")},
       {"st_email", col("Email")},
-      {"sent_it", "1"},
+      {"sent_it", SentIt(c)},
       {"House", col("House")},
       {"strStudentID", col("RecID")},
       {"language_id", col("Language").empty() ? "0" : col("Language")},
@@ -356,8 +365,23 @@ SimState::Reply SimState::Results(int method, const FormBody& form) const {
                         : (method == 13 || method == 14) ? "ReportDetail"
                                                          : "Call";
   if (method != 1) {
+    bool scripted = false;
     for (const auto& r : results_)
-      if (r.first == method) w.AddRecord(element, r.second);
+      if (r.first == method) {
+        w.AddRecord(element, r.second);
+        scripted = true;
+      }
+    // Unscripted, the last-used report is the school's calls of its last day with calls.
+    if (method == 17 && !scripted) {
+      const std::string school = form.Get("nSchoolID");
+      std::string last;
+      for (const auto& c : calls_)
+        if ((c.schoolId.empty() || c.schoolId == school) && c.date <= Today() && c.date > last)
+          last = c.date;
+      for (const auto& c : calls_)
+        if ((c.schoolId.empty() || c.schoolId == school) && c.date == last)
+          w.AddRecord(element, ResultRecord(c));
+    }
     return Reply{200, w.Records()};
   }
   std::string school = form.Get("ID");
@@ -390,11 +414,44 @@ SimState::Reply SimState::Results(int method, const FormBody& form) const {
       w.AddRecord(element, merged);
       scripted = true;
     }
-    if (!scripted) w.AddRecord(element, BaseRecord(*c));
+    if (!scripted) w.AddRecord(element, ResultRecord(*c));
   }
   for (const auto& r : results_)
     if (r.first == 1 && !resolve(r.second)) w.AddRecord(element, r.second);
   return Reply{200, w.Records()};
+}
+
+Fields SimState::ResultRecord(const Call& c) const {
+  Fields record = BaseRecord(c);
+  if (c.method != 15)
+    AutoResult(AutoSettings(), c.callId, static_cast<long>(std::time(nullptr) - c.received),
+               RowsetReader::Value(c.row, "Phone2"), record);
+  return record;
+}
+
+AutoResultSettings SimState::AutoSettings() const {
+  AutoResultSettings settings;
+  const std::string& delay = values_.at("result_delay");
+  if (!delay.empty()) settings.delaySeconds = std::atoi(delay.c_str());
+  settings.sharePercent = std::atoi(values_.at("result_share").c_str());
+  return settings;
+}
+
+bool SimState::AutoRecording(const std::string& path, std::string* data) const {
+  const int callId = AutoRecordingCall(path);
+  if (callId == 0) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& c : calls_) {
+    if (c.callId != callId || c.method == 15) continue;
+    Fields record;
+    if (!AutoResult(AutoSettings(), c.callId, static_cast<long>(std::time(nullptr) - c.received),
+                    "", record) ||
+        RowsetReader::Value(record, "msgpath") != path)
+      return false;
+    *data = SilentWav();
+    return true;
+  }
+  return false;
 }
 
 std::string SimState::LoginReply(const std::string& value) const {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <ctime>
+
+#include "testing/servicesim/AutoResults.h"
 #include "testing/servicesim/FormBody.h"
 #include "testing/servicesim/RowsetReader.h"
 #include "testing/servicesim/PupilDialogRequests.h"
@@ -41,6 +44,8 @@ class SimState {
   // The recording "/<call_ID>.wav" of a scripted report-detail record (methods 13 and
   // 14) that names a message path; false when there is none.
   bool ReportDetailRecording(const std::string& path, std::string* data) const;
+  // The voice message of a call whose automatic result is one ("/msgs/<call_ID>.wav").
+  bool AutoRecording(const std::string& path, std::string* data) const;
   void AddAbsent(const std::string& recId, const std::string& lastAbsent,
                  const std::string& dateExpected);
   void AddLanguage(const Fields& fields);
@@ -74,6 +79,7 @@ class SimState {
     std::string schoolId;
     std::string date;
     std::string time;
+    std::time_t received = 0;
     Fields row;
     bool stopped = false;
     int receipts = 1;  // how often the row came in; a row sent again keeps its call
@@ -99,6 +105,11 @@ class SimState {
   Reply AdminLogin(const FormBody& form);
   std::string LoginReply(const std::string& value) const;
   Fields BaseRecord(const Call& call) const;
+  static std::string SentIt(const Call& call);
+  // The call's record with its automatic result, when it has one.
+  Fields ResultRecord(const Call& call) const;
+  // The automatic results' settings (keys result_delay, result_share).
+  AutoResultSettings AutoSettings() const;
   Call* FindCall(int callId);
   std::string Today() const;
   std::string NewHash();

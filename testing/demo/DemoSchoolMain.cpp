@@ -1,0 +1,183 @@
+// pv_demo_school: makes the demo school's CMIS database once and adds each school day's
+// absent and late pupils to its registers.
+//
+//   pv_demo_school --cmis FILE [--local FILE] [--pupils N] [--absent N] [--late N]
+//                  [--set-id ID] [--seed N] [--day YYYY-MM-DD]
+//
+// A missing CMIS file is made with the school (and --local, the shared local database,
+// gets the school's blocked numbers); then the day (today unless given) gets its marks,
+// unless its registers hold marks already.
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "testing/demo/DemoSchool.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: pv_demo_school --cmis FILE [--local FILE] [--pupils N] [--absent N] "
+               "[--late N] [--set-id ID] [--seed N] [--day YYYY-MM-DD]\n");
+  return 2;
+}
+
+bool Exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK) return true;
+  std::fprintf(stderr, "pv_demo_school: %s\n", error ? error : "SQLite error");
+  sqlite3_free(error);
+  return false;
+}
+
+long long Count(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  long long n = -1;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW)
+    n = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  return n;
+}
+
+bool ParseDay(const std::string& text, std::time_t* day) {
+  std::tm tm{};
+  if (std::sscanf(text.c_str(), "%d-%d-%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday) != 3)
+    return false;
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  *day = std::mktime(&tm);
+  return *day != static_cast<std::time_t>(-1);
+}
+
+bool MakeSchool(const pv::demo::DemoSchool& school, const std::string& cmis,
+                const std::string& local) {
+  const std::string part = cmis + ".part";
+  std::filesystem::remove(part);
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open(part.c_str(), &db) == SQLITE_OK &&
+            Exec(db, "BEGIN;" + school.CmisSql() + "COMMIT;");
+  sqlite3_close(db);
+  if (ok && !local.empty()) {
+    sqlite3* localDb = nullptr;
+    ok = sqlite3_open_v2(local.c_str(), &localDb, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+         Exec(localDb, "BEGIN;" + school.BlockedNumbersSql() + "COMMIT;");
+    sqlite3_close(localDb);
+  }
+  std::error_code error;
+  if (ok) std::filesystem::rename(part, cmis, error);
+  if (!ok || error) {
+    std::filesystem::remove(part);
+    return false;
+  }
+  return true;
+}
+
+// The day's marks on the morning register: one row a pupil and month, the day's column
+// set; the calendar gets the day as a normal school day.
+bool AddMarks(const pv::demo::DemoSchool& school, const std::string& cmis, const std::string& setId,
+              std::time_t day, int* absent, int* late) {
+  std::tm tm{};
+  localtime_r(&day, &tm);
+  const std::string column = "Day" + std::to_string(tm.tm_mday);
+  const std::string year = std::to_string(tm.tm_year + 1900);
+  const std::string month = std::to_string(tm.tm_mon + 1);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y-%m-%d", &tm);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(cmis.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  const std::string set = "'" + setId + "'";
+  *absent = *late = 0;
+  if (Count(db, "SELECT COUNT(*) FROM NSTUATTDATA WHERE SetId=" + set + " AND CalYear=" + year +
+                    " AND CalMonth=" + month + " AND " + column + " IS NOT NULL") > 0) {
+    sqlite3_close(db);
+    return true;
+  }
+  std::string sql = "BEGIN;";
+  for (const pv::demo::DemoMark& m : school.MarksOf(day)) {
+    const std::string where = " WHERE StudentId='" + m.pupilId + "' AND RollCallId='MORN' AND " +
+                              "SetId=" + set + " AND CalYear=" + year + " AND CalMonth=" + month;
+    sql += "INSERT INTO NSTUATTDATA (StudentId, RollCallId, SetId, CalYear, CalMonth) SELECT '" +
+           m.pupilId + "','MORN'," + set + "," + year + "," + month +
+           " WHERE NOT EXISTS (SELECT 1 FROM NSTUATTDATA" + where + ");";
+    sql += "UPDATE NSTUATTDATA SET " + column + "=" +
+           std::to_string(pv::demo::DemoSchool::CategoryValue(m.code)) + where + ";";
+    ++(m.code == "L" ? *late : *absent);
+  }
+  sql += "INSERT INTO ATTCALENDAR (DayEnd, CDate, SetId, CAttr, DayStart) SELECT 1530, '" +
+         std::string(date) + "'," + set + ",'-',845 WHERE NOT EXISTS (SELECT 1 FROM ATTCALENDAR " +
+         "WHERE CDate='" + date + "' AND SetId=" + set + ");COMMIT;";
+  const bool ok = Exec(db, sql);
+  sqlite3_close(db);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pv::demo::DemoOptions options;
+  std::string cmis, local, dayText;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const std::string value = argv[++i];
+    if (arg == "--cmis")
+      cmis = value;
+    else if (arg == "--local")
+      local = value;
+    else if (arg == "--pupils")
+      options.pupils = std::atoi(value.c_str());
+    else if (arg == "--absent")
+      options.absent = std::atoi(value.c_str());
+    else if (arg == "--late")
+      options.late = std::atoi(value.c_str());
+    else if (arg == "--set-id")
+      options.setId = value;
+    else if (arg == "--seed")
+      options.seed = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+    else if (arg == "--day")
+      dayText = value;
+    else
+      return Usage();
+  }
+  if (cmis.empty() || options.pupils <= 0 || options.absent < 0 || options.late < 0) return Usage();
+  for (char c : options.setId)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return Usage();
+  std::time_t day = std::time(nullptr);
+  if (!dayText.empty() && !ParseDay(dayText, &day)) return Usage();
+
+  const pv::demo::DemoSchool school(options);
+  if (!std::filesystem::exists(cmis)) {
+    if (!MakeSchool(school, cmis, local)) {
+      std::fprintf(stderr, "pv_demo_school: the demo school could not be made in %s\n",
+                   cmis.c_str());
+      return 1;
+    }
+    std::printf("Made the demo school: %d pupils in %s\n", options.pupils, cmis.c_str());
+  }
+  int absent = 0, late = 0;
+  if (!AddMarks(school, cmis, options.setId, day, &absent, &late)) {
+    std::fprintf(stderr, "pv_demo_school: the day's marks could not be added to %s\n",
+                 cmis.c_str());
+    return 1;
+  }
+  char date[16];
+  std::tm tm{};
+  localtime_r(&day, &tm);
+  std::strftime(date, sizeof date, "%d/%m/%Y", &tm);
+  if (absent + late > 0)
+    std::printf("Registers of %s: %d absent, %d late\n", date, absent, late);
+  else
+    std::printf("Registers of %s already marked\n", date);
+  return 0;
+}
