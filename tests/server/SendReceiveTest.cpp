@@ -75,7 +75,8 @@ TEST_F(SendReceiveTest, RequestLogOfOneRun) {
                                       "AddInterfaceBlocksAdded"}),
             Methods());
   EXPECT_EQ("", db.Dump("SELECT * FROM UpdateCall"));
-  EXPECT_EQ("5001|Left Message |Voice message \n5002|Call queuing |none\n",
+  // The row that could not be called comes back as the service recorded it: unable.
+  EXPECT_EQ("5001|Left Message |Voice message \n5002|UNABLE to call/txt |none\n",
             db.Dump("SELECT CallID, Status, Response1 FROM CurrentDay ORDER BY DOSRecID"));
   EXPECT_EQ(recording, ReadFile(Doc().AudioPath + "/5001.wav"));
   EXPECT_EQ("0\n", db.Dump("SELECT Busy FROM DbBusy"));
