@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/ParvistoPDoc.h"
+#include "mis/QuotedSql.h"
 #include "platform/Clock.h"
 #include "platform/FileLookup.h"
 #include "platform/OdbcQuery.h"
@@ -168,14 +169,29 @@ int LeadingInt(const std::string& text) {
 }
 
 int ContactExists(CParvistoPDoc* doc, const std::string& contactId) {
-  OdbcSession* session = doc->GetLocalSession();
-  if (session == nullptr) return 0;
-  OdbcQuery query;
-  if (FAILED(query.Open(*session, "SELECT count(*) FROM [SEEMISParent] WHERE[RecID] = '" +
-                                      doc->CleanString(contactId, 0) + "'")) ||
-      query.MoveFirst() != S_OK)
-    return 0;
-  return query.GetInt(0);
+  return QueryCount(doc, QuotedSql("SELECT count(*) FROM [SEEMISParent] WHERE[RecID] = ?",
+                                   {doc->CleanString(contactId, 0)}));
+}
+
+QuotedSql InsertLinkedPupil(std::vector<std::string> values) {
+  return QuotedSql(
+      "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],[House],[ParentRecID],"
+      "[ParentRecID2],[Language]) VALUES(?,?,?,?,?,?,?,?,?,?)",
+      std::move(values));
+}
+
+QuotedSql InsertContactRow(std::vector<std::string> values) {
+  return QuotedSql(
+      "INSERT INTO [SEEMISParent]([RecID],[Par1FirstName],[Par1LastName],[Par1Title],[Par1HomeNo], "
+      "[Par1MobileNo], [Par1WorkNo], [Par1Email], [Par1Rel], [Par1ContactNo]) VALUES "
+      "\t\t\t\t\t\t (?, ?,?,?,?,?,?,?,?, ?)",
+      std::move(values));
+}
+
+QuotedSql UpdateContactLinks(const std::string& first, const std::string& second,
+                             const std::string& pupilId) {
+  return QuotedSql("UPDATE Temp2 SET [ParentRecID]=?,[ParentRecID2]=? WHERE RecID=?",
+                   {first, second, pupilId});
 }
 
 bool RunStatement(CParvistoPDoc* doc, const std::string& sql, const std::string& failureText) {
@@ -321,13 +337,10 @@ void CHelperFrame::StagePupil(int index, const std::string& forename, const std:
                               const std::string& surname, const std::string& yr,
                               const std::string& reg, const std::string& house) {
   if (m_pDoc->IsStudentInTemp2(recId) > 0) return;
-  const std::string sql =
-      "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],[House],[ParentRecID],"
-      "[ParentRecID2],[Language]) VALUES('" +
-      forename + "','" + recId + "','" + surname + "','" + yr + reg + "','" + yr + "','" + reg +
-      "','" + house + "','','','" + std::to_string(m_pDoc->DefaultScriptID) + "')";
+  const QuotedSql sql = InsertLinkedPupil({forename, recId, surname, yr + reg, yr, reg, house, "",
+                                           "", std::to_string(m_pDoc->DefaultScriptID)});
   if (surname.empty()) {
-    m_pDoc->WriteLog("Student insert rejected: " + sql);
+    m_pDoc->WriteLog("Student insert rejected: " + sql.Text());
     return;
   }
   m_pDoc->SetWaitPos(index);
@@ -340,12 +353,16 @@ void CHelperFrame::LinkContact(const std::string& pupilId, const std::string& co
   const size_t comma = links.find(',');
   const std::string first = links.substr(0, comma);
   const std::string second = comma == std::string::npos ? "" : links.substr(comma + 1);
-  const std::string where = "' WHERE [RecID] = '" + pupilId + "'";
   if (first.empty() || (firstTakesZero && first == "0"))
-    RunStatement(m_pDoc, "UPDATE Temp2 SET ParentRecID = '" + contactId + where, "Update failed: ");
+    RunStatement(
+        m_pDoc,
+        QuotedSql("UPDATE Temp2 SET ParentRecID = ? WHERE [RecID] = ?", {contactId, pupilId}),
+        "Update failed: ");
   else if (second.empty() || second == "0")
-    RunStatement(m_pDoc, "UPDATE Temp2 SET ParentRecID2 = '" + contactId + where,
-                 "Update2 failed: ");
+    RunStatement(
+        m_pDoc,
+        QuotedSql("UPDATE Temp2 SET ParentRecID2 = ? WHERE [RecID] = ?", {contactId, pupilId}),
+        "Update2 failed: ");
 }
 
 void CHelperFrame::CloseLinks() {

@@ -15,6 +15,8 @@ class OdbcTransaction;
 
 namespace mis {
 
+class QuotedSql;
+
 // One support file of a helper: name and extension ("NLog" + "config").
 struct HelperFile {
   const char* name;
@@ -50,6 +52,16 @@ int LeadingInt(const std::string& text);
 
 // The SEEMISParent rows with this RecID (0 also when the query cannot run).
 int ContactExists(CParvistoPDoc* doc, const std::string& contactId);
+
+// The Temp2 pupil row with its two contact links, from the ten values in column order:
+// Forename, RecID, Surname, Yr_Reg, Yr, Reg, House, ParentRecID, ParentRecID2, Language.
+QuotedSql InsertLinkedPupil(std::vector<std::string> values);
+// The frame's contact-keyed SEEMISParent row, from the ten values in column order: RecID,
+// first name, last name, title, home, mobile, work, e-mail, relationship, contact order.
+QuotedSql InsertContactRow(std::vector<std::string> values);
+// A staged pupil's two contact links.
+QuotedSql UpdateContactLinks(const std::string& first, const std::string& second,
+                             const std::string& pupilId);
 
 // Runs one statement on the local database: true when it succeeded; a failure is
 // logged as `failureText` followed by the statement.

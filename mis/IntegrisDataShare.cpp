@@ -5,6 +5,7 @@
 #include "core/ParvistoPDoc.h"
 #include "mis/ContactPair.h"
 #include "mis/HelperReaders.h"
+#include "mis/QuotedSql.h"
 #include "platform/OdbcTransaction.h"
 #include "platform/Prompter.h"
 #include "reports/CreateLetterDlg.h"
@@ -184,15 +185,12 @@ void CIntegrisDataShare::ParseContactDataNodes(const CXmlNode& element) {
 
 void CIntegrisDataShare::InsertContact() {
   if (m_Record[kContactId].empty()) return;
-  const std::string sql =
-      "INSERT INTO [SEEMISParent]([RecID],[Par1FirstName],[Par1LastName],[Par1Title],[Par1HomeNo], "
-      "[Par1MobileNo], [Par1WorkNo], [Par1Email], [Par1Rel], [Par1ContactNo]) VALUES "
-      "\t\t\t\t\t\t ('" +
-      m_Record[kContactId] + "', '" + m_Record[kFirstName] + "','" + m_Record[kSurname] + "','" +
-      m_Record[kTitle] + "','" + m_Record[kHome] + "','" + m_Record[kMobile] + "','" +
-      m_Record[kWork] + "','" + m_Record[kEmail] + "','" + m_Record[kRelationship] + "', '" +
-      m_Record[kOrder] + "')";
-  mis::RunStatement(m_pDoc, sql, "Parent contact insert failed: ");
+  mis::RunStatement(
+      m_pDoc,
+      mis::InsertContactRow({m_Record[kContactId], m_Record[kFirstName], m_Record[kSurname],
+                             m_Record[kTitle], m_Record[kHome], m_Record[kMobile], m_Record[kWork],
+                             m_Record[kEmail], m_Record[kRelationship], m_Record[kOrder]}),
+      "Parent contact insert failed: ");
 }
 
 std::string CIntegrisDataShare::BuildAddress() const {

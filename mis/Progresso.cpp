@@ -7,6 +7,7 @@
 #include "core/ParvistoPDoc.h"
 #include "mis/ContactChoice.h"
 #include "mis/HelperReaders.h"
+#include "mis/QuotedSql.h"
 #include "platform/Clock.h"
 #include "platform/OdbcTransaction.h"
 #include "platform/Prompter.h"
@@ -80,16 +81,16 @@ int CProgresso::ReadStudents() {
                         &year = v[4], &klass = v[5], &house = v[6], &address = v[7];
       if (!id.empty() && !address.empty()) letters.SaveParentAddress(id, address, "", m_pDoc);
       if (m_pDoc->IsStudentInTemp2(id) > 0) continue;
-      const std::string sql =
+      const mis::QuotedSql sql(
           "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],[House],"
-          "[ParentRecID],[Language]) VALUES('" +
-          forename + "','" + id + "','" + surname + "','" + klass + "','" + year + "','" + klass +
-          "','" + house + "','','" + std::to_string(m_pDoc->DefaultScriptID) + "')";
+          "[ParentRecID],[Language]) VALUES(?,?,?,?,?,?,?,'',?)",
+          {forename, id, surname, klass, year, klass, house,
+           std::to_string(m_pDoc->DefaultScriptID)});
       if (!surname.empty() && rollMode == "On Roll") {
         m_pDoc->SetWaitPos(static_cast<int>(i));
         mis::RunStatement(m_pDoc, sql, "Student insert failed: ");
       } else {
-        m_pDoc->WriteLog("Student insert rejected: " + sql + " Status: " + rollMode);
+        m_pDoc->WriteLog("Student insert rejected: " + sql.Text() + " Status: " + rollMode);
       }
     }
     m_Frame.Commit(transaction, "ReadStudents");
@@ -122,59 +123,48 @@ int CProgresso::ReadLearners() {
   }
   m_pDoc->ShowWait("Setting up student data", false, false);
   CXmlDocument xml;
-  if (m_Frame.Load("Learners.xml", &xml)) {
-    m_pDoc->WriteLog("Learners.xml load ok");
-    if (!CheckDateGenerated(xml)) {
-      m_pDoc->MessageBox("Cannot retrieve student data-please restart application to try again",
-                         "Parvisto", MB_OK);
-    } else {
-      std::unique_ptr<OdbcTransaction> transaction = m_Frame.BeginWrite();
-      try {
-        const std::vector<CXmlNode> learners = xml.GetElementsByTagName("V2ProgressoLearners");
-        std::vector<std::string> v;
-        for (size_t i = 0; i < learners.size(); ++i) {
-          ClearPhones();
-          ClearContacts();
-          const std::vector<CXmlNode> phones = FirstBelow(learners[i], "PhoneDetails");
-          if (!phones.empty()) TraversePhoneDataNodes(phones, "Phonedetail");
-          const std::vector<CXmlNode> contacts = FirstBelow(learners[i], "ContactDetails");
-          if (!contacts.empty()) TraverseContactDataNodes(contacts);
-          mis::ReadChildren(m_pDoc, learners[i],
-                            {"LearnerCode", "EnrolementStatus", "Surname", "Forename", "Year",
-                             "RegGroup", "AcademicHouse"},
-                            &v);
-          const std::string &code = v[0], &status = v[1], &surname = v[2], &forename = v[3],
-                            &year = v[4], &group = v[5], &house = v[6];
-          ChooseContacts();
-          const std::string first = m_nFirst >= 0 ? m_Contacts[m_nFirst].ContactId : "";
-          const std::string second = m_nSecond >= 0 ? m_Contacts[m_nSecond].ContactId : "";
-          if (m_pDoc->IsStudentInTemp2(code) != 0) {
-            mis::RunStatement(m_pDoc,
-                              "UPDATE Temp2 SET [ParentRecID]='" + first + "',[ParentRecID2]='" +
-                                  second + "' WHERE RecID='" + code + "'",
-                              "Student update failed: ");
+  if (m_Frame.LoadOfToday("Learners.xml", "Learners.xml", &xml,
+                          "Cannot retrieve student data-please restart application to try again")) {
+    std::unique_ptr<OdbcTransaction> transaction = m_Frame.BeginWrite();
+    try {
+      const std::vector<CXmlNode> learners = xml.GetElementsByTagName("V2ProgressoLearners");
+      std::vector<std::string> v;
+      for (size_t i = 0; i < learners.size(); ++i) {
+        ClearPhones();
+        ClearContacts();
+        const std::vector<CXmlNode> phones = FirstBelow(learners[i], "PhoneDetails");
+        if (!phones.empty()) TraversePhoneDataNodes(phones, "Phonedetail");
+        const std::vector<CXmlNode> contacts = FirstBelow(learners[i], "ContactDetails");
+        if (!contacts.empty()) TraverseContactDataNodes(contacts);
+        mis::ReadChildren(m_pDoc, learners[i],
+                          {"LearnerCode", "EnrolementStatus", "Surname", "Forename", "Year",
+                           "RegGroup", "AcademicHouse"},
+                          &v);
+        const std::string &code = v[0], &status = v[1], &surname = v[2], &forename = v[3],
+                          &year = v[4], &group = v[5], &house = v[6];
+        ChooseContacts();
+        const std::string first = m_nFirst >= 0 ? m_Contacts[m_nFirst].ContactId : "";
+        const std::string second = m_nSecond >= 0 ? m_Contacts[m_nSecond].ContactId : "";
+        if (m_pDoc->IsStudentInTemp2(code) != 0) {
+          mis::RunStatement(m_pDoc, mis::UpdateContactLinks(first, second, code),
+                            "Student update failed: ");
+        } else {
+          const mis::QuotedSql sql =
+              mis::InsertLinkedPupil({forename, code, surname, group, year, group, house, first,
+                                      second, std::to_string(m_pDoc->DefaultScriptID)});
+          if (!surname.empty() && m_pDoc->ProgressoRollMode.find(status) != std::string::npos) {
+            m_pDoc->SetWaitPos(static_cast<int>(i));
+            mis::RunStatement(m_pDoc, sql, "Student insert failed: ");
           } else {
-            const std::string sql =
-                "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],[House],"
-                "[ParentRecID],[ParentRecID2],[Language]) VALUES('" +
-                forename + "','" + code + "','" + surname + "','" + group + "','" + year + "','" +
-                group + "','" + house + "','" + first + "','" + second + "','" +
-                std::to_string(m_pDoc->DefaultScriptID) + "')";
-            if (!surname.empty() && m_pDoc->ProgressoRollMode.find(status) != std::string::npos) {
-              m_pDoc->SetWaitPos(static_cast<int>(i));
-              mis::RunStatement(m_pDoc, sql, "Student insert failed: ");
-            } else {
-              m_pDoc->WriteLog("Student insert rejected: " + sql + " Status: " + status);
-            }
+            m_pDoc->WriteLog("Student insert rejected: " + sql.Text() + " Status: " + status);
           }
-          for (int k : {m_nFirst, m_nSecond})
-            if (k >= 0 && mis::ContactExists(m_pDoc, m_Contacts[k].ContactId) == 0)
-              InsertContact(k);
         }
-        m_Frame.Commit(transaction, "ReadLearners");
-      } catch (const std::exception&) {
-        m_Frame.Abandon(transaction, kStudentDataError, kUnspecified);
+        for (int k : {m_nFirst, m_nSecond})
+          if (k >= 0 && mis::ContactExists(m_pDoc, m_Contacts[k].ContactId) == 0) InsertContact(k);
       }
+      m_Frame.Commit(transaction, "ReadLearners");
+    } catch (const std::exception&) {
+      m_Frame.Abandon(transaction, kStudentDataError, kUnspecified);
     }
   }
   ReadContacts();
@@ -260,14 +250,14 @@ std::string CProgresso::PhoneOfType(const std::string& type, bool firstLetterOnl
 
 void CProgresso::InsertContact(int k) {
   const CProgressoContact& c = m_Contacts[k];
-  const std::string sql =
+  const mis::QuotedSql sql(
       "INSERT INTO [SEEMISParent]([RecID],[Par1FirstName],[Par1LastName],[Par1Title],[Par1HomeNo], "
       "[Par1MobileNo], [Par1WorkNo], [Par1Email], [Par1Rel], [Par1ContactNo]) VALUES "
-      "\t\t\t\t\t\t ('" +
-      c.ContactId + "', '" + c.ForeName + "','" + c.SurName + "','" + c.Title + "','" +
-      PhoneOfType("H", false) + "','" + PhoneOfType("M", false) + "','" + PhoneOfType("W", false) +
-      "','','" + c.Relationship + "','" + std::to_string(c.Priority) + "')";
-  m_pDoc->WriteLog("Debug: " + sql);
+      "\t\t\t\t\t\t (?, ?,?,?,?,?,?,'',?,?)",
+      {c.ContactId, c.ForeName, c.SurName, c.Title, PhoneOfType("H", false),
+       PhoneOfType("M", false), PhoneOfType("W", false), c.Relationship,
+       std::to_string(c.Priority)});
+  m_pDoc->WriteLog("Debug: " + sql.Text());
   if (!c.ContactId.empty()) mis::RunStatement(m_pDoc, sql, "Parent1 contact insert failed: ");
 }
 
@@ -309,11 +299,11 @@ void CProgresso::ReadContacts() {
 }
 
 void CProgresso::UpdateContactNumbers(const std::string& contactId, const std::string& email) {
-  const std::string sql = "UPDATE [SEEMISParent] SET [Par1HomeNo]='" + PhoneOfType("H", true) +
-                          "', [Par1MobileNo]='" + PhoneOfType("M", true) + "', [Par1WorkNo]='" +
-                          PhoneOfType("W", true) + "', [Par1Email]='" + email + "' WHERE RecID ='" +
-                          contactId + "'";
-  m_pDoc->WriteLog("Debug: " + sql);
+  const mis::QuotedSql sql(
+      "UPDATE [SEEMISParent] SET [Par1HomeNo]=?, [Par1MobileNo]=?, [Par1WorkNo]=?, [Par1Email]=? "
+      "WHERE RecID =?",
+      {PhoneOfType("H", true), PhoneOfType("M", true), PhoneOfType("W", true), email, contactId});
+  m_pDoc->WriteLog("Debug: " + sql.Text());
   mis::RunStatement(m_pDoc, sql, "Parent contact update failed: ");
 }
 

@@ -7,6 +7,7 @@
 #include "core/ParvistoPDoc.h"
 #include "mis/ContactPair.h"
 #include "mis/HelperReaders.h"
+#include "mis/QuotedSql.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
@@ -123,16 +124,16 @@ int CScholarpack::ReadStudents() {
         ++handled;
         continue;
       }
-      const std::string sql =
+      const mis::QuotedSql sql(
           "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],[House],"
-          "[ParentRecID],[Language]) VALUES('" +
-          forename + "','" + id + "','" + surname + "','" + klass + "','" + year + "','" + klass +
-          "','" + house + "','','" + std::to_string(m_pDoc->DefaultScriptID) + "')";
+          "[ParentRecID],[Language]) VALUES(?,?,?,?,?,?,?,'',?)",
+          {forename, id, surname, klass, year, klass, house,
+           std::to_string(m_pDoc->DefaultScriptID)});
       if (!surname.empty() && status == "C") {
         m_pDoc->SetWaitPos(handled);
         mis::RunStatement(m_pDoc, sql, "Student insert failed: ");
       } else {
-        m_pDoc->WriteLog("Student insert rejected: " + sql + " Status: " + status);
+        m_pDoc->WriteLog("Student insert rejected: " + sql.Text() + " Status: " + status);
       }
       ++handled;
     }
@@ -150,15 +151,13 @@ int CScholarpack::ReadStudents() {
 
 void CScholarpack::InsertContact() {
   if (m_Record.CONTACTID.empty()) return;
-  const std::string sql =
-      "INSERT INTO [SEEMISParent]([RecID],[Par1FirstName],[Par1LastName],[Par1Title],[Par1HomeNo], "
-      "[Par1MobileNo], [Par1WorkNo], [Par1Email], [Par1Rel], [Par1ContactNo]) VALUES "
-      "\t\t\t\t\t\t ('" +
-      m_Record.CONTACTID + "', '" + m_Record.FORENAME + "','" + m_Record.LEGALSURNAME + "','" +
-      m_Record.TITLE + "','" + m_Record.TELEPHONENUMBER_HOME + "','" +
-      m_Record.TELEPHONENUMBER_MOBILE + "','" + m_Record.TELEPHONENUMBER_WORK + "','" +
-      m_Record.HOMEEMAIL + "','" + m_Record.RELATIONTOPUPIL + "', '" + m_Record.SOSPRIORITY + "')";
-  mis::RunStatement(m_pDoc, sql, "Parent1 contact insert failed: ");
+  const CScholarpackRecord& r = m_Record;
+  mis::RunStatement(m_pDoc,
+                    mis::InsertContactRow({r.CONTACTID, r.FORENAME, r.LEGALSURNAME, r.TITLE,
+                                           r.TELEPHONENUMBER_HOME, r.TELEPHONENUMBER_MOBILE,
+                                           r.TELEPHONENUMBER_WORK, r.HOMEEMAIL, r.RELATIONTOPUPIL,
+                                           r.SOSPRIORITY}),
+                    "Parent1 contact insert failed: ");
 }
 
 void CScholarpack::ReadContacts() {

@@ -7,6 +7,7 @@
 #include "core/ParvistoPDoc.h"
 #include "mis/ContactChoice.h"
 #include "mis/HelperReaders.h"
+#include "mis/QuotedSql.h"
 #include "platform/Clock.h"
 #include "platform/OdbcTransaction.h"
 #include "platform/Prompter.h"
@@ -127,12 +128,12 @@ void CTeacherCenter::InsertFirstContact(int k) {
   if (c.MisId.empty()) return;
   mis::RunStatement(
       m_pDoc,
-      "INSERT INTO [SEEMISParent]([RecID],[Par1FirstName],[Par1LastName],[Par1Title],"
-      "[Par1HomeNo], [Par1MobileNo], [Par1WorkNo], [Par1Email], [Par1Rel], [Par1ContactNo]) "
-      "VALUES \t\t\t\t\t ('" +
-          c.MisId + "', '" + c.Forenames + "','" + c.Surname + "','" + c.Title + "','" +
-          c.TelephoneHome + "','" + c.TelephoneMobile + "','" + c.TelephoneWork + "','" + c.Email +
-          "','" + c.Relationship + "','" + std::to_string(c.Priority) + "')",
+      mis::QuotedSql(
+          "INSERT INTO [SEEMISParent]([RecID],[Par1FirstName],[Par1LastName],[Par1Title],"
+          "[Par1HomeNo], [Par1MobileNo], [Par1WorkNo], [Par1Email], [Par1Rel], [Par1ContactNo]) "
+          "VALUES \t\t\t\t\t (?, ?,?,?,?,?,?,?,?,?)",
+          {c.MisId, c.Forenames, c.Surname, c.Title, c.TelephoneHome, c.TelephoneMobile,
+           c.TelephoneWork, c.Email, c.Relationship, std::to_string(c.Priority)}),
       "Parent1 contact insert failed: ");
 }
 
@@ -142,11 +143,13 @@ void CTeacherCenter::UpdateSecondContact(int k, const std::string& firstId) {
   const std::string tabs(13, '\t');
   mis::RunStatement(
       m_pDoc,
-      "UPDATE [SEEMISParent] SET [Par2FirstName]='" + c.Forenames + "',[Par2LastName]='" +
-          c.Surname + "',[Par2Title]='" + c.Title + "',[Par2HomeNo]='" + c.TelephoneHome + "', " +
-          tabs + "[Par2MobileNo]='" + c.TelephoneMobile + "', [Par2WorkNo]='" + c.TelephoneWork +
-          "', [Par2Email]='" + c.Email + "', [Par2Rel]='" + c.Relationship + "' " + tabs +
-          ", [Par2ContactNo]='" + std::to_string(c.Priority) + "' WHERE RecID='" + firstId + "'",
+      mis::QuotedSql(
+          "UPDATE [SEEMISParent] SET [Par2FirstName]=?,[Par2LastName]=?,[Par2Title]=?,"
+          "[Par2HomeNo]=?, " +
+              tabs + "[Par2MobileNo]=?, [Par2WorkNo]=?, [Par2Email]=?, [Par2Rel]=? " + tabs +
+              ", [Par2ContactNo]=? WHERE RecID=?",
+          {c.Forenames, c.Surname, c.Title, c.TelephoneHome, c.TelephoneMobile, c.TelephoneWork,
+           c.Email, c.Relationship, std::to_string(c.Priority), firstId}),
       "Parent2 contact insert failed: ");
 }
 
@@ -184,22 +187,17 @@ int CTeacherCenter::ReadStudents() {
       const std::string first = m_nFirst >= 0 ? m_Contacts[m_nFirst].MisId : "";
       const std::string second = m_nSecond >= 0 ? m_Contacts[m_nSecond].MisId : "";
       if (m_pDoc->IsStudentInTemp2(id) == 0) {
-        const std::string sql =
-            "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],[House],"
-            "[ParentRecID],[ParentRecID2],[Language]) VALUES('" +
-            legalForename + "','" + id + "','" + legalSurname + "','" + reg + "','" + year + "','" +
-            reg + "','','" + first + "','" + second + "','" +
-            std::to_string(m_pDoc->DefaultScriptID) + "')";
+        const mis::QuotedSql sql =
+            mis::InsertLinkedPupil({legalForename, id, legalSurname, reg, year, reg, "", first,
+                                    second, std::to_string(m_pDoc->DefaultScriptID)});
         if (!surname.empty()) {
           m_pDoc->SetWaitPos(static_cast<int>(i));
           mis::RunStatement(m_pDoc, sql, "Student insert failed: ");
         } else {
-          m_pDoc->WriteLog("Student insert rejected: " + sql);
+          m_pDoc->WriteLog("Student insert rejected: " + sql.Text());
         }
       } else {
-        mis::RunStatement(m_pDoc,
-                          "UPDATE Temp2 SET [ParentRecID]='" + first + "',[ParentRecID2]='" +
-                              second + "' WHERE RecID='" + id + "'",
+        mis::RunStatement(m_pDoc, mis::UpdateContactLinks(first, second, id),
                           "Student update failed: ");
       }
       if (m_nFirst >= 0 && ContactExists(first) == 0) InsertFirstContact(m_nFirst);

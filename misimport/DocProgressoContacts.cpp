@@ -235,11 +235,13 @@ int CParvistoPDoc::GetParentContactDataProgresso() {
         "UPDATE Temp2 SET ParentRecID2 = '0' WHERE [ParentRecID2] IS NULL OR [ParentRecID2] =''";
     if (Run(*this, fillSecond, {}) != 0)
       WriteLog(std::string("Update ParentRecID2 update failed: ") + fillSecond);
+    if (transaction) transaction->Commit();
   } catch (const std::exception&) {
+    // A stop part-way leaves the contacts and links as they were.
+    if (transaction) transaction->Rollback();
     WriteLog("Unspecified Error reading Progresso parent data");
     MessageBox("Unspecified Error occured", "Parvisto", MB_OK);
   }
-  if (transaction) transaction->Commit();
   CloseWait();
   return count;
 }

@@ -23,6 +23,7 @@
 namespace {
 
 const int kPupils = 2000;
+const int kRuns = 3;
 using bench::Clock;
 using bench::Schema;
 using bench::Seconds;
@@ -205,18 +206,26 @@ int main() {
       WriteFile(prog + "/" + f.first, f.second);
       files.push_back(prog + "/" + f.first);
     }
-    const double raw = Raw(env.File("raw.db"), files, school, reader.addresses);
+    // Best of three for both sides: a shared machine's other work only ever adds time.
+    double raw = -1, program = -1;
     doc.InterfaceType = reader.interfaceType;
     doc.m_nMISKind = reader.misKind;
-    doc.GetCurrentDayTable().ExecuteSQL("DELETE FROM Temp2");
-    doc.GetCurrentDayTable().ExecuteSQL("DELETE FROM SEEMISParent");
-    doc.GetCurrentDayTable().ExecuteSQL("DELETE FROM Address");
-    const auto t = Clock::now();
-    reader.import(doc);
-    const double program = Seconds(t);
+    for (int run = 0; run < kRuns; ++run) {
+      const double r = Raw(env.File("raw.db"), files, school, reader.addresses);
+      if (raw < 0 || r < raw) raw = r;
+      doc.GetCurrentDayTable().ExecuteSQL("DELETE FROM Temp2");
+      doc.GetCurrentDayTable().ExecuteSQL("DELETE FROM SEEMISParent");
+      doc.GetCurrentDayTable().ExecuteSQL("DELETE FROM Address");
+      const auto t = Clock::now();
+      reader.import(doc);
+      const double p = Seconds(t);
+      if (program < 0 || p < program) program = p;
+    }
     const int pupils = doc.CountTemp2();
-    std::printf("%s: raw SQLite %.3f s (anchor), the reader %.3f s, %d pupils staged, ratio %.2f\n",
-                reader.name, raw, program, pupils, program / raw);
+    std::printf(
+        "%s: raw SQLite %.3f s (anchor), the reader %.3f s (best of %d each), %d pupils "
+        "staged, ratio %.2f\n",
+        reader.name, raw, program, kRuns, pupils, program / raw);
     met = met && program / raw <= 3;
   }
   std::printf("target: within 3x for every reader: %s\n", met ? "met" : "not met");

@@ -78,6 +78,34 @@ TEST_F(TeacherCentre, CommandLinesCarryTheDayAndKeepTheLogInOutOfTheLog) {
   EXPECT_FALSE(Logged("tc user"));
 }
 
+// The statements run with their values bound, but a failing or rejected one reaches the
+// log as the statement reads with the values in their quotes.
+TEST_F(TeacherCentre, FailingStatementsAreLoggedWithTheirValues) {
+  Doc().CallProgressoApp = 0;
+  std::string students = Students(Contact("A", "true", 3) + Contact("B", "TRUE", 1));
+  students.replace(students.find("<Surname>Park</Surname>"), 23, "<Surname></Surname>");
+  WriteProg("students.xml", students);
+  Exec("DROP TABLE SEEMISParent");
+  CTeacherCenter(&Doc()).ReadStudents();
+  const std::string tabs5(5, '\t'), tabs13(13, '\t');
+  for (const std::string& line :
+       {std::string(
+            "Student insert rejected: INSERT INTO Temp2 "
+            "([Forename],[RecID],[Surname],[Yr_Reg],[Yr],"
+            "[Reg],[House],[ParentRecID],[ParentRecID2],[Language]) VALUES('Lee','T1','','7A','7',"
+            "'7A','','B','A','0')"),
+        "Parent1 contact insert failed: INSERT INTO [SEEMISParent]([RecID],[Par1FirstName],"
+        "[Par1LastName],[Par1Title],[Par1HomeNo], [Par1MobileNo], [Par1WorkNo], [Par1Email], "
+        "[Par1Rel], [Par1ContactNo]) VALUES " +
+            tabs5 + " ('B', 'FB','SB','Mx','','077B','','','Carer','1')",
+        "Parent2 contact insert failed: UPDATE [SEEMISParent] SET [Par2FirstName]='FA',"
+        "[Par2LastName]='SA',[Par2Title]='Mx',[Par2HomeNo]='', " +
+            tabs13 + "[Par2MobileNo]='077A', [Par2WorkNo]='', [Par2Email]='', [Par2Rel]='Carer' " +
+            tabs13 + ", [Par2ContactNo]='3' WHERE RecID='B'"})
+    EXPECT_TRUE(Logged(line)) << line;
+  EXPECT_EQ("", Rows("SELECT RecID FROM Temp2"));
+}
+
 TEST_F(TeacherCentre, TheDayThroughTheDocumentsSteps) {
   Doc().ConnectStartupServices();
   EXPECT_EQ(1, Doc().GetStudentData());
