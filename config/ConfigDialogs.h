@@ -48,16 +48,6 @@ class CEmergencyDlg {
   std::string m_strMobile, m_strEmail;
 };
 
-class CMyPropertySheet2 {
- public:
-  int DoModal(CParvistoPDoc* pDoc);
-};
-
-class CSettingsPage {
- public:
-  int DoModal(CParvistoPDoc* pDoc, int standalone);
-};
-
 class CBrowserDialog {
  public:
   int DoModal(CParvistoPDoc* pDoc, const std::string& thisVersion, const std::string& latestVersion,

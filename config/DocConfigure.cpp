@@ -1,9 +1,9 @@
 // The Configure command of the document.
-#include "config/ConfigDialogs.h"
+#include "config/ConfigureSheet.h"
 #include "core/ParvistoPDoc.h"
 
 void CParvistoPDoc::OnConfigure() {
-  CMyPropertySheet2 sheet;
+  CMyPropertySheet2 sheet("Configure Parvisto");
   sheet.DoModal(this);
   if (m_bNewDayRequested) OnForceNewDay();
 }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "core/ParvistoPDoc.h"
+
 const char kProxyManualIncomplete[] =
     "Please enter proxy address and port number if you wish to use manual configuration "
     "setting";
@@ -71,4 +73,36 @@ bool ApplyProxyOk(ProxySettingsValues& values, std::string* message) {
   if (values.portSec.empty()) values.portSec = values.port;
   if (values.addressSec.empty()) values.addressSec = values.address;
   return true;
+}
+
+std::map<std::string, std::string> ProxyFieldsFromDocument(const CParvistoPDoc& doc) {
+  return {{"HTTPS", std::to_string(doc.m_bSecureLink)},
+          {"ProxyAddress", doc.ProxyAddress},
+          {"ProxyPort", doc.ProxyPort},
+          {"ProxyUN", doc.ProxyUN},
+          {"ProxyPW", doc.ProxyPW},
+          {"ProxyAddress_sec", doc.ProxyAddress_sec},
+          {"ProxyPort_sec", doc.ProxyPort_sec},
+          {"ProxyType", std::to_string(doc.ProxyType)},
+          {"Timeout", std::to_string(doc.Timeout)},
+          {"XMLMode", std::to_string(doc.XMLMode)}};
+}
+
+void StoreProxyFields(CParvistoPDoc& doc, const std::map<std::string, std::string>& fields) {
+  doc.m_bSecureLink = Number(fields, "HTTPS", 0);
+  doc.ProxyAddress = Field(fields, "ProxyAddress");
+  doc.ProxyPort = Field(fields, "ProxyPort");
+  doc.ProxyUN = Field(fields, "ProxyUN");
+  doc.ProxyPW = Field(fields, "ProxyPW");
+  doc.ProxyAddress_sec = Field(fields, "ProxyAddress_sec");
+  doc.ProxyPort_sec = Field(fields, "ProxyPort_sec");
+  doc.ProxyType = Number(fields, "ProxyType", 0);
+  doc.Timeout = Number(fields, "Timeout", 0);
+  doc.WriteLog("Proxy settings saved https: " + std::to_string(doc.m_bSecureLink));
+  doc.WriteLog("Proxy settings saved address: " + doc.ProxyAddress);
+  doc.WriteLog("Proxy settings saved port: " + doc.ProxyPort);
+  doc.WriteLog("Proxy settings saved un: " + doc.ProxyUN);
+  doc.WriteLog("Proxy settings saved secure address: " + doc.ProxyAddress_sec);
+  doc.WriteLog("Proxy settings saved secure port: " + doc.ProxyPort_sec);
+  doc.WriteLog("Proxy settings saved type: " + std::to_string(doc.ProxyType));
 }

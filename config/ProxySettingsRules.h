@@ -33,3 +33,12 @@ void SelectProxyType(ProxySettingsValues& values, int proxyType);
 bool ApplyProxyOk(ProxySettingsValues& values, std::string* message);
 
 extern const char kProxyManualIncomplete[];
+
+class CParvistoPDoc;
+
+// The dialog's fields from the document's proxy settings (HTTPS to XMLMode).
+std::map<std::string, std::string> ProxyFieldsFromDocument(const CParvistoPDoc& doc);
+// Stores what the dialog returned (HTTPS, addresses, ports, user name, password, proxy
+// type and time-out; XMLMode is left to the caller) and writes the seven log lines of a
+// proxy change. The password never reaches the log.
+void StoreProxyFields(CParvistoPDoc& doc, const std::map<std::string, std::string>& fields);

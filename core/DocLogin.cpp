@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "config/ProxySettingsRules.h"
 #include "core/LoginCheck.h"
 #include "core/ParvistoPDoc.h"
 #include "server/ServerState.h"
@@ -68,35 +69,11 @@ int CParvistoPDoc::RunLoginDialog() {
   for (;;) {
     const int answer = Prompter().RunDialog("CLogin", fields);
     if (answer == kLoginProxyButton) {
-      std::map<std::string, std::string> proxy = {{"BeforeLogin", "1"},
-                                                  {"HTTPS", std::to_string(m_bSecureLink)},
-                                                  {"ProxyAddress", ProxyAddress},
-                                                  {"ProxyPort", ProxyPort},
-                                                  {"ProxyUN", ProxyUN},
-                                                  {"ProxyPW", ProxyPW},
-                                                  {"ProxyAddress_sec", ProxyAddress_sec},
-                                                  {"ProxyPort_sec", ProxyPort_sec},
-                                                  {"ProxyType", std::to_string(ProxyType)},
-                                                  {"Timeout", std::to_string(Timeout)},
-                                                  {"XMLMode", std::to_string(XMLMode)}};
+      std::map<std::string, std::string> proxy = ProxyFieldsFromDocument(*this);
+      proxy["BeforeLogin"] = "1";
       if (Prompter().RunDialog("CProxySettingsDlg", proxy) == IDOK) {
-        m_bSecureLink = ToInt(Field(proxy, "HTTPS"));
-        ProxyAddress = Field(proxy, "ProxyAddress");
-        ProxyPort = Field(proxy, "ProxyPort");
-        ProxyUN = Field(proxy, "ProxyUN");
-        ProxyPW = Field(proxy, "ProxyPW");
-        ProxyAddress_sec = Field(proxy, "ProxyAddress_sec");
-        ProxyPort_sec = Field(proxy, "ProxyPort_sec");
-        ProxyType = ToInt(Field(proxy, "ProxyType"));
-        Timeout = ToInt(Field(proxy, "Timeout"));
+        StoreProxyFields(*this, proxy);
         XMLMode = ToInt(Field(proxy, "XMLMode"));
-        WriteLog("Proxy settings saved https: " + std::to_string(m_bSecureLink));
-        WriteLog("Proxy settings saved address: " + ProxyAddress);
-        WriteLog("Proxy settings saved port: " + ProxyPort);
-        WriteLog("Proxy settings saved un: " + ProxyUN);
-        WriteLog("Proxy settings saved secure address: " + ProxyAddress_sec);
-        WriteLog("Proxy settings saved secure port: " + ProxyPort_sec);
-        WriteLog("Proxy settings saved type: " + std::to_string(ProxyType));
         // Written once a log-in has been accepted, so that no one can change the
         // school's shared settings from the log-in screen without logging in.
         m_bSettingsPendingLogin = 1;

@@ -13,9 +13,10 @@
 
 #include "calllist/CallListCommands.h"
 #include "calllist/CallListModel.h"
+#include "calllist/ColumnWidthView.h"
 #include "core/ParvistoPDoc.h"
 
-class CParvistoPView : public wxListCtrl, public IDocView {
+class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthView {
  public:
   CParvistoPView(wxWindow* parent, CParvistoPDoc& doc);
   ~CParvistoPView() override;
@@ -25,8 +26,11 @@ class CParvistoPView : public wxListCtrl, public IDocView {
   std::vector<CallListLine> SelectedLines() const override { return m_model.SelectedLines(); }
 
   // Widths of C0 to C18 (command 32862), and of the script column alone.
-  void OnSetColumnWidths();
-  void SetScriptColumnWidth(int width);
+  void OnSetColumnWidths() override;
+  void SetScriptColumnWidth(int width) override;
+  int GetListColumnWidth(int column) const override {
+    return column >= 0 && column < calllist::kColumnCount ? m_model.Column(column).width : -1;
+  }
   // The background picture is not drawn on this platform: the generic list control
   // paints its own background.
   void UpdateBackgroundImage() {}

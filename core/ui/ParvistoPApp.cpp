@@ -11,6 +11,8 @@
 #include "core/MainFrameModel.h"
 #include "cmis/ui/RelationsDlg.h"
 #include "controls/ui/AutoRichEditCtrl.h"
+#include "config/UserAccounts.h"
+#include "config/ui/ConfigureSheetWindow.h"
 #include "controls/ui/PrintSupport.h"
 #include "misimport/ui/AttCodesDlg.h"
 #include "misimport/ui/WriteBackDialogs.h"
@@ -72,11 +74,13 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
       {ID_REPORT_WIZARD, &CParvistoPDoc::OnReportWizard},
       {ID_GET_LAST_DAY_USED_REPORT, &CParvistoPDoc::OnGetLastDayUsedReport},
       {ID_AMEND_ATTENDANCE_CODES, &CParvistoPDoc::OnAmendAttendanceCodes},
+      {ID_CONFIGURE, &CParvistoPDoc::OnConfigure},
   };
   for (const auto& c : commands) {
     const auto command = c.command;
     frame.SetCommandHandler(c.id, [doc, command] { (doc->*command)(); });
   }
+  frame.SetCommandHandler(ID_USERS, [doc] { CEditUserDlg(nullptr).DoModal(doc); });
   frame.SetCommandHandler(ID_APP_EXIT, [&frame] { frame.Close(); });
   frame.SetCommandHandler(ID_APP_ABOUT, [doc] {
     doc->MessageBox(AboutBoxText(pv::GetProfileInt("Settings", "InterfaceType", 0)),
@@ -154,6 +158,7 @@ bool CParvistoPApp::OnInit() {
   RegisterAttCodesDialogs(m_prompter, *m_pDoc);
   RegisterWriteBackDialogs(m_prompter, *m_pDoc);
   RegisterWriteBackMarksPage(m_prompter, *m_pDoc);
+  RegisterConfigDialogs(m_prompter, *m_pDoc);
 
   // The window exists, hidden, while the start-up runs, as the start-up may change it.
   auto* frame = new CMainFrame(*m_pDoc);

@@ -534,6 +534,9 @@ void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& r
   } else if (command == "trace") {
     state_.AddTrace(form.Pairs());
     ok();
+  } else if (command == "account") {
+    state_.AddAccount(form.Pairs());
+    ok();
   } else if (command == "language") {
     state_.AddLanguage(form.Pairs());
     ok();

@@ -112,6 +112,8 @@ class SimProcess {
     return Control("block", {{"SchoolID", school}, {"StudentID", student}});
   }
   bool AddTrace(const SimFields& fields) { return Control("trace", fields); }
+  // A user account of a school: "SchoolID" first, then the record's elements in order.
+  bool AddAccount(const SimFields& fields) { return Control("account", fields); }
   bool AddApplication(const SimFields& fields) { return Control("application", fields); }
   bool SetSchoolDetails(const SimFields& fields) { return Control("school", fields); }
   bool SetHttpLogin(const std::string& user, const std::string& password);

@@ -76,6 +76,7 @@ void SimState::SetDefaults() {
   nextCallId_ = 5001;
   adminFailures_ = 0;
   users_.clear();
+  accounts_ = UserAccountState();
   results_.clear();
   absent_.clear();
   applications_.clear();
@@ -213,6 +214,8 @@ SimState::Reply SimState::HandleLocked(const std::string& method, const FormBody
   if (HandleSchoolRequest(number, form, school_, values_, &schoolReply.status, &schoolReply.body))
     return schoolReply;
   if (HandlePupilDialogRequest(number, form, pupilDialogs_, &schoolReply.status, &schoolReply.body))
+    return schoolReply;
+  if (HandleUserAccountRequest(number, form, accounts_, &schoolReply.status, &schoolReply.body))
     return schoolReply;
   ReplyWriter w;
   switch (number) {
@@ -530,6 +533,11 @@ void SimState::AddBlock(const std::string& school, const std::string& student) {
 void SimState::AddTrace(const Fields& fields) {
   std::lock_guard<std::mutex> lock(mutex_);
   pv::sim::AddTrace(pupilDialogs_, fields);
+}
+
+void SimState::AddAccount(const Fields& fields) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pv::sim::AddAccount(accounts_, fields);
 }
 
 }  // namespace pv::sim

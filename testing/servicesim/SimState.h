@@ -12,6 +12,7 @@
 #include "testing/servicesim/RowsetReader.h"
 #include "testing/servicesim/PupilDialogRequests.h"
 #include "testing/servicesim/SchoolRequests.h"
+#include "testing/servicesim/UserAccountRequests.h"
 
 namespace pv::sim {
 
@@ -52,6 +53,8 @@ class SimState {
   // A block (SchoolID, StudentID) or a Trace record of a call (call_ID and its elements).
   void AddBlock(const std::string& school, const std::string& student);
   void AddTrace(const Fields& fields);
+  // A user account of the school (SchoolID, then the record's elements in order).
+  void AddAccount(const Fields& fields);
   void AddApplication(const Fields& fields);
   // Elements of the school's record (school_name, s_telephone, timezone, ...): a
   // name already there takes the new value, a new name is added at the end.
@@ -127,6 +130,7 @@ class SimState {
   Fields schoolDetails_;
   SchoolRequestState school_;
   PupilDialogState pupilDialogs_;
+  UserAccountState accounts_;
   std::map<std::string, Override> overrides_;
   unsigned hashCount_ = 0;
 };
