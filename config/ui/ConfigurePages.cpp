@@ -648,7 +648,7 @@ CBlocksPanel::CBlocksPanel(wxWindow* parent, CGlobalBlockPage& page)
   for (int c = 0; c < 6; ++c)
     m_list->InsertColumn(c, CGlobalBlockPage::kColumns[c].heading, wxLIST_FORMAT_LEFT,
                          CGlobalBlockPage::kColumns[c].width);
-  top->Add(m_list, 0, wxALL, 4);
+  top->Add(m_list, 1, wxEXPAND | wxALL, 4);
   auto* middle = new wxBoxSizer(wxHORIZONTAL);
   auto* add = Group(this, "Add Global block");
   add->Add(new wxStaticText(this, wxID_ANY, "Enter a phone number and click 'Add' button"));

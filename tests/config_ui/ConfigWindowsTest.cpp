@@ -24,6 +24,9 @@ class ConfigWindows : public CallListFixture {
     CallListFixture::SetUp();
     if (HasFatalFailure()) return;
     Doc().InterfaceType = 2;
+    // No request leaves the machine: the lists that ask the service stay empty.
+    Doc().BaseUrl = "127.0.0.1:1";
+    Doc().Timeout = 10;
     Doc().m_strSchID = "5";
     Doc().AddView(model.get());
     Exec(
