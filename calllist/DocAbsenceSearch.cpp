@@ -2,7 +2,6 @@
 // which every MIS reader puts a pupil on the call list.
 #include <map>
 
-#include "calllist/MissingReaders.h"
 #include "calllist/StudentContacts.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperDispatch.h"
@@ -54,7 +53,7 @@ int CParvistoPDoc::AddStudent(const std::string& recId, const std::string& sessi
     return 0;
   }
   calllist::AddStudentContacts(*this, recId, surname, forename, yrReg, yr, reg, session, mark,
-                               parentRecId, v[10], house, language);
+                               parentRecId, v[10], house, language, v[9]);
   WriteLog("Adding student: '" + surname + "' '" + forename + "' '" + yrReg + "' '" + session +
            "' '" + mark + "' '" + parentRecId + "' '" + house + "' '" + yr + "' '" + reg);
   return 1;
@@ -93,13 +92,16 @@ void CParvistoPDoc::SearchAttendanceData(int mode) {
   int count = 0;
   if (m_nMISKind == 1) {
     count = GetAbsentStudentsCMIS(mode);
+  } else if (m_nMISKind == 0) {
+    count = GetAbsentStudentsSIMS(mode);
+  } else if (m_nMISKind == 2) {
+    count = GetAbsentG2Students(mode);
   } else if (InterfaceType == 8) {
     count = GetAttendanceReportPath(mode);
   } else if (InterfaceType == 11) {
     count = GetAbsentStudentsWS(mode);
-  } else if (mis::SearchHelperAttendance(*this, mode, &count)) {
-  } else if (const char* missing = calllist::MissingAbsenceReader(*this)) {
-    WriteLog(std::string(missing) + " not available");
+  } else {
+    mis::SearchHelperAttendance(*this, mode, &count);
   }
   if (count == 0)
     MessageBox(lates ? "No new late pupils found" : "No new absent pupils found", "Parvisto",
@@ -153,20 +155,22 @@ void AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std:
                         const std::string& yr, const std::string& reg, const std::string& session,
                         const std::string& mark, const std::string& parentRecId,
                         const std::string& parentRecId2, const std::string& house,
-                        const std::string& language) {
+                        const std::string& language, const std::string& homeLanguage) {
   if (doc.m_nMISKind == 1) {
     doc.GetParentContactDataCMIS(recId, surname, forename, yrReg, yr, reg, session, mark,
                                  parentRecId, 0, house, language);
-  } else if (doc.m_nMISKind == 0 && doc.SIMSAttendance7 == 0) {
+  } else if (doc.m_nMISKind == 0 && doc.SIMSAttendance7 != 0) {
+    doc.GetParentDataAndSave(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
+                             0, house, language, homeLanguage);
+  } else if (doc.m_nMISKind == 0) {
     doc.GetParentContactDataSIMS(recId, surname, forename, yrReg, yr, reg, session, mark,
                                  parentRecId, 0, house, language);
   } else if (doc.m_nMISKind >= 2 && doc.m_nMISKind <= 4) {
     doc.AddStudentFromSEEMISParent(recId, surname, forename, yrReg, yr, reg, session, mark,
                                    parentRecId, 0, house, language);
-  } else if (mis::WriteHelperContactRow(doc, recId, surname, forename, yrReg, yr, reg, session,
-                                        mark, parentRecId, parentRecId2, 0, house, language)) {
-  } else if (const char* missing = calllist::MissingContactReader(doc)) {
-    doc.WriteLog(std::string(missing) + " not available");
+  } else {
+    mis::WriteHelperContactRow(doc, recId, surname, forename, yrReg, yr, reg, session, mark,
+                               parentRecId, parentRecId2, 0, house, language);
   }
 }
 

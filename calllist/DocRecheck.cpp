@@ -2,7 +2,6 @@
 // be called or were not sent yet (Re-check parent contacts), or one edited pupil.
 #include <vector>
 
-#include "calllist/MissingReaders.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperDispatch.h"
 #include "mis/SIMS.h"
@@ -56,7 +55,9 @@ void CParvistoPDoc::OnRecheckParentContacts() {
     m_nSIMSLoginHandle =
         GetSIMS().Login(SIMSQLLogin, SIMSQLPassword, pv::GetLocalComputerNameText());
   }
-  WriteLog("Rechecking parent contacts: SIMSConn Sig: " + std::to_string(m_nSIMSLoginHandle));
+  // The session value is a credential of the SIMS log-in: the log says only whether there is one.
+  WriteLog(std::string("Rechecking parent contacts: SIMSConn Sig: ") +
+           (m_nSIMSLoginHandle == 0 ? "0" : "(open)"));
   if (InterfaceType == 6) {
     MessageBox(
         "Re-check parent contacts function does not work for this version\nPlease 'Force a new "
@@ -86,7 +87,6 @@ void CParvistoPDoc::OnRecheckParentContacts() {
       }
     }
   }
-  const char* missing = calllist::MissingContactReader(*this);
   const bool helperKind = mis::IsHelperKind(m_nMISKind);
   if (m_nMISKind == 2 || helperKind) {
     // The staging data of these kinds are read again before the rows.
@@ -110,7 +110,10 @@ void CParvistoPDoc::OnRecheckParentContacts() {
       if (m_nMISKind == 1) {
         GetParentContactDataCMIS(r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], "", r.v[7],
                                  1, r.v[8], r.v[9]);
-      } else if (m_nMISKind == 0 && SIMSAttendance7 == 0) {
+      } else if (m_nMISKind == 0 && SIMSAttendance7 != 0) {
+        GetParentDataAndSave(r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], "", r.v[7], 1,
+                             r.v[8], "", r.v[9]);
+      } else if (m_nMISKind == 0) {
         GetParentContactDataSIMS(r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], "", r.v[7],
                                  1, r.v[8], "");
       } else if (m_nMISKind >= 2 && m_nMISKind <= 4) {
@@ -118,8 +121,7 @@ void CParvistoPDoc::OnRecheckParentContacts() {
                                    r.v[7], 1, r.v[8], "");
       } else if (helperKind) {
         WriteRecheckRow(*this, r.v);
-      } else if (missing != nullptr)
-        WriteLog(std::string(missing) + " not available");
+      }
     }
     if (transaction) transaction->Commit();
   }
@@ -135,7 +137,7 @@ void CParvistoPDoc::RereadPupilContacts(const std::string& recId, const std::str
                                         const std::string& session, const std::string& mark,
                                         const std::string& parentRecId, const std::string& house,
                                         const std::string& language,
-                                        const std::string& /*homeLanguage*/) {
+                                        const std::string& homeLanguage) {
   if (InterfaceType == 2) {
     GetParentContactDataCMIS(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
                              1, house, language);
@@ -143,7 +145,8 @@ void CParvistoPDoc::RereadPupilContacts(const std::string& recId, const std::str
     GetParentContactDataSIMS(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
                              1, house, language);
   } else if (InterfaceType == 1) {
-    WriteLog("GetParentDataAndSave not available");
+    GetParentDataAndSave(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId, 1,
+                         house, language, homeLanguage);
   } else if (InterfaceType == 8 || InterfaceType == 11 || InterfaceType == 12) {
     AddStudentFromSEEMISParent(recId, surname, forename, yrReg, yr, reg, session, mark, parentRecId,
                                1, house, language);

@@ -7,10 +7,6 @@ class CParvistoPDoc;
 
 namespace calllist {
 
-// The contact reader of the school's MIS kind.
-const char* MissingContactReader(const CParvistoPDoc& doc);
-// The absence search of the school's MIS kind.
-const char* MissingAbsenceReader(const CParvistoPDoc& doc);
 // The pupil reader of the school's interface type.
 const char* MissingPupilReader(const CParvistoPDoc& doc);
 

@@ -13,6 +13,6 @@ void AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std:
                         const std::string& yr, const std::string& reg, const std::string& session,
                         const std::string& mark, const std::string& parentRecId,
                         const std::string& parentRecId2, const std::string& house,
-                        const std::string& language);
+                        const std::string& language, const std::string& homeLanguage);
 
 }  // namespace calllist

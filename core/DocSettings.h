@@ -8,6 +8,8 @@
 // The built-in offset of the password scramble; the key EncOffset can replace it, but
 // every program that reads the same files must use the same value.
 constexpr int kDefaultScrambleOffset = 23;
+// The program's identifier at the SIMS .net log-in, unless the key SIMSAppID names another.
+constexpr const char* kDefaultSimsApplicationId = "{3A7C9E21-5B4D-4F60-8E2A-71C3D9B0E54F}";
 
 struct CDocSettings {
   // clang-format off
@@ -152,6 +154,7 @@ struct CDocSettings {
   int CallProgressoApp = 1;
   // The fixture school that the MIS components' stand-ins serve on this platform.
   std::string MISFixture;
+  std::string SIMSAppID = kDefaultSimsApplicationId;
   int C[19] = {0, 100, 100, 50, 50, 80, 50, 80, 0, 120, 100, 0, 160, 100, 0, 160, 50, 50, 50};
   std::string STARpath;
   std::string ATTENDpath;

@@ -3,6 +3,7 @@
 
 #include "core/DayLog.h"
 #include "core/MainFrameModel.h"
+#include "mis/SIMS.h"
 #include "platform/AppPaths.h"
 #include "platform/MachineFacts.h"
 #include "platform/Opener.h"
@@ -17,6 +18,8 @@ CParvistoPDoc::CParvistoPDoc()
 
 CParvistoPDoc::~CParvistoPDoc() {
   StartUpdatersAtShutDown();
+  // The SIMS .net session ends with the program; the SIMS 7 bridge keeps no session here.
+  if (m_pSIMS && InterfaceType == 1 && SIMSAttendance7 == 0) m_pSIMS->Logout(m_nSIMSLoginHandle);
   WriteLog("Program closing down");
   DeleteInternetSession();
   CloseFiles();

@@ -450,6 +450,20 @@ class CParvistoPDoc : public CDocSettings {
   // or 1 (lates) through the MIS's reader; AddStudent is every reader's door to the list.
   void SearchAttendanceData(int mode = 0);
   int AddStudent(const std::string& recId, const std::string& session, const std::string& mark);
+  // The SIMS search (both routes) with its SIMS 7 session- and lesson-mark readers, and the
+  // Integris G2 search: the number of pupils added (SIMS .net: -1 when a row walk stopped).
+  int GetAbsentStudentsSIMS(int mode);
+  int GetSIMSSessionMarks(int mode);
+  int GetSIMSLessonMarks(int lesson, int mode);
+  int GetAbsentG2Students(int mode);
+  // The SIMS 7 contact reader of one pupil: update 0 inserts the pupil's CurrentDay row,
+  // any other value rewrites its contact columns.
+  void GetParentDataAndSave(const std::string& recId, const std::string& surname,
+                            const std::string& forename, const std::string& yrReg,
+                            const std::string& yr, const std::string& reg,
+                            const std::string& session, const std::string& marks,
+                            const std::string& parRecId, int update, const std::string& house,
+                            const std::string& language, const std::string& motherTongue);
   // Descriptions of the five numbers and the e-mail (out[0..5]); returns 0.
   int MakePhoneDescription(const std::string& name1, const std::string& name2, int homeLength,
                            int mobile1Length, int mobile2Length, int work1Length, int work2Length,

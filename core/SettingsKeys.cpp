@@ -161,6 +161,7 @@ const std::vector<SettingKey>& LocalSettingKeys() {
       {"EncOffset", &S::EncOffset, nullptr, kDefaultScrambleOffset, nullptr, 0},
       {"CallProgressoApp", &S::CallProgressoApp, nullptr, 1, nullptr, kSettingReadOnly},
       {"MISFixture", nullptr, &S::MISFixture, 0, "", kSettingReadOnly},
+      {"SIMSAppID", nullptr, &S::SIMSAppID, 0, kDefaultSimsApplicationId, kSettingReadOnly},
       {"STARpath", nullptr, &S::STARpath, 0, "", 0},
       {"ATTENDpath", nullptr, &S::ATTENDpath, 0, "", 0},
       {"SheetName", nullptr, &S::SheetName, 0, "adgparvisto2", 0},

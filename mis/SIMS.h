@@ -14,7 +14,8 @@
 
 namespace pv {
 class IPrompter;
-}
+class IProcessRunner;
+}  // namespace pv
 
 class CSIMS {
  public:
@@ -24,6 +25,12 @@ class CSIMS {
   CSIMS(const CSIMS&) = delete;
   CSIMS& operator=(const CSIMS&) = delete;
   void SetPrompter(pv::IPrompter* prompter) { m_pPrompter = prompter; }
+  // The program's identifier that the SIMS .net log-in passes.
+  void SetApplicationId(const std::string& id) { m_strApplicationId = id; }
+  // How RunCorvasin starts its program (nullptr: a process runner of its own) and the
+  // longest it waits for it.
+  void SetProcessRunner(pv::IProcessRunner* runner) { m_pProcessRunner = runner; }
+  int m_nCorvasinWaitMs = 5 * 60 * 1000;
   // The failure of the last component call (empty when it worked), for callers that
   // report a failure the reader itself passes over.
   const MisFailure& LastFailure() const { return m_lastFailure; }
@@ -38,7 +45,8 @@ class CSIMS {
   int GetStudentRecordset(long session);
   // Counts the pupil rows and goes back to the first; on a failure the rows counted so far.
   int CountStudentRows();
-  // Non-zero when the walk is over (at the end, or the move failed).
+  // Non-zero when the walk is over: at the end, or the move failed (LastFailure() then
+  // holds the move's failure).
   int NextStudentRow();
   std::string GetStudentPersonID();
   std::string GetStudentForename();
@@ -63,8 +71,8 @@ class CSIMS {
   std::string GetContactSurname();
   std::string GetContactWorkEmail();
   std::string GetContactHomeEmail();
-  // The reply XML, or none when the request failed. The person id is sent as an XML
-  // attribute value, escaped.
+  // The reply XML, or none when the request failed. A person id that is not all digits
+  // is never sent (no reply, LastFailure() set).
   std::optional<std::string> GetTelephoneNumbers(const std::string& personId, long session);
   std::optional<std::string> GetAttendanceCodes(long session);
   // Non-zero when SIMS accepted the first character of the mark for the day (local date).
@@ -103,17 +111,20 @@ class CSIMS {
   std::string GetHelperVersion7();
 
   // Runs the configuration writer of the SIMS helper program from the SIMS .net folder
-  // and waits for it.
+  // and waits for it, at most m_nCorvasinWaitMs; 1 when it could be started.
   int RunCorvasin(const std::string& simsNetFolder);
 
  private:
   void Show(const std::string& text);
+  int NextRow(IAdoRecordset* recordset);
   std::string ReadColumn(IAdoRecordset* recordset, const std::string& column,
                          const std::string& failureValue);
   // A bridge for one call; nullptr (with the failure kept) when it cannot be created.
   std::unique_ptr<ISims7Bridge> CreateBridge();
 
   pv::IPrompter* m_pPrompter = nullptr;
+  pv::IProcessRunner* m_pProcessRunner = nullptr;
+  std::string m_strApplicationId;
   std::unique_ptr<ISimsLogin> m_pLogin;
   std::unique_ptr<IAdoRecordset> m_pStudents;
   std::unique_ptr<IAdoRecordset> m_pContacts;

@@ -2,14 +2,12 @@
 // their columns, the telephone and attendance-code requests and one mark's write-back.
 #include <algorithm>
 
+#include "core/DocSettings.h"
 #include "mis/SIMS.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 
 namespace {
-
-// The program's SIMS application identifier.
-const char* const kSimsApplicationId = "{3A7C9E21-5B4D-4F60-8E2A-71C3D9B0E54F}";
 
 std::string WithoutAmpersands(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
@@ -21,19 +19,9 @@ std::string WithoutLeadingSpace(const std::string& text) {
   return start == std::string::npos ? std::string() : text.substr(start);
 }
 
-std::string XmlAttributeEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\'': out += "&apos;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
+bool AllDigits(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string Trim(const std::string& text) {
@@ -45,7 +33,8 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
-CSIMS::CSIMS(pv::IPrompter* prompter) : m_pPrompter(prompter) {}
+CSIMS::CSIMS(pv::IPrompter* prompter)
+    : m_pPrompter(prompter), m_strApplicationId(kDefaultSimsApplicationId) {}
 
 CSIMS::~CSIMS() = default;
 
@@ -63,7 +52,7 @@ long CSIMS::Login(const std::string& userName, const std::string& password,
     return 0;
   }
   m_lastFailure =
-      m_pLogin->Login(kSimsApplicationId, "ATW", "W", computerName, userName, password, &session);
+      m_pLogin->Login(m_strApplicationId, "ATW", "W", computerName, userName, password, &session);
   if (m_lastFailure.kind == MisFailureKind::OutOfMemory)
     Show("Memory exception detected  - login");
   else if (m_lastFailure)
@@ -108,14 +97,14 @@ int CSIMS::CountStudentRows() {
   return count;
 }
 
-namespace {
-
-int NextRow(IAdoRecordset* recordset) {
+int CSIMS::NextRow(IAdoRecordset* recordset) {
+  m_lastFailure = MisFailure();
   if (recordset == nullptr || recordset->IsEOF()) return 1;
-  return recordset->MoveNext() ? 1 : 0;
+  // A move that failed ends the walk too; the failure stays for callers that tell it from
+  // the end of the rows.
+  m_lastFailure = recordset->MoveNext();
+  return m_lastFailure ? 1 : 0;
 }
-
-}  // namespace
 
 int CSIMS::NextStudentRow() { return NextRow(m_pStudents.get()); }
 
@@ -192,10 +181,15 @@ std::string CSIMS::GetContactHomeEmail() { return ReadColumn(m_pContacts.get(), 
 std::string CSIMS::GetContactWorkEmail() { return ReadColumn(m_pContacts.get(), "work_email", ""); }
 
 std::optional<std::string> CSIMS::GetTelephoneNumbers(const std::string& personId, long session) {
+  // The id goes into the request as it is: only a SIMS person id, all digits, may.
+  if (!AllDigits(personId)) {
+    m_lastFailure = MisFailure::Of(MisFailureKind::Other, "The person id is not a number");
+    return std::nullopt;
+  }
   const std::string request =
       "<?xml version='1.0' encoding='utf-8' ?><IrboPerson_XmlGetTelephoneNumbersRequest><Persons>"
       "<Person id='" +
-      XmlAttributeEscape(personId) + "'/></Persons></IrboPerson_XmlGetTelephoneNumbersRequest>";
+      personId + "'/></Persons></IrboPerson_XmlGetTelephoneNumbersRequest>";
   std::unique_ptr<ISimsXmlReader> person = pv::MisComponents().CreateSimsPersonReader();
   if (!person) {
     m_lastFailure = MisFailure::Com(REGDB_E_CLASSNOTREG, "Class not registered", "", "");

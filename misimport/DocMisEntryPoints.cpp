@@ -4,6 +4,7 @@
 #include "core/ParvistoPDoc.h"
 #include "mis/ExportDlg.h"
 #include "mis/HelperDispatch.h"
+#include "mis/SIMS.h"
 #include "platform/Prompter.h"
 
 int CParvistoPDoc::GetTempStudentDataCMIS() {
@@ -70,4 +71,10 @@ void CParvistoPDoc::ConnectMisImportServices() {
     return cmis.GetSetID(this);
   };
   mis::ConnectHelperReaders(*this);
+  // The SIMS 7 start-up has a reader of its own write the helper program's configuration.
+  m_fnRunCorvasin = [this](const std::string& simsNetFolder) {
+    CSIMS sims(&Prompter());
+    sims.SetProcessRunner(&ProcessRunner());
+    return sims.RunCorvasin(simsNetFolder);
+  };
 }

@@ -5,8 +5,8 @@
 
 #include "core/ParvistoPDoc.h"
 #include "mis/SIMS.h"
+#include "mis/SIMSReconnect.h"
 #include "misimport/ContactRowWriter.h"
-#include "platform/AppPaths.h"
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
 
@@ -101,8 +101,11 @@ void CParvistoPDoc::GetParentContactDataSIMS(const std::string& recId, const std
     } else {
       c.Relationship1 = relation;
     }
-    ReadSIMSSQLPhoneNumbers(
-        sims.GetTelephoneNumbers(sims.GetContactPersonID(), m_nSIMSLoginHandle));
+    const std::string contactId = sims.GetContactPersonID();
+    if (!IsWholeNumber(contactId))
+      WriteLog("Telephone numbers not asked: the contact id '" + contactId +
+               "' is not a whole number");
+    ReadSIMSSQLPhoneNumbers(sims.GetTelephoneNumbers(contactId, m_nSIMSLoginHandle));
     for (const ThreeStringRecord& phone : m_SIMSPhones) {
       if (phone.Three != "T" || phone.One.size() <= 3) continue;
       const std::string number = CleanString(phone.One, 0);
@@ -144,22 +147,10 @@ void CParvistoPDoc::GetParentContactDataSIMS(const std::string& recId, const std
         }
       }
     } while (sims.NextContactRow() == 0);
-  } else if (m_nSIMSReconnect < 3) {
-    ++m_nSIMSReconnect;
-    UpdateWait("Reattempting to connect to SIMS", true, false, "");
-    WriteLog("Re-connecting to SIMS for : " + std::to_string(m_nSIMSReconnect) + " times");
-    m_nSIMSLoginHandle = sims.Login(SIMSQLLogin, SIMSQLPassword, pv::GetLocalComputerNameText());
+  } else if (ReconnectToSIMS(*this)) {
     GetParentContactDataSIMS(recId, surname, forename, yrReg, yr, reg, session, marks, parRecId,
                              existingRow, house, language);
     return;
-  } else {
-    WriteLog("Aborted SIMS re-connection");
-    MessageBox(
-        "Parvisto has lost connection with SIMS, and attempts to reconnect have failed.\n\n"
-        "Please close down and restart the Parvisto Application,\nand select >Settings>Recheck "
-        "Parent Contacts\n\nSorry for the inconvenience caused. If this occurs regularly, please "
-        "report to Parvisto Support-Thank you.",
-        "Parvisto", MB_OK);
   }
   const long languageValue = Language == 0 ? 0 : misimport::StrictInteger(language);
   misimport::WriteContactRow(

@@ -40,7 +40,8 @@ bool AddChosenPupil(CParvistoPDoc& doc, const PickerRow& row, const std::string&
   const std::string& yr = c[CSelectPupilsDlg::kColYr];
   const std::string& reg = c[CSelectPupilsDlg::kColReg];
   calllist::AddStudentContacts(doc, recId, surname, forename, yrReg, yr, reg, session, "", parId,
-                               c[CSelectPupilsDlg::kColParID2], house, language);
+                               c[CSelectPupilsDlg::kColParID2], house, language,
+                               c[CSelectPupilsDlg::kColHomeLanguage]);
   return true;
 }
 
@@ -61,6 +62,7 @@ int CSelectPupilsDlg::OnOK() {
     // The caller still validates what was written before the failure.
     m_doc.MessageBox(e.what(), "Parvisto", MB_OK | MB_ICONERROR);
   }
+  m_doc.m_nSIMSReconnect = 0;
   return IDOK;
 }
 

@@ -94,6 +94,32 @@ class CSimsLogin : public ISimsLogin {
   std::shared_ptr<State> m_state;
 };
 
+// A recordset whose moves to the next row fail when the named fault applies.
+class CFaultingRecordset : public IAdoRecordset {
+ public:
+  CFaultingRecordset(std::unique_ptr<IAdoRecordset> inner, std::shared_ptr<State> state,
+                     std::string call)
+      : m_inner(std::move(inner)), m_state(std::move(state)), m_call(std::move(call)) {}
+  MisFailure MoveFirst() override { return m_inner->MoveFirst(); }
+  MisFailure MoveNext() override {
+    if (!m_inner->IsEOF())
+      if (std::optional<fixture::Fault> fault = m_state->TakeFault(m_call)) {
+        MisFailure failure = FailureOf(*fault);
+        return failure ? failure : MisFailure::Of(MisFailureKind::Other, "move failed");
+      }
+    return m_inner->MoveNext();
+  }
+  bool IsEOF() const override { return m_inner->IsEOF(); }
+  MisFailure GetValue(const std::string& column, std::optional<std::string>* value) override {
+    return m_inner->GetValue(column, value);
+  }
+
+ private:
+  std::unique_ptr<IAdoRecordset> m_inner;
+  std::shared_ptr<State> m_state;
+  std::string m_call;
+};
+
 class CSimsStudentReader : public ISimsStudentReader {
  public:
   explicit CSimsStudentReader(std::shared_ptr<State> state) : m_state(std::move(state)) {}
@@ -106,7 +132,8 @@ class CSimsStudentReader : public ISimsStudentReader {
     m_state->Record("sims.GetStudents", {Num(session), date});
     if (MisFailure failure = Refused(session, "sims.GetStudents", students)) return failure;
     if (session <= 0) return MisFailure();
-    *students = SimsPupilRecordset(m_state->school, date);
+    *students = std::make_unique<CFaultingRecordset>(SimsPupilRecordset(m_state->school, date),
+                                                     m_state, "sims.StudentsMoveNext");
     return MisFailure();
   }
   MisFailure GetContacts(long session, long personId,
@@ -221,7 +248,8 @@ class CSims7Bridge : public ISims7Bridge {
   MisFailure GetParentData(long personId, long contactChoice,
                            std::optional<TextTable>* contacts) override {
     m_state->Record("sims7.GetParentData", {Num(personId), Num(contactChoice)});
-    TextTable table = Sims7ParentData(m_state->school, Num(personId));
+    TextTable table =
+        m_state->Answer("sims7.GetParentData", Sims7ParentData(m_state->school, Num(personId)));
     if (table.empty()) {
       std::optional<fixture::Fault> fault = m_state->TakeFault("sims7.GetParentData");
       if (fault && FailureOf(*fault)) return FailureOf(*fault);
@@ -259,7 +287,8 @@ class CSims7Bridge : public ISims7Bridge {
                     {Num(fromYear), Num(fromMonth), Num(fromDay), Num(toYear), Num(toMonth),
                      Num(toDay), groupType, groupId});
     const std::string day = fromYear == 0 ? m_state->Today() : Date(fromYear, fromMonth, fromDay);
-    TextTable table = Sims7SessionMarks(m_state->school, day, groupType, groupId);
+    TextTable table = m_state->Answer("sims7.GetSessionMarks",
+                                      Sims7SessionMarks(m_state->school, day, groupType, groupId));
     std::optional<fixture::Fault> fault = m_state->TakeFault("sims7.GetSessionMarks");
     if (table.empty() && !(fault && fault->action == "error-row")) {
       if (fault && FailureOf(*fault)) return FailureOf(*fault);
@@ -321,7 +350,8 @@ class CSims7Bridge : public ISims7Bridge {
                     {Num(fromYear), Num(fromMonth), Num(fromDay), Num(toYear), Num(toMonth),
                      Num(toDay), groupType, groupId, Num(lesson)});
     const std::string day = fromYear == 0 ? m_state->Today() : Date(fromYear, fromMonth, fromDay);
-    TextTable table = Sims7LessonMarks(m_state->school, day, groupType, groupId, lesson);
+    TextTable table = m_state->Answer(
+        "sims7.GetLessonMarks", Sims7LessonMarks(m_state->school, day, groupType, groupId, lesson));
     std::optional<fixture::Fault> fault = m_state->TakeFault("sims7.GetLessonMarks");
     if (table.empty() && !(fault && fault->action == "error-row")) {
       if (fault && FailureOf(*fault)) return FailureOf(*fault);
@@ -404,7 +434,8 @@ class CG2Link : public IG2Link {
                          std::optional<TextTable>* absences) override {
     m_state->Record("g2.GetAbsences", {G2Args(args), codes, fromDate, toDate});
     return Table("g2.GetAbsences", absences,
-                 G2AbsenceTable(m_state->school, codes, m_state->Today()));
+                 m_state->Answer("g2.GetAbsences",
+                                 G2AbsenceTable(m_state->school, codes, m_state->Today())));
   }
 
  private:
@@ -437,6 +468,11 @@ std::string State::Today() const {
   std::tm tm{};
   localtime_r(&now, &tm);
   return Date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+TextTable State::Answer(const std::string& call, TextTable school) const {
+  auto it = scripted.find(call);
+  return it != scripted.end() ? it->second : school;
 }
 
 std::vector<Call> State::CallsOf(const std::string& name) const {

@@ -4,6 +4,7 @@
 // the test's faults on demand.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,10 @@ struct State {
   // The day "today" marks fall on, "yyyy-mm-dd"; empty: the local date of the clock.
   std::string today;
   long nextSession = 4100;
+  // Tables a test sets in place of what the school gives, by call ("sims7.GetParentData",
+  // "sims7.GetSessionMarks", "sims7.GetLessonMarks", "g2.GetAbsences"); the bridge answers
+  // an empty table with no array.
+  std::map<std::string, TextTable> scripted;
 
   // The first fault that still applies to the call, used up by one; nullptr when none.
   std::optional<fixture::Fault> TakeFault(const std::string& call);
@@ -45,6 +50,8 @@ struct State {
   std::string Today() const;
   // The calls of that name, in order.
   std::vector<Call> CallsOf(const std::string& name) const;
+  // The table the call answers with: the scripted one, else the school's.
+  TextTable Answer(const std::string& call, TextTable school) const;
 };
 
 class CFixtureMisComponents : public IMisComponents {

@@ -267,12 +267,15 @@ TEST_F(SimsNetTest, TelephoneReply) {
     EXPECT_EQ(c.expected, got);
   }
   EXPECT_TRUE(Logged("Telephone number skipped (more than five):  6\r\n"));
-  // The person id goes into the request as an escaped attribute value.
-  Doc().GetSIMS().GetTelephoneNumbers("90'01<", Doc().m_nSIMSLoginHandle);
+  // The person id goes into the request as it is; one that is not all digits is never sent.
+  Doc().GetSIMS().GetTelephoneNumbers("1234", Doc().m_nSIMSLoginHandle);
   EXPECT_EQ(
       "<?xml version='1.0' encoding='utf-8' ?><IrboPerson_XmlGetTelephoneNumbersRequest><Persons>"
-      "<Person id='90&apos;01&lt;'/></Persons></IrboPerson_XmlGetTelephoneNumbersRequest>",
+      "<Person id='1234'/></Persons></IrboPerson_XmlGetTelephoneNumbersRequest>",
       components->state().CallsOf("sims.PersonXml").back().args[1]);
+  const size_t asked = components->state().CallsOf("sims.PersonXml").size();
+  EXPECT_FALSE(Doc().GetSIMS().GetTelephoneNumbers("90'01<", Doc().m_nSIMSLoginHandle));
+  EXPECT_EQ(asked, components->state().CallsOf("sims.PersonXml").size());
 }
 
 }  // namespace

@@ -165,7 +165,8 @@ TEST_F(PickerTest, OkHandsEveryChosenPupilToTheReaderOfTheMisKind) {
     int kind;
     int sims7;
     const char* line;
-  } cases[] = {{0, 1, "GetParentDataAndSave not available"},
+  } cases[] = {// The SIMS 7 reader asks the bridge for each pupil's contacts.
+               {0, 1, "No data found on TP7_GetParentData"},
                // Kinds whose readers are built: the pupil reaches the reader, never the
                // "not available" line.
                {0, 0, nullptr},

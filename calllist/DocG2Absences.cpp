@@ -1,0 +1,78 @@
+// The absence and late search of an Integris G2 school: one request to the G2 link for the
+// day's marks in the school's codes, its error rows shown one by one.
+#include <ctime>
+#include <memory>
+
+#include "core/ParvistoPDoc.h"
+#include "mis/MisComponents.h"
+#include "misimport/G2Link.h"
+#include "platform/Clock.h"
+#include "platform/OdbcTransaction.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+const char kG2ErrorText[] = "An error has occured whilst connecting to Integris G2\n\n";
+
+}  // namespace
+
+int CParvistoPDoc::GetAbsentG2Students(int mode) {
+  std::unique_ptr<IG2Link> link = pv::MisComponents().CreateG2Link();
+  if (!link) {
+    WriteLog("GetAbsentG2Students: the Integris G2 link could not be created");
+    return 0;
+  }
+  // The link separates the codes with ":", the settings page with ";".
+  std::string codes = mode == 0 ? ReasonCodes : mode == 1 ? LateCodes : std::string();
+  for (char& c : codes)
+    if (c == ';') c = ':';
+  char today[16];
+  const std::tm tm = pv::LocalTime(pv::GetClock().Now());
+  std::strftime(today, sizeof today, "%d/%m/%Y", &tm);
+  std::optional<TextTable> rows;
+  const MisFailure failure =
+      link->GetAbsences(misimport::MakeG2Arguments(*this), codes, today, today, &rows);
+  if (failure) {
+    // The link's own failure is reported like its error rows: the search found nothing.
+    WriteLog("G2 error in GetAbsentG2Students: " + failure.message + "\n" + failure.description);
+    MessageBox(kG2ErrorText + failure.message + "\n" + failure.description, "Parvisto",
+               MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  if (!rows) return 0;
+  std::unique_ptr<OdbcTransaction> transaction;
+  if (OdbcSession* session = GetLocalSession())
+    transaction = std::make_unique<OdbcTransaction>(*session);
+  int count = 0;
+  for (const TextList& row : *rows) {
+    const std::string status = misimport::Column(row, 0), code = misimport::Column(row, 1);
+    if (misimport::BeginsNoCase(status, "error") || status.find("exception") != std::string::npos) {
+      MessageBox(kG2ErrorText + status + "\n" + code, "Parvisto", MB_OK | MB_ICONERROR);
+      WriteLog("G2 error in GetAbsentG2Students: " + status + "\n" + code);
+      continue;
+    }
+    if (status.find("No absence") != std::string::npos) {
+      WriteLog("No absences found");
+      continue;
+    }
+    const std::string recId = misimport::Column(row, 5);
+    WriteLog(misimport::Column(row, 3) + " " + misimport::Column(row, 4) + " ID: " + recId +
+             " Session: " + status + " Code: " + code + " Date " + misimport::Column(row, 2));
+    std::string session;
+    if (mode == 0) {
+      if ((AM != 0 && status == "AM") || (PM != 0 && status == "PM")) session = status;
+    } else if (LATE != 0 && status == "AM") {
+      session = "LATE AM";
+    } else if (LATEPM != 0 && status == "PM") {
+      session = "LATE PM";
+    }
+    if (session.empty()) continue;
+    if (AddStudent(recId, session, code) == 1)
+      ++count;
+    else
+      WriteLog("Failed to add : " + recId);
+  }
+  if (transaction && FAILED(transaction->Commit()))
+    WriteLog("GetAbsentG2Students: the call list could not be committed");
+  return count;
+}
