@@ -85,7 +85,11 @@ const Route kRoutes[] = {
      "4712|Olive|PAM||01632960003|07700900003||AM|N\n"
      "4713|Carl|PAF|||07700900004||AM|O\n"
      "4716|Dora|PAM|||07700900008||AM|N\n"},
-    {"Sims7", 1, 0, 1, "4711\n4712\n4713\n4717\n4718\n4719\n4720\n", ""},
+    // The SIMS 7 contact reader takes the first work e-mail of the two contacts.
+    {"Sims7", 1, 0, 1, "4711\n4712\n4713\n4717\n4718\n4719\n4720\n",
+     "4711|Mary|Mother|John|01632960001|07700900001|john.smith@example.com|AM|N\n"
+     "4712|Olive|Mother||01632960003|07700900003||AM|N\n"
+     "4713|Carl|Father|||07700900004||AM|O\n"},
     {"G2", 12, 2, 0, "4711\n4712\n4713\n4714\n4715\n4716\n4717\n4718\n4719\n4720\n",
      "4711|Mary|Mother|John|01632960001|07700900001|mary.smith@example.org|AM|N\n"
      "4712|Olive|Mother||01632960003|07700900003||AM|N\n"
