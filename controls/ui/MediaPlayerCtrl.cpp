@@ -7,8 +7,9 @@
 #include "platform/Opener.h"
 
 CMediaPlayerCtrl::CMediaPlayerCtrl(wxWindow* parent, int id, pv::IOpener& opener,
-                                   std::function<void(const std::string&)> log)
-    : wxPanel(parent, id), m_opener(opener), m_log(std::move(log)) {
+                                   std::function<void(const std::string&)> log,
+                                   std::function<bool(const std::string&)> handOn)
+    : wxPanel(parent, id), m_opener(opener), m_log(std::move(log)), m_handOn(std::move(handOn)) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   auto* media = new wxMediaCtrl();
   if (media->Create(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(240, 40))) {
@@ -39,11 +40,11 @@ void CMediaPlayerCtrl::SetURL(const std::string& url) {
     const bool loaded =
         url.rfind("http", 0) == 0 ? m_pMedia->LoadURI(target) : m_pMedia->Load(target);
     if (loaded) {
-      m_pMedia->Play();
+      if (m_bAutoStart) m_pMedia->Play();
       return;
     }
   }
   if (url.empty()) return;
   if (m_log) m_log("No media player in this window - voice message handed to the desktop: " + url);
-  m_opener.Open(url);
+  if (!m_handOn || m_handOn(url)) m_opener.Open(url);
 }

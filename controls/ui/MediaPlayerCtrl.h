@@ -17,8 +17,13 @@ class IOpener;
 
 class CMediaPlayerCtrl : public wxPanel, public IMediaPlayer {
  public:
+  // `handOn` says which addresses may go to the opener when the control cannot play them
+  // (all when unset).
   CMediaPlayerCtrl(wxWindow* parent, int id, pv::IOpener& opener,
-                   std::function<void(const std::string&)> log);
+                   std::function<void(const std::string&)> log,
+                   std::function<bool(const std::string&)> handOn = {});
+  // Whether a loaded address starts playing at once (it does unless switched off).
+  void SetAutoStart(bool start) { m_bAutoStart = start; }
   void SetURL(const std::string& url) override;
   void SetEnabled(bool enabled) override;
   bool HasControl() const { return m_pMedia != nullptr; }
@@ -28,6 +33,8 @@ class CMediaPlayerCtrl : public wxPanel, public IMediaPlayer {
   wxMediaCtrl* m_pMedia = nullptr;
   pv::IOpener& m_opener;
   std::function<void(const std::string&)> m_log;
+  std::function<bool(const std::string&)> m_handOn;
+  bool m_bAutoStart = true;
   std::string m_strURL;
   bool m_bEnabled = false;
 };

@@ -12,7 +12,6 @@
 #include <wx/dialog.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
-#include <wx/mediactrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -20,6 +19,7 @@
 #include <wx/textctrl.h>
 
 #include "controls/ui/PrintListCtrl.h"
+#include "controls/ui/MediaPlayerCtrl.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Opener.h"
 #include "platform/PathMap.h"
@@ -571,18 +571,16 @@ class ContactSheetWindow : public wxDialog {
     nav->Add(save, 0, wxALL, 2);
     sizer->Add(nav);
     // The player needs no sound device to show; a failure falls back to the opener.
-    m_player = new wxMediaCtrl();
-    if (m_player->Create(m_amend, 1037, wxEmptyString, wxDefaultPosition, wxSize(300, 40))) {
-      m_player->ShowPlayerControls(wxMEDIACTRLPLAYERCONTROLS_DEFAULT);
-      sizer->Add(m_player, 0, wxALL, 4);
-      if (!page.m_strPlayerFile.empty() &&
-          !m_player->Load(wxString::FromUTF8(page.m_strPlayerFile)))
-        PlayElsewhere(page.m_strPlayerFile);
-    } else {
-      delete m_player;
-      m_player = nullptr;
-      PlayElsewhere(page.m_strPlayerFile);
-    }
+    m_player = new CMediaPlayerCtrl(
+        m_amend, 1037, m_doc.Opener(),
+        [this](const std::string&) {
+          m_doc.WriteLog("Unknown Exception occured when setting up Media Player ActiveX");
+        },
+        [this](const std::string& file) { return MayPlayElsewhere(file); });
+    m_player->SetAutoStart(false);
+    m_player->SetEnabled(true);
+    sizer->Add(m_player, 0, wxALL, 4);
+    m_player->SetURL(page.m_strPlayerFile);
     auto* lists = new wxBoxSizer(wxHORIZONTAL);
     m_left = new wxListBox(m_amend, 1005, wxDefaultPosition, wxSize(160, 110));
     m_right = new wxListBox(m_amend, 1013, wxDefaultPosition, wxSize(160, 110));
@@ -677,14 +675,11 @@ class ContactSheetWindow : public wxDialog {
     m_showing = false;
   }
 
-  void PlayElsewhere(const std::string& file) {
-    if (file.empty()) return;
-    m_doc.WriteLog("Unknown Exception occured when setting up Media Player ActiveX");
-    // Only the audio host's recordings and local .wav files are handed on.
+  // Only the audio host's recordings and local .wav files are handed on.
+  bool MayPlayElsewhere(const std::string& file) const {
     const bool local =
         file.size() > 4 && file.compare(file.size() - 4, 4, ".wav") == 0 && file[0] == '/';
-    const bool audio = pupildialogs::StartsWith(file, "https://" + m_doc.m_strAudioHost + "/");
-    if (local || audio) m_doc.Opener().Open(file);
+    return local || pupildialogs::StartsWith(file, "https://" + m_doc.m_strAudioHost + "/");
   }
 
   CParvistoPDoc& m_doc;
@@ -698,7 +693,7 @@ class ContactSheetWindow : public wxDialog {
   wxButton *m_add, *m_stopButton, *m_again;
   wxChoice* m_session;
   wxChoice* m_language = nullptr;
-  wxMediaCtrl* m_player = nullptr;
+  CMediaPlayerCtrl* m_player = nullptr;
   wxListBox *m_left, *m_right;
   wxTextCtrl *m_reason, *m_date, *m_info;
   wxCheckBox *m_bySchool, *m_noDate;
