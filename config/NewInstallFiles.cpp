@@ -1,6 +1,6 @@
 // The set-up's two file operations that the save dialogs and the program-folder query
 // use without showing the wizard.
-#include "config/ConfigDialogs.h"
+#include "config/NewInstall.h"
 #include "platform/AppPaths.h"
 #include "platform/FileLookup.h"
 

@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <map>
 
+#include "config/NewInstall.h"
+#include "config/NewInstall2.h"
 #include "config/ProxySettingsRules.h"
 #include "core/LoginCheck.h"
+#include "core/SettingsPaths.h"
 #include "core/ParvistoPDoc.h"
 #include "server/ServerState.h"
 #include "platform/ProfileStore.h"
@@ -221,22 +224,20 @@ int CParvistoPDoc::CommandLineLogin(const std::string& userName, const std::stri
 }
 
 int CParvistoPDoc::FirstInstallation() {
-  // One set of fields serves every repetition, so the dialog opens again with what was
-  // typed before.
-  std::map<std::string, std::string> setup;
   for (;;) {
-    if (Prompter().RunDialog("CNewInstall", setup) != IDOK) return 0;
-    const std::string schoolText = Field(setup, "SchoolID");
+    CNewInstall setup(nullptr);
+    if (setup.DoModal(this) != IDOK) return 0;
+    const std::string schoolText = setup.m_strSchoolID;
     SchID = ToInt(schoolText);
     m_strSchID = schoolText;
-    SchSTD = Field(setup, "AreaCode");
-    DBType = ToInt(Field(setup, "DBType"));
-    WSID = ToInt(Field(setup, "WSID"));
+    SchSTD = setup.m_strAreaCode;
+    DBType = setup.m_nDatabaseType;
+    WSID = setup.m_nWorkstation;
     m_strWSID = std::to_string(WSID);
-    DataFilePath = Field(setup, "DataFilePath");
+    DataFilePath = setup.m_strDataFolder;
 
-    LogFilePath = DataFilePath + "\\Parvisto\\Logs";
-    AudioPath = DataFilePath + "\\Parvisto\\Audio";
+    LogFilePath = SettingsJoin(SettingsJoin(DataFilePath, "Parvisto"), "Logs");
+    AudioPath = SettingsJoin(SettingsJoin(DataFilePath, "Parvisto"), "Audio");
     OpenLog();
     WriteLog("Installing PV");
     if (Timeout < 10) Timeout = 20;
@@ -257,28 +258,24 @@ int CParvistoPDoc::FirstInstallation() {
       continue;
     }
 
-    std::map<std::string, std::string> confirm;
-    if (Prompter().RunDialog("CNewInstall2", confirm) != IDOK) {
+    CNewInstall2 confirm(nullptr);
+    if (confirm.DoModal(this) != IDOK) {
       MessageBox("Setup failed to complete - please try again", "Parvisto", MB_OK);
       continue;
     }
-    SchName = Field(confirm, "SchName");
-    SchSTD = Field(confirm, "SchSTD");
-    SchPhone = Field(confirm, "SchPhone");
-    SchEmail = Field(confirm, "SchEmail");
-    Timezone = ToInt(Field(confirm, "Timezone"));
-    StateID = ToInt(Field(confirm, "StateID"));
-    const std::string dialCode = Field(confirm, "DialCode");
-    if (dialCode == "353")
-      Country = 0;
-    else if (dialCode == "64")
-      Country = 2;
-    else if (dialCode == "61")
-      Country = 3;
-    else if (dialCode == "1")
-      Country = 4;
-    else
-      Country = 1;
+    SchName = confirm.m_strSchoolName;
+    SchSTD = confirm.m_strAreaCode;
+    SchPhone = confirm.m_strPhone;
+    SchEmail = confirm.m_strEmail;
+    Timezone = confirm.m_nTimezone;
+    StateID = confirm.m_nStateID;
+    switch (confirm.m_nCountryCode) {
+      case 353: Country = 0; break;
+      case 64: Country = 2; break;
+      case 61: Country = 3; break;
+      case 1: Country = 4; break;
+      default: Country = 1; break;
+    }
     if (StateID == 76) Country = 5;
 
     SaveSettings(1);

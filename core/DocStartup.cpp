@@ -8,6 +8,9 @@
 #include <string>
 
 #include "platform/OdbcInstaller.h"
+#include "config/EmergencyDlg.h"
+#include "config/SchoolDetails.h"
+#include "config/SetupHelpDialogs.h"
 #include "core/ParvistoPDoc.h"
 #include "core/MainFrameModel.h"
 #include "core/VersionNumber.h"
@@ -269,10 +272,8 @@ void StartupRun::CheckSound() {
     doc_.WriteLog("No soundcard detected - user has opted out of warning");
     return;
   }
-  std::map<std::string, std::string> fields = {
-      {"DontWarnNoSound", std::to_string(doc_.DontWarnNoSound)}};
-  doc_.Prompter().RunDialog("CNoSoundDialog", fields);
-  doc_.DontWarnNoSound = std::atoi(fields["DontWarnNoSound"].c_str());
+  CNoSoundDialog dialog(nullptr);
+  dialog.DoModal(&doc_);
   doc_.WriteLog("No soundcard detected - warning given");
 }
 
@@ -450,12 +451,10 @@ void StartupRun::CheckEmergencyContact() {
   if (!Have(hooks_.CheckForEmergencyContact, "CheckForEmergencyContact")) return;
   const int state = hooks_.CheckForEmergencyContact();
   if (state != 0 && state != 2) return;
-  std::map<std::string, std::string> fields = {{"Mode", std::to_string(state)},
-                                               {"Mobile", doc_.m_EmergencyContact.Mobile},
-                                               {"Email", doc_.m_EmergencyContact.Email}};
-  if (doc_.Prompter().RunDialog("CEmergencyDlg", fields) != IDOK) return;
+  CEmergencyDlg dialog(nullptr);
+  if (dialog.DoModal(&doc_, state) != IDOK) return;
   if (Have(hooks_.SetEmergencyContact, "SetEmergencyContact"))
-    hooks_.SetEmergencyContact(fields["Mobile"], fields["Email"]);
+    hooks_.SetEmergencyContact(dialog.m_strMobile, dialog.m_strEmail);
 }
 
 void StartupRun::Finish() {
@@ -530,6 +529,12 @@ void CParvistoPDoc::ConnectStartupServices() {
   d.ReadLDetailRewriteINI = [this] { return ReadLDetailRewriteINI(); };
   d.CountSentCalls = [this] { return CountSentCalls(); };
   d.GetLastUsedReport = [this] { return GetLastUsedReport(); };
+  d.GetSchoolDetails = [this](int* timezone) {
+    CSchoolDlg school(nullptr);
+    if (school.GetSchoolDetails(this) != 1) return false;
+    *timezone = school.m_nTimezone;
+    return true;
+  };
   ConnectMisImportServices();
   ConnectPupilDialogServices();
   d.GetMotherTongue = [this] { return GetMotherTongue(); };

@@ -55,6 +55,31 @@ bool WriteDataSource(const std::string& dsn, const std::string& databaseFile, st
   return true;
 }
 
+bool RemoveDataSource(const std::string& dsn) {
+  return !dsn.empty() && SQLRemoveDSNFromIni(dsn.c_str());
+}
+
+bool WriteDataSourceEntries(const std::string& dsn, const std::string& driver,
+                            const std::vector<std::pair<std::string, std::string>>& entries,
+                            std::string* error) {
+  if (dsn.empty() || driver.empty()) {
+    if (error) *error = "data source name and driver are required";
+    return false;
+  }
+  if (!SQLWriteDSNToIni(dsn.c_str(), driver.c_str())) {
+    if (error) *error = InstallerError();
+    return false;
+  }
+  for (const auto& entry : entries) {
+    if (!SQLWritePrivateProfileString(dsn.c_str(), entry.first.c_str(), entry.second.c_str(),
+                                      "odbc.ini")) {
+      if (error) *error = InstallerError();
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string ReadDataSourcePath(const std::string& dsn) {
   return ReadDataSourceValue(dsn, "Database");
 }

@@ -1,5 +1,7 @@
 #include "platform/PlainFile.h"
 
+#include <sys/file.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -38,6 +40,16 @@ bool CPlainFile::Open(const std::string& path, FileOpenMode mode) {
   m_path = path;
   m_lastError = 0;
   return true;
+}
+
+bool CPlainFile::LockExclusive() {
+  if (m_fd < 0) return false;
+  int rc;
+  do {
+    rc = ::flock(m_fd, LOCK_EX);
+  } while (rc < 0 && errno == EINTR);
+  if (rc < 0) m_lastError = errno;
+  return rc == 0;
 }
 
 bool CPlainFile::Close() {

@@ -31,6 +31,9 @@ class CPlainFile {
   // False when closing reported an error; the file counts as closed either way.
   bool Close();
 
+  // Waits for and takes an exclusive lock of the whole file, which other processes taking
+  // the same lock respect; it ends when the file is closed.
+  bool LockExclusive();
   // Moves to the end and returns the length, or -1.
   std::int64_t SeekToEnd();
   bool SeekToStart();

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <map>
 
+#include "config/EmergencyDlg.h"
 #include "core/DateHelpers.h"
 #include "core/ParvistoPDoc.h"
 #include "core/TextHelpers.h"
@@ -91,8 +92,6 @@ int CParvistoPDoc::SetEmergencyContact(const std::string& mobile, const std::str
 }
 
 void CParvistoPDoc::OnViewEmergencyContact() {
-  std::map<std::string, std::string> fields = {
-      {"Mode", "0"}, {"Mobile", m_EmergencyContact.Mobile}, {"Email", m_EmergencyContact.Email}};
-  if (Prompter().RunDialog("CEmergencyDlg", fields) == IDOK)
-    SetEmergencyContact(fields["Mobile"], fields["Email"]);
+  CEmergencyDlg dialog(nullptr);
+  if (dialog.DoModal(this, 0) == IDOK) SetEmergencyContact(dialog.m_strMobile, dialog.m_strEmail);
 }

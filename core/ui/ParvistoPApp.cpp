@@ -8,6 +8,8 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 
+#include "config/SetupCommands.h"
+#include "config/ui/SetupWindows.h"
 #include "core/MainFrameModel.h"
 #include "cmis/ui/RelationsDlg.h"
 #include "controls/ui/AutoRichEditCtrl.h"
@@ -56,6 +58,7 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
       {ID_VIEW_LOG_FILE, &CParvistoPDoc::OnViewLogFile},
       {ID_ONLINE_KNOWLEDGEBASE, &CParvistoPDoc::OnOnlineKnowledgebase},
       {ID_VIEW_EMERGENCY_CONTACT, &CParvistoPDoc::OnViewEmergencyContact},
+
       {ID_GET_CALL_WAIT_TIME, &CParvistoPDoc::OnGetCallWaitTime},
       {ID_HELP_TOPICS, &CParvistoPDoc::OnHelpTopics},
       {ID_SEARCH_PHONE_NUMBER, &CParvistoPDoc::OnSearchPhoneNumber},
@@ -81,6 +84,8 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
     frame.SetCommandHandler(c.id, [doc, command] { (doc->*command)(); });
   }
   frame.SetCommandHandler(ID_USERS, [doc] { CEditUserDlg(nullptr).DoModal(doc); });
+  frame.SetCommandHandler(ID_NEWS_UPDATES, [doc] { OnNewsUpdates(*doc); });
+  frame.SetCommandHandler(ID_QUICKSTART_GUIDE, [doc] { OnQuickstartGuide(*doc); });
   frame.SetCommandHandler(ID_APP_EXIT, [&frame] { frame.Close(); });
   frame.SetCommandHandler(ID_APP_ABOUT, [doc] {
     doc->MessageBox(AboutBoxText(pv::GetProfileInt("Settings", "InterfaceType", 0)),
@@ -150,6 +155,7 @@ bool CParvistoPApp::OnInit() {
   m_pDoc->SetWaitWindow(&m_waitWindow);
   m_prompter.RegisterDialog("CMessageBox", &CMessageBox::RunFromFields);
   RegisterStartupDialogs(m_prompter, *m_pDoc);
+  RegisterSetupDialogs(m_prompter, *m_pDoc);
   RegisterPupilDialogs(m_prompter, *m_pDoc);
   printing::RegisterPrintDialog(m_prompter);
   RegisterRichEditDialogs(m_prompter);

@@ -231,7 +231,13 @@ SimState::Reply SimState::HandleLocked(const std::string& method, const FormBody
     case 4:
       w.AddRecord("Version", {{"BuildRef", values_["buildref"]}});
       return Reply{200, w.Records()};
-    case 6: w.AddRecord("SchoolDetails", schoolDetails_); return Reply{200, w.Records()};
+    case 6: {
+      // A school ID the service does not know gets a reply without a record.
+      const std::string& school = values_["school_id"];
+      if (school.empty() || school == "0" || form.Get("SchoolID") == school)
+        w.AddRecord("SchoolDetails", schoolDetails_);
+      return Reply{200, w.Records()};
+    }
     case 8:
     case 15: return TakeCalls(number, form);
     case 9: return CheckCallIds(form);

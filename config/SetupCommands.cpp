@@ -1,0 +1,14 @@
+#include "config/BrowserDialog.h"
+#include "config/SetupCommands.h"
+#include "config/SetupHelpDialogs.h"
+#include "core/ParvistoPDoc.h"
+
+void OnNewsUpdates(CParvistoPDoc& doc) {
+  CBrowserDialog dialog(nullptr);
+  dialog.DoModal(&doc, "4.104", doc.m_strAnnouncedVersion, 1);
+}
+
+void OnQuickstartGuide(CParvistoPDoc& doc) {
+  CToolTipsDlg dialog(&doc);
+  dialog.DoModal();
+}

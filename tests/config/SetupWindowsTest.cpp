@@ -1,0 +1,143 @@
+// The set-up windows on screen, with a screenshot of each kept beside the build.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "config/InterfaceType.h"
+#include "config/ui/SetupWindows.h"
+#include "tests/controls/WxTestEnv.h"
+#include "tests/core/DocFixture.h"
+
+namespace {
+
+using Fields = std::map<std::string, std::string>;
+
+// Saved only in the runs that take screenshots: Xvfb without a window manager shows only
+// the first window a program maps, so each runs in a process of its own.
+void Screenshot(wxWindow& window, const std::string& name) {
+  RunEventLoopFor(400);
+  if (!std::getenv("PV_SCREENSHOTS")) return;
+  const char* dir = std::getenv("PV_BINARY_DIR");
+  const std::string path = std::string(dir ? dir : ".") + "/" + name + ".png";
+  const wxRect area = window.GetScreenRect();
+  wxBitmap shot(area.GetWidth(), area.GetHeight());
+  {
+    wxScreenDC screen;
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, area.GetWidth(), area.GetHeight(), &screen, area.GetX(), area.GetY());
+  }
+  EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+}
+
+class SetupWindowsTest : public ::testing::Test {
+ public:
+  // Shows the named window with the fields, lets `look` check it, then closes it.
+  void Show(const std::string& name, Fields fields, const std::string& shot,
+            const std::function<void(wxDialog&)>& look = nullptr) {
+    std::unique_ptr<wxDialog> window(CreateSetupDialogWindow(nullptr, fix.Doc(), name, fields));
+    ASSERT_TRUE(window);
+    window->Centre();
+    window->Show();
+    window->Raise();
+    RunEventLoopFor(500);
+    if (look) look(*window);
+    Screenshot(*window, shot);
+    window->Hide();
+    RunEventLoopFor(50);
+  }
+  Fields InterfaceFields(int misKind) {
+    CInterfaceType model;
+    model.m_pDoc = &fix.Doc();
+    model.OnInitDialog();
+    model.SelectMISKind(misKind);
+    return model.ToFields();
+  }
+  DocFixture fix;
+};
+
+template <typename T>
+T* Child(wxWindow& parent, int id) {
+  return dynamic_cast<T*>(parent.FindWindow(id));
+}
+
+TEST_F(SetupWindowsTest, ShotWizard) {
+  Show("CNewInstall", {{"SchoolID", "42"}, {"AreaCode", "0"}}, "config_setup_wizard",
+       [](wxDialog& w) {
+         EXPECT_EQ("Config reqd", Child<wxStaticText>(w, 1017)->GetLabel());
+         EXPECT_FALSE(w.FindWindow(wxID_OK)->IsEnabled());
+         Child<wxTextCtrl>(w, 1060)->SetValue("01632");
+         EXPECT_EQ("Valid", Child<wxStaticText>(w, 1017)->GetLabel());
+         EXPECT_TRUE(w.FindWindow(wxID_OK)->IsEnabled());
+       });
+}
+
+TEST_F(SetupWindowsTest, ShotInterfaceSIMS) {
+  Show("CInterfaceType", InterfaceFields(0), "config_interface_sims", [](wxDialog& w) {
+    EXPECT_TRUE(Child<wxRadioButton>(w, 1050)->GetValue());
+    EXPECT_EQ("Path to SIMS Server", Child<wxStaticText>(w, 1062)->GetLabel());
+    EXPECT_TRUE(w.FindWindow(1453)->IsShown());
+    EXPECT_FALSE(w.FindWindow(1158)->IsShown());
+  });
+}
+
+TEST_F(SetupWindowsTest, ShotInterfaceCMIS) {
+  Show("CInterfaceType", InterfaceFields(1), "config_interface_cmis", [](wxDialog& w) {
+    EXPECT_EQ("Database type", Child<wxStaticText>(w, 1122)->GetLabel());
+    EXPECT_TRUE(w.FindWindow(1079)->IsShown());
+  });
+}
+
+TEST_F(SetupWindowsTest, ShotInterfaceSEEMIS) {
+  Show("CInterfaceType", InterfaceFields(3), "config_interface_seemis", [](wxDialog& w) {
+    EXPECT_EQ("Contacts Report", Child<wxStaticText>(w, 1060)->GetLabel());
+    EXPECT_TRUE(w.FindWindow(1155)->IsShown());
+    EXPECT_FALSE(w.FindWindow(1056)->IsShown());
+  });
+}
+
+TEST_F(SetupWindowsTest, ShotConfirmation) {
+  Show("CNewInstall2",
+       {{"SchName", "Demo Primary School"},
+        {"SchSTD", "01632"},
+        {"SchPhone", "960000"},
+        {"SchEmail", "office@school.example"},
+        {"YesEnabled", "1"}},
+       "config_school_confirmation", [](wxDialog& w) {
+         EXPECT_EQ("Demo Primary School", Child<wxTextCtrl>(w, 1003)->GetValue());
+         EXPECT_FALSE(Child<wxTextCtrl>(w, 1003)->IsEditable());
+       });
+}
+
+TEST_F(SetupWindowsTest, ShotEmergency) {
+  Show("CEmergencyDlg",
+       {{"Mobile", "07700900123"},
+        {"Email", "head@school.example"},
+        {"Reminder",
+         "Its been over 90 days since this info was entered - please check its still "
+         "correct"}},
+       "config_emergency_contact");
+}
+
+TEST_F(SetupWindowsTest, ShotNews) {
+  Show("CBrowserDialog",
+       {{"VersionLine", "Parvisto version number: V4.104 (Your software is up to date)"},
+        {"InterfaceLine", "Parvisto is interfaced with: SIMS"},
+        {"Page", "about:blank"}},
+       "config_news");
+}
+
+TEST_F(SetupWindowsTest, UnconfirmedSchoolOffersOnlyNo) {
+  Fields fields = {{"SchName", "Error"}, {"YesEnabled", "0"}};
+  std::unique_ptr<wxDialog> window(
+      CreateSetupDialogWindow(nullptr, fix.Doc(), "CNewInstall2", fields));
+  EXPECT_FALSE(window->FindWindow(wxID_OK)->IsEnabled());
+  EXPECT_TRUE(window->FindWindow(wxID_CANCEL)->IsEnabled());
+}
+
+}  // namespace
