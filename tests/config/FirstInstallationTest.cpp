@@ -2,6 +2,7 @@
 // interface type, the choosers and the set-up form, the simulator confirms the school.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,27 @@ using Fields = std::map<std::string, std::string>;
 const char kSetupNotDone[] =
     "Setup has not been able to detect where your schools MIS datafiles are located\n\nPlease "
     "find out and try again";
+
+TEST(EmptyDatabase, TheBuildMakesItBesideTheProgram) {
+  const char* binary = std::getenv("PV_BINARY_DIR");
+  ASSERT_NE(nullptr, binary);
+  const std::string file = std::string(binary) + "/empty.mdb";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr)) << file;
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db,
+                                          "SELECT count(*) FROM sqlite_master WHERE type = "
+                                          "'table' AND name IN ('CurrentDay', 'Temp2', 'DbBusy')",
+                                          -1, &st, nullptr));
+  ASSERT_EQ(SQLITE_ROW, sqlite3_step(st));
+  EXPECT_EQ(3, sqlite3_column_int(st, 0));
+  sqlite3_finalize(st);
+  ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "SELECT count(*) FROM CurrentDay", -1, &st, nullptr));
+  ASSERT_EQ(SQLITE_ROW, sqlite3_step(st));
+  EXPECT_EQ(0, sqlite3_column_int(st, 0));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
 
 class FirstInstallationTest : public SetupFixture {
  public:

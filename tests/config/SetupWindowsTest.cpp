@@ -5,11 +5,13 @@
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "config/InterfaceType.h"
+#include "config/ui/SchoolPageWnd.h"
 #include "config/ui/SetupWindows.h"
 #include "tests/controls/WxTestEnv.h"
 #include "tests/core/DocFixture.h"
@@ -67,14 +69,17 @@ T* Child(wxWindow& parent, int id) {
 }
 
 TEST_F(SetupWindowsTest, ShotWizard) {
-  Show("CNewInstall", {{"SchoolID", "42"}, {"AreaCode", "0"}}, "config_setup_wizard",
-       [](wxDialog& w) {
-         EXPECT_EQ("Config reqd", Child<wxStaticText>(w, 1017)->GetLabel());
-         EXPECT_FALSE(w.FindWindow(wxID_OK)->IsEnabled());
-         Child<wxTextCtrl>(w, 1060)->SetValue("01632");
-         EXPECT_EQ("Valid", Child<wxStaticText>(w, 1017)->GetLabel());
-         EXPECT_TRUE(w.FindWindow(wxID_OK)->IsEnabled());
-       });
+  Show("CNewInstall", {{"SchoolID", ""}, {"AreaCode", ""}}, "config_setup_wizard", [](wxDialog& w) {
+    EXPECT_EQ("Enter valid", Child<wxStaticText>(w, 1017)->GetLabel());
+    EXPECT_FALSE(w.FindWindow(wxID_OK)->IsEnabled());
+    Child<wxTextCtrl>(w, 1045)->SetValue("42");
+    Child<wxTextCtrl>(w, 1060)->SetValue("0");
+    EXPECT_EQ("Config reqd", Child<wxStaticText>(w, 1017)->GetLabel());
+    EXPECT_FALSE(w.FindWindow(wxID_OK)->IsEnabled());
+    Child<wxTextCtrl>(w, 1060)->SetValue("01632");
+    EXPECT_EQ("Valid", Child<wxStaticText>(w, 1017)->GetLabel());
+    EXPECT_TRUE(w.FindWindow(wxID_OK)->IsEnabled());
+  });
 }
 
 TEST_F(SetupWindowsTest, ShotInterfaceSIMS) {
@@ -130,6 +135,20 @@ TEST_F(SetupWindowsTest, ShotNews) {
         {"InterfaceLine", "Parvisto is interfaced with: SIMS"},
         {"Page", "about:blank"}},
        "config_news");
+}
+
+TEST_F(SetupWindowsTest, SchoolPageWithoutTheServiceShowsNothingAndSendsNothing) {
+  fix.Doc().BaseUrl = "127.0.0.1:1";
+  fix.Doc().Timeout = 2;
+  wxFrame frame(nullptr, wxID_ANY, "Configure");
+  CSchoolPageWnd page(&frame, fix.Doc());
+  page.OnFirstShow();
+  EXPECT_TRUE(page.WasShown());
+  EXPECT_FALSE(page.Page().m_bLoaded);
+  EXPECT_EQ("", Child<wxTextCtrl>(page, 1003)->GetValue());
+  Child<wxTextCtrl>(page, 1003)->SetValue("Typed School");
+  page.OnOK();
+  EXPECT_EQ("Error", fix.Doc().SchName);
 }
 
 TEST_F(SetupWindowsTest, UnconfirmedSchoolOffersOnlyNo) {

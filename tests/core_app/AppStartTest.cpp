@@ -241,22 +241,47 @@ TEST_F(AppStart, FirstInstallationRunsItsFormsAndStarts) {
   std::ofstream(root.File("prog/PVLocalSettings.INI"))
       << "[SETTINGS]\r\nSchID=0\r\nDSNNAME=PV_DATA_P\r\nDontWarnNoSound=1\r\n"
       << "SheetFileName=S:\\Data\\contacts.csv\r\n";
+  // The set-up copies the program folder's empty database into the school's folder; this
+  // one already holds today, so the start goes on without a rollover.
+  std::filesystem::remove(root.File("drives/s/Data/Parvisto/PV_DATA_P.mdb"));
+  std::filesystem::copy_file(odbc.File("PV_DATA_P.db"), root.File("prog/empty.mdb"));
+  // A workstation without a data folder reads its central settings from the current
+  // drive's Parvisto folder: here they name the simulator, which confirms the school.
+  std::filesystem::create_directories(root.File("drives/c/Parvisto"));
+  std::ofstream(root.File("drives/c/Parvisto/PVCentralSettings0.INI"))
+      << "[SETTINGS]\r\nAutoUpdate=0\r\nBaseUrl=" << sim.HostPort()
+      << "\r\nServiceHost=" << sim.HostPort() << "\r\nWebHost=" << sim.HostPort()
+      << "\r\nAudioHost=" << sim.HostPort() << "\r\n";
+  // The school's central settings are there already, from its first workstation.
+  std::filesystem::create_directories(root.File("drives/s/Data/Parvisto/Parvisto"));
+  std::filesystem::copy_file(CentralFile(),
+                             root.File("drives/s/Data/Parvisto/Parvisto/PVCentralSettings42.INI"));
   // Before the installation no settings file can say not to warn of a missing sound card.
   const std::string noSound = pv::CMachineFacts().HasSoundDevice() ? "" : "IDOK\n";
   const RunResult r = Run(noSound +
-                          "IDOK SchoolID=42;AreaCode=01632;DBType=0;WSID=3;DataFilePath=S:\\Data\n"
-                          "IDOK SchName=Hill School;SchSTD=01632;SchPhone=01632 960000;"
-                          "SchEmail=office@hill.example;Timezone=0;StateID=0;DialCode=64\n"
+                          "IDOK MISKind=3;First=S:\\Data\\contacts.csv\n"
+                          "IDOK SchoolID=42;AreaCode=01632\n"
+                          "IDOK\n"
                           "IDOK\n");
   ASSERT_TRUE(r.exited) << Trace(r);
   EXPECT_EQ(0, r.code) << Trace(r);
+  // A SEEMIS school's data folder is the Parvisto folder beside its report, and the day
+  // log lies in the Parvisto folder of the data folder.
+  std::string log;
+  const std::string logs = root.File("drives/s/Data/Parvisto/Parvisto/Logs");
+  if (std::filesystem::exists(logs))
+    for (const auto& e : std::filesystem::directory_iterator(logs)) log += ReadAll(e.path());
   for (const char* line :
        {"Installing PV", "Setup complete", "Start-up complete - closing as asked"})
-    EXPECT_TRUE(Logged(line)) << line << "\n" << Trace(r);
+    EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log << r.errors;
   EXPECT_NE(std::string::npos, r.errors.find("prompt MessageBox: Setup complete!")) << r.errors;
-  EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << r.errors;
+  EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << r.errors << log;
   const std::string local = ReadAll(root.File("prog/PVLocalSettings.INI"));
   EXPECT_NE(std::string::npos, local.find("SchID=42")) << local;
+  EXPECT_NE(std::string::npos, local.find("WSID=1")) << local;
+  EXPECT_EQ("WSID=1", ReadAll(root.File("prog/WSID.INI")));
+  EXPECT_EQ(ReadAll(root.File("prog/empty.mdb")).size(),
+            ReadAll(root.File("drives/s/Data/Parvisto/PV_DATA_P.mdb")).size());
 }
 
 // Force New Day from the menu ends the program as its message says; the next start is
