@@ -21,7 +21,7 @@ void CParvistoPDoc::ReadLessonMappingINI() {
 void CParvistoPDoc::ClearLessonMappings() {
   WriteLog("Max Lessons: " + std::to_string(m_nMaxLessons));
   if (m_nMaxLessons == 0) m_nMaxLessons = 50;
-  for (int i = 0; i < m_nMaxLessons && i < kLessonMappingCapacity; ++i)
+  for (int i = 0; i <= m_nMaxLessons && i < kLessonMappingCapacity; ++i)
     m_LessonMappings[i] = TwoStringRecord();
 }
 

@@ -8,6 +8,7 @@
 #include "core/AttendanceCodeFile.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperReaders.h"
+#include "misimport/AttCodeSources.h"
 #include "misimport/DefaultAttCodes.h"
 #include "platform/PlainFile.h"
 #include "platform/Prompter.h"
@@ -82,7 +83,7 @@ void CParvistoPDoc::CloseAttCodesFile() { m_pAttCodesFile.reset(); }
 int CParvistoPDoc::CreateAttCodeArray() {
   for (AttendanceCodeEntry& entry : m_AttCodes) entry = AttendanceCodeEntry();
   switch (InterfaceType) {
-    case 1: WriteLog("CreateAttCodeArray SIMS not available"); return 0;
+    case 1: return misimport::CreateAttCodeArraySIMS(*this);
     case 2: return CreateAttCodeArrayCMIS(*this);
     case 8:
     case 10:
@@ -100,8 +101,8 @@ int CParvistoPDoc::CreateAttCodeArray() {
     default: break;
   }
   switch (m_nMISKind) {
-    case 2: WriteLog("CreateAttCodeArray Integris G2 not available"); return 0;
-    case 5: WriteLog("LoadAttendanceCodesXML not available"); return 0;
+    case 2: return misimport::CreateAttCodeArrayG2(*this);
+    case 5: LoadAttendanceCodesXML(); return 0;
     case 6:
     case 7:
     case 8:
