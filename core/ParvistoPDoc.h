@@ -508,6 +508,16 @@ class CParvistoPDoc : public CDocSettings {
 
   // ---- MIS import and mark write-back (misimport/) ----
   int CreateAttCodeArray();
+  // The codes of the SIMS .net reply into the table, each also written into the open
+  // Attcodes.ini when `writeFile` (misimport/DocAttCodesMIS.cpp).
+  void ParseAttendanceCodesXML(const std::string& xml, bool writeFile);
+  // The codes of the Progresso helper's AttendanceCodes.xml, the helper run first when the
+  // file is missing.
+  void LoadAttendanceCodesXML();
+  // The SIMS 7 Lesson Monitor settings into the log; sets the number of lesson periods.
+  void GetLMSettingsSIMS7();
+  // The SIMS server folder the user picks, or "-1".
+  std::string BrowseForSIMSFolder();
   int ReadINIAttendanceCodesSkipping();
   void CloseAttCodesFile();
   int OpenCMISDatabase();
@@ -540,6 +550,8 @@ class CParvistoPDoc : public CDocSettings {
   // .net or CMIS.
   void WriteBackMark(const std::string& pupilId, const std::string& mark, std::int64_t day,
                      std::int64_t expected, const std::string& session);
+  // 1 when SIMS .net answers for the pupil, after at most three log-ins in a row; else 0.
+  int TestSIMSConnection(long pupilId);
   // The same through the SIMS 7 bridge (misimport/DocWriteBackSIMS7.cpp), with the
   // session question, the service report of accepted writes and the confirmation; and a
   // lesson mark over a span of lessons.

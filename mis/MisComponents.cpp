@@ -4,10 +4,6 @@
 
 namespace {
 
-std::string DateText(ISims7Bridge::MarkDate d) {
-  return std::to_string(d.day) + "/" + std::to_string(d.month) + "/" + std::to_string(d.year);
-}
-
 class CSims7BridgeStandIn : public ISims7Bridge {
  public:
   explicit CSims7BridgeStandIn(CMisComponentsStandIn* owner) : m_owner(owner) {}
@@ -15,34 +11,6 @@ class CSims7BridgeStandIn : public ISims7Bridge {
     if (m_owner->sims7Bridge.callFails) return false;
     *version = m_owner->sims7Bridge.version;
     return true;
-  }
-  bool GetSessionMarks7(MarkDate, MarkDate, const std::string&, const std::string&, Table* marks) override {
-    if (m_owner->sessionMarks.empty()) return false;
-    *marks = m_owner->sessionMarks;
-    return true;
-  }
-  bool GetLessonMarks7(MarkDate, MarkDate, const std::string&, const std::string&, int,
-                       Table* marks) override {
-    if (m_owner->lessonMarks.empty()) return false;
-    *marks = m_owner->lessonMarks;
-    return true;
-  }
-  bool WriteSessionMark7(const std::string& pupilId, const std::string& session,
-                         const std::string& mark, MarkDate first, MarkDate last, const std::string& comment,
-                         int minsLate) override {
-    m_owner->sims7Writes.push_back(pupilId + "|" + session + "|" + mark + "|" + DateText(first) +
-                                   "|" + DateText(last) + "|" + comment + "|" +
-                                   std::to_string(minsLate));
-    return m_owner->acceptWrites;
-  }
-  bool WriteLessonMark7(const std::string& pupilId, const std::string& mark, MarkDate first, MarkDate last,
-                        const std::string& comment, int minsLate, int firstLesson,
-                        int lastLesson) override {
-    m_owner->sims7Writes.push_back(pupilId + "|LESSON " + std::to_string(firstLesson) + "-" +
-                                   std::to_string(lastLesson) + "|" + mark + "|" + DateText(first) +
-                                   "|" + DateText(last) + "|" + comment + "|" +
-                                   std::to_string(minsLate));
-    return m_owner->acceptWrites;
   }
 
  private:

@@ -145,36 +145,6 @@ class ISims7Bridge {
     return MisFailure::Com(static_cast<HRESULT>(0x80020003L), "Member not found.", "PV_SIMSDOTNET",
                            "Member not found.");
   }
-
- public:
-
-  // Tables of texts, the first index the row.
-  using Table = std::vector<std::vector<std::string>>;
-  struct MarkDate {
-    int year = 0, month = 0, day = 0;
-  };
-  // A pupil's session marks (columns: mark, person id, session, ...) and lesson marks
-  // (columns: person id, mark, lesson, ...) of a span of days; false when SIMS has none.
-  virtual bool GetSessionMarks7(MarkDate first, MarkDate last, const std::string& scope,
-                                const std::string& pupilId, Table* marks) {
-    return false;
-  }
-  virtual bool GetLessonMarks7(MarkDate first, MarkDate last, const std::string& scope,
-                               const std::string& pupilId, int lesson, Table* marks) {
-    return false;
-  }
-  // Writes a session mark ("AM", "PM" or "ALL") or a lesson mark over a span of days; true
-  // when SIMS took it.
-  virtual bool WriteSessionMark7(const std::string& pupilId, const std::string& session,
-                                 const std::string& mark, MarkDate first, MarkDate last,
-                                 const std::string& comment, int minsLate) {
-    return false;
-  }
-  virtual bool WriteLessonMark7(const std::string& pupilId, const std::string& mark, MarkDate first,
-                                MarkDate last, const std::string& comment, int minsLate,
-                                int firstLesson, int lastLesson) {
-    return false;
-  }
 };
 
 // The argument block of every G2 link operation, from the settings.
@@ -250,11 +220,6 @@ class CMisComponentsStandIn : public IMisComponents {
     std::string version;
   };
   Component sims7Bridge{true, false, "1.51"};
-  // The bridge's marks and its answer to writes; every write is recorded as one line:
-  // "session|mark|first day|last day|comment|minutes" (lessons: "LESSON a-b|...").
-  ISims7Bridge::Table sessionMarks, lessonMarks;
-  bool acceptWrites = true;
-  std::vector<std::string> sims7Writes;
   Component g2Link{true, false, "1.03"};
 
   std::unique_ptr<ISims7Bridge> CreateSims7Bridge() override;

@@ -1,7 +1,92 @@
 // The document's mark write-back into SIMS through its .net components and into CMIS.
+#include <cstdlib>
+
 #include "cmis/CMIS.h"
 #include "core/ParvistoPDoc.h"
+#include "mis/SIMS.h"
 #include "misimport/WriteBackDays.h"
+#include "platform/AppPaths.h"
+#include "platform/Prompter.h"
+
+namespace {
+
+const char kLostSIMS[] =
+    "Parvisto has lost connection with SIMS, and attempts to reconnect have failed.\n\n"
+    "Please close down and restart the Parvisto Application,\nand select attempt to writeback "
+    "marks again\n\nSorry for the inconvenience caused. If this occurs regularly, please "
+    "report to Parvisto Support-Thank you.";
+
+// Each weekday of the range through the document's SIMS reader; every write's answer is
+// checked, as SIMS has no transaction to undo a part-written range.
+void WriteBackMarkSIMSNet(CParvistoPDoc& doc, const std::string& pupilId, const std::string& code,
+                          const WriteBackRange& range, const std::string& session) {
+  if (!IsWholeNumber(pupilId)) {
+    // Another number would write the mark to another pupil.
+    doc.WriteLog("Write back refused - the pupil's SIMS id is not a whole number: " + pupilId);
+    doc.MessageBox("The mark could not be written back: the pupil's SIMS id is not a whole number",
+                   "Parvisto", MB_OK);
+    return;
+  }
+  const std::string signature = std::to_string(doc.m_nSIMSLoginHandle);
+  doc.WriteLog("Writeback SIMSConn Sig: " + signature);
+  const long id = std::atol(pupilId.c_str());
+  if (doc.TestSIMSConnection(id) == 0) {
+    doc.WriteLog("Login test failed when trying to log in : " + signature);
+    return;
+  }
+  doc.m_nSIMSReconnect = 0;
+  if (range.days.empty()) {
+    doc.WriteLog(
+        "Request to writeback mark failed - the expected date is before the day of absence");
+    return;
+  }
+  CSIMS& sims = doc.GetSIMS();
+  auto write = [&](const WriteBackDay& day, const std::string& s) {
+    if (sims.WriteSessionMark(id, day.midnight, s, code, doc.m_nSIMSLoginHandle) == 0)
+      doc.WriteLog("Failed to writeback mark: " + s + " " + code + " for recid: " + pupilId);
+  };
+  const bool oneDay = range.days.size() <= 1;
+  for (const WriteBackDay& day : range.days) {
+    if (day.IsWeekend()) continue;
+    if (oneDay) {
+      write(day, session);
+      if (session == "AM" &&
+          doc.MessageBox("Do you wish to writeback mark for PM session?", "Write back mark",
+                         MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        doc.WriteLog("Writing back PM session");
+        write(day, "PM");
+      }
+    } else if (day.midnight == range.days.front().midnight && session == "PM") {
+      write(day, "PM");
+    } else {
+      write(day, "AM");
+      write(day, "PM");
+    }
+  }
+}
+
+}  // namespace
+
+int CParvistoPDoc::TestSIMSConnection(long pupilId) {
+  // A reader of the test's own: the document's reader keeps its pupil walk.
+  while (true) {
+    CSIMS sims(&Prompter());
+    if (sims.GetParentalContacts(pupilId, m_nSIMSLoginHandle) == 1) {
+      WriteLog("SIMS connection test ok");
+      return 1;
+    }
+    if (m_nSIMSReconnect >= 3) {
+      WriteLog("Aborted SIMS re-connection");
+      MessageBox(kLostSIMS, "Parvisto", MB_OK);
+      return 0;
+    }
+    ++m_nSIMSReconnect;
+    UpdateWait("Reattempting to connect to SIMS", true, false, "");
+    WriteLog("Re-connecting to SIMS for : " + std::to_string(m_nSIMSReconnect) + " times");
+    m_nSIMSLoginHandle =
+        GetSIMS().Login(SIMSQLLogin, SIMSQLPassword, pv::GetLocalComputerNameText());
+  }
+}
 
 void CParvistoPDoc::WriteBackMark(const std::string& pupilId, const std::string& mark,
                                   std::int64_t day, std::int64_t expected,
@@ -22,7 +107,7 @@ void CParvistoPDoc::WriteBackMark(const std::string& pupilId, const std::string&
   if (written == "LATE AM") written = "AM";
   if (written == "LATE PM") written = "PM";
   if (InterfaceType == 1) {
-    WriteLog("WriteBackMarkSIMSNet not available");
+    WriteBackMarkSIMSNet(*this, pupilId, code, range, written);
   } else if (InterfaceType == 2) {
     CCMIS cmis;
     if (!m_strCMISPMRollCall.empty())

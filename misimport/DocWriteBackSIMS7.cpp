@@ -4,17 +4,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "core/ParvistoPDoc.h"
-#include "mis/MisComponents.h"
+#include "mis/SIMS.h"
 #include "misimport/WriteBackDays.h"
 #include "platform/Prompter.h"
 
 namespace {
 
-using Table = ISims7Bridge::Table;
-
-ISims7Bridge::MarkDate ToDate(const WriteBackDay& d) { return {d.year, d.month, d.day}; }
+using Table = TextTable;
 
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -46,28 +45,26 @@ bool Contains(const std::vector<std::string>& list, const std::string& text) {
 }  // namespace
 
 std::string CParvistoPDoc::GetAttMarkEnq(std::int64_t day, const std::string& pupilId) {
-  const ISims7Bridge::MarkDate d = ToDate(LocalDay(static_cast<std::time_t>(day)));
-  std::unique_ptr<ISims7Bridge> bridge = pv::MisComponents().CreateSims7Bridge();
-  Table marks;
-  if (!bridge || !bridge->GetSessionMarks7(d, d, "INDIVL", pupilId, &marks)) {
+  const std::time_t d = static_cast<std::time_t>(day);
+  const std::optional<Table> marks = GetSIMS().GetSessionMarks7(d, d, "INDIVL", pupilId);
+  if (!marks || marks->empty()) {
     WriteLog("No data found on TP7_getSessionMarks");
     return std::string();
   }
   std::string text;
-  for (const auto& row : marks) text += Cell(row, 2) + ": " + Cell(row, 0) + " ";
+  for (const auto& row : *marks) text += Cell(row, 2) + ": " + Cell(row, 0) + " ";
   return TrimRight(text);
 }
 
 std::string CParvistoPDoc::GetLessonMarkEnq(std::int64_t day, const std::string& pupilId) {
-  const ISims7Bridge::MarkDate d = ToDate(LocalDay(static_cast<std::time_t>(day)));
-  std::unique_ptr<ISims7Bridge> bridge = pv::MisComponents().CreateSims7Bridge();
-  Table marks;
-  if (!bridge || !bridge->GetLessonMarks7(d, d, "INDIVL", pupilId, 0, &marks)) {
+  const std::time_t d = static_cast<std::time_t>(day);
+  const std::optional<Table> marks = GetSIMS().GetLessonMarks7(d, d, "INDIVL", pupilId, 0);
+  if (!marks || marks->empty()) {
     WriteLog("No data found on TP7_getLessonMarks");
     return std::string();
   }
   std::string text;
-  for (const auto& row : marks) text += Cell(row, 1) + " ";
+  for (const auto& row : *marks) text += Cell(row, 1) + " ";
   return TrimRight(text);
 }
 
@@ -102,9 +99,10 @@ void CParvistoPDoc::WriteBackMarkSIMS7(const std::string& pupilId, const std::st
   };
   requestLine(session);
 
-  std::unique_ptr<ISims7Bridge> bridge = pv::MisComponents().CreateSims7Bridge();
-  Table current;
-  if (bridge) bridge->GetSessionMarks7(ToDate(first), ToDate(first), "INDIVL", pupilId, &current);
+  // A reader of this call's own carries the writes.
+  CSIMS sims(&Prompter());
+  const Table current =
+      sims.GetSessionMarks7(first.midnight, first.midnight, "INDIVL", pupilId).value_or(Table());
   std::string noWriteback;
   for (char c : NoWriteback)
     if (c != ' ') noWriteback += c;
@@ -132,8 +130,9 @@ void CParvistoPDoc::WriteBackMarkSIMS7(const std::string& pupilId, const std::st
             }
           }
         }
-        const bool ok = bridge && bridge->WriteSessionMark7(pupilId, s, mark, ToDate(from),
-                                                            ToDate(to), simsComment, simsMins);
+        const bool ok =
+            sims.WriteSessionMark7(pupilId, s, mark, from.year, from.month, from.day, to.year,
+                                   to.month, to.day, simsComment, simsMins) != 0;
         if (!ok) WriteLog("Failed to writeback mark: " + s + " " + mark + " for recid: " + pupilId);
         accepted = accepted || ok;
       };
@@ -211,11 +210,12 @@ void CParvistoPDoc::ReportLessonWriteback(const std::string& pupilId, const std:
     const std::string lessons = GetLessonMarkEnq(firstDay, pupilId);
     WriteLog("Current Marks for : " + pupilId + " " + lessons + " / " + sessions);
   }
-  std::unique_ptr<ISims7Bridge> bridge = pv::MisComponents().CreateSims7Bridge();
-  const bool ok = bridge && bridge->WriteLessonMark7(
-                                pupilId, mark, ToDate(LocalDay(static_cast<std::time_t>(firstDay))),
-                                ToDate(LocalDay(static_cast<std::time_t>(lastDay))), simsComment,
-                                simsMins, firstLesson, lastLesson);
+  const WriteBackDay from = LocalDay(static_cast<std::time_t>(firstDay));
+  const WriteBackDay to = LocalDay(static_cast<std::time_t>(lastDay));
+  CSIMS sims(&Prompter());
+  const bool ok =
+      sims.WriteLessonMark7(pupilId, mark, from.year, from.month, from.day, to.year, to.month,
+                            to.day, simsComment, simsMins, firstLesson, lastLesson) != 0;
   if (!ok) {
     WriteLog("Failed to writeback lesson mark: " + mark + " for recid: " + pupilId);
     return;

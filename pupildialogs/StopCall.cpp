@@ -85,7 +85,6 @@ int CStopDlg::OnOK() {
     w.comment = m_strComments;
     w.minsLate = m_nMinsLate;
     w.pupilName = m_strPupilName;
-    w.marks = m_strMarks;
     pupildialogs::WriteBackByRoute(doc, w, false);
   }
   return IDOK;

@@ -1,14 +1,16 @@
 #include "pupildialogs/WriteBackRoute.h"
 
 #include "core/ParvistoPDoc.h"
+#include "mis/HelperReaders.h"
+#include "misimport/WriteBackDays.h"
 #include "platform/Prompter.h"
 
 namespace pupildialogs {
 
 std::string MarkOfReason(const std::string& reason) {
-  const size_t dash = reason.find('-');
-  if (dash == std::string::npos || dash == 0) return "";
-  return reason.substr(0, dash - 1);
+  // Cut as every write-back cuts, so that a code holding "-" ("A-1 - Late") stays whole.
+  if (reason.find('-') == std::string::npos) return "";
+  return MarkCode(reason);
 }
 
 bool AskWriteBack(CParvistoPDoc& doc) {
@@ -19,17 +21,16 @@ bool AskWriteBack(CParvistoPDoc& doc) {
 }
 
 void WriteBackByRoute(CParvistoPDoc& doc, const MarkWriteBack& w, bool allowProgresso) {
-  // The write-back services of each MIS are the MIS subsystem's; until a route is built
-  // the request is logged with what it would have written.
-  std::string route;
-  if (doc.InterfaceType == 1 && doc.SIMSAttendance7 != 0)
-    route = "WriteBackMarkSIMS7";
-  else if (allowProgresso && doc.InterfaceType == 18)
-    route = "CProgresso::WriteBackMark";
-  else
-    route = "WriteBackMark";
-  doc.WriteLog(route + " not available - mark: " + w.mark + " StudID: " + w.studentId +
-               " Session: " + w.session);
+  if (doc.InterfaceType == 1 && doc.SIMSAttendance7 != 0) {
+    doc.WriteBackMarkSIMS7(w.studentId, w.mark, w.firstDay, w.lastDay, w.session, w.comment,
+                           w.minsLate, w.pupilName);
+  } else if (allowProgresso && doc.InterfaceType == 18) {
+    CProgresso progresso(&doc);
+    progresso.WriteBackMark(w.studentId, w.mark, w.firstDay, w.lastDay, w.session);
+  } else {
+    // SIMS .net and CMIS; the document's writer writes nothing for any other MIS.
+    doc.WriteBackMark(w.studentId, w.mark, w.firstDay, w.lastDay, w.session);
+  }
 }
 
 }  // namespace pupildialogs

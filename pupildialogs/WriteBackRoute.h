@@ -10,8 +10,8 @@ class CParvistoPDoc;
 
 namespace pupildialogs {
 
-// The code in front of " - " of a reason "code - description": the characters before the
-// first "-", less the blank before it; "" when there is none.
+// The code of a reason "code - description": the text before its first " - ", else before
+// its first "-"; "" when the reason holds no "-".
 std::string MarkOfReason(const std::string& reason);
 
 // WriteBack 1 goes on, 2 asks "Do you want to writeback mark?", any other value writes
@@ -27,10 +27,9 @@ struct MarkWriteBack {
   std::string comment;  // SIMS 7 only
   int minsLate = 0;     // SIMS 7 only
   std::string pupilName;
-  std::string marks;  // the pupil's marks, for the SIMS .net and CMIS routes
 };
 // Writes the mark through the route of the school's MIS: the SIMS 7 bridge, Progresso
-// REST (only when `allowProgresso`), or the SIMS .net / CMIS route.
+// REST (only when `allowProgresso`), or the document's SIMS .net / CMIS writer.
 void WriteBackByRoute(CParvistoPDoc& doc, const MarkWriteBack& w, bool allowProgresso);
 
 }  // namespace pupildialogs

@@ -1,11 +1,18 @@
-// The SIMS 7 write-back on the bridge's stand-in: what is written for each session and
-// range, the session question, protected marks, refused writes, and the service report that
-// follows accepted writes only.
+// The SIMS write-backs on the component stand-ins: what is written for each session and
+// range through the SIMS .net objects and the SIMS 7 bridge, the session questions,
+// protected marks, refused writes and log-ins, and the service report (which the simulator
+// records) that follows accepted SIMS 7 writes only.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
 
 #include "core/ParvistoPDoc.h"
 #include "mis/MisComponents.h"
+#include "mis/SIMS.h"
 #include "platform/Clock.h"
+#include "testing/misstandins/MisStandIns.h"
+#include "testing/servicesim/SimProcess.h"
 #include "tests/core/DocFixture.h"
 
 namespace {
@@ -32,41 +39,104 @@ pv::CScriptedPrompter::Answer Chosen(const std::string& session) {
   return a;
 }
 
-class WriteBackSIMS7Test : public ::testing::Test, public DocFixture {
+class WriteBackSIMSTest : public ::testing::Test, public DocFixture {
  protected:
+  static void SetUpTestSuite() {
+    pv::testing::SimProcess::ExportCaFile();
+    for (const char* v :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+      unsetenv(v);
+    sim = new pv::testing::SimProcess();
+    ASSERT_TRUE(sim->Start());
+  }
+  static void TearDownTestSuite() {
+    delete sim;
+    sim = nullptr;
+  }
   void SetUp() override {
+    fixture::Pupil pupil;
+    pupil.id = "12";
+    bridge.state().school.pupils.push_back(pupil);
     pv::SetMisComponents(&bridge);
     Doc().InterfaceType = 1;
     Doc().SIMSAttendance7 = 1;
     Doc().WritebackConf = 0;
+    Doc().SIMSQLLogin = "simsuser";
+    Doc().SIMSQLPassword = "simspw";
     Doc().LogFilePath = "S:\\Logs";
-    // The service report goes to a closed port: its failure line shows that it was sent.
     Doc().XMLMode = 1;
-    Doc().Timeout = 1;
-    Doc().BaseUrl = "127.0.0.1:1";
-    Doc().m_strServiceHost = "127.0.0.1:1";
+    Doc().ProxyType = 0;
+    Doc().Timeout = 10;
+    Doc().m_bSecureLink = 1;
+    Doc().ServiceUN = "school";
+    Doc().ServicePW = "pw";
+    Doc().SchID = 1234;
+    Doc().BaseUrl = sim->HostPort();
+    Doc().m_strServiceHost = sim->HostPort();
     std::filesystem::create_directories(DriveS("Logs"));
     Doc().OpenLog();
   }
-  void TearDown() override { pv::SetMisComponents(nullptr); }
+  void TearDown() override {
+    pv::SetMisComponents(nullptr);
+    Doc().DeleteInternetSession();
+  }
+  // The write-back reports the simulator has received so far.
+  static size_t Reports() {
+    size_t n = 0;
+    for (const auto& r : sim->Requests())
+      if (r.method == "AddWritebackInfo") ++n;
+    return n;
+  }
   std::string Log() {
     std::string text;
     for (const auto& e : std::filesystem::directory_iterator(DriveS("Logs")))
       text += Read(e.path().string());
     return text;
   }
+  // Each write the bridge took: "pupil|session|mark|first day|last day|comment|minutes"
+  // (lessons: "LESSON a-b" in the session's place).
   std::string Writes() {
     std::string out;
-    for (const std::string& w : bridge.sims7Writes) out += w + "\n";
+    for (const standin::WrittenMark& w : bridge.state().written)
+      out += w.personId + "|" + (w.lessons.empty() ? w.session : "LESSON " + w.lessons) + "|" +
+             w.mark + "|" + w.from + "|" + w.to + "|" + w.comment + "|" + w.minutesLate + "\n";
     return out;
   }
+  // The bridge refuses every write (no COM error, the write simply not taken).
+  void RefuseWrites(bool refuse) {
+    bridge.state().faults.clear();
+    if (refuse) {
+      bridge.Fail("sims7.WriteSessionMark", "refuse");
+      bridge.Fail("sims7.WriteLessonMark", "refuse");
+    }
+  }
+  void SetMarks(std::vector<fixture::Mark> marks) {
+    bridge.state().school.pupils.front().marks = std::move(marks);
+  }
+  static fixture::Mark Session(const char* session, const char* code) {
+    fixture::Mark m;
+    m.date = "today";
+    m.session = session;
+    m.code = code;
+    return m;
+  }
+  static fixture::Mark Lesson(const char* lesson, const char* code) {
+    fixture::Mark m;
+    m.date = "today";
+    m.lesson = lesson;
+    m.code = code;
+    return m;
+  }
 
-  CMisComponentsStandIn bridge;
+  standin::CFixtureMisComponents bridge;
+  static pv::testing::SimProcess* sim;
 };
+
+pv::testing::SimProcess* WriteBackSIMSTest::sim = nullptr;
 
 }  // namespace
 
-TEST_F(WriteBackSIMS7Test, WritesOfEachSessionAndRange) {
+TEST_F(WriteBackSIMSTest, Sims7WritesOfEachSessionAndRange) {
   const struct {
     const char* name;
     std::time_t day, expected;
@@ -80,7 +150,7 @@ TEST_F(WriteBackSIMS7Test, WritesOfEachSessionAndRange) {
        Day(3, 6),
        "AM",
        {},
-       "12|ALL|N|2/3/2026|5/3/2026||0\n",
+       "12|ALL|N|2026-03-02|2026-03-05||0\n",
        true},
       {"Saturday: nothing written, nothing reported", Day(3, 7), 0, "AM", {}, "", false},
       {"LATE AM, Yes to the PM question",
@@ -88,53 +158,59 @@ TEST_F(WriteBackSIMS7Test, WritesOfEachSessionAndRange) {
        0,
        "LATE AM",
        {Button(IDYES)},
-       "12|ALL|N|5/3/2026|5/3/2026||0\n",
+       "12|ALL|N|2026-03-05|2026-03-05||0\n",
        true},
       {"LATE AM, No",
        Day(3, 5),
        0,
        "LATE AM",
        {Button(IDNO)},
-       "12|AM|N|5/3/2026|5/3/2026||0\n",
+       "12|AM|N|2026-03-05|2026-03-05||0\n",
        true},
-      {"LATE PM: no question", Day(3, 5), 0, "LATE PM", {}, "12|PM|N|5/3/2026|5/3/2026||0\n", true},
+      {"LATE PM: no question",
+       Day(3, 5),
+       0,
+       "LATE PM",
+       {},
+       "12|PM|N|2026-03-05|2026-03-05||0\n",
+       true},
       {"LESSON 3: the sessions asked, Both",
        Day(3, 5),
        0,
        "LESSON 3",
        {Chosen("ALL")},
-       "12|ALL|N|5/3/2026|5/3/2026||0\n",
+       "12|ALL|N|2026-03-05|2026-03-05||0\n",
        true},
       {"LATE LESSON 2 is asked like a lesson",
        Day(3, 5),
        0,
        "LATE LESSON 2",
        {Chosen("PM")},
-       "12|PM|N|5/3/2026|5/3/2026||0\n",
+       "12|PM|N|2026-03-05|2026-03-05||0\n",
        true},
       {"PM from Monday to Thursday: PM Monday, both Tuesday to Wednesday",
        Day(3, 2),
        Day(3, 5),
        "PM",
        {},
-       "12|PM|N|2/3/2026|2/3/2026||0\n12|ALL|N|3/3/2026|4/3/2026||0\n",
+       "12|PM|N|2026-03-02|2026-03-02||0\n12|ALL|N|2026-03-03|2026-03-04||0\n",
        true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    bridge.sims7Writes.clear();
+    bridge.state().written.clear();
     for (const auto& a : c.answers) Prompter().Push(a);
-    const size_t before = Log().size();
+    const size_t before = Reports();
     Doc().WriteBackMarkSIMS7("12", "N", c.day, c.expected, c.session, "", 0, "Ann Smith");
     EXPECT_EQ(c.writes, Writes());
     EXPECT_EQ(0u, Prompter().Pending());
     EXPECT_FALSE(Prompter().RanDry());
-    EXPECT_EQ(c.reported, Log().find("in: /AddWritebackInfo", before) != std::string::npos);
+    EXPECT_EQ(c.reported ? before + 1 : before, Reports());
     EXPECT_FALSE(Doc().IsWaitOpen());
   }
 }
 
-TEST_F(WriteBackSIMS7Test, CancelRefusalsProtectedMarksAndTheConfirmation) {
+TEST_F(WriteBackSIMSTest, Sims7CancelRefusalsProtectedMarksAndTheConfirmation) {
   // The session question cancelled: the message, nothing written.
   Prompter().Push(IDCANCEL);
   Doc().WriteBackMarkSIMS7("12", "N", Day(3, 5), 0, "LESSON 1", "", 0, "Ann");
@@ -151,28 +227,29 @@ TEST_F(WriteBackSIMS7Test, CancelRefusalsProtectedMarksAndTheConfirmation) {
             Prompter().Calls().back().text);
 
   // SIMS refuses the write: logged, not reported.
-  bridge.acceptWrites = false;
+  RefuseWrites(true);
   size_t before = Log().size();
+  const size_t reports = Reports();
   Doc().WriteBackMarkSIMS7("12", "N", Day(3, 5), 0, "PM", "", 0, "Ann");
   EXPECT_NE(std::string::npos, Log().find("Failed to writeback mark: PM N for recid: 12", before));
-  EXPECT_EQ(std::string::npos, Log().find("in: /AddWritebackInfo", before));
-  bridge.acceptWrites = true;
-  bridge.sims7Writes.clear();
+  EXPECT_EQ(reports, Reports());
+  RefuseWrites(false);
+  bridge.state().written.clear();
 
   // A protected current mark keeps its session; the comment stays out without the setting.
   Doc().NoWriteback = "O";
-  bridge.sessionMarks = {{"O", "12", "AM"}, {"", "12", "PM"}};
+  SetMarks({Session("AM", "O"), Session("PM", "")});
   Prompter().Push(IDYES);
   Doc().WriteBackMarkSIMS7("12", "N", Day(3, 5), 0, "AM", "Dentist", 10, "Ann");
-  EXPECT_EQ("12|PM|N|5/3/2026|5/3/2026||0\n", Writes());
+  EXPECT_EQ("12|PM|N|2026-03-05|2026-03-05||0\n", Writes());
   EXPECT_NE(std::string::npos,
             Log().find("Skipped writeback - cannot writeover protected mark (NoWriteback): AM"));
 
   // With the confirmation: the marks before and after reach the dialog, also on a Saturday.
   Doc().WritebackConf = 1;
   Doc().NoWriteback = "";
-  bridge.lessonMarks = {{"12", "N", "1"}, {"12", "L", "2"}};
-  bridge.sims7Writes.clear();
+  SetMarks({Session("AM", "O"), Session("PM", ""), Lesson("1", "N"), Lesson("2", "L")});
+  bridge.state().written.clear();
   before = Log().size();
   Doc().WriteBackMarkSIMS7("12", "N", Day(3, 7), 0, "AM", "", 0, "Ann Smith");
   EXPECT_EQ("", Writes());
@@ -184,13 +261,110 @@ TEST_F(WriteBackSIMS7Test, CancelRefusalsProtectedMarksAndTheConfirmation) {
   EXPECT_NE(std::string::npos, Log().find("Current Marks for : 12 N L  AM: O PM:", before));
 }
 
-TEST_F(WriteBackSIMS7Test, LessonWriteBack) {
+TEST_F(WriteBackSIMSTest, Sims7LessonWriteBack) {
+  const size_t before = Reports();
   Doc().ReportLessonWriteback("12", "N", Day(3, 5), Day(3, 5), 2, 4, "note", 5);
-  EXPECT_EQ("12|LESSON 2-4|N|5/3/2026|5/3/2026||0\n", Writes());
-  EXPECT_NE(std::string::npos, Log().find("in: /AddWritebackInfo"));
-  bridge.acceptWrites = false;
-  const size_t before = Log().size();
+  EXPECT_EQ("12|LESSON 2-4|N|2026-03-05|2026-03-05||0\n", Writes());
+  EXPECT_EQ(before + 1, Reports());
+  RefuseWrites(true);
   Doc().ReportLessonWriteback("12", "L", Day(3, 5), Day(3, 5), 1, 1, "", 0);
   EXPECT_NE(std::string::npos, Log().find("Failed to writeback lesson mark: L for recid: 12"));
-  EXPECT_EQ(std::string::npos, Log().find("in: /AddWritebackInfo", before));
+  EXPECT_EQ(before + 1, Reports());
+}
+
+TEST_F(WriteBackSIMSTest, SimsNetWritesOfEachSessionAndRange) {
+  const size_t reports = Reports();
+  Doc().SIMSAttendance7 = 0;
+  Doc().m_nSIMSLoginHandle = Doc().GetSIMS().Login("simsuser", "simspw", "PC1");
+  const auto both = [](const char* day) {
+    return std::string("12|AM|N|") + day + "|" + day + "||\n12|PM|N|" + day + "|" + day + "||\n";
+  };
+  const struct {
+    const char* name;
+    std::time_t day, expected;
+    const char* session;
+    std::vector<int> answers;
+    std::string writes;
+  } cases[] = {
+      {"Monday to Friday: Monday to Thursday, both sessions, no question",
+       Day(3, 2),
+       Day(3, 6),
+       "AM",
+       {},
+       both("2026-03-02") + both("2026-03-03") + both("2026-03-04") + both("2026-03-05")},
+      {"Saturday: nothing", Day(3, 7), 0, "AM", {}, ""},
+      {"LATE AM, Yes to the PM question", Day(3, 5), 0, "LATE AM", {IDYES}, both("2026-03-05")},
+      {"LATE AM, No", Day(3, 5), 0, "LATE AM", {IDNO}, "12|AM|N|2026-03-05|2026-03-05||\n"},
+      {"LATE PM: no question", Day(3, 5), 0, "LATE PM", {}, "12|PM|N|2026-03-05|2026-03-05||\n"},
+      {"expected back the same day: one day",
+       Day(3, 5),
+       Day(3, 5),
+       "PM",
+       {},
+       "12|PM|N|2026-03-05|2026-03-05||\n"},
+      {"PM from Monday to Thursday: PM Monday, both Tuesday and Wednesday",
+       Day(3, 2),
+       Day(3, 5),
+       "PM",
+       {},
+       "12|PM|N|2026-03-02|2026-03-02||\n" + both("2026-03-03") + both("2026-03-04")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bridge.state().written.clear();
+    for (int a : c.answers) Prompter().Push(a);
+    const size_t before = Log().size();
+    Doc().WriteBackMark("12", "N - No reason", c.day, c.expected, c.session);
+    EXPECT_EQ(c.writes, Writes());
+    EXPECT_EQ(0u, Prompter().Pending());
+    EXPECT_FALSE(Prompter().RanDry());
+    EXPECT_NE(std::string::npos,
+              Log().find("Writing back mark- StudID: 12 Mark: N DateFrom: ", before));
+    EXPECT_NE(std::string::npos, Log().find("SIMS connection test ok", before));
+    EXPECT_FALSE(Doc().IsWaitOpen());
+  }
+  // The service hears of SIMS 7 write-backs only.
+  EXPECT_EQ(reports, Reports());
+}
+
+TEST_F(WriteBackSIMSTest, SimsNetRefusalsAndLostConnection) {
+  Doc().SIMSAttendance7 = 0;
+  Doc().m_nSIMSLoginHandle = Doc().GetSIMS().Login("simsuser", "simspw", "PC1");
+  // "-" holds no code: nothing written.
+  Doc().WriteBackMark("12", "-", Day(3, 5), 0, "PM");
+  EXPECT_NE(std::string::npos, Log().find("Request to writeback mark failed - mark empty"));
+  // A pupil id that is not a whole number would reach another pupil: refused.
+  Doc().WriteBackMark("12abc", "N", Day(3, 5), 0, "PM");
+  EXPECT_EQ("The mark could not be written back: the pupil's SIMS id is not a whole number",
+            Prompter().Calls().back().text);
+  EXPECT_EQ("", Writes());
+
+  // One write refused: logged, the other days still written.
+  bridge.Fail("sims.WriteSessionMark", "refuse", 1);
+  Doc().WriteBackMark("12", "N", Day(3, 2), Day(3, 4), "PM");
+  EXPECT_NE(std::string::npos, Log().find("Failed to writeback mark: PM N for recid: 12"));
+  EXPECT_EQ("12|AM|N|2026-03-03|2026-03-03||\n12|PM|N|2026-03-03|2026-03-03||\n", Writes());
+  EXPECT_FALSE(Doc().IsWaitOpen());
+
+  // SIMS gone for good: three log-ins, the message once, nothing written; at once again:
+  // the message without another log-in.
+  bridge.state().written.clear();
+  bridge.Fail("sims.GetContacts", "com-error");
+  bridge.Fail("sims.Login", "refuse-login");
+  const size_t logins = bridge.state().CallsOf("sims.Login").size();
+  const auto lost = [this] {
+    int n = 0;
+    for (const auto& call : Prompter().Calls())
+      if (call.text.find("Parvisto has lost connection with SIMS") == 0) ++n;
+    return n;
+  };
+  Doc().WriteBackMark("12", "N", Day(3, 5), 0, "PM");
+  EXPECT_EQ(logins + 3, bridge.state().CallsOf("sims.Login").size());
+  EXPECT_EQ(1, lost());
+  EXPECT_NE(std::string::npos, Log().find("Login test failed when trying to log in : 4100"));
+  Doc().WriteBackMark("12", "N", Day(3, 5), 0, "PM");
+  EXPECT_EQ(logins + 3, bridge.state().CallsOf("sims.Login").size());
+  EXPECT_EQ(2, lost());
+  EXPECT_EQ("", Writes());
+  EXPECT_FALSE(Doc().IsWaitOpen());
 }

@@ -257,7 +257,7 @@ TEST_F(ContactSheetTest, StoppedBySchoolOnAnUnsentRowCancelsWithoutQuestions) {
   EXPECT_TRUE(Prompter().Calls().empty());
   EXPECT_EQ("Cancelled by user |Stopped by school\n", Row("Status, Response2", "RecID='R1'"));
   EXPECT_EQ("Stopped by school", sheet.Row().Get("Response2"));
-  EXPECT_EQ(std::string::npos, DayLog().find("not available - mark"));
+  EXPECT_EQ(std::string::npos, DayLog().find("Writing back mark-"));
   // A code asks for the write-back and takes the route of the MIS.
   Exec("UPDATE CurrentDay SET Status='Ready to Call'");
   Prompter().Push(IDNO);   // not late
@@ -266,7 +266,7 @@ TEST_F(ContactSheetTest, StoppedBySchoolOnAnUnsentRowCancelsWithoutQuestions) {
     dlg.OnChangeReasonCode("L");
     return dlg.OnOK();
   });
-  EXPECT_NE(std::string::npos, DayLog().find("WriteBackMark not available - mark: L StudID: R1"));
+  EXPECT_NE(std::string::npos, DayLog().find("Writing back mark- StudID: R1 Mark: L DateFrom: "));
 }
 
 TEST_F(ContactSheetTest, VoiceFileComesFromTheLocalCopyThePlayerPageOrTheAudioHost) {
