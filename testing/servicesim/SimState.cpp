@@ -380,7 +380,15 @@ SimState::Reply SimState::Results(int method, const FormBody& form) const {
         w.AddRecord(element, r.second);
         scripted = true;
       }
-    // Unscripted, the last-used report is the school's calls of its last day with calls.
+    // Unscripted, the absent report (the Report Wizard's first) is the school's calls of
+    // the period, and the last-used report its calls of its last day with calls.
+    if (method == 0 && !scripted) {
+      const std::string school = form.Get("ID"), start = form.Get("start"), end = form.Get("end");
+      for (const auto& c : calls_)
+        if ((c.schoolId.empty() || c.schoolId == school) && (start.empty() || c.date >= start) &&
+            (end.empty() || c.date <= end))
+          w.AddRecord(element, ResultRecord(c));
+    }
     if (method == 17 && !scripted) {
       const std::string school = form.Get("nSchoolID");
       std::string last;

@@ -71,6 +71,12 @@ class SchoolDay : public ::testing::Test {
     std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
     return text;
   }
+  static std::string DayText() {
+    const std::time_t now = std::time(nullptr);
+    char text[16];
+    std::strftime(text, sizeof text, "%d/%m/%Y", std::localtime(&now));
+    return text;
+  }
   static std::string SetId() {
     const std::time_t now = std::time(nullptr);
     const std::tm tm = *std::localtime(&now);
@@ -272,6 +278,23 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   std::istringstream names(surnames);
   for (std::string name; std::getline(names, name);)
     EXPECT_NE(std::string::npos, report.find(name)) << name << "\n" << report;
+
+  // The Report Wizard's absent report of today: the day's rows as the service has them.
+  const std::string today = DayText();
+  ASSERT_TRUE(sim->ClearRequests());
+  r =
+      Run("IDOK Report=Absent Report;NumberIndex=0;Group=All pupils;GroupValue=;NameText=;"
+          "StartDate=" +
+              today + ";EndDate=" + today + ";Finished=1\n",
+          ID_REPORT_WIZARD);
+  log = NewLog();
+  ExpectClean(r, log, "Report Wizard");
+  int reports = 0;
+  for (const auto& request : sim->Requests())
+    reports += request.Form("start") == Today() && request.Form("end") == Today();
+  EXPECT_EQ(1, reports) << "one request for today's absent report";
+  EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM ReportWizard WHERE SchoolID = 42")) << r.errors << log;
+  EXPECT_NE("", Db("SELECT Surname FROM ReportWizard WHERE Status LIKE 'Aware%'"));
 
   // Force New Day ends the program; the next start is the first of a day and rolls the
   // call list over into the previous day.

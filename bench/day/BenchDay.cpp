@@ -1,0 +1,599 @@
+// The demo school's day (2,000 pupils, about 300 absent or late) in one run.
+//
+// First the real program goes through the day, one start a step as staff would: the first
+// start of the day (rollover and pupil import), a later start, Get Absent Students and
+// Send/Receive twice; each start is timed to its main window and the peak resident memory
+// of every run is kept.
+//
+// Then the day's phases run through the document one after the other, each beside its
+// anchor: raw SQLite doing the same rows in one transaction, and a bare libcurl loop
+// posting the same bodies to the same simulator. Prints the table, the ratio of the whole
+// day to the anchors' sum and the targets.
+#include <curl/curl.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/BenchHelpers.h"
+#include "calllist/CallListModel.h"
+#include "cmis/CMIS.h"
+#include "core/MainFrameModel.h"
+#include "core/ParvistoPDoc.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/XmlDocument.h"
+#include "testing/servicesim/SimProcess.h"
+#include "tests/platform_db/OdbcTestEnv.h"
+
+namespace {
+
+using bench::Clock;
+using bench::Seconds;
+using pv::testing::SimProcess;
+
+const int kSchool = 1234;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::tm Now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return tm;
+}
+
+std::string SetId() {
+  const std::tm tm = Now();
+  return std::to_string(tm.tm_year + 1900 - (tm.tm_mon + 1 < 9 ? 1 : 0));
+}
+
+// ---- The real program ----
+
+struct ProgramRun {
+  double toWindow = -1;  // seconds from the start to the main window
+  double total = 0;      // seconds until it closed
+  long peakKb = 0;
+  bool ok = false;
+};
+
+class Workstation {
+ public:
+  Workstation(const std::string& root, SimProcess& sim) : root_(root), sim_(sim) {
+    for (const char* dir : {"prog", "drives/s/Data/Parvisto/Logs", "drives/s/Data/Parvisto/Audio"})
+      std::filesystem::create_directories(root_ + "/" + dir);
+    std::ofstream(root_ + "/prog/PVUpdate4") << "updater";
+    std::ofstream(root_ + "/prog/PVLocalSettings.INI")
+        << "[SETTINGS]\r\nSchID=" << kSchool
+        << "\r\nWSID=1\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\n"
+           "LogFilePath=S:\\Data\\Parvisto\\Logs\r\nAudioPath=S:\\Data\\Parvisto\\Audio\r\n"
+           "DontWarnNoSound=1\r\n";
+    std::ofstream(root_ + "/drives/s/Data/Parvisto/PVCentralSettings" + std::to_string(kSchool) +
+                  ".INI")
+        << "[SETTINGS]\r\nSchName=Demo School\r\nSchSTD=01632\r\nCallMode=2\r\nCountry=1\r\n"
+           "InterfaceType=2\r\nAttendType=0\r\nSetID="
+        << SetId()
+        << "\r\nReasonCodes=N;I;M;O;\r\nLateCodes=L;\r\nAM=1\r\nPM=1\r\nLATE=1\r\n"
+           "VoiceMsg=1\r\nAutoUpdate=0\r\nDontWarnNoSound=1\r\n"
+        << "BaseUrl=" << sim_.HostPort() << "\r\nServiceHost=" << sim_.HostPort()
+        << "\r\nWebHost=" << sim_.PlainHostPort() << "\r\nAudioHost=" << sim_.PlainHostPort()
+        << "\r\nTavrelXmlHost=" << sim_.HostPort() << "\r\nDigestHost=" << sim_.HostPort()
+        << "\r\n";
+    std::ofstream(root_ + "/drives/s/Data/Parvisto/PV_DATA_P.mdb") << "db";
+  }
+
+  // One start: the log-in and `answers` from a script, `command` once the window is up,
+  // then it closes.
+  ProgramRun Run(int command, const std::string& answers) {
+    const std::string script = root_ + "/answers.txt";
+    std::ofstream(script) << "IDOK SchoolID=" << kSchool << ";Password=Secret1\n" << answers;
+    const std::string log = LogFile();
+    const size_t logStart =
+        std::filesystem::exists(log) ? static_cast<size_t>(std::filesystem::file_size(log)) : 0;
+    ProgramRun run;
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("PV_PROGRAM_DIR", (root_ + "/prog").c_str(), 1);
+      setenv("PV_DRIVE_ROOT", (root_ + "/drives").c_str(), 1);
+      setenv("PV_PROFILE_FILE", (root_ + "/profile.ini").c_str(), 1);
+      setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
+      setenv("PV_EXIT_AFTER_START", "1", 1);
+      if (command > 0) setenv("PV_COMMAND_AFTER_START", std::to_string(command).c_str(), 1);
+      if (!freopen((root_ + "/stderr.txt").c_str(), "w", stderr)) _exit(126);
+      char program[] = PV_PROGRAM_FILE;
+      char* argv[] = {program, nullptr};
+      execv(program, argv);
+      _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+      if (run.toWindow < 0) {
+        // The program logs this line as its main window shows.
+        const std::string text = ReadAll(log);
+        if (text.find("Start-up complete - closing as asked", logStart) != std::string::npos)
+          run.toWindow = Seconds(start);
+      }
+      if (Seconds(start) > 300) kill(pid, SIGKILL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    run.total = Seconds(start);
+    run.peakKb = usage.ru_maxrss;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+  }
+
+  std::string LogFile() const {
+    const std::tm tm = Now();
+    char name[32];
+    std::strftime(name, sizeof name, "%d-%m-%Y.txt", &tm);
+    return root_ + "/drives/s/Data/Parvisto/Logs/" + name;
+  }
+
+ private:
+  std::string root_;
+  SimProcess& sim_;
+};
+
+// ---- The anchors ----
+
+size_t Keep(char* data, size_t size, size_t count, void* sink) {
+  static_cast<std::string*>(sink)->append(data, size * count);
+  return size * count;
+}
+
+// The same request bodies posted one after another over one kept connection; the replies
+// are kept.
+double CurlLoop(const SimProcess& sim, const std::vector<SimProcess::Request>& requests,
+                std::vector<std::string>* replies) {
+  CURL* curl = curl_easy_init();
+  curl_slist* headers =
+      curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Keep);
+  curl_easy_setopt(curl, CURLOPT_CAINFO, SimProcess::CaFile().c_str());
+  const auto start = Clock::now();
+  for (const auto& r : requests) {
+    std::string reply;
+    const std::string url = sim.BaseUrl() + r.path;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, r.body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_perform(curl);
+    replies->push_back(reply);
+  }
+  const double seconds = Seconds(start);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return seconds;
+}
+
+class Sql {
+ public:
+  explicit Sql(const std::string& file) { sqlite3_open(file.c_str(), &db_); }
+  ~Sql() {
+    for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
+    sqlite3_close(db_);
+  }
+  sqlite3_stmt* Prepare(const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
+    statements_.push_back(s);
+    return s;
+  }
+  void Exec(const char* sql) { sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+  sqlite3* Db() { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::vector<sqlite3_stmt*> statements_;
+};
+
+std::string Column(sqlite3_stmt* s, int c) {
+  const unsigned char* text = sqlite3_column_text(s, c);
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+void Bind(sqlite3_stmt* s, int i, const std::string& value) {
+  sqlite3_bind_text(s, i, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+}
+
+// The pupils into Temp2; then each of the day's marked pupils with its relations and
+// contacts into one CurrentDay row.
+double RawImportAndSearch(const std::string& cmisFile, const std::string& localFile, int* rows) {
+  Sql cmis(cmisFile), local(localFile);
+  const std::tm tm = Now();
+  const std::string day = "Day" + std::to_string(tm.tm_mday);
+  const auto start = Clock::now();
+  local.Exec("BEGIN");
+  sqlite3_stmt* read = cmis.Prepare(
+      "SELECT P.StudentId, Surname, Forename, CourseYear, S.ClassGroupID, S.House1, Cat12 FROM "
+      "NSTUPERSONAL P, STUDENTS S WHERE P.setId='" +
+      SetId() + "' AND S.SetId='" + SetId() + "' AND LeftSchool='N' AND P.StudentId=S.StudentId");
+  sqlite3_stmt* insert = local.Prepare(
+      "INSERT INTO Temp2 (Forename, RecID, Surname, Yr_Reg, Yr, Reg, House, Language) VALUES "
+      "(?,?,?,?,?,?,?,?)");
+  while (sqlite3_step(read) == SQLITE_ROW) {
+    const std::string values[] = {Column(read, 2), Column(read, 0), Column(read, 1),
+                                  Column(read, 4), Column(read, 3), Column(read, 4),
+                                  Column(read, 5), Column(read, 6)};
+    for (int v = 0; v < 8; ++v) Bind(insert, v + 1, values[v]);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+  }
+  local.Exec("COMMIT");
+  local.Exec("BEGIN");
+  sqlite3_stmt* marks =
+      cmis.Prepare("SELECT StudentId, RollCallId, " + day + " FROM NSTUATTDATA WHERE " + day +
+                   " IN (5,6,7,8,9) AND CalYear=" + std::to_string(tm.tm_year + 1900) +
+                   " AND CalMonth=" + std::to_string(tm.tm_mon + 1));
+  sqlite3_stmt* pupil =
+      local.Prepare("SELECT Forename, Surname, Yr_Reg, Yr, Reg, House FROM Temp2 WHERE RecID = ?");
+  sqlite3_stmt* relations = cmis.Prepare(
+      "SELECT ContactID FROM NSTURELCONTACTS WHERE StudentId = ? ORDER BY ConPriority, ContactID");
+  sqlite3_stmt* contact = cmis.Prepare(
+      "SELECT ConTitle, Forename, Surname, HomePhone, WorkPhone, MobilePhone, EMailAddr FROM "
+      "NSCONTACTS WHERE ContactId = ?");
+  sqlite3_stmt* blocked = local.Prepare("SELECT PhoneNo FROM Restricted WHERE StudentID = ?");
+  sqlite3_stmt* row = local.Prepare(
+      "INSERT INTO CurrentDay (CallID, RecID, Forename, Surname, Yr_Reg, Yr, Reg, House, "
+      "ContactTitle, ContactFirstName, ContactLastName, ContactLastName2, DayPhone, Phone2, "
+      "Phone3, Phone4, Email, Session, Marks, SchoolID) VALUES "
+      "(0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'AM',?," +
+      std::to_string(kSchool) + ")");
+  *rows = 0;
+  while (sqlite3_step(marks) == SQLITE_ROW) {
+    const std::string id = Column(marks, 0);
+    std::string p[6];
+    Bind(pupil, 1, id);
+    if (sqlite3_step(pupil) == SQLITE_ROW)
+      for (int c = 0; c < 6; ++c) p[c] = Column(pupil, c);
+    sqlite3_reset(pupil);
+    std::string c1[7], c2[7];
+    int n = 0;
+    Bind(relations, 1, id);
+    while (sqlite3_step(relations) == SQLITE_ROW && n < 2) {
+      sqlite3_bind_int(contact, 1, sqlite3_column_int(relations, 0));
+      if (sqlite3_step(contact) == SQLITE_ROW)
+        for (int c = 0; c < 7; ++c) (n == 0 ? c1 : c2)[c] = Column(contact, c);
+      sqlite3_reset(contact);
+      ++n;
+    }
+    sqlite3_reset(relations);
+    Bind(blocked, 1, id);
+    while (sqlite3_step(blocked) == SQLITE_ROW) {
+    }
+    sqlite3_reset(blocked);
+    const std::string values[] = {
+        id,    p[0],  p[1],  p[2],  p[3],  p[4],  p[5],  c1[0],           c1[1],
+        c1[2], c2[2], c1[3], c1[5], c2[5], c1[4], c1[6], Column(marks, 2)};
+    for (int v = 0; v < 17; ++v) Bind(row, v + 1, values[v]);
+    sqlite3_step(row);
+    sqlite3_reset(row);
+    ++*rows;
+  }
+  local.Exec("COMMIT");
+  return Seconds(start);
+}
+
+// Every row of the day read and its status written, in one transaction.
+double RawValidation(const std::string& localFile) {
+  Sql local(localFile);
+  const auto start = Clock::now();
+  local.Exec("BEGIN");
+  sqlite3_stmt* read = local.Prepare(
+      "SELECT DOSRecID, DayPhone, Phone2, Phone3, Phone4, Phone5, Email FROM CurrentDay");
+  sqlite3_stmt* write = local.Prepare("UPDATE CurrentDay SET Status = ? WHERE DOSRecID = ?");
+  while (sqlite3_step(read) == SQLITE_ROW) {
+    const bool any = !Column(read, 1).empty() || !Column(read, 2).empty();
+    Bind(write, 1, any ? "Ready to Call" : "UNABLE to Call");
+    sqlite3_bind_int(write, 2, sqlite3_column_int(read, 0));
+    sqlite3_step(write);
+    sqlite3_reset(write);
+  }
+  local.Exec("COMMIT");
+  return Seconds(start);
+}
+
+// The call identifiers of the upload replies written in one transaction.
+double RawCallIds(const std::string& localFile, const std::vector<std::string>& replies) {
+  Sql local(localFile);
+  const auto start = Clock::now();
+  local.Exec("BEGIN");
+  sqlite3_stmt* write = local.Prepare("UPDATE CurrentDay SET CallID = ? WHERE DOSRecID = ?");
+  for (const std::string& reply : replies) {
+    CXmlDocument xml;
+    xml.LoadXML(reply);
+    for (const CXmlNode& r : xml.GetElementsByTagName("Anything")) {
+      sqlite3_bind_int(write, 1, std::atoi(r.ChildText("call_ID").c_str()));
+      sqlite3_bind_int(write, 2, std::atoi(r.ChildText("ClientRecID").c_str()));
+      sqlite3_step(write);
+      sqlite3_reset(write);
+    }
+  }
+  local.Exec("COMMIT");
+  return Seconds(start);
+}
+
+// The results of a GetResp reply written into CurrentDay in one transaction.
+double RawResults(const std::string& localFile, const std::string& reply) {
+  Sql local(localFile);
+  const auto start = Clock::now();
+  CXmlDocument xml;
+  xml.LoadXML(reply);
+  local.Exec("BEGIN");
+  sqlite3_stmt* write = local.Prepare(
+      "UPDATE CurrentDay SET Response1 = ?, MsgPath = ?, TimeResponse = ?, Session = ?, "
+      "TimeAdded = ?, Response2 = ?, DateExpected = ?, Forename = ?, Surname = ?, Yr_Reg = ?, "
+      "ContactFirstName = ?, ContactLastName = ?, Status = ?, TextReplyNo = ?, LastNo = ?, "
+      "TextMessage = ? WHERE CallID = ?");
+  for (const CXmlNode& r : xml.GetElementsByTagName("Call")) {
+    const char* names[] = {"action2",       "msgpath",          "time2",
+                           "reason",        "date_in",          "main_reason",
+                           "date_expected", "first_name",       "last_name",
+                           "class_ID",      "parent_firstname", "parent_lastname",
+                           "action1",       "lastmobile",       "last_no",
+                           "reply"};
+    int i = 1;
+    for (const char* name : names) Bind(write, i++, r.ChildText(name));
+    sqlite3_bind_int(write, i, std::atoi(r.ChildText("call_ID").c_str()));
+    sqlite3_step(write);
+    sqlite3_reset(write);
+  }
+  local.Exec("COMMIT");
+  return Seconds(start);
+}
+
+// The rows of the list read as the view reads them.
+double RawList(const std::string& localFile, int* rows) {
+  Sql local(localFile);
+  const auto start = Clock::now();
+  sqlite3_stmt* read = local.Prepare(
+      "SELECT * FROM CurrentDay WHERE SchoolID = " + std::to_string(kSchool) + " ORDER BY Surname");
+  *rows = 0;
+  std::string keep;
+  while (sqlite3_step(read) == SQLITE_ROW) {
+    for (int c = 0; c < sqlite3_column_count(read); ++c) keep = Column(read, c);
+    ++*rows;
+  }
+  return Seconds(start);
+}
+
+std::vector<SimProcess::Request> Posts(SimProcess& sim, const std::string& method) {
+  std::vector<SimProcess::Request> posts;
+  for (const auto& r : sim.Requests())
+    if (r.verb == "POST" &&
+        (method.empty() ? r.path.rfind("/__control", 0) != 0 : r.method == method))
+      posts.push_back(r);
+  return posts;
+}
+
+struct Phase {
+  const char* name;
+  double program = 0;
+  double anchor = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The program needs a display; without one the bench runs itself on a private one.
+  if (!std::getenv("DISPLAY")) {
+    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                               const_cast<char*>("-s"),
+                               const_cast<char*>("-screen 0 1280x1024x24")};
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    std::fprintf(stderr, "no display, and xvfb-run could not be started\n");
+    return 1;
+  }
+  SimProcess::Options options;
+  options.alsoPlainPort = true;
+  SimProcess sim(options);
+  if (!sim.Start()) {
+    std::fprintf(stderr, "the service simulator did not start\n");
+    return 1;
+  }
+  SimProcess::ExportCaFile();
+  auto school = [&sim] {
+    return sim.Set("school_id", std::to_string(kSchool)) && sim.Set("admin_password", "Secret1") &&
+           sim.Set("result_delay", "0") && sim.Set("result_share", "80") &&
+           sim.Set("contact_mobile", "07700 900999") &&
+           sim.Set("contact_email", "head@demo-school.example") &&
+           sim.Set("contact_amended", "2099-01-01T08:00:00");
+  };
+  school();
+
+  OdbcTestEnv env;
+  const std::string schema = bench::Schema();
+  if (!env.MakeDatabase("PV_DATA_P", "day.db", schema)) {
+    std::fprintf(stderr, "the local database could not be made: %s\n", env.LastError().c_str());
+    return 1;
+  }
+  const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --cmis " + env.File("cmis.db") +
+                               " --local " + env.File("day.db") + " --set-id " + SetId() +
+                               " > /dev/null";
+  if (std::system(generate.c_str()) != 0 || !env.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;")) {
+    std::fprintf(stderr, "the demo school could not be made\n");
+    return 1;
+  }
+
+  // ---- The real program through the day ----
+  const std::string root = env.File("workstation");
+  Workstation workstation(root, sim);
+  struct Step {
+    const char* name;
+    int command;
+    const char* answers;
+  } steps[] = {
+      {"first start of the day (rollover, pupil import)", 0, ""},
+      {"later start", 0, ""},
+      {"Get Absent Students", ID_GET_ABSENT, ""},
+      {"Send/Receive (calls up)", ID_SEND_RECEIVE, "IDYES\n"},
+      {"Send/Receive (results back)", ID_SEND_RECEIVE, ""},
+  };
+  std::printf("The real program, one start a step (%s)\n", PV_PROGRAM_FILE);
+  std::printf("%-50s %10s %10s %10s\n", "step", "window s", "run s", "peak MB");
+  long peakKb = 0;
+  double laterStart = -1;
+  bool allOk = true;
+  for (const Step& step : steps) {
+    const ProgramRun run = workstation.Run(step.command, step.answers);
+    std::printf("%-50s %10.3f %10.3f %10.1f%s\n", step.name, run.toWindow, run.total,
+                run.peakKb / 1024.0, run.ok ? "" : "  (did not end cleanly)");
+    peakKb = std::max(peakKb, run.peakKb);
+    if (std::string(step.name) == "later start") laterStart = run.toWindow;
+    allOk = allOk && run.ok;
+  }
+  std::printf("calls the service took in: %zu\n\n", sim.Calls().size());
+
+  // ---- The phases through the document, each beside its anchor ----
+  sim.Reset();
+  school();
+  if (!env.MakeDatabase("PV_DATA_P", "phases.db", schema) ||
+      !env.Exec("phases.db",
+                "ATTACH '" + env.File("day.db") +
+                    "' AS day; INSERT INTO Restricted SELECT * FROM day.Restricted;") ||
+      !env.MakeDatabase("PV_RAW", "raw.db", schema) ||
+      !env.Exec("raw.db", "ATTACH '" + env.File("day.db") +
+                              "' AS day; INSERT INTO Restricted SELECT * FROM day.Restricted;")) {
+    std::fprintf(stderr, "the phase databases could not be made: %s\n", env.LastError().c_str());
+    return 1;
+  }
+  const std::string logs = env.File("phase-logs");
+  std::filesystem::create_directories(logs + "/s/Logs");
+  setenv("PV_DRIVE_ROOT", logs.c_str(), 1);
+
+  CParvistoPDoc doc;
+  pv::CScriptedPrompter prompter;
+  doc.SetPrompter(&prompter);
+  doc.SchID = kSchool;
+  doc.m_strSchID = std::to_string(kSchool);
+  doc.WSID = 1;
+  doc.Country = 1;
+  doc.CallMode = 2;
+  doc.SchSTD = "01632";
+  doc.InterfaceType = 2;
+  doc.m_nMISKind = 1;
+  doc.SetID = SetId();
+  doc.AttendType = 0;
+  doc.ReasonCodes = "N;I;M;O;";
+  doc.LateCodes = "L;";
+  doc.AM = doc.PM = doc.LATE = doc.LATEPM = 1;
+  doc.DataFilePath = "S:\\";
+  doc.LogFilePath = "S:\\Logs";
+  doc.BaseUrl = sim.HostPort();
+  doc.m_strServiceHost = sim.HostPort();
+  doc.m_bSecureLink = 1;
+  doc.ProxyType = 0;
+  doc.Timeout = 30;
+  doc.WsUrl = SimProcess::DefaultWsUrl();
+  doc.OpenLog();
+  if (doc.OpenCurrentDay("PV_DATA_P") != 1 || doc.OpenADOConnection("PV_DATA_P") != 1 ||
+      doc.OpenCMISDatabase() != 1 || doc.CreateAttCodeArray() != 0) {
+    std::fprintf(stderr, "the document could not open its databases\n");
+    return 1;
+  }
+  {
+    CCMIS cmis;
+    cmis.GetSessionTimes(&doc);
+    cmis.GetRelationCodes(&doc);
+  }
+  std::vector<Phase> phases;
+
+  auto start = Clock::now();
+  doc.GetTempStudentDataCMIS();
+  const int found = CCMIS().SearchAbsences(&doc, 0) + CCMIS().SearchAbsences(&doc, 1);
+  Phase importSearch{"pupil import and absence search"};
+  importSearch.program = Seconds(start);
+  int rawRows = 0;
+  importSearch.anchor = RawImportAndSearch(env.File("cmis.db"), env.File("raw.db"), &rawRows);
+  phases.push_back(importSearch);
+
+  start = Clock::now();
+  doc.ValidateData();
+  Phase validation{"validation pass"};
+  validation.program = Seconds(start);
+  validation.anchor = RawValidation(env.File("raw.db"));
+  phases.push_back(validation);
+
+  sim.ClearRequests();
+  prompter.Push(IDYES);
+  start = Clock::now();
+  doc.AddToCallXML();
+  doc.AddOtherCallRecords(1, 1);
+  Phase upload{"Send/Receive: calls up"};
+  upload.program = Seconds(start);
+  {
+    // The service keeps the calls: the same rows sent again keep their identifiers.
+    std::vector<std::string> replies;
+    const double curlSeconds = CurlLoop(sim, Posts(sim, ""), &replies);
+    upload.anchor = curlSeconds + RawCallIds(env.File("raw.db"), replies);
+  }
+  phases.push_back(upload);
+
+  sim.ClearRequests();
+  const std::time_t now = pv::GetClock().Now();
+  start = Clock::now();
+  const int results = doc.GetResponsesXML(now, now, kSchool, 1, "All pupils", "", 0);
+  Phase back{"Send/Receive: results back and applied"};
+  back.program = Seconds(start);
+  {
+    std::vector<std::string> replies;
+    const double curlSeconds = CurlLoop(sim, Posts(sim, "GetResp"), &replies);
+    back.anchor = curlSeconds + RawResults(env.File("raw.db"), replies.empty() ? "" : replies[0]);
+  }
+  phases.push_back(back);
+
+  start = Clock::now();
+  calllist::CallListModel list(doc);
+  list.InitialUpdate();
+  list.FillList("");
+  Phase fill{"filling the list"};
+  fill.program = Seconds(start);
+  int listed = 0;
+  fill.anchor = RawList(env.File("raw.db"), &listed);
+  phases.push_back(fill);
+  doc.DeleteInternetSession();
+
+  std::printf(
+      "The day's phases through the document (%d marks found, %d calls taken in, %d "
+      "results applied, %zu rows listed; anchor: %d rows, %d listed)\n",
+      found, static_cast<int>(sim.Calls().size()), results, list.LineCount(), rawRows, listed);
+  std::printf("%-42s %12s %12s %8s\n", "phase", "program s", "anchor s", "ratio");
+  double program = 0, anchor = 0;
+  for (const Phase& p : phases) {
+    std::printf("%-42s %12.4f %12.4f %8.2f\n", p.name, p.program, p.anchor,
+                p.anchor > 0 ? p.program / p.anchor : 0);
+    program += p.program;
+    anchor += p.anchor;
+  }
+  std::printf("%-42s %12.4f %12.4f %8.2f\n", "whole day", program, anchor,
+              anchor > 0 ? program / anchor : 0);
+  std::printf(
+      "\ntargets: whole day within 3x of the anchors' sum (%.2f); later start to main "
+      "window under 1 s (%.3f s); peak resident memory under 150 MB (%.1f MB)%s\n",
+      anchor > 0 ? program / anchor : 0, laterStart, peakKb / 1024.0,
+      allOk ? "" : "; a run of the program did not end cleanly");
+  return allOk ? 0 : 1;
+}
