@@ -76,12 +76,14 @@ printf 'contact_mobile = 07700 900999\ncontact_email = head@demo-school.example\
   "$(date +%Y-%m-%d)" >> "$STATE"
 
 # The simulator on free ports: HTTPS for the service, plain HTTP for downloads and
-# recordings. It prints "HTTP <port>" and then "LISTENING <port>".
+# recordings. It prints "HTTP <port>" and then "LISTENING <port>". It keeps the calls it took
+# in between runs, so a later start of the demo gets the results of earlier calls.
 "$BUILD_DIR/testing/servicesim/pv_servicesim" --port 0 --http-port 0 \
   --cert "$CERTS/server.pem" --key "$CERTS/server.key" --root "$DEMO/sim" \
-  --state "$STATE" --user demo --password demo > "$DEMO/sim.out" 2>&1 &
+  --state "$STATE" --calls "$DEMO/sim-calls.txt" --user demo --password demo > "$DEMO/sim.out" 2>&1 9>&- &
 SIM=$!
-trap 'kill $SIM 2>/dev/null; rm -f "$DEMO/demo.pid"' EXIT INT TERM
+# The simulator is stopped with the demo and does not hold the demo's lock.
+trap 'kill $SIM 2>/dev/null; wait $SIM 2>/dev/null; rm -f "$DEMO/demo.pid"' EXIT INT TERM
 PORT=""
 for _ in $(seq 1 50); do
   PORT=$(sed -n 's/^LISTENING //p' "$DEMO/sim.out")
@@ -116,7 +118,7 @@ if [ -z "$DISPLAY" ]; then
   # the command-line switches, runs once to the end and closes.
   echo "No display: starting once with the command-line log-in (School ID $SCHOOL, admin)"
   status=0
-  PV_EXIT_AFTER_START=1 xvfb-run -a "$BUILD_DIR/ParvistoP" /un:admin /pw:demo "/sc:$SCHOOL" || status=$?
+  PV_EXIT_AFTER_START=1 xvfb-run -a "$BUILD_DIR/ParvistoP" /un:admin /pw:demo "/sc:$SCHOOL" 9>&- || status=$?
   echo "The start ended with status $status; the day log is in $DEMO/drives/d/Parvisto/Logs"
   echo "A display is needed to work in the program's window: run this again in a desktop session."
   exit "$status"
@@ -127,4 +129,4 @@ Log in with School ID $SCHOOL and the password demo. Then:
   Send/Receive sends the calls; after a few seconds Send/Receive again brings the results;
   the Report Wizard and File > Print show and print what happened.
 EOF
-"$BUILD_DIR/ParvistoP"
+"$BUILD_DIR/ParvistoP" 9>&-

@@ -117,6 +117,7 @@ ServiceSimulator::ServiceSimulator(const Options& options) : options_(options) {
     server_ =
         std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
   if (!options_.stateFile.empty()) state_.LoadIni(options_.stateFile);
+  if (!options_.callsFile.empty()) state_.UseCallsFile(options_.callsFile);
   Route(*server_);
   if (options_.plainPort >= 0) {
     plain_ = std::make_unique<httplib::Server>();

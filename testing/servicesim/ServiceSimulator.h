@@ -29,6 +29,7 @@ class ServiceSimulator {
     std::string user;
     std::string password;
     std::string stateFile;
+    std::string callsFile;  // where the calls are kept between runs; "" none
     bool plainHttp = false;
     // A second, plain-HTTP port with the same state (the program fetches downloads
     // and recordings and probes the connection over plain HTTP): -1 none, 0 free.

@@ -93,6 +93,7 @@ bool SimProcess::Start() {
   if (!options_.user.empty())
     args.insert(args.end(), {"--user", options_.user, "--password", options_.password});
   if (!options_.stateFile.empty()) args.insert(args.end(), {"--state", options_.stateFile});
+  if (!options_.callsFile.empty()) args.insert(args.end(), {"--calls", options_.callsFile});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -22,6 +22,7 @@ class SimProcess {
     std::string user;            // the service's HTTP log-in; empty = none asked
     std::string password;
     std::string stateFile;  // INI: [school] id=..., admin_password=...; [users] name=password
+    std::string callsFile;  // the calls kept between runs (the demo's service)
   };
   struct Request {
     int seq = 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "testing/servicesim/CallsFile.h"
 #include "testing/servicesim/MethodTable.h"
 #include "testing/servicesim/ReplyWriter.h"
 
@@ -107,6 +108,56 @@ void SimState::SetDefaults() {
 void SimState::Reset() {
   std::lock_guard<std::mutex> lock(mutex_);
   SetDefaults();
+  SaveCalls();
+}
+
+void SimState::UseCallsFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  callsFile_ = path;
+  for (const CallLine& line : ReadCallsFile(path)) {
+    if (line.size() < 11) continue;
+    Call c;
+    c.callId = std::atoi(line[0].c_str());
+    c.clientRecId = line[1];
+    c.method = std::atoi(line[2].c_str());
+    c.schoolId = line[3];
+    c.date = line[4];
+    c.time = line[5];
+    c.received = static_cast<std::time_t>(std::atoll(line[6].c_str()));
+    c.stopped = line[7] == "1";
+    c.receipts = std::atoi(line[8].c_str());
+    c.stopReason = line[9];
+    c.stopDateExpected = line[10];
+    for (size_t i = 11; i < line.size(); ++i) {
+      const size_t eq = line[i].find('=');
+      if (eq != std::string::npos)
+        c.row.emplace_back(line[i].substr(0, eq), line[i].substr(eq + 1));
+    }
+    if (c.callId <= 0) continue;
+    nextCallId_ = std::max(nextCallId_, c.callId + 1);
+    calls_.push_back(std::move(c));
+  }
+}
+
+void SimState::SaveCalls() const {
+  if (callsFile_.empty()) return;
+  std::vector<CallLine> lines;
+  for (const Call& c : calls_) {
+    CallLine line = {std::to_string(c.callId),
+                     c.clientRecId,
+                     std::to_string(c.method),
+                     c.schoolId,
+                     c.date,
+                     c.time,
+                     std::to_string(static_cast<long long>(c.received)),
+                     c.stopped ? "1" : "0",
+                     std::to_string(c.receipts),
+                     c.stopReason,
+                     c.stopDateExpected};
+    for (const auto& f : c.row) line.push_back(f.first + "=" + f.second);
+    lines.push_back(std::move(line));
+  }
+  WriteCallsFile(callsFile_, lines);
 }
 
 bool SimState::SetValue(const std::string& key, const std::string& value) {
@@ -196,10 +247,16 @@ SimState::Reply SimState::Handle(const std::string& method, const FormBody& form
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = overrides_.find(method);
   if (it != overrides_.end()) {
+    const Reply reply{it->second.status, it->second.body};
     if (it->second.process) HandleLocked(method, form);
-    return Reply{it->second.status, it->second.body};
+    SaveCalls();
+    return reply;
   }
-  return HandleLocked(method, form);
+  Reply reply = HandleLocked(method, form);
+  // Only the methods that take in or stop calls change them.
+  const int number = MethodTable::NumberOf(method);
+  if (number == 8 || number == 15 || number == 10 || number == 12) SaveCalls();
+  return reply;
 }
 
 SimState::Reply SimState::HandleLocked(const std::string& method, const FormBody& form) {

@@ -73,6 +73,8 @@ class SimState {
   std::string CallsListing() const;
   // INI text: [school] id=, admin_password=, buildref=, ...; [users] name=password.
   bool LoadIni(const std::string& path);
+  // Keeps the calls in the file from now on, starting with those it holds already.
+  void UseCallsFile(const std::string& path);
 
  private:
   struct Call {
@@ -118,7 +120,11 @@ class SimState {
   std::string NewHash();
   void SetDefaults();
 
+  // Writes the calls to the calls file, when there is one (caller holds mutex_).
+  void SaveCalls() const;
+
   mutable std::mutex mutex_;
+  std::string callsFile_;
   std::map<std::string, std::string> values_;
   std::vector<Call> calls_;
   int nextCallId_ = 5001;

@@ -11,10 +11,11 @@
 
 namespace {
 void Usage() {
-  std::fprintf(stderr,
-               "usage: pv_servicesim [--port N] [--cert FILE --key FILE | --http] [--http-port N] "
-               "[--root DIR]\n"
-               "                     [--user NAME --password TEXT] [--state FILE]\n");
+  std::fprintf(
+      stderr,
+      "usage: pv_servicesim [--port N] [--cert FILE --key FILE | --http] [--http-port N] "
+      "[--root DIR]\n"
+      "                     [--user NAME --password TEXT] [--state FILE] [--calls FILE]\n");
 }
 }  // namespace
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
       options.password = next();
     else if (arg == "--state")
       options.stateFile = next();
+    else if (arg == "--calls")
+      options.callsFile = next();
     else if (arg == "--http")
       options.plainHttp = true;
     else if (arg == "--http-port")

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 
 #include "testing/servicesim/SimProcess.h"
@@ -40,6 +43,34 @@ TEST_F(ServiceSimDayTest, EveryReceiptOfARowIsCounted) {
   EXPECT_EQ(1, calls[0].receipts);
   EXPECT_EQ(2, calls[1].receipts);  // merged into its first call, but counted
   EXPECT_EQ(1, calls[2].receipts);
+}
+
+// The demo's service keeps its calls in a file: started again, it knows the day's calls,
+// answers their results, and numbers new calls after them.
+TEST(ServiceSimCallsFile, CallsOutliveARestart) {
+  char dir[] = "/tmp/pv_simcalls_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  SimProcess::Options options;
+  options.callsFile = std::string(dir) + "/calls.txt";
+  {
+    SimProcess first(options);
+    ASSERT_TRUE(first.Start());
+    ASSERT_EQ(200, first.Post(kWs + "AddCallNewSP", Upload("1,2")).status);
+    ASSERT_EQ(200, first.Post(kWs + "StopSingleCall334", "CallID=5002&Reason=Ill").status);
+  }
+  SimProcess again(options);
+  ASSERT_TRUE(again.Start());
+  ASSERT_EQ(200, again.Post(kWs + "AddCallNewSP", Upload("2,3")).status);
+  const auto calls = again.Calls();
+  ASSERT_EQ(3u, calls.size());
+  EXPECT_EQ("1", calls[0].clientRecId);
+  EXPECT_EQ(5002, calls[1].callId);
+  EXPECT_TRUE(calls[1].stopped);
+  EXPECT_EQ(2, calls[1].receipts);
+  EXPECT_EQ(5003, calls[2].callId);
+  const std::string results = again.Post(kWs + "GetResp", "ID=1234&start=&end=&group=&param=").body;
+  EXPECT_NE(std::string::npos, results.find("<main_reason>Ill</main_reason>")) << results;
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ServiceSimDayTest, AMissingKeyIsRefusedWithItsName) {
