@@ -53,6 +53,7 @@ class StartupRun {
   void CheckSound();
   bool LogIn();
   bool OpenDatabase();
+  void AskForConnectionSettings();
   void CheckTables();
   void OpenOtherTables();
   bool RunFirstDay();
@@ -306,7 +307,14 @@ bool StartupRun::OpenDatabase() {
   Step("UpdateDatabaseSchema");
   doc_.UpdateDatabaseSchema();
   Step("OpenCurrentDay");
-  if (doc_.OpenCurrentDay(doc_.DSNNAME) >= 1) return true;
+  const int reopened = doc_.OpenCurrentDay(doc_.DSNNAME);
+  if (reopened >= 1) return true;
+  if (reopened == 0) {
+    // The data source still cannot be reached, so no upgrade can help: the connection
+    // settings (the MIS choice sets the data sources up again) are the way out.
+    AskForConnectionSettings();
+    return false;
+  }
   doc_.MessageBox(
       "Database updates have failed - please ensure\nAll other users of Parvisto are logged out, "
       "and "
@@ -315,6 +323,19 @@ bool StartupRun::OpenDatabase() {
       "Parvisto", MB_OK);
   doc_.WriteLog("Advised user to log all users off to run Db updates");
   return false;
+}
+
+void StartupRun::AskForConnectionSettings() {
+  doc_.WriteLog("Could not open local PV database");
+  Step("CSettingsPage");
+  std::map<std::string, std::string> fields = {{"Mode", "1"}};
+  if (doc_.Prompter().RunDialog("CSettingsPage", fields) == IDOK) {
+    doc_.MessageBox("Settings changed - please restart application", "Parvisto", MB_OK);
+    doc_.WriteLog("Settings amended - restart to try again");
+  } else {
+    doc_.MessageBox("Settings not changed - Unable to connect to local PV database", "Parvisto",
+                    MB_OK);
+  }
 }
 
 void StartupRun::CheckTables() {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -190,6 +191,44 @@ TEST_F(CoreStartup, GeneralDatabaseFailureShowsProblem195WithoutUpgrade) {
   const auto& asked = Prompter().Calls().back();
   EXPECT_EQ(asked.name, "CMessageBox");
   EXPECT_EQ(asked.fields.at("title"), "Database needs to be repaired");
+}
+
+// A database that still cannot be reached after the upgrade: the Connection page runs
+// alone, and the start-up ends whatever the user does there.
+TEST_F(CoreStartup, UnreachableDatabaseOpensTheConnectionPageAlone) {
+  struct Case {
+    int answer;
+    const char* message;
+    bool amended;
+  } cases[] = {{IDOK, "Settings changed - please restart application", true},
+               {IDCANCEL, "Settings not changed - Unable to connect to local PV database", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Fresh();
+    WriteDemoSchool();
+    std::ofstream(Env().File("PV_DATA_P.db"), std::ios::trunc)
+        << "this is not a database file, only some text that is long enough";
+    PushLogin("42", "letmein");
+    Prompter().PushFields({}, c.answer);
+    EXPECT_EQ(Doc().OnNewDocument(), 0);
+    const Steps& steps = Doc().StartupSteps();
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(Steps(steps.end() - 3, steps.end()),
+              (Steps{"UpdateDatabaseSchema", "OpenCurrentDay", "CSettingsPage"}));
+    const auto& asked = Prompter().Calls();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[asked.size() - 2].name, "CSettingsPage");
+    EXPECT_EQ(asked[asked.size() - 2].fields.at("Mode"), "1");
+    EXPECT_EQ(asked.back().text, c.message);
+    EXPECT_TRUE(Logged("Could not open local PV database"));
+    EXPECT_EQ(Logged("Settings amended - restart to try again"), c.amended);
+    EXPECT_FALSE(
+        WasAsked("Database updates have failed - please ensure\nAll other users of "
+                 "Parvisto are logged out, and restart program\n\nIf the problem "
+                 "persists please run this program while logged on as an "
+                 "administrator\nor view Knowledgebase entry KB195"));
+    EXPECT_FALSE(Has(calls, "ValidateData"));
+  }
 }
 
 TEST_F(CoreStartup, MissingColumnRunsTheSchemaUpgradeAndOpensAgain) {
