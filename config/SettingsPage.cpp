@@ -3,16 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "config/InterfaceType.h"
+#include "config/NewInstall.h"
 #include "config/ProxySettingsRules.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Prompter.h"
 
 namespace {
-
-std::string Field(const std::map<std::string, std::string>& fields, const std::string& key) {
-  auto it = fields.find(key);
-  return it == fields.end() ? std::string() : it->second;
-}
 
 std::string DotsToColons(std::string text) {
   for (char& c : text)
@@ -139,8 +136,9 @@ void CSettingsPage::OnEditAutoUpdate() {
 
 void CSettingsPage::OnChangeInterface() {
   CParvistoPDoc& doc = *m_pDoc;
-  std::map<std::string, std::string> f = {{"RunAlone", "1"}};
-  if (doc.Prompter().RunDialog("CInterfaceType", f) != IDOK) return;
+  CInterfaceType dlg(nullptr);
+  if (dlg.DoModal(&doc, 1) != IDOK) return;
+  // The dialog has set the document's MIS kind to that of the chosen type.
   const int kind = doc.m_nMISKind;
   switch (kind) {
     case 2:
@@ -148,55 +146,54 @@ void CSettingsPage::OnChangeInterface() {
     case 7:
     case 8:
     case 9:
-      doc.G2Url = Field(f, "1158");
-      doc.G2Un = Field(f, "1078");
-      doc.G2Pw = Field(f, "1002");
-      doc.G2Sc = Field(f, "1511");
-      doc.DataFilePath = Field(f, "1056");
+      doc.G2Url = dlg.m_strID;
+      doc.G2Un = dlg.m_strFirst;
+      doc.G2Pw = dlg.m_strSecond;
+      doc.G2Sc = dlg.m_strScope;
+      doc.DataFilePath = dlg.m_strPath;
       break;
     case 5:
-      doc.G2Un = Field(f, "1078");
-      doc.DataFilePath = Field(f, "1056");
+      doc.G2Un = dlg.m_strFirst;
+      doc.DataFilePath = dlg.m_strPath;
       break;
     case 4: {
-      const std::string file = Field(f, "1078");
-      const size_t slash = file.rfind('\\');
-      doc.DataFilePath = slash == std::string::npos ? std::string() : file.substr(0, slash);
+      const size_t slash = dlg.m_strFirst.rfind('\\');
+      doc.DataFilePath =
+          slash == std::string::npos ? std::string() : dlg.m_strFirst.substr(0, slash);
       break;
     }
     case 3:
-      doc.SEEMISAttendPath = Field(f, "1002");
-      doc.AMrollcall = DotsToColons(Field(f, "1160"));
-      doc.PMrollcall = DotsToColons(Field(f, "1159"));
+      doc.SEEMISAttendPath = dlg.m_strSecond;
+      doc.AMrollcall = DotsToColons(dlg.m_strAMTime);
+      doc.PMrollcall = DotsToColons(dlg.m_strPMTime);
       break;
     default: break;
   }
   if (kind != 3) {
-    doc.SIMSQLLogin = Field(f, "1078");
-    doc.SIMSQLPassword = Field(f, "1002");
+    doc.SIMSQLLogin = dlg.m_strFirst;
+    doc.SIMSQLPassword = dlg.m_strSecond;
   }
-  doc.SIMSServer = Field(f, "1056");
+  doc.SIMSServer = dlg.m_strPath;
   doc.IgnoreDayNos = 0;
-  doc.InterfaceType = std::atoi(Field(f, "InterfaceType").c_str());
-  doc.AttendType = std::atoi(Field(f, "AttendType").c_str());
-  doc.DisableRefresh = std::atoi(Field(f, "DisableRefresh").c_str());
-  doc.ReadINICodes = std::atoi(Field(f, "ReadINICodes").c_str());
-  doc.SetID = Field(f, "1078");
-  doc.SQLLogin = Field(f, "1079");
-  doc.SQLPwd = Field(f, "1080");
-  doc.TableOwner = Field(f, "1081");
-  const bool typeChosen = Field(f, "TypeChosen") == "1";
+  doc.InterfaceType = dlg.m_nInterfaceType;
+  doc.AttendType = dlg.m_nAttendType;
+  doc.DisableRefresh = dlg.m_nDisableRefresh;
+  doc.ReadINICodes = dlg.m_nReadCodes;
+  doc.SetID = dlg.m_strFirst;
+  doc.SQLLogin = dlg.m_strSQLLogin;
+  doc.SQLPwd = dlg.m_strSQLPassword;
+  doc.TableOwner = dlg.m_strTableOwner;
+  // A new MIS (or a new place of its data) needs its data sources set up again.
+  const bool typeChosen = dlg.m_bChanged != 0;
   if (typeChosen) {
     std::string location;
     if (kind == 2 || kind == 5 || kind == 6 || kind == 7 || kind == 8 || kind == 9 ||
         doc.InterfaceType == 1 || doc.InterfaceType == 2)
-      location = Field(f, "1056");
+      location = dlg.m_strPath;
     else if (kind == 3)
-      location = Field(f, "1078");
-    if (m_fnSetupDataSources)
-      m_fnSetupDataSources(location);
-    else
-      doc.WriteLog("SetupDataSources not available");
+      location = dlg.m_strFirst;
+    CNewInstall install(nullptr);
+    install.SetupDataSources(location, &doc, nullptr);
   }
   if (doc.InterfaceType == 1)
     doc.WriteBack = doc.AttendType == 1 ? 3 : 2;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -53,9 +52,6 @@ class CSettingsPage : public CPropertyPage {
   // What the window enables: the four code rows and the two LESSON boxes.
   std::array<bool, 4> m_RowEnabled{};
   bool m_bLessonOffered = false;
-  // Runs the data-source set-up of the first installation for a newly chosen MIS; unset,
-  // the step is logged as not available.
-  std::function<void(const std::string& location)> m_fnSetupDataSources;
 
  private:
   void EnableRows();

@@ -10,6 +10,7 @@
 #include "platform/OdbcInstaller.h"
 #include "config/EmergencyDlg.h"
 #include "config/SchoolDetails.h"
+#include "config/SettingsPage.h"
 #include "config/SetupHelpDialogs.h"
 #include "core/ParvistoPDoc.h"
 #include "core/MainFrameModel.h"
@@ -328,8 +329,8 @@ bool StartupRun::OpenDatabase() {
 void StartupRun::AskForConnectionSettings() {
   doc_.WriteLog("Could not open local PV database");
   Step("CSettingsPage");
-  std::map<std::string, std::string> fields = {{"Mode", "1"}};
-  if (doc_.Prompter().RunDialog("CSettingsPage", fields) == IDOK) {
+  CSettingsPage page;
+  if (page.DoModal(&doc_, 1) == IDOK) {
     doc_.MessageBox("Settings changed - please restart application", "Parvisto", MB_OK);
     doc_.WriteLog("Settings amended - restart to try again");
   } else {

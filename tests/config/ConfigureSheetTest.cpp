@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "config/ColumnWidths.h"
 #include "config/ConfigureSheet.h"
+#include "platform/OdbcInstaller.h"
 #include "platform/Opener.h"
 #include "tests/calllist_db/CallListFixture.h"
 
@@ -163,26 +165,102 @@ TEST_F(ConfigureSheetTest, MisChangeEndsTheSheetAsCancelThenForceNewDayRuns) {
     return sheet.EndRequested() ? sheet.OnCancel() : sheet.OnOK();
   });
   // The interface type dialog: Progresso REST chosen with its connection fields.
-  Prompter().PushFields({{"InterfaceType", "18"},
-                         {"TypeChosen", "1"},
-                         {"1158", "https://rest"},
-                         {"1078", "login"},
-                         {"1002", "secret"},
-                         {"1511", "SC1"},
-                         {"1056", "S:\\Data"}});
-  Doc().m_nMISKind = 6;   // what the dialog sets for the chosen type
+  WriteProg("empty.mdb", "empty database");
+  std::filesystem::create_directories(DriveS("Data"));
+  Prompter().PushFields({{"MISKind", "6"},
+                         {"ID", "https://rest"},
+                         {"First", "login"},
+                         {"Second", "secret"},
+                         {"Scope", "SC1"},
+                         {"Path", "S:\\Data"}});
   Prompter().Push(IDOK);  // Force New Day's closing message
   Doc().OnConfigure();
   EXPECT_EQ("ended", reachedOk);
   EXPECT_EQ(1, Doc().CallMode);  // the Calling page was not applied
   EXPECT_EQ(18, Doc().InterfaceType);
+  EXPECT_EQ(6, Doc().m_nMISKind);
   EXPECT_EQ("https://rest", Doc().G2Url);
   EXPECT_EQ("login", Doc().SIMSQLLogin);
   EXPECT_EQ("secret", Doc().G2Pw);
   EXPECT_EQ(3, Doc().WriteBack);
   EXPECT_EQ(1, Doc().m_bNewDayRequested);
+  // The data sources of the new MIS are set up: the empty database placed beside the
+  // data and the local data source on it.
+  EXPECT_EQ("empty database", Read(DriveS("Data/Parvisto/PV_DATA_P.mdb")));
+  EXPECT_NE(std::string::npos, DayLog().find("Workstation ID assigned: 1"));
+  EXPECT_NE(std::string::npos,
+            OdbcInstaller::ReadDataSourcePath("PV_DATA_P").find("Data/Parvisto/PV_DATA_P.mdb"));
+  EXPECT_EQ(std::string::npos, DayLog().find("not available"));
   ASSERT_FALSE(Prompter().Calls().empty());
   EXPECT_NE(std::string::npos, Prompter().Calls().back().text.find("program will now shutdown"));
+}
+
+// What the Change button copies from the interface type dialog by the MIS chosen; OK
+// without a new choice keeps the sheet open and the data sources as they are.
+TEST_F(ConfigureSheetTest, InterfaceChangeCopiesTheDialogsFieldsByMis) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> answer;
+    int interfaceType;
+    std::map<std::string, std::string CParvistoPDoc::*> texts;
+    std::map<std::string, std::string> expected;  // member name -> value
+    bool ends;
+  };
+  using D = CParvistoPDoc;
+  const Case cases[] = {
+      {"SEEMIS",
+       {{"MISKind", "3"},
+        {"First", "S:\\Reports\\contacts.txt"},
+        {"Second", "S:\\Reports\\attend.txt"},
+        {"AMTime", "9.15"},
+        {"PMTime", "13.30"}},
+       8,
+       {{"SEEMISAttendPath", &D::SEEMISAttendPath},
+        {"AMrollcall", &D::AMrollcall},
+        {"PMrollcall", &D::PMrollcall},
+        {"SIMSQLLogin", &D::SIMSQLLogin},
+        {"SheetFileName", &D::SheetFileName}},
+       {{"SEEMISAttendPath", "S:\\Reports\\attend.txt"},
+        {"AMrollcall", "9:15"},
+        {"PMrollcall", "13:30"},
+        {"SIMSQLLogin", "<kept>"},
+        {"SheetFileName", "S:\\Reports\\contacts.txt"}},
+       true},
+      {"Vadide Zuzuze",
+       {{"MISKind", "4"}, {"First", "Q:\\WSDataLive\\Export\\pupils.csv"}},
+       11,
+       {{"DataFilePath", &D::DataFilePath}, {"SIMSQLLogin", &D::SIMSQLLogin}},
+       {{"DataFilePath", "Q:\\WSDataLive\\Export"},
+        {"SIMSQLLogin", "Q:\\WSDataLive\\Export\\pupils.csv"}},
+       true},
+      {"no new choice",
+       {},
+       2,
+       {{"SetID", &D::SetID}, {"DataFilePath", &D::DataFilePath}},
+       {{"SetID", "SET1"}, {"DataFilePath", "S:\\"}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc().InterfaceType = 2;
+    Doc().m_nMISKind = 1;
+    Doc().AttendType = 1;
+    Doc().SetID = "SET1";
+    Doc().SIMSServer = "S:\\";
+    Doc().SIMSQLLogin = "<kept>";
+    Doc().DataFilePath = "S:\\";
+    Doc().m_bNewDayRequested = 0;
+    CMyPropertySheet2 sheet;
+    sheet.SetPageDocument(&Doc());
+    sheet.SetActivePage(CMyPropertySheet2::kConnection);
+    Prompter().PushFields(c.answer);
+    sheet.Connection().OnChangeInterface();
+    EXPECT_EQ(c.interfaceType, Doc().InterfaceType);
+    for (const auto& [member, pointer] : c.texts)
+      EXPECT_EQ(c.expected.at(member), Doc().*pointer) << member;
+    EXPECT_EQ(c.ends, sheet.EndRequested());
+    EXPECT_EQ(c.ends ? 1 : 0, Doc().m_bNewDayRequested);
+  }
 }
 
 TEST_F(ConfigureSheetTest, ConnectionOkWarnsAfterSavingAndStepsAutoUpdate) {
