@@ -64,6 +64,11 @@ CMyPropertySheet2::CMyPropertySheet2(const std::string& caption) : CPropertyShee
   m_WriteBack.onOK = [this] {
     if (m_pWriteBackModel) m_pWriteBackModel->OnOK();
   };
+  // The page always stands in the sheet's window, so its evening times are selected.
+  m_SchoolModel.m_bHasWindow = true;
+  m_School.onSetDocument = [this](CParvistoPDoc* doc) { m_SchoolModel.SetDocument(doc); };
+  m_School.onInit = [this] { m_SchoolModel.OnInitDialog(); };
+  m_School.onOK = [this] { m_SchoolModel.OnOK(); };
   for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
            &m_Connection, &m_Calling, &m_Filters, &m_Display, &m_LogFile, &m_Test, &m_WriteBack,
            &m_School, &m_Password, &m_Blocks, &m_Templates})

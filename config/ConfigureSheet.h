@@ -14,6 +14,7 @@
 #include "config/GlobalBlockPage.h"
 #include "config/LogFileDlgPage.h"
 #include "config/PropertySheet.h"
+#include "config/SchoolDetails.h"
 #include "config/SettingsPage.h"
 #include "config/TestNetPage.h"
 #include "pupildialogs/FilterPage.h"
@@ -93,6 +94,7 @@ class CMyPropertySheet2 : public CPropertySheet {
   CJoinedPage& WriteBack() { return m_WriteBack; }
   CWriteBackMarksPageRules* WriteBackModel() { return m_pWriteBackModel.get(); }
   CJoinedPage& School() { return m_School; }
+  CSchoolPage& SchoolModel() { return m_SchoolModel; }
   CPasswordPageRules& Password() { return m_Password; }
   CGlobalBlockPage& Blocks() { return m_Blocks; }
   CJoinedPage& Templates() { return m_Templates; }
@@ -108,6 +110,7 @@ class CMyPropertySheet2 : public CPropertySheet {
   CTestNetPage m_Test;
   std::unique_ptr<CWriteBackMarksPageRules> m_pWriteBackModel;
   CJoinedPage m_WriteBack{"Mark Writeback"};
+  CSchoolPage m_SchoolModel;
   CJoinedPage m_School{"School Details"};
   CPasswordPageRules m_Password;
   CGlobalBlockPage m_Blocks;

@@ -21,6 +21,7 @@
 #include "config/ConfigureSheet.h"
 #include "config/UserAccounts.h"
 #include "config/ui/ConfigurePages.h"
+#include "config/ui/SchoolPageWnd.h"
 #include "core/ParvistoPDoc.h"
 #include "misimport/ui/WriteBackMarksPage.h"
 #include "pupildialogs/ui/FiltersPanel.h"
@@ -82,7 +83,15 @@ class ConfigureSheetWindow : public wxPropertySheetDialog {
     // The page's own panel keeps the values it shows: the sheet applies those.
     sheet.WriteBack().onInit = [writeBack] { writeBack->OnSetActive(); };
     sheet.WriteBack().onOK = [writeBack] { writeBack->OnOK(); };
-    m_panels.push_back(new CPendingPanel(book, "School details"));
+    CSchoolPageWnd* school = nullptr;
+    m_panels.push_back(new JoinedPanel(book, [&](wxWindow* p) {
+      school = new CSchoolPageWnd(p, doc);
+      return school;
+    }));
+    // The page's window keeps its own form: the sheet loads and sends that one.
+    sheet.School().onInit = [school] { school->OnFirstShow(); };
+    sheet.School().onOK = [school] { school->OnOK(); };
+    m_school = school;
     m_panels.push_back(new CPasswordPanel(book, sheet.Password()));
     m_panels.push_back(new CBlocksPanel(book, sheet.Blocks()));
     m_panels.push_back(new CPendingPanel(book, "Templates"));
@@ -108,7 +117,15 @@ class ConfigureSheetWindow : public wxPropertySheetDialog {
       });
     });
     Bind(
-        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_sheet.IsApplyEnabled()); },
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) {
+          // The school form marks only itself changed; the sheet's page takes the mark over.
+          if (m_school && m_school->Page().m_bModified) {
+            m_sheet.School().SetModified();
+            m_school->Page().SetModified(false);
+          }
+          event.Enable(m_sheet.IsApplyEnabled());
+        },
         wxID_APPLY);
     book->SetSelection(static_cast<size_t>(page));
     ShowPage(page);
@@ -139,6 +156,7 @@ class ConfigureSheetWindow : public wxPropertySheetDialog {
   CMyPropertySheet2& m_sheet;
   std::vector<CPagePanel*> m_panels;
   CFiltersPanel* m_filters = nullptr;
+  CSchoolPageWnd* m_school = nullptr;
 };
 
 // The Connection page on its own, with its own OK and Cancel.

@@ -2,6 +2,9 @@
 // and what reaches the settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "config/ConfigureSheet.h"
 #include "config/SchoolDetails.h"
 #include "platform/XmlDocument.h"
 #include "tests/config/SetupFixture.h"
@@ -140,6 +143,29 @@ TEST_F(SchoolDetailsTest, ThePageLoadsSendsEighteenElementsAndStoresTheSettings)
   EXPECT_EQ("Demo Primary School", Doc().SchName);
   EXPECT_TRUE(Logged("School data amended ok"));
   EXPECT_FALSE(Logged("secret"));
+}
+
+// In the Configure sheet the school's record is read when its page is first shown and
+// sent on OK; a sheet that never showed the page sends nothing.
+TEST_F(SchoolDetailsTest, TheSheetSendsTheSchoolPageOnlyOnceItWasShown) {
+  {
+    CMyPropertySheet2 sheet;
+    sheet.SetPageDocument(&Doc());
+    sheet.SetActivePage(CMyPropertySheet2::kPassword);
+    sheet.OnOK();
+    EXPECT_TRUE(Requests("SetSchoolDetails").empty());
+  }
+  CMyPropertySheet2 sheet;
+  sheet.SetPageDocument(&Doc());
+  sheet.SetActivePage(CMyPropertySheet2::kSchool);
+  ASSERT_TRUE(sheet.SchoolModel().m_bLoaded);
+  EXPECT_EQ("Demo Primary School", sheet.SchoolModel().m_strSchoolName);
+  EXPECT_EQ(1, sheet.SchoolModel().m_nEveStart);
+  sheet.SchoolModel().m_strPosition = "Deputy Head";
+  sheet.OnOK();
+  ASSERT_EQ(1u, Requests("SetSchoolDetails").size());
+  const std::vector<std::string> sent = SentElements();
+  EXPECT_NE(sent.end(), std::find(sent.begin(), sent.end(), "Position=Deputy Head"));
 }
 
 TEST_F(SchoolDetailsTest, FailuresOfTheService) {
