@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <unordered_map>
+
+#include <iconv.h>
 
 #include "platform/TextCodec.h"
 
@@ -95,11 +98,38 @@ enum class Destination { Text, FontTable, ColourTable, Skip };
 
 struct State {
   CharFormat format;
+  ParaFormat para;
   int font = -1;
   int colour = 0;
   int uc = 1;
   Destination destination = Destination::Text;
 };
+
+// The 256 bytes of a single-byte code page as UTF-8; false when the system cannot
+// convert from it or it is not a single-byte one.
+bool CodePageTable(int codePage, std::array<std::string, 256>* table) {
+  const std::string name = "CP" + std::to_string(codePage);
+  iconv_t cd = iconv_open("UTF-8", name.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  bool ok = true;
+  for (int b = 0; b < 256 && ok; ++b) {
+    char in = static_cast<char>(b);
+    char out[8];
+    char* inPtr = &in;
+    char* outPtr = out;
+    size_t inLeft = 1, outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+      // A lead byte of a double-byte code page, or a hole: the page cannot be read here.
+      if (errno == EINVAL) ok = false;
+      (*table)[static_cast<size_t>(b)] = "?";
+    } else {
+      (*table)[static_cast<size_t>(b)] = std::string(out, sizeof out - outLeft);
+    }
+  }
+  iconv_close(cd);
+  return ok;
+}
 
 // Destinations whose text is not part of the letter.
 const std::set<std::string>& SkippedDestinations() {
@@ -135,7 +165,8 @@ const std::set<std::string>& SkippedDestinations() {
 
 class Reader {
  public:
-  Reader(const std::string& in, const LogFunction& log) : m_in(in), m_log(log) {}
+  Reader(const std::string& in, const LogFunction& log)
+      : m_in(in), m_log(log), m_bytes(ByteTable()) {}
 
   Document Run() {
     while (m_pos < m_in.size()) {
@@ -157,6 +188,11 @@ class Reader {
     }
     if (!m_stack.empty() || m_excess > 0)
       Log("RTF: " + std::to_string(m_stack.size() + m_excess) + " group(s) not closed at the end");
+    if (!m_dropped.empty()) {
+      std::string line = "RTF: left out";
+      for (size_t i = 0; i < m_dropped.size(); ++i) line += (i ? ", \\" : ": \\") + m_dropped[i];
+      Log(line);
+    }
     Flush();
     return m_doc;
   }
@@ -243,7 +279,10 @@ class Reader {
       case '}': Char(c); break;
       case '\'': Hex(); break;
       case '*':
-        if (m_state.destination != Destination::Skip) m_state.destination = Destination::Skip;
+        if (m_state.destination != Destination::Skip) {
+          m_state.destination = Destination::Skip;
+          m_starred = true;
+        }
         break;
       case '~': Text("\xC2\xA0"); break;
       case '_': Text("-"); break;
@@ -263,6 +302,12 @@ class Reader {
     Char(static_cast<char>(byte));
   }
 
+  void NoteDropped(const std::string& word) {
+    if (std::find(m_dropped.begin(), m_dropped.end(), word) == m_dropped.end() &&
+        m_dropped.size() < 20)
+      m_dropped.push_back(word);
+  }
+
   void Word(const std::string& word, bool hasValue, int value) {
     const bool first = m_groupStart;
     m_groupStart = false;
@@ -271,6 +316,10 @@ class Reader {
       return;
     }
     Destination& dest = m_state.destination;
+    if (m_starred) {
+      m_starred = false;
+      if (dest == Destination::Skip) NoteDropped(word);
+    }
     if (dest == Destination::Skip) return;
     if (first && word == "fonttbl") {
       dest = Destination::FontTable;
@@ -283,6 +332,7 @@ class Reader {
     }
     if (first && SkippedDestinations().count(word)) {
       dest = Destination::Skip;
+      NoteDropped(word);
       return;
     }
     if (dest == Destination::FontTable) {
@@ -299,7 +349,9 @@ class Reader {
       return;
     }
     CharFormat& f = m_state.format;
+    ParaFormat& p = m_state.para;
     const bool on = !hasValue || value != 0;
+    const int twips = std::clamp(value, -31680, 31680);
     if (word == "par") {
       Text(std::string(1, kParagraph));
     } else if (word == "line") {
@@ -324,6 +376,28 @@ class Reader {
       m_state.colour = value;
     } else if (word == "deff" && hasValue) {
       m_deff = value;
+    } else if (word == "ansicpg" && hasValue) {
+      CodePage(value);
+    } else if (word == "pard") {
+      p = ParaFormat();
+    } else if (word == "ql") {
+      p.align = ParaFormat::kLeft;
+    } else if (word == "qc") {
+      p.align = ParaFormat::kCentre;
+    } else if (word == "qr") {
+      p.align = ParaFormat::kRight;
+    } else if (word == "qj") {
+      p.align = ParaFormat::kJustify;
+    } else if (word == "li" && hasValue) {
+      p.leftIndent = twips;
+    } else if (word == "ri" && hasValue) {
+      p.rightIndent = twips;
+    } else if (word == "fi" && hasValue) {
+      p.firstIndent = twips;
+    } else if (word == "sb" && hasValue) {
+      p.spaceBefore = std::max(0, twips);
+    } else if (word == "sa" && hasValue) {
+      p.spaceAfter = std::max(0, twips);
     } else if (word == "plain") {
       f = CharFormat();
       m_state.font = -1;
@@ -347,7 +421,19 @@ class Reader {
     } else if (word == "emdash") {
       Text("\xE2\x80\x94");
     }
-    // Other words (\rtf1, \ansi, \ansicpg, \pard and the rest) change nothing kept here.
+    // Other words (\rtf1, \ansi and the rest) change nothing kept here.
+  }
+
+  void CodePage(int codePage) {
+    if (codePage == 1252 || codePage == m_codePage) return;
+    m_codePage = codePage;
+    std::array<std::string, 256> table;
+    if (codePage > 0 && CodePageTable(codePage, &table)) {
+      m_bytes = table;
+    } else {
+      Log("RTF: code page " + std::to_string(codePage) + " cannot be read - Windows-1252 used");
+      m_bytes = ByteTable();
+    }
   }
 
   void Unicode(int value) {
@@ -381,7 +467,7 @@ class Reader {
         if (c == ';')
           EndFont();
         else if (c != kTab)
-          m_fontName += ByteTable()[static_cast<unsigned char>(c)];
+          m_fontName += m_bytes[static_cast<unsigned char>(c)];
         return;
       case Destination::ColourTable:
         if (c == ';') {
@@ -393,7 +479,7 @@ class Reader {
           m_red = m_green = m_blue = -1;
         }
         return;
-      case Destination::Text: Emit(ByteTable()[static_cast<unsigned char>(c)]); return;
+      case Destination::Text: Emit(m_bytes[static_cast<unsigned char>(c)]); return;
     }
   }
 
@@ -422,13 +508,14 @@ class Reader {
 
   void Emit(const std::string& s) {
     const CharFormat f = Effective();
-    if (!m_buffer.empty() && f != m_bufferFormat) Flush();
+    if (!m_buffer.empty() && (f != m_bufferFormat || m_state.para != m_bufferPara)) Flush();
     m_buffer += s;
     m_bufferFormat = f;
+    m_bufferPara = m_state.para;
   }
 
   void Flush() {
-    if (!m_buffer.empty()) m_doc.Append(m_buffer, m_bufferFormat);
+    if (!m_buffer.empty()) m_doc.Append(m_buffer, m_bufferFormat, m_bufferPara);
     m_buffer.clear();
   }
 
@@ -454,7 +541,24 @@ class Reader {
   int m_red = -1, m_green = -1, m_blue = -1;
   std::string m_buffer;
   CharFormat m_bufferFormat;
+  ParaFormat m_bufferPara;
+  std::array<std::string, 256> m_bytes;
+  int m_codePage = 1252;
+  bool m_starred = false;
+  std::vector<std::string> m_dropped;
 };
+
+std::string ParaWords(const ParaFormat& p) {
+  static const char* const kAlign[] = {"", "\\qc", "\\qr", "\\qj"};
+  std::string words = "\\pard";
+  if (p.align > 0 && p.align < 4) words += kAlign[p.align];
+  if (p.leftIndent) words += "\\li" + std::to_string(p.leftIndent);
+  if (p.rightIndent) words += "\\ri" + std::to_string(p.rightIndent);
+  if (p.firstIndent) words += "\\fi" + std::to_string(p.firstIndent);
+  if (p.spaceBefore) words += "\\sb" + std::to_string(p.spaceBefore);
+  if (p.spaceAfter) words += "\\sa" + std::to_string(p.spaceAfter);
+  return words;
+}
 
 void WriteText(std::string& out, const std::string& text) {
   const auto& table = CodePointTable();
@@ -498,12 +602,22 @@ void WriteText(std::string& out, const std::string& text) {
 
 }  // namespace
 
-void Document::Append(const std::string& text, const CharFormat& format) {
+void Document::Append(const std::string& text, const CharFormat& format, const ParaFormat& para) {
   if (text.empty()) return;
-  if (!runs.empty() && runs.back().format == format)
+  if (!runs.empty() && runs.back().format == format && runs.back().para == para)
     runs.back().text += text;
   else
-    runs.push_back({text, format});
+    runs.push_back({text, format, para});
+}
+
+void Document::Append(const Document& other) {
+  for (const Run& r : other.runs) Append(r.text, r.format, r.para);
+}
+
+std::string EscapeText(const std::string& text) {
+  std::string out;
+  WriteText(out, text);
+  return out;
 }
 
 std::string Document::PlainText() const {
@@ -556,9 +670,11 @@ std::string Write(const Document& document) {
 
   int font = 0, size = kDefaultHalfPoints, colour = 0;
   bool bold = false, italic = false, underline = false;
+  ParaFormat para;
   for (const Run& r : document.runs) {
     const CharFormat& f = r.format;
     std::string words;
+    if (r.para != para) words += ParaWords(para = r.para);
     if (faceIndex(f.face) != font) words += "\\f" + std::to_string(font = faceIndex(f.face));
     if (f.halfPoints != size) words += "\\fs" + std::to_string(size = f.halfPoints);
     if (f.bold != bold) words += (bold = f.bold) ? "\\b" : "\\b0";

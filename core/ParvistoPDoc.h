@@ -626,6 +626,8 @@ class CParvistoPDoc : public CDocSettings {
   int GetLastUsedReport();
   void OnReportWizard();
   void OnGetLastDayUsedReport();
+  // Command 32873 "Get Text Messages In" (reports/DocTextMessages.cpp).
+  void OnGetTextMessagesIn();
 
   // ---- Document commands (core/DocCommands.cpp) ----
   void OnOnlineKnowledgebase();

@@ -176,6 +176,12 @@ class IG2Link {
                                std::optional<TextTable>* pupils) {
     return Unsupported();
   }
+  // 3: the parents' home addresses of all pupils: pupil id, error detail, (unused), the
+  // address lines in columns 3 to 9; mode "FULL".
+  virtual MisFailure GetParentAddresses(const G2Arguments& args, const std::string& mode,
+                                        std::optional<TextTable>* addresses) {
+    return Unsupported();
+  }
   // 4: the parent-contact table (26 columns); mode "FULL", contact rule from the block.
   virtual MisFailure GetParentContacts(const G2Arguments& args, const std::string& mode,
                                        std::optional<TextTable>* contacts) {

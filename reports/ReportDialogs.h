@@ -7,17 +7,3 @@
 #include "reports/Excel.h"
 
 class CParvistoPDoc;
-
-// Incoming text messages that matched no pupil.
-class CUnallolcatedSMSDlg {
- public:
-  int DoModal(CParvistoPDoc* pDoc, int startUp);
-  // The school's dedicated text-message number from the service, into the document.
-  int CheckForLongnumber(CParvistoPDoc* pDoc);
-};
-
-// The reply to a parent's text message.
-class CSMSReplyDlg {
- public:
-  int DoModal(CParvistoPDoc* pDoc, const CallResultRecord* call);
-};

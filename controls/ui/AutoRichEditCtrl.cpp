@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -47,6 +48,40 @@ wxRichTextAttr ToAttr(const rtf::CharFormat& f) {
   if (!f.autoColour)
     attr.SetTextColour(wxColour((f.colour >> 16) & 0xFF, (f.colour >> 8) & 0xFF, f.colour & 0xFF));
   return attr;
+}
+
+// The box measures indents and spacing in tenths of a millimetre, RTF in twips.
+int ToTenthsMm(int twips) { return static_cast<int>(std::lround(twips * 254.0 / 1440.0)); }
+int ToTwips(int tenthsMm) { return static_cast<int>(std::lround(tenthsMm * 1440.0 / 254.0)); }
+
+void ApplyPara(wxRichTextAttr& attr, const rtf::ParaFormat& p) {
+  static const wxTextAttrAlignment kAlign[] = {wxTEXT_ALIGNMENT_LEFT, wxTEXT_ALIGNMENT_CENTRE,
+                                               wxTEXT_ALIGNMENT_RIGHT, wxTEXT_ALIGNMENT_JUSTIFIED};
+  attr.SetAlignment(kAlign[p.align >= 0 && p.align < 4 ? p.align : 0]);
+  attr.SetLeftIndent(ToTenthsMm(p.leftIndent + p.firstIndent), ToTenthsMm(-p.firstIndent));
+  attr.SetRightIndent(ToTenthsMm(p.rightIndent));
+  attr.SetParagraphSpacingBefore(ToTenthsMm(p.spaceBefore));
+  attr.SetParagraphSpacingAfter(ToTenthsMm(p.spaceAfter));
+}
+
+rtf::ParaFormat ToPara(const wxRichTextAttr& attr) {
+  rtf::ParaFormat p;
+  if (attr.HasAlignment()) {
+    switch (attr.GetAlignment()) {
+      case wxTEXT_ALIGNMENT_CENTRE: p.align = rtf::ParaFormat::kCentre; break;
+      case wxTEXT_ALIGNMENT_RIGHT: p.align = rtf::ParaFormat::kRight; break;
+      case wxTEXT_ALIGNMENT_JUSTIFIED: p.align = rtf::ParaFormat::kJustify; break;
+      default: p.align = rtf::ParaFormat::kLeft; break;
+    }
+  }
+  if (attr.HasLeftIndent()) {
+    p.firstIndent = -ToTwips(attr.GetLeftSubIndent());
+    p.leftIndent = ToTwips(attr.GetLeftIndent() + attr.GetLeftSubIndent());
+  }
+  if (attr.HasRightIndent()) p.rightIndent = ToTwips(attr.GetRightIndent());
+  if (attr.HasParagraphSpacingBefore()) p.spaceBefore = ToTwips(attr.GetParagraphSpacingBefore());
+  if (attr.HasParagraphSpacingAfter()) p.spaceAfter = ToTwips(attr.GetParagraphSpacingAfter());
+  return p;
 }
 
 }  // namespace
@@ -202,9 +237,14 @@ void CAutoRichEditCtrl::SetRtf(const std::string& rtfText) {
   const rtf::Document doc = rtf::Read(rtfText, m_log);
   Freeze();
   Clear();
+  // Nothing of the text before may colour the new one.
+  SetDefaultStyle(wxRichTextAttr());
   std::vector<size_t> pageBreaks;
+  // Each paragraph takes the paragraph format in force at its end, as RTF has it.
+  std::map<size_t, rtf::ParaFormat> paraFormats;
   size_t paragraph = 0;
   for (const rtf::Run& run : doc.runs) {
+    if (!run.text.empty()) paraFormats[paragraph] = run.para;
     BeginStyle(ToAttr(run.format));
     std::string piece;
     auto flush = [&] {
@@ -215,8 +255,10 @@ void CAutoRichEditCtrl::SetRtf(const std::string& rtfText) {
       switch (c) {
         case rtf::kParagraph:
           flush();
+          paraFormats[paragraph] = run.para;
           Newline();
           ++paragraph;
+          paraFormats[paragraph] = run.para;
           break;
         case rtf::kPage:
           flush();
@@ -239,6 +281,10 @@ void CAutoRichEditCtrl::SetRtf(const std::string& rtfText) {
     flush();
     EndStyle();
   }
+  for (const auto& [index, format] : paraFormats) {
+    auto* para = wxDynamicCast(GetBuffer().GetChild(index), wxRichTextParagraph);
+    if (para) ApplyPara(para->GetAttributes(), format);
+  }
   for (size_t index : pageBreaks) {
     auto* para = wxDynamicCast(GetBuffer().GetChild(index), wxRichTextParagraph);
     if (para) para->GetAttributes().SetPageBreak(true);
@@ -252,12 +298,15 @@ rtf::Document CAutoRichEditCtrl::GetDocument() {
   rtf::CharFormat last = ToFormat(GetBasicStyle());
   wxRichTextObjectList& paragraphs = GetBuffer().GetChildren();
   bool firstParagraph = true;
+  rtf::ParaFormat lastPara;
   for (wxRichTextObject* object : paragraphs) {
     auto* para = wxDynamicCast(object, wxRichTextParagraph);
     if (!para) continue;
-    if (!firstParagraph) doc.Append(std::string(1, rtf::kParagraph), last);
+    if (!firstParagraph) doc.Append(std::string(1, rtf::kParagraph), last, lastPara);
     firstParagraph = false;
-    if (para->GetAttributes().HasPageBreak()) doc.Append(std::string(1, rtf::kPage), last);
+    lastPara = ToPara(para->GetAttributes());
+    if (para->GetAttributes().HasPageBreak())
+      doc.Append(std::string(1, rtf::kPage), last, lastPara);
     for (wxRichTextObject* child : para->GetChildren()) {
       auto* text = wxDynamicCast(child, wxRichTextPlainText);
       if (!text) continue;
@@ -269,7 +318,7 @@ rtf::Document CAutoRichEditCtrl::GetDocument() {
         last.autoColour = true;
         last.colour = 0;
       }
-      doc.Append(value.utf8_string(), last);
+      doc.Append(value.utf8_string(), last, lastPara);
     }
   }
   return doc;

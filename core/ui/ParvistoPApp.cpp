@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -72,6 +74,7 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
       {ID_GET_LAST_ABSENT_REPORT, &CParvistoPDoc::OnGetLastAbsentReport},
       {ID_CLEAR_SCREEN, &CParvistoPDoc::OnClearScreen},
       {ID_SEND_LETTER, &CParvistoPDoc::OnSendLetter},
+      {ID_GET_TEXT_MESSAGES_IN, &CParvistoPDoc::OnGetTextMessagesIn},
       {ID_STOP_ALL_CALLS, &CParvistoPDoc::StopAllCalls},
       {ID_EXPORT_DATA, &CParvistoPDoc::OnExportData},
       {ID_REPORT_WIZARD, &CParvistoPDoc::OnReportWizard},
@@ -193,8 +196,14 @@ bool CParvistoPApp::OnInit() {
   m_prompter.SetParent(frame);
   frame->Show(true);
   SetTopWindow(frame);
-  if (m_pDoc->CallMode >= 2 && m_pDoc->ShowSMSDlg == 0)
-    m_pDoc->WriteLog("List of unallocated text messages not available");
+  if (m_pDoc->CallMode >= 2 && m_pDoc->ShowSMSDlg == 0) {
+    // The texts that matched no pupil, once the window is up.
+    CParvistoPDoc* doc = m_pDoc.get();
+    CallAfter([doc] {
+      std::map<std::string, std::string> fields{{"StartUp", "1"}};
+      doc->Prompter().RunDialog("CUnallolcatedSMSDlg", fields);
+    });
+  }
   if (wxMenuBar* bar = frame->GetMenuBar()) bar->Refresh();
 
   // Unattended runs (the demo's scripts, the program's tests) name one menu command to

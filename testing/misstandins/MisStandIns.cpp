@@ -429,6 +429,15 @@ class CG2Link : public IG2Link {
     m_state->Record("g2.GetParentContacts", {G2Args(args), mode});
     return Table("g2.GetParentContacts", contacts, G2ContactTable(m_state->school));
   }
+  MisFailure GetParentAddresses(const G2Arguments& args, const std::string& mode,
+                                std::optional<TextTable>* addresses) override {
+    m_state->Record("g2.GetParentAddresses", {G2Args(args), mode});
+    TextTable table;
+    for (const fixture::Pupil& p : m_state->school.pupils)
+      table.push_back(
+          {p.id, "", "", "1 Fixture Road", "", "Hill Town", "", "", "Shire", "AB1 2CD", ""});
+    return Table("g2.GetParentAddresses", addresses, std::move(table));
+  }
   MisFailure GetAbsences(const G2Arguments& args, const std::string& codes,
                          const std::string& fromDate, const std::string& toDate,
                          std::optional<TextTable>* absences) override {

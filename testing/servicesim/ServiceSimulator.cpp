@@ -532,6 +532,9 @@ void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& r
     if (form.Get("StudentID").empty()) return fail("StudentID missing");
     state_.AddBlock(form.Get("SchoolID"), form.Get("StudentID"));
     ok();
+  } else if (command == "message") {
+    if (!state_.AddMessageRecord(form.Pairs())) return fail("unknown message kind");
+    ok();
   } else if (command == "trace") {
     state_.AddTrace(form.Pairs());
     ok();

@@ -115,6 +115,12 @@ class SimProcess {
   bool AddTrace(const SimFields& fields) { return Control("trace", fields); }
   // A user account of a school: "SchoolID" first, then the record's elements in order.
   bool AddAccount(const SimFields& fields) { return Control("account", fields); }
+  // A template, incoming text ("textin"), history event ("event", with callid) or the
+  // dedicated number ("longnumber"); "no_templates" removes every template.
+  bool AddMessage(const std::string& kind, SimFields fields = {}) {
+    fields.insert(fields.begin(), {"kind", kind});
+    return Control("message", fields);
+  }
   bool AddApplication(const SimFields& fields) { return Control("application", fields); }
   bool SetSchoolDetails(const SimFields& fields) { return Control("school", fields); }
   bool SetHttpLogin(const std::string& user, const std::string& password);

@@ -81,6 +81,7 @@ void SimState::SetDefaults() {
   results_.clear();
   absent_.clear();
   applications_.clear();
+  ResetMessages(messages_);
   schoolDetails_ = {{"school_name", "Demo Primary School"},
                     {"IVR_school_name", "Demo Primary School"},
                     {"s_email", "office@school.example"},
@@ -273,6 +274,8 @@ SimState::Reply SimState::HandleLocked(const std::string& method, const FormBody
   if (HandlePupilDialogRequest(number, form, pupilDialogs_, &schoolReply.status, &schoolReply.body))
     return schoolReply;
   if (HandleUserAccountRequest(number, form, accounts_, &schoolReply.status, &schoolReply.body))
+    return schoolReply;
+  if (HandleMessageRequest(number, form, messages_, &schoolReply.status, &schoolReply.body))
     return schoolReply;
   ReplyWriter w;
   switch (number) {
@@ -609,6 +612,11 @@ void SimState::AddTrace(const Fields& fields) {
 void SimState::AddAccount(const Fields& fields) {
   std::lock_guard<std::mutex> lock(mutex_);
   pv::sim::AddAccount(accounts_, fields);
+}
+
+bool SimState::AddMessageRecord(const Fields& fields) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pv::sim::AddMessageRecord(messages_, fields);
 }
 
 }  // namespace pv::sim

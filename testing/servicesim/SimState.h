@@ -9,6 +9,7 @@
 
 #include "testing/servicesim/AutoResults.h"
 #include "testing/servicesim/FormBody.h"
+#include "testing/servicesim/MessageRequests.h"
 #include "testing/servicesim/RowsetReader.h"
 #include "testing/servicesim/PupilDialogRequests.h"
 #include "testing/servicesim/SchoolRequests.h"
@@ -55,6 +56,8 @@ class SimState {
   void AddTrace(const Fields& fields);
   // A user account of the school (SchoolID, then the record's elements in order).
   void AddAccount(const Fields& fields);
+  // A template, incoming text, history event or dedicated number (MessageRequests.h).
+  bool AddMessageRecord(const Fields& fields);
   void AddApplication(const Fields& fields);
   // Elements of the school's record (school_name, s_telephone, timezone, ...): a
   // name already there takes the new value, a new name is added at the end.
@@ -137,6 +140,7 @@ class SimState {
   SchoolRequestState school_;
   PupilDialogState pupilDialogs_;
   UserAccountState accounts_;
+  MessageState messages_;
   std::map<std::string, Override> overrides_;
   unsigned hashCount_ = 0;
 };

@@ -175,4 +175,60 @@ TEST_F(AutoRichEditTest, LettersComeInAndGoOutAsRtf) {
   EXPECT_TRUE(SaveScreenshot(frame, "rich_edit_box.png"));
 }
 
+// Formatted documents written as RTF, put into the box and taken out again keep their text,
+// character formats and paragraph formats.
+TEST_F(AutoRichEditTest, FormattedDocumentsSurviveTheBuffer) {
+  rtf::CharFormat base;
+  base.face = "Arial";
+  rtf::CharFormat bold = base, red = base, times = base, big = base;
+  bold.bold = true;
+  bold.italic = true;
+  red.autoColour = false;
+  red.colour = 0xC00000;
+  times.face = "Times New Roman";
+  big.halfPoints = 48;
+  rtf::ParaFormat centred, indented, right;
+  centred.align = rtf::ParaFormat::kCentre;
+  indented.leftIndent = 720;
+  indented.firstIndent = -720;
+  indented.spaceAfter = 1440;
+  right.align = rtf::ParaFormat::kRight;
+  struct Piece {
+    const char* text;
+    rtf::CharFormat format;
+    rtf::ParaFormat para;
+  };
+  const std::vector<std::vector<Piece>> documents = {
+      {{"Heading\n", big, centred}, {"body ", base, {}}, {"bold", bold, {}}, {"\n", base, {}}},
+      {{"caf\xC3\xA9 costs \xE2\x82\xAC"
+        "5 {or} \\ more\n",
+        times, indented}},
+      {{"red", red, right}, {" and not\n", base, right}, {"\fnext page\n", base, {}}},
+  };
+  for (const auto& pieces : documents) {
+    rtf::Document doc;
+    for (const Piece& p : pieces) doc.Append(p.text, p.format, p.para);
+    box->SetRtf(rtf::Write(doc));
+    const rtf::Document back = rtf::Read(box->GetRtf());
+    EXPECT_EQ(Dump(Visible(doc)), Dump(Visible(back)));
+    EXPECT_EQ(doc.PlainText(), back.PlainText());
+    // Each visible run keeps its paragraph's format.
+    for (const rtf::Run& run : doc.runs) {
+      if (run.text.find_first_not_of("\n\f") == std::string::npos) continue;
+      const std::string text = run.text.substr(run.text.find_first_not_of("\f"), 3);
+      bool found = false;
+      for (const rtf::Run& b : back.runs)
+        if (b.text.find(text) != std::string::npos) {
+          found = true;
+          EXPECT_EQ(run.para, b.para) << text;
+        }
+      EXPECT_TRUE(found) << text;
+    }
+    // Taken out twice, the same RTF.
+    const std::string once = box->GetRtf();
+    box->SetRtf(once);
+    EXPECT_EQ(once, box->GetRtf());
+  }
+}
+
 }  // namespace

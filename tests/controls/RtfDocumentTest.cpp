@@ -22,7 +22,9 @@ TEST(RtfDocument, TwoLettersReadWrittenAndReadAgainUnchanged) {
   std::vector<std::string> log;
   const rtf::Document doc = rtf::Read(ReadControlFixture("letters.rtf"),
                                       [&](const std::string& line) { log.push_back(line); });
-  EXPECT_TRUE(log.empty());
+  // The document's information group is left out, named in one line.
+  ASSERT_EQ(1u, log.size());
+  EXPECT_NE(std::string::npos, log[0].find("\\info"));
   EXPECT_EQ(
       "Dear Mrs Smith,\nAttendance at Hill School\nThe trip costs \xC2\xA3"
       "5.00 and the caf\xC3\xA9 is open.\tThank you.\vYours,\n\fDear Mr Jones,\nPlease call "
@@ -75,12 +77,12 @@ TEST(RtfDocument, BadInputKeepsItsTextAndIsLogged) {
     const char* text;
     bool logged;
   } cases[] = {
-      {"{\\rtf1 Hello}} world", "Hello world", true},          // a brace too many
-      {"{\\rtf1 {\\b Hello", "Hello", true},                   // groups never closed
-      {"{\\rtf1 caf\\'zz\\'e9}", "cafzz\xC3\xA9", true},       // a bad \'hh
-      {"{\\rtf1 \\madeupword12 text\\foo}", "text", false},    // unknown words
-      {"{\\rtf1 {\\*\\custom hidden}shown}", "shown", false},  // ignorable groups
-      {"{\\rtf1 {\\info{\\title T}}body}", "body", false},
+      {"{\\rtf1 Hello}} world", "Hello world", true},         // a brace too many
+      {"{\\rtf1 {\\b Hello", "Hello", true},                  // groups never closed
+      {"{\\rtf1 caf\\'zz\\'e9}", "cafzz\xC3\xA9", true},      // a bad \'hh
+      {"{\\rtf1 \\madeupword12 text\\foo}", "text", false},   // unknown words
+      {"{\\rtf1 {\\*\\custom hidden}shown}", "shown", true},  // ignorable groups, named
+      {"{\\rtf1 {\\info{\\title T}}body}", "body", true},
       {"{\\rtf1 euro \\u8364?.}", "euro \xE2\x82\xAC.", false},
       {"{\\rtf1\\uc0 \\u233\\'e9}", "\xC3\xA9\xC3\xA9", false},
       {"{\\rtf1 \\u-10179?\\u-8704?}", "\xF0\x9F\x98\x80", false},
@@ -117,6 +119,110 @@ TEST(RtfDocument, WriterEscapesAndKeepsEveryCharacter) {
   EXPECT_NE(std::string::npos, written.find("\\u322?"));  // a letter it lacks
   EXPECT_NE(std::string::npos, written.find("\\fs36\\b"));
   EXPECT_EQ(doc, rtf::Read(written));
+}
+
+// Documents that must come back the same after write, read and write again.
+TEST(RtfDocument, FormattedDocumentsSurviveWriteReadWrite) {
+  rtf::CharFormat base;
+  base.face = "Arial";
+  rtf::CharFormat bold = base, red = base, times = base, big = base;
+  bold.bold = true;
+  bold.italic = true;
+  bold.underline = true;
+  red.autoColour = false;
+  red.colour = 0xC00000;
+  times.face = "Times New Roman";
+  big.halfPoints = 48;
+  rtf::ParaFormat centred, indented, right, justified;
+  centred.align = rtf::ParaFormat::kCentre;
+  indented.leftIndent = 720;
+  indented.firstIndent = -360;
+  indented.rightIndent = 1440;
+  indented.spaceBefore = 120;
+  indented.spaceAfter = 240;
+  right.align = rtf::ParaFormat::kRight;
+  justified.align = rtf::ParaFormat::kJustify;
+  struct Piece {
+    const char* text;
+    rtf::CharFormat format;
+    rtf::ParaFormat para;
+  };
+  const std::vector<std::vector<Piece>> documents = {
+      {{"plain text\n", base, {}}},
+      {{"Heading\n", big, centred}, {"body ", base, {}}, {"bold", bold, {}}, {"\n", base, {}}},
+      {{"caf\xC3\xA9 costs \xE2\x82\xAC"
+        "5 {or} \\ more\n",
+        times, indented}},
+      {{"red", red, right}, {" and not\n", base, right}, {"\fnext page\n", base, justified}},
+      {{"tab\there\vline\n", base, {}}, {"\xE2\x82\xAC\xC5\x82\n", red, centred}},
+  };
+  for (const auto& pieces : documents) {
+    rtf::Document doc;
+    for (const Piece& p : pieces) doc.Append(p.text, p.format, p.para);
+    const std::string once = rtf::Write(doc);
+    std::vector<std::string> log;
+    const rtf::Document back = rtf::Read(once, [&](const std::string& l) { log.push_back(l); });
+    EXPECT_EQ(doc, back) << once;
+    EXPECT_EQ(once, rtf::Write(back));
+    EXPECT_TRUE(log.empty()) << once;
+    // One font table, one colour table, braces balanced.
+    size_t fontTables = 0, colourTables = 0;
+    for (size_t at = once.find("\\fonttbl"); at != std::string::npos;
+         at = once.find("\\fonttbl", at + 1))
+      ++fontTables;
+    for (size_t at = once.find("\\colortbl"); at != std::string::npos;
+         at = once.find("\\colortbl", at + 1))
+      ++colourTables;
+    EXPECT_EQ(1u, fontTables);
+    EXPECT_EQ(1u, colourTables);
+    int depth = 0;
+    for (size_t i = 0; i < once.size(); ++i) {
+      if (once[i] == '\\') {
+        ++i;
+        continue;
+      }
+      depth += once[i] == '{' ? 1 : once[i] == '}' ? -1 : 0;
+      ASSERT_GE(depth, 0) << once;
+    }
+    EXPECT_EQ(0, depth) << once;
+  }
+}
+
+TEST(RtfDocument, WordProcessorFileKeepsTextAndFormatting) {
+  std::vector<std::string> log;
+  const rtf::Document doc = rtf::Read(ReadControlFixture("styled-letter.rtf"),
+                                      [&](const std::string& line) { log.push_back(line); });
+  EXPECT_EQ("Hill School\nDear Parent,\nYour child was absent on Monday.\nYours faithfully\n",
+            doc.PlainText());
+  const rtf::Run* heading = RunWith(doc, "Hill School");
+  ASSERT_NE(nullptr, heading);
+  EXPECT_EQ(rtf::ParaFormat::kCentre, heading->para.align);
+  EXPECT_TRUE(heading->format.bold);
+  EXPECT_EQ(32, heading->format.halfPoints);
+  EXPECT_EQ("Georgia", heading->format.face);
+  const rtf::Run* absent = RunWith(doc, "absent");
+  ASSERT_NE(nullptr, absent);
+  EXPECT_FALSE(absent->format.autoColour);
+  EXPECT_EQ(0xFF0000u, absent->format.colour);
+  EXPECT_EQ(720, absent->para.leftIndent);
+  EXPECT_EQ(240, absent->para.spaceAfter);
+  // One line names every part that was left out.
+  ASSERT_EQ(1u, log.size());
+  for (const char* part : {"stylesheet", "info", "pict", "header", "generator"})
+    EXPECT_NE(std::string::npos, log[0].find(std::string("\\") + part)) << log[0];
+}
+
+TEST(RtfDocument, BytesReadInTheDeclaredCodePage) {
+  // \'e9 is é in Windows-1252 and й in Windows-1251; a code page of two bytes per
+  // character falls back to Windows-1252 with a log line.
+  EXPECT_EQ("caf\xC3\xA9", rtf::Read("{\\rtf1\\ansi\\ansicpg1252 caf\\'e9}").PlainText());
+  EXPECT_EQ("\xD0\xB9", rtf::Read("{\\rtf1\\ansi\\ansicpg1251 \\'e9}").PlainText());
+  std::vector<std::string> log;
+  EXPECT_EQ("\xC3\xA9", rtf::Read("{\\rtf1\\ansi\\ansicpg932 \\'e9}", [&](const std::string& l) {
+                          log.push_back(l);
+                        }).PlainText());
+  EXPECT_EQ(1u, log.size());
+  EXPECT_EQ("O'Brien \\{Jr\\} Zo\\'eb", rtf::EscapeText("O'Brien {Jr} Zo\xC3\xAB"));
 }
 
 }  // namespace

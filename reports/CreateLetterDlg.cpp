@@ -1,0 +1,426 @@
+#include "reports/CreateLetterDlg.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "controls/RtfDocument.h"
+#include "core/ParvistoPDoc.h"
+#include "platform/Clock.h"
+#include "platform/Opener.h"
+#include "platform/Prompter.h"
+#include "platform/XmlDocument.h"
+#include "reports/MessageTemplate.h"
+
+const char* const CCreateLetterDlg::kHeadings =
+    "Last Name,160;First Name,160;Year,50;Reg,50;Class,0;ID,0;Status,0;House,50;Language,0;Yr,0;"
+    "Reg,0;Date,50";
+const char* const CCreateLetterDlg::kNoLetter = "<Select a letter>";
+
+namespace {
+
+// The clock's date "%d/%m/%Y", or with `stamp` the file names' "%d%m%Y_%H%M%S".
+std::string TimeText(bool stamp) {
+  const std::tm tm = pv::LocalTime(pv::GetClock().Now());
+  char text[32];
+  if (stamp)
+    std::strftime(text, sizeof text, "%d%m%Y_%H%M%S", &tm);
+  else
+    std::strftime(text, sizeof text, "%d/%m/%Y", &tm);
+  return text;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  size_t at = text.find(from);
+  if (at == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size() + 64);
+  size_t last = 0;
+  while (at != std::string::npos) {
+    out.append(text, last, at - last);
+    out += to;
+    last = at + from.size();
+    at = text.find(from, last);
+  }
+  out.append(text, last, std::string::npos);
+  text.swap(out);
+}
+
+std::string XmlEscape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// The school's record of the service (method 6): the first SchoolDetails element's
+// children by name; false when it could not be read.
+bool ReadSchoolRecord(CParvistoPDoc& doc, std::vector<std::pair<std::string, std::string>>* out) {
+  const std::string reply =
+      doc.PostXMLData(doc.GetServerURL(6), "SchoolID=" + std::to_string(doc.SchID), "POST", 0);
+  doc.DeleteInternetSession();
+  if (reply.empty()) return false;
+  CXmlDocument xml;
+  if (!xml.LoadXML(reply)) {
+    doc.WriteLog("School details reply is not XML: " + xml.ParseError());
+    return false;
+  }
+  const std::vector<CXmlNode> records = xml.GetElementsByTagName("SchoolDetails");
+  if (records.empty()) return false;
+  for (const CXmlNode& child : records.front().Children())
+    if (child.IsElement()) out->emplace_back(child.Name(), child.Text());
+  return true;
+}
+
+}  // namespace
+
+CCreateLetterDlg::CCreateLetterDlg(void* parent) { (void)parent; }
+CCreateLetterDlg::~CCreateLetterDlg() = default;
+
+void CCreateLetterDlg::Init(CParvistoPDoc* pDoc, std::vector<LetterPupil> pupils) {
+  m_pDoc = pDoc;
+  m_Pupils = std::move(pupils);
+}
+
+void CCreateLetterDlg::OnInitDialog() {
+  CParvistoPDoc& doc = *m_pDoc;
+  m_pTemplates = std::make_unique<CTemplateInfo>(m_pDoc);
+  m_pTemplates->GetMessageTemplates();
+  m_strLetterCaption = "Select the letter template that you wish to use for the students below :";
+  LoadSchoolDetails();
+  doc.ShowWait("Retrieving student address", true);
+  FillLetterList();
+  FillPupilList();
+  doc.CloseWait();
+}
+
+void CCreateLetterDlg::LoadSchoolDetails() {
+  std::vector<std::pair<std::string, std::string>> record;
+  if (ReadSchoolRecord(*m_pDoc, &record)) {
+    auto value = [&](const char* name) {
+      for (const auto& f : record)
+        if (f.first == name) return f.second;
+      return std::string();
+    };
+    m_strSchoolAddress = value("s_address1");
+    for (const char* part : {"s_address2", "s_address3", "s_county", "s_post_code"})
+      if (!value(part).empty()) m_strSchoolAddress += ", " + value(part);
+    m_strSchoolPhone = value("s_telephone");
+    m_strHeadTitle = value("headtitle");
+    m_strHeadName =
+        value("title") + " " + value("response_firstname") + " " + value("response_lastname");
+    m_strSchoolEmail = value("s_email");
+    m_strSchoolName = value("school_name");
+  }
+  m_strToday = TimeText(false);
+}
+
+void CCreateLetterDlg::FillLetterList() {
+  m_LetterList.assign(1, kNoLetter);
+  if (m_pTemplates)
+    for (const CMessageTemplate& t : m_pTemplates->m_Templates) {
+      if (t.MessageID.empty()) break;
+      if (t.MessageType == "3") m_LetterList.push_back(t.MessageTitle);
+    }
+  std::sort(m_LetterList.begin(), m_LetterList.end());
+  m_nLetter = 0;
+}
+
+void CCreateLetterDlg::FillPupilList() {
+  CParvistoPDoc& doc = *m_pDoc;
+  doc.SetWaitRange(static_cast<int>(m_Pupils.size()), 0);
+  int withoutAddress = 0;
+  m_Rows.clear();
+  for (size_t i = 0; i < m_Pupils.size(); ++i) {
+    const LetterPupil& p = m_Pupils[i];
+    Row row;
+    row[kLastName] = p.surname;
+    row[kFirstName] = p.forename;
+    row[kYear] = p.year;
+    row[kReg] = p.reg;
+    row[kClass] = p.recId;
+    row[kID] = "Select letter";
+    row[kHouse] = p.house;
+    row[kDate] = p.date;
+    m_Rows.push_back(row);
+    if (doc.InterfaceType != 12) withoutAddress += FetchParentAddress(p.recId);
+    doc.SetWaitPos(static_cast<int>(i));
+  }
+  if (doc.InterfaceType == 12) FetchParentAddress("");
+  if (!m_Rows.empty()) OnPupilSelect(0);
+  if (withoutAddress > 0) {
+    const std::string text = "Please note: Although your letter may not require it\n" +
+                             std::to_string(withoutAddress) +
+                             " Student(s) did not have a home address";
+    doc.MessageBox(text, "Parvisto", MB_OK);
+    doc.WriteLog(text);
+  }
+}
+
+void CCreateLetterDlg::TakeAddress() {
+  std::string address, salutation;
+  LoadParentAddress(m_strRecID, &address, &salutation);
+  if (address.empty()) {
+    m_strParentAddress.clear();
+    m_strSalutation.clear();
+    return;
+  }
+  // Each line escaped for RTF, the lines joined by paragraph marks.
+  const int type = m_pDoc->InterfaceType;
+  const std::string separator = type == 2 || type == 12 ? "\r\n" : ", ";
+  std::string rtfAddress;
+  size_t start = 0;
+  while (true) {
+    const size_t at = address.find(separator, start);
+    rtfAddress += rtf::EscapeText(address.substr(start, at == std::string::npos ? at : at - start));
+    if (at == std::string::npos) break;
+    rtfAddress += "\\par ";
+    start = at + separator.size();
+  }
+  m_strParentAddress = rtfAddress;
+  m_strSalutation = salutation;
+  m_pDoc->WriteLog(address + " " + salutation);
+}
+
+void CCreateLetterDlg::OnPupilSelect(int row) {
+  if (row < 0 || row >= static_cast<int>(m_Rows.size())) return;
+  m_nSelectedRow = row;
+  const Row& r = m_Rows[static_cast<size_t>(row)];
+  m_strLastName = r[kLastName];
+  m_strFirstName = r[kFirstName];
+  m_strYear = r[kYear];
+  m_strReg = r[kReg];
+  m_strRecID = r[kClass];
+  m_strDateAbsent = r[kDate];
+  m_strHouse = r[kHouse];
+  TakeAddress();
+  ShowLetterPreview();
+}
+
+void CCreateLetterDlg::OnLetterChange(int selection) {
+  m_nLetter = selection;
+  ShowLetterPreview();
+}
+
+int CCreateLetterDlg::FindTemplateByTitle(const std::string& title) const {
+  if (!m_pTemplates) return -1;
+  const TemplateArray& a = m_pTemplates->m_Templates;
+  for (size_t i = 0; i < a.size() && !a[i].MessageID.empty(); ++i)
+    if (a[i].MessageType == "3" && a[i].MessageTitle == title) return static_cast<int>(i);
+  return -1;
+}
+
+std::string CCreateLetterDlg::GetTemplateBody(int index) const {
+  if (!m_pTemplates || index < 0 || index >= static_cast<int>(m_pTemplates->m_Templates.size()))
+    return {};
+  return templates::BodyToText(m_pTemplates->m_Templates[static_cast<size_t>(index)].MessageBody,
+                               true);
+}
+
+std::string CCreateLetterDlg::Instructions() {
+  return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Calibri;}}{\\colortbl ;\\red255\\green0"
+         "\\blue0;}\r\n\\pard\\plain\\f0\\fs24\\b "
+         "{\\cf1 1. }Select the required letter template - Please note you can Amend/Import your "
+         "own letters in >Settings>Configure>Templates tab\\par\r\n\\par\r\n"
+         "{\\cf1 2. }A preview of the actual letter will show in this window\\par\r\n\\par\r\n"
+         "{\\cf1 3. }When you are ready, press the 'Create' button to generate the letters, which "
+         "will open in your word processor\\par\r\n}";
+}
+
+void CCreateLetterDlg::ShowLetterPreview() {
+  const std::string title = m_nLetter >= 0 && m_nLetter < static_cast<int>(m_LetterList.size())
+                                ? m_LetterList[static_cast<size_t>(m_nLetter)]
+                                : std::string();
+  const int index = FindTemplateByTitle(title);
+  std::string text;
+  if (index < 0) {
+    text = Instructions();
+    m_strLetterCaption = "Select the required letter template : ";
+    m_strPreviewCaption = "How to use the Create Letters function : ";
+  } else {
+    text = GetTemplateBody(index);
+    m_strLetterCaption = "Selected letter template : ";
+    m_strPreviewCaption = "Preview of letter : ";
+  }
+  m_strPreviewRtf = ReplacePlaceholders(text);
+}
+
+std::string CCreateLetterDlg::ReplacePlaceholders(const std::string& text) const {
+  // The pupil's and school's values are text; the address is RTF already.
+  const std::string salutation = rtf::EscapeText(m_strSalutation);
+  const std::pair<const char*, const std::string*> values[] = {
+      {"[schooladdress]", &m_strSchoolAddress},
+      {"[parentaddress]", nullptr},
+      {"[parentsalutation]", &m_strSalutation},
+      {"[parenttitlesurnames]", &m_strSalutation},
+      {"[parentfirstnames]", nullptr},
+      {"[schoolphone]", &m_strSchoolPhone},
+      {"[headtitle]", &m_strHeadTitle},
+      {"[headname]", &m_strHeadName},
+      {"[schoolemail]", &m_strSchoolEmail},
+      {"[lastname]", &m_strLastName},
+      {"[firstname]", &m_strFirstName},
+      {"[getdate]", &m_strToday},
+      {"[schoolname]", &m_strSchoolName},
+      {"[dateabsent]", &m_strDateAbsent},
+      {"[yeargroup]", &m_strYear},
+      {"[reggroup]", &m_strReg}};
+  std::string out = text;
+  for (const auto& v : values) {
+    const std::string name = v.first;
+    if (out.find(name) == std::string::npos) continue;
+    if (name == "[parentaddress]")
+      ReplaceAll(out, name, m_strParentAddress);
+    else if (name == "[parentfirstnames]")
+      ReplaceAll(out, name, "");
+    else if (v.second == &m_strSalutation)
+      ReplaceAll(out, name, salutation);
+    else
+      ReplaceAll(out, name, rtf::EscapeText(*v.second));
+  }
+  return out;
+}
+
+std::string CCreateLetterDlg::FileTitle(const std::string& title) {
+  std::string out;
+  for (char c : title) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || std::string("<>:\"/\\|?*").find(c) != std::string::npos) continue;
+    out += c;
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+  while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(out.begin());
+  return out.empty() ? "Letters" : out;
+}
+
+void CCreateLetterDlg::CreateAuditDocument() {
+  m_Audit.clear();
+  m_bAuditCreated = true;
+}
+
+void CCreateLetterDlg::AddLetterAuditRecord(const std::string& studentId,
+                                            const std::string& schoolId,
+                                            const std::string& letterId, const std::string& year,
+                                            const std::string& reg, const std::string& house,
+                                            const std::string& forename,
+                                            const std::string& surname) {
+  m_Audit.push_back({{studentId, schoolId, letterId, year, reg, house, forename, surname}});
+}
+
+std::string CCreateLetterDlg::AuditXml() const {
+  static const char* const kNames[] = {"StudentID", "SchoolID", "LetterID",  "Yr",
+                                       "Reg",       "House",    "FirstName", "LastName"};
+  std::string xml = "<?xml version='1.0' encoding='UTF-8'?>\r\n<f:LetterAuditEntry xmlns:f=\"" +
+                    XmlEscape(m_strAuditNamespace) + "\">";
+  for (const AuditRecord& r : m_Audit) {
+    xml += "<Letter";
+    for (size_t i = 0; i < 8; ++i)
+      xml += std::string(" ") + kNames[i] + "=\"" + XmlEscape(r.values[i]) + "\"";
+    xml += "/>";
+  }
+  xml += "</f:LetterAuditEntry>\r\n";
+  return xml;
+}
+
+int CCreateLetterDlg::CreateLetters() {
+  CParvistoPDoc& doc = *m_pDoc;
+  const std::string time = TimeText(true);
+  const std::string title = m_nLetter >= 0 && m_nLetter < static_cast<int>(m_LetterList.size())
+                                ? m_LetterList[static_cast<size_t>(m_nLetter)]
+                                : std::string();
+  std::string body, letterId;
+  const int index = FindTemplateByTitle(title);
+  if (index >= 0) {
+    body = GetTemplateBody(index);
+    letterId = m_pTemplates->m_Templates[static_cast<size_t>(index)].MessageID;
+  }
+  if (body.empty()) {
+    doc.MessageBox("Please select a letter to create", "Parvisto", MB_OK);
+    return 0;
+  }
+  if (m_Rows.empty()) {
+    doc.MessageBox("Please select some students", "Parvisto", MB_OK);
+    return 0;
+  }
+  CreateAuditDocument();
+
+  // A file of its own: one made in the same second is never appended to.
+  namespace fs = std::filesystem;
+  const std::string stem = FileTitle(title) + "_" + time;
+  std::FILE* file = nullptr;
+  for (int n = 1; n < 1000 && !file; ++n) {
+    const fs::path path =
+        fs::path(doc.GetAppPath()) / (stem + (n == 1 ? "" : "_" + std::to_string(n)) + ".rtf");
+    m_strLettersPath = path.string();
+    file = std::fopen(m_strLettersPath.c_str(), "wbx");
+    if (!file && errno != EEXIST) break;
+  }
+  if (!file) {
+    doc.WriteLog("Letters file could not be created: " + m_strLettersPath);
+    doc.MessageBox("The file cannot be created", "Parvisto", MB_OK);
+    return 0;
+  }
+  doc.WriteLog("Letters created at: " + m_strLettersPath);
+
+  rtf::Document letters;
+  for (size_t i = 0; i < m_Rows.size(); ++i) {
+    const Row& r = m_Rows[i];
+    m_strLastName = r[kLastName];
+    m_strFirstName = r[kFirstName];
+    m_strYear = r[kYear];
+    m_strReg = r[kReg];
+    m_strRecID = r[kClass];
+    m_strHouse = r[kHouse];
+    m_strDateAbsent = r[kDate];
+    TakeAddress();
+    AddLetterAuditRecord(m_strRecID, std::to_string(doc.SchID), letterId, m_strYear, m_strReg,
+                         m_strHouse, m_strFirstName, m_strLastName);
+    // Each letter is read as a document of its own and joined to the others, a page break
+    // before each letter after the first.
+    const rtf::Document letter = rtf::Read(
+        ReplacePlaceholders(body),
+        i == 0 ? rtf::LogFunction([&](const std::string& line) { doc.WriteLog(line); }) : nullptr);
+    if (i > 0 && !letters.runs.empty())
+      letters.Append(std::string(1, rtf::kPage), letters.runs.back().format);
+    letters.Append(letter);
+  }
+  m_strLettersRtf = rtf::Write(letters);
+  m_strPreviewRtf = m_strLettersRtf;
+  const bool written = std::fwrite(m_strLettersRtf.data(), 1, m_strLettersRtf.size(), file) ==
+                       m_strLettersRtf.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    doc.WriteLog("Letters file could not be written: " + m_strLettersPath);
+    doc.MessageBox("An error occured during letter create:\n\nThe file could not be written",
+                   "Parvisto", MB_OK);
+    std::error_code ec;
+    fs::remove(m_strLettersPath, ec);
+    return 0;
+  }
+  {
+    std::ofstream audit(m_strAuditPath, std::ios::binary | std::ios::trunc);
+    audit << AuditXml();
+    if (!audit) doc.WriteLog("letters.xml could not be written: " + m_strAuditPath);
+  }
+  doc.Opener().Open(m_strLettersPath);
+  if (doc.MessageBox("Would you like to keep a record that these letters have been sent?",
+                     "Audit Trail", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    const std::string reply = doc.PostXMLData(
+        doc.GetServerURL(53), "xmlMsg=" + doc.CleanString(AuditXml(), 1), "POST", 0);
+    doc.DeleteInternetSession();
+    if (!reply.empty()) doc.WriteLog("Letter Audit Trail added");
+  } else {
+    doc.WriteLog("User has indicated letters are not ok");
+  }
+  return 1;
+}

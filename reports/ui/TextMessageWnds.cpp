@@ -1,0 +1,211 @@
+#include "reports/ui/TextMessageWnds.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/datectrl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "controls/ui/PrintListCtrl.h"
+#include "controls/ui/SortListCtrl.h"
+#include "core/ParvistoPDoc.h"
+#include "platform/Opener.h"
+
+namespace {
+
+wxString Wx(const std::string& text) { return wxString::FromUTF8(text); }
+
+std::string PickerDate(const wxDatePickerCtrl* picker) {
+  return picker->GetValue().Format("%Y-%m-%d").utf8_string();
+}
+
+}  // namespace
+
+CSMSReplyWnd::CSMSReplyWnd(wxWindow* parent, CParvistoPDoc& doc, CSMSReplyDlg& reply)
+    : wxDialog(parent, wxID_ANY, "Respond back to text message", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_doc(doc),
+      m_reply(reply) {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  m_pStudent = new wxStaticText(this, 1514, "");
+  top->Add(m_pStudent, 0, wxALL, 8);
+  m_pList = new CSortListCtrl(this, 1492, wxDefaultPosition, wxSize(520, 180));
+  m_pList->SetHeadings(CSMSReplyDlg::kHeadings);
+  m_pList->LoadColumnInfo();
+  top->Add(m_pList, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
+  m_pFurther = new wxTextCtrl(this, 1513, "", wxDefaultPosition, wxSize(520, 60),
+                              wxTE_MULTILINE | wxTE_READONLY);
+  top->Add(m_pFurther, 0, wxEXPAND | wxALL, 8);
+  m_pPrompt = new wxStaticText(this, 1522, "");
+  top->Add(m_pPrompt, 0, wxLEFT | wxRIGHT, 8);
+  m_pReply = new wxTextCtrl(this, 1002, "", wxDefaultPosition, wxSize(520, 80), wxTE_MULTILINE);
+  top->Add(m_pReply, 0, wxEXPAND | wxALL, 8);
+  auto* counts = new wxBoxSizer(wxHORIZONTAL);
+  m_pCount = new wxStaticText(this, 1518, "0");
+  m_pBilling = new wxStaticText(this, 1519, "");
+  counts->Add(new wxStaticText(this, wxID_ANY, "Characters:"), 0, wxRIGHT, 4);
+  counts->Add(m_pCount, 0, wxRIGHT, 16);
+  counts->Add(m_pBilling);
+  top->Add(counts, 0, wxLEFT | wxRIGHT, 8);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  auto* help = new wxButton(this, 1153, "Help");
+  auto* print = new wxButton(this, 1461, "Print");
+  auto* exportButton = new wxButton(this, 1001, "Export");
+  m_pSend = new wxButton(this, 1520, "Send");
+  auto* close = new wxButton(this, wxID_OK, "Close");
+  for (wxButton* b : {help, print, exportButton, m_pSend, close}) buttons->Add(b, 0, wxALL, 4);
+  top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
+  SetSizerAndFit(top);
+
+  m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) {
+    // The list may be sorted: the row is found by its time and text.
+    const long item = e.GetIndex();
+    for (size_t i = 0; i < m_reply.m_Rows.size(); ++i)
+      if (Wx(m_reply.m_Rows[i][CSMSReplyDlg::kTime]) == m_pList->GetItemText(item, 0) &&
+          Wx(m_reply.m_Rows[i][CSMSReplyDlg::kFurtherInfo]) == m_pList->GetItemText(item, 3)) {
+        m_reply.OnHistoryRowSelected(static_cast<int>(i));
+        break;
+      }
+    m_pFurther->ChangeValue(Wx(m_reply.m_strFurtherInfo));
+    m_pPrompt->SetLabel(Wx(m_reply.m_strPrompt));
+  });
+  m_pReply->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+    m_reply.UpdateBilling(m_pReply->GetValue().utf8_string());
+    m_pCount->SetLabel(Wx(m_reply.m_strCount));
+    m_pBilling->SetLabel(Wx(m_reply.m_strBilling));
+  });
+  m_pSend->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    m_reply.SendReply();
+    Refresh();
+  });
+  close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    if (m_reply.OnCloseButton()) EndModal(wxID_OK);
+  });
+  print->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    m_doc.WriteLog("Print button pressed in SMSReplyDlg");
+    CPrintListCtrl printer(m_doc.Prompter(), this,
+                           [this](const std::string& line) { m_doc.WriteLog(line); });
+    printer.Print(m_pList, m_reply.PrintTitle(), m_reply.m_strPupilName, "", 1);
+  });
+  exportButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_reply.OnExport(); });
+  help->Bind(wxEVT_BUTTON,
+             [this](wxCommandEvent&) { m_doc.WriteLog("Help button pressed in SMSReplyDlg"); });
+  Refresh();
+}
+
+void CSMSReplyWnd::Refresh() {
+  m_pStudent->SetLabel(Wx(m_reply.m_strStudent));
+  m_pList->DeleteAllItems();
+  for (const CSMSReplyDlg::Row& row : m_reply.m_Rows)
+    m_pList->AddItem(std::vector<std::string>(row.begin(), row.end()));
+  if (!m_reply.m_Rows.empty()) {
+    m_pList->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                          wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    m_pList->SetFocus();
+  }
+  m_pFurther->ChangeValue(Wx(m_reply.m_strFurtherInfo));
+  m_pPrompt->SetLabel(Wx(m_reply.m_strPrompt));
+  m_pReply->ChangeValue(Wx(m_reply.m_strReply));
+  m_pCount->SetLabel(Wx(m_reply.m_strCount));
+  m_pBilling->SetLabel(Wx(m_reply.m_strBilling));
+  m_pReply->Enable(m_reply.m_bCanReply);
+  m_pSend->Enable(m_reply.m_bCanReply);
+}
+
+int CSMSReplyWnd::Run(wxWindow* parent, CParvistoPDoc& doc, CUnallolcatedSMSDlg* source) {
+  CSMSReplyDlg reply;
+  reply.Init(&doc, source);
+  reply.OnInitDialog();
+  CSMSReplyWnd wnd(parent, doc, reply);
+  wnd.ShowModal();
+  return IDOK;
+}
+
+CUnallocatedSMSWnd::CUnallocatedSMSWnd(wxWindow* parent, CParvistoPDoc& doc,
+                                       CUnallolcatedSMSDlg& texts)
+    : wxDialog(parent, wxID_ANY, "Text Messages In", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_doc(doc),
+      m_texts(texts) {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  auto* note =
+      new wxStaticText(this, 1198, Wx(texts.m_strNote), wxDefaultPosition, wxSize(620, -1));
+  note->SetForegroundColour(*wxRED);
+  note->SetFont(note->GetFont().Bold());
+  note->Wrap(620);
+  top->Add(note, 0, wxALL, 8);
+  auto* dates = new wxBoxSizer(wxHORIZONTAL);
+  wxDateTime from, to;
+  from.ParseISODate(Wx(texts.m_strFrom));
+  to.ParseISODate(Wx(texts.m_strTo));
+  m_pFrom = new wxDatePickerCtrl(this, 1064, from);
+  m_pTo = new wxDatePickerCtrl(this, 1065, to);
+  auto* refresh = new wxButton(this, 1493, "Refresh");
+  dates->Add(new wxStaticText(this, wxID_ANY, "From"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  dates->Add(m_pFrom, 0, wxRIGHT, 8);
+  dates->Add(new wxStaticText(this, wxID_ANY, "To"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  dates->Add(m_pTo, 0, wxRIGHT, 8);
+  dates->Add(refresh);
+  top->Add(dates, 0, wxLEFT | wxRIGHT, 8);
+  m_pList = new CSortListCtrl(this, 1492, wxDefaultPosition, wxSize(640, 240));
+  m_pList->SetSingleStyle(wxLC_SINGLE_SEL);
+  m_pList->SetHeadings(CUnallolcatedSMSDlg::kHeadings);
+  m_pList->LoadColumnInfo();
+  top->Add(m_pList, 1, wxEXPAND | wxALL, 8);
+  auto* dontShow = new wxCheckBox(this, 1494, "Dont Show this when Parvisto Starts");
+  dontShow->SetValue(texts.m_bDontShow);
+  top->Add(dontShow, 0, wxLEFT | wxRIGHT, 8);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  auto* help = new wxButton(this, 1153, "Help");
+  auto* print = new wxButton(this, 1419, "Print");
+  for (wxButton* b : {help, print, new wxButton(this, wxID_OK, "Close")})
+    buttons->Add(b, 0, wxALL, 4);
+  top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
+  SetSizerAndFit(top);
+  FillList();
+
+  m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) {
+    const std::string id =
+        m_pList->GetItemText(e.GetIndex(), CUnallolcatedSMSDlg::kMsgID).utf8_string();
+    const std::string date =
+        m_pList->GetItemText(e.GetIndex(), CUnallolcatedSMSDlg::kDate).utf8_string();
+    for (size_t i = 0; i < m_texts.m_Rows.size(); ++i)
+      if (m_texts.m_Rows[i][CUnallolcatedSMSDlg::kMsgID] == id &&
+          m_texts.m_Rows[i][CUnallolcatedSMSDlg::kDate] == date)
+        m_texts.m_nSelected = static_cast<int>(i);
+  });
+  m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+                [this](wxListEvent&) { CSMSReplyWnd::Run(this, m_doc, &m_texts); });
+  refresh->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    m_texts.m_strFrom = PickerDate(m_pFrom);
+    m_texts.m_strTo = PickerDate(m_pTo);
+    m_texts.OnRefresh();
+    FillList();
+  });
+  dontShow->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { m_texts.OnDontShow(e.IsChecked()); });
+  print->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    m_texts.m_strFrom = PickerDate(m_pFrom);
+    m_texts.m_strTo = PickerDate(m_pTo);
+    CPrintListCtrl printer(m_doc.Prompter(), this,
+                           [this](const std::string& line) { m_doc.WriteLog(line); });
+    printer.Print(m_pList, "Unallocated Text Messages", "", m_texts.PrintDates(), 1);
+  });
+  help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_doc.Opener().Open(m_texts.HelpURL()); });
+}
+
+void CUnallocatedSMSWnd::FillList() {
+  m_pList->DeleteAllItems();
+  m_texts.m_nSelected = -1;
+  for (const CUnallolcatedSMSDlg::Row& row : m_texts.m_Rows)
+    m_pList->AddItem(std::vector<std::string>(row.begin(), row.end()));
+}
+
+int CUnallocatedSMSWnd::Run(wxWindow* parent, CParvistoPDoc& doc, int startUp) {
+  CUnallolcatedSMSDlg texts;
+  texts.Init(&doc, startUp);
+  texts.OnInitDialog();
+  CUnallocatedSMSWnd wnd(parent, doc, texts);
+  wnd.ShowModal();
+  return IDOK;
+}

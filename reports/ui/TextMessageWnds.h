@@ -1,0 +1,53 @@
+// The text-message windows: "Respond back to text message" over CSMSReplyDlg and "Text
+// Messages In" over CUnallolcatedSMSDlg.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <wx/dialog.h>
+
+#include "reports/SMSReplyDlg.h"
+#include "reports/UnallocatedSMSDlg.h"
+
+class CParvistoPDoc;
+class CSortListCtrl;
+class wxButton;
+class wxCheckBox;
+class wxDatePickerCtrl;
+class wxStaticText;
+class wxTextCtrl;
+
+class CSMSReplyWnd : public wxDialog {
+ public:
+  // The model has been through OnInitDialog.
+  CSMSReplyWnd(wxWindow* parent, CParvistoPDoc& doc, CSMSReplyDlg& reply);
+  static int Run(wxWindow* parent, CParvistoPDoc& doc, CUnallolcatedSMSDlg* source);
+  void Refresh();
+
+ private:
+  CParvistoPDoc& m_doc;
+  CSMSReplyDlg& m_reply;
+  CSortListCtrl* m_pList = nullptr;
+  wxTextCtrl* m_pReply = nullptr;
+  wxTextCtrl* m_pFurther = nullptr;
+  wxStaticText* m_pStudent = nullptr;
+  wxStaticText* m_pBilling = nullptr;
+  wxStaticText* m_pCount = nullptr;
+  wxStaticText* m_pPrompt = nullptr;
+  wxButton* m_pSend = nullptr;
+};
+
+class CUnallocatedSMSWnd : public wxDialog {
+ public:
+  CUnallocatedSMSWnd(wxWindow* parent, CParvistoPDoc& doc, CUnallolcatedSMSDlg& texts);
+  static int Run(wxWindow* parent, CParvistoPDoc& doc, int startUp);
+  void FillList();
+
+ private:
+  CParvistoPDoc& m_doc;
+  CUnallolcatedSMSDlg& m_texts;
+  CSortListCtrl* m_pList = nullptr;
+  wxDatePickerCtrl* m_pFrom = nullptr;
+  wxDatePickerCtrl* m_pTo = nullptr;
+};
