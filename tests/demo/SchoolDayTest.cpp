@@ -50,7 +50,7 @@ class SchoolDay : public ::testing::Test {
     std::ofstream(root.File("prog/PVLocalSettings.INI"))
         << "[SETTINGS]\r\nSchID=42\r\nWSID=1\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\n"
            "LogFilePath=S:\\Data\\Parvisto\\Logs\r\nAudioPath=S:\\Data\\Parvisto\\Audio\r\n"
-           "DontWarnNoSound=1\r\n";
+           "DontWarnNoSound=1\r\nShowSMSDlg=1\r\n";  // no Text Messages In at start-up
     WriteCentral();
     std::ofstream(root.File("drives/s/Data/Parvisto/PV_DATA_P.mdb")) << "db";
 
