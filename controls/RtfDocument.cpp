@@ -204,6 +204,7 @@ class Reader {
   }
 
   void OpenGroup() {
+    m_formatDirty = true;
     m_skip = 0;
     if (m_stack.size() >= kMaxDepth) {
       if (m_excess++ == 0)
@@ -215,6 +216,7 @@ class Reader {
   }
 
   void CloseGroup() {
+    m_formatDirty = true;
     m_skip = 0;
     if (m_excess > 0) {
       --m_excess;
@@ -309,6 +311,7 @@ class Reader {
   }
 
   void Word(const std::string& word, bool hasValue, int value) {
+    m_formatDirty = true;
     const bool first = m_groupStart;
     m_groupStart = false;
     if (word == "bin" && hasValue && value > 0) {
@@ -507,6 +510,12 @@ class Reader {
   }
 
   void Emit(const std::string& s) {
+    // Text in a row under the same state needs no new format.
+    if (!m_formatDirty && !m_buffer.empty()) {
+      m_buffer += s;
+      return;
+    }
+    m_formatDirty = false;
     const CharFormat f = Effective();
     if (!m_buffer.empty() && (f != m_bufferFormat || m_state.para != m_bufferPara)) Flush();
     m_buffer += s;
@@ -545,6 +554,7 @@ class Reader {
   std::array<std::string, 256> m_bytes;
   int m_codePage = 1252;
   bool m_starred = false;
+  bool m_formatDirty = true;
   std::vector<std::string> m_dropped;
 };
 

@@ -332,6 +332,33 @@ std::string CCreateLetterDlg::AuditXml() const {
   return xml;
 }
 
+std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::string& letterId) {
+  CParvistoPDoc& doc = *m_pDoc;
+  rtf::Document letters;
+  for (size_t i = 0; i < m_Rows.size(); ++i) {
+    const Row& r = m_Rows[i];
+    m_strLastName = r[kLastName];
+    m_strFirstName = r[kFirstName];
+    m_strYear = r[kYear];
+    m_strReg = r[kReg];
+    m_strRecID = r[kClass];
+    m_strHouse = r[kHouse];
+    m_strDateAbsent = r[kDate];
+    TakeAddress();
+    AddLetterAuditRecord(m_strRecID, std::to_string(doc.SchID), letterId, m_strYear, m_strReg,
+                         m_strHouse, m_strFirstName, m_strLastName);
+    // Each letter is read as a document of its own and joined to the others, a page break
+    // before each letter after the first.
+    const rtf::Document letter = rtf::Read(
+        ReplacePlaceholders(body),
+        i == 0 ? rtf::LogFunction([&](const std::string& line) { doc.WriteLog(line); }) : nullptr);
+    if (i > 0 && !letters.runs.empty())
+      letters.Append(std::string(1, rtf::kPage), letters.runs.back().format);
+    letters.Append(letter);
+  }
+  return rtf::Write(letters);
+}
+
 int CCreateLetterDlg::CreateLetters() {
   CParvistoPDoc& doc = *m_pDoc;
   const std::string time = TimeText(true);
@@ -372,29 +399,7 @@ int CCreateLetterDlg::CreateLetters() {
   }
   doc.WriteLog("Letters created at: " + m_strLettersPath);
 
-  rtf::Document letters;
-  for (size_t i = 0; i < m_Rows.size(); ++i) {
-    const Row& r = m_Rows[i];
-    m_strLastName = r[kLastName];
-    m_strFirstName = r[kFirstName];
-    m_strYear = r[kYear];
-    m_strReg = r[kReg];
-    m_strRecID = r[kClass];
-    m_strHouse = r[kHouse];
-    m_strDateAbsent = r[kDate];
-    TakeAddress();
-    AddLetterAuditRecord(m_strRecID, std::to_string(doc.SchID), letterId, m_strYear, m_strReg,
-                         m_strHouse, m_strFirstName, m_strLastName);
-    // Each letter is read as a document of its own and joined to the others, a page break
-    // before each letter after the first.
-    const rtf::Document letter = rtf::Read(
-        ReplacePlaceholders(body),
-        i == 0 ? rtf::LogFunction([&](const std::string& line) { doc.WriteLog(line); }) : nullptr);
-    if (i > 0 && !letters.runs.empty())
-      letters.Append(std::string(1, rtf::kPage), letters.runs.back().format);
-    letters.Append(letter);
-  }
-  m_strLettersRtf = rtf::Write(letters);
+  m_strLettersRtf = JoinLetters(body, letterId);
   m_strPreviewRtf = m_strLettersRtf;
   const bool written = std::fwrite(m_strLettersRtf.data(), 1, m_strLettersRtf.size(), file) ==
                        m_strLettersRtf.size();

@@ -52,6 +52,9 @@ class CCreateLetterDlg {
   void ShowLetterPreview();
   // The letters into one file: 1 written (and opened), 0 not.
   int CreateLetters();
+  // One letter per row from the body, each filled, read and joined to the others with a
+  // page break between them, written as one RTF document; each row is audited.
+  std::string JoinLetters(const std::string& body, const std::string& letterId);
   std::string ReplacePlaceholders(const std::string& text) const;
   int FindTemplateByTitle(const std::string& title) const;
   std::string GetTemplateBody(int index) const;
