@@ -280,7 +280,7 @@ class NewInstallWindow : public SetupWindow {
     auto* hint = new wxBoxSizer(wxHORIZONTAL);
     hint->Add(new wxStaticText(this, wxID_ANY, "If you get stuck on a particular item, click the"),
               0, wxALIGN_CENTER_VERTICAL);
-    hint->Add(new wxButton(this, wxID_ANY, "?", wxDefaultPosition, wxSize(28, -1)), 0,
+    hint->Add(new wxButton(this, wxID_ANY, "?", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
               wxLEFT | wxRIGHT, 4);
     hint->Add(new wxStaticText(this, wxID_ANY, "button to the side"), 0, wxALIGN_CENTER_VERTICAL);
     all->Add(hint, 0, wxALL, 8);
@@ -330,7 +330,7 @@ class NewInstallWindow : public SetupWindow {
 
  private:
   wxButton* HelpButton(wxWindow* frame, int id, int topic) {
-    auto* button = new wxButton(frame, id, "?", wxDefaultPosition, wxSize(28, -1));
+    auto* button = new wxButton(frame, id, "?", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     button->Bind(wxEVT_BUTTON, [this, topic](wxCommandEvent&) { m_rules.OnHelp(topic); });
     return button;
   }
@@ -550,8 +550,13 @@ class BrowserWindow : public SetupWindow {
     all->Add(ButtonRow(this, "Close", nullptr), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(all);
     loading->Hide();
+    // The browser takes the placeholder's place, in the layout as on the screen.
+    const size_t slot = all->GetItemCount() - 2;
     m_pBrowser = new SimpleBrowser();
     if (m_pBrowser->CreateFromControl(this, 1495)) {
+      if (!all->GetItem(m_pBrowser)) all->Insert(slot, m_pBrowser, 1, wxEXPAND | wxALL, 8);
+      m_pBrowser->SetMinSize(wxSize(720, 420));
+      Fit();
       m_pBrowser->Write();
       m_pBrowser->Navigate(Field(fields, "Page"));
     }
