@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mis/SIMS.h"
+#include "platform/ProcessRunner.h"
 #include "tests/calllist_sims/SimsDb.h"
 
 namespace {
@@ -143,6 +144,35 @@ TEST_F(SimsSearch, NetMoveThatFailsStopsTheSearchKeepingWhatWasAdded) {
   EXPECT_TRUE(Logged("-1 new absences found"));
   EXPECT_TRUE(Prompter().Calls().empty());
   EXPECT_EQ("4711|AM|N-\n", Listed());
+}
+
+TEST_F(SimsSearch, StartUpAndCloseReachTheReader) {
+  // The SIMS 7 start-up's hook runs the configuration writer through the document's
+  // process runner, with a time limit.
+  pv::CRecordingProcessRunner runner;
+  Doc().SetProcessRunner(&runner);
+  Doc().ConnectMisImportServices();
+  WriteDriveS("SIMS .net/Corvasin.exe", "");
+  ASSERT_TRUE(Doc().m_fnRunCorvasin);
+  EXPECT_EQ(1, Doc().m_fnRunCorvasin("S:\\SIMS .net"));
+  ASSERT_EQ(1u, runner.Calls().size());
+  EXPECT_EQ(28u, runner.Calls()[0].args.size());
+  EXPECT_GT(runner.Calls()[0].timeoutMs, 0);
+
+  // A SIMS .net school's document logs out when it closes; a SIMS 7 school's has nothing to
+  // log out of.
+  for (int sims7 : {0, 1}) {
+    SCOPED_TRACE(sims7);
+    components->state().calls.clear();
+    {
+      CParvistoPDoc doc;
+      doc.SetProgramFolder(Prog(""));
+      doc.InterfaceType = 1;
+      doc.SIMSAttendance7 = sims7;
+      doc.m_nSIMSLoginHandle = doc.GetSIMS().Login("simsuser", "simspw", "PC1");
+    }
+    EXPECT_EQ(sims7 == 0 ? 1u : 0u, components->state().CallsOf("sims.Logout").size());
+  }
 }
 
 }  // namespace
