@@ -718,9 +718,3 @@ void CBlocksPanel::Show() {
     for (int c = 0; c < 5; ++c) m_list->SetItem(at, c + 1, Wx(cells[c]));
   }
 }
-
-CPendingPanel::CPendingPanel(wxWindow* parent, const wxString& text) : CPagePanel(parent) {
-  auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(new wxStaticText(this, wxID_ANY, text), 0, wxALL, 12);
-  SetSizerAndFit(top);
-}

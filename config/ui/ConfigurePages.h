@@ -132,9 +132,3 @@ class CBlocksPanel : public CPagePanel {
   wxListCtrl* m_list;
   wxTextCtrl* m_number;
 };
-
-// A page that another part of the program fills in later; it names what it will hold.
-class CPendingPanel : public CPagePanel {
- public:
-  CPendingPanel(wxWindow* parent, const wxString& text);
-};

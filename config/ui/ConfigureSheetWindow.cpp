@@ -22,6 +22,7 @@
 #include "config/UserAccounts.h"
 #include "config/ui/ConfigurePages.h"
 #include "config/ui/SchoolPageWnd.h"
+#include "reports/ui/TemplatePage.h"
 #include "core/ParvistoPDoc.h"
 #include "misimport/ui/WriteBackMarksPage.h"
 #include "pupildialogs/ui/FiltersPanel.h"
@@ -94,7 +95,16 @@ class ConfigureSheetWindow : public wxPropertySheetDialog {
     m_school = school;
     m_panels.push_back(new CPasswordPanel(book, sheet.Password()));
     m_panels.push_back(new CBlocksPanel(book, sheet.Blocks()));
-    m_panels.push_back(new CPendingPanel(book, "Templates"));
+    CTemplatePage* templates = nullptr;
+    m_panels.push_back(new JoinedPanel(book, [&](wxWindow* p) {
+      templates = new CTemplatePage(p, doc);
+      return templates;
+    }));
+    // The templates page fetches on its first showing and marks the sheet's page changed
+    // when a choice changes; the sheet's OK saves its choices.
+    templates->Model().m_fnSetModified = [&sheet] { sheet.Templates().SetModified(); };
+    sheet.Templates().onInit = [templates] { templates->InitPage(); };
+    sheet.Templates().onOK = [templates] { templates->OnOK(); };
     for (int i = 0; i < sheet.GetPageCount(); ++i)
       book->AddPage(m_panels[static_cast<size_t>(i)], Wx(sheet.GetPage(i)->Caption()));
     CreateButtons(wxOK | wxCANCEL | wxAPPLY | wxHELP);
