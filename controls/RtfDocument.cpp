@@ -342,6 +342,10 @@ class Reader {
       if (word == "f" && hasValue) {
         if (!m_fontName.empty()) EndFont();
         m_fontIndex = value;
+      } else if (word == "uc" && hasValue) {
+        m_state.uc = std::clamp(value, 0, 10);
+      } else if (word == "u" && hasValue) {
+        Unicode(value);
       }
       return;
     }
@@ -451,7 +455,10 @@ class Reader {
       std::string s;
       AppendUtf8(s, cp);
       const bool control = cp < 0x20 && cp != static_cast<uint32_t>(kTab);
+      // A face name may hold characters outside the code page too: the writer gives them
+      // as \uN there as well.
       if (m_state.destination == Destination::Text && !control) Emit(s);
+      if (m_state.destination == Destination::FontTable && !control) m_fontName += s;
     }
     m_skip = m_state.uc;
   }
