@@ -489,7 +489,14 @@ class Reader {
           m_red = m_green = m_blue = -1;
         }
         return;
-      case Destination::Text: Emit(m_bytes[static_cast<unsigned char>(c)]); return;
+      case Destination::Text: {
+        // Some code pages give control characters for high bytes: no text either.
+        const std::string& text = m_bytes[static_cast<unsigned char>(c)];
+        if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x20 && text[0] != kTab)
+          return;
+        Emit(text);
+        return;
+      }
     }
   }
 
