@@ -471,13 +471,17 @@ class Reader {
       --m_skip;
       return;
     }
+    // Some code pages give control characters for some bytes: no text either.
+    const std::string& mapped = m_bytes[static_cast<unsigned char>(c)];
+    const bool control =
+        mapped.size() == 1 && static_cast<unsigned char>(mapped[0]) < 0x20 && mapped[0] != kTab;
     switch (m_state.destination) {
       case Destination::Skip: return;
       case Destination::FontTable:
         if (c == ';')
           EndFont();
-        else if (c != kTab)
-          m_fontName += m_bytes[static_cast<unsigned char>(c)];
+        else if (c != kTab && !control)
+          m_fontName += mapped;
         return;
       case Destination::ColourTable:
         if (c == ';') {
@@ -489,14 +493,9 @@ class Reader {
           m_red = m_green = m_blue = -1;
         }
         return;
-      case Destination::Text: {
-        // Some code pages give control characters for high bytes: no text either.
-        const std::string& text = m_bytes[static_cast<unsigned char>(c)];
-        if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x20 && text[0] != kTab)
-          return;
-        Emit(text);
+      case Destination::Text:
+        if (!control) Emit(mapped);
         return;
-      }
     }
   }
 
