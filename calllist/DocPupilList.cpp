@@ -1,7 +1,6 @@
 // The day's pupil list from the school's MIS, by interface type, and its re-load.
 #include <vector>
 
-#include "calllist/MissingReaders.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/ReportPupilLoad.h"
 #include "mis/HelperDispatch.h"
@@ -30,11 +29,6 @@ int CParvistoPDoc::GetStudentData() {
     return 1;
   }
   if (mis::ReadHelperPupils(*this)) return 1;
-  if (const char* missing = calllist::MissingPupilReader(*this)) {
-    // Read as loaded, so that the day still starts.
-    WriteLog(std::string(missing) + " not available");
-    return 1;
-  }
   MessageBox("Please set your interface type", "Parvisto", MB_OK);
   return 1;
 }
