@@ -232,6 +232,13 @@ class Reader {
     m_stack.pop_back();
   }
 
+  // A face name holds no breaks, tabs or control characters, and no semicolon, which
+  // ends a name in the table; a code page or \u can give any of them.
+  void AddToFontName(const std::string& s) {
+    if (s.size() == 1 && (static_cast<unsigned char>(s[0]) < 0x20 || s[0] == ';')) return;
+    m_fontName += s;
+  }
+
   void EndFont() {
     std::string name = m_fontName;
     while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -458,7 +465,7 @@ class Reader {
       // A face name may hold characters outside the code page too: the writer gives them
       // as \uN there as well.
       if (m_state.destination == Destination::Text && !control) Emit(s);
-      if (m_state.destination == Destination::FontTable && !control) m_fontName += s;
+      if (m_state.destination == Destination::FontTable) AddToFontName(s);
     }
     m_skip = m_state.uc;
   }
@@ -480,8 +487,8 @@ class Reader {
       case Destination::FontTable:
         if (c == ';')
           EndFont();
-        else if (c != kTab && !control)
-          m_fontName += mapped;
+        else
+          AddToFontName(mapped);
         return;
       case Destination::ColourTable:
         if (c == ';') {

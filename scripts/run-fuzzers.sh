@@ -2,11 +2,15 @@
 # Builds the fuzz targets with clang and libFuzzer into build-fuzz/ (or $FUZZ_BUILD_DIR)
 # and runs each for the given number of seconds (default 20), several at once. A crash,
 # a hang of more than 5 s on one input or a sanitizer finding fails the run; the input
-# that caused it is kept under build-fuzz/artifacts/<target>/.
+# that caused it is kept under build-fuzz/artifacts/<target>/. The fuzzers start from a fixed
+# seed (FUZZ_SEED, default 1), so a run gives the same inputs in the same order wherever it
+# runs and a finding can be replayed; set FUZZ_SEED=0 for a new seed each time when
+# searching for faults at length.
 #   scripts/run-fuzzers.sh [seconds] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-20}
+SEED=${FUZZ_SEED:-1}
 shift || true
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 start=$(date +%s)
@@ -43,7 +47,7 @@ run_one() {
   mkdir -p "$BUILD_DIR/corpus/$t" "$BUILD_DIR/artifacts/$t"
   local rc=0
   "$BUILD_DIR/tests/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=5 -rss_limit_mb=2048 \
-    -max_len=4096 -print_final_stats=1 -artifact_prefix="$BUILD_DIR/artifacts/$t/" \
+    -max_len=4096 -seed="$SEED" -print_final_stats=1 -artifact_prefix="$BUILD_DIR/artifacts/$t/" \
     "$BUILD_DIR/corpus/$t" "tests/fuzz/corpus/$t" >"$BUILD_DIR/logs/$t.log" 2>&1 || rc=$?
   echo "$rc" >"$BUILD_DIR/logs/$t.rc"
 }
@@ -60,7 +64,7 @@ for exe in "${build[@]}"; do
   rc=$(cat "$BUILD_DIR/logs/$t.rc")
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$BUILD_DIR/logs/$t.log")
   if [ "$rc" = 0 ]; then
-    echo "fuzz_$t: ok (${runs:-?} inputs in ${SECONDS_EACH} s)"
+    echo "fuzz_$t: ok (${runs:-?} inputs in ${SECONDS_EACH} s, seed $SEED)"
   else
     failed=1
     echo "fuzz_$t: FAILED (exit $rc); log $BUILD_DIR/logs/$t.log"
