@@ -344,9 +344,9 @@ class CParvistoPDoc : public CDocSettings {
   int m_nLastDbBusy = 0;
   // The pause before a test message is fetched again.
   int m_nTestMessageWaitMs = 2000;
-  // 1 while the call uploads post: their requests go on fresh connections, so that a
-  // request whose reply was lost is never sent again behind the program's back.
-  int m_bPostOnFreshConnection = 0;
+  // 1 while the call uploads post: a request whose reply was lost is never sent again
+  // behind the program's back.
+  int m_bPostNeverResent = 0;
   // Stands for the system's automatic dial-up when set (tests make it fail).
   std::function<int()> m_fnAutoDial;
 

@@ -83,8 +83,10 @@ HRESULT CTableObject::Open() {
     m_hr = E_FAIL;
     return m_hr;
   }
+  static const std::vector<OdbcParam> kNoParams;
+  const bool bound = !paramsWhere_.empty() && m_strWhere == paramsWhere_;
   OdbcQuery query;
-  HRESULT hr = query.Open(*m_pSession, executed);
+  HRESULT hr = query.Open(*m_pSession, executed, bound ? whereParams_ : kNoParams);
   const size_t expected = fieldCount_ + (keyColumn_.empty() ? 0 : 1);
   if (SUCCEEDED(hr) && query.ColumnCount() != expected) hr = E_FAIL;
   if (SUCCEEDED(hr)) {
@@ -104,6 +106,12 @@ HRESULT CTableObject::Open() {
   rowsetOpen_ = true;
   MoveFirst();
   return m_hr;
+}
+
+void CTableObject::SetFilter(const std::string& where, std::vector<OdbcParam> params) {
+  m_strWhere = where;
+  paramsWhere_ = where;
+  whereParams_ = std::move(params);
 }
 
 void CTableObject::MoveFirst() {

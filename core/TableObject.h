@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/HResult.h"
+#include "platform/OdbcParam.h"
 #include "platform/OdbcTypes.h"
 
 class OdbcSession;
@@ -35,6 +36,10 @@ class CTableObject {
 
   std::string m_strWhere;    // filter without the word WHERE; empty: no filter
   std::string m_strOrderBy;  // sort without the words ORDER BY; empty: no sort
+  // A filter whose values are bound to its "?" marks, so that a loop that looks up one
+  // row after another prepares the text once. The values belong to this filter text
+  // only: once m_strWhere is set to anything else they are not sent.
+  void SetFilter(const std::string& where, std::vector<OdbcParam> params);
   OdbcSession* m_pSession = nullptr;
   bool m_bOwnSession = false;
   bool m_bEOF = false;
@@ -130,6 +135,8 @@ class CTableObject {
   std::unique_ptr<OdbcSession> ownSession_;
   std::vector<Row> rows_;
   long position_ = -1;
+  std::string paramsWhere_;
+  std::vector<OdbcParam> whereParams_;
   bool rowsetOpen_ = false;
 };
 

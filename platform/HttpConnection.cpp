@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,9 @@ struct HttpConnection::Impl {
   bool writeFailed = false;
   bool replyStarted = false;
   bool headersOut = false;
+  // The body of a POST that is never sent twice, and how much of it the library has read.
+  const std::string* onceBody = nullptr;
+  size_t onceRead = 0;
 
   void Event(int event, const std::string& info) {
     if (settings.onEvent) settings.onEvent(event, info);
@@ -153,6 +157,23 @@ struct HttpConnection::Impl {
       default: break;
     }
     return 0;
+  }
+
+  static size_t OnReadOnce(char* buffer, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    const size_t n = std::min(size * count, self->onceBody->size() - self->onceRead);
+    std::memcpy(buffer, self->onceBody->data() + self->onceRead, n);
+    self->onceRead += n;
+    return n;
+  }
+
+  // The library rewinds the body to send the request again on a new connection. That is
+  // harmless while none of it has gone; after that the service may have the request, so
+  // the rewind is refused and the exchange fails rather than repeat it.
+  static int OnSeekOnce(void* user, curl_off_t offset, int origin) {
+    auto* self = static_cast<Impl*>(user);
+    if (offset == 0 && origin == SEEK_SET && self->onceRead == 0) return CURL_SEEKFUNC_OK;
+    return CURL_SEEKFUNC_CANTSEEK;
   }
 
   static int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
@@ -248,14 +269,19 @@ struct HttpConnection::Impl {
     Prepare(url, res, headers);
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    const bool fresh = body && settings.freshConnectionForPost;
-    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, fresh ? 1L : 0L);
-    // Nothing reuses such a connection, so it is closed at once rather than left open
-    // for the server to wait on.
-    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, fresh ? 1L : 0L);
+    onceBody = nullptr;
+    onceRead = 0;
     if (body) {
       curl_easy_setopt(curl, CURLOPT_POST, 1L);
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+      if (settings.neverResendPost) {
+        onceBody = body;
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Impl::OnReadOnce);
+        curl_easy_setopt(curl, CURLOPT_READDATA, this);
+        curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &Impl::OnSeekOnce);
+        curl_easy_setopt(curl, CURLOPT_SEEKDATA, this);
+      } else {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+      }
       curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
     } else {
       curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);

@@ -59,10 +59,11 @@ struct HttpSettings {
   std::function<void(int event, const std::string& info)> onEvent;
   // Bytes received so far and the length announced (0 when unknown); false cancels.
   std::function<bool(uint64_t received, uint64_t expected)> onProgress;
-  // A POST on a connection of its own: the HTTP library sends a request again by itself
-  // when a kept connection dies before the reply, which must not happen to a request
-  // that the service may already have carried out (calls placed).
-  bool freshConnectionForPost = false;
+  // A POST whose body is never sent twice: the HTTP library sends a request again by
+  // itself when a kept connection dies before the reply, which must not happen to a
+  // request that the service may already have carried out (calls placed). Such a POST
+  // fails instead, as one whose reply was lost; the kept connection is still used.
+  bool neverResendPost = false;
 };
 
 struct HttpResult {

@@ -81,6 +81,20 @@ std::string Trim(const std::string& s) {
 
 bool IsIdentChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }
 
+// True when `second` follows `first` as whole words with only blanks between: a cheap
+// test that tells whether a rewrite's pattern can match before the pattern runs.
+bool HasWordPair(const std::string& upper, const char* first, const char* second) {
+  const std::string a(first), b(second);
+  for (size_t at = upper.find(b); at != std::string::npos; at = upper.find(b, at + 1)) {
+    if (at + b.size() < upper.size() && IsIdentChar(upper[at + b.size()])) continue;
+    size_t end = at;
+    while (end > 0 && std::isspace(static_cast<unsigned char>(upper[end - 1]))) --end;
+    if (end == at || end < a.size() || upper.compare(end - a.size(), a.size(), a) != 0) continue;
+    if (end == a.size() || !IsIdentChar(upper[end - a.size() - 1])) return true;
+  }
+  return false;
+}
+
 using CallRewriter = std::string (*)(const std::vector<std::string>& args, const Masked& m);
 
 // Finds each call of `name` (not part of a longer word), splits its arguments at the
@@ -244,7 +258,8 @@ std::string Rewrite(const std::string& sql) {
   Masked m = Mask(sql);
   std::string upper = Upper(m.text);
 
-  if (upper.find("LANGUAGE") != std::string::npos) {
+  // Most statements name the Language column; only "SET LANGUAGE" needs the rewrite.
+  if (HasWordPair(upper, "SET", "LANGUAGE")) {
     static const std::regex setLanguage(R"(\bSET\s+LANGUAGE\s+british\b\s*;?\s*)", kFlags);
     m.text = std::regex_replace(m.text, setLanguage, "");
     if (Trim(m.text).empty()) return std::string();
@@ -260,7 +275,7 @@ std::string Rewrite(const std::string& sql) {
     m.text = std::regex_replace(m.text, deleteStar, "DELETE FROM");
   }
 
-  if (upper.find("TOP") != std::string::npos) {
+  if (HasWordPair(upper, "SELECT", "TOP") || HasWordPair(upper, "DISTINCT", "TOP")) {
     static const std::regex top(R"(^(\s*SELECT\s+(?:DISTINCT\s+)?)TOP\s+(\d+)\s+)", kFlags);
     std::smatch mt;
     if (std::regex_search(m.text, mt, top)) {

@@ -145,7 +145,7 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
     return;
   }
   CCurrentDayTable& table = m_CurrentDayTable;
-  table.m_strWhere = "CallID = " + std::to_string(callId);
+  table.SetFilter("CallID = ?", {OdbcParam::Int(callId)});
   if (!table.Requery() || table.m_bEOF) return;
   table.MoveFirst();
   if (table.m_bEOF) return;

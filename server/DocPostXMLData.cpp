@@ -28,7 +28,7 @@ std::string CParvistoPDoc::PostXMLData(const std::string& path, const std::strin
   }
   HttpConnection& connection = *state.connection;
   HttpSettings& settings = connection.Settings();
-  settings.freshConnectionForPost = m_bPostOnFreshConnection != 0;
+  settings.neverResendPost = m_bPostNeverResent != 0;
   if (ProxyType > 0 && !ProxyUN.empty()) {
     settings.proxyUser = ProxyUN;
     settings.proxyPassword = ProxyPW;

@@ -25,7 +25,7 @@ CXmlHttpRequest CParvistoPDoc::PostXMLDataMSXML(const std::string& path, const s
     state.xmlHttpKey = key;
   }
   HttpConnection& connection = *state.xmlHttpConnection;
-  connection.Settings().freshConnectionForPost = m_bPostOnFreshConnection != 0;
+  connection.Settings().neverResendPost = m_bPostNeverResent != 0;
   const long limitMs = std::max(Timeout, 1) * 1000L;
   connection.Settings().connectTimeoutMs = limitMs;
   connection.Settings().timeoutMs = limitMs;

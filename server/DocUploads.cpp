@@ -78,11 +78,11 @@ std::string UploadBody(CParvistoPDoc& doc, CXmlDocument& rows) {
 int PostUpload(CParvistoPDoc& doc, unsigned method, const std::string& body, bool* noReply) {
   *noReply = false;
   const std::string path = doc.GetServerURL(method);
-  struct FreshConnection {
-    explicit FreshConnection(CParvistoPDoc& d) : doc(d) { doc.m_bPostOnFreshConnection = 1; }
-    ~FreshConnection() { doc.m_bPostOnFreshConnection = 0; }
+  struct NeverResent {
+    explicit NeverResent(CParvistoPDoc& d) : doc(d) { doc.m_bPostNeverResent = 1; }
+    ~NeverResent() { doc.m_bPostNeverResent = 0; }
     CParvistoPDoc& doc;
-  } fresh(doc);
+  } once(doc);
   if (doc.XMLMode == 1) {
     const CXmlHttpRequest request = doc.PostXMLDataMSXML(path, body, "POST", 0);
     CXmlDocument reply = doc.CreateXMLDocument();

@@ -39,6 +39,11 @@ TEST(SqlDialect, RewritesAccessFormsAndLeavesLiteralsAlone) {
        "substr(dateexpected,7,4)||'-'||substr(dateexpected,4,2)||'-'||substr(dateexpected,1,2)||"
        "substr(dateexpected,11) ELSE dateexpected END)))) AS INTEGER) > 14"},
       {"SET LANGUAGE british", ""},
+      {"set\tlanguage british;SELECT 1", "SELECT 1"},
+      // Columns whose names hold a rewrite's word are no call for it.
+      {"UPDATE [CurrentDay] SET [Language] = 2, StopTop = 1 WHERE Language = 1",
+       "UPDATE [CurrentDay] SET [Language] = 2, StopTop = 1 WHERE Language = 1"},
+      {"SELECT DISTINCT TOP 3 Surname FROM Temp2", "SELECT DISTINCT Surname FROM Temp2 LIMIT 3"},
       {"SET LANGUAGE british SELECT [DayEnd] FROM P", "SELECT [DayEnd] FROM P"},
       {"ALTER TABLE CurrentDay ALTER COLUMN TextMessage TEXT(255)", ""},
       {"ALTER TABLE CurrentDay ADD COLUMN LastAbsent TEXT(25)",
