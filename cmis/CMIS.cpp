@@ -8,11 +8,11 @@
 
 namespace {
 
-int ForEachRow(OdbcSession* session, const std::string& sql,
+int ForEachRow(OdbcSession* session, const std::string& sql, const std::vector<OdbcParam>& params,
                const std::function<void(const OdbcQuery&)>& row) {
   if (session == nullptr || !session->IsOpen()) return -1;
   OdbcQuery query;
-  if (FAILED(query.Open(*session, sql))) return -1;
+  if (FAILED(query.Open(*session, sql, params))) return -1;
   int count = 0;
   for (HRESULT hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext()) {
     ++count;
@@ -65,12 +65,18 @@ std::string CCMIS::GetCodeFromCatMapValue(int value, CParvistoPDoc* pDoc) {
 
 int CCMIS::ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql,
                           const std::function<void(const OdbcQuery&)>& row) {
-  return ForEachRow(pDoc->GetCMISDatabase().m_pSession, sql, row);
+  return ForEachRow(pDoc->GetCMISDatabase().m_pSession, sql, {}, row);
+}
+
+int CCMIS::ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql,
+                          const std::vector<OdbcParam>& params,
+                          const std::function<void(const OdbcQuery&)>& row) {
+  return ForEachRow(pDoc->GetCMISDatabase().m_pSession, sql, params, row);
 }
 
 int CCMIS::ForEachLocalRow(CParvistoPDoc* pDoc, const std::string& sql,
                            const std::function<void(const OdbcQuery&)>& row) {
-  return ForEachRow(pDoc->GetLocalSession(), sql, row);
+  return ForEachRow(pDoc->GetLocalSession(), sql, {}, row);
 }
 
 std::string CCMIS::Text(const OdbcQuery& query, int position) {

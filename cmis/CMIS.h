@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/OdbcParam.h"
+
 class CParvistoPDoc;
 class OdbcQuery;
 
@@ -121,6 +123,11 @@ class CCMIS {
   // Runs a query on the CMIS session and hands each row to `row`: -1 when it cannot be
   // opened, else the number of rows seen.
   static int ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql,
+                            const std::function<void(const OdbcQuery&)>& row);
+  // The same with values bound to the statement's "?" marks: a statement run once a
+  // pupil is prepared once for the whole search.
+  static int ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql,
+                            const std::vector<OdbcParam>& params,
                             const std::function<void(const OdbcQuery&)>& row);
   // The same on the local database's session.
   static int ForEachLocalRow(CParvistoPDoc* pDoc, const std::string& sql,

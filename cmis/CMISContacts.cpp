@@ -123,8 +123,9 @@ void CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
       pDoc,
       "SELECT studentid,homephone,mobilephone,emailaddr,PostalTitle,MotherNm,MotherHTel,"
       "MotherWTel,FatherNm,FatherWTel,OtherPhone  FROM " +
-          Prefix(pDoc) + "[NSTUPERSONAL] WHERE setid = '" + pDoc->CleanString(pDoc->SetID, 0) +
-          "' AND studentid = '" + pDoc->CleanString(RecID, 0) + "'",
+          Prefix(pDoc) + "[NSTUPERSONAL] WHERE setid = ? AND studentid = ?",
+      {OdbcParam::Text(pDoc->CleanString(pDoc->SetID, 0)),
+       OdbcParam::Text(pDoc->CleanString(RecID, 0))},
       [&](const OdbcQuery& q) {
         haveRow = true;
         home = pDoc->IgnoreHomNos ? "" : Text(q, 2);
@@ -206,10 +207,11 @@ int CCMIS::ReadRelations(const std::string& studentId, CParvistoPDoc* pDoc,
   // Equal priorities are taken in the order of the contacts' ids, the same on every run.
   return ForEachCMISRow(pDoc,
                         "SELECT [ContactID],[ConPriority],[ConRelat],[ParentalResp] FROM " +
-                            Prefix(pDoc) + "[NSTURELCONTACTS] WHERE [SetId]='" +
-                            pDoc->CleanString(pDoc->SetID, 0) + "' AND [StudentId]='" +
-                            pDoc->CleanString(studentId, 0) +
-                            "' ORDER BY [ConPriority],[ContactID]",
+                            Prefix(pDoc) +
+                            "[NSTURELCONTACTS] WHERE [SetId]=? AND [StudentId]=? "
+                            "ORDER BY [ConPriority],[ContactID]",
+                        {OdbcParam::Text(pDoc->CleanString(pDoc->SetID, 0)),
+                         OdbcParam::Text(pDoc->CleanString(studentId, 0))},
                         [&](const OdbcQuery& q) {
                           relations.push_back({Int(q, 1), Int(q, 2), Text(q, 3), Text(q, 4)});
                         });
@@ -249,8 +251,8 @@ void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
     ForEachCMISRow(pDoc,
                    "SELECT [ConTitle],[Forename],[Surname],[HomePhone],[WorkPhone],"
                    "[MobilePhone],[EMailAddr] FROM " +
-                       P + "[NSCONTACTS] WHERE [ContactId]=" + std::to_string(r.ContactID) +
-                       " AND [SetId]='" + set + "'",
+                       P + "[NSCONTACTS] WHERE [ContactId]=? AND [SetId]=?",
+                   {OdbcParam::Int(r.ContactID), OdbcParam::Text(set)},
                    [&](const OdbcQuery& q) {
                      if (found) return;
                      found = true;
