@@ -8,22 +8,6 @@
 
 namespace {
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-  size_t pos = 0;
-  while ((pos = text.find(from, pos)) != std::string::npos) {
-    text.replace(pos, from.size(), to);
-    pos += to.size();
-  }
-}
-
-void RemoveAll(std::string& text, char c) {
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text)
-    if (ch != c) out.push_back(ch);
-  text.swap(out);
-}
-
 bool IsUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '_' || c == '.' || c == '~';
@@ -33,14 +17,22 @@ bool IsUnreserved(unsigned char c) {
 
 std::string CleanString(std::string text, int mode) {
   if (mode == 0) {
-    RemoveAll(text, '*');
-    RemoveAll(text, '?');
-    RemoveAll(text, '<');
-    RemoveAll(text, '>');
-    ReplaceAll(text, "&", "and");
-    ReplaceAll(text, "'", " ");
-    RemoveAll(text, '"');
-    return text;
+    // One pass: * ? < > and " go, & reads "and", an apostrophe becomes a blank.
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char ch : text) {
+      switch (ch) {
+        case '*':
+        case '?':
+        case '<':
+        case '>':
+        case '"': break;
+        case '&': out += "and"; break;
+        case '\'': out += ' '; break;
+        default: out += ch;
+      }
+    }
+    return out;
   }
   // The service reads form values in the Windows code page, as the program always sent them.
   return PercentEncodeBytes(pv::Utf8ToCp1252(text));
