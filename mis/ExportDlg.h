@@ -3,8 +3,11 @@
 // shown, calls one import with itself and lets it go.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CParvistoPDoc;
 
@@ -79,6 +82,13 @@ class CExportDlg {
   std::unique_ptr<class CSpreadSheet> OpenWSContactExport(const std::string& file,
                                                           const char* report, int columns,
                                                           int* result);
+  // The pupil and parent readers' walk over today's export `name`: the please-wait
+  // window `wait`, the export opened with OpenWSContactExport, then each row of at least
+  // `minFields` fields that is not the trailer handed to `row`, all in one transaction.
+  // -1 when there is no export of today, else the reader's result.
+  int ReadWSContactExport(CParvistoPDoc* pDoc, const char* name, const char* wait,
+                          const char* method, const char* report, int columns, size_t minFields,
+                          const std::function<void(const std::vector<std::string>&)>& row);
   // The record's pupil into Temp2, and its contacts into SEEMISParent (the pupil's row
   // replaced), each logged; `email2` is the second contact's e-mail.
   void InsertPupilRow();

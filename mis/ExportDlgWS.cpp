@@ -136,41 +136,52 @@ std::unique_ptr<CSpreadSheet> CExportDlg::OpenWSContactExport(const std::string&
   return sheet;
 }
 
-int CExportDlg::GetWSStudentData(CParvistoPDoc* pDoc) {
+int CExportDlg::ReadWSContactExport(
+    CParvistoPDoc* pDoc, const char* name, const char* wait, const char* method, const char* report,
+    int columns, size_t minFields,
+    const std::function<void(const std::vector<std::string>&)>& row) {
   m_pDoc = pDoc;
-  const std::string file = WSFileName(kPupilExport);
-  if (!StartReader(*this, pDoc, "Reading Student Data", kPupilExport)) {
+  const std::string file = WSFileName(name);
+  if (!StartReader(*this, pDoc, wait, name)) {
     ReportMissing(pDoc, file);
     return -1;
   }
-  return reportimport::Guarded(pDoc, "GetWSStudentData", 1, [&] {
+  return reportimport::Guarded(pDoc, method, 1, [&] {
     int result = 1;
-    std::unique_ptr<CSpreadSheet> report = OpenWSContactExport(file, "Student", 8, &result);
-    if (!report) return result;
-    CSpreadSheet& sheet = *report;
+    std::unique_ptr<CSpreadSheet> opened = OpenWSContactExport(file, report, columns, &result);
+    if (!opened) return result;
+    CSpreadSheet& sheet = *opened;
     const int rows = sheet.GetTotalRows();
     const size_t header = sheet.GetFieldNames().size();
     std::unique_ptr<OdbcTransaction> transaction = reportimport::BeginImport(pDoc);
-    std::vector<std::string> row;
+    std::vector<std::string> fields;
     for (int line = 2; line <= rows; ++line) {
       pDoc->SetWaitPos(line);
-      if (!sheet.ReadRow(row, line)) break;
-      if (IsTrailer(row, header)) continue;
-      auto clean = [&](size_t index) { return pDoc->CleanString(Field(row, index), 0); };
-      m_Import.RecID = clean(0);
-      m_Import.Forename = clean(1);
-      m_Import.Surname = clean(2);
-      m_Import.Yr = clean(3);
-      m_Import.Reg = clean(4);
-      m_Import.House = clean(5);
-      if (m_Import.RecID.empty())
-        ClearImportRecord();
-      else
-        WriteWSStudentRecord();
+      if (!sheet.ReadRow(fields, line)) break;
+      if (fields.size() < minFields || IsTrailer(fields, header)) continue;
+      row(fields);
     }
-    reportimport::CommitImport(pDoc, transaction, "GetWSStudentData");
+    reportimport::CommitImport(pDoc, transaction, method);
     return 1;
   });
+}
+
+int CExportDlg::GetWSStudentData(CParvistoPDoc* pDoc) {
+  auto readRow = [&](const std::vector<std::string>& row) {
+    auto clean = [&](size_t index) { return pDoc->CleanString(Field(row, index), 0); };
+    m_Import.RecID = clean(0);
+    m_Import.Forename = clean(1);
+    m_Import.Surname = clean(2);
+    m_Import.Yr = clean(3);
+    m_Import.Reg = clean(4);
+    m_Import.House = clean(5);
+    if (m_Import.RecID.empty())
+      ClearImportRecord();
+    else
+      WriteWSStudentRecord();
+  };
+  return ReadWSContactExport(pDoc, kPupilExport, "Reading Student Data", "GetWSStudentData",
+                             "Student", 8, 0, readRow);
 }
 
 void CExportDlg::WriteWSStudentRecord() {
@@ -179,62 +190,43 @@ void CExportDlg::WriteWSStudentRecord() {
 }
 
 int CExportDlg::GetWSParentData(CParvistoPDoc* pDoc) {
-  m_pDoc = pDoc;
-  const std::string file = WSFileName(kParentExport);
-  if (!StartReader(*this, pDoc, "Reading Parent Contact Data", kParentExport)) {
-    ReportMissing(pDoc, file);
-    return -1;
-  }
-  return reportimport::Guarded(pDoc, "GetWSParentData", 1, [&] {
-    int result = 1;
-    std::unique_ptr<CSpreadSheet> report = OpenWSContactExport(file, "Parent", 21, &result);
-    if (!report) return result;
-    CSpreadSheet& sheet = *report;
-    const int rows = sheet.GetTotalRows();
-    const size_t header = sheet.GetFieldNames().size();
-    std::unique_ptr<OdbcTransaction> transaction = reportimport::BeginImport(pDoc);
-    std::vector<std::string> row;
-    for (int line = 2; line <= rows; ++line) {
-      pDoc->SetWaitPos(line);
-      if (!sheet.ReadRow(row, line)) break;
-      if (row.size() < 9 || IsTrailer(row, header)) continue;
-      auto clean = [&](size_t index) { return pDoc->CleanString(Field(row, index), 0); };
-      ReportImportRecord& r = m_Import;
-      r.RecID = clean(0);
-      struct Slot {
-        ReportImportRecord::Contact* contact;
-        size_t first;
-        std::string responsibility;
-      } slots[2] = {{&r.Par1, 1, Upper(clean(9))}, {&r.Par2, 11, Upper(clean(19))}};
-      for (Slot& slot : slots) {
-        ReportImportRecord::Contact& c = *slot.contact;
-        c.FirstName = clean(slot.first);
-        c.LastName = clean(slot.first + 1);
-        c.Title = clean(slot.first + 2);
-        c.HomeNo = clean(slot.first + 3);
-        c.WorkNo = clean(slot.first + 4);
-        c.MobileNo = clean(slot.first + 5);
-        c.Email = clean(slot.first + 6);
-        c.Rel = clean(slot.first + 7);
-      }
-      if (r.RecID.empty()) {
-        ClearImportRecord();
-        continue;
-      }
-      for (Slot& slot : slots) {
-        ReportImportRecord::Contact& c = *slot.contact;
-        if ((pDoc->ParResp == 0 && slot.responsibility != "TRUE") ||
-            (pDoc->ParResp == 1 && GetRelationSelected(c.Rel) != 1)) {
-          const std::string rel = c.Rel;
-          c = ReportImportRecord::Contact();
-          c.Rel = rel;
+  return ReadWSContactExport(
+      pDoc, kParentExport, "Reading Parent Contact Data", "GetWSParentData", "Parent", 21, 9,
+      [&](const std::vector<std::string>& row) {
+        auto clean = [&](size_t index) { return pDoc->CleanString(Field(row, index), 0); };
+        ReportImportRecord& r = m_Import;
+        r.RecID = clean(0);
+        struct Slot {
+          ReportImportRecord::Contact* contact;
+          size_t first;
+          std::string responsibility;
+        } slots[2] = {{&r.Par1, 1, Upper(clean(9))}, {&r.Par2, 11, Upper(clean(19))}};
+        for (Slot& slot : slots) {
+          ReportImportRecord::Contact& c = *slot.contact;
+          c.FirstName = clean(slot.first);
+          c.LastName = clean(slot.first + 1);
+          c.Title = clean(slot.first + 2);
+          c.HomeNo = clean(slot.first + 3);
+          c.WorkNo = clean(slot.first + 4);
+          c.MobileNo = clean(slot.first + 5);
+          c.Email = clean(slot.first + 6);
+          c.Rel = clean(slot.first + 7);
         }
-      }
-      WriteWSParentRecord();
-    }
-    reportimport::CommitImport(pDoc, transaction, "GetWSParentData");
-    return 1;
-  });
+        if (r.RecID.empty()) {
+          ClearImportRecord();
+          return;
+        }
+        for (Slot& slot : slots) {
+          ReportImportRecord::Contact& c = *slot.contact;
+          if ((pDoc->ParResp == 0 && slot.responsibility != "TRUE") ||
+              (pDoc->ParResp == 1 && GetRelationSelected(c.Rel) != 1)) {
+            const std::string rel = c.Rel;
+            c = ReportImportRecord::Contact();
+            c.Rel = rel;
+          }
+        }
+        WriteWSParentRecord();
+      });
 }
 
 void CExportDlg::WriteWSParentRecord() {

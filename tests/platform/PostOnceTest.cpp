@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/HttpConnection.h"
+#include "tests/platform/LoopbackListener.h"
 
 namespace {
 
@@ -25,17 +26,7 @@ namespace {
 class KeepAliveServer {
  public:
   explicit KeepAliveServer(int dropAt) : dropAt_(dropAt) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    listen(fd_, 8);
+    fd_ = ListenOnLoopback(&port_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~KeepAliveServer() {
