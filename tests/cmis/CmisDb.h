@@ -21,29 +21,16 @@ class CmisDb : public CallListDb, public DocFixture {
   void SetUp() override {
     CallListDb::SetUp();
     if (HasFatalFailure()) return;
-    std::tm tm{};
-    tm.tm_year = 2026 - 1900;  // Thursday 17 December 2026, 10:00
-    tm.tm_mon = 11;
-    tm.tm_mday = 17;
-    tm.tm_hour = 10;
-    tm.tm_isdst = -1;
-    today = std::mktime(&tm);
+    today = LocalMoment(2026, 12, 17, 10);
     clock.Set(today);
     pv::SetClock(&clock);
-    Doc().SchID = 5;
-    Doc().m_strSchID = "5";
-    Doc().WSID = 1;
     Doc().Country = 1;
     Doc().CallMode = 1;
     Doc().SchSTD = "01632";
     Doc().InterfaceType = 2;
     Doc().m_nMISKind = 1;
     Doc().SetID = "2026";
-    Doc().DataFilePath = "S:\\";
-    Doc().LogFilePath = "S:\\Logs";
-    std::filesystem::create_directories(DriveS("Logs"));
-    Doc().OpenLog();
-    ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+    ASSERT_TRUE(OpenSchoolDocument());
   }
   void TearDown() override { pv::SetClock(nullptr); }
 

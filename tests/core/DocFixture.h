@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "core/ParvistoPDoc.h"
@@ -36,6 +38,29 @@ class DocFixture {
     m_root.Write("drives/s/" + rel, text);
   }
   static std::string Read(const std::string& path) { return TempFolder::Read(path); }
+  // A moment of local time, for a fixed clock.
+  static std::time_t LocalMoment(int year, int month, int day, int hour) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+  }
+  // School 5 at workstation 1 with its data and day log on drive S:, and the local
+  // database opened through the data source PV_DATA_P (which the caller has made).
+  // Returns false when the database did not open.
+  bool OpenSchoolDocument() {
+    Doc().SchID = 5;
+    Doc().m_strSchID = "5";
+    Doc().WSID = 1;
+    Doc().DataFilePath = "S:\\";
+    Doc().LogFilePath = "S:\\Logs";
+    std::filesystem::create_directories(DriveS("Logs"));
+    Doc().OpenLog();
+    return Doc().OpenCurrentDay("PV_DATA_P") == 1;
+  }
   static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
  private:

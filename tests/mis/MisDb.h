@@ -24,13 +24,7 @@ class MisDb : public CallListDb, public DocFixture {
   void SetUp() override {
     CallListDb::SetUp();
     if (HasFatalFailure()) return;
-    std::tm tm{};
-    tm.tm_year = 2024 - 1900;
-    tm.tm_mon = 2;
-    tm.tm_mday = 7;
-    tm.tm_hour = 10;
-    tm.tm_isdst = -1;
-    today = std::mktime(&tm);
+    today = LocalMoment(2024, 3, 7, 10);
     clock.Set(today);
     pv::SetClock(&clock);
     setenv("PV_FAKE_RECORD", Prog("fake-record.txt").c_str(), 1);
@@ -38,17 +32,10 @@ class MisDb : public CallListDb, public DocFixture {
     for (const char* name : {"PV_FAKE_CUT", "PV_FAKE_CASE", "PV_FAKE_SLEEP_MS", "PV_FAKE_NOWRITE",
                              "PV_FAKE_EXIT", "PV_FAKE_PUPILS"})
       unsetenv(name);
-    Doc().SchID = 5;
-    Doc().m_strSchID = "5";
-    Doc().WSID = 1;
     Doc().CallMode = 1;
-    Doc().DataFilePath = "S:\\";
-    Doc().LogFilePath = "S:\\Logs";
     Doc().ReasonCodes = "N;O;";
     Doc().LateCodes = "L;";
-    std::filesystem::create_directories(DriveS("Logs"));
-    Doc().OpenLog();
-    ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+    ASSERT_TRUE(OpenSchoolDocument());
   }
   void TearDown() override {
     pv::SetClock(nullptr);
