@@ -446,11 +446,13 @@ int main(int argc, char** argv) {
     int command;
     const char* answers;
   } steps[] = {
-      {"first start of the day (rollover, pupil import)", 0, ""},
-      {"later start", 0, ""},
-      {"Get Absent Students", ID_GET_ABSENT, ""},
-      {"Send/Receive (calls up)", ID_SEND_RECEIVE, "IDYES\n"},
-      {"Send/Receive (results back)", ID_SEND_RECEIVE, ""},
+      // Each start shows the texts that matched no pupil (the school sends texts); it is
+      // closed before the command runs.
+      {"first start of the day (rollover, pupil import)", 0, "IDCANCEL\n"},
+      {"later start", 0, "IDCANCEL\n"},
+      {"Get Absent Students", ID_GET_ABSENT, "IDCANCEL\n"},
+      {"Send/Receive (calls up)", ID_SEND_RECEIVE, "IDCANCEL\nIDYES\n"},
+      {"Send/Receive (results back)", ID_SEND_RECEIVE, "IDCANCEL\n"},
   };
   std::printf("The real program, one start a step (%s)\n", PV_PROGRAM_FILE);
   std::printf("%-50s %10s %10s %10s\n", "step", "window s", "run s", "peak MB");
