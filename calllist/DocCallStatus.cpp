@@ -16,7 +16,6 @@
 
 namespace {
 
-const char* const kCancelledByUser = "Cancelled by user ";
 const char* const kRecordNotUpdated = "CAUTION: Record not updated\nPlease try again";
 
 std::string ReadyStatus(int callMode) {

@@ -10,8 +10,6 @@ const char* const CTemplateDlg::kDefaultIDs[6] = {"1", "3", "2", "5", "5", "7"};
 
 namespace {
 
-const char* const kTypeWords[] = {"Email", "SMS", "Letter"};
-
 // The slot that list `list` (0 AM, 1 PM, 2 LATE) stands for in a type.
 int SlotOf(int type, int list) {
   if (type == CTemplateDlg::kLetter) return CTemplateDlg::kLetterSlot;
