@@ -35,6 +35,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
+#include "bench/BareCurlLoop.h"
 #include "testing/servicesim/SimProcess.h"
 #include "tests/platform_db/OdbcTestEnv.h"
 
@@ -154,38 +155,6 @@ class Workstation {
 };
 
 // ---- The anchors ----
-
-size_t Keep(char* data, size_t size, size_t count, void* sink) {
-  static_cast<std::string*>(sink)->append(data, size * count);
-  return size * count;
-}
-
-// The same request bodies posted one after another over one kept connection; the replies
-// are kept.
-double CurlLoop(const SimProcess& sim, const std::vector<SimProcess::Request>& requests,
-                std::vector<std::string>* replies) {
-  CURL* curl = curl_easy_init();
-  curl_slist* headers =
-      curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Keep);
-  curl_easy_setopt(curl, CURLOPT_CAINFO, SimProcess::CaFile().c_str());
-  const auto start = Clock::now();
-  for (const auto& r : requests) {
-    std::string reply;
-    const std::string url = sim.BaseUrl() + r.path;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, r.body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_perform(curl);
-    replies->push_back(reply);
-  }
-  const double seconds = Seconds(start);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-  return seconds;
-}
 
 class Sql {
  public:
@@ -549,7 +518,7 @@ int main(int argc, char** argv) {
   {
     // The service keeps the calls: the same rows sent again keep their identifiers.
     std::vector<std::string> replies;
-    const double curlSeconds = CurlLoop(sim, Posts(sim, ""), &replies);
+    const double curlSeconds = bench::PostEachBare(sim, Posts(sim, ""), &replies);
     upload.anchor = curlSeconds + RawCallIds(env.File("raw.db"), replies);
   }
   phases.push_back(upload);
@@ -562,7 +531,7 @@ int main(int argc, char** argv) {
   back.program = Seconds(start);
   {
     std::vector<std::string> replies;
-    const double curlSeconds = CurlLoop(sim, Posts(sim, "GetResp"), &replies);
+    const double curlSeconds = bench::PostEachBare(sim, Posts(sim, "GetResp"), &replies);
     back.anchor = curlSeconds + RawResults(env.File("raw.db"), replies.empty() ? "" : replies[0]);
   }
   phases.push_back(back);

@@ -157,13 +157,7 @@ double RawSearch(const std::string& db, int* rows) {
 int main() {
   setenv("TZ", "Europe/London", 1);
   tzset();
-  std::tm tm{};
-  tm.tm_year = 2026 - 1900;
-  tm.tm_mon = 11;
-  tm.tm_mday = 17;
-  tm.tm_hour = 10;
-  tm.tm_isdst = -1;
-  pv::CFixedClock clock(std::mktime(&tm));
+  pv::CFixedClock clock(bench::LocalMoment(2026, 12, 17, 10));
   pv::SetClock(&clock);
 
   OdbcTestEnv env;

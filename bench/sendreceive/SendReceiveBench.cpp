@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
+#include "bench/BareCurlLoop.h"
 #include "testing/servicesim/SimProcess.h"
 #include "tests/platform_db/OdbcTestEnv.h"
 
@@ -29,11 +30,6 @@ const int kRows = 300;
 
 double Ms(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-size_t Keep(char* data, size_t size, size_t count, void* sink) {
-  static_cast<std::string*>(sink)->append(data, size * count);
-  return size * count;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -57,31 +53,15 @@ std::string ReadyRowsSql() {
   return sql;
 }
 
-// The same bodies, posted one after another over one kept connection; the replies are
-// kept so that the floor's SQL can apply the same results.
+// The same bodies through the bare loop, in milliseconds; the last GetResp reply is kept so
+// that the floor's SQL can apply the same results.
 double BareLoop(const SimProcess& sim, const std::vector<SimProcess::Request>& requests,
                 std::string* lastReply) {
-  CURL* curl = curl_easy_init();
-  curl_slist* headers =
-      curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Keep);
-  curl_easy_setopt(curl, CURLOPT_CAINFO, SimProcess::CaFile().c_str());
-  const auto start = Clock::now();
-  for (const auto& r : requests) {
-    std::string reply;
-    const std::string url = sim.BaseUrl() + r.path;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, r.body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_perform(curl);
-    if (r.method == "GetResp") *lastReply = reply;
-  }
-  const double ms = Ms(start);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-  return ms;
+  std::vector<std::string> replies;
+  const double seconds = bench::PostEachBare(sim, requests, &replies);
+  for (size_t i = 0; i < requests.size(); ++i)
+    if (requests[i].method == "GetResp") *lastReply = replies[i];
+  return seconds * 1000;
 }
 
 // The results of a GetResp reply written into CurrentDay in one transaction.
