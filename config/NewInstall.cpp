@@ -352,7 +352,8 @@ bool CNewInstall::SetupDataSources(std::string dataPath, CParvistoPDoc* pDoc, vo
   if (!SettingsFileExists(emptyDatabase))
     doc.WriteLog("Setup: the empty database " + emptyDatabase + " is missing");
   // An existing database of the school is never overwritten.
-  SettingsCopyFile(emptyDatabase, database, false);
+  if (!SettingsCopyFile(emptyDatabase, database, false) && !SettingsFileExists(database))
+    doc.WriteLog("Setup: the empty database could not be copied to " + database);
   if (!CreateDataSource(kAccessDriver, "DSN=PV_DATA_P", "Description=Connection to PV local table",
                         database, "FIL=MS Access"))
     return false;

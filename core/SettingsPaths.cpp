@@ -1,6 +1,10 @@
 #include "core/SettingsPaths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "platform/PathMap.h"
@@ -35,10 +39,30 @@ bool MakeSettingsFolder(const std::string& folder) {
   return fs::is_directory(p, ec);
 }
 
+// The copy goes to a file of its own beside the target, reaches the disk, and only then
+// takes the target's name: a crash or a full disk part-way never leaves a cut copy under
+// the name (a database or settings file that every later start would take as whole).
 bool SettingsCopyFile(const std::string& from, const std::string& to, bool overwrite) {
   std::error_code ec;
-  const auto opts = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
-  return fs::copy_file(pv::MapPath(from), pv::MapPath(to), opts, ec) && !ec;
+  const fs::path target = pv::MapPath(to);
+  if (!overwrite && fs::exists(target, ec)) return false;
+  const fs::path part = target.string() + ".part" + std::to_string(::getpid());
+  bool ok = fs::copy_file(pv::MapPath(from), part, fs::copy_options::overwrite_existing, ec) && !ec;
+  if (ok) {
+    const int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+  }
+  if (ok && overwrite) {
+    fs::rename(part, target, ec);
+    ok = !ec;
+  } else if (ok) {
+    // A link fails when the target exists by now (another workstation made it), so an
+    // existing file is never replaced.
+    ok = ::link(part.c_str(), target.c_str()) == 0;
+  }
+  fs::remove(part, ec);
+  return ok;
 }
 
 bool SettingsDeleteFile(const std::string& path) {

@@ -49,13 +49,18 @@ void CParvistoPDoc::ParseAttendanceCodesXML(const std::string& xml, bool writeFi
     return;
   }
   int i = 0;
+  // The file is written in one piece at the end: a later start takes a file that is not
+  // empty as the school's whole list, so it must never hold only some of the codes.
+  std::string text;
   for (const CXmlNode& node : document.GetElementsByTagName("AttendanceCode")) {
     const std::string code = node.ChildText("Code");
     const std::string description = node.ChildText("Description");
     if (!StoreCode(*this, &i, code, description)) break;
     WriteLog(code + " " + description);
-    if (writeFile) WriteAttCodesFile(code + " - " + description + "\r\n");
+    text += code + " - " + description + "\r\n";
   }
+  if (writeFile && !text.empty() && !WriteAttCodesFile(text))
+    WriteLog("The attendance codes could not be written to Attcodes.ini");
 }
 
 void CParvistoPDoc::LoadAttendanceCodesXML() {
