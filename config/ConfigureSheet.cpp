@@ -5,7 +5,6 @@
 
 #include "config/PasswordChange.h"
 #include "core/ParvistoPDoc.h"
-#include "misimport/WriteBackMarksPageRules.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
 
@@ -55,15 +54,6 @@ CMyPropertySheet2::CMyPropertySheet2(const std::string& caption) : CPropertyShee
   m_Filters.onSetDocument = [this](CParvistoPDoc* doc) { m_FilterModel.SetDocument(doc); };
   m_Filters.onInit = [this] { m_FilterModel.OnInitDialog(); };
   m_Filters.onOK = [this] { m_FilterModel.OnOK(m_FilterModel.m_bSeparate); };
-  m_WriteBack.onSetDocument = [this](CParvistoPDoc* doc) {
-    m_pWriteBackModel = std::make_unique<CWriteBackMarksPageRules>(doc);
-  };
-  m_WriteBack.onInit = [this] {
-    if (m_pWriteBackModel) m_pWriteBackModel->OnOpen();
-  };
-  m_WriteBack.onOK = [this] {
-    if (m_pWriteBackModel) m_pWriteBackModel->OnOK();
-  };
   // The page always stands in the sheet's window, so its evening times are selected.
   m_SchoolModel.m_bHasWindow = true;
   m_School.onSetDocument = [this](CParvistoPDoc* doc) { m_SchoolModel.SetDocument(doc); };

@@ -19,8 +19,6 @@
 #include "config/TestNetPage.h"
 #include "pupildialogs/FilterPage.h"
 
-class CWriteBackMarksPageRules;
-
 // A page whose model belongs to another subsystem (or that joins the sheet later): what
 // it does on each step is given by the code that owns it.
 class CJoinedPage : public CPropertyPage {
@@ -92,7 +90,6 @@ class CMyPropertySheet2 : public CPropertySheet {
   CLogFileDlgPage& LogFile() { return m_LogFile; }
   CTestNetPage& Test() { return m_Test; }
   CJoinedPage& WriteBack() { return m_WriteBack; }
-  CWriteBackMarksPageRules* WriteBackModel() { return m_pWriteBackModel.get(); }
   CJoinedPage& School() { return m_School; }
   CSchoolPage& SchoolModel() { return m_SchoolModel; }
   CPasswordPageRules& Password() { return m_Password; }
@@ -108,7 +105,6 @@ class CMyPropertySheet2 : public CPropertySheet {
   CDisplayandReportPage m_Display;
   CLogFileDlgPage m_LogFile;
   CTestNetPage m_Test;
-  std::unique_ptr<CWriteBackMarksPageRules> m_pWriteBackModel;
   CJoinedPage m_WriteBack{"Mark Writeback"};
   CSchoolPage m_SchoolModel;
   CJoinedPage m_School{"School Details"};

@@ -6,6 +6,7 @@
 #include "core/ParvistoPDoc.h"
 #include "mis/SIMS.h"
 #include "mis/SIMSReconnect.h"
+#include "misimport/WriteBackDays.h"
 #include "misimport/ContactRowWriter.h"
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
@@ -16,13 +17,6 @@ bool InRelationshipList(const std::string& code) {
   for (const char* listed : {"PAR", "PAM", "PAF", "FOS", "STP", "GRD", "GRP", "CAR"})
     if (code == listed) return true;
   return false;
-}
-
-bool IsWholeNumber(const std::string& text) {
-  if (text.empty() || text.size() > 9) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
 }
 
 enum class Role { First, Second, Provisional };

@@ -32,27 +32,13 @@ bool WriteDataSource(const std::string& dsn, const std::string& databaseFile, st
   // once; NoCreat makes a missing file a failed open rather than a new empty database;
   // full synchronous mode puts each commit on the disk before it counts as done, so a
   // power cut cannot take a committed rollover or result away or damage the file.
-  const struct {
-    const char* key;
-    std::string value;
-  } entries[] = {
-      {"Description", "ParvistoP local database"},
-      {"Database", databaseFile},
-      {"Timeout", "5000"},
-      {"NoCreat", "1"},
-      {"SyncPragma", "FULL"},
-  };
-  if (!SQLWriteDSNToIni(dsn.c_str(), kDriverName)) {
-    if (error) *error = InstallerError();
-    return false;
-  }
-  for (const auto& entry : entries) {
-    if (!SQLWritePrivateProfileString(dsn.c_str(), entry.key, entry.value.c_str(), "odbc.ini")) {
-      if (error) *error = InstallerError();
-      return false;
-    }
-  }
-  return true;
+  return WriteDataSourceEntries(dsn, kDriverName,
+                                {{"Description", "ParvistoP local database"},
+                                 {"Database", databaseFile},
+                                 {"Timeout", "5000"},
+                                 {"NoCreat", "1"},
+                                 {"SyncPragma", "FULL"}},
+                                error);
 }
 
 bool RemoveDataSource(const std::string& dsn) {
