@@ -194,7 +194,6 @@ void CCreateLetterDlg::TakeAddress() {
 
 void CCreateLetterDlg::OnPupilSelect(int row) {
   if (row < 0 || row >= static_cast<int>(m_Rows.size())) return;
-  m_nSelectedRow = row;
   const Row& r = m_Rows[static_cast<size_t>(row)];
   m_strLastName = r[kLastName];
   m_strFirstName = r[kFirstName];
@@ -305,7 +304,6 @@ std::string CCreateLetterDlg::FileTitle(const std::string& title) {
 
 void CCreateLetterDlg::CreateAuditDocument() {
   m_Audit.clear();
-  m_bAuditCreated = true;
 }
 
 void CCreateLetterDlg::AddLetterAuditRecord(const std::string& studentId,
@@ -413,9 +411,12 @@ int CCreateLetterDlg::CreateLetters() {
     return 0;
   }
   {
-    std::ofstream audit(m_strAuditPath, std::ios::binary | std::ios::trunc);
+    const std::string path = m_strAuditPath.empty()
+                                 ? (fs::path(doc.GetAppPath()) / "letters.xml").string()
+                                 : m_strAuditPath;
+    std::ofstream audit(path, std::ios::binary | std::ios::trunc);
     audit << AuditXml();
-    if (!audit) doc.WriteLog("letters.xml could not be written: " + m_strAuditPath);
+    if (!audit) doc.WriteLog("letters.xml could not be written: " + path);
   }
   doc.Opener().Open(m_strLettersPath);
   if (doc.MessageBox("Would you like to keep a record that these letters have been sent?",

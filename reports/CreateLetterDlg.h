@@ -88,7 +88,6 @@ class CCreateLetterDlg {
   std::vector<std::string> m_LetterList;  // sorted, "<Select a letter>" among them
   int m_nLetter = 0;
   std::vector<Row> m_Rows;
-  int m_nSelectedRow = -1;
   std::string m_strLetterCaption, m_strPreviewCaption;
   std::string m_strPreviewRtf;
 
@@ -100,7 +99,7 @@ class CCreateLetterDlg {
   // What Create made: the file and the letters' RTF; where letters.xml goes.
   std::string m_strLettersPath;
   std::string m_strLettersRtf;
-  std::string m_strAuditPath = "letters.xml";
+  std::string m_strAuditPath;  // empty: letters.xml in the program folder
   // The namespace of the audit document's root element.
   std::string m_strAuditNamespace = "parvisto.net";
 
@@ -111,5 +110,4 @@ class CCreateLetterDlg {
   // The current pupil's cached address and salutation, separators as paragraph marks.
   void TakeAddress();
   std::vector<AuditRecord> m_Audit;
-  bool m_bAuditCreated = false;
 };

@@ -1,5 +1,6 @@
 #include "reports/TemplateDlg.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "core/ParvistoPDoc.h"
@@ -46,9 +47,13 @@ int CTemplateDlg::GetMessageTemplates() {
   std::string reply;
   const int result = templates::FetchTemplates(doc, &m_Templates, &reply);
   if (!reply.empty()) {
-    std::ofstream out(m_strTemplateXmlPath, std::ios::binary | std::ios::trunc);
+    const std::string path =
+        m_strTemplateXmlPath.empty()
+            ? (std::filesystem::path(doc.GetAppPath()) / "template.xml").string()
+            : m_strTemplateXmlPath;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << reply;
-    if (!out) doc.WriteLog("template.xml could not be written: " + m_strTemplateXmlPath);
+    if (!out) doc.WriteLog("template.xml could not be written: " + path);
   }
   doc.CloseWait();
   doc.DeleteInternetSession();

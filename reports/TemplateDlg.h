@@ -76,7 +76,7 @@ class CTemplateDlg {
   std::string m_strPreviewBody;  // text, or RTF for a letter
   bool m_bShowSalutation = false;
   int m_nSalutation = 0;
-  std::string m_strTemplateXmlPath = "template.xml";
+  std::string m_strTemplateXmlPath;  // empty: template.xml in the program folder
 
  private:
   void RunEditorAndSave(int index, int cleanMode, bool checkAgain);

@@ -32,7 +32,6 @@ class LettersTest : public ReportsFixture {
     dlg.Init(&Doc(), {{"1001", "Amy", "Adams", "7", "7B", "Red", "04/03/2024"},
                       {"1002", "Zo\xC3\xAB", "O'Brien {Jr}", "8", "8A", "Blue", "01/03/2024"},
                       {"1003", "Cal", "Cole", "9", "9C", "Green", "29/02/2024"}});
-    dlg.m_strAuditPath = Prog("letters.xml");
   }
   void ChooseLetter(const std::string& title) {
     for (size_t i = 0; i < dlg.m_LetterList.size(); ++i)

@@ -17,7 +17,6 @@ class TemplatesTest : public ReportsFixture {
     if (HasFatalFailure()) return;
     Doc().SchEmail = "office@hill.example";
     page.SetDocument(&Doc());
-    page.m_strTemplateXmlPath = Prog("template.xml");
   }
   void AddTemplate(const std::string& id, const std::string& type, const std::string& title,
                    const std::string& school, pv::testing::SimFields flags = {}) {
