@@ -219,23 +219,4 @@ void CSchoolPage::OnOK() {
 
 void CSchoolPage::OnHelp() { m_pDoc->Opener().Open(SchoolDetailsHelpPage(*m_pDoc)); }
 
-int CSchoolPage::DoModal(CParvistoPDoc* pDoc) {
-  m_pDoc = pDoc;
-  return IDCANCEL;
-}
-
 int CSchoolDlg::GetSchoolDetails(CParvistoPDoc* pDoc) { return LoadDetails(pDoc, false); }
-
-int CSchoolDlg::OnInitDialog() {
-  m_bLoaded = GetSchoolDetails(nullptr) == 1;
-  return 1;
-}
-
-void CSchoolDlg::OnOK() {
-  if (m_bLoaded) SendDetails();
-}
-
-int CSchoolDlg::DoModal(CParvistoPDoc* pDoc) {
-  m_pDoc = pDoc;
-  return IDCANCEL;
-}

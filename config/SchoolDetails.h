@@ -79,8 +79,6 @@ class CSchoolPage : public CSchoolDetailsForm {
   void OnOK();
   // The page's Help button.
   void OnHelp();
-  // The page's own run as a dialog; nothing in the program calls it.
-  int DoModal(CParvistoPDoc* pDoc);
   // Every change of a field marks the page modified.
   void SetModified(bool modified = true) { m_bModified = modified; }
 
@@ -93,12 +91,8 @@ class CSchoolDlg : public CSchoolDetailsForm, public CXMLHTTPEventCallBack {
  public:
   explicit CSchoolDlg(void* parent = nullptr) { (void)parent; }
   int GetSchoolDetails(CParvistoPDoc* pDoc);
-  int OnInitDialog();
-  void OnOK();
-  int DoModal(CParvistoPDoc* pDoc);
   void OnXMLHTTPComplete(int code) override { m_nXMLHTTPResult = code; }
 
-  bool m_bLoaded = false;
   int m_nXMLHTTPResult = 0;
 };
 
