@@ -14,7 +14,7 @@ CSIMS& CParvistoPDoc::GetSIMS() {
   return *m_pSIMS;
 }
 
-bool ReconnectToSIMS(CParvistoPDoc& doc) {
+bool ReconnectToSIMS(CParvistoPDoc& doc, const char* message) {
   if (doc.m_nSIMSReconnect < 3) {
     ++doc.m_nSIMSReconnect;
     doc.UpdateWait("Reattempting to connect to SIMS", true, false, "");
@@ -25,10 +25,11 @@ bool ReconnectToSIMS(CParvistoPDoc& doc) {
   }
   doc.WriteLog("Aborted SIMS re-connection");
   doc.MessageBox(
-      "Parvisto has lost connection with SIMS, and attempts to reconnect have failed.\n\n"
-      "Please close down and restart the Parvisto Application,\nand select >Settings>Recheck "
-      "Parent Contacts\n\nSorry for the inconvenience caused. If this occurs regularly, please "
-      "report to Parvisto Support-Thank you.",
+      message ? message
+              : "Parvisto has lost connection with SIMS, and attempts to reconnect have failed."
+                "\n\nPlease close down and restart the Parvisto Application,\nand select "
+                ">Settings>Recheck Parent Contacts\n\nSorry for the inconvenience caused. If "
+                "this occurs regularly, please report to Parvisto Support-Thank you.",
       "Parvisto", MB_OK);
   return false;
 }

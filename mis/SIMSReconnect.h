@@ -7,4 +7,5 @@ class CParvistoPDoc;
 // true after a new log-in (the document's reconnection counter raised by one, the new
 // session value kept): the caller asks again. false once the counter has reached 3: the
 // message was shown and the caller stops.
-bool ReconnectToSIMS(CParvistoPDoc& doc);
+// `message` replaces the readers' advice when the caller gives its own.
+bool ReconnectToSIMS(CParvistoPDoc& doc, const char* message = nullptr);

@@ -4,6 +4,7 @@
 #include "cmis/CMIS.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/SIMS.h"
+#include "mis/SIMSReconnect.h"
 #include "misimport/WriteBackDays.h"
 #include "platform/AppPaths.h"
 #include "platform/Prompter.h"
@@ -69,23 +70,10 @@ void WriteBackMarkSIMSNet(CParvistoPDoc& doc, const std::string& pupilId, const 
 
 int CParvistoPDoc::TestSIMSConnection(long pupilId) {
   // A reader of the test's own: the document's reader keeps its pupil walk.
-  while (true) {
-    CSIMS sims(&Prompter());
-    if (sims.GetParentalContacts(pupilId, m_nSIMSLoginHandle) == 1) {
-      WriteLog("SIMS connection test ok");
-      return 1;
-    }
-    if (m_nSIMSReconnect >= 3) {
-      WriteLog("Aborted SIMS re-connection");
-      MessageBox(kLostSIMS, "Parvisto", MB_OK);
-      return 0;
-    }
-    ++m_nSIMSReconnect;
-    UpdateWait("Reattempting to connect to SIMS", true, false, "");
-    WriteLog("Re-connecting to SIMS for : " + std::to_string(m_nSIMSReconnect) + " times");
-    m_nSIMSLoginHandle =
-        GetSIMS().Login(SIMSQLLogin, SIMSQLPassword, pv::GetLocalComputerNameText());
-  }
+  while (CSIMS(&Prompter()).GetParentalContacts(pupilId, m_nSIMSLoginHandle) != 1)
+    if (!ReconnectToSIMS(*this, kLostSIMS)) return 0;
+  WriteLog("SIMS connection test ok");
+  return 1;
 }
 
 void CParvistoPDoc::WriteBackMark(const std::string& pupilId, const std::string& mark,
