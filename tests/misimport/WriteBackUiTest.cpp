@@ -102,6 +102,26 @@ TEST_F(WriteBackUiTest, Confirmation) {
   confirm.Hide();
 }
 
+// One click on "Click here" opens "Write to Lesson Monitor" once, so one OK writes once.
+TEST_F(WriteBackUiTest, ClickHereOncePerClick) {
+  CWritebackConfirm confirm(nullptr, &Doc());
+  confirm.Rules().m_Name = "Ann Smith";
+  confirm.Show();
+  RunEventLoopFor(100);
+  wxWindow* link = confirm.FindWindow(1501);
+  ASSERT_NE(nullptr, link);
+  for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+    wxMouseEvent mouse(type);
+    mouse.SetPosition(wxPoint(3, 3));
+    mouse.SetEventObject(link);
+    link->GetEventHandler()->ProcessEvent(mouse);
+  }
+  size_t opened = 0;
+  for (const auto& call : Prompter().Calls()) opened += call.name == "CWriteBackLessons";
+  EXPECT_EQ(1u, opened);
+  confirm.Hide();
+}
+
 TEST_F(WriteBackUiTest, Lessons) {
   Doc().m_nMaxLessons = 6;
   CWriteBackLessons lessons(nullptr, &Doc());
