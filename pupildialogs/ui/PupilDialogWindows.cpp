@@ -835,8 +835,11 @@ wxWindow* CreatePupilDialogWindow(wxWindow* parent, CParvistoPDoc& doc, const st
     return new ContactSheetWindow(parent, doc, std::atoi(fields["Line"].c_str()));
   if (name == "CContactAttemptsDlg") {
     const std::string callId = fields["CallID"].empty() ? "0" : fields["CallID"];
-    return new AttemptsWindow(parent, doc, callId, PupilName(doc, fields["RecID"]),
-                              pupildialogs::TodayText());
+    const auto given = fields.find("Name");
+    return new AttemptsWindow(
+        parent, doc, callId,
+        given != fields.end() ? given->second : PupilName(doc, fields["RecID"]),
+        fields["Date"].empty() ? pupildialogs::TodayText() : fields["Date"]);
   }
   if (name == "CSelectSession") return new SessionWindow(parent, doc);
   if (name == "CFilterClassIDPage") return new FiltersWindow(parent, doc);
