@@ -322,6 +322,40 @@ TEST_F(ContactSheetWindowTest, OkAfterTheRowChangedElsewhereWritesNothing) {
   EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM UpdateCall"));
 }
 
+// The page's own writes (a block, another session) are not taken for another
+// workstation's: OK afterwards cancels the row with the amended reason.
+TEST_F(ContactSheetWindowTest, OwnChangesThenOkWrite) {
+  AddRow(
+      "'R1', 'Amy', 'Adams', 5, 'AM', 'Ready to Call', 0, '07700900123', '', '', '', '', '', "
+      "'', 0");
+  Exec("UPDATE CurrentDay SET Phone2='07700900456'");
+  model->FillList("");
+  wxDialog* sheet = OpenSheet(0);
+  ASSERT_NE(nullptr, sheet);
+  auto* block = dynamic_cast<wxCheckBox*>(Control(sheet, 1131));
+  ASSERT_NE(nullptr, block);
+  block->SetValue(true);
+  wxCommandEvent tick(wxEVT_CHECKBOX, 1131);
+  tick.SetInt(1);
+  tick.SetEventObject(block);
+  block->GetEventHandler()->ProcessEvent(tick);
+  auto* session = dynamic_cast<wxChoice*>(Control(sheet, 1055));
+  ASSERT_NE(nullptr, session);
+  session->SetSelection(1);
+  wxCommandEvent pick(wxEVT_CHOICE, 1055);
+  pick.SetInt(1);
+  pick.SetEventObject(session);
+  session->GetEventHandler()->ProcessEvent(pick);
+  RunModal(sheet, [&] {
+    Type(sheet, 1003, "N");
+    Type(sheet, 1182, "Dentist");
+    Press(sheet, wxID_OK);
+  });
+  EXPECT_FALSE(Asked("CAUTION: Failed to update record-please try again"));
+  EXPECT_EQ("PM|1|Cancelled by user |N - No reason|[Dentist]\n",
+            Row("R1", "Session, Block2, Status, Response2, TextMessage"));
+}
+
 // Back on the first row and Fwd on the last: the messages, the log lines, the save of the
 // row on screen only, and the page staying on that row.
 TEST_F(ContactSheetWindowTest, BackAtTheFirstRowAndFwdAtTheLast) {
