@@ -1,0 +1,129 @@
+// The same small school's day through the real program on each MIS road: the demo's
+// generator gives the school (40 pupils, 8 absent, 2 late, one pupil without contacts,
+// one blocked number) in that MIS's own shape, and every road must give the same call
+// list. A road is a row of the table.
+#include "tests/demo/SchoolDayRun.h"
+
+namespace {
+
+using namespace schoolday;
+
+struct Road {
+  const char* name;
+  // The central settings that choose the MIS, and the local ones it needs.
+  const char* central;
+  const char* local;
+  // A line each MIS's readers log on the first start of the day.
+  const char* importLog;
+  // The helper program that reads the MIS, in its folder under the program's, or none.
+  const char* helperFolder = nullptr;
+  const char* helperExe = nullptr;
+};
+
+void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
+
+class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
+ protected:
+  void SetUp() override {
+    const Road& road = GetParam();
+    const std::string fixtureFile = root.File("drives/s/Data/school.xml");
+    SetUpWorkstation(std::string("MISFixture=") + fixtureFile + "\r\n" + road.local);
+    if (HasFatalFailure()) return;
+    WriteCentral(road.central);
+    const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --fixture " + fixtureFile +
+                                 " --local " + odbc.File("PV_DATA_P.db") +
+                                 " --pupils 40 --absent 8 --late 2 --set-id " + SetId() + " > " +
+                                 root.File("generator.txt") + " 2>&1";
+    ASSERT_EQ(0, std::system(generate.c_str())) << ReadAll(root.File("generator.txt"));
+    if (std::string(road.local).find("SIMSServer") != std::string::npos) {
+      // The SIMS server's folder with its connection file.
+      std::filesystem::create_directories(root.File("drives/s/SIMS"));
+      std::ofstream(root.File("drives/s/SIMS/Connect.INI"))
+          << "[Setup]\r\nServerName=SIMSSERVER\r\nDatabaseName=SIMS\r\n";
+    }
+    if (road.helperExe) {
+      // The fake helper serves the same school; the program runs it from its folder.
+      const std::string folder = root.File(std::string("prog/") + road.helperFolder);
+      std::filesystem::create_directories(folder);
+      std::filesystem::copy_file(std::string(PV_MIS_HELPERS_DIR) + "/" + road.helperExe,
+                                 folder + "/" + road.helperExe);
+      setenv("PV_FIXTURE_SCHOOL", fixtureFile.c_str(), 1);
+    }
+  }
+  void TearDown() override { unsetenv("PV_FIXTURE_SCHOOL"); }
+};
+
+TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
+  const Road& road = GetParam();
+  RunResult r = Run("", 0);
+  std::string log = NewLog();
+  ExpectClean(r, log, "start-up");
+  EXPECT_EQ("40\n", Db("SELECT COUNT(*) FROM Temp2")) << log;
+  EXPECT_EQ("1\n", Db("SELECT COUNT(*) FROM [Date]"));
+  EXPECT_NE(std::string::npos, log.find(road.importLog)) << log;
+
+  r = Run("", ID_GET_ABSENT);
+  log = NewLog();
+  ExpectClean(r, log, "Get Absent Students");
+  EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls) << log;
+  EXPECT_EQ("1\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'"))
+      << Db("SELECT * FROM CurrentDay WHERE Status LIKE 'UNABLE%'");
+  EXPECT_EQ("1\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE 1 IN (Block1, Block2, Block3, "
+                      "Block4, Block5)"))
+      << Db("SELECT * FROM CurrentDay");
+  EXPECT_EQ("7\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'")) << Db(kCalls);
+
+  r = Run("", ID_GET_LATE);
+  log = NewLog();
+  ExpectClean(r, log, "Get Late Students");
+  EXPECT_EQ("10\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls) << log;
+
+  r = Run("IDYES\n", ID_SEND_RECEIVE);
+  log = NewLog();
+  ExpectClean(r, log, "first Send/Receive");
+  EXPECT_EQ(9, Calls(8)) << Db(kCalls);
+  EXPECT_EQ(1, Calls(15)) << Db(kCalls);
+  EXPECT_EQ("10\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0")) << Db(kCalls);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  r = Run("", ID_SEND_RECEIVE);
+  log = NewLog();
+  ExpectClean(r, log, "second Send/Receive");
+  const std::string calls = Db(kCalls);
+  EXPECT_EQ(9, Calls(8)) << "nothing is sent twice\n" << calls;
+  for (const char* status : {"Aware", "UNABLE to call"})
+    EXPECT_NE(std::string::npos, calls.find(status)) << status << "\n" << calls;
+
+  r = Run("IDYES\nIDOK\n", ID_FORCE_NEW_DAY);
+  log = NewLog();
+  EXPECT_TRUE(r.exited) << r.errors;
+  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM [Date]"));
+  r = Run("", 0);
+  log = NewLog();
+  ExpectClean(r, log, "next start");
+  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
+  EXPECT_EQ("10\n", Db("SELECT COUNT(*) FROM PreviousDay WHERE SchoolID = 42"));
+  EXPECT_EQ("40\n", Db("SELECT COUNT(*) FROM Temp2"));
+}
+
+const Road kRoads[] = {
+    {"SimsNet", "InterfaceType=1\r\nSIMSAttendance7=0\r\n",
+     "SIMSQLLogin=simsuser\r\nSIMSQLPassword=simspw\r\nSIMSServer=S:\\SIMS\r\n", "SIMS"},
+    {"IntegrisG2", "InterfaceType=12\r\nG2Url=https://g2.example\r\nG2Un=g2user\r\nG2Pw=g2pw\r\n"
+                   "G2Sc=1234\r\n",
+     "", "G2"},
+    {"IntegrisDataShare", "InterfaceType=20\r\nG2Url=https://datashare.example\r\n", "",
+     "students", "IntegrisDataShare", "Delmarek.exe"},
+    {"Scholarpack", "InterfaceType=17\r\nG2Url=https://scholarpack.example\r\nG2Un=spuser\r\n"
+                    "G2Pw=sppw\r\nG2Sc=1234\r\n",
+     "", "Gaskolin", "Scholarpack", "Gaskolin.exe"},
+    {"TeacherCentre", "InterfaceType=19\r\nG2Url=demo-school\r\nG2Un=tcuser\r\nG2Pw=tcpw\r\n", "",
+     "students", "TeacherCenter", "Halvaret.exe"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, MisDay, ::testing::ValuesIn(kRoads),
+                         [](const ::testing::TestParamInfo<Road>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
