@@ -18,6 +18,9 @@ struct Road {
   // The helper program that reads the MIS, in its folder under the program's, or none.
   const char* helperFolder = nullptr;
   const char* helperExe = nullptr;
+  // The files installed beside the helper (";" between names), which the start-up would
+  // otherwise fetch.
+  const char* helperFiles = "";
 };
 
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
@@ -47,6 +50,9 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
       std::filesystem::create_directories(folder);
       std::filesystem::copy_file(std::string(PV_MIS_HELPERS_DIR) + "/" + road.helperExe,
                                  folder + "/" + road.helperExe);
+      std::istringstream files(road.helperFiles);
+      for (std::string name; std::getline(files, name, ';');)
+        std::ofstream(folder + "/" + name) << "installed";
       setenv("PV_FIXTURE_SCHOOL", fixtureFile.c_str(), 1);
     }
   }
@@ -113,12 +119,18 @@ const Road kRoads[] = {
                    "G2Sc=1234\r\n",
      "", "G2"},
     {"IntegrisDataShare", "InterfaceType=20\r\nG2Url=https://datashare.example\r\n", "",
-     "students", "IntegrisDataShare", "Delmarek.exe"},
+     "students", "IntegrisDataShare", "Delmarek.exe",
+     "Varrick.Core.dll;StructureMap.dll;Newtonsoft.Json.dll;NLog.config;NLog.dll;"
+     "Delmarek.exe.config;Delmarek.Service.dll;RestSharp.dll;"
+     "RestSharp.Serializers.Newtonsoft.Json.dll;WebGrease.dll"},
     {"Scholarpack", "InterfaceType=17\r\nG2Url=https://scholarpack.example\r\nG2Un=spuser\r\n"
                     "G2Pw=sppw\r\nG2Sc=1234\r\n",
      "", "Gaskolin", "Scholarpack", "Gaskolin.exe"},
     {"TeacherCentre", "InterfaceType=19\r\nG2Url=demo-school\r\nG2Un=tcuser\r\nG2Pw=tcpw\r\n", "",
-     "students", "TeacherCenter", "Halvaret.exe"},
+     "students", "TeacherCenter", "Halvaret.exe",
+     "Varrick.Core.dll;netstandard.dll;Newtonsoft.Json.dll;NLog.config;NLog.dll;"
+     "Halvaret.exe.config;Halvaret.Service.dll;RestSharp.dll;"
+     "RestSharp.Serializers.Newtonsoft.Json.dll;WebGrease.dll"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, MisDay, ::testing::ValuesIn(kRoads),
