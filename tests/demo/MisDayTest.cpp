@@ -3,6 +3,8 @@
 // one blocked number) in that MIS's own shape, and every road must give the same call
 // list. A road is a row of the table.
 #include "tests/demo/SchoolDayRun.h"
+#include "testing/fixtureschool/FixtureSchool.h"
+#include "testing/helperschool/HelperSchool.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ struct Road {
   // The files installed beside the helper (";" between names), which the start-up would
   // otherwise fetch.
   const char* helperFiles = "";
+  // The school's MIS is the Progresso REST service, which the simulator stands in for.
+  bool progressoRest = false;
 };
 
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
@@ -32,7 +36,10 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
     const std::string fixtureFile = root.File("drives/s/Data/school.xml");
     SetUpWorkstation(std::string("MISFixture=") + fixtureFile + "\r\n" + road.local);
     if (HasFatalFailure()) return;
-    WriteCentral(road.central);
+    WriteCentral(road.progressoRest
+                     ? std::string(road.central) + "V2ProgressoURL=" + sim->BaseUrl() +
+                           "/progresso/v2\r\n"
+                     : std::string(road.central));
     const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --fixture " + fixtureFile +
                                  " --local " + odbc.File("PV_DATA_P.db") +
                                  " --pupils 40 --absent 8 --late 2 --set-id " + SetId() + " > " +
@@ -54,6 +61,17 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
       for (std::string name; std::getline(files, name, ';');)
         std::ofstream(folder + "/" + name) << "installed";
       setenv("PV_FIXTURE_SCHOOL", fixtureFile.c_str(), 1);
+    }
+    if (road.progressoRest) {
+      fixture::School school;
+      std::string error;
+      ASSERT_TRUE(fixture::LoadSchool(fixtureFile, &school, &error)) << error;
+      const auto helperSchool = pv::testing::HelperSchool::FromFixture(school, Today());
+      for (const char* kind : {"learners", "contacts", "sessionattendance"})
+        ASSERT_TRUE(sim->Control(
+            "progresso_data",
+            {{"kind", kind},
+             {"xml", pv::testing::ProgressoRestXml(helperSchool, kind, pv::testing::TodayText())}}));
     }
   }
   void TearDown() override { unsetenv("PV_FIXTURE_SCHOOL"); }
@@ -131,6 +149,10 @@ const Road kRoads[] = {
      "Varrick.Core.dll;netstandard.dll;Newtonsoft.Json.dll;NLog.config;NLog.dll;"
      "Halvaret.exe.config;Halvaret.Service.dll;RestSharp.dll;"
      "RestSharp.Serializers.Newtonsoft.Json.dll;WebGrease.dll"},
+    {"ProgressoRest", "InterfaceType=18\r\nG2Un=apiuser\r\nG2Pw=apipw\r\n", "", "Learners",
+     "Progresso", "Fennimor.exe",
+     "Brastow.dll;NLog.dll;Fennimor.exe.config;SercoProgresso.dll;RestSharp.dll;NLog.config",
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, MisDay, ::testing::ValuesIn(kRoads),
