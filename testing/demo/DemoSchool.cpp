@@ -89,6 +89,8 @@ int DemoSchool::CategoryValue(const std::string& code) {
   return 0;
 }
 
+std::string DemoSchool::HouseName(int house) { return kHouses[(house - 1) % 4]; }
+
 std::string DemoSchool::ReasonCodes() { return "N;I;M;O;"; }
 std::string DemoSchool::LateCodes() { return "L;"; }
 
@@ -197,7 +199,7 @@ std::string DemoSchool::FixtureXml(std::time_t day) const {
   for (const DemoPupil& p : pupils_) {
     xml += "  <Pupil id=\"" + p.id + "\" forename=\"" + fixture::XmlEscape(p.forename) + "\" surname=\"" +
            fixture::XmlEscape(p.surname) + "\" year=\"" + std::to_string(p.year) + "\" reg=\"" + p.form +
-           "\" house=\"" + kHouses[p.house - 1] + "\" rollMode=\"Single\" admission=\"" + p.id +
+           "\" house=\"" + HouseName(p.house) + "\" rollMode=\"Single\" admission=\"" + p.id +
            "\"";
     const auto mark = marks.find(p.id);
     if (mark == marks.end()) {

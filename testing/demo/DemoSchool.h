@@ -61,6 +61,8 @@ class DemoSchool {
   static int CategoryValue(const std::string& code);
   // The absence and late codes the school's settings search ("N;I;M;O;", "L;").
   static std::string ReasonCodes();
+  // The name of a house number (1 to 4).
+  static std::string HouseName(int house);
   static std::string LateCodes();
 
  private:

@@ -3,13 +3,15 @@
 // school with the day's marks as a fixture school, the file their stand-ins and fake
 // helper programs serve.
 //
-//   pv_demo_school (--cmis FILE | --fixture FILE) [--local FILE] [--pupils N] [--absent N]
-//                  [--late N] [--set-id ID] [--seed N] [--day YYYY-MM-DD]
+//   pv_demo_school (--cmis FILE | --fixture FILE | --seemis DIR | --vadide DIR)
+//                  [--local FILE] [--pupils N] [--absent N] [--late N] [--set-id ID]
+//                  [--seed N] [--day YYYY-MM-DD]
 //
 // A missing CMIS or fixture file is made with the school (and --local, the shared local
 // database, gets the school's blocked numbers); then the day (today unless given) gets
-// its marks, unless its registers hold marks already. A fixture file is written anew for
-// each day.
+// its marks, unless its registers hold marks already. A fixture file, and the report files
+// of a SEEMIS or Vadide Zuzuze school (--seemis, --vadide: into that folder), are written
+// anew for each day.
 #include <sqlite3.h>
 
 #include <cctype>
@@ -21,12 +23,14 @@
 #include <string>
 
 #include "testing/demo/DemoSchool.h"
+#include "testing/demo/DemoSchoolFiles.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: pv_demo_school (--cmis FILE | --fixture FILE) [--local FILE] [--pupils N] "
+               "usage: pv_demo_school (--cmis FILE | --fixture FILE | --seemis DIR | --vadide DIR) "
+               "[--local FILE] [--pupils N] "
                "[--absent N] "
                "[--late N] [--set-id ID] [--seed N] [--day YYYY-MM-DD]\n");
   return 2;
@@ -132,13 +136,12 @@ bool AddMarks(const pv::demo::DemoSchool& school, const std::string& cmis, const
   return ok;
 }
 
-// The fixture school with the day's marks, written under a name of its own first so that
-// a stand-in never reads half a file.
-bool WriteFixture(const pv::demo::DemoSchool& school, const std::string& path, std::time_t day) {
+// A file written under a name of its own first, so that a reader never reads half of it.
+bool WriteWhole(const std::string& path, const std::string& text) {
   const std::string part = path + ".part";
   {
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << school.FixtureXml(day);
+    out << text;
     if (!out.flush()) return false;
   }
   std::error_code error;
@@ -150,7 +153,7 @@ bool WriteFixture(const pv::demo::DemoSchool& school, const std::string& path, s
 
 int main(int argc, char** argv) {
   pv::demo::DemoOptions options;
-  std::string cmis, fixtureFile, local, dayText;
+  std::string cmis, fixtureFile, seemisDir, vadideDir, local, dayText;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -159,6 +162,10 @@ int main(int argc, char** argv) {
       cmis = value;
     else if (arg == "--fixture")
       fixtureFile = value;
+    else if (arg == "--seemis")
+      seemisDir = value;
+    else if (arg == "--vadide")
+      vadideDir = value;
     else if (arg == "--local")
       local = value;
     else if (arg == "--pupils")
@@ -176,22 +183,41 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  if (cmis.empty() == fixtureFile.empty() || options.pupils <= 0 || options.absent < 0 || options.late < 0) return Usage();
+  const int outputs = !cmis.empty() + !fixtureFile.empty() + !seemisDir.empty() + !vadideDir.empty();
+  if (outputs != 1 || options.pupils <= 0 || options.absent < 0 || options.late < 0) return Usage();
   for (char c : options.setId)
     if (!std::isalnum(static_cast<unsigned char>(c))) return Usage();
   std::time_t day = std::time(nullptr);
   if (!dayText.empty() && !ParseDay(dayText, &day)) return Usage();
 
   const pv::demo::DemoSchool school(options);
-  if (!fixtureFile.empty()) {
-    const bool made = std::filesystem::exists(fixtureFile);
-    if ((!made && !AddBlockedNumbers(school, local)) || !WriteFixture(school, fixtureFile, day)) {
+  if (cmis.empty()) {
+    // The other MIS kinds: the school is written anew each day, in that MIS's shape.
+    pv::demo::DemoFiles files;
+    std::string folder;
+    if (!fixtureFile.empty()) {
+      const std::filesystem::path path(fixtureFile);
+      folder = path.parent_path().string();
+      files = {{path.filename().string(), school.FixtureXml(day)}};
+    } else {
+      folder = seemisDir.empty() ? vadideDir : seemisDir;
+      files = seemisDir.empty() ? pv::demo::VadideFiles(school, day)
+                                : pv::demo::SeemisFiles(school, day);
+    }
+    if (folder.empty()) folder = ".";
+    const std::string marker = folder + "/.demo-school-made";
+    const bool made = std::filesystem::exists(marker);
+    bool ok = made || AddBlockedNumbers(school, local);
+    for (const auto& [name, text] : files) ok = ok && WriteWhole(folder + "/" + name, text);
+    if (!ok) {
       std::fprintf(stderr, "pv_demo_school: the demo school could not be written to %s\n",
-                   fixtureFile.c_str());
+                   folder.c_str());
       return 1;
     }
-    if (!made)
-      std::printf("Made the demo school: %d pupils in %s\n", options.pupils, fixtureFile.c_str());
+    if (!made) {
+      std::ofstream(marker) << "made\n";
+      std::printf("Made the demo school: %d pupils in %s\n", options.pupils, folder.c_str());
+    }
     int absent = 0, late = 0;
     for (const pv::demo::DemoMark& m : school.MarksOf(day)) ++(m.code == "L" ? late : absent);
     std::printf("Registers of today: %d absent, %d late\n", absent, late);

@@ -25,6 +25,11 @@ struct Road {
   const char* helperFiles = "";
   // The school's MIS is the Progresso REST service, which the simulator stands in for.
   bool progressoRest = false;
+  // The shape the generator gives the school: "fixture" (the file the stand-ins and fake
+  // helpers serve), "seemis" or "vadide" (the report files the school saves).
+  const char* shape = "fixture";
+  // Answers to what the first start of the day asks of this MIS.
+  const char* firstStartAnswers = "";
 };
 
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
@@ -34,13 +39,19 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
   void SetUp() override {
     const Road& road = GetParam();
     const std::string fixtureFile = root.File("drives/s/Data/school.xml");
+    const std::string shape = road.shape;
     SetUpWorkstation(std::string("MISFixture=") + fixtureFile + "\r\n" + road.local);
     if (HasFatalFailure()) return;
     WriteCentral(road.progressoRest
                      ? std::string(road.central) + "V2ProgressoURL=" + sim->BaseUrl() +
                            "/progresso/v2\r\n"
                      : std::string(road.central));
-    const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --fixture " + fixtureFile +
+    std::string output = fixtureFile;
+    if (shape != "fixture") {
+      output = root.File("drives/s/Data/" + shape);
+      std::filesystem::create_directories(output);
+    }
+    const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --" + shape + " " + output +
                                  " --local " + odbc.File("PV_DATA_P.db") +
                                  " --pupils 40 --absent 8 --late 2 --set-id " + SetId() + " > " +
                                  root.File("generator.txt") + " 2>&1";
@@ -79,7 +90,7 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
 
 TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   const Road& road = GetParam();
-  RunResult r = Run("", 0);
+  RunResult r = Run(road.firstStartAnswers, 0);
   std::string log = NewLog();
   ExpectClean(r, log, "start-up");
   EXPECT_EQ("40\n", Db("SELECT COUNT(*) FROM Temp2")) << log;
@@ -122,7 +133,7 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   log = NewLog();
   EXPECT_TRUE(r.exited) << r.errors;
   EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM [Date]"));
-  r = Run("", 0);
+  r = Run(road.firstStartAnswers, 0);
   log = NewLog();
   ExpectClean(r, log, "next start");
   EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
@@ -153,6 +164,12 @@ const Road kRoads[] = {
      "Progresso", "Fennimor.exe",
      "Brastow.dll;NLog.dll;Fennimor.exe.config;SercoProgresso.dll;RestSharp.dll;NLog.config",
      true},
+    {"SEEMIS", "InterfaceType=8\r\n",
+     "SheetFileName=S:\\Data\\seemis\\contacts.csv\r\n"
+     "SEEMISAttendPath=S:\\Data\\seemis\\absences.txt\r\n",
+     "Students have no valid parent data", nullptr, nullptr, "", false, "seemis", "IDNO\n"},
+    {"VadideZuzuze", "InterfaceType=11\r\n", "SheetFileName=S:\\Data\\vadide\r\n",
+     "WS Student Report", nullptr, nullptr, "", false, "vadide"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, MisDay, ::testing::ValuesIn(kRoads),
