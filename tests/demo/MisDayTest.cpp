@@ -3,6 +3,7 @@
 // one blocked number) in that MIS's own shape, and every road must give the same call
 // list. A road is a row of the table.
 #include "tests/demo/SchoolDayRun.h"
+#include "platform/Sha256.h"
 #include "testing/fixtureschool/FixtureSchool.h"
 #include "testing/helperschool/HelperSchool.h"
 
@@ -30,6 +31,9 @@ struct Road {
   const char* shape = "fixture";
   // Answers to what the first start of the day asks of this MIS.
   const char* firstStartAnswers = "";
+  // The workstation reaches SIMS through the SIMS 7 bridge: its helper program, installed
+  // and published by the service, and the SIMS .net folder with its configuration writer.
+  bool sims7Bridge = false;
 };
 
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
@@ -62,6 +66,23 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
       std::ofstream(root.File("drives/s/SIMS/Connect.INI"))
           << "[Setup]\r\nServerName=SIMSSERVER\r\nDatabaseName=SIMS\r\n";
     }
+    if (road.sims7Bridge) {
+      const std::string simsNet = root.File("drives/c/Program Files/SIMS/SIMS .net");
+      std::filesystem::create_directories(simsNet);
+      std::ofstream(root.File("windows/SIMS.INI"))
+          << "[SETUP]\r\nSIMSDotNetDirectory=C:\\Program Files\\SIMS\\SIMS .net\r\n";
+      std::ofstream(simsNet + "/Connect.INI") << "[Setup]\r\nServerName=SIMSSERVER\r\n";
+      const std::string fakes = PV_FAKES_DIR;
+      const auto copy = std::filesystem::copy_options::overwrite_existing;
+      std::filesystem::copy_file(fakes + "/Corvasin.exe", simsNet + "/Corvasin.exe", copy);
+      std::filesystem::copy_file(fakes + "/PVUpdate4", root.File("prog/PVUpdate4"), copy);
+      std::filesystem::copy_file(fakes + "/ParvistoSIMS.exe", root.File("prog/ParvistoSIMS.exe"),
+                                 copy);
+      std::ofstream(root.File("prog/ParvistoSIMS.exe.config"))
+          << "<configuration>\r\n</configuration>\r\n";
+      std::ofstream(root.File("www/digests.txt"))
+          << pv::Sha256OfText(ReadAll(fakes + "/ParvistoSIMS.exe")) << "  ParvistoSIMS.exe\r\n";
+    }
     if (road.helperExe) {
       // The fake helper serves the same school; the program runs it from its folder.
       const std::string folder = root.File(std::string("prog/") + road.helperFolder);
@@ -86,18 +107,41 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
     }
   }
   void TearDown() override { unsetenv("PV_FIXTURE_SCHOOL"); }
+
+  // A run of the day. On a SIMS 7 workstation the program started as ParvistoP only hands
+  // over to the bridge's helper; the day's work is done by the program started under
+  // another name, from the SIMS sidebar, which logs in with the command line.
+  RunResult Step(const std::string& answers, int command) {
+    if (!GetParam().sims7Bridge) return Run(answers, command);
+    const std::string original = program;
+    program = root.File("prog/ParvistoP7");
+    std::error_code error;
+    if (!std::filesystem::exists(program)) std::filesystem::create_hard_link(original, program, error);
+    if (error) std::filesystem::copy_file(original, program);
+    const RunResult r = Run(answers, command, "", nullptr, {"/un:admin", "/pw:Secret1", "/sc:42"});
+    program = original;
+    return r;
+  }
 };
 
 TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   const Road& road = GetParam();
-  RunResult r = Run(road.firstStartAnswers, 0);
+  if (road.sims7Bridge) {
+    // Started as a program, the workstation hands over to the SIMS 7 bridge's helper,
+    // which starts it again from the sidebar.
+    const RunResult launch = Run("", 0);
+    const std::string handOver = NewLog();
+    EXPECT_NE(std::string::npos, handOver.find("ParvistoSIMS.exe launched OK")) << handOver;
+    EXPECT_TRUE(launch.exited) << launch.errors;
+  }
+  RunResult r = Step(road.firstStartAnswers, 0);
   std::string log = NewLog();
   ExpectClean(r, log, "start-up");
   EXPECT_EQ("40\n", Db("SELECT COUNT(*) FROM Temp2")) << log;
   EXPECT_EQ("1\n", Db("SELECT COUNT(*) FROM [Date]"));
   EXPECT_NE(std::string::npos, log.find(road.importLog)) << log;
 
-  r = Run("", ID_GET_ABSENT);
+  r = Step("", ID_GET_ABSENT);
   log = NewLog();
   ExpectClean(r, log, "Get Absent Students");
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls) << log;
@@ -108,12 +152,12 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
       << Db("SELECT * FROM CurrentDay");
   EXPECT_EQ("7\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'")) << Db(kCalls);
 
-  r = Run("", ID_GET_LATE);
+  r = Step("", ID_GET_LATE);
   log = NewLog();
   ExpectClean(r, log, "Get Late Students");
   EXPECT_EQ("10\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls) << log;
 
-  r = Run("IDYES\n", ID_SEND_RECEIVE);
+  r = Step("IDYES\n", ID_SEND_RECEIVE);
   log = NewLog();
   ExpectClean(r, log, "first Send/Receive");
   EXPECT_EQ(9, Calls(8)) << Db(kCalls);
@@ -121,7 +165,7 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   EXPECT_EQ("10\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0")) << Db(kCalls);
 
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  r = Run("", ID_SEND_RECEIVE);
+  r = Step("", ID_SEND_RECEIVE);
   log = NewLog();
   ExpectClean(r, log, "second Send/Receive");
   const std::string calls = Db(kCalls);
@@ -129,11 +173,11 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   for (const char* status : {"Aware", "UNABLE to call"})
     EXPECT_NE(std::string::npos, calls.find(status)) << status << "\n" << calls;
 
-  r = Run("IDYES\nIDOK\n", ID_FORCE_NEW_DAY);
+  r = Step("IDYES\nIDOK\n", ID_FORCE_NEW_DAY);
   log = NewLog();
   EXPECT_TRUE(r.exited) << r.errors;
   EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM [Date]"));
-  r = Run(road.firstStartAnswers, 0);
+  r = Step(road.firstStartAnswers, 0);
   log = NewLog();
   ExpectClean(r, log, "next start");
   EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
@@ -144,6 +188,9 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
 const Road kRoads[] = {
     {"SimsNet", "InterfaceType=1\r\nSIMSAttendance7=0\r\n",
      "SIMSQLLogin=simsuser\r\nSIMSQLPassword=simspw\r\nSIMSServer=S:\\SIMS\r\n", "SIMS"},
+    {"Sims7", "InterfaceType=1\r\nSIMSAttendance7=1\r\n",
+     "SIMSQLLogin=simsuser\r\nSIMSQLPassword=simspw\r\nSIMSServer=S:\\SIMS\r\nSIMSDOTNETDLL=1\r\n",
+     "SIMS", nullptr, nullptr, "", false, "fixture", "", true},
     {"IntegrisG2", "InterfaceType=12\r\nG2Url=https://g2.example\r\nG2Un=g2user\r\nG2Pw=g2pw\r\n"
                    "G2Sc=1234\r\n",
      "", "G2"},

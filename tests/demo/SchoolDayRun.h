@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/MainFrameModel.h"
 #include "tests/platform/TempFolder.h"
@@ -64,10 +65,11 @@ class SchoolDayRun : public ::testing::Test {
   // database and the simulator; the central settings come from WriteCentral.
   void SetUpWorkstation(const std::string& localExtra) {
     SimProcess::ExportCaFile();
-    sim = NewSimulator();
-    ASSERT_TRUE(sim);
-    for (const char* dir : {"prog", "drives/s/Data/Parvisto/Logs", "drives/s/Data/Parvisto/Audio"})
+    for (const char* dir : {"prog", "drives/s/Data/Parvisto/Logs", "drives/s/Data/Parvisto/Audio",
+                            "windows", "www"})
       std::filesystem::create_directories(root.File(dir));
+    sim = NewSimulator(root.File("www"));
+    ASSERT_TRUE(sim);
     std::ofstream(root.File("prog/PVUpdate4")) << "updater";
     std::ofstream(root.File("prog/PVLocalSettings.INI"))
         << "[SETTINGS]\r\nSchID=42\r\nWSID=1\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\n"
@@ -80,10 +82,11 @@ class SchoolDayRun : public ::testing::Test {
   }
 
   // The school's service: results a second after each call, for every call; downloads
-  // and recordings on a second, plain port.
-  static std::unique_ptr<SimProcess> NewSimulator() {
+  // (the files of `www`) and recordings on a second, plain port.
+  static std::unique_ptr<SimProcess> NewSimulator(const std::string& www = "") {
     SimProcess::Options options;
     options.alsoPlainPort = true;
+    options.rootDir = www;
     auto s = std::make_unique<SimProcess>(options);
     if (!(s->Start() && s->Set("school_id", "42") && s->Set("admin_password", "Secret1") &&
           s->Set("result_delay", "1") && s->Set("result_share", "100") &&
@@ -114,24 +117,29 @@ class SchoolDayRun : public ::testing::Test {
 
   // Runs the program: the log-in and `answers` from the script, `command` once the window
   // is up, then it closes. Stopped after a minute, or when `whileRunning` says so.
+  // `args` are the program's command-line switches.
   RunResult Run(const std::string& answers, int command, const std::string& screenshot = "",
-                std::function<bool()> whileRunning = nullptr) {
+                std::function<bool()> whileRunning = nullptr,
+                const std::vector<std::string>& args = {}) {
     const std::string script = root.File("answers.txt");
-    std::ofstream(script) << kLogIn << answers;
+    // A command-line start logs in from its switches: no log-in dialog to answer.
+    std::ofstream(script) << (args.empty() ? kLogIn : "") << answers;
     const std::string errors = root.File("stderr.txt");
     const pid_t pid = fork();
     if (pid == 0) {
       setenv("PV_PROGRAM_DIR", root.File("prog").c_str(), 1);
       setenv("PV_DRIVE_ROOT", root.File("drives").c_str(), 1);
       setenv("PV_PROFILE_FILE", root.File("profile.ini").c_str(), 1);
+      setenv("PV_WINDOWS_DIR", root.File("windows").c_str(), 1);
       setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
       setenv("PV_EXIT_AFTER_START", "1", 1);
       if (command > 0) setenv("PV_COMMAND_AFTER_START", std::to_string(command).c_str(), 1);
       if (!screenshot.empty()) setenv("PV_SCREENSHOT_AFTER_START", screenshot.c_str(), 1);
       if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
-      char program[] = PV_PROGRAM_FILE;
-      char* argv[] = {program, nullptr};
-      execv(program, argv);
+      std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
       _exit(127);
     }
     RunResult result;
@@ -199,6 +207,7 @@ class SchoolDayRun : public ::testing::Test {
 
   TempFolder root;
   OdbcTestEnv odbc;
+  std::string program = PV_PROGRAM_FILE;  // the program file each run starts
   std::unique_ptr<SimProcess> sim;
   size_t logSeen = 0;
 
