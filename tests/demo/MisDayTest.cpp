@@ -50,16 +50,28 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
                      ? std::string(road.central) + "V2ProgressoURL=" + sim->BaseUrl() +
                            "/progresso/v2\r\n"
                      : std::string(road.central));
-    std::string output = fixtureFile;
+    // The fixture school always: the stand-ins serve it, and it tells the day's pupils.
+    const std::string options = " --pupils 40 --absent 8 --late 2 --set-id " + SetId() + " > " +
+                                root.File("generator.txt") + " 2>&1";
+    const std::string generator = PV_DEMO_SCHOOL_EXE;
+    ASSERT_EQ(0, std::system((generator + " --fixture " + fixtureFile + " --local " +
+                              odbc.File("PV_DATA_P.db") + options)
+                                 .c_str()))
+        << ReadAll(root.File("generator.txt"));
     if (shape != "fixture") {
-      output = root.File("drives/s/Data/" + shape);
+      const std::string output = root.File("drives/s/Data/" + shape);
       std::filesystem::create_directories(output);
+      ASSERT_EQ(0, std::system((generator + " --" + shape + " " + output + options).c_str()))
+          << ReadAll(root.File("generator.txt"));
     }
-    const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --" + shape + " " + output +
-                                 " --local " + odbc.File("PV_DATA_P.db") +
-                                 " --pupils 40 --absent 8 --late 2 --set-id " + SetId() + " > " +
-                                 root.File("generator.txt") + " 2>&1";
-    ASSERT_EQ(0, std::system(generate.c_str())) << ReadAll(root.File("generator.txt"));
+    fixture::School school;
+    std::string error;
+    ASSERT_TRUE(fixture::LoadSchool(fixtureFile, &school, &error)) << error;
+    for (const fixture::Pupil& p : school.pupils) {
+      for (const fixture::Mark& m : p.marks)
+        if (m.IsOn(Today())) dayPupils += p.id + "\n";
+      if (school.ContactsOf(p.id).empty() && !p.marks.empty()) noContacts = p.id + "\n";
+    }
     if (std::string(road.local).find("SIMSServer") != std::string::npos) {
       // The SIMS server's folder with its connection file.
       std::filesystem::create_directories(root.File("drives/s/SIMS"));
@@ -95,9 +107,6 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
       setenv("PV_FIXTURE_SCHOOL", fixtureFile.c_str(), 1);
     }
     if (road.progressoRest) {
-      fixture::School school;
-      std::string error;
-      ASSERT_TRUE(fixture::LoadSchool(fixtureFile, &school, &error)) << error;
       const auto helperSchool = pv::testing::HelperSchool::FromFixture(school, Today());
       for (const char* kind : {"learners", "contacts", "sessionattendance"})
         ASSERT_TRUE(sim->Control(
@@ -122,6 +131,9 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
     program = original;
     return r;
   }
+
+  std::string dayPupils;   // the day's absent and late pupils, in id order, a line each
+  std::string noContacts;  // the one of them the school holds no contact for
 };
 
 TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
@@ -155,7 +167,13 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   r = Step("", ID_GET_LATE);
   log = NewLog();
   ExpectClean(r, log, "Get Late Students");
-  EXPECT_EQ("10\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls) << log;
+  // The same pupils whatever the MIS: the day's ten; the one without contacts cannot be
+  // called, and the one whose number the school blocked has it blocked.
+  EXPECT_EQ(dayPupils, Db("SELECT RecID FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID"))
+      << Db(kCalls) << log;
+  EXPECT_EQ(noContacts, Db("SELECT RecID FROM CurrentDay WHERE Status LIKE 'UNABLE%'"));
+  EXPECT_EQ(Db("SELECT StudentID FROM Restricted WHERE StudentID IN (SELECT RecID FROM CurrentDay)"),
+            Db("SELECT RecID FROM CurrentDay WHERE 1 IN (Block1, Block2, Block3, Block4, Block5)"));
 
   r = Step("IDYES\n", ID_SEND_RECEIVE);
   log = NewLog();
