@@ -201,7 +201,12 @@ int CTeacherCenter::ReadStudents() {
                           "Student update failed: ");
       }
       if (m_nFirst >= 0 && ContactExists(first) == 0) InsertFirstContact(m_nFirst);
-      if (m_nSecond >= 0 && ContactExists(second) == 0) UpdateSecondContact(m_nSecond, first);
+      if (m_nSecond >= 0 && ContactExists(second) == 0) {
+        UpdateSecondContact(m_nSecond, first);
+        // The call list reads each of a pupil's two contacts from a row keyed by that
+        // contact's own id; without a row of its own the second parent never reaches it.
+        InsertFirstContact(m_nSecond);
+      }
     }
     m_Frame.Commit(transaction, "ReadStudents");
   } catch (const std::exception& e) {

@@ -3,59 +3,18 @@
 // simulator; every run of the program logs in from a scripted answer, runs one menu
 // command and closes, and the day log, the simulator's record and the database are
 // checked after each step.
-#include <gtest/gtest.h>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <sstream>
-#include <thread>
-
-#include "core/MainFrameModel.h"
-#include "tests/platform/TempFolder.h"
-#include "tests/platform_db/OdbcTestEnv.h"
-#include "testing/servicesim/SimProcess.h"
+#include "tests/demo/SchoolDayRun.h"
 
 namespace {
 
-using pv::testing::SimProcess;
+using namespace schoolday;
 
-const char* const kLogIn = "IDOK SchoolID=42;Password=Secret1\n";
-
-std::string ReadAll(const std::string& path) { return TempFolder::Read(path); }
-
-struct RunResult {
-  bool exited = false;  // false: stopped after the time limit
-  int code = -1;
-  std::string errors;  // the program's error stream: every prompt it showed
-};
-
-class SchoolDay : public ::testing::Test {
+class SchoolDay : public SchoolDayRun {
  protected:
   void SetUp() override {
-    SimProcess::ExportCaFile();
-    sim = NewSimulator();
-    ASSERT_TRUE(sim);
-    for (const char* dir : {"prog", "drives/s/Data/Parvisto/Logs", "drives/s/Data/Parvisto/Audio"})
-      std::filesystem::create_directories(root.File(dir));
-    std::ofstream(root.File("prog/PVUpdate4")) << "updater";
-    std::ofstream(root.File("prog/PVLocalSettings.INI"))
-        << "[SETTINGS]\r\nSchID=42\r\nWSID=1\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\n"
-           "LogFilePath=S:\\Data\\Parvisto\\Logs\r\nAudioPath=S:\\Data\\Parvisto\\Audio\r\n"
-           "DontWarnNoSound=1\r\nShowSMSDlg=1\r\n";  // no Text Messages In at start-up
-    WriteCentral();
-    std::ofstream(root.File("drives/s/Data/Parvisto/PV_DATA_P.mdb")) << "db";
-
-    ASSERT_TRUE(odbc.MakeDatabase("PV_DATA_P", "PV_DATA_P.db", ReadAll(PV_SCHEMA_FILE)))
-        << odbc.LastError();
+    SetUpWorkstation("");
+    if (HasFatalFailure()) return;
+    WriteCentral("InterfaceType=2\r\n");
     // The demo's own generator makes the school and today's registers.
     const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --cmis " +
                                  odbc.File("cmis.db") + " --local " + odbc.File("PV_DATA_P.db") +
@@ -64,148 +23,7 @@ class SchoolDay : public ::testing::Test {
     ASSERT_EQ(0, std::system(generate.c_str())) << ReadAll(root.File("generator.txt"));
     ASSERT_TRUE(odbc.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;")) << odbc.LastError();
   }
-
-  static std::string Today() {
-    const std::time_t now = std::time(nullptr);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
-    return text;
-  }
-  static std::string DayText() {
-    const std::time_t now = std::time(nullptr);
-    char text[16];
-    std::strftime(text, sizeof text, "%d/%m/%Y", std::localtime(&now));
-    return text;
-  }
-  static std::string SetId() {
-    const std::time_t now = std::time(nullptr);
-    const std::tm tm = *std::localtime(&now);
-    return std::to_string(tm.tm_year + 1900 - (tm.tm_mon + 1 < 9 ? 1 : 0));
-  }
-
-  // The school's service: results a second after each call, for every call; downloads
-  // and recordings on a second, plain port.
-  static std::unique_ptr<SimProcess> NewSimulator() {
-    SimProcess::Options options;
-    options.alsoPlainPort = true;
-    auto s = std::make_unique<SimProcess>(options);
-    if (!StartSimulator(*s)) return nullptr;
-    return s;
-  }
-  static bool StartSimulator(SimProcess& s) {
-    return s.Start() && s.Set("school_id", "42") && s.Set("admin_password", "Secret1") &&
-           s.Set("result_delay", "1") && s.Set("result_share", "100") &&
-           s.Set("contact_mobile", "07700 900999") &&
-           s.Set("contact_email", "head@demo-school.example") &&
-           s.Set("contact_amended", Today() + "T08:00:00");
-  }
-
-  // A CMIS school on the demo's settings, its hosts on the simulator.
-  void WriteCentral() {
-    std::ofstream(root.File("drives/s/Data/Parvisto/PVCentralSettings42.INI"))
-        << "[SETTINGS]\r\nSchName=Demo School\r\nSchSTD=01632\r\nSchPhone=01632 960000\r\n"
-           "CallMode=2\r\nCountry=1\r\nInterfaceType=2\r\nAttendType=0\r\nSetID="
-        << SetId()
-        << "\r\nReasonCodes=N;I;M;O;\r\nLateCodes=L;\r\nAM=1\r\nPM=1\r\nLATE=1\r\n"
-           "VoiceMsg=0\r\nAutoUpdate=0\r\nDontWarnNoSound=1\r\nEnc=1\r\n"
-        << "BaseUrl=" << sim->HostPort() << "\r\nServiceHost=" << sim->HostPort()
-        << "\r\nWebHost=" << sim->PlainHostPort() << "\r\nAudioHost=" << sim->PlainHostPort()
-        << "\r\nTavrelXmlHost=" << sim->HostPort() << "\r\nDigestHost=" << sim->HostPort()
-        << "\r\n";
-  }
-
-  // Runs the program: the log-in and `answers` from the script, `command` once the window
-  // is up, then it closes. Stopped after a minute, or when `stopWhen` says so.
-  RunResult Run(const std::string& answers, int command, const std::string& screenshot = "",
-                std::function<bool()> whileRunning = nullptr) {
-    const std::string script = root.File("answers.txt");
-    std::ofstream(script) << kLogIn << answers;
-    const std::string errors = root.File("stderr.txt");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("PV_PROGRAM_DIR", root.File("prog").c_str(), 1);
-      setenv("PV_DRIVE_ROOT", root.File("drives").c_str(), 1);
-      setenv("PV_PROFILE_FILE", root.File("profile.ini").c_str(), 1);
-      setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
-      setenv("PV_EXIT_AFTER_START", "1", 1);
-      if (command > 0) setenv("PV_COMMAND_AFTER_START", std::to_string(command).c_str(), 1);
-      if (!screenshot.empty()) setenv("PV_SCREENSHOT_AFTER_START", screenshot.c_str(), 1);
-      if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
-      char program[] = PV_PROGRAM_FILE;
-      char* argv[] = {program, nullptr};
-      execv(program, argv);
-      _exit(127);
-    }
-    RunResult result;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline || (whileRunning && whileRunning())) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        result.errors = ReadAll(errors);
-        return result;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    result.exited = WIFEXITED(status);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.errors = ReadAll(errors);
-    return result;
-  }
-
-  std::string Log() {
-    std::string all;
-    for (const auto& e :
-         std::filesystem::directory_iterator(root.File("drives/s/Data/Parvisto/Logs")))
-      all += ReadAll(e.path());
-    return all;
-  }
-  // The log written since the last call.
-  std::string NewLog() {
-    const std::string all = Log();
-    const std::string fresh = all.substr(std::min(logSeen, all.size()));
-    logSeen = all.size();
-    return fresh;
-  }
-  std::string Db(const std::string& sql) { return odbc.Dump("PV_DATA_P.db", sql); }
-  // The calls the service took in: new calls (method 8) or the other call records, the
-  // rows that cannot be called (15); each arrived once.
-  int Calls(int method) {
-    int n = 0;
-    for (const auto& call : sim->Calls()) {
-      n += call.method == method;
-      EXPECT_EQ(1, call.receipts) << call.recId;
-    }
-    return n;
-  }
-  int Requests(const std::string& method) {
-    int n = 0;
-    for (const auto& r : sim->Requests()) n += r.method == method;
-    return n;
-  }
-  // Every run ends cleanly and no prompt went unanswered.
-  void ExpectClean(const RunResult& r, const std::string& log, const char* step) {
-    EXPECT_TRUE(r.exited) << step << "\n" << r.errors << "\n" << log;
-    EXPECT_EQ(0, r.code) << step << "\n" << r.errors << "\n" << log;
-    EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << step << "\n" << r.errors;
-    EXPECT_NE(std::string::npos, log.find("Password OK")) << step << "\n" << log;
-    EXPECT_NE(std::string::npos, log.find("Start-up complete - closing as asked")) << step;
-    EXPECT_EQ(std::string::npos, log.find("Secret1")) << step;
-  }
-  std::string Shot(const std::string& name) {
-    const char* dir = std::getenv("PV_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/" + name;
-  }
-
-  TempFolder root;
-  OdbcTestEnv odbc;
-  std::unique_ptr<SimProcess> sim;
-  size_t logSeen = 0;
 };
-
-const char* const kCalls =
-    "SELECT RecID, Status, Response1 FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID";
 
 TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   // Start-up and log-in: the first start of the day rolls over and imports the pupils.
