@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -247,10 +248,17 @@ int CHelperFrame::Run(const std::vector<std::string>& args, const std::string& c
   m_bTimedOut = false;
   if (m_pDoc->CallProgressoApp == 0) return 1;
   const std::string exe = pv::ResolvePathNoCase(pv::JoinPath(HelperFolder(), m_strProgram));
+  // A helper that runs and writes nothing must not leave an earlier run's file to be read
+  // as this run's (the contacts file has no date of its own to refuse it by).
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(exe, ec)) DeleteOutputs(outputs);
   int exitCode = 0;
   const int run = m_pDoc->ProcessRunner().RunAndWait(exe, args, ProgramFolder(),
                                                      m_pDoc->m_nHelperWaitMs, &exitCode);
   if (run == pv::kRunNotStarted) return 0;
+  if (run == pv::kRunFinished && exitCode != 0)
+    m_pDoc->WriteLog("Helper program ended with exit code " + std::to_string(exitCode) + ": " +
+                     m_strProgram + " " + commandWord);
   if (run == pv::kRunTimedOut) {
     m_bTimedOut = true;
     // What the helper left may be half written: nothing of it is read.
@@ -281,6 +289,9 @@ bool CHelperFrame::Load(const std::string& fileName, CXmlDocument* xml) {
     reason = xml->ParseError();
   if (!reason.empty()) {
     m_pDoc->WriteLog(fileName + " could not be read: " + reason);
+    // A file that is reused through the day would fail every later read too: without it
+    // the next read has the helper write it again.
+    updatefiles::RemoveFile(path);
     *xml = CXmlDocument();
     return false;
   }

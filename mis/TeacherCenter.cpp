@@ -158,7 +158,7 @@ int CTeacherCenter::ReadStudents() {
     const std::vector<std::string> args = PupilArguments();
     m_pDoc->WriteLog(Shown(args));
     RunHelper(args, "students", {"students.xml"});
-    if (m_Frame.TimedOut()) return 1;
+    if (m_Frame.TimedOut()) return 0;
   }
   m_pDoc->ShowWait("Setting up student data", false, false);
   CXmlDocument xml;
@@ -166,9 +166,10 @@ int CTeacherCenter::ReadStudents() {
           "students.xml", "students.xml", &xml,
           "Cannot retrieve student data-please restart application to try again")) {
     m_pDoc->CloseWait();
-    return 1;
+    return 0;
   }
   const std::vector<CXmlNode> pupils = xml.GetElementsByTagName("Student");
+  int result = 1;
   std::unique_ptr<OdbcTransaction> transaction = m_Frame.BeginWrite();
   try {
     std::vector<std::string> v;
@@ -212,9 +213,10 @@ int CTeacherCenter::ReadStudents() {
   } catch (const std::exception& e) {
     m_Frame.Abandon(transaction, std::string("Unspecified Error in ReadStudents: ") + e.what(),
                     kUnspecified);
+    result = 0;
   }
   m_pDoc->CloseWait();
-  return 1;
+  return result;
 }
 
 int CTeacherCenter::ReadSessionAttendance(int lates) {

@@ -34,7 +34,8 @@ wxMenu* BuildMenu(const std::vector<MenuEntry>& entries) {
     else if (e.id < 0)
       menu->AppendSubMenu(BuildMenu(e.children), MenuLabel(e.text));
     else
-      menu->Append(CMainFrame::ToWxId(e.id), MenuLabel(e.text));
+      menu->Append(CMainFrame::ToWxId(e.id), MenuLabel(e.text),
+                   wxString::FromUTF8(CommandPrompt(e.id)));
   }
   return menu;
 }

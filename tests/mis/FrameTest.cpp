@@ -40,7 +40,8 @@ TEST_F(Frame, DateGeneratedMustBeTodayWithTwoDigitDayAndMonth) {
     SCOPED_TRACE(c.date);
     Exec("DELETE FROM Temp2");
     WriteProg("students.xml", StudentsFile(c.date));
-    EXPECT_EQ(1, CIntegrisDataShare(&Doc()).ReadStudents());
+    // A refused file is no pupil list: the day's start must not go on as if loaded.
+    EXPECT_EQ(c.staged ? 1 : 0, CIntegrisDataShare(&Doc()).ReadStudents());
     EXPECT_EQ(c.staged ? "P01\n" : "", Rows("SELECT RecID FROM Temp2"));
     if (c.logged) {
       EXPECT_TRUE(Logged(c.logged));

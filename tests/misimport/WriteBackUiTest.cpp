@@ -70,6 +70,15 @@ TEST_F(WriteBackUiTest, CodeEditor) {
   EXPECT_EQ("B", dialog.List()->GetItemText(0));
   EXPECT_EQ(wxLIST_STATE_SELECTED, dialog.List()->GetItemState(0, wxLIST_STATE_SELECTED));
   EXPECT_EQ("", dialog.CodeBox()->GetValue());
+  // Down from the selection mark loads the row below it into the boxes.
+  dialog.List()->SetItemState(1, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                              wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  const wxString below = dialog.List()->GetItemText(2);
+  wxListEvent down(wxEVT_LIST_KEY_DOWN, dialog.List()->GetId());
+  down.SetEventObject(dialog.List());
+  down.SetKeyCode(WXK_DOWN);
+  dialog.List()->GetEventHandler()->ProcessEvent(down);
+  EXPECT_EQ(below, dialog.CodeBox()->GetValue());
   Screenshot(&dialog, "misimport_attcodes_dialog.png");
   dialog.Hide();
 }
