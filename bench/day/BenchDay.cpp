@@ -318,6 +318,29 @@ double RawResults(const std::string& localFile, const std::string& reply) {
   return Seconds(start);
 }
 
+// The last-absence dates of `rows` rows written in one transaction.
+template <typename Db>
+double RawLastAbsent(const std::string& localFile, size_t rows) {
+  Db local(localFile);
+  const auto start = Clock::now();
+  local.Begin();
+  {
+    auto write = local.Prepare(
+        "UPDATE CurrentDay SET LastAbsent = ?, DateExpected = ? WHERE DOSRecID = ? AND SchoolID "
+        "= ? AND LastAbsent IS NULL");
+    for (size_t i = 1; i <= rows; ++i) {
+      write->Bind(1, std::string("01/12/2026"));
+      write->Bind(2, std::string("No date provided"));
+      write->Bind(3, static_cast<int>(i));
+      write->Bind(4, kSchool);
+      write->Step();
+      write->Reset();
+    }
+  }
+  local.Commit();
+  return Seconds(start);
+}
+
 // The rows of the list read as the view reads them.
 template <typename Db>
 double RawList(const std::string& localFile, int* rows) {
@@ -491,8 +514,12 @@ int main(int argc, char** argv) {
   Phase import{"pupil import (at the day's first start)"};
   import.program = Seconds(start);
   start = Clock::now();
-  const int found = CCMIS().SearchAbsences(&doc, 0) + CCMIS().SearchAbsences(&doc, 1);
-  Phase search{"absence search", ID_GET_ABSENT};
+  int found = CCMIS().SearchAbsences(&doc, 0);
+  // The program's Get Absent Students looks for absences only; the lates are Get Late
+  // Students' (the anchor does both at once).
+  const double absencesOnly = Seconds(start);
+  found += CCMIS().SearchAbsences(&doc, 1);
+  Phase search{"absence and late search"};
   search.program = Seconds(start);
   int rawRows = 0, bareRows = 0;
   double importSeconds = 0;
@@ -514,6 +541,22 @@ int main(int argc, char** argv) {
   validation.anchor = RawValidation<bench::SqliteDb>(env.File("raw.db"));
   validation.bare = RawValidation<bench::BareOdbcDb>("PV_BARE");
   phases.push_back(validation);
+
+  // The lookup the program's Get Absent Students ends with: the service asked for each
+  // row's last absence, the dates written.
+  sim.ClearRequests();
+  start = Clock::now();
+  doc.GetLastAbsent();
+  Phase lastAbsent{"last-absent lookup", ID_GET_ABSENT};
+  lastAbsent.program = Seconds(start);
+  {
+    std::vector<std::string> replies;
+    const double curlSeconds = bench::PostEachBare(sim, Posts(sim, ""), &replies);
+    lastAbsent.anchor =
+        curlSeconds + RawLastAbsent<bench::SqliteDb>(env.File("raw.db"), replies.size());
+    lastAbsent.bare = curlSeconds + RawLastAbsent<bench::BareOdbcDb>("PV_BARE", replies.size());
+  }
+  phases.push_back(lastAbsent);
 
   sim.ClearRequests();
   prompter.Push(IDYES);
@@ -590,6 +633,7 @@ int main(int argc, char** argv) {
       }
     // Each run of a command ends with the list refilled.
     documentSeconds += (command == ID_SEND_RECEIVE ? 2 : 1) * fill.program;
+    if (command == ID_GET_ABSENT) documentSeconds += absencesOnly;
     double programSeconds = 0;
     for (const auto& c : commandSeconds) programSeconds += c.first == command ? c.second : 0;
     const double ratio = documentSeconds > 0 ? programSeconds / documentSeconds : 0;
