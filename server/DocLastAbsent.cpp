@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
+#include "platform/OdbcTransaction.h"
 #include "server/LastAbsentReply.h"
 #include "server/XmlHttpRequest.h"
 
@@ -53,6 +54,14 @@ int RunLastAbsent(CParvistoPDoc& doc, const PostFn& post, bool loadsText) {
       const unsigned method = doc.InterfaceType == 2 || doc.InterfaceType == 8 ? 22 : 21;
       const std::string path = doc.GetServerURL(method);
       int done = 0;
+      // The dates are written once the service has answered for every row, in one
+      // transaction: one commit rather than one a row, and no lock held on the database
+      // while the service is asked.
+      struct Write {
+        std::string sql;
+        std::vector<OdbcParam> params;
+      };
+      std::vector<Write> writes;
       for (const std::string& recId : recIds) {
         doc.PumpMessages();
         if (doc.IsWaitCancelled()) break;
@@ -99,13 +108,17 @@ int RunLastAbsent(CParvistoPDoc& doc, const PostFn& post, bool loadsText) {
         params = {OdbcParam::Text(last), OdbcParam::Text(expected), OdbcParam::Text(recId),
                   OdbcParam::Int(doc.SchID)};
         doc.WriteLog(text);
-        if (OdbcSession* session = doc.GetLocalSession()) {
-          CCurrentDayTable& table = doc.GetCurrentDayTable();
-          table.m_hr = session->ExecuteSQL(sql, params);
-        }
+        writes.push_back({sql, params});
         doc.SetWaitPos(++done);
       }
       if (!doc.IsWaitCancelled()) doc.SetWaitPos(static_cast<int>(recIds.size()));
+      if (OdbcSession* session = doc.GetLocalSession(); session != nullptr && !writes.empty()) {
+        CCurrentDayTable& table = doc.GetCurrentDayTable();
+        OdbcTransaction transaction(*session, true);
+        for (const Write& write : writes) table.m_hr = session->ExecuteSQL(write.sql, write.params);
+        if (FAILED(transaction.Commit()))
+          doc.WriteLog("Last absent dates could not be stored: " + session->LastErrorText());
+      }
     }
     doc.DeleteInternetSession();
   }

@@ -2,6 +2,8 @@
 // document asks.
 #pragma once
 
+#include <chrono>
+
 #include <wx/window.h>
 
 #include "platform/WaitWindow.h"
@@ -31,4 +33,6 @@ class CWxWaitWindow : public IWaitWindow {
   wxWindow* m_pParent;
   CWait* m_pWait = nullptr;
   int m_nLower = 0;
+  bool m_bPainted = false;
+  std::chrono::steady_clock::time_point m_lastPaint;
 };
