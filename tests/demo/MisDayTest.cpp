@@ -225,6 +225,9 @@ const Road kRoads[] = {
      "Varrick.Core.dll;netstandard.dll;Newtonsoft.Json.dll;NLog.config;NLog.dll;"
      "Halvaret.exe.config;Halvaret.Service.dll;RestSharp.dll;"
      "RestSharp.Serializers.Newtonsoft.Json.dll;WebGrease.dll"},
+    {"Progresso", "InterfaceType=16\r\nG2Un=progressouser\r\n", "",
+     "Executing app to get progresso data", "Progresso", "Fennimor.exe",
+     "Brastow.dll;NLog.dll;Fennimor.exe.config;SercoProgresso.dll;RestSharp.dll;NLog.config"},
     {"ProgressoRest", "InterfaceType=18\r\nG2Un=apiuser\r\nG2Pw=apipw\r\n", "", "Learners",
      "Progresso", "Fennimor.exe",
      "Brastow.dll;NLog.dll;Fennimor.exe.config;SercoProgresso.dll;RestSharp.dll;NLog.config",
