@@ -195,9 +195,9 @@ DecodedText DecodeXmlBytes(const std::string& bytes, const std::string& contentT
   }
   bool bigEndian = false;
   if (HasUtf16Mark(bytes, &bigEndian)) return FromUtf16(bytes, 2, bigEndian);
-  // UTF-16 without a mark: the declaration's "<?" has a zero byte beside each character.
-  if (bytes.compare(0, 4, std::string("<\0?\0", 4)) == 0) return FromUtf16(bytes, 0, false);
-  if (bytes.compare(0, 4, std::string("\0<\0?", 4)) == 0) return FromUtf16(bytes, 0, true);
+  // UTF-16 without a mark: the first "<" has a zero byte beside it.
+  if (bytes.compare(0, 2, std::string("<\0", 2)) == 0) return FromUtf16(bytes, 0, false);
+  if (bytes.compare(0, 2, std::string("\0<", 2)) == 0) return FromUtf16(bytes, 0, true);
 
   std::string encoding = CharsetOf(contentType);
   if (encoding.empty()) encoding = DeclaredEncoding(bytes);

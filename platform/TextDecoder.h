@@ -19,11 +19,12 @@ struct DecodedText {
   bool ok() const { return error.empty(); }
 };
 
-// XML bytes: the byte-order mark decides (UTF-8, UTF-16 LE/BE), then the charset of
-// `contentType` (a reply's Content-Type header), then the XML declaration's encoding (UTF-16
-// without a mark is recognised by its zero bytes), else UTF-8. Windows-1252, Latin-1 and ASCII are
-// read as Windows-1252, its superset; other names go to iconv. Text declared UTF-8 that is not
-// valid UTF-8 is read as Windows-1252 with `fellBack` set. A mark never stays in the text.
+// XML bytes: the byte-order mark decides (UTF-8, UTF-16 LE/BE; UTF-16 without a mark is
+// known by the zero byte beside its first "<"), then the charset of `contentType` (a
+// reply's Content-Type header), then the XML declaration's encoding, else UTF-8.
+// Windows-1252, Latin-1 and ASCII are read as Windows-1252, their superset; other names go
+// to iconv. Text that should be UTF-8 but is not valid UTF-8 is read as Windows-1252 with
+// `fellBack` set. A mark never stays in the text.
 DecodedText DecodeXmlBytes(const std::string& bytes, const std::string& contentType = "");
 
 // The log line of a decoding that fell back to Windows-1252 ("" when it did not), naming

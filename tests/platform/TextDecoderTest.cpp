@@ -31,6 +31,7 @@ TEST(TextDecoder, XmlInEveryEncodingItsWritersUse) {
        Utf16("<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n" + body, false), "", false},
       {"UTF-16BE with a mark", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body, true),
        "", false},
+      {"UTF-16BE without a mark or declaration", Utf16(body, true, false), "", false},
       {"UTF-16LE without a mark",
        Utf16("<?xml version=\"1.0\" encoding=\"utf-16\"?>" + body, false, false), "", false},
       {"Latin-1 declared",
