@@ -11,8 +11,8 @@ struct LastAbsentValues {
   std::string LastAbsent = "-";  // with the weekday in front when it names a weekday
   std::string DateExpected = "-";
   bool NotExpectedToday = false;  // the expected return lies after the present moment
-  // A date the date reader refused as out of range (its result code), and the text; the
-  // lookup then stops with a message, as for any failure of the date reader.
+  // A date the date reader refused as out of range (its result code) and its text: it
+  // counts as no date, and the lookup logs it and goes on with the next row.
   std::int32_t DateError = 0;
   std::string BadDate;
 };
