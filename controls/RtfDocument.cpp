@@ -12,6 +12,7 @@
 #include <iconv.h>
 
 #include "platform/TextCodec.h"
+#include "platform/TextDecoder.h"
 
 namespace rtf {
 
@@ -19,25 +20,6 @@ namespace {
 
 constexpr size_t kMaxDepth = 1000;
 constexpr int kDefaultHalfPoints = 24;
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // The next code point of UTF-8 text; a broken sequence reads as U+FFFD, one byte on.
 uint32_t NextCodePoint(const std::string& s, size_t& i) {
@@ -460,7 +442,7 @@ class Reader {
       }
       m_highSurrogate = 0;
       std::string s;
-      AppendUtf8(s, cp);
+      pv::AppendUtf8(s, cp);
       const bool control = cp < 0x20 && cp != static_cast<uint32_t>(kTab);
       // A face name may hold characters outside the code page too: the writer gives them
       // as \uN there as well.

@@ -47,8 +47,8 @@ inline std::string Today() {
   std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
   return text;
 }
-inline std::string DayText() {
-  const std::time_t now = std::time(nullptr);
+inline std::string DayText(int days = 0) {
+  const std::time_t now = std::time(nullptr) + days * 86400;
   char text[16];
   std::strftime(text, sizeof text, "%d/%m/%Y", std::localtime(&now));
   return text;

@@ -168,4 +168,57 @@ TEST_F(SchoolDay, ServiceStoppedDuringSendReceiveLosesNothing) {
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0"));
 }
 
+// The service answers in another valid form (dates with dashes, pretty-printed records,
+// UTF-16 bodies): the same CMIS day comes out of it.
+TEST_F(SchoolDay, AServiceAnsweringInAnotherFormGivesTheSameDay) {
+  ASSERT_TRUE(sim->Set("reply_shape", "dashes,pretty,utf16"));
+  RunResult r = Run("", 0);
+  ExpectClean(r, NewLog(), "start-up");
+  auto dashed = [](std::string date) {
+    for (char& c : date)
+      if (c == '/') c = '-';
+    return date;
+  };
+  // Every pupil was last absent yesterday; every other one is expected back in two days.
+  std::istringstream ids(Db("SELECT RecID FROM Temp2 ORDER BY RecID"));
+  int i = 0;
+  for (std::string id; std::getline(ids, id); ++i)
+    ASSERT_TRUE(sim->AddAbsent(id, DayText(-1), DayText(i % 2 == 0 ? 2 : 0)));
+
+  r = Run("", ID_GET_ABSENT);
+  std::string log = NewLog();
+  ExpectClean(r, log, "Get Absent Students");
+  EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
+  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE LastAbsent NOT LIKE '%" +
+                      dashed(DayText(-1)) + "'"))
+      << Db("SELECT RecID, LastAbsent FROM CurrentDay");
+  const std::string away =
+      Db("SELECT COUNT(*) FROM CurrentDay WHERE Status = 'Not expected today' AND "
+         "DateExpected = '" +
+         dashed(DayText(2)) + "'");
+  EXPECT_NE("0\n", away) << Db("SELECT RecID, Status, DateExpected FROM CurrentDay");
+  const int ready = std::stoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
+  EXPECT_GT(ready, 0) << Db(kCalls);
+
+  // Send/Receive: the pretty-printed UTF-16 identifiers reach the rows, once each.
+  r = Run("IDYES\n", ID_SEND_RECEIVE);
+  log = NewLog();
+  ExpectClean(r, log, "first Send/Receive");
+  EXPECT_EQ(ready, Calls(8)) << Db(kCalls);
+  EXPECT_EQ(std::to_string(ready) + "\n",
+            Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0 AND Status <> 'Not expected "
+               "today' AND Status NOT LIKE 'UNABLE%'"))
+      << Db(kCalls) << log;
+
+  // The results of the calls come back in the same form.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  r = Run("", ID_SEND_RECEIVE);
+  log = NewLog();
+  ExpectClean(r, log, "second Send/Receive");
+  EXPECT_EQ(ready, Calls(8)) << "nothing is sent twice";
+  const std::string calls = Db(kCalls);
+  EXPECT_NE(std::string::npos, calls.find("Aware")) << calls << log;
+  EXPECT_EQ(std::string::npos, log.find("could not be read")) << log;
+}
+
 }  // namespace

@@ -34,7 +34,9 @@ TEST_F(Frame, DateGeneratedMustBeTodayWithTwoDigitDayAndMonth) {
   } const cases[] = {{"07/03/2024", true, nullptr},
                      {"7/3/2024", false, "Date on file invalid: 7/3/2024"},
                      {"06/03/2024", false, "Date on file invalid: 06/03/2024"},
-                     {"07/03/2024 ", false, "Date on file invalid: 07/03/2024 "},
+                     // White space around the text is no part of it, as the DOM reads it.
+                     {"\r\n  07/03/2024 ", true, nullptr},
+                     {"07/03/2024 x", false, "Date on file invalid: 07/03/2024 x"},
                      {"none", false, "Date on file invalid: \r\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
