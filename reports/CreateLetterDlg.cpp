@@ -1,7 +1,11 @@
 #include "reports/CreateLetterDlg.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -333,6 +337,7 @@ std::string CCreateLetterDlg::AuditXml() const {
 std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::string& letterId) {
   CParvistoPDoc& doc = *m_pDoc;
   rtf::Document letters;
+  bool sections = false;
   for (size_t i = 0; i < m_Rows.size(); ++i) {
     const Row& r = m_Rows[i];
     m_strLastName = r[kLastName];
@@ -346,11 +351,25 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
     AddLetterAuditRecord(m_strRecID, std::to_string(doc.SchID), letterId, m_strYear, m_strReg,
                          m_strHouse, m_strFirstName, m_strLastName);
     // Each letter is read as a document of its own and joined to the others, a page break
-    // before each letter after the first.
+    // before each letter after the first. The first gives the document's tables and the
+    // parts it keeps whole (style sheet ...); its pictures, headers, footers and tables
+    // come with every letter. A letterhead's header and footer belong to a section, so
+    // letters that have them each get a section of their own.
     const rtf::Document letter = rtf::Read(
         ReplacePlaceholders(body),
-        i == 0 ? rtf::LogFunction([&](const std::string& line) { doc.WriteLog(line); }) : nullptr);
-    if (i > 0 && !letters.runs.empty())
+        i == 0 ? rtf::LogFunction([&](const std::string& line) { doc.WriteLog("Letters: " + line); })
+               : nullptr);
+    if (i == 0) {
+      letters = letter;
+      for (const rtf::Run& run : letter.runs) {
+        const std::string label = run.kept.empty() ? "" : rtf::KeptLabel(run.kept);
+        sections = sections || label == "Header" || label == "Footer";
+      }
+      continue;
+    }
+    if (sections)
+      letters.Keep("\\sect ");
+    else if (!letters.runs.empty())
       letters.Append(std::string(1, rtf::kPage), letters.runs.back().format);
     letters.Append(letter);
   }
@@ -379,37 +398,43 @@ int CCreateLetterDlg::CreateLetters() {
   }
   CreateAuditDocument();
 
-  // A file of its own: one made in the same second is never appended to.
+  // The letters are written whole under a name of their own, reach the disk, and only
+  // then take the letters' name: a word processor (or a crash) never meets a cut file.
+  // A name already taken (letters made in the same second) is never written over.
   namespace fs = std::filesystem;
   const std::string stem = FileTitle(title) + "_" + time;
-  std::FILE* file = nullptr;
-  for (int n = 1; n < 1000 && !file; ++n) {
-    const fs::path path =
-        fs::path(doc.GetAppPath()) / (stem + (n == 1 ? "" : "_" + std::to_string(n)) + ".rtf");
-    m_strLettersPath = path.string();
-    file = std::fopen(m_strLettersPath.c_str(), "wbx");
-    if (!file && errno != EEXIST) break;
+  m_strLettersRtf = JoinLetters(body, letterId);
+  m_strPreviewRtf = m_strLettersRtf;
+  const fs::path part =
+      fs::path(doc.GetAppPath()) / (stem + ".part" + std::to_string(::getpid()));
+  bool written = false;
+  std::FILE* file = std::fopen(part.c_str(), "wb");
+  const bool opened = file != nullptr;
+  if (file) {
+    written = std::fwrite(m_strLettersRtf.data(), 1, m_strLettersRtf.size(), file) ==
+                  m_strLettersRtf.size() &&
+              std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    written = std::fclose(file) == 0 && written;
   }
-  if (!file) {
-    doc.WriteLog("Letters file could not be created: " + m_strLettersPath);
-    doc.MessageBox("The file cannot be created", "Parvisto", MB_OK);
+  bool named = false;
+  for (int n = 1; written && n < 1000 && !named; ++n) {
+    m_strLettersPath =
+        (fs::path(doc.GetAppPath()) / (stem + (n == 1 ? "" : "_" + std::to_string(n)) + ".rtf"))
+            .string();
+    named = ::link(part.c_str(), m_strLettersPath.c_str()) == 0;
+    if (!named && errno != EEXIST) break;
+  }
+  std::error_code ec;
+  fs::remove(part, ec);
+  if (!written || !named) {
+    doc.WriteLog("Letters file could not be " + std::string(written ? "named: " : "written: ") +
+                 (written ? m_strLettersPath : part.string()) + " - " + std::strerror(errno));
+    doc.MessageBox(written || !opened ? "The file cannot be created"
+                           : "An error occured during letter create:\n\nThe file could not be written",
+                   "Parvisto", MB_OK);
     return 0;
   }
   doc.WriteLog("Letters created at: " + m_strLettersPath);
-
-  m_strLettersRtf = JoinLetters(body, letterId);
-  m_strPreviewRtf = m_strLettersRtf;
-  const bool written = std::fwrite(m_strLettersRtf.data(), 1, m_strLettersRtf.size(), file) ==
-                       m_strLettersRtf.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    doc.WriteLog("Letters file could not be written: " + m_strLettersPath);
-    doc.MessageBox("An error occured during letter create:\n\nThe file could not be written",
-                   "Parvisto", MB_OK);
-    std::error_code ec;
-    fs::remove(m_strLettersPath, ec);
-    return 0;
-  }
   {
     const std::string path = m_strAuditPath.empty()
                                  ? (fs::path(doc.GetAppPath()) / "letters.xml").string()
