@@ -43,17 +43,12 @@ CChangePasswordPage::CChangePasswordPage(wxWindow* parent, CParvistoPDoc& doc, b
   if (!userAccounts) m_pUserName->SetLabel(wxEmptyString);
 
   auto* guide = new wxBoxSizer(wxVERTICAL);
-  guide->Add(new wxStaticText(this, wxID_ANY, "Password guidelines :"));
-  auto* text1 = new wxStaticText(this, wxID_ANY,
-                                 "We recommend a password with a minimum length of 8 characters "
-                                 "containing a mixture of numbers and letters. ");
-  text1->Wrap(300);
-  guide->Add(text1, 0, wxTOP, 4);
-  auto* text2 = new wxStaticText(this, wxID_ANY,
-                                 "Should you need to write this password down, please ensure it "
-                                 "is disguised in a way no one could guess what it is.");
-  text2->Wrap(300);
-  guide->Add(text2, 0, wxTOP, 4);
+  guide->Add(new wxStaticText(this, wxID_ANY, kPasswordGuidelines[0]));
+  for (int i = 1; i < 3; ++i) {
+    auto* text = new wxStaticText(this, wxID_ANY, kPasswordGuidelines[i]);
+    text->Wrap(300);
+    guide->Add(text, 0, wxTOP, 4);
+  }
 
   auto* top = new wxBoxSizer(wxHORIZONTAL);
   top->Add(grid, 0, wxALL, 10);
@@ -81,7 +76,8 @@ CChangePasswordPage::CChangePasswordPage(wxWindow* parent, CParvistoPDoc& doc, b
 }
 
 void CChangePasswordPage::OnNewPasswordChanged(wxCommandEvent&) {
-  m_pLength->SetLabel(wxString::Format("%d", static_cast<int>(m_pNew->GetValue().length())));
+  m_pLength->SetLabel(
+      wxString::Format("%d", static_cast<int>(PasswordLength(Utf8(m_pNew->GetValue())))));
 }
 
 void CChangePasswordPage::OnOK(wxCommandEvent&) {
