@@ -1,6 +1,11 @@
 // Create Letters against the simulator's default letter template.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -166,6 +171,40 @@ TEST_F(LettersTest, LetterheadKeptWholeInEveryLetter) {
   rtf::Picture picture;
   ASSERT_TRUE(rtf::FindPicture(logo, &picture));
   EXPECT_EQ(picture.bytes, Read(dir + "/pict001.png"));
+}
+
+// A Create cut short while the letters are written (here: the file size limit of the
+// process, which ends it) leaves no cut letters file under the letters' name, where the
+// word processor or the user would take it as whole.
+TEST_F(LettersTest, CreateCutShortLeavesNoLettersFile) {
+  const std::string picture = "{\\pict\\pngblip " + std::string(1500000, 'a') + "}";
+  ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", "41"},
+                                           {"MessageType", "3"},
+                                           {"MessageBody", "{\\rtf1 " + picture + " [lastname]}"},
+                                           {"MessageTitle", "Big logo"},
+                                           {"SchoolID", "5"}}));
+  dlg.OnInitDialog();
+  ChooseLetter("Big logo");
+  const std::string path = Prog("Big logo_04032024_101500.rtf");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit = {1 << 20, 1 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Prompter().Push(IDNO);
+    dlg.CreateLetters();
+    _exit(0);
+  }
+  int status = 0;
+  for (int waited = 0; waited < 300 && waitpid(child, &status, WNOHANG) == 0; ++waited)
+    usleep(100000);
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the Create did not end";
+  }
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(LettersTest, NoAuditOnNoAndASecondFileInTheSameSecond) {
