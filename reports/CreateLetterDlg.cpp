@@ -9,12 +9,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "config/SchoolDetails.h"
 #include "controls/RtfDocument.h"
 #include "core/ParvistoPDoc.h"
+#include "platform/AdoXmlWriter.h"
 #include "platform/Clock.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
-#include "platform/XmlDocument.h"
 #include "reports/MessageTemplate.h"
 
 const char* const CCreateLetterDlg::kHeadings =
@@ -52,39 +53,7 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
   text.swap(out);
 }
 
-std::string XmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-// The school's record of the service (method 6): the first SchoolDetails element's
-// children by name; false when it could not be read.
-bool ReadSchoolRecord(CParvistoPDoc& doc, std::vector<std::pair<std::string, std::string>>* out) {
-  const std::string reply =
-      doc.PostXMLData(doc.GetServerURL(6), "SchoolID=" + std::to_string(doc.SchID), "POST", 0);
-  doc.DeleteInternetSession();
-  if (reply.empty()) return false;
-  CXmlDocument xml;
-  if (!xml.LoadXML(reply)) {
-    doc.WriteLog("School details reply is not XML: " + xml.ParseError());
-    return false;
-  }
-  const std::vector<CXmlNode> records = xml.GetElementsByTagName("SchoolDetails");
-  if (records.empty()) return false;
-  for (const CXmlNode& child : records.front().Children())
-    if (child.IsElement()) out->emplace_back(child.Name(), child.Text());
-  return true;
-}
+std::string XmlEscape(const std::string& text) { return AdoXmlWriter::EscapeText(text); }
 
 }  // namespace
 
@@ -109,22 +78,19 @@ void CCreateLetterDlg::OnInitDialog() {
 }
 
 void CCreateLetterDlg::LoadSchoolDetails() {
-  std::vector<std::pair<std::string, std::string>> record;
-  if (ReadSchoolRecord(*m_pDoc, &record)) {
-    auto value = [&](const char* name) {
-      for (const auto& f : record)
-        if (f.first == name) return f.second;
-      return std::string();
-    };
-    m_strSchoolAddress = value("s_address1");
-    for (const char* part : {"s_address2", "s_address3", "s_county", "s_post_code"})
-      if (!value(part).empty()) m_strSchoolAddress += ", " + value(part);
-    m_strSchoolPhone = value("s_telephone");
-    m_strHeadTitle = value("headtitle");
+  // The school's record as the School Details page reads it.
+  CSchoolPage school;
+  if (school.GetSchoolDetails(m_pDoc) == 1) {
+    m_strSchoolAddress = school.m_strAddress1;
+    for (const std::string* part :
+         {&school.m_strAddress2, &school.m_strAddress3, &school.m_strCounty, &school.m_strPostCode})
+      if (!part->empty()) m_strSchoolAddress += ", " + *part;
+    m_strSchoolPhone = school.m_strAreaCode + school.m_strPhone;
+    m_strHeadTitle = school.m_strPosition;
     m_strHeadName =
-        value("title") + " " + value("response_firstname") + " " + value("response_lastname");
-    m_strSchoolEmail = value("s_email");
-    m_strSchoolName = value("school_name");
+        school.m_strTitle + " " + school.m_strFirstName + " " + school.m_strLastName;
+    m_strSchoolEmail = school.m_strEmail;
+    m_strSchoolName = school.m_strSchoolName;
   }
   m_strToday = TimeText(false);
 }

@@ -22,6 +22,17 @@ wxTextCtrl* PasswordBox(wxWindow* parent, int id) {
 
 }  // namespace
 
+wxSizer* PasswordGuidelinesSizer(wxWindow* parent) {
+  auto* guide = new wxBoxSizer(wxVERTICAL);
+  guide->Add(new wxStaticText(parent, wxID_ANY, kPasswordGuidelines[0]));
+  for (int i = 1; i < 3; ++i) {
+    auto* text = new wxStaticText(parent, wxID_ANY, kPasswordGuidelines[i]);
+    text->Wrap(300);
+    guide->Add(text, 0, wxTOP, 4);
+  }
+  return guide;
+}
+
 CChangePasswordPage::CChangePasswordPage(wxWindow* parent, CParvistoPDoc& doc, bool runAlone)
     : wxDialog(parent, wxID_ANY, "Change Password"), m_doc(doc), m_bRunAlone(runAlone) {
   auto* grid = new wxFlexGridSizer(2, 6, 8);
@@ -42,13 +53,7 @@ CChangePasswordPage::CChangePasswordPage(wxWindow* parent, CParvistoPDoc& doc, b
   m_pUserName->Show(userAccounts);
   if (!userAccounts) m_pUserName->SetLabel(wxEmptyString);
 
-  auto* guide = new wxBoxSizer(wxVERTICAL);
-  guide->Add(new wxStaticText(this, wxID_ANY, kPasswordGuidelines[0]));
-  for (int i = 1; i < 3; ++i) {
-    auto* text = new wxStaticText(this, wxID_ANY, kPasswordGuidelines[i]);
-    text->Wrap(300);
-    guide->Add(text, 0, wxTOP, 4);
-  }
+  wxSizer* guide = PasswordGuidelinesSizer(this);
 
   auto* top = new wxBoxSizer(wxHORIZONTAL);
   top->Add(grid, 0, wxALL, 10);

@@ -16,6 +16,7 @@
 
 #include "config/ConfigureSheet.h"
 #include "config/PasswordChange.h"
+#include "config/ui/ChangePasswordPage.h"
 #include "controls/ui/MediaPlayerCtrl.h"
 #include "core/ParvistoPDoc.h"
 
@@ -625,16 +626,9 @@ CPasswordPanel::CPasswordPanel(wxWindow* parent, CPasswordPageRules& page)
   grid->Add(new wxStaticText(this, wxID_ANY, "Length"));
   m_length = new wxStaticText(this, 1141, "0");
   grid->Add(m_length);
-  auto* guide = new wxBoxSizer(wxVERTICAL);
-  guide->Add(new wxStaticText(this, wxID_ANY, kPasswordGuidelines[0]));
-  for (int i = 1; i < 3; ++i) {
-    auto* text = new wxStaticText(this, wxID_ANY, kPasswordGuidelines[i]);
-    text->Wrap(300);
-    guide->Add(text, 0, wxTOP, 4);
-  }
   auto* top = new wxBoxSizer(wxHORIZONTAL);
   top->Add(grid, 0, wxALL, 10);
-  top->Add(guide, 0, wxALL, 10);
+  top->Add(PasswordGuidelinesSizer(this), 0, wxALL, 10);
   SetSizerAndFit(top);
 }
 

@@ -141,7 +141,9 @@ TEST_F(SetupWindowsTest, SchoolPageWithoutTheServiceShowsNothingAndSendsNothing)
   fix.Doc().BaseUrl = "127.0.0.1:1";
   fix.Doc().Timeout = 2;
   wxFrame frame(nullptr, wxID_ANY, "Configure");
-  CSchoolPageWnd page(&frame, fix.Doc());
+  CSchoolPage model;
+  model.SetDocument(&fix.Doc());
+  CSchoolPageWnd page(&frame, model);
   page.OnFirstShow();
   EXPECT_TRUE(page.WasShown());
   EXPECT_FALSE(page.Page().m_bLoaded);
@@ -149,6 +151,8 @@ TEST_F(SetupWindowsTest, SchoolPageWithoutTheServiceShowsNothingAndSendsNothing)
   Child<wxTextCtrl>(page, 1003)->SetValue("Typed School");
   page.OnOK();
   EXPECT_EQ("Error", fix.Doc().SchName);
+  // The window shows the model it was given (the sheet's), and OK takes the controls into it.
+  EXPECT_EQ("Typed School", model.m_strSchoolName);
 }
 
 TEST_F(SetupWindowsTest, UnconfirmedSchoolOffersOnlyNo) {
