@@ -53,8 +53,8 @@ int RunProxyConnectionTest(CParvistoPDoc& doc, const ProxySettingsValues& v, int
       doc.MessageBox("Connection OK", "Parvisto", MB_OK | MB_ICONINFORMATION);
       doc.WriteLog("Connection OK");
     } else {
-      doc.MessageBox("Failed to connect - please check your proxy settings and try again",
-                     "Error", MB_OK | MB_ICONWARNING);
+      doc.MessageBox("Failed to connect - please check your proxy settings and try again", "Error",
+                     MB_OK | MB_ICONWARNING);
       doc.WriteLog("Failed to connect");
     }
   }

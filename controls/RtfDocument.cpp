@@ -133,16 +133,58 @@ bool CodePageTable(int codePage, std::array<std::string, 256>* table) {
 
 // Destinations whose text is not part of the letter: they are kept as they stood.
 const std::set<std::string>& KeptDestinations() {
-  static const std::set<std::string> words = {
-      "stylesheet", "info",      "pict",      "object",     "header",      "footer",
-      "headerl",    "headerr",   "headerf",   "footerl",    "footerr",     "footerf",
-      "listtable",  "listoverridetable",      "rsidtbl",    "generator",   "xmlnstbl",
-      "themedata",  "colorschememapping",     "latentstyles", "datastore", "fldinst",
-      "filetbl",    "revtbl",    "pgdsctbl",  "listtext",   "pntext",      "field",
-      "fldrslt",    "shp",       "shpgrp",    "shppict",    "nonshppict",  "footnote",
-      "annotation", "bkmkstart", "bkmkend",   "pn",         "xe",          "tc",
-      "txe",        "template",  "docvar",    "userprops",  "ftnsep",      "ftnsepc",
-      "ftncn",      "aftnsep",   "aftnsepc",  "aftncn",     "background",  "result"};
+  static const std::set<std::string> words = {"stylesheet",
+                                              "info",
+                                              "pict",
+                                              "object",
+                                              "header",
+                                              "footer",
+                                              "headerl",
+                                              "headerr",
+                                              "headerf",
+                                              "footerl",
+                                              "footerr",
+                                              "footerf",
+                                              "listtable",
+                                              "listoverridetable",
+                                              "rsidtbl",
+                                              "generator",
+                                              "xmlnstbl",
+                                              "themedata",
+                                              "colorschememapping",
+                                              "latentstyles",
+                                              "datastore",
+                                              "fldinst",
+                                              "filetbl",
+                                              "revtbl",
+                                              "pgdsctbl",
+                                              "listtext",
+                                              "pntext",
+                                              "field",
+                                              "fldrslt",
+                                              "shp",
+                                              "shpgrp",
+                                              "shppict",
+                                              "nonshppict",
+                                              "footnote",
+                                              "annotation",
+                                              "bkmkstart",
+                                              "bkmkend",
+                                              "pn",
+                                              "xe",
+                                              "tc",
+                                              "txe",
+                                              "template",
+                                              "docvar",
+                                              "userprops",
+                                              "ftnsep",
+                                              "ftnsepc",
+                                              "ftncn",
+                                              "aftnsep",
+                                              "aftnsepc",
+                                              "aftncn",
+                                              "background",
+                                              "result"};
   return words;
 }
 
@@ -150,17 +192,17 @@ const std::set<std::string>& KeptDestinations() {
 // the others found there belong to the document as a whole.
 const std::set<std::string>& BodyDestinations() {
   static const std::set<std::string> words = {
-      "pict",     "object",   "header",    "footer",     "headerl", "headerr", "headerf",
-      "footerl",  "footerr",  "footerf",   "listtext",   "pntext",  "field",   "shp",
-      "shpgrp",   "shppict",  "nonshppict", "footnote",  "annotation", "bkmkstart",
-      "bkmkend",  "pn",       "xe",        "tc",         "txe",     "fldrslt", "fldinst"};
+      "pict",    "object",  "header",     "footer",   "headerl",    "headerr",   "headerf",
+      "footerl", "footerr", "footerf",    "listtext", "pntext",     "field",     "shp",
+      "shpgrp",  "shppict", "nonshppict", "footnote", "annotation", "bkmkstart", "bkmkend",
+      "pn",      "xe",      "tc",         "txe",      "fldrslt",    "fldinst"};
   return words;
 }
 
 // The words of a font table entry the writer gives back: family, character set, pitch.
 const std::set<std::string>& FontWords() {
-  static const std::set<std::string> words = {"fnil",  "froman", "fswiss", "fmodern", "fscript",
-                                              "fdecor", "ftech", "fbidi",  "fcharset", "fprq"};
+  static const std::set<std::string> words = {"fnil",   "froman", "fswiss", "fmodern",  "fscript",
+                                              "fdecor", "ftech",  "fbidi",  "fcharset", "fprq"};
   return words;
 }
 
@@ -415,9 +457,9 @@ class Reader {
     }
     if (dest == Destination::Text && (word == "trowd" || word == "intbl")) {
       // A table row is kept from its paragraph's \pard when nothing but words came between.
-      BeginKeep(m_pardPos != std::string::npos && m_pardDepth == m_stack.size() ? m_pardPos
-                                                                               : m_wordPos,
-                true);
+      BeginKeep(
+          m_pardPos != std::string::npos && m_pardDepth == m_stack.size() ? m_pardPos : m_wordPos,
+          true);
       return;
     }
     if (dest == Destination::Text && word == "pard") {

@@ -87,8 +87,7 @@ void CCreateLetterDlg::LoadSchoolDetails() {
       if (!part->empty()) m_strSchoolAddress += ", " + *part;
     m_strSchoolPhone = school.m_strAreaCode + school.m_strPhone;
     m_strHeadTitle = school.m_strPosition;
-    m_strHeadName =
-        school.m_strTitle + " " + school.m_strFirstName + " " + school.m_strLastName;
+    m_strHeadName = school.m_strTitle + " " + school.m_strFirstName + " " + school.m_strLastName;
     m_strSchoolEmail = school.m_strEmail;
     m_strSchoolName = school.m_strSchoolName;
   }
@@ -272,9 +271,7 @@ std::string CCreateLetterDlg::FileTitle(const std::string& title) {
   return out.empty() ? "Letters" : out;
 }
 
-void CCreateLetterDlg::CreateAuditDocument() {
-  m_Audit.clear();
-}
+void CCreateLetterDlg::CreateAuditDocument() { m_Audit.clear(); }
 
 void CCreateLetterDlg::AddLetterAuditRecord(const std::string& studentId,
                                             const std::string& schoolId,
@@ -321,10 +318,11 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
     // parts it keeps whole (style sheet ...); its pictures, headers, footers and tables
     // come with every letter. A letterhead's header and footer belong to a section, so
     // letters that have them each get a section of their own.
-    const rtf::Document letter = rtf::Read(
-        ReplacePlaceholders(body),
-        i == 0 ? rtf::LogFunction([&](const std::string& line) { doc.WriteLog("Letters: " + line); })
-               : nullptr);
+    const rtf::Document letter = rtf::Read(ReplacePlaceholders(body),
+                                           i == 0 ? rtf::LogFunction([&](const std::string& line) {
+                                             doc.WriteLog("Letters: " + line);
+                                           })
+                                                  : nullptr);
     if (i == 0) {
       letters = letter;
       for (const rtf::Run& run : letter.runs) {
@@ -371,8 +369,7 @@ int CCreateLetterDlg::CreateLetters() {
   const std::string stem = FileTitle(title) + "_" + time;
   m_strLettersRtf = JoinLetters(body, letterId);
   m_strPreviewRtf = m_strLettersRtf;
-  const fs::path part =
-      fs::path(doc.GetAppPath()) / (stem + ".part" + std::to_string(::getpid()));
+  const fs::path part = fs::path(doc.GetAppPath()) / (stem + ".part" + std::to_string(::getpid()));
   bool written = false;
   std::FILE* file = std::fopen(part.c_str(), "wb");
   const bool opened = file != nullptr;
@@ -395,8 +392,9 @@ int CCreateLetterDlg::CreateLetters() {
   if (!written || !named) {
     doc.WriteLog("Letters file could not be " + std::string(written ? "named: " : "written: ") +
                  (written ? m_strLettersPath : part.string()) + " - " + std::strerror(errno));
-    doc.MessageBox(written || !opened ? "The file cannot be created"
-                           : "An error occured during letter create:\n\nThe file could not be written",
+    doc.MessageBox(written || !opened
+                       ? "The file cannot be created"
+                       : "An error occured during letter create:\n\nThe file could not be written",
                    "Parvisto", MB_OK);
     return 0;
   }

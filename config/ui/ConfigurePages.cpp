@@ -615,8 +615,7 @@ CPasswordPanel::CPasswordPanel(wxWindow* parent, CPasswordPageRules& page)
     text->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
       Read();
       m_page.OnFieldChanged();
-      m_length->SetLabel(
-          wxString::Format("%d", static_cast<int>(PasswordLength(m_page.m_strNew))));
+      m_length->SetLabel(wxString::Format("%d", static_cast<int>(PasswordLength(m_page.m_strNew))));
     });
     return text;
   };

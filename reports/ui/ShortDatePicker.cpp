@@ -10,13 +10,11 @@ namespace {
 class CalendarPopup : public wxCalendarCtrl, public wxComboPopup {
  public:
   bool Create(wxWindow* parent) override {
-    return wxCalendarCtrl::Create(parent, wxID_ANY, wxDateTime::Today(), wxDefaultPosition,
-                                  wxDefaultSize,
-                                  wxCAL_MONDAY_FIRST | wxCAL_SHOW_SURROUNDING_WEEKS | wxBORDER_SIMPLE);
+    return wxCalendarCtrl::Create(
+        parent, wxID_ANY, wxDateTime::Today(), wxDefaultPosition, wxDefaultSize,
+        wxCAL_MONDAY_FIRST | wxCAL_SHOW_SURROUNDING_WEEKS | wxBORDER_SIMPLE);
   }
-  void Init() override {
-    m_bound = false;
-  }
+  void Init() override { m_bound = false; }
   wxWindow* GetControl() override { return this; }
   void OnPopup() override {
     if (!m_bound) {

@@ -206,8 +206,8 @@ TEST_F(SetupWindowsTest, NewsShowsTheProgramsVersion) {
   OnNewsUpdates(fix.Doc());
   const auto& call = fix.Prompter().Calls().back();
   ASSERT_EQ("CBrowserDialog", call.name);
-  EXPECT_EQ(0u, call.fields.at("VersionLine").find(std::string("Parvisto version number: V") +
-                                                   kProgramVersion));
+  EXPECT_EQ(0u, call.fields.at("VersionLine")
+                    .find(std::string("Parvisto version number: V") + kProgramVersion));
 }
 
 TEST_F(SetupWindowsTest, SchoolPageWithoutTheServiceShowsNothingAndSendsNothing) {

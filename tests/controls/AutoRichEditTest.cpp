@@ -195,8 +195,7 @@ TEST_F(AutoRichEditTest, LetterheadEditedAndSavedKeepsEveryUntouchedPart) {
   box->SetInsertionPointEnd();
   box->WriteText("PS: typed here");
   const std::string saved = box->GetRtf();
-  for (const std::string& part : parts)
-    EXPECT_NE(std::string::npos, saved.find(part)) << part;
+  for (const std::string& part : parts) EXPECT_NE(std::string::npos, saved.find(part)) << part;
   EXPECT_NE(std::string::npos, rtf::Read(saved).PlainText().find("PS: typed here"));
   EXPECT_NE(std::string::npos, saved.find("{\\f1\\froman\\fprq2\\fcharset0 Georgia;}"));
 

@@ -80,14 +80,14 @@ TEST(RtfDocument, BadInputKeepsItsTextAndIsLogged) {
     const char* text;
     bool logged;
   } cases[] = {
-      {"{\\rtf1 Hello}} world", "Hello world", true},         // a brace too many
-      {"{\\rtf1 {\\b Hello", "Hello", true},                  // groups never closed
-      {"{\\rtf1 caf\\'zz\\'e9}", "cafzz\xC3\xA9", true},      // a bad \'hh
-      {"{\\rtf1 \\madeupword12 text\\foo}", "text", false},   // unknown words
+      {"{\\rtf1 Hello}} world", "Hello world", true},          // a brace too many
+      {"{\\rtf1 {\\b Hello", "Hello", true},                   // groups never closed
+      {"{\\rtf1 caf\\'zz\\'e9}", "cafzz\xC3\xA9", true},       // a bad \'hh
+      {"{\\rtf1 \\madeupword12 text\\foo}", "text", false},    // unknown words
       {"{\\rtf1 {\\*\\custom hidden}shown}", "shown", false},  // ignorable groups, kept
       {"{\\rtf1 {\\info{\\title T}}body}", "body", false},
       {"{\\rtf1 {\\b a\\*\\custom hidden}shown}", "ashown", true},  // \\* mid-group: left out
-      {"{\\rtf1 a{\\pict\\pngblip 89504e47", "a", true},      // a picture never closed
+      {"{\\rtf1 a{\\pict\\pngblip 89504e47", "a", true},            // a picture never closed
       {"{\\rtf1 euro \\u8364?.}", "euro \xE2\x82\xAC.", false},
       {"{\\rtf1\\uc0 \\u233\\'e9}", "\xC3\xA9\xC3\xA9", false},
       {"{\\rtf1 \\u-10179?\\u-8704?}", "\xF0\x9F\x98\x80", false},
@@ -215,12 +215,12 @@ TEST(RtfDocument, WordProcessorFileKeepsTextAndFormatting) {
   EXPECT_TRUE(log.empty()) << log.front();
   const std::string fixture = ReadControlFixture("styled-letter.rtf");
   const std::string written = rtf::Write(doc);
-  for (const char* part : {"{\\*\\generator Riched20 10.0.19041}",
-                           "{\\info{\\author Office}{\\title Absence}}",
-                           "{\\stylesheet{\\s0\\snext0 Normal;}{\\s1\\b\\fs32 Heading 1;}}",
-                           "{\\header\\pard\\plain Page header text\\par}",
-                           "{\\pict\\wmetafile8\\picw2000\\pich2000 0100090000036e00000000004500000000000400}",
-                           "{\\f1\\froman\\fprq2\\fcharset0 Georgia;}"}) {
+  for (const char* part :
+       {"{\\*\\generator Riched20 10.0.19041}", "{\\info{\\author Office}{\\title Absence}}",
+        "{\\stylesheet{\\s0\\snext0 Normal;}{\\s1\\b\\fs32 Heading 1;}}",
+        "{\\header\\pard\\plain Page header text\\par}",
+        "{\\pict\\wmetafile8\\picw2000\\pich2000 0100090000036e00000000004500000000000400}",
+        "{\\f1\\froman\\fprq2\\fcharset0 Georgia;}"}) {
     ASSERT_NE(std::string::npos, fixture.find(part)) << part;
     EXPECT_NE(std::string::npos, written.find(part)) << part;
   }
@@ -243,9 +243,9 @@ TEST(RtfDocument, LetterheadKeepsEveryPartItDoesNotModelByteForByte) {
   EXPECT_TRUE(log.empty()) << log.front();
   const std::vector<std::string> parts = KeptParts(doc);
   // Style sheet, generator, information; header, footer, logo, two table rows, list text.
-  const char* const starts[] = {"{\\stylesheet", "{\\*\\generator", "{\\info",  "{\\header",
-                                "{\\footer",     "{\\pict\\pngblip", "\\trowd",  "\\trowd",
-                                "{\\listtext"};
+  const char* const starts[] = {"{\\stylesheet", "{\\*\\generator", "{\\info",
+                                "{\\header",     "{\\footer",       "{\\pict\\pngblip",
+                                "\\trowd",       "\\trowd",         "{\\listtext"};
   ASSERT_EQ(std::size(starts), parts.size());
   for (size_t i = 0; i < parts.size(); ++i) {
     EXPECT_EQ(0u, parts[i].find(starts[i])) << parts[i];
@@ -253,9 +253,10 @@ TEST(RtfDocument, LetterheadKeepsEveryPartItDoesNotModelByteForByte) {
   }
   EXPECT_EQ(3u, doc.prolog.size());
   EXPECT_NE(std::string::npos, parts[4].find("{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"));
-  EXPECT_EQ("\\trowd\\trgaph108\\cellx4500\\cellx9000\r\n\\pard\\intbl\\plain\\f0\\fs22 Pupil\\cell "
-            "[firstname] [lastname]\\cell\\row",
-            parts[6]);
+  EXPECT_EQ(
+      "\\trowd\\trgaph108\\cellx4500\\cellx9000\r\n\\pard\\intbl\\plain\\f0\\fs22 Pupil\\cell "
+      "[firstname] [lastname]\\cell\\row",
+      parts[6]);
   // The text around them is read as before.
   EXPECT_NE(std::string::npos, doc.PlainText().find("Dear [parentsalutation],\n"));
   EXPECT_NE(std::string::npos, doc.PlainText().find("Absent on [dateabsent]\n"));
@@ -286,14 +287,19 @@ TEST(RtfDocument, KeptPartsOfBadInput) {
        "after",
        nullptr},
       // A paragraph's words before \intbl belong to the row.
-      {"{\\rtf1 x\\pard\\qc\\intbl A\\cell\\row y}", {"\\pard\\qc\\intbl A\\cell\\row "}, "xy", nullptr},
+      {"{\\rtf1 x\\pard\\qc\\intbl A\\cell\\row y}",
+       {"\\pard\\qc\\intbl A\\cell\\row "},
+       "xy",
+       nullptr},
       // Braces in a picture's binary data do not end it.
       {"{\\rtf1 {\\pict\\bin3 }{}}z}", {"{\\pict\\bin3 }{}}"}, "z", nullptr},
       // Unbalanced: a header never closed is left out and named; its text is not lost to
       // the letter before it.
       {"{\\rtf1 before{\\header head", {}, "before", "\\header (not closed at the end)"},
       // A code page this system cannot read: the header is kept as it stood.
-      {"{\\rtf1\\ansi\\ansicpg932 {\\header \\'82\\'a0}t}", {"{\\header \\'82\\'a0}"}, "t",
+      {"{\\rtf1\\ansi\\ansicpg932 {\\header \\'82\\'a0}t}",
+       {"{\\header \\'82\\'a0}"},
+       "t",
        "code page 932"},
   };
   for (const Case& c : cases) {
@@ -313,8 +319,8 @@ TEST(RtfDocument, KeptPartsOfBadInput) {
     EXPECT_EQ(doc, rtf::Read(written)) << written;
   }
   // The code page stays for the kept parts; text goes as \u, read the same under it.
-  const rtf::Document japanese =
-      rtf::Read("{\\rtf1\\ansi\\ansicpg932 {\\header \\'82\\'a0}\\u233?t}", [](const std::string&) {});
+  const rtf::Document japanese = rtf::Read(
+      "{\\rtf1\\ansi\\ansicpg932 {\\header \\'82\\'a0}\\u233?t}", [](const std::string&) {});
   const std::string written = rtf::Write(japanese);
   EXPECT_NE(std::string::npos, written.find("\\ansicpg932"));
   EXPECT_NE(std::string::npos, written.find("\\u233?t"));

@@ -135,17 +135,19 @@ TEST_F(LettersTest, LetterheadKeptWholeInEveryLetter) {
   EXPECT_EQ(2u, sections);
   const std::string logo = template_.runs[2].kept;
   ASSERT_EQ(0u, logo.find("{\\pict\\pngblip"));
-  const char* const names[3][2] = {{"Amy Adams", "7 7B"}, {"Zo\\'eb O'Brien \\{Jr\\}", "8 8A"},
-                                   {"Cal Cole", "9 9C"}};
+  const char* const names[3][2] = {
+      {"Amy Adams", "7 7B"}, {"Zo\\'eb O'Brien \\{Jr\\}", "8 8A"}, {"Cal Cole", "9 9C"}};
   for (size_t letter = 0; letter < 3; ++letter) {
     const size_t at = letter * 6;
-    EXPECT_EQ("{\\header\\pard\\qr\\plain\\f1\\fs20\\cf2 Hill School - 01632960000\\par}", kept[at]);
-    EXPECT_EQ("{\\footer\\pard\\qc\\plain\\f0\\fs16\\cf2 Page {\\field{\\*\\fldinst PAGE}{\\fldrslt "
-              "1}} - office@hill.example\\par}",
-              kept[at + 1]);
+    EXPECT_EQ("{\\header\\pard\\qr\\plain\\f1\\fs20\\cf2 Hill School - 01632960000\\par}",
+              kept[at]);
+    EXPECT_EQ(
+        "{\\footer\\pard\\qc\\plain\\f0\\fs16\\cf2 Page {\\field{\\*\\fldinst PAGE}{\\fldrslt "
+        "1}} - office@hill.example\\par}",
+        kept[at + 1]);
     EXPECT_EQ(logo, kept[at + 2]);
-    EXPECT_NE(std::string::npos, kept[at + 3].find(std::string("Pupil\\cell ") + names[letter][0] +
-                                                   "\\cell\\row"))
+    EXPECT_NE(std::string::npos,
+              kept[at + 3].find(std::string("Pupil\\cell ") + names[letter][0] + "\\cell\\row"))
         << kept[at + 3];
     EXPECT_NE(std::string::npos,
               kept[at + 4].find(std::string("Year\\cell ") + names[letter][1] + "\\cell\\row"));

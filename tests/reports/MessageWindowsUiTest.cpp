@@ -166,9 +166,8 @@ TEST_F(MessageWindowsUiTest, LetterheadEditedAndSavedKeepsEveryPart) {
       EXPECT_EQ(savedBefore, saved.size());
       bool refused = false;
       for (size_t i = asked; i < Prompter().Calls().size(); ++i)
-        refused = refused ||
-                  Prompter().Calls()[i].text.find("Please save it under a new title") !=
-                      std::string::npos;
+        refused = refused || Prompter().Calls()[i].text.find("Please save it under a new title") !=
+                                 std::string::npos;
       EXPECT_TRUE(refused);
       EXPECT_NE(std::string::npos, DayLog().find("\\header (not closed at the end)"));
     }
