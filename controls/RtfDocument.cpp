@@ -812,7 +812,7 @@ void Document::Keep(const std::string& rtf) {
 
 std::string EscapeText(const std::string& text) {
   std::string out;
-  WriteText(out, text);
+  WriteText(out, text, false);
   return out;
 }
 

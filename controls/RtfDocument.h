@@ -110,8 +110,9 @@ Document Read(const std::string& rtf, const LogFunction& log = nullptr);
 // Writes the document in the same subset and its kept parts as they stood: text in
 // Windows-1252 with \u for the rest (all \u when the document had another code page).
 std::string Write(const Document& document);
-// Text as it stands in RTF: backslash and braces escaped, line ends as \par, characters
-// beyond ASCII as \'hh (Windows-1252) or \uN.
+// Text as it stands in RTF, to be put into a document of any code page (a placeholder's
+// value in a school's template): backslash and braces escaped, line ends as \par,
+// characters beyond ASCII as \uN.
 std::string EscapeText(const std::string& text);
 
 // A kept part's picture when it holds one as PNG or JPEG ("png", "jpeg"): its bytes and

@@ -344,7 +344,15 @@ TEST(RtfDocument, BytesReadInTheDeclaredCodePage) {
                           log.push_back(l);
                         }).PlainText());
   EXPECT_EQ(1u, log.size());
-  EXPECT_EQ("O'Brien \\{Jr\\} Zo\\'eb", rtf::EscapeText("O'Brien {Jr} Zo\xC3\xAB"));
+  // A placeholder's value reads the same whatever page the template declares.
+  EXPECT_EQ("O'Brien \\{Jr\\} Zo\\u235?", rtf::EscapeText("O'Brien {Jr} Zo\xC3\xAB"));
+  for (const char* page : {"1252", "1251", "932"})
+    EXPECT_EQ("Zo\xC3\xAB \xE2\x82\xAC",
+              rtf::Read(std::string("{\\rtf1\\ansi\\ansicpg") + page + " " +
+                            rtf::EscapeText("Zo\xC3\xAB \xE2\x82\xAC") + "}",
+                        [](const std::string&) {})
+                  .PlainText())
+        << page;
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST_F(LettersTest, LetterheadKeptWholeInEveryLetter) {
   const std::string logo = template_.runs[2].kept;
   ASSERT_EQ(0u, logo.find("{\\pict\\pngblip"));
   const char* const names[3][2] = {
-      {"Amy Adams", "7 7B"}, {"Zo\\'eb O'Brien \\{Jr\\}", "8 8A"}, {"Cal Cole", "9 9C"}};
+      {"Amy Adams", "7 7B"}, {"Zo\\u235? O'Brien \\{Jr\\}", "8 8A"}, {"Cal Cole", "9 9C"}};
   for (size_t letter = 0; letter < 3; ++letter) {
     const size_t at = letter * 6;
     EXPECT_EQ("{\\header\\pard\\qr\\plain\\f1\\fs20\\cf2 Hill School - 01632960000\\par}",
