@@ -352,6 +352,14 @@ int CCreateLetterDlg::CreateLetters() {
     body = GetTemplateBody(index);
     letterId = m_pTemplates->m_Templates[static_cast<size_t>(index)].MessageID;
   }
+  if (index >= 0 && body.empty()) {
+    // A template the service keeps without a body: nothing to make letters of.
+    doc.WriteLog("Letter template \"" + title + "\" has no text - no letters created");
+    doc.MessageBox("The letter template '" + title +
+                       "' has no text\n\nPlease check it in >Settings>Configure>Templates tab",
+                   "Parvisto", MB_OK | MB_ICONWARNING);
+    return 0;
+  }
   if (body.empty()) {
     doc.MessageBox("Please select a letter to create", "Parvisto", MB_OK);
     return 0;

@@ -224,9 +224,23 @@ TEST_F(LettersTest, NoAuditOnNoAndASecondFileInTheSameSecond) {
 }
 
 TEST_F(LettersTest, NothingChosenOrNoFileMakesNothing) {
+  // A template the service returns empty: no file, and the office is told which.
+  ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", "42"},
+                                           {"MessageType", "3"},
+                                           {"MessageBody", ""},
+                                           {"MessageTitle", "Empty letter"},
+                                           {"SchoolID", "5"}}));
   dlg.OnInitDialog();
   EXPECT_EQ(0, dlg.CreateLetters());
   EXPECT_EQ("Please select a letter to create", Prompter().Calls().back().text);
+  ChooseLetter("Empty letter");
+  EXPECT_EQ(0, dlg.CreateLetters());
+  EXPECT_EQ(
+      "The letter template 'Empty letter' has no text\n\nPlease check it in "
+      ">Settings>Configure>Templates tab",
+      Prompter().Calls().back().text);
+  EXPECT_NE(std::string::npos, DayLog().find("Letter template \"Empty letter\" has no text"));
+  EXPECT_FALSE(std::filesystem::exists(Prog("Empty letter_04032024_101500.rtf")));
   ChooseLetter("Absence letter");
   Doc().SetProgramFolder(Prog("no such folder"));
   const size_t asked = Prompter().Calls().size();
