@@ -11,5 +11,5 @@ $SUDO apt-get install -y -qq \
   libcurl4-openssl-dev libpugixml-dev libssl-dev libcpp-httplib-dev \
   unixodbc-dev odbcinst libsqliteodbc sqlite3 libsqlite3-dev \
   libgtest-dev libgmock-dev xvfb xauth adwaita-icon-theme \
-  clang libclang-rt-14-dev xdg-utils \
+  clang libclang-rt-14-dev xdg-utils unrtf \
   libcairo2-dev libfontconfig-dev poppler-utils fonts-liberation >/dev/null
