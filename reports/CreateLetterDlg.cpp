@@ -4,10 +4,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "controls/RtfDocument.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Clock.h"
+#include "platform/FileModes.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
@@ -396,6 +400,8 @@ int CCreateLetterDlg::CreateLetters() {
     return 0;
   }
   doc.WriteLog("Letters created at: " + m_strLettersPath);
+  // Letters name pupils and parents: for the school's group of users, not for everyone.
+  ::fchmod(fileno(file), pv::kSharedFileMode);
 
   m_strLettersRtf = JoinLetters(body, letterId);
   m_strPreviewRtf = m_strLettersRtf;
@@ -414,6 +420,12 @@ int CCreateLetterDlg::CreateLetters() {
     const std::string path = m_strAuditPath.empty()
                                  ? (fs::path(doc.GetAppPath()) / "letters.xml").string()
                                  : m_strAuditPath;
+    // A new audit file is made for the group first; one that exists keeps its mode.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::fchmod(fd, pv::kSharedFileMode);
+      ::close(fd);
+    }
     std::ofstream audit(path, std::ios::binary | std::ios::trunc);
     audit << AuditXml();
     if (!audit) doc.WriteLog("letters.xml could not be written: " + path);
