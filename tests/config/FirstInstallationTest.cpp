@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,12 @@ TEST_F(FirstInstallationTest, TwoSimsWorkstationsAreSetUpAndConfirmed) {
       Dialogs());
   EXPECT_EQ(folder + "/Parvisto/PV_DATA_P.mdb", OdbcInstaller::ReadDataSourcePath("PV_DATA_P"));
   EXPECT_EQ("WSID=1", DocFixture::Read(folder + "/Parvisto/WSID.INI"));
+  // The school's shared files are for the group of its workstations' users, not for all.
+  struct stat st {};
+  for (const char* file : {"/Parvisto/PV_DATA_P.mdb", "/Parvisto/PVCentralSettings42.INI"}) {
+    ASSERT_EQ(0, stat((folder + file).c_str(), &st)) << file;
+    EXPECT_EQ(0660u, st.st_mode & 0777) << file;
+  }
   EXPECT_EQ(1, Doc().WSID);
   EXPECT_EQ(42, Doc().SchID);
   EXPECT_EQ(1, Doc().InterfaceType);
