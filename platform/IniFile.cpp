@@ -112,49 +112,59 @@ size_t SectionEnd(const std::vector<Line>& lines, size_t header) {
   return i;
 }
 
-// Lines [first, end) that hold keys of a section.
+// Lines [first, end) that hold keys of a section, and whether a key of the section may be
+// written there: not where other sections read it too.
 struct Range {
   size_t first;
   size_t end;
+  bool takesNewKeys;
 };
 
+bool IsNamedCut(const Line& line) { return line.kind == Line::Broken && !line.name.empty(); }
+
+// One past the last line that belongs to damaged lines starting after `at`: up to the next
+// header, readable or cut.
+size_t DamagedEnd(const std::vector<Line>& lines, size_t at) {
+  size_t end = at + 1;
+  while (end < lines.size() && lines[end].kind != Line::Section && !IsNamedCut(lines[end])) ++end;
+  return end;
+}
+
 // Where the keys of `section` lie, in the order they are looked up. A readable header
-// comes first, as Windows reads it; a well-formed file has nothing more. A damaged file
-// keeps what can still be read: a header that lost its "]" ("[SETTINGS") also holds the
-// keys of the section it names, up to the next readable header, without taking them
-// from a readable section above it; and keys that stand above the file's first readable
-// header below a line that is not one (binary bytes, "\0\0[SETTINGS]", "[") belong to
-// every section that has neither a readable header nor a named broken one.
+// comes first, as Windows reads it; a well-formed file has nothing more. Inside a readable
+// section a header that lost its "]" opens nothing: the keys below it stay the section's.
+// Above the file's first readable header, where its keys would otherwise be lost, a header
+// that lost its "]" ("[SETTINGS") holds the keys of the section it names, up to the next
+// header; and keys below a line that is no header (binary bytes, "\0\0[SETTINGS]", "[")
+// are read last for any section, since nothing says whose they were.
 std::vector<Range> SectionRanges(const std::vector<Line>& lines, const std::string& section) {
   std::vector<Range> ranges;
   long header = FindSection(lines, section);
   if (header >= 0)
-    ranges.push_back({static_cast<size_t>(header) + 1, SectionEnd(lines, static_cast<size_t>(header))});
-  bool named = false;
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].kind == Line::Broken && !lines[i].name.empty() && SameName(lines[i].name, section)) {
-      named = true;
-      ranges.push_back({i + 1, SectionEnd(lines, i)});
-    }
-  if (header >= 0 || named) return ranges;
+    ranges.push_back(
+        {static_cast<size_t>(header) + 1, SectionEnd(lines, static_cast<size_t>(header)), true});
+  for (size_t i = 0; i < lines.size() && lines[i].kind != Line::Section; ++i)
+    if (IsNamedCut(lines[i]) && SameName(lines[i].name, section))
+      ranges.push_back({i + 1, DamagedEnd(lines, i), true});
   for (size_t i = 0; i < lines.size() && lines[i].kind != Line::Section; ++i) {
-    if (lines[i].kind == Line::Junk || (lines[i].kind == Line::Broken && lines[i].name.empty())) {
-      size_t end = i + 1;
-      while (end < lines.size() && lines[end].kind != Line::Section &&
-             !(lines[end].kind == Line::Broken && !lines[end].name.empty()))
-        ++end;
-      ranges.push_back({i + 1, end});
+    if (IsNamedCut(lines[i])) break;  // the keys below are that section's
+    if (lines[i].kind == Line::Junk || lines[i].kind == Line::Broken) {
+      ranges.push_back({i + 1, DamagedEnd(lines, i), false});
       break;
     }
-    if (lines[i].kind == Line::Broken) break;  // named: its keys are its section's
   }
   return ranges;
 }
 
-long FindKey(const std::vector<Line>& lines, const std::string& section, const std::string& key) {
+// Index of the line of the key, or -1; `writable` says whether it may be written there.
+long FindKey(const std::vector<Line>& lines, const std::string& section, const std::string& key,
+             bool* writable = nullptr) {
   for (const Range& range : SectionRanges(lines, section))
     for (size_t i = range.first; i < range.end; ++i)
-      if (lines[i].kind == Line::Key && SameName(lines[i].name, key)) return static_cast<long>(i);
+      if (lines[i].kind == Line::Key && SameName(lines[i].name, key)) {
+        if (writable) *writable = range.takesNewKeys;
+        return static_cast<long>(i);
+      }
   return -1;
 }
 
@@ -168,7 +178,11 @@ bool IsUtf8(const std::string& text) {
   size_t i = 0;
   while (i < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    size_t length = c < 0x80           ? 1
+                    : (c >> 5) == 0x6  ? 2
+                    : (c >> 4) == 0xE  ? 3
+                    : (c >> 3) == 0x1E ? 4
+                                       : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (size_t k = 1; k < length; ++k)
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -314,8 +328,7 @@ int ReplaceFile(const std::string& path, const std::string& content, bool exists
   int err = 0;
   // A rewrite keeps who may read the file (other workstations run as other users of its
   // group); the requested mode is that of a file this write creates.
-  if (exists || explicitMode)
-    KeepModeAndGroup(fd, exists, old, explicitMode ? *explicitMode : 0);
+  if (exists || explicitMode) KeepModeAndGroup(fd, exists, old, explicitMode ? *explicitMode : 0);
   if (!WriteAll(fd, content)) err = errno;
   // On the disk before it takes the old file's place, so that a crash leaves one of the two.
   if (err == 0 && fdatasync(fd) != 0) err = errno;
@@ -492,9 +505,12 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     const std::string keyText = SingleLine(key);
     const std::string newLine = keyText + "=" + SingleLine(value) + "\r\n";
     std::vector<Line> lines = ParseLines(content);
-    long index = FindKey(lines, section, keyText);
+    bool writable = false;
+    long index = FindKey(lines, section, keyText, &writable);
     std::string updated;
-    if (index >= 0) {
+    // A key read for every section from damaged lines is not changed there: the new value
+    // goes to the section's own lines, where reads find it first.
+    if (index >= 0 && writable) {
       const Line& line = lines[static_cast<size_t>(index)];
       // The key keeps its spelling and its own line end.
       std::string lineEnd = content.substr(line.end, line.next - line.end);
@@ -502,15 +518,15 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
       updated = content.substr(0, line.begin) + line.name + "=" + SingleLine(value) + lineEnd +
                 content.substr(line.next);
     } else {
-      // A new key goes where reads look first: the section's readable header or, in a
-      // damaged file, the lines that stand for it, so that no header is added that would
-      // hide them.
+      // A new key goes where reads look first: the section's readable header or the lines
+      // below its cut header; else into a new section at the end, which hides none of the
+      // damaged lines' keys.
       const std::vector<Range> ranges = SectionRanges(lines, section);
-      const long header = ranges.empty() ? -1 : static_cast<long>(ranges[0].first) - 1;
+      const long header =
+          ranges.empty() || !ranges[0].takesNewKeys ? -1 : static_cast<long>(ranges[0].first) - 1;
       size_t insertAt;
       if (header >= 0) {
-        size_t end = ranges[0].end;
-        size_t last = end - 1;
+        size_t last = ranges[0].end - 1;
         while (last > static_cast<size_t>(header) && lines[last].blank) --last;
         insertAt = lines[last].next;
         updated = content.substr(0, insertAt);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
-#include <strings.h>
 #include <vector>
 #include <csignal>
 #include <sys/resource.h>
@@ -19,10 +18,6 @@
 using namespace pv;
 
 namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
-}
 
 const char* const kSample =
     "\xEF\xBB\xBF[Settings]\r\n"
@@ -86,9 +81,9 @@ TEST(IniFileRead, TextsAreCutToTheBuffer) {
   const std::string utf8 = std::string(252, 'a') + "Z\xC3\xA9\xC3\xA9";
   const std::string ansi = std::string(252, 'a') + "Z\xE9\xE9";
   const std::string euro = std::string(251, 'a') + "\xE2\x82\xAC\xE2\x82\xAC";
-  const std::string file = dir.Write("a.ini", "[S]\r\nLong=" + longValue +
-                                                  "\r\nQ=\"abcdef\"\r\nUtf8=" + utf8 +
-                                                  "\r\nAnsi=" + ansi + "\r\nEuro=" + euro + "\r\n");
+  const std::string file =
+      dir.Write("a.ini", "[S]\r\nLong=" + longValue + "\r\nQ=\"abcdef\"\r\nUtf8=" + utf8 +
+                             "\r\nAnsi=" + ansi + "\r\nEuro=" + euro + "\r\n");
   struct Case {
     const char* key;
     std::string def;
@@ -180,40 +175,60 @@ TEST(IniFileRead, DamagedFilesKeepEveryReadableKey) {
     const char* name;
     std::string content;
     std::vector<Expect> expect;
-    const char* problem;  // a line reported for the file, or nullptr
+    const char* problem;      // a line reported for the file, or nullptr
+    bool newSection = false;  // a new key of SETTINGS goes into a section of its own
   };
-  const std::vector<Expect> all = {
-      {"SETTINGS", "SchID", "42"}, {"Settings", "WSID", "3"}, {"SETTINGS", "DataFilePath", "S:\\Data"}};
+  const std::vector<Expect> all = {{"SETTINGS", "SchID", "42"},
+                                   {"Settings", "WSID", "3"},
+                                   {"SETTINGS", "DataFilePath", "S:\\Data"}};
   const std::string keys = "SchID=42\r\nWSID=3\r\nDataFilePath=S:\\Data\r\n";
   const std::vector<Case> cases = {
       {"first header cut", "[SETTINGS\r\n" + keys, all, "line 1 \"[SETTINGS\" has no \"]\""},
-      {"first header cut, then another section", "[SETTINGS \r\n" + keys + "[Other]\r\nSchID=7\r\n",
-       {all[0], all[1], all[2], {"Other", "SchID", "7"}}, "has no \"]\""},
+      {"first header cut, then another section",
+       "[SETTINGS \r\n" + keys + "[Other]\r\nSchID=7\r\n",
+       {all[0], all[1], all[2], {"Other", "SchID", "7"}},
+       "has no \"]\""},
       {"header behind binary bytes", std::string("\0\0\x01[SETTINGS]\r\n", 15) + keys, all,
-       "line 1 \"???[SETTINGS]\" is not a section header"},
-      {"header without \"[\"", "SETTINGS]\r\n" + keys, all, "is not a section header"},
-      {"empty header", "[\r\n" + keys, all, "line 1 \"[\" has no \"]\""},
+       "line 1 \"???[SETTINGS]\" is not a section header", true},
+      {"header without \"[\"", "SETTINGS]\r\n" + keys, all, "is not a section header", true},
+      {"empty header", "[\r\n" + keys, all, "line 1 \"[\" has no \"]\"", true},
       {"UTF-16 header", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0", 12) + "\r\n" + keys, all,
-       "is not a section header"},
+       "is not a section header", true},
       {"later header cut, inside a good section",
        "[SETTINGS]\r\nSchID=42\r\n[Broken\r\nWSID=3\r\nDataFilePath=S:\\Data\r\n[Other]\r\nX=1\r\n",
-       {all[0], all[1], all[2], {"Broken", "WSID", "3"}, {"Other", "X", "1"}, {"Other", "WSID", ""}},
+       {all[0], all[1], all[2], {"Broken", "WSID", ""}, {"Other", "X", "1"}, {"Other", "WSID", ""}},
        "line 3 \"[Broken\" has no \"]\""},
+      {"two cut headers: a new key is the first one's only",
+       "[SETTINGS\r\n" + keys + "[Other\r\nX=1\r\n",
+       {all[0],
+        all[1],
+        all[2],
+        {"Other", "X", "1"},
+        {"Other", "AudioPath", ""},
+        {"SETTINGS", "X", ""}},
+       "line 1 \"[SETTINGS\" has no \"]\""},
       {"cut header naming another section",
        "[ListCtrls\r\nCO=5\r\n[SETTINGS]\r\n" + keys,
-       {all[0], all[1], all[2], {"ListCtrls", "CO", "5"}, {"SETTINGS", "CO", ""}}, "has no \"]\""},
+       {all[0], all[1], all[2], {"ListCtrls", "CO", "5"}, {"SETTINGS", "CO", ""}},
+       "has no \"]\""},
       {"binary lines in a section",
        "[SETTINGS]\r\nSchID=42\r\n" + std::string("\x01\x02\xFF\xFE\0\0junk\r\n", 12) +
            "WSID=3\r\n\x80\x81\x82\r\nDataFilePath=S:\\Data\r\n",
        all, nullptr},
-      {"cut in a value", "[SETTINGS]\r\nSchID=42\r\nWSID=3\r\nDataFilePath=S:\\Da",
-       {all[0], all[1], {"SETTINGS", "DataFilePath", "S:\\Da"}}, nullptr},
-      {"cut in a key name", "[SETTINGS]\r\nSchID=42\r\nWSID=3\r\nDataFi",
-       {all[0], all[1], {"SETTINGS", "DataFilePath", ""}}, nullptr},
-      {"cut in the header", "[SETT", {{"SETTINGS", "SchID", ""}}, "has no \"]\""},
-      {"empty", "", {{"SETTINGS", "SchID", ""}}, nullptr},
-      {"well-formed, a key above the first header", "SchID=9\r\n[SETTINGS]\r\nWSID=3\r\n",
-       {{"SETTINGS", "SchID", ""}, all[1]}, nullptr},
+      {"cut in a value",
+       "[SETTINGS]\r\nSchID=42\r\nWSID=3\r\nDataFilePath=S:\\Da",
+       {all[0], all[1], {"SETTINGS", "DataFilePath", "S:\\Da"}},
+       nullptr},
+      {"cut in a key name",
+       "[SETTINGS]\r\nSchID=42\r\nWSID=3\r\nDataFi",
+       {all[0], all[1], {"SETTINGS", "DataFilePath", ""}},
+       nullptr},
+      {"cut in the header", "[SETT", {{"SETTINGS", "SchID", ""}}, "has no \"]\"", true},
+      {"empty", "", {{"SETTINGS", "SchID", ""}}, nullptr, true},
+      {"well-formed, a key above the first header",
+       "SchID=9\r\n[SETTINGS]\r\nWSID=3\r\n",
+       {{"SETTINGS", "SchID", ""}, all[1]},
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,11 +260,15 @@ TEST(IniFileRead, DamagedFilesKeepEveryReadableKey) {
       for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
       return n;
     };
+    // A section whose keys stand only above every readable header gets a header of its
+    // own at the end for the new key; the damaged lines stay as they were.
     if (count(rest, "[SETTINGS]\r\n") > count(c.content, "[SETTINGS]\r\n")) {
-      // Only a file that held no key of the section gets a header of its own.
-      for (const Expect& e : c.expect) EXPECT_TRUE(SameText(e.section, "SETTINGS") ? !*e.value : true);
+      EXPECT_TRUE(c.newSection) << "a header was added";
       rest.erase(rest.rfind("[SETTINGS]\r\n"));
+    } else {
+      EXPECT_FALSE(c.newSection) << "no header was added";
     }
+
     if (rest.size() == c.content.size() + 2) rest.erase(rest.size() - 2);  // line end added
     EXPECT_EQ(c.content, rest);
   }
@@ -432,7 +451,9 @@ TEST(IniFileWrite, KeepsPermissionsOrAppliesTheRequestedMode) {
   ASSERT_TRUE(WritePrivateProfileString("S", "A", "3", shared));
   ASSERT_EQ(0, stat(shared.c_str(), &st));
   EXPECT_EQ(0660u, st.st_mode & 07777);
-  if (canChown) { EXPECT_EQ(4321u, st.st_gid); }
+  if (canChown) {
+    EXPECT_EQ(4321u, st.st_gid);
+  }
 
   // No file of the write is left behind in the folder.
   size_t entries = 0;
