@@ -159,8 +159,10 @@ void CNewInstall::OnCancel() {
                        "\n\nThe settings file of this workstation has been kept as:\n" + kept,
                    "Parvisto", MB_OK);
   } else {
-    if (!local.empty()) doc.WriteLog("Setup cancelled - local settings could not be moved: " + local);
-    else doc.WriteLog("Setup cancelled");
+    if (!local.empty())
+      doc.WriteLog("Setup cancelled - local settings could not be moved: " + local);
+    else
+      doc.WriteLog("Setup cancelled");
     doc.MessageBox(kSetupNotDone, "Parvisto", MB_OK);
   }
 }

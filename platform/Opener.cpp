@@ -70,7 +70,8 @@ std::string PageFolder() {
   // Pages handed over earlier have long been read by their browser.
   const auto now = std::filesystem::file_time_type::clock::now();
   for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-    if (now - e.last_write_time(ec) > std::chrono::minutes(10)) std::filesystem::remove(e.path(), ec);
+    if (now - e.last_write_time(ec) > std::chrono::minutes(10))
+      std::filesystem::remove(e.path(), ec);
   return folder;
 }
 
@@ -84,10 +85,11 @@ std::string COpener::PageFileFor(const std::string& address) {
   if (fd < 0) return std::string();
   ::fchmod(fd, 0600);
   const std::string href = HtmlAttribute(address);
-  const std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
-                           "<meta name=\"referrer\" content=\"no-referrer\">"
-                           "<meta http-equiv=\"refresh\" content=\"0; url=" + href +
-                           "\"></head><body><a href=\"" + href + "\">Parvisto</a></body></html>\n";
+  const std::string page =
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+      "<meta name=\"referrer\" content=\"no-referrer\">"
+      "<meta http-equiv=\"refresh\" content=\"0; url=" +
+      href + "\"></head><body><a href=\"" + href + "\">Parvisto</a></body></html>\n";
   bool ok = true;
   size_t done = 0;
   while (ok && done < page.size()) {

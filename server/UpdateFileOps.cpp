@@ -39,7 +39,8 @@ bool ReplaceWithCopy(const std::string& source, const std::string& target) {
   // whole new one, never a cut program.
   if (!ec) {
     const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) ec = std::error_code(errno ? errno : EIO, std::generic_category());
+    if (fd < 0 || ::fsync(fd) != 0)
+      ec = std::error_code(errno ? errno : EIO, std::generic_category());
     if (fd >= 0) ::close(fd);
   }
   if (!ec) fs::rename(temporary, target, ec);

@@ -247,7 +247,8 @@ TEST_F(FirstInstallationTest, SetUpFormStatesProxyAndCancel) {
   // Cancel never deletes a settings file: it goes aside under a name of its own, said in
   // the message and the log, and a second cancel in the same second keeps both. With no
   // file there, only the message.
-  const std::string damaged = std::string("[SETTINGS\r\nSchID=\0\x01\r\nDataFilePath=S:\\Data\r\n", 35);
+  const std::string damaged =
+      std::string("[SETTINGS\r\nSchID=\0\x01\r\nDataFilePath=S:\\Data\r\n", 35);
   for (int i = 0; i < 2; ++i) {
     fix.WriteProg("PVLocalSettings.INI", damaged);
     setup.OnCancel();

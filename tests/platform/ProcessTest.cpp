@@ -227,16 +227,21 @@ TEST(Opener, OpensOnlyPagesMailAndExistingLocalFiles) {
     const std::string page = call.args[0];
     EXPECT_EQ(std::string::npos, page.find("s3cr")) << page;
     EXPECT_EQ(std::string::npos, page.find("demo")) << page;
-    EXPECT_EQ(dir.Path() + "/parvisto-pages-" + std::to_string(getuid()), page.substr(0, page.rfind('/')));
+    EXPECT_EQ(dir.Path() + "/parvisto-pages-" + std::to_string(getuid()),
+              page.substr(0, page.rfind('/')));
     struct stat st {};
     ASSERT_EQ(0, stat(page.c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 0777);
     ASSERT_EQ(0, stat(page.substr(0, page.rfind('/')).c_str(), &st));
     EXPECT_EQ(0700u, st.st_mode & 0777);
     std::string href;
-    for (char c : address) href += c == '&' ? std::string("&amp;") : c == '"' ? std::string("&quot;")
-                                   : c == '<' ? std::string("&lt;") : std::string(1, c);
-    EXPECT_NE(std::string::npos, TempFolder::Read(page).find("url=" + href + "\"")) << TempFolder::Read(page);
+    for (char c : address)
+      href += c == '&'   ? std::string("&amp;")
+              : c == '"' ? std::string("&quot;")
+              : c == '<' ? std::string("&lt;")
+                         : std::string(1, c);
+    EXPECT_NE(std::string::npos, TempFolder::Read(page).find("url=" + href + "\""))
+        << TempFolder::Read(page);
   }
   unsetenv("XDG_RUNTIME_DIR");
 

@@ -100,8 +100,7 @@ TEST_F(PVUpdate4, SettingsAsTheUpdatersReadThem) {
        HttpProxyMode::System, "", ""},
       {"direct", school42, "ProxyType=0\r\n", "www.parvisto.net", HttpProxyMode::Direct,
        HttpProxyMode::System, "", ""},
-      {"named proxies",
-       school42,
+      {"named proxies", school42,
        "ProxyType=2\r\nProxyAddress=plain.proxy\r\nProxyPort=8080\r\n"
        "ProxyAddress_sec=secure.proxy\r\nProxyPort_sec=8443\r\n",
        "www.parvisto.net", HttpProxyMode::Named, HttpProxyMode::Named, "secure.proxy:8443",
@@ -117,8 +116,12 @@ TEST_F(PVUpdate4, SettingsAsTheUpdatersReadThem) {
     const HttpSettings download = updatersettings::DownloadAccess(s);
     EXPECT_EQ(c.service, service.proxyMode);
     EXPECT_EQ(c.download, download.proxyMode);
-    if (c.service == HttpProxyMode::Named) { EXPECT_EQ(c.serviceProxy, service.proxy); }
-    if (c.download == HttpProxyMode::Named) { EXPECT_EQ(c.downloadProxy, download.proxy); }
+    if (c.service == HttpProxyMode::Named) {
+      EXPECT_EQ(c.serviceProxy, service.proxy);
+    }
+    if (c.download == HttpProxyMode::Named) {
+      EXPECT_EQ(c.downloadProxy, download.proxy);
+    }
   }
 }
 

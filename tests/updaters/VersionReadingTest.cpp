@@ -59,7 +59,10 @@ TEST(ModuleVersion, FileVersionOfTheFirstTranslation) {
 // version or none.
 TEST(ModuleVersion, BrokenImagesNeverReadOutside) {
   const std::string good = pv::testing::MakePeWithFileVersion("1.0");
-  const std::string text("1\0.\0" "0\0\0\0", 8);  // the value in UTF-16 with its end
+  const std::string text(
+      "1\0.\0"
+      "0\0\0\0",
+      8);  // the value in UTF-16 with its end
   const size_t valueAt = good.find(text);
   ASSERT_NE(std::string::npos, valueAt);
   size_t firstWhole = 0;
