@@ -3,6 +3,11 @@
 // simulator; every run of the program logs in from a scripted answer, runs one menu
 // command and closes, and the day log, the simulator's record and the database are
 // checked after each step.
+#include <sys/stat.h>
+
+#include <iostream>
+#include <map>
+
 #include "tests/demo/SchoolDayRun.h"
 
 namespace {
@@ -25,7 +30,25 @@ class SchoolDay : public SchoolDayRun {
   }
 };
 
+// Every file under the workstation's folders, with its mode.
+std::map<std::string, unsigned> Modes(const std::string& root) {
+  std::map<std::string, unsigned> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat st {};
+    if (lstat(e.path().c_str(), &st) == 0)
+      out[e.path().string().substr(root.size())] = st.st_mode & 07777;
+  }
+  return out;
+}
+
 TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
+  // The school's shared settings as the school made them for its group of users: every
+  // save keeps those modes.
+  const std::string central = root.File("drives/s/Data/Parvisto/PVCentralSettings42.INI");
+  ASSERT_EQ(0, chmod(central.c_str(), 0660));
+  ASSERT_EQ(0, chmod(root.File("prog/PVLocalSettings.INI").c_str(), 0640));
+  const auto before = Modes(root.Path());
+
   // Start-up and log-in: the first start of the day rolls over and imports the pupils.
   RunResult r = Run("", 0);
   std::string log = NewLog();
@@ -128,6 +151,34 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM PreviousDay WHERE SchoolID = 42"));
   EXPECT_EQ("40\n", Db("SELECT COUNT(*) FROM Temp2"));
+
+  // What the program wrote over the day, and its mode: nothing any user of the machine may
+  // read, the group's where the school's workstations share it; files that were there keep
+  // their modes.
+  std::ostringstream listing;
+  int written = 0, wavs = 0;
+  for (const auto& [name, mode] : Modes(root.Path())) {
+    const auto old = before.find(name);
+    if (old != before.end()) {
+      EXPECT_EQ(old->second, mode) << name;
+      continue;
+    }
+    if (name.rfind("/answers.txt", 0) == 0 || name.rfind("/stderr.txt", 0) == 0 ||
+        name.rfind("/activity.txt", 0) == 0)
+      continue;  // the test's own
+    ++written;
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", mode);
+    listing << octal << " " << name << "\n";
+    EXPECT_EQ(0u, mode & 0007) << name;
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".wav") {
+      ++wavs;
+      EXPECT_EQ(0660u, mode) << name;
+    }
+  }
+  EXPECT_GE(wavs, 1);
+  EXPECT_GE(written, 3);
+  std::cout << "Files the program wrote:\n" << listing.str();
 }
 
 // The service stops while Send/Receive uploads the calls: the program says so, keeps
