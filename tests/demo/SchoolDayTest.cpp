@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -59,7 +60,8 @@ class SchoolDay : public ::testing::Test {
     // The demo's own generator makes the school and today's registers.
     const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --cmis " +
                                  odbc.File("cmis.db") + " --local " + odbc.File("PV_DATA_P.db") +
-                                 " --pupils 40 --absent 8 --late 0 --set-id " + SetId() + " > " +
+                                 " --pupils " + std::to_string(pupils) + " --absent " +
+                                 std::to_string(absent) + " --late 0 --set-id " + SetId() + " > " +
                                  root.File("generator.txt") + " 2>&1";
     ASSERT_EQ(0, std::system(generate.c_str())) << ReadAll(root.File("generator.txt"));
     ASSERT_TRUE(odbc.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;")) << odbc.LastError();
@@ -130,6 +132,7 @@ class SchoolDay : public ::testing::Test {
       setenv("PV_EXIT_AFTER_START", "1", 1);
       if (command > 0) setenv("PV_COMMAND_AFTER_START", std::to_string(command).c_str(), 1);
       if (!screenshot.empty()) setenv("PV_SCREENSHOT_AFTER_START", screenshot.c_str(), 1);
+      if (!killAt.empty()) setenv("PV_TEST_KILL_AT", killAt.c_str(), 1);
       if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
       char program[] = PV_PROGRAM_FILE;
       char* argv[] = {program, nullptr};
@@ -202,6 +205,10 @@ class SchoolDay : public ::testing::Test {
   OdbcTestEnv odbc;
   std::unique_ptr<SimProcess> sim;
   size_t logSeen = 0;
+  // The demo school's size.
+  int pupils = 40, absent = 8;
+  // The point at which the next runs are killed (PV_TEST_KILL_AT); none when empty.
+  std::string killAt;
 };
 
 const char* const kCalls =
@@ -349,5 +356,79 @@ TEST_F(SchoolDay, ServiceStoppedDuringSendReceiveLosesNothing) {
   EXPECT_EQ(1, Calls(15)) << Db(kCalls);
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0"));
 }
+
+// The program killed at a point of Send/Receive, as a power cut or kill -9 stops it, then
+// started again for a Send/Receive: every call is with the service exactly once and no
+// row is lost. Big enough for two batches of new calls.
+class KilledSendReceive : public SchoolDay, public ::testing::WithParamInterface<const char*> {
+ protected:
+  KilledSendReceive() {
+    pupils = 80;
+    absent = 30;
+  }
+};
+
+TEST_P(KilledSendReceive, EveryCallReachesTheServiceOnce) {
+  const std::string point = GetParam();
+  RunResult r = Run("", ID_GET_ABSENT);
+  ExpectClean(r, NewLog(), "Get Absent Students");
+  const std::string rows = Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42");
+  const int ready = std::stoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
+  ASSERT_GT(ready, 20) << "two batches";
+  if (point == "during-results") {
+    r = Run("IDYES\n", ID_SEND_RECEIVE);
+    ExpectClean(r, NewLog(), "Send/Receive before the results");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the results are there
+  }
+
+  killAt = point;
+  r = Run("IDYES\nIDOK\nIDOK\nIDOK\n", ID_SEND_RECEIVE);
+  std::string log = NewLog();
+  EXPECT_FALSE(r.exited) << "not killed at " << point << "\n" << r.errors << log;
+  EXPECT_EQ(std::string::npos, log.find("Program closing down")) << log;
+  const int idsBefore = std::stoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0"));
+  const size_t atServiceBefore = sim->Calls().size();
+
+  killAt.clear();
+  r = Run("IDYES\n", ID_SEND_RECEIVE);
+  log = NewLog();
+  ExpectClean(r, log, "Send/Receive after the restart");
+  EXPECT_EQ(std::string::npos, r.errors.find("Errors occured")) << r.errors << log;
+  EXPECT_EQ(ready, Calls(8)) << Db(kCalls) << log;  // and each was received once
+  // The rows that will not be called went up as other call records, each once too.
+  const int others = Calls(15);
+  EXPECT_EQ(rows, Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42"));
+  EXPECT_EQ(std::to_string(ready + others) + "\n",
+            Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0"))
+      << Db(kCalls);
+  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID = 0 AND (Status LIKE "
+                      "'Ready%' OR Status LIKE 'Unabl%' OR Status LIKE 'Cance%')"))
+      << Db(kCalls);
+  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CallsBeingSent"));
+  int receipts = 0, most = 0;
+  for (const auto& call : sim->Calls()) {
+    receipts += call.receipts;
+    most = std::max(most, call.receipts);
+  }
+  std::printf(
+      "receipts | %-15s | rows %s | to send %d | at the service when killed %zu, rows "
+      "with ids %d | calls after the restart %zu, receipts %d, most of one call %d\n",
+      point.c_str(), rows.substr(0, rows.size() - 1).c_str(), ready + others, atServiceBefore,
+      idsBefore, sim->Calls().size(), receipts, most);
+  if (point == "during-results") {
+    EXPECT_NE(std::string::npos, log.find("GetResponsesXML")) << log;
+    EXPECT_NE("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Response1 <> 'None'")) << Db(kCalls);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, KilledSendReceive,
+                         ::testing::Values("before-post", "after-post", "between-batches",
+                                           "during-results"),
+                         [](const ::testing::TestParamInfo<const char*>& point) {
+                           std::string name = point.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
 
 }  // namespace
