@@ -124,6 +124,40 @@ TEST_F(CoreStartup, PreviousDayRowsSkipTheLastUsedReport) {
   EXPECT_FALSE(Has(Doc().StartupSteps(), "GetLastUsedReport"));
 }
 
+// A workstation that crashed while uploading leaves the upload lock taken. Another
+// workstation's start clears it once it is older than the longest upload (half an hour
+// at the usual Timeout), and says so; a younger one, this workstation's own, and one that
+// holds no time stay as they are.
+TEST_F(CoreStartup, AnotherWorkstationsStaleUploadLockIsClearedAtStart) {
+  struct Case {
+    const char* name;
+    int holder;
+    const char* since;  // seconds before now, or NULL
+    const char* busyAfter;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"another's, older than the longest upload", 7, "1860", "0", true},
+      {"another's, younger", 7, "1740", "7", false},
+      {"another's, of an older program, without its time", 7, "NULL", "7", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    WriteDemoSchool();
+    const std::string since = std::string(c.since) == "NULL"
+                                  ? std::string("NULL")
+                                  : std::to_string(kNow - std::stol(c.since));
+    Exec("UPDATE DbBusy SET Busy = " + std::to_string(c.holder) + ", BusySince = " + since);
+    PushLogin("42", "letmein");
+    ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
+    EXPECT_EQ(std::string(c.busyAfter) + "\n", Dump("SELECT Busy FROM DbBusy"));
+    EXPECT_EQ(c.logged, Logged("Upload lock of workstation 7 taken at 10-03-2026 07:59:00 "
+                               "cleared: older than the longest upload (30 minutes)"))
+        << Trace();
+  }
+}
+
 TEST_F(CoreStartup, UnsetHooksAreSkippedAndLogged) {
   WriteDemoSchool();
   Doc().m_StartupHooks = CStartupHooks();

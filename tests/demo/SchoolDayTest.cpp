@@ -5,6 +5,7 @@
 // checked after each step.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -23,11 +24,15 @@ class SchoolDay : public SchoolDayRun {
     // The demo's own generator makes the school and today's registers.
     const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --cmis " +
                                  odbc.File("cmis.db") + " --local " + odbc.File("PV_DATA_P.db") +
-                                 " --pupils 40 --absent 8 --late 0 --set-id " + SetId() + " > " +
+                                 " --pupils " + std::to_string(pupils) + " --absent " +
+                                 std::to_string(absent) + " --late 0 --set-id " + SetId() + " > " +
                                  root.File("generator.txt") + " 2>&1";
     ASSERT_EQ(0, std::system(generate.c_str())) << ReadAll(root.File("generator.txt"));
     ASSERT_TRUE(odbc.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;")) << odbc.LastError();
   }
+
+  // The demo school's size.
+  int pupils = 40, absent = 8;
 };
 
 // Every file under the workstation's folders, with its mode.
@@ -271,5 +276,79 @@ TEST_F(SchoolDay, AServiceAnsweringInAnotherFormGivesTheSameDay) {
   EXPECT_NE(std::string::npos, calls.find("Aware")) << calls << log;
   EXPECT_EQ(std::string::npos, log.find("could not be read")) << log;
 }
+
+// The program killed at a point of Send/Receive, as a power cut or kill -9 stops it, then
+// started again for a Send/Receive: every call is with the service exactly once and no
+// row is lost. Big enough for two batches of new calls.
+class KilledSendReceive : public SchoolDay, public ::testing::WithParamInterface<const char*> {
+ protected:
+  KilledSendReceive() {
+    pupils = 80;
+    absent = 30;
+  }
+};
+
+TEST_P(KilledSendReceive, EveryCallReachesTheServiceOnce) {
+  const std::string point = GetParam();
+  RunResult r = Run("", ID_GET_ABSENT);
+  ExpectClean(r, NewLog(), "Get Absent Students");
+  const std::string rows = Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42");
+  const int ready = std::stoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
+  ASSERT_GT(ready, 20) << "two batches";
+  if (point == "during-results") {
+    r = Run("IDYES\n", ID_SEND_RECEIVE);
+    ExpectClean(r, NewLog(), "Send/Receive before the results");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the results are there
+  }
+
+  killAt = point;
+  r = Run("IDYES\nIDOK\nIDOK\nIDOK\n", ID_SEND_RECEIVE);
+  std::string log = NewLog();
+  EXPECT_FALSE(r.exited) << "not killed at " << point << "\n" << r.errors << log;
+  EXPECT_EQ(std::string::npos, log.find("Program closing down")) << log;
+  const int idsBefore = std::stoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0"));
+  const size_t atServiceBefore = sim->Calls().size();
+
+  killAt.clear();
+  r = Run("IDYES\n", ID_SEND_RECEIVE);
+  log = NewLog();
+  ExpectClean(r, log, "Send/Receive after the restart");
+  EXPECT_EQ(std::string::npos, r.errors.find("Errors occured")) << r.errors << log;
+  EXPECT_EQ(ready, Calls(8)) << Db(kCalls) << log;  // and each was received once
+  // The rows that will not be called went up as other call records, each once too.
+  const int others = Calls(15);
+  EXPECT_EQ(rows, Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42"));
+  EXPECT_EQ(std::to_string(ready + others) + "\n",
+            Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0"))
+      << Db(kCalls);
+  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID = 0 AND (Status LIKE "
+                      "'Ready%' OR Status LIKE 'Unabl%' OR Status LIKE 'Cance%')"))
+      << Db(kCalls);
+  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CallsBeingSent"));
+  int receipts = 0, most = 0;
+  for (const auto& call : sim->Calls()) {
+    receipts += call.receipts;
+    most = std::max(most, call.receipts);
+  }
+  std::printf(
+      "receipts | %-15s | rows %s | to send %d | at the service when killed %zu, rows "
+      "with ids %d | calls after the restart %zu, receipts %d, most of one call %d\n",
+      point.c_str(), rows.substr(0, rows.size() - 1).c_str(), ready + others, atServiceBefore,
+      idsBefore, sim->Calls().size(), receipts, most);
+  if (point == "during-results") {
+    EXPECT_NE(std::string::npos, log.find("GetResponsesXML")) << log;
+    EXPECT_NE("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Response1 <> 'None'")) << Db(kCalls);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, KilledSendReceive,
+                         ::testing::Values("before-post", "after-post", "between-batches",
+                                           "during-results"),
+                         [](const ::testing::TestParamInfo<const char*>& point) {
+                           std::string name = point.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
 
 }  // namespace
