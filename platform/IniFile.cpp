@@ -230,7 +230,20 @@ int ReadIniText(const std::string& path, std::string& content, bool* utf16 = nul
                 bool* bigEndian = nullptr) {
   int err = ReadWholeFile(path, content);
   bool be = false;
-  const bool wide = err == 0 && HasUtf16Mark(content, &be);
+  bool wide = err == 0 && HasUtf16Mark(content, &be);
+  if (wide) {
+    const std::string units = content.substr(2, (content.size() - 2) / 2 * 2);
+    // An INI file is mostly ASCII (names, brackets, "=", line ends) whatever its language:
+    // a UTF-16 mark over text that is mostly not is an 8-bit file whose start was damaged,
+    // read as it stands so that its keys are kept.
+    size_t ascii = 0;
+    for (size_t i = 0; i + 1 < units.size(); i += 2) {
+      const unsigned char high = static_cast<unsigned char>(units[be ? i : i + 1]);
+      const unsigned char low = static_cast<unsigned char>(units[be ? i + 1 : i]);
+      ascii += high == 0 && low < 0x80;
+    }
+    wide = ascii * 4 >= units.size() / 2;
+  }
   if (wide) {
     std::string text;
     const std::string units = content.substr(2, (content.size() - 2) / 2 * 2);
