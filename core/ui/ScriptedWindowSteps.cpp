@@ -106,11 +106,14 @@ void TakeFrom(std::shared_ptr<std::vector<std::string>> steps, size_t next) {
     return;
   }
   // The next step is queued first: a step that opens a window runs that window's loop,
-  // and the next step is taken there.
-  wxTheApp->CallAfter([steps, next] { TakeFrom(steps, next + 1); });
+  // and the next step is taken there. After the last step the check waits until it is
+  // done, as OK may still be at work (and pumping messages) in the window.
+  const bool last = next + 1 == steps->size();
+  if (!last) wxTheApp->CallAfter([steps, next] { TakeFrom(steps, next + 1); });
   const std::string& step = (*steps)[next];
   const bool taken = Take(step);
   std::fprintf(stderr, "window step %s%s\n", step.c_str(), taken ? "" : " (not taken)");
+  if (last) wxTheApp->CallAfter([steps, next] { TakeFrom(steps, next + 1); });
 }
 
 }  // namespace
