@@ -240,13 +240,7 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   // The amended report reaches the service on the next Send/Receive.
   r = Step("", ID_SEND_RECEIVE);
   log = NewLog();
-  ExpectClean(r, log, "Send/Receive after the change");
-  EXPECT_EQ(1, Requests("UpdateReports334"));
-  const SimProcess::Request amended = LastRequest("UpdateReports334");
-  EXPECT_EQ(callId, amended.Form("CallID")) << amended.body;
-  EXPECT_NE(std::string::npos, amended.Form("Response").find("Seen at the surgery")) << amended.body;
-  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM UpdateCall"));
-  EXPECT_NE(std::string::npos, log.find("Report updated ok")) << log;
+  ExpectAmendedReportSent(r, log, callId);
 
   r = Step("IDYES\nIDOK\n", ID_FORCE_NEW_DAY);
   log = NewLog();

@@ -215,6 +215,19 @@ class SchoolDayRun : public ::testing::Test {
     EXPECT_NE(std::string::npos, log.find("Start-up complete - closing as asked")) << step;
     EXPECT_EQ(std::string::npos, log.find("Secret1")) << step;
   }
+  // After the Send/Receive that followed a change in the Contact details window: the
+  // amended report of that call went to the service once and left the queue.
+  void ExpectAmendedReportSent(const RunResult& r, const std::string& log,
+                               const std::string& callId) {
+    ExpectClean(r, log, "Send/Receive after the change");
+    EXPECT_EQ(1, Requests("UpdateReports334"));
+    const SimProcess::Request amended = LastRequest("UpdateReports334");
+    EXPECT_EQ(callId, amended.Form("CallID")) << amended.body;
+    EXPECT_NE(std::string::npos, amended.Form("Response").find("Seen at the surgery"))
+        << amended.body;
+    EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM UpdateCall"));
+    EXPECT_NE(std::string::npos, log.find("Report updated ok")) << log;
+  }
   std::string Shot(const std::string& name) {
     const char* dir = std::getenv("PV_BINARY_DIR");
     return std::string(dir ? dir : ".") + "/" + name;

@@ -108,12 +108,7 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   // The amended report reaches the service on the next Send/Receive.
   r = Run("", ID_SEND_RECEIVE);
   log = NewLog();
-  ExpectClean(r, log, "Send/Receive after the change");
-  EXPECT_EQ(1, Requests("UpdateReports334"));
-  const SimProcess::Request amended = LastRequest("UpdateReports334");
-  EXPECT_EQ(callId, amended.Form("CallID")) << amended.body;
-  EXPECT_NE(std::string::npos, amended.Form("Response").find("Seen at the surgery")) << amended.body;
-  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM UpdateCall"));
+  ExpectAmendedReportSent(r, log, callId);
 
   // The activity report, printed to a PDF file.
   const std::string pdf = root.File("activity.pdf");
