@@ -20,6 +20,8 @@ struct Road {
   const char* local;
   // A line each MIS's readers log on the first start of the day.
   const char* importLog;
+  // A line the MIS's readers log as Get Absent Students and Get Late Students read it.
+  const char* dayLog;
   // The helper program that reads the MIS, in its folder under the program's, or none.
   const char* helperFolder = nullptr;
   const char* helperExe = nullptr;
@@ -166,6 +168,7 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   r = Step("", ID_GET_ABSENT);
   log = NewLog();
   ExpectClean(r, log, "Get Absent Students");
+  EXPECT_NE(std::string::npos, log.find(road.dayLog)) << log;
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls) << log;
   EXPECT_EQ("1\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'"))
       << Db("SELECT * FROM CurrentDay WHERE Status LIKE 'UNABLE%'");
@@ -177,6 +180,7 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   r = Step("", ID_GET_LATE);
   log = NewLog();
   ExpectClean(r, log, "Get Late Students");
+  EXPECT_NE(std::string::npos, log.find(road.dayLog)) << log;
   // The same pupils whatever the MIS: the day's ten; the one without contacts cannot be
   // called, and the one whose number the school blocked has it blocked.
   EXPECT_EQ(dayPupils, Db("SELECT RecID FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID"))
@@ -226,7 +230,8 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   const std::string writeBack = road.writeBack;
   int restMarks = 0;
   for (const auto& request : sim->Requests())
-    restMarks += request.verb == "POST" && request.path.find("sessionattendance") != std::string::npos;
+    restMarks +=
+        request.verb == "POST" && request.path.find("sessionattendance") != std::string::npos;
   EXPECT_EQ(writeBack == "rest" ? 1 : 0, restMarks);
   const std::string written = std::filesystem::exists(marks) ? ReadAll(marks) : "";
   EXPECT_EQ(writeBack == "stand-in" ? 1 : 0, std::count(written.begin(), written.end(), '\n'))
@@ -234,7 +239,8 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   if (writeBack == "stand-in") {
     EXPECT_NE(std::string::npos, written.find(" " + pupil + " ")) << written;
   }
-  EXPECT_EQ(!writeBack.empty(), log.find("Writing back mark- StudID: " + pupil) != std::string::npos)
+  EXPECT_EQ(!writeBack.empty(),
+            log.find("Writing back mark- StudID: " + pupil) != std::string::npos)
       << log;
 
   // The amended report reaches the service on the next Send/Receive.
@@ -256,38 +262,42 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
 
 const Road kRoads[] = {
     {"SimsNet", "InterfaceType=1\r\nSIMSAttendance7=0\r\n",
-     "SIMSQLLogin=simsuser\r\nSIMSQLPassword=simspw\r\nSIMSServer=S:\\SIMS\r\n", "SIMS", nullptr,
-     nullptr, "", false, "fixture", "", false, "IDYES\nIDNO\n", "stand-in"},
+     "SIMSQLLogin=simsuser\r\nSIMSQLPassword=simspw\r\nSIMSServer=S:\\SIMS\r\n", "SIMS",
+     "Logged into SIMS SQL ok", nullptr, nullptr, "", false, "fixture", "", false, "IDYES\nIDNO\n",
+     "stand-in"},
     {"Sims7", "InterfaceType=1\r\nSIMSAttendance7=1\r\n",
      "SIMSQLLogin=simsuser\r\nSIMSQLPassword=simspw\r\nSIMSServer=S:\\SIMS\r\nSIMSDOTNETDLL=1\r\n",
-     "SIMS", nullptr, nullptr, "", false, "fixture", "", true, "IDYES\nIDNO\nIDOK\n", "stand-in"},
-    {"IntegrisG2", "InterfaceType=12\r\nG2Url=https://g2.example\r\nG2Un=g2user\r\nG2Pw=g2pw\r\n"
-                   "G2Sc=1234\r\n",
-     "", "G2"},
-    {"IntegrisDataShare", "InterfaceType=20\r\nG2Url=https://datashare.example\r\n", "",
-     "students", "IntegrisDataShare", "Delmarek.exe",
+     "SIMS", "*** TP7 Attendance codes - start ***", nullptr, nullptr, "", false, "fixture", "",
+     true, "IDYES\nIDNO\nIDOK\n", "stand-in"},
+    {"IntegrisG2",
+     "InterfaceType=12\r\nG2Url=https://g2.example\r\nG2Un=g2user\r\nG2Pw=g2pw\r\n"
+     "G2Sc=1234\r\n",
+     "", "G2", "IntegrisG2 dll version installed"},
+    {"IntegrisDataShare", "InterfaceType=20\r\nG2Url=https://datashare.example\r\n", "", "students",
+     "attendancesessions.xml load ok", "IntegrisDataShare", "Delmarek.exe",
      "Varrick.Core.dll;StructureMap.dll;Newtonsoft.Json.dll;NLog.config;NLog.dll;"
      "Delmarek.exe.config;Delmarek.Service.dll;RestSharp.dll;"
      "RestSharp.Serializers.Newtonsoft.Json.dll;WebGrease.dll"},
-    {"Scholarpack", "InterfaceType=17\r\nG2Url=https://scholarpack.example\r\nG2Un=spuser\r\n"
-                    "G2Pw=sppw\r\nG2Sc=1234\r\n",
-     "", "Gaskolin", "Scholarpack", "Gaskolin.exe"},
+    {"Scholarpack",
+     "InterfaceType=17\r\nG2Url=https://scholarpack.example\r\nG2Un=spuser\r\n"
+     "G2Pw=sppw\r\nG2Sc=1234\r\n",
+     "", "Gaskolin", "ScholarPackAttendanceDataAM.xml load ok", "Scholarpack", "Gaskolin.exe"},
     {"TeacherCentre", "InterfaceType=19\r\nG2Url=demo-school\r\nG2Un=tcuser\r\nG2Pw=tcpw\r\n", "",
-     "students", "TeacherCenter", "Halvaret.exe",
+     "students", "attendance.xml load ok", "TeacherCenter", "Halvaret.exe",
      "Varrick.Core.dll;netstandard.dll;Newtonsoft.Json.dll;NLog.config;NLog.dll;"
      "Halvaret.exe.config;Halvaret.Service.dll;RestSharp.dll;"
      "RestSharp.Serializers.Newtonsoft.Json.dll;WebGrease.dll"},
     {"ProgressoRest", "InterfaceType=18\r\nG2Un=apiuser\r\nG2Pw=apipw\r\n", "", "Learners",
-     "Progresso", "Fennimor.exe",
-     "Brastow.dll;NLog.dll;Fennimor.exe.config;SercoProgresso.dll;RestSharp.dll;NLog.config",
-     true, "fixture", "", false, "IDYES\nIDNO\n", "rest"},
+     "Checking if progresso files exist", "Progresso", "Fennimor.exe",
+     "Brastow.dll;NLog.dll;Fennimor.exe.config;SercoProgresso.dll;RestSharp.dll;NLog.config", true,
+     "fixture", "", false, "IDYES\nIDNO\n", "rest"},
     {"SEEMIS", "InterfaceType=8\r\n",
      "SheetFileName=S:\\Data\\seemis\\contacts.csv\r\n"
      "SEEMISAttendPath=S:\\Data\\seemis\\absences.txt\r\n",
-     "Students have no valid parent data", nullptr, nullptr, "", false, "seemis", "IDNO\n", false,
-     "", "", "per"},
+     "Students have no valid parent data", "Validated session=AM", nullptr, nullptr, "", false,
+     "seemis", "IDNO\n", false, "", "", "per"},
     {"VadideZuzuze", "InterfaceType=11\r\n", "SheetFileName=S:\\Data\\vadide\r\n",
-     "WS Student Report", nullptr, nullptr, "", false, "vadide"},
+     "WS Student Report", "I Illness (Not appointment)", nullptr, nullptr, "", false, "vadide"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, MisDay, ::testing::ValuesIn(kRoads),

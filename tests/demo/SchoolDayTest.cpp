@@ -97,13 +97,15 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   ExpectClean(r, log, "Contact details");
   EXPECT_NE(std::string::npos, r.errors.find("RunDialog: CMyPropertySheet1 -> shown")) << r.errors;
   EXPECT_EQ(std::string::npos, r.errors.find("(not taken)")) << r.errors;
-  EXPECT_EQ("I", DbFirst("SELECT Response2 FROM CurrentDay WHERE RecID = '" + pupil + "'").substr(0, 1))
+  EXPECT_EQ("I",
+            DbFirst("SELECT Response2 FROM CurrentDay WHERE RecID = '" + pupil + "'").substr(0, 1))
       << Db("SELECT * FROM CurrentDay WHERE RecID = '" + pupil + "'");
   EXPECT_EQ("1\n", Db("SELECT COUNT(*) FROM UpdateCall WHERE CallID = " + callId));
   EXPECT_NE(std::string::npos, log.find("Writing back mark- StudID: " + pupil)) << log;
   EXPECT_EQ("1\n", odbc.Dump("cmis.db", "SELECT COUNT(*) FROM ATTDETAIL WHERE StuId = '" + pupil +
-                                        "' AND DAttr = 'I'"))
-      << marksBefore << odbc.Dump("cmis.db", "SELECT * FROM ATTDETAIL WHERE StuId = '" + pupil + "'");
+                                            "' AND DAttr = 'I'"))
+      << marksBefore
+      << odbc.Dump("cmis.db", "SELECT * FROM ATTDETAIL WHERE StuId = '" + pupil + "'");
 
   // The amended report reaches the service on the next Send/Receive.
   r = Run("", ID_SEND_RECEIVE);
