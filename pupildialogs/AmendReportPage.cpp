@@ -458,8 +458,10 @@ int CAmendReportDlgPage::OnOK() {
     }
     updated = true;
   }
-  // A mark goes back to the MIS only for a result the call list kept.
-  if (writeBack && failed == 0 && (updated || active) && pupildialogs::AskWriteBack(doc)) {
+  // A mark goes back to the MIS only for a result the call list kept, and only for the
+  // pupil the sheet holds: a sheet whose row had gone holds none.
+  if (writeBack && failed == 0 && (updated || active) && !m_strRecID.empty() &&
+      pupildialogs::AskWriteBack(doc)) {
     pupildialogs::MarkWriteBack w;
     w.studentId = m_strRecID;
     w.mark = m_strReasonCode;

@@ -24,6 +24,10 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   // IDocView
   void FillList(const std::string& filter) override;
   std::vector<CallListLine> SelectedLines() const override { return m_model.SelectedLines(); }
+  // The Contact details window reads the line it was opened on from here.
+  bool LineAt(long index, CallListLine* line) const override {
+    return m_model.LineAt(index, line);
+  }
 
   // Widths of C0 to C18 (command 32862), and of the script column alone.
   void OnSetColumnWidths() override;

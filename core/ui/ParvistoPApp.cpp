@@ -22,6 +22,7 @@
 #include "misimport/ui/AttCodesDlg.h"
 #include "misimport/ui/WriteBackDialogs.h"
 #include "misimport/ui/WriteBackMarksPage.h"
+#include "calllist/ui/ParvistoPView.h"
 #include "core/ui/MainFrame.h"
 #include "platform/ProfileStore.h"
 #include "platform/Prompter.h"
@@ -42,6 +43,7 @@ bool CParvistoPApp::ChoosePrompter() {
     std::fprintf(stderr, "PV_SCRIPTED_PROMPTS: %s\n", error.c_str());
     return false;
   }
+  m_pScripted->SetWindows(&m_prompter);
   m_pDoc->SetPrompter(m_pScripted.get());
   return true;
 }
@@ -118,6 +120,25 @@ void SaveScreenshot(wxFrame& frame, const std::string& path) {
     std::fprintf(stderr, "PV_SCREENSHOT_AFTER_START: cannot write %s\n", path.c_str());
 }
 char** processArgv = nullptr;
+
+// Selects the pupil's line of the call list and opens it as a double-click does.
+void OpenRow(CMainFrame& frame, const std::string& recId) {
+  auto* view = dynamic_cast<CParvistoPView*>(frame.CallList());
+  if (!view) return;
+  const auto& lines = view->Model().Lines();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].cells[calllist::kColRecID] != recId) continue;
+    const long line = static_cast<long>(i);
+    view->SetItemState(line, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, view->GetId());
+    event.m_itemIndex = line;
+    event.SetEventObject(view);
+    view->GetEventHandler()->ProcessEvent(event);
+    return;
+  }
+  std::fprintf(stderr, "PV_OPEN_ROW_AFTER_START: no line of %s\n", recId.c_str());
+}
 }  // namespace
 
 void CParvistoPApp::KeepProcessArguments(int argc, char** argv) {
@@ -207,11 +228,14 @@ bool CParvistoPApp::OnInit() {
   }
   if (wxMenuBar* bar = frame->GetMenuBar()) bar->Refresh();
 
-  // Unattended runs (the demo's scripts, the program's tests) name one menu command to
-  // run once the window is up, as if it had been chosen from the menu, a file to picture
-  // the window in once the command is done, and whether to close then. They run one after
+  // Unattended runs (the demo's scripts, the program's tests) name a pupil whose line of
+  // the call list to open once the window is up, as a double-click on it does, one menu
+  // command to run then, as if it had been chosen from the menu, a file to picture the
+  // window in once the command is done, and whether to close then. They run one after
   // the other in one step: a long command pumps messages, and a step queued on its own
   // would run in the middle of it.
+  const char* rowAfterStart = std::getenv("PV_OPEN_ROW_AFTER_START");
+  const std::string row = rowAfterStart ? rowAfterStart : "";
   const char* commandAfterStart = std::getenv("PV_COMMAND_AFTER_START");
   const int command = commandAfterStart ? std::atoi(commandAfterStart) : 0;
   const char* screenshotAfterStart = std::getenv("PV_SCREENSHOT_AFTER_START");
@@ -219,9 +243,10 @@ bool CParvistoPApp::OnInit() {
   const char* exitAfterStart = std::getenv("PV_EXIT_AFTER_START");
   const bool exit = exitAfterStart && std::atoi(exitAfterStart) == 1;
   if (exit) m_pDoc->WriteLog("Start-up complete - closing as asked");
-  if (command > 0 || !screenshot.empty() || exit) {
+  if (!row.empty() || command > 0 || !screenshot.empty() || exit) {
     CParvistoPDoc* doc = m_pDoc.get();
-    CallAfter([frame, doc, command, screenshot, exit] {
+    CallAfter([frame, doc, row, command, screenshot, exit] {
+      if (!row.empty()) OpenRow(*frame, row);
       if (command > 0) {
         wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(command));
         event.SetEventObject(frame);

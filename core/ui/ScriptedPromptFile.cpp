@@ -4,7 +4,12 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "core/ui/ScriptedWindowSteps.h"
+
 namespace {
+
+// The result that stands for a WINDOW answer in the queue of answers.
+constexpr int kShowWindow = -1000;
 
 bool ParseResult(const std::string& word, int* result) {
   static const struct {
@@ -45,6 +50,19 @@ bool CScriptedPromptFile::Load(const std::string& path, std::string* error) {
       PushPath(rest);
       continue;
     }
+    if (word == "WINDOW") {
+      std::vector<std::string> steps;
+      size_t start = 0;
+      while (start < rest.size()) {
+        size_t end = rest.find(';', start);
+        if (end == std::string::npos) end = rest.size();
+        if (end > start) steps.push_back(rest.substr(start, end - start));
+        start = end + 1;
+      }
+      m_windowSteps.push_back(std::move(steps));
+      Push(kShowWindow);
+      continue;
+    }
     Answer answer;
     if (!ParseResult(word, &answer.result)) {
       if (error) *error = path + ":" + std::to_string(number) + ": unknown result " + word;
@@ -76,7 +94,12 @@ void CScriptedPromptFile::Report(const std::string& kind, const std::string& wha
 
 int CScriptedPromptFile::MessageBox(const std::string& text, const std::string& caption,
                                     unsigned style) {
-  const int result = CScriptedPrompter::MessageBox(text, caption, style);
+  int result = CScriptedPrompter::MessageBox(text, caption, style);
+  if (result == kShowWindow) {
+    // A message where a window was expected: the run went astray; no window is shown.
+    m_windowSteps.pop_front();
+    result = IDCANCEL;
+  }
   Report("MessageBox", text, result);
   return result;
 }
@@ -96,7 +119,20 @@ bool CScriptedPromptFile::ChooseFolder(const std::string& title, std::string& pa
 
 int CScriptedPromptFile::RunDialog(const std::string& name,
                                    std::map<std::string, std::string>& fields) {
-  const int result = CScriptedPrompter::RunDialog(name, fields);
+  int result = CScriptedPrompter::RunDialog(name, fields);
+  if (result == kShowWindow) {
+    std::vector<std::string> steps = std::move(m_windowSteps.front());
+    m_windowSteps.pop_front();
+    if (m_windows) {
+      std::fprintf(stderr, "prompt RunDialog: %s -> shown\n", name.c_str());
+      scriptedwindow::Drive(std::move(steps));
+      result = m_windows->RunDialog(name, fields);
+      // The window's own prompts came in meanwhile: the last call is not this one.
+      std::fprintf(stderr, "prompt RunDialog: %s -> %d (window closed)\n", name.c_str(), result);
+      return result;
+    }
+    result = IDCANCEL;
+  }
   Report("RunDialog", name, result);
   return result;
 }

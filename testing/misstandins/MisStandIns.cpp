@@ -1,6 +1,7 @@
 #include "testing/misstandins/MisStandIns.h"
 
 #include <ctime>
+#include <fstream>
 #include <utility>
 
 namespace standin {
@@ -206,8 +207,8 @@ class CSimsStudentWriter : public ISimsStudentWriter {
       return MisFailure();  // refused
     }
     if (session <= 0) return MisFailure();
-    m_state->written.push_back({"sims", Num(personId), sessionName, markText,
-                                Date(year, month, day), Date(year, month, day), "", "", ""});
+    m_state->Keep({"sims", Num(personId), sessionName, markText, Date(year, month, day),
+                   Date(year, month, day), "", "", ""});
     *accepted = true;
     return MisFailure();
   }
@@ -392,7 +393,7 @@ class CSims7Bridge : public ISims7Bridge {
   MisFailure Write(const std::string& call, bool* written, WrittenMark mark) {
     *written = false;
     if (std::optional<fixture::Fault> fault = m_state->TakeFault(call)) return FailureOf(*fault);
-    m_state->written.push_back(std::move(mark));
+    m_state->Keep(std::move(mark));
     *written = true;
     return MisFailure();
   }
@@ -469,6 +470,14 @@ std::optional<fixture::Fault> State::TakeFault(const std::string& call) {
 
 void State::Record(const std::string& name, std::vector<std::string> args) {
   calls.push_back({name, std::move(args)});
+}
+
+void State::Keep(WrittenMark mark) {
+  if (!markFile.empty())
+    std::ofstream(markFile, std::ios::app)
+        << mark.component << " " << mark.personId << " " << mark.session << " " << mark.mark
+        << " " << mark.from << " " << mark.to << "\n";
+  written.push_back(std::move(mark));
 }
 
 std::string State::Today() const {
@@ -610,7 +619,9 @@ std::unique_ptr<ISimsStudentWriter> CFixtureMisComponents::CreateSimsStudentWrit
 }
 
 std::unique_ptr<IMisComponents> MakeFixtureComponents(const std::string& path) {
-  return CFixtureMisComponents::FromFile(path);
+  auto components = CFixtureMisComponents::FromFile(path);
+  if (!path.empty()) components->state().markFile = path + ".marks";
+  return components;
 }
 
 }  // namespace standin

@@ -43,10 +43,15 @@ struct State {
   // "sims7.GetSessionMarks", "sims7.GetLessonMarks", "g2.GetAbsences"); the bridge answers
   // an empty table with no array.
   std::map<std::string, TextTable> scripted;
+  // Where the program's stand-ins keep the marks written to them, a line each (the
+  // day's tests read it once the program has ended); empty: nowhere.
+  std::string markFile;
 
   // The first fault that still applies to the call, used up by one; nullptr when none.
   std::optional<fixture::Fault> TakeFault(const std::string& call);
   void Record(const std::string& name, std::vector<std::string> args);
+  // A mark the MIS took: kept, and added to the mark file.
+  void Keep(WrittenMark mark);
   std::string Today() const;
   // The calls of that name, in order.
   std::vector<Call> CallsOf(const std::string& name) const;

@@ -175,6 +175,13 @@ TEST_F(ParvistoPViewTest, ContextMenuKeysAndDoubleClickReachTheModel) {
   EXPECT_EQ("CMyPropertySheet1", Prompter().Calls()[0].name);
   EXPECT_EQ("2", Prompter().Calls()[0].fields.at("Line"));
   EXPECT_EQ(std::vector<long>{5}, view->SelectedIndexes());
+  // The window the double-click opens reads its pupil from the document's call-list view,
+  // which is this window.
+  CallListLine line;
+  ASSERT_EQ(static_cast<IDocView*>(view), Doc().GetCallListView());
+  ASSERT_TRUE(Doc().GetCallListView()->LineAt(2, &line));
+  EXPECT_EQ("P17", line.cells[0]);
+  EXPECT_FALSE(Doc().GetCallListView()->LineAt(20, &line));
 
   Exec("UPDATE CurrentDay SET Surname = 'Zed' WHERE RecID = 'P19'");
   view->HandleKey(WXK_F5);

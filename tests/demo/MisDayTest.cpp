@@ -3,6 +3,8 @@
 // one blocked number) in that MIS's own shape, and every road must give the same call
 // list. A road is a row of the table.
 #include "tests/demo/SchoolDayRun.h"
+
+#include <algorithm>
 #include "platform/Sha256.h"
 #include "testing/fixtureschool/FixtureSchool.h"
 #include "testing/helperschool/HelperSchool.h"
@@ -18,6 +20,8 @@ struct Road {
   const char* local;
   // A line each MIS's readers log on the first start of the day.
   const char* importLog;
+  // A line the MIS's readers log as Get Absent Students and Get Late Students read it.
+  const char* dayLog;
   // The helper program that reads the MIS, in its folder under the program's, or none.
   const char* helperFolder = nullptr;
   const char* helperExe = nullptr;
@@ -34,6 +38,14 @@ struct Road {
   // The workstation reaches SIMS through the SIMS 7 bridge: its helper program, installed
   // and published by the service, and the SIMS .net folder with its configuration writer.
   bool sims7Bridge = false;
+  // Answers to what OK on the Contact details window asks after a reason was given: the
+  // write-back question where the MIS takes marks back.
+  const char* amendAnswers = "";
+  // Where the mark goes back to: "stand-in" (the SIMS components, which keep it in the
+  // fixture's mark file), "rest" (the Progresso REST service), or nowhere.
+  const char* writeBack = "";
+  // The reason code given on the Amend Report page: one of that MIS's own codes.
+  const char* reason = "I";
 };
 
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
@@ -156,6 +168,7 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   r = Step("", ID_GET_ABSENT);
   log = NewLog();
   ExpectClean(r, log, "Get Absent Students");
+  EXPECT_NE(std::string::npos, log.find(road.dayLog)) << log;
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls) << log;
   EXPECT_EQ("1\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'"))
       << Db("SELECT * FROM CurrentDay WHERE Status LIKE 'UNABLE%'");
@@ -167,6 +180,7 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   r = Step("", ID_GET_LATE);
   log = NewLog();
   ExpectClean(r, log, "Get Late Students");
+  EXPECT_NE(std::string::npos, log.find(road.dayLog)) << log;
   // The same pupils whatever the MIS: the day's ten; the one without contacts cannot be
   // called, and the one whose number the school blocked has it blocked.
   EXPECT_EQ(dayPupils, Db("SELECT RecID FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID"))
@@ -191,6 +205,49 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   for (const char* status : {"Aware", "UNABLE to call"})
     EXPECT_NE(std::string::npos, calls.find(status)) << status << "\n" << calls;
 
+  // One status change from the Contact details window: a called pupil's line opened as a
+  // double-click opens it, a reason given on the Amend Report page, OK.
+  const std::string pupil = DbFirst(
+      "SELECT RecID FROM CurrentDay WHERE SchoolID = 42 AND Status LIKE 'Aware%' ORDER BY RecID");
+  ASSERT_NE("", pupil) << calls;
+  const std::string callId = DbFirst("SELECT CallID FROM CurrentDay WHERE RecID = '" + pupil + "'");
+  const std::string marks = root.File("drives/s/Data/school.xml.marks");
+  openRow = pupil;
+  r = Step(AmendReportSteps(road.reason) + road.amendAnswers, 0);
+  openRow.clear();
+  log = NewLog();
+  ExpectClean(r, log, "Contact details");
+  EXPECT_NE(std::string::npos, r.errors.find("RunDialog: CMyPropertySheet1 -> shown")) << r.errors;
+  EXPECT_EQ(std::string::npos, r.errors.find("(not taken)")) << r.errors;
+  EXPECT_EQ(std::string::npos, r.errors.find("left open")) << r.errors;
+  const std::string reason = road.reason;
+  EXPECT_EQ(reason + " - ",
+            DbFirst("SELECT Response2 FROM CurrentDay WHERE RecID = '" + pupil + "'")
+                .substr(0, reason.size() + 3))
+      << Db("SELECT * FROM CurrentDay WHERE RecID = '" + pupil + "'");
+  EXPECT_EQ("1\n", Db("SELECT COUNT(*) FROM UpdateCall WHERE CallID = " + callId));
+  // The mark went back once, where the MIS takes marks.
+  const std::string writeBack = road.writeBack;
+  int restMarks = 0;
+  for (const auto& request : sim->Requests())
+    restMarks +=
+        request.verb == "POST" && request.path.find("sessionattendance") != std::string::npos;
+  EXPECT_EQ(writeBack == "rest" ? 1 : 0, restMarks);
+  const std::string written = std::filesystem::exists(marks) ? ReadAll(marks) : "";
+  EXPECT_EQ(writeBack == "stand-in" ? 1 : 0, std::count(written.begin(), written.end(), '\n'))
+      << written;
+  if (writeBack == "stand-in") {
+    EXPECT_NE(std::string::npos, written.find(" " + pupil + " ")) << written;
+  }
+  EXPECT_EQ(!writeBack.empty(),
+            log.find("Writing back mark- StudID: " + pupil) != std::string::npos)
+      << log;
+
+  // The amended report reaches the service on the next Send/Receive.
+  r = Step("", ID_SEND_RECEIVE);
+  log = NewLog();
+  ExpectAmendedReportSent(r, log, callId);
+
   r = Step("IDYES\nIDOK\n", ID_FORCE_NEW_DAY);
   log = NewLog();
   EXPECT_TRUE(r.exited) << r.errors;
@@ -205,23 +262,28 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
 
 const Road kRoads[] = {
     {"SimsNet", "InterfaceType=1\r\nSIMSAttendance7=0\r\n",
-     "SIMSQLLogin=simsuser\r\nSIMSQLPassword=simspw\r\nSIMSServer=S:\\SIMS\r\n", "SIMS"},
+     "SIMSQLLogin=simsuser\r\nSIMSQLPassword=simspw\r\nSIMSServer=S:\\SIMS\r\n", "SIMS",
+     "Logged into SIMS SQL ok", nullptr, nullptr, "", false, "fixture", "", false, "IDYES\nIDNO\n",
+     "stand-in"},
     {"Sims7", "InterfaceType=1\r\nSIMSAttendance7=1\r\n",
      "SIMSQLLogin=simsuser\r\nSIMSQLPassword=simspw\r\nSIMSServer=S:\\SIMS\r\nSIMSDOTNETDLL=1\r\n",
-     "SIMS", nullptr, nullptr, "", false, "fixture", "", true},
-    {"IntegrisG2", "InterfaceType=12\r\nG2Url=https://g2.example\r\nG2Un=g2user\r\nG2Pw=g2pw\r\n"
-                   "G2Sc=1234\r\n",
-     "", "G2"},
-    {"IntegrisDataShare", "InterfaceType=20\r\nG2Url=https://datashare.example\r\n", "",
-     "students", "IntegrisDataShare", "Delmarek.exe",
+     "SIMS", "*** TP7 Attendance codes - start ***", nullptr, nullptr, "", false, "fixture", "",
+     true, "IDYES\nIDNO\nIDOK\n", "stand-in"},
+    {"IntegrisG2",
+     "InterfaceType=12\r\nG2Url=https://g2.example\r\nG2Un=g2user\r\nG2Pw=g2pw\r\n"
+     "G2Sc=1234\r\n",
+     "", "G2", "IntegrisG2 dll version installed"},
+    {"IntegrisDataShare", "InterfaceType=20\r\nG2Url=https://datashare.example\r\n", "", "students",
+     "attendancesessions.xml load ok", "IntegrisDataShare", "Delmarek.exe",
      "Varrick.Core.dll;StructureMap.dll;Newtonsoft.Json.dll;NLog.config;NLog.dll;"
      "Delmarek.exe.config;Delmarek.Service.dll;RestSharp.dll;"
      "RestSharp.Serializers.Newtonsoft.Json.dll;WebGrease.dll"},
-    {"Scholarpack", "InterfaceType=17\r\nG2Url=https://scholarpack.example\r\nG2Un=spuser\r\n"
-                    "G2Pw=sppw\r\nG2Sc=1234\r\n",
-     "", "Gaskolin", "Scholarpack", "Gaskolin.exe"},
+    {"Scholarpack",
+     "InterfaceType=17\r\nG2Url=https://scholarpack.example\r\nG2Un=spuser\r\n"
+     "G2Pw=sppw\r\nG2Sc=1234\r\n",
+     "", "Gaskolin", "ScholarPackAttendanceDataAM.xml load ok", "Scholarpack", "Gaskolin.exe"},
     {"TeacherCentre", "InterfaceType=19\r\nG2Url=demo-school\r\nG2Un=tcuser\r\nG2Pw=tcpw\r\n", "",
-     "students", "TeacherCenter", "Halvaret.exe",
+     "students", "attendance.xml load ok", "TeacherCenter", "Halvaret.exe",
      "Varrick.Core.dll;netstandard.dll;Newtonsoft.Json.dll;NLog.config;NLog.dll;"
      "Halvaret.exe.config;Halvaret.Service.dll;RestSharp.dll;"
      "RestSharp.Serializers.Newtonsoft.Json.dll;WebGrease.dll"},
@@ -229,15 +291,16 @@ const Road kRoads[] = {
      "Executing app to get progresso data", "Progresso", "Fennimor.exe",
      "Brastow.dll;NLog.dll;Fennimor.exe.config;SercoProgresso.dll;RestSharp.dll;NLog.config"},
     {"ProgressoRest", "InterfaceType=18\r\nG2Un=apiuser\r\nG2Pw=apipw\r\n", "", "Learners",
-     "Progresso", "Fennimor.exe",
-     "Brastow.dll;NLog.dll;Fennimor.exe.config;SercoProgresso.dll;RestSharp.dll;NLog.config",
-     true},
+     "Checking if progresso files exist", "Progresso", "Fennimor.exe",
+     "Brastow.dll;NLog.dll;Fennimor.exe.config;SercoProgresso.dll;RestSharp.dll;NLog.config", true,
+     "fixture", "", false, "IDYES\nIDNO\n", "rest"},
     {"SEEMIS", "InterfaceType=8\r\n",
      "SheetFileName=S:\\Data\\seemis\\contacts.csv\r\n"
      "SEEMISAttendPath=S:\\Data\\seemis\\absences.txt\r\n",
-     "Students have no valid parent data", nullptr, nullptr, "", false, "seemis", "IDNO\n"},
+     "Students have no valid parent data", "Validated session=AM", nullptr, nullptr, "", false,
+     "seemis", "IDNO\n", false, "", "", "per"},
     {"VadideZuzuze", "InterfaceType=11\r\n", "SheetFileName=S:\\Data\\vadide\r\n",
-     "WS Student Report", nullptr, nullptr, "", false, "vadide"},
+     "WS Student Report", "I Illness (Not appointment)", nullptr, nullptr, "", false, "vadide"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, MisDay, ::testing::ValuesIn(kRoads),

@@ -107,6 +107,8 @@ class SchoolDayRun : public ::testing::Test {
         << SetId()
         << "\r\nReasonCodes=N;I;M;O;\r\nLateCodes=L;\r\nAM=1\r\nPM=1\r\nLATE=1\r\n"
            "VoiceMsg=0\r\nAutoUpdate=0\r\nDontWarnNoSound=1\r\nEnc=1\r\n"
+           // An amended report waits for the next Send/Receive.
+           "UpdateReports=1\r\n"
         << misSettings << "BaseUrl=" << sim->HostPort() << "\r\nServiceHost=" << sim->HostPort()
         << "\r\nWebHost=" << sim->PlainHostPort() << "\r\nAudioHost=" << sim->PlainHostPort()
         << "\r\nTavrelXmlHost=" << sim->HostPort() << "\r\nDigestHost=" << sim->HostPort()
@@ -134,6 +136,7 @@ class SchoolDayRun : public ::testing::Test {
       setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
       setenv("PV_EXIT_AFTER_START", "1", 1);
       if (command > 0) setenv("PV_COMMAND_AFTER_START", std::to_string(command).c_str(), 1);
+      if (!openRow.empty()) setenv("PV_OPEN_ROW_AFTER_START", openRow.c_str(), 1);
       if (!screenshot.empty()) setenv("PV_SCREENSHOT_AFTER_START", screenshot.c_str(), 1);
       if (!killAt.empty()) setenv("PV_TEST_KILL_AT", killAt.c_str(), 1);
       if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
@@ -177,6 +180,18 @@ class SchoolDayRun : public ::testing::Test {
     return fresh;
   }
   std::string Db(const std::string& sql) { return odbc.Dump("PV_DATA_P.db", sql); }
+  // The first line of a query's answer, without its end.
+  std::string DbFirst(const std::string& sql) {
+    const std::string all = Db(sql);
+    return all.substr(0, all.find('\n'));
+  }
+  // The request of that method the service took last (an empty one when none came).
+  SimProcess::Request LastRequest(const std::string& method) {
+    SimProcess::Request last;
+    for (const auto& r : sim->Requests())
+      if (r.method == method) last = r;
+    return last;
+  }
   // The calls the service took in: new calls (method 8) or the other call records, the
   // rows that cannot be called (15); each arrived once.
   int Calls(int method) {
@@ -201,6 +216,19 @@ class SchoolDayRun : public ::testing::Test {
     EXPECT_NE(std::string::npos, log.find("Start-up complete - closing as asked")) << step;
     EXPECT_EQ(std::string::npos, log.find("Secret1")) << step;
   }
+  // After the Send/Receive that followed a change in the Contact details window: the
+  // amended report of that call went to the service once and left the queue.
+  void ExpectAmendedReportSent(const RunResult& r, const std::string& log,
+                               const std::string& callId) {
+    ExpectClean(r, log, "Send/Receive after the change");
+    EXPECT_EQ(1, Requests("UpdateReports334"));
+    const SimProcess::Request amended = LastRequest("UpdateReports334");
+    EXPECT_EQ(callId, amended.Form("CallID")) << amended.body;
+    EXPECT_NE(std::string::npos, amended.Form("Response").find("Seen at the surgery"))
+        << amended.body;
+    EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM UpdateCall"));
+    EXPECT_NE(std::string::npos, log.find("Report updated ok")) << log;
+  }
   std::string Shot(const std::string& name) {
     const char* dir = std::getenv("PV_BINARY_DIR");
     return std::string(dir ? dir : ".") + "/" + name;
@@ -213,10 +241,19 @@ class SchoolDayRun : public ::testing::Test {
   std::string killAt;
   std::unique_ptr<SimProcess> sim;
   size_t logSeen = 0;
+  // The pupil whose line of the call list the next run opens, as a double-click does.
+  std::string openRow;
 
  private:
   std::string misSettings_;
 };
+
+// The Contact details window of a called pupil, worked as at the screen: on the Amend
+// Report page the reason typed (the code picks its line of the lists), further
+// information given, OK.
+inline std::string AmendReportSteps(const std::string& code) {
+  return "WINDOW Amend Report/1003=" + code + ";Amend Report/1182=Seen at the surgery;OK\n";
+}
 
 inline const char* const kCalls =
     "SELECT RecID, Status, Response1 FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID";

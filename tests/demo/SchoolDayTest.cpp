@@ -108,6 +108,38 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
     recordings += e.path().extension() == ".wav";
   EXPECT_GE(recordings, 1) << log;
 
+  // One status change from the Contact details window: a called pupil's line opened as a
+  // double-click opens it, a reason given on the Amend Report page, OK; the program asks
+  // whether to write the mark back to CMIS, and writes it once.
+  const std::string pupil = DbFirst(
+      "SELECT RecID FROM CurrentDay WHERE SchoolID = 42 AND Status LIKE 'Aware%' ORDER BY RecID");
+  ASSERT_NE("", pupil) << calls;
+  const std::string callId = DbFirst("SELECT CallID FROM CurrentDay WHERE RecID = '" + pupil + "'");
+  const std::string marksBefore =
+      odbc.Dump("cmis.db", "SELECT COUNT(*) FROM ATTDETAIL WHERE StuId = '" + pupil + "'");
+  openRow = pupil;
+  // The mark of the morning only: the afternoon's question answered no.
+  r = Run(AmendReportSteps("I") + "IDYES\nIDNO\n", 0);
+  openRow.clear();
+  log = NewLog();
+  ExpectClean(r, log, "Contact details");
+  EXPECT_NE(std::string::npos, r.errors.find("RunDialog: CMyPropertySheet1 -> shown")) << r.errors;
+  EXPECT_EQ(std::string::npos, r.errors.find("(not taken)")) << r.errors;
+  EXPECT_EQ("I",
+            DbFirst("SELECT Response2 FROM CurrentDay WHERE RecID = '" + pupil + "'").substr(0, 1))
+      << Db("SELECT * FROM CurrentDay WHERE RecID = '" + pupil + "'");
+  EXPECT_EQ("1\n", Db("SELECT COUNT(*) FROM UpdateCall WHERE CallID = " + callId));
+  EXPECT_NE(std::string::npos, log.find("Writing back mark- StudID: " + pupil)) << log;
+  EXPECT_EQ("1\n", odbc.Dump("cmis.db", "SELECT COUNT(*) FROM ATTDETAIL WHERE StuId = '" + pupil +
+                                            "' AND DAttr = 'I'"))
+      << marksBefore
+      << odbc.Dump("cmis.db", "SELECT * FROM ATTDETAIL WHERE StuId = '" + pupil + "'");
+
+  // The amended report reaches the service on the next Send/Receive.
+  r = Run("", ID_SEND_RECEIVE);
+  log = NewLog();
+  ExpectAmendedReportSent(r, log, callId);
+
   // The activity report, printed to a PDF file.
   const std::string pdf = root.File("activity.pdf");
   r = Run("IDOK File=" + pdf + ";FromPage=1;ToPage=65535\n", ID_FILE_PRINT);

@@ -317,6 +317,24 @@ TEST_F(ContactSheetTest, StoppedBySchoolOnAnUnsentRowCancelsWithoutQuestions) {
   EXPECT_NE(std::string::npos, DayLog().find("Writing back mark- StudID: R1 Mark: L DateFrom: "));
 }
 
+// A line whose row went (another workstation cleared it) opens an empty sheet: a reason
+// and OK write no mark back for a pupil without an id.
+TEST_F(ContactSheetTest, ASheetWithoutItsRowWritesNoMarkBack) {
+  Doc().InterfaceType = 2;
+  Doc().WriteBack = 1;
+  AddRow(
+      "'R1', 'Amy', 'Adams', 5, 'AM', 'Aware', 812, '07700900123', '', '', '', '', '', "
+      "'Answered', '', '', '', ''");
+  Exec("DELETE FROM CurrentDay");
+  CMyPropertySheet1 sheet;
+  sheet.DoModal(0, &Doc());
+  CAmendReportDlgPage& page = sheet.AmendPage();
+  page.OnInitDialog();
+  page.OnChangeReason("I");
+  page.OnOK();
+  EXPECT_EQ(std::string::npos, DayLog().find("Writing back mark-")) << DayLog();
+}
+
 // Stop call on an unsent AM row: the late codes L, @ and U offer a LATE message, others
 // cancel at once.
 TEST_F(ContactSheetTest, StopCallOffersLateForLateCodes) {
