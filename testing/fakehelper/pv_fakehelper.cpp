@@ -195,6 +195,13 @@ int main(int argc, char** argv) {
       const std::time_t now = std::time(nullptr);
       std::strftime(day, sizeof day, "%Y-%m-%d", std::localtime(&now));
       school = pv::testing::HelperSchool::FromFixture(fixtureSchool, day);
+      // The Progresso helper's code list is the fixture school's.
+      if (program == "Fennimor" && command == "attcodes") {
+        if (Env("PV_FAKE_NOWRITE").empty())
+          WriteFile("AttendanceCodes.xml", fixture::ProgressoAttCodesXml(fixtureSchool));
+        const std::string exitCode = Env("PV_FAKE_EXIT");
+        return exitCode.empty() ? 0 : std::atoi(exitCode.c_str());
+      }
     } else {
       school = pupils.empty() ? pv::testing::HelperSchool::Standard()
                               : pv::testing::HelperSchool::Generated(std::atoi(pupils.c_str()));

@@ -288,7 +288,8 @@ const Road kRoads[] = {
      "Halvaret.exe.config;Halvaret.Service.dll;RestSharp.dll;"
      "RestSharp.Serializers.Newtonsoft.Json.dll;WebGrease.dll"},
     {"Progresso", "InterfaceType=16\r\nG2Un=progressouser\r\n", "",
-     "Executing app to get progresso data", "Progresso", "Fennimor.exe",
+     "Executing app to get progresso data", "AttendanceMarks.xml load ok", "Progresso",
+     "Fennimor.exe",
      "Brastow.dll;NLog.dll;Fennimor.exe.config;SercoProgresso.dll;RestSharp.dll;NLog.config"},
     {"ProgressoRest", "InterfaceType=18\r\nG2Un=apiuser\r\nG2Pw=apipw\r\n", "", "Learners",
      "Checking if progresso files exist", "Progresso", "Fennimor.exe",
