@@ -27,6 +27,7 @@
 #include "pupildialogs/ui/PupilDialogWindows.h"
 #include "core/ui/MessageBox.h"
 #include "core/ui/StartupDialogs.h"
+#include "reports/UnallocatedSMSDlg.h"
 #include "reports/ui/ReportDialogsUi.h"
 
 bool CParvistoPApp::ChoosePrompter() {
@@ -196,21 +197,14 @@ bool CParvistoPApp::OnInit() {
   m_prompter.SetParent(frame);
   frame->Show(true);
   SetTopWindow(frame);
-  if (m_pDoc->CallMode >= 2 && m_pDoc->ShowSMSDlg == 0) {
-    // The texts that matched no pupil, once the window is up.
-    CParvistoPDoc* doc = m_pDoc.get();
-    CallAfter([doc] {
-      std::map<std::string, std::string> fields{{"StartUp", "1"}};
-      doc->Prompter().RunDialog("CUnallolcatedSMSDlg", fields);
-    });
-  }
   if (wxMenuBar* bar = frame->GetMenuBar()) bar->Refresh();
 
   // Unattended runs (the demo's scripts, the program's tests) name one menu command to
   // run once the window is up, as if it had been chosen from the menu, a file to picture
   // the window in once the command is done, and whether to close then. They run one after
-  // the other in one step: a long command pumps messages, and a step queued on its own
-  // would run in the middle of it.
+  // the other in one step, after the texts that matched no pupil: a modal window pumps
+  // messages, and a step queued on its own would run in the middle of it (closing the
+  // window under an open dialog).
   const char* commandAfterStart = std::getenv("PV_COMMAND_AFTER_START");
   const int command = commandAfterStart ? std::atoi(commandAfterStart) : 0;
   const char* screenshotAfterStart = std::getenv("PV_SCREENSHOT_AFTER_START");
@@ -218,20 +212,23 @@ bool CParvistoPApp::OnInit() {
   const char* exitAfterStart = std::getenv("PV_EXIT_AFTER_START");
   const bool exit = exitAfterStart && std::atoi(exitAfterStart) == 1;
   if (exit) m_pDoc->WriteLog("Start-up complete - closing as asked");
-  if (command > 0 || !screenshot.empty() || exit) {
-    CParvistoPDoc* doc = m_pDoc.get();
-    CallAfter([frame, doc, command, screenshot, exit] {
-      if (command > 0) {
-        wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(command));
-        event.SetEventObject(frame);
-        frame->GetEventHandler()->ProcessEvent(event);
-      }
-      // A command that ended the program (Force New Day) has closed the window already.
-      if (doc->IsDocumentClosed()) return;
-      if (!screenshot.empty()) SaveScreenshot(*frame, screenshot);
-      if (exit) frame->Close();
-    });
-  }
+  CParvistoPDoc* doc = m_pDoc.get();
+  CallAfter([frame, doc, command, screenshot, exit] {
+    // The texts that matched no pupil, once the window is up, when there are any.
+    if (doc->CallMode >= 2 && doc->ShowSMSDlg == 0 && CUnallolcatedSMSDlg::AnyAtStartUp(*doc)) {
+      std::map<std::string, std::string> fields{{"StartUp", "1"}};
+      doc->Prompter().RunDialog("CUnallolcatedSMSDlg", fields);
+    }
+    if (command > 0) {
+      wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(command));
+      event.SetEventObject(frame);
+      frame->GetEventHandler()->ProcessEvent(event);
+    }
+    // A command that ended the program (Force New Day) has closed the window already.
+    if (doc->IsDocumentClosed()) return;
+    if (!screenshot.empty()) SaveScreenshot(*frame, screenshot);
+    if (exit) frame->Close();
+  });
   return true;
 }
 

@@ -50,7 +50,7 @@ class SchoolDay : public ::testing::Test {
     std::ofstream(root.File("prog/PVLocalSettings.INI"))
         << "[SETTINGS]\r\nSchID=42\r\nWSID=1\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\n"
            "LogFilePath=S:\\Data\\Parvisto\\Logs\r\nAudioPath=S:\\Data\\Parvisto\\Audio\r\n"
-           "DontWarnNoSound=1\r\nShowSMSDlg=1\r\n";  // no Text Messages In at start-up
+           "DontWarnNoSound=1\r\nShowSMSDlg=0\r\n";  // Text Messages In at start-up
     WriteCentral();
     std::ofstream(root.File("drives/s/Data/Parvisto/PV_DATA_P.mdb")) << "db";
 
@@ -116,23 +116,31 @@ class SchoolDay : public ::testing::Test {
 
   // Runs the program: the log-in and `answers` from the script, `command` once the window
   // is up, then it closes. Stopped after a minute, or when `stopWhen` says so.
+  // With `answers` null, the program logs in from its command line and shows its own
+  // windows, as the demo's run without a display does.
   RunResult Run(const std::string& answers, int command, const std::string& screenshot = "",
                 std::function<bool()> whileRunning = nullptr) {
+    return RunProgram(answers.c_str(), command, screenshot, std::move(whileRunning));
+  }
+  RunResult RunProgram(const char* answers, int command, const std::string& screenshot = "",
+                       std::function<bool()> whileRunning = nullptr) {
     const std::string script = root.File("answers.txt");
-    std::ofstream(script) << kLogIn << answers;
+    if (answers) std::ofstream(script) << kLogIn << answers;
     const std::string errors = root.File("stderr.txt");
     const pid_t pid = fork();
     if (pid == 0) {
       setenv("PV_PROGRAM_DIR", root.File("prog").c_str(), 1);
       setenv("PV_DRIVE_ROOT", root.File("drives").c_str(), 1);
       setenv("PV_PROFILE_FILE", root.File("profile.ini").c_str(), 1);
-      setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
+      if (answers) setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
       setenv("PV_EXIT_AFTER_START", "1", 1);
       if (command > 0) setenv("PV_COMMAND_AFTER_START", std::to_string(command).c_str(), 1);
       if (!screenshot.empty()) setenv("PV_SCREENSHOT_AFTER_START", screenshot.c_str(), 1);
       if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
       char program[] = PV_PROGRAM_FILE;
-      char* argv[] = {program, nullptr};
+      char user[] = "/un:admin", password[] = "/pw:Secret1", school[] = "/sc:42";
+      char* argv[] = {program, user, password, school, nullptr};
+      if (answers) argv[1] = nullptr;
       execv(program, argv);
       _exit(127);
     }
@@ -310,6 +318,31 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM PreviousDay WHERE SchoolID = 42"));
   EXPECT_EQ("40\n", Db("SELECT COUNT(*) FROM Temp2"));
+}
+
+// The demo's run without a display: logged in from the command line, the program's own
+// windows, closing once started. "Text Messages In" is on at start-up; it opens only when
+// there are texts, and closing the program waits until the office closed it.
+TEST_F(SchoolDay, StartsAndClosesWithTextMessagesInOnAtStartUp) {
+  RunResult r = RunProgram(nullptr, 0);
+  std::string log = NewLog();
+  ExpectClean(r, log, "start without texts, own windows");
+  EXPECT_NE(std::string::npos, log.find("Text Messages In not opened")) << log;
+
+  // A text came in: the scripted office closes the list, then the command runs.
+  ASSERT_TRUE(sim->AddMessage("textin", {{"MobileNo", "447700900123"},
+                                         {"FirstName", "Ann"},
+                                         {"LastName", "Parent"},
+                                         {"Reply", "She is ill"},
+                                         {"DateIn", Today() + "T08:05:09"},
+                                         {"StudentID", "1"},
+                                         {"ID", "77"},
+                                         {"DestNo", "1"}}));
+  r = Run("IDOK\n", ID_REFRESH_SCREEN);
+  log = NewLog();
+  ExpectClean(r, log, "start with a text");
+  EXPECT_EQ(std::string::npos, log.find("Text Messages In not opened")) << log;
+  EXPECT_NE(std::string::npos, r.errors.find("CUnallolcatedSMSDlg")) << r.errors;
 }
 
 // The service stops while Send/Receive uploads the calls: the program says so, keeps
