@@ -12,4 +12,5 @@ $SUDO apt-get install -y -qq \
   unixodbc-dev odbcinst libsqliteodbc sqlite3 libsqlite3-dev \
   libgtest-dev libgmock-dev xvfb xauth adwaita-icon-theme \
   clang libclang-rt-14-dev xdg-utils \
-  libcairo2-dev libfontconfig-dev poppler-utils fonts-liberation >/dev/null
+  libcairo2-dev libfontconfig-dev poppler-utils fonts-liberation \
+  openbox wmctrl xdotool x11-utils >/dev/null

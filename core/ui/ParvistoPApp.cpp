@@ -21,6 +21,8 @@
 #include "misimport/ui/AttCodesDlg.h"
 #include "misimport/ui/WriteBackDialogs.h"
 #include "misimport/ui/WriteBackMarksPage.h"
+#include "core/ui/FrontWindow.h"
+#include "core/ui/Wait.h"
 #include "core/ui/MainFrame.h"
 #include "platform/ProfileStore.h"
 #include "platform/Prompter.h"
@@ -173,6 +175,16 @@ bool CParvistoPApp::OnInit() {
   // The window exists, hidden, while the start-up runs, as the start-up may change it.
   auto* frame = new CMainFrame(*m_pDoc);
   ConnectCommands(*frame);
+  // Every box, dialog and please-wait window belongs to the window in front when it opens,
+  // so that a window manager stacks it on top; a message box may sit on the please-wait
+  // window itself. Before the main window shows, the start-up's windows stand alone.
+  CWxWaitWindow* wait = &m_waitWindow;
+  auto front = [frame, wait](bool box) -> wxWindow* {
+    if (!frame->IsShown()) return nullptr;
+    return FrontWindow(frame, box ? nullptr : wait->Window());
+  };
+  m_prompter.SetParentFinder(front);
+  m_waitWindow.SetParentFinder([front] { return front(false); });
 
   m_pDoc->SetCommandLine(m_cmdInfo);
   m_pDoc->ConnectStartupServices();

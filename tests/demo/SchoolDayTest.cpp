@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "core/MainFrameModel.h"
 #include "tests/platform/TempFolder.h"
@@ -343,6 +344,129 @@ TEST_F(SchoolDay, StartsAndClosesWithTextMessagesInOnAtStartUp) {
   ExpectClean(r, log, "start with a text");
   EXPECT_EQ(std::string::npos, log.find("Text Messages In not opened")) << log;
   EXPECT_NE(std::string::npos, r.errors.find("CUnallolcatedSMSDlg")) << r.errors;
+}
+
+// The output of a shell command.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// The windows of the display from the bottom to the top, as the window manager stacks
+// them: id, whether it is a dialog, and its title.
+struct StackedWindow {
+  std::string id;
+  bool dialog = false;
+  std::string title;
+};
+std::vector<StackedWindow> Stacking() {
+  std::vector<StackedWindow> windows;
+  std::istringstream ids(Output("xprop -root _NET_CLIENT_LIST_STACKING"));
+  std::string word;
+  while (ids >> word) {
+    if (word.compare(0, 2, "0x") != 0) continue;
+    if (word.back() == ',') word.pop_back();
+    StackedWindow w;
+    w.id = word;
+    const std::string props = Output("xprop -id " + word + " _NET_WM_WINDOW_TYPE _NET_WM_NAME 2>/dev/null");
+    w.dialog = props.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+    const std::string name = "_NET_WM_NAME(UTF8_STRING) = \"";
+    const size_t quote = props.find(name);
+    if (quote != std::string::npos) {
+      const size_t start = quote + name.size();
+      w.title = props.substr(start, props.find('"', start) - start);
+    }
+    windows.push_back(w);
+  }
+  return windows;
+}
+
+// A window manager on the test's display, so that windows stack as on a desktop.
+class WindowManager {
+ public:
+  WindowManager() {
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 100 && !Running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ~WindowManager() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  static bool Running() { return Output("wmctrl -m 2>/dev/null").find("Name:") != std::string::npos; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// With a window manager, every question and message of Get Absent Students and
+// Send/Receive is on top of the program's windows, above the please-wait window, and
+// answering it with the keyboard goes on with the command.
+TEST_F(SchoolDay, PromptsOfGetAbsentAndSendReceiveAreOnTop) {
+  WindowManager manager;
+  ASSERT_TRUE(WindowManager::Running()) << "openbox and wmctrl are needed (scripts/install-deps.sh)";
+  RunResult r = Run("", ID_GET_ABSENT);
+  NewLog();
+  ASSERT_EQ("7\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
+
+  // Each prompt as it came: the windows stacked then, and whether it was the top one.
+  struct Seen {
+    std::string stacking;
+    bool onTop = false;
+  };
+  auto answerPrompts = [](std::vector<Seen>& seen) {
+    std::string waiting;  // the prompt seen, answered once it stayed up a moment
+    auto since = std::chrono::steady_clock::now();
+    return [&seen, waiting, since]() mutable {
+      const std::vector<StackedWindow> windows = Stacking();
+      std::string prompt;
+      for (const StackedWindow& w : windows)
+        if (w.dialog && w.title != "Please Wait") prompt = w.id;
+      if (prompt.empty()) {
+        waiting.clear();
+        return false;
+      }
+      if (prompt != waiting) {
+        waiting = prompt;
+        since = std::chrono::steady_clock::now();
+        return false;
+      }
+      if (std::chrono::steady_clock::now() - since < std::chrono::milliseconds(400)) return false;
+      Seen s;
+      for (const StackedWindow& w : windows) s.stacking += w.id + " \"" + w.title + "\" ";
+      s.onTop = windows.back().id == prompt;
+      seen.push_back(s);
+      Output("xdotool windowactivate --sync " + prompt + " key Return 2>/dev/null");
+      waiting.clear();
+      return false;
+    };
+  };
+
+  std::vector<Seen> seen;
+  r = RunProgram(nullptr, ID_GET_ABSENT, "", answerPrompts(seen));
+  std::string log = NewLog();
+  ExpectClean(r, log, "Get Absent Students, own windows");
+  ASSERT_EQ(1u, seen.size()) << "No new absent pupils found\n" << log;
+  EXPECT_TRUE(seen[0].onTop) << seen[0].stacking;
+
+  seen.clear();
+  r = RunProgram(nullptr, ID_SEND_RECEIVE, "", answerPrompts(seen));
+  log = NewLog();
+  ExpectClean(r, log, "Send/Receive, own windows");
+  ASSERT_EQ(1u, seen.size()) << "Send 7 new call(s)\n" << log;
+  EXPECT_TRUE(seen[0].onTop) << seen[0].stacking;
+  EXPECT_EQ(7, Calls(8)) << "the question was answered Yes\n" << log;
 }
 
 // The service stops while Send/Receive uploads the calls: the program says so, keeps
