@@ -491,6 +491,9 @@ TEST_F(SchoolDay, ServiceStoppedDuringSendReceiveLosesNothing) {
   EXPECT_TRUE(stopped) << log;
   EXPECT_TRUE(r.exited) << r.errors << log;
   EXPECT_NE(std::string::npos, r.errors.find("Errors occured during Send/Receive")) << r.errors;
+  // The box of the connection test says what its number means.
+  EXPECT_NE(std::string::npos, r.errors.find("12029\n\nThis computer could not connect"))
+      << r.errors;
   EXPECT_EQ(before, Db("SELECT RecID, Surname, DayPhone, Phone2 FROM CurrentDay"));
   EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0"));
 
