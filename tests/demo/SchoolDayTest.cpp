@@ -232,6 +232,11 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   log = NewLog();
   ExpectClean(r, log, "Get Absent Students");
   EXPECT_NE(std::string::npos, log.find("8 new absences found")) << log;
+  // The status bar says where the day stands and what comes next.
+  EXPECT_NE(std::string::npos,
+            log.find("Today: 7 to call, 0 sent, 0 results back, 1 unable to call. Next: press "
+                     "Send/Receive to send the calls."))
+      << log;
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
   EXPECT_EQ("1\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'")) << Db(kCalls);
   EXPECT_EQ("1\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE 1 IN (Block1, Block2, Block3, "
@@ -250,6 +255,10 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0")) << Db(kCalls);
   EXPECT_EQ(1, Requests("AddCallNewSP"));
   EXPECT_EQ(1, Requests("AddCall2New"));
+  EXPECT_NE(std::string::npos,
+            log.find("Today: 0 to call, 7 sent, 0 results back, 1 unable to call. Next: press "
+                     "Send/Receive again in a few minutes to bring the results back."))
+      << log;
 
   // The service has the results a second later; Send/Receive again brings them.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -270,6 +279,13 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
        std::filesystem::directory_iterator(root.File("drives/s/Data/Parvisto/Audio")))
     recordings += e.path().extension() == ".wav";
   EXPECT_GE(recordings, 1) << log;
+  const std::string back = Db(
+      "SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0 AND Status NOT LIKE 'UNABLE%' AND "
+      "Response1 IS NOT NULL AND Response1 NOT IN ('', 'none')");
+  EXPECT_NE(std::string::npos,
+            log.find("Today: 0 to call, 7 sent, " + back.substr(0, back.size() - 1) +
+                     " results back, 1 unable to call."))
+      << log;
 
   // The activity report, printed to a PDF file.
   const std::string pdf = root.File("activity.pdf");
