@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs every Debian package that the build, the tests and the demo need (the demo
-# without a display serves its window to a browser through x11vnc and noVNC; the tests
-# picture that page with headless Chromium).
+# without a display serves its window to a browser through x11vnc and noVNC). With
+# --tests also the browser that the tests picture that page with (headless Chromium).
 set -e
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -15,5 +15,7 @@ $SUDO apt-get install -y -qq \
   libgtest-dev libgmock-dev xvfb xauth adwaita-icon-theme \
   clang libclang-rt-14-dev xdg-utils \
   libcairo2-dev libfontconfig-dev poppler-utils fonts-liberation \
-  openbox wmctrl xdotool x11-utils x11vnc novnc websockify iproute2 xdg-user-dirs \
-  chromium >/dev/null
+  openbox wmctrl xdotool x11-utils x11vnc novnc websockify iproute2 xdg-user-dirs >/dev/null
+if [ "${1:-}" = --tests ]; then
+  $SUDO apt-get install -y -qq chromium >/dev/null
+fi
