@@ -50,6 +50,8 @@ class CCallListPrinter {
   int PrintHeading(wxDC& dc, int page, const std::string& title, const std::string& dateLine,
                    const std::vector<HeadingColumn>& columns);
   void Text(wxDC& dc, int x, const std::string& text);
+  // The text in its column from `x` to `right`, shortened with "..." when it is wider.
+  void Cell(wxDC& dc, int x, int right, const std::string& text);
   void Rule(wxDC& dc);
   // The rule above a row, 10 units clear of both.
   void RowRule(wxDC& dc);

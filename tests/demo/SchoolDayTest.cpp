@@ -297,6 +297,9 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   ASSERT_EQ(0, std::system(("pdftotext -layout " + pdf + " " + text).c_str()));
   const std::string report = ReadAll(text);
   EXPECT_NE(std::string::npos, report.find("Parvisto Activity Report")) << report;
+  // The last column and the page number are on the page.
+  for (const char* edge : {"Page 1", "Date expected", "No date provided"})
+    EXPECT_NE(std::string::npos, report.find(edge)) << edge << "\n" << report;
   for (const char* status : {"Aware", "Left Message", "UNABLE"})
     EXPECT_NE(std::string::npos, report.find(status)) << status << "\n" << report;
   const std::string surnames = Db("SELECT Surname FROM CurrentDay ORDER BY Surname");
