@@ -6,6 +6,7 @@
 
 #include "calllist/ui/CallListPrinter.h"
 #include "controls/ui/PrintSupport.h"
+#include "core/SettingsKeys.h"
 #include "core/ui/MainFrame.h"
 
 namespace {
@@ -97,8 +98,25 @@ void CParvistoPView::ApplyColumns() {
       item.SetText(title);
       SetColumn(position, item);
     }
-    if (GetColumnWidth(position) != column.width) SetColumnWidth(position, column.width);
+    const int width = FittedWidth(position, column);
+    if (GetColumnWidth(position) != width) SetColumnWidth(position, width);
   }
+}
+
+// The layout's widths are pixels of another platform's smaller font: a shown column still
+// at its layout width grows to fit its heading and the texts of the list (up to a limit),
+// so that nothing the office needs is cut. A width set in the column-widths dialog stays.
+int CParvistoPView::FittedWidth(int position, const calllist::ColumnState& column) const {
+  const int logical = LogicalColumn(position);
+  if (column.width <= 0 || column.width != kFixedColumnWidths[logical]) return column.width;
+  constexpr int kCellPadding = 16, kHeadingPadding = 32, kMostWidth = 360, kLinesMeasured = 500;
+  int width = GetTextExtent(wxString::FromUTF8(column.title)).x + kHeadingPadding;
+  const size_t lines = std::min(m_model.LineCount(), static_cast<size_t>(kLinesMeasured));
+  for (size_t i = 0; i < lines && width < kMostWidth; ++i) {
+    const std::string& cell = m_model.Lines()[i].cells[static_cast<size_t>(logical)];
+    if (!cell.empty()) width = std::max(width, GetTextExtent(wxString::FromUTF8(cell)).x + kCellPadding);
+  }
+  return std::clamp(width, column.width, std::max(column.width, kMostWidth));
 }
 
 void CParvistoPView::SetSortArrow() {

@@ -104,7 +104,19 @@ TEST_F(ParvistoPViewTest, TwentyRowsInDisplayOrderWithTheArrowOfEachGroup) {
   for (const Column& c : columns) {
     EXPECT_EQ(c.index, CParvistoPView::LogicalColumn(c.position));
     EXPECT_EQ(c.title, Title(c.position)) << c.position;
-    EXPECT_EQ(c.width, view->GetColumnWidth(c.position)) << c.position;
+    // A shown column is at least as wide as the layout says, and wide enough for its
+    // heading and every text in it; a hidden one stays hidden.
+    const int width = view->GetColumnWidth(c.position);
+    if (c.width == 0) {
+      EXPECT_EQ(0, width) << c.position;
+      continue;
+    }
+    EXPECT_GE(width, c.width) << c.position;
+    EXPECT_GE(width, view->GetTextExtent(Title(c.position)).x) << c.title;
+    for (long line = 0; line < view->GetItemCount(); ++line) {
+      const wxString text = view->GetItemText(line, c.position);
+      EXPECT_GE(width, view->GetTextExtent(text).x) << c.title << ": " << text;
+    }
   }
   // Lines in surname order; the cells come from their logical columns.
   EXPECT_EQ("SurnameA", view->GetItemText(0, 1).ToStdString());
