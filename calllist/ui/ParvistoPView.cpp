@@ -4,6 +4,7 @@
 
 #include <wx/weakref.h>
 
+#include "calllist/UnableReason.h"
 #include "calllist/ui/CallListPrinter.h"
 #include "controls/ui/PrintSupport.h"
 #include "core/SettingsKeys.h"
@@ -32,6 +33,7 @@ CParvistoPView::CParvistoPView(wxWindow* parent, CParvistoPDoc& doc)
   Bind(wxEVT_LIST_COL_CLICK, &CParvistoPView::OnColumnClickEvent, this);
   Bind(wxEVT_LIST_KEY_DOWN, &CParvistoPView::OnKeyDownEvent, this);
   Bind(wxEVT_LIST_ITEM_ACTIVATED, &CParvistoPView::OnActivated, this);
+  Bind(wxEVT_LIST_ITEM_SELECTED, &CParvistoPView::OnSelected, this);
   Bind(wxEVT_CONTEXT_MENU, &CParvistoPView::OnContextMenu, this);
   Bind(wxEVT_MENU, &CParvistoPView::OnMenu, this);
   Bind(wxEVT_UPDATE_UI, &CParvistoPView::OnUpdateMenu, this);
@@ -137,6 +139,20 @@ void CParvistoPView::SyncWithModel() {
   ShowSortIndicator(calllist::DisplayPosition(m_model.SortColumn()), m_model.SortDirection() > 0);
   if (count > 0) RefreshItems(0, count - 1);
   Refresh();
+}
+
+// A row that cannot be called says why in the status bar.
+void CParvistoPView::OnSelected(wxListEvent& event) {
+  event.Skip();
+  const long index = event.GetIndex();
+  if (index < 0 || static_cast<size_t>(index) >= m_model.LineCount()) return;
+  const CallListLine& line = m_model.Lines()[static_cast<size_t>(index)];
+  if (line.key <= 0 || line.cells[calllist::kColStatus].compare(0, 6, "UNABLE") != 0) return;
+  const std::string why = calllist::UnableReasonOfRow(m_doc, line.cells[0], line.key);
+  if (why.empty()) return;
+  m_doc.WriteLog("UNABLE reason shown for RecID " + line.cells[0] + ": " + why);
+  if (auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this)))
+    frame->SetStatusText(wxString::FromUTF8(line.cells[1] + ": " + why), 0);
 }
 
 void CParvistoPView::OnSetColumnWidths() {

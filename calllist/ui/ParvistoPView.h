@@ -61,6 +61,7 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   wxString OnGetItemText(long item, long column) const override;
 
  private:
+  void OnSelected(wxListEvent& event);
   // The width a column is shown with: its model width, or wider to fit its texts.
   int FittedWidth(int position, const calllist::ColumnState& column) const;
   void ApplyColumns();

@@ -162,6 +162,20 @@ TEST_F(ParvistoPViewTest, TwentyRowsInDisplayOrderWithTheArrowOfEachGroup) {
   EXPECT_EQ("Blue", view->GetItemText(0, 5).ToStdString());
 }
 
+// Selecting a row that cannot be called puts the reason in the status bar.
+TEST_F(ParvistoPViewTest, SelectedUnableRowSaysWhyInTheStatusBar) {
+  long unable = -1;
+  for (long i = 0; i < view->GetItemCount() && unable < 0; ++i)
+    if (view->GetItemText(i, 10).StartsWith("UNABLE")) unable = i;
+  ASSERT_GE(unable, 0);
+  wxListEvent event(wxEVT_LIST_ITEM_SELECTED, view->GetId());
+  event.m_itemIndex = unable;
+  view->GetEventHandler()->ProcessEvent(event);
+  const std::string text = frame->GetStatusBar()->GetStatusText(0).ToStdString();
+  EXPECT_EQ(0u, text.find(view->GetItemText(unable, 1).ToStdString() + ": ")) << text;
+  EXPECT_NE(std::string::npos, text.find("service could not call or text")) << text;
+}
+
 TEST_F(ParvistoPViewTest, ContextMenuKeysAndDoubleClickReachTheModel) {
   // Line 2 is SurnameC (P17): "Cancelled by user ".
   ASSERT_EQ("P17", view->GetItemText(2, 0).ToStdString());
