@@ -248,11 +248,21 @@ std::vector<std::pair<const char*, int>> ActivityColumns(bool dateExpected) {
 
 }  // namespace
 
+std::string CCallListPrinter::ReportTitle(const CParvistoPDoc& doc) {
+  if (doc.m_bPrintContactAttempts) return "Parvisto Contact Attempts Report";
+  switch (doc.m_nDisplayMode) {
+    case kModeAbsenceReport: return "Historic Activity Report";
+    case kModePersistentReport: return "Persistent Parvisto Report";
+    case kModePhoneCheck: return "Check Phone Numbers Report";
+    default: return "Parvisto Activity Report";
+  }
+}
+
 int CCallListPrinter::PrintActivityHeading(wxDC& dc, int page) {
   std::vector<HeadingColumn> columns;
   for (const auto& c : ActivityColumns(m_doc.C[13] > 0)) columns.push_back({c.first, c.second});
   return PrintHeading(
-      dc, page, "Parvisto Activity Report",
+      dc, page, ReportTitle(m_doc),
       ActivityDateLine(m_doc.m_nDisplayMode, static_cast<PvTime>(pv::GetClock().Now()),
                        m_model.Row().RowDate),
       columns);
@@ -261,7 +271,7 @@ int CCallListPrinter::PrintActivityHeading(wxDC& dc, int page) {
 int CCallListPrinter::PrintHistoricActivityHeading(wxDC& dc, int page) {
   std::vector<HeadingColumn> columns;
   for (const auto& c : ActivityColumns(m_doc.C[13] > 0)) columns.push_back({c.first, c.second});
-  return PrintHeading(dc, page, "Historic Activity Report",
+  return PrintHeading(dc, page, ReportTitle(m_doc),
                       ReportDateLine(m_model.Row().DateFrom, m_model.Row().DateTo), columns);
 }
 
@@ -274,14 +284,14 @@ int CCallListPrinter::PrintPupilReportHeading(wxDC& dc, int page, bool phoneChec
 
 int CCallListPrinter::PrintContactAttemptsHeading(wxDC& dc, int page) {
   return PrintHeading(
-      dc, page, "Parvisto Contact Attempts Report",
+      dc, page, ReportTitle(m_doc),
       ActivityDateLine(m_doc.m_nDisplayMode, static_cast<PvTime>(pv::GetClock().Now()),
                        m_model.Row().RowDate),
       {{"Telephone/Email", 0}, {"Time", 15}, {"Duration", 27}, {"Description", 32}});
 }
 
 CCallListPrintout::CCallListPrintout(CParvistoPDoc& doc, CallListModel& model)
-    : CPvPrintout("Parvisto"), m_printer(doc, model) {}
+    : CPvPrintout(wxString::FromUTF8(CCallListPrinter::ReportTitle(doc))), m_printer(doc, model) {}
 
 void CCallListPrintout::Prepare() {
   if (m_bPrepared) return;

@@ -33,6 +33,8 @@ class CCallListPrinter {
   void PrintPupilReportRow(wxDC& dc);
   void OnEndPrinting();
 
+  // The title of the report the document's display mode prints.
+  static std::string ReportTitle(const CParvistoPDoc& doc);
   int PrintActivityHeading(wxDC& dc, int page);
   int PrintHistoricActivityHeading(wxDC& dc, int page);
   int PrintPupilReportHeading(wxDC& dc, int page, bool phoneCheck);
