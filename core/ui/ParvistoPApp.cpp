@@ -248,6 +248,12 @@ bool CParvistoPApp::OnInit() {
       doc->Prompter().RunDialog("CUnallolcatedSMSDlg", fields);
     }
     if (command > 0) {
+      // The window is mapped and drawn first, as when someone chooses the command, so
+      // that the command's windows open over it.
+      for (int i = 0; i < 20; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+      }
       wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(command));
       event.SetEventObject(frame);
       frame->GetEventHandler()->ProcessEvent(event);
