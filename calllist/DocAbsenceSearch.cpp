@@ -2,6 +2,8 @@
 // which every MIS reader puts a pupil on the call list.
 #include <map>
 
+#include "calllist/DocRuleSettings.h"
+#include "calllist/PhoneNumberRules.h"
 #include "calllist/StudentContacts.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperDispatch.h"
@@ -63,26 +65,10 @@ int CParvistoPDoc::MakePhoneDescription(const std::string& name1, const std::str
                                         int homeLength, int mobile1Length, int mobile2Length,
                                         int work1Length, int work2Length, int email1, int email2,
                                         int email3, int email4, std::string out[6]) {
-  if (homeLength > 0) out[0] = name1 + " Home";
-  if (mobile1Length > 0) out[1] = name1 + " Mobile";
-  // The second contact's mobile and work numbers carry the second contact's name.
-  if (mobile2Length > 0) out[2] = name2 + " Mobile";
-  if (work1Length > 0) out[3] = name1 + " Work";
-  if (work2Length > 0) out[4] = name2 + " Work";
-  const std::string home = InterfaceType == 1 ? " Home" : "";
-  if (email1 >= 1)
-    out[5] = name1 + " Work";
-  else if (email2 >= 1)
-    out[5] = name2 + " Work";
-  else if (email3 >= 1)
-    out[5] = name1 + home;
-  else if (email4 >= 1)
-    out[5] = name2 + home;
-  for (int i = 0; i < 6; ++i) {
-    const size_t start = out[i].find_first_not_of(' ');
-    out[i] = start == std::string::npos ? std::string() : out[i].substr(start);
-  }
-  return 0;
+  return calllist::MakePhoneDescription(calllist::RuleSettingsFromDocument(*this), name1, name2,
+                                        homeLength, mobile1Length, mobile2Length, work1Length,
+                                        work2Length, email1, email2, email3, email4, out[0], out[1],
+                                        out[2], out[3], out[4], out[5]);
 }
 
 void CParvistoPDoc::SearchAttendanceData(int mode) {

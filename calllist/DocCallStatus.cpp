@@ -10,6 +10,7 @@
 #include "calllist/ValidationPass.h"
 #include "core/DateHelpers.h"
 #include "core/ParvistoPDoc.h"
+#include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/Prompter.h"
@@ -247,10 +248,19 @@ void CParvistoPDoc::OnGetCallAttempts() {
   IDocView* view = GetCallListView();
   const std::vector<CallListLine> lines =
       view ? view->SelectedLines() : std::vector<CallListLine>();
+  // Without a row there is no call to ask the service about.
+  if (lines.empty()) return;
+  const CallListLine& line = lines.front();
   std::map<std::string, std::string> fields;
-  if (!lines.empty()) fields["RecID"] = lines.front().cells[0];
-  if (!lines.empty()) fields["CallID"] = lines.front().cells[11];
+  fields["RecID"] = line.cells[0];
+  fields["CallID"] = line.cells[11];
+  fields["Name"] = line.cells[2] + " " + line.cells[1];
+  // Earlier lists show the call's own day in column 7.
+  fields["Date"] = m_nDisplayMode == kModeCurrentDay
+                       ? DateToText(static_cast<PvTime>(pv::GetClock().Now()))
+                       : line.cells[7];
   Prompter().RunDialog("CContactAttemptsDlg", fields);
+  m_bPrintContactAttempts = 0;
 }
 
 void CParvistoPDoc::OnSendTextMessage() {

@@ -28,7 +28,20 @@ int CParvistoPDoc::GetStudentData() {
     GetParentContactDataG2All();
     return 1;
   }
-  if (mis::ReadHelperPupils(*this)) return 1;
+  int pupils = 0;
+  if (mis::ReadHelperPupils(*this, &pupils)) {
+    if (pupils == 0) {
+      // The start of the day stops on this result; without a word the program would
+      // simply close.
+      WriteLog("Student data could not be loaded from the MIS helper program (interface type " +
+               std::to_string(InterfaceType) + ")");
+      MessageBox(
+          "Parvisto has been unable to download a list of student data from your MIS\nPlease "
+          "restart the application to try again",
+          "Parvisto", MB_OK | MB_ICONERROR);
+    }
+    return pupils;
+  }
   MessageBox("Please set your interface type", "Parvisto", MB_OK);
   return 1;
 }

@@ -22,8 +22,11 @@ const char* const kRecheckRows =
 void WriteRecheckRow(CParvistoPDoc& doc, const std::string* v) {
   const std::string links = doc.GetParentRecIDList(v[0]);
   const size_t comma = links.find(',');
-  mis::WriteHelperContactRow(doc, v[0], v[1], v[2], v[3], v[4], v[5], v[6], "",
-                             links.substr(0, comma), links.substr(comma + 1), 1, v[8], "");
+  const std::string first = links.substr(0, comma), second = links.substr(comma + 1);
+  doc.WriteLog("Parent contact update for StudentID: " + v[0] + " Parent1ID: " + first +
+               " Parent2ID: " + second);
+  mis::WriteHelperContactRow(doc, v[0], v[1], v[2], v[3], v[4], v[5], v[6], "", first, second, 1,
+                             v[8], "");
 }
 
 }  // namespace
@@ -89,7 +92,8 @@ void CParvistoPDoc::OnRecheckParentContacts() {
   }
   const bool helperKind = mis::IsHelperKind(m_nMISKind);
   if (m_nMISKind == 2 || helperKind) {
-    // The staging data of these kinds are read again before the rows.
+    // The staging data of these kinds are read again before the rows; a table that could
+    // not be emptied is not read into again, so no contact is staged twice.
     if (DeleteSEEMISParent() != 0) {
       if (m_nMISKind == 2) {
         WriteLog("Error Truncating SEEMIS Parent table - recheck parent data failed");
@@ -100,8 +104,9 @@ void CParvistoPDoc::OnRecheckParentContacts() {
       }
     } else if (m_nMISKind == 2) {
       GetParentContactDataG2All();
+    } else {
+      mis::RereadHelperContacts(*this);
     }
-    if (helperKind) mis::RereadHelperContacts(*this);
   }
   {
     std::unique_ptr<OdbcTransaction> transaction;

@@ -39,7 +39,7 @@ void CPasswordPageRules::OnInitDialog() {
 
 void CPasswordPageRules::OnFieldChanged() {
   if (!m_strOld.empty() && !m_strNew.empty() && !m_strConfirm.empty() &&
-      m_strNew.size() == m_strConfirm.size())
+      PasswordLength(m_strNew) == PasswordLength(m_strConfirm))
     SetModified();
 }
 

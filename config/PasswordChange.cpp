@@ -41,6 +41,20 @@ std::string ChangeAdminPasswordBody(const std::string& oldPassword, const std::s
          "&SchoolID=" + std::to_string(schoolId);
 }
 
+size_t PasswordLength(const std::string& utf8) {
+  size_t n = 0;
+  for (char c : utf8)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+const char* const kPasswordGuidelines[3] = {
+    "Password guidelines :",
+    "We recommend a password with a minimum length of 8 characters containing a mixture of "
+    "numbers and letters. ",
+    "Should you need to write this password down, please ensure it is disguised in a way no one "
+    "could guess what it is."};
+
 int ReadChangeReplyCode(const std::string& reply) {
   std::string value;
   if (!ReadLoginReplyValue(reply, &value)) return -1;
@@ -71,7 +85,7 @@ bool CPasswordChange::Submit(const std::string& oldPassword, const std::string& 
                      MB_OK | MB_ICONERROR);
     return false;
   }
-  if (newPassword.size() < kMinimumLength) {
+  if (PasswordLength(newPassword) < kMinimumLength) {
     m_doc.MessageBox("Please create a longer password - minimum length is 8 characters",
                      kPageCaption, MB_OK);
     return false;

@@ -14,6 +14,13 @@ std::string ChangeUserPasswordBody(const std::string& schoolIdText, const std::s
 std::string ChangeAdminPasswordBody(const std::string& oldPassword, const std::string& newPassword,
                                     int schoolId);
 
+// The length of a typed password in characters (it comes as UTF-8), as the page shows it
+// and the minimum of 8 counts it.
+size_t PasswordLength(const std::string& utf8);
+
+// The page's guideline texts: a heading and two paragraphs.
+extern const char* const kPasswordGuidelines[3];
+
 // The code of a change reply; -1 when the reply is not a well-formed code reply or its
 // text does not start with a digit, so that an unreadable reply never counts as success.
 int ReadChangeReplyCode(const std::string& reply);

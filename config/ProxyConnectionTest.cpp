@@ -1,5 +1,8 @@
 #include "config/ProxyConnectionTest.h"
 
+#include <chrono>
+#include <thread>
+
 #include "core/ParvistoPDoc.h"
 #include "platform/Prompter.h"
 
@@ -16,7 +19,7 @@ void CopyProxyValuesToDocument(CParvistoPDoc& doc, const ProxySettingsValues& v)
   doc.XMLMode = v.xmlMode;
 }
 
-int RunProxyConnectionTest(CParvistoPDoc& doc, const ProxySettingsValues& v) {
+int RunProxyConnectionTest(CParvistoPDoc& doc, const ProxySettingsValues& v, int pauseMs) {
   CopyProxyValuesToDocument(doc, v);
   doc.WriteLog("Test button pressed in proxy settings");
   if (v.proxyType == 0) {
@@ -32,21 +35,33 @@ int RunProxyConnectionTest(CParvistoPDoc& doc, const ProxySettingsValues& v) {
   doc.SetWaitRange(v.timeout, 0);
   doc.UpdateWait("Testing internet connection", true, false, "");
 
-  // The version request of the service, by the transport under test: the root page of
-  // a host answers even where the service does not.
-  doc.m_strAnnouncedVersion.clear();
-  doc.GetVersionXML("3");
-  const bool connected = !doc.m_strAnnouncedVersion.empty();
-  if (connected) {
-    doc.MessageBox("Connection OK", "Parvisto", MB_OK | MB_ICONINFORMATION);
-    doc.WriteLog("Connection OK");
+  // The system's own attempt to get on line (a dial-up connection where there is one);
+  // its failure is only logged: the request below tells the user.
+  const int attempt = doc.AutoDial();
+  if (attempt == 0) doc.WriteLog("Error in InternetAttemptConnect " + std::to_string(attempt));
+
+  bool connected = false;
+  if (!doc.CreateInternetSession(doc.BaseUrl, doc.ServiceUN, doc.ServicePW, 0)) {
+    doc.MessageBox("Failed to create internet session", "Parvisto", MB_OK);
   } else {
-    doc.MessageBox("Failed to connect - please check your proxy settings and try again", "Error",
-                   MB_OK | MB_ICONWARNING);
-    doc.WriteLog("Failed to connect");
+    // The version request of the service, by the transport under test: the root page of
+    // a host answers even where the service does not.
+    doc.m_strAnnouncedVersion.clear();
+    doc.GetVersionXML("3");
+    connected = !doc.m_strAnnouncedVersion.empty();
+    if (connected) {
+      doc.MessageBox("Connection OK", "Parvisto", MB_OK | MB_ICONINFORMATION);
+      doc.WriteLog("Connection OK");
+    } else {
+      doc.MessageBox("Failed to connect - please check your proxy settings and try again", "Error",
+                     MB_OK | MB_ICONWARNING);
+      doc.WriteLog("Failed to connect");
+    }
   }
   doc.UpdateWait("Complete", true, false, "");
   doc.DeleteInternetSession();
+  // "Complete" stays in sight for a moment before the window goes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
   doc.CloseWait();
   return connected ? 1 : 0;
 }

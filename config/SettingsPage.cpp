@@ -157,7 +157,8 @@ void CSettingsPage::OnChangeInterface() {
       doc.DataFilePath = dlg.m_strPath;
       break;
     case 4: {
-      const size_t slash = dlg.m_strFirst.rfind('\\');
+      // A folder chosen on this system has "/" where the school's mapped drive has "\\".
+      const size_t slash = dlg.m_strFirst.find_last_of("\\/");
       doc.DataFilePath =
           slash == std::string::npos ? std::string() : dlg.m_strFirst.substr(0, slash);
       break;

@@ -12,6 +12,7 @@
 #include <iconv.h>
 
 #include "platform/TextCodec.h"
+#include "platform/TextDecoder.h"
 
 namespace rtf {
 
@@ -19,25 +20,6 @@ namespace {
 
 constexpr size_t kMaxDepth = 1000;
 constexpr int kDefaultHalfPoints = 24;
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // The next code point of UTF-8 text; a broken sequence reads as U+FFFD, one byte on.
 uint32_t NextCodePoint(const std::string& s, size_t& i) {
@@ -94,7 +76,7 @@ int HexValue(char c) {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-enum class Destination { Text, FontTable, ColourTable, Skip };
+enum class Destination { Text, FontTable, ColourTable, Skip, Keep };
 
 struct State {
   CharFormat format;
@@ -131,8 +113,8 @@ bool CodePageTable(int codePage, std::array<std::string, 256>* table) {
   return ok;
 }
 
-// Destinations whose text is not part of the letter.
-const std::set<std::string>& SkippedDestinations() {
+// Destinations whose text is not part of the letter: they are kept as they stood.
+const std::set<std::string>& KeptDestinations() {
   static const std::set<std::string> words = {"stylesheet",
                                               "info",
                                               "pict",
@@ -159,7 +141,50 @@ const std::set<std::string>& SkippedDestinations() {
                                               "revtbl",
                                               "pgdsctbl",
                                               "listtext",
-                                              "pntext"};
+                                              "pntext",
+                                              "field",
+                                              "fldrslt",
+                                              "shp",
+                                              "shpgrp",
+                                              "shppict",
+                                              "nonshppict",
+                                              "footnote",
+                                              "annotation",
+                                              "bkmkstart",
+                                              "bkmkend",
+                                              "pn",
+                                              "xe",
+                                              "tc",
+                                              "txe",
+                                              "template",
+                                              "docvar",
+                                              "userprops",
+                                              "ftnsep",
+                                              "ftnsepc",
+                                              "ftncn",
+                                              "aftnsep",
+                                              "aftnsepc",
+                                              "aftncn",
+                                              "background",
+                                              "result"};
+  return words;
+}
+
+// Kept groups that belong in the text where they stand, even before its first letter;
+// the others found there belong to the document as a whole.
+const std::set<std::string>& BodyDestinations() {
+  static const std::set<std::string> words = {
+      "pict",    "object",  "header",     "footer",   "headerl",    "headerr",   "headerf",
+      "footerl", "footerr", "footerf",    "listtext", "pntext",     "field",     "shp",
+      "shpgrp",  "shppict", "nonshppict", "footnote", "annotation", "bkmkstart", "bkmkend",
+      "pn",      "xe",      "tc",         "txe",      "fldrslt",    "fldinst"};
+  return words;
+}
+
+// The words of a font table entry the writer gives back: family, character set, pitch.
+const std::set<std::string>& FontWords() {
+  static const std::set<std::string> words = {"fnil",   "froman", "fswiss", "fmodern",  "fscript",
+                                              "fdecor", "ftech",  "fbidi",  "fcharset", "fprq"};
   return words;
 }
 
@@ -186,6 +211,11 @@ class Reader {
       }
       m_groupStart = m_groupStart && (c == '{');
     }
+    if (m_keeping) {
+      // Written back as it is, a part cut short would swallow what follows it.
+      NoteDropped(KeptName() + " (not closed at the end)");
+      m_keeping = false;
+    }
     if (!m_stack.empty() || m_excess > 0)
       Log("RTF: " + std::to_string(m_stack.size() + m_excess) + " group(s) not closed at the end");
     if (!m_dropped.empty()) {
@@ -194,6 +224,11 @@ class Reader {
       Log(line);
     }
     Flush();
+    m_doc.fonts = m_fonts;
+    m_doc.colours = m_colours;
+    m_doc.defaultFont = m_deff;
+    m_doc.codePage = m_writePage;
+    m_doc.dropped = m_dropped;
     return m_doc;
   }
 
@@ -206,6 +241,8 @@ class Reader {
   void OpenGroup() {
     m_formatDirty = true;
     m_skip = 0;
+    m_pardPos = std::string::npos;
+    m_groupPos = m_pos - 1;
     if (m_stack.size() >= kMaxDepth) {
       if (m_excess++ == 0)
         Log("RTF: groups nested too deep - the inner ones are read as their parent");
@@ -218,6 +255,7 @@ class Reader {
   void CloseGroup() {
     m_formatDirty = true;
     m_skip = 0;
+    m_pardPos = std::string::npos;
     if (m_excess > 0) {
       --m_excess;
       return;
@@ -228,8 +266,45 @@ class Reader {
     }
     if (m_state.destination == Destination::FontTable && m_fontIndex >= 0 && !m_fontName.empty())
       EndFont();
+    // A table row whose group closes before its \row: the row is ended here so that, written
+    // back, it does not run on into the text after it.
+    const bool rowCut = m_keeping && m_keepingRow && m_stack.size() == m_keepDepth;
+    if (rowCut) EndKeep(m_pos - 1, "\\row ");
     m_state = m_stack.back();
     m_stack.pop_back();
+    if (m_keeping && m_stack.size() + 1 == m_keepDepth && !m_keepingRow) {
+      EndKeep(m_pos, "");
+    } else if (m_keeping && m_keepingRow && m_rowSeen && m_stack.size() == m_keepDepth) {
+      EndKeep(m_pos, "");
+      m_state.destination = Destination::Text;
+    }
+  }
+
+  // Starts keeping a group (at its opening brace) or a table row (at `start`).
+  void BeginKeep(size_t start, bool row) {
+    m_keeping = true;
+    m_keepingRow = row;
+    m_rowSeen = false;
+    m_keepStart = start;
+    m_keepDepth = m_stack.size();
+    m_keepWord.clear();
+    m_state.destination = Destination::Keep;
+  }
+
+  void EndKeep(size_t end, const std::string& suffix) {
+    m_keeping = false;
+    m_pardPos = std::string::npos;
+    m_formatDirty = true;
+    std::string part = m_in.substr(m_keepStart, end - m_keepStart) + suffix;
+    Flush();
+    if (!m_keepingRow && m_doc.runs.empty() && !BodyDestinations().count(m_keepWord))
+      m_doc.prolog.push_back(std::move(part));
+    else
+      m_doc.Keep(part);
+  }
+
+  std::string KeptName() const {
+    return m_keepingRow ? std::string("trowd") : m_keepWord.empty() ? std::string("*") : m_keepWord;
   }
 
   // A face name holds no breaks, tabs or control characters, and no semicolon, which
@@ -243,7 +318,7 @@ class Reader {
     std::string name = m_fontName;
     while (!name.empty() && name.back() == ' ') name.pop_back();
     while (!name.empty() && name.front() == ' ') name.erase(name.begin());
-    if (m_fontIndex >= 0) m_fonts[m_fontIndex] = name;
+    if (m_fontIndex >= 0) m_fonts[m_fontIndex] = {name, m_fontWords};
     m_fontName.clear();
   }
 
@@ -259,6 +334,7 @@ class Reader {
       return;
     }
     const size_t start = m_pos;
+    m_wordPos = start - 1;
     while (m_pos < m_in.size() && IsLetter(m_in[m_pos]) && m_pos - start < 32) ++m_pos;
     const std::string word = m_in.substr(start, m_pos - start);
     while (m_pos < m_in.size() && IsLetter(m_in[m_pos])) ++m_pos;
@@ -282,13 +358,18 @@ class Reader {
   }
 
   void Symbol(char c) {
+    m_pardPos = std::string::npos;
     switch (c) {
       case '\\':
       case '{':
       case '}': Char(c); break;
       case '\'': Hex(); break;
       case '*':
-        if (m_state.destination != Destination::Skip) {
+        // An ignorable destination: kept when it opens its group in the text, else left out.
+        if (m_state.destination == Destination::Text && m_groupStart) {
+          BeginKeep(m_groupPos, false);
+        } else if (m_state.destination != Destination::Skip &&
+                   m_state.destination != Destination::Keep) {
           m_state.destination = Destination::Skip;
           m_starred = true;
         }
@@ -330,6 +411,17 @@ class Reader {
       m_starred = false;
       if (dest == Destination::Skip) NoteDropped(word);
     }
+    if (dest == Destination::Keep) {
+      if (m_keepWord.empty()) m_keepWord = word;
+      if (m_keepingRow && word == "row") {
+        m_rowSeen = true;
+        if (m_stack.size() == m_keepDepth) {
+          EndKeep(m_pos, "");
+          dest = Destination::Text;
+        }
+      }
+      return;
+    }
     if (dest == Destination::Skip) return;
     if (first && word == "fonttbl") {
       dest = Destination::FontTable;
@@ -340,15 +432,31 @@ class Reader {
       m_red = m_green = m_blue = -1;
       return;
     }
-    if (first && SkippedDestinations().count(word)) {
-      dest = Destination::Skip;
-      NoteDropped(word);
+    if (dest == Destination::Text && first && KeptDestinations().count(word)) {
+      BeginKeep(m_groupPos, false);
+      m_keepWord = word;
       return;
+    }
+    if (dest == Destination::Text && (word == "trowd" || word == "intbl")) {
+      // A table row is kept from its paragraph's \pard when nothing but words came between.
+      BeginKeep(
+          m_pardPos != std::string::npos && m_pardDepth == m_stack.size() ? m_pardPos : m_wordPos,
+          true);
+      return;
+    }
+    if (dest == Destination::Text && word == "pard") {
+      m_pardPos = m_wordPos;
+      m_pardDepth = m_stack.size();
+    } else if (word == "u") {
+      m_pardPos = std::string::npos;
     }
     if (dest == Destination::FontTable) {
       if (word == "f" && hasValue) {
         if (!m_fontName.empty()) EndFont();
         m_fontIndex = value;
+        m_fontWords.clear();
+      } else if (FontWords().count(word)) {
+        m_fontWords += "\\" + word + (hasValue ? std::to_string(value) : std::string());
       } else if (word == "uc" && hasValue) {
         m_state.uc = std::clamp(value, 0, 10);
       } else if (word == "u" && hasValue) {
@@ -439,11 +547,19 @@ class Reader {
   }
 
   void CodePage(int codePage) {
-    if (codePage == 1252 || codePage == m_codePage) return;
+    if (codePage == m_codePage) return;
     m_codePage = codePage;
+    m_writePage = codePage > 0 ? codePage : 1252;
     std::array<std::string, 256> table;
-    if (codePage > 0 && CodePageTable(codePage, &table)) {
+    if (codePage == 1252) {
+      m_bytes = ByteTable();
+    } else if (codePage > 0 && CodePageTable(codePage, &table)) {
       m_bytes = table;
+      // The writer gives letters and digits as they are: a page that reads them otherwise
+      // (EBCDIC) is not declared again.
+      for (int b = 0x20; b < 0x7F; ++b)
+        if (table[static_cast<size_t>(b)] != std::string(1, static_cast<char>(b)))
+          m_writePage = 1252;
     } else {
       Log("RTF: code page " + std::to_string(codePage) + " cannot be read - Windows-1252 used");
       m_bytes = ByteTable();
@@ -460,7 +576,7 @@ class Reader {
       }
       m_highSurrogate = 0;
       std::string s;
-      AppendUtf8(s, cp);
+      pv::AppendUtf8(s, cp);
       const bool control = cp < 0x20 && cp != static_cast<uint32_t>(kTab);
       // A face name may hold characters outside the code page too: the writer gives them
       // as \uN there as well.
@@ -472,6 +588,7 @@ class Reader {
 
   // A character of the text: a byte of Windows-1252.
   void Char(char c) {
+    m_pardPos = std::string::npos;
     // Control bytes are no text; breaks come as words.
     if (static_cast<unsigned char>(c) < 0x20 && c != kTab) return;
     if (m_skip > 0) {
@@ -483,7 +600,8 @@ class Reader {
     const bool control =
         mapped.size() == 1 && static_cast<unsigned char>(mapped[0]) < 0x20 && mapped[0] != kTab;
     switch (m_state.destination) {
-      case Destination::Skip: return;
+      case Destination::Skip:
+      case Destination::Keep: return;
       case Destination::FontTable:
         if (c == ';')
           EndFont();
@@ -516,7 +634,7 @@ class Reader {
     CharFormat f = m_state.format;
     auto font = m_fonts.find(m_state.font >= 0 ? m_state.font : m_deff);
     if (font == m_fonts.end()) font = m_fonts.find(m_deff);
-    f.face = font != m_fonts.end() ? font->second : std::string();
+    f.face = font != m_fonts.end() ? font->second.name : std::string();
     const int index = m_state.colour;
     if (index > 0 && static_cast<size_t>(index) < m_colours.size() &&
         m_colours[static_cast<size_t>(index)] != kAuto) {
@@ -530,6 +648,7 @@ class Reader {
   }
 
   void Emit(const std::string& s) {
+    m_pardPos = std::string::npos;
     // Text in a row under the same state needs no new format.
     if (!m_formatDirty && !m_buffer.empty()) {
       m_buffer += s;
@@ -548,7 +667,7 @@ class Reader {
     m_buffer.clear();
   }
 
-  static constexpr uint32_t kAuto = 0xFFFFFFFFu;
+  static constexpr uint32_t kAuto = kAutoColour;
 
   const std::string& m_in;
   LogFunction m_log;
@@ -561,7 +680,8 @@ class Reader {
   int m_skip = 0;
   uint32_t m_highSurrogate = 0;
   int m_logged = 0;
-  std::map<int, std::string> m_fonts;
+  std::map<int, Font> m_fonts;
+  std::string m_fontWords;
   int m_deff = 0;
   int m_fontIndex = -1;
   std::string m_fontName;
@@ -573,9 +693,24 @@ class Reader {
   ParaFormat m_bufferPara;
   std::array<std::string, 256> m_bytes;
   int m_codePage = 1252;
+  int m_writePage = 1252;  // the page the writer declares again
   bool m_starred = false;
   bool m_formatDirty = true;
   std::vector<std::string> m_dropped;
+  // Where the current group's brace and the current word stand.
+  size_t m_groupPos = 0;
+  size_t m_wordPos = 0;
+  // The last \pard at a depth with only words after it.
+  size_t m_pardPos = std::string::npos;
+  size_t m_pardDepth = 0;
+  // The part being kept: where it started, at which depth, and for a table row whether
+  // its \row came.
+  bool m_keeping = false;
+  bool m_keepingRow = false;
+  bool m_rowSeen = false;
+  size_t m_keepStart = 0;
+  size_t m_keepDepth = 0;
+  std::string m_keepWord;
 };
 
 std::string ParaWords(const ParaFormat& p) {
@@ -590,8 +725,11 @@ std::string ParaWords(const ParaFormat& p) {
   return words;
 }
 
-void WriteText(std::string& out, const std::string& text) {
-  const auto& table = CodePointTable();
+// `bytes`: characters of Windows-1252 as \'hh; without it every character beyond ASCII
+// goes as \uN, which reads the same whatever code page the document declares.
+void WriteText(std::string& out, const std::string& text, bool bytes = true) {
+  static const std::unordered_map<uint32_t, unsigned char> kNone;
+  const auto& table = bytes ? CodePointTable() : kNone;
   for (size_t i = 0; i < text.size();) {
     const uint32_t cp = NextCodePoint(text, i);
     switch (cp) {
@@ -634,19 +772,29 @@ void WriteText(std::string& out, const std::string& text) {
 
 void Document::Append(const std::string& text, const CharFormat& format, const ParaFormat& para) {
   if (text.empty()) return;
-  if (!runs.empty() && runs.back().format == format && runs.back().para == para)
+  if (!runs.empty() && runs.back().kept.empty() && runs.back().format == format &&
+      runs.back().para == para)
     runs.back().text += text;
   else
-    runs.push_back({text, format, para});
+    runs.push_back({text, format, para, {}});
 }
 
 void Document::Append(const Document& other) {
-  for (const Run& r : other.runs) Append(r.text, r.format, r.para);
+  for (const Run& r : other.runs) {
+    if (r.kept.empty())
+      Append(r.text, r.format, r.para);
+    else
+      Keep(r.kept);
+  }
+}
+
+void Document::Keep(const std::string& rtf) {
+  if (!rtf.empty()) runs.push_back({{}, {}, {}, rtf});
 }
 
 std::string EscapeText(const std::string& text) {
   std::string out;
-  WriteText(out, text);
+  WriteText(out, text, false);
   return out;
 }
 
@@ -659,51 +807,76 @@ std::string Document::PlainText() const {
 Document Read(const std::string& rtf, const LogFunction& log) { return Reader(rtf, log).Run(); }
 
 std::string Write(const Document& document) {
-  std::vector<std::string> faces;
-  std::vector<uint32_t> colours;
+  const bool bytes = document.codePage == 1252;
+  std::map<int, Font> fonts = document.fonts;
+  std::vector<uint32_t> colours = document.colours;
+  // Entry 0 of the colour table stands for the automatic colour.
+  if (colours.empty()) colours.push_back(kAutoColour);
   auto faceIndex = [&](const std::string& face) {
-    for (size_t i = 0; i < faces.size(); ++i)
-      if (faces[i] == face) return static_cast<int>(i);
-    faces.push_back(face);
-    return static_cast<int>(faces.size() - 1);
+    for (const auto& [index, font] : fonts)
+      if (font.name == face) return index;
+    const int index = fonts.empty() ? 0 : fonts.rbegin()->first + 1;
+    fonts[index].name = face;
+    return index;
   };
   auto colourIndex = [&](const CharFormat& f) {
     if (f.autoColour) return 0;
-    for (size_t i = 0; i < colours.size(); ++i)
-      if (colours[i] == f.colour) return static_cast<int>(i + 1);
+    for (size_t i = 1; i < colours.size(); ++i)
+      if (colours[i] == f.colour) return static_cast<int>(i);
     colours.push_back(f.colour);
-    return static_cast<int>(colours.size());
+    return static_cast<int>(colours.size() - 1);
   };
   for (const Run& r : document.runs) {
+    if (!r.kept.empty()) continue;
     faceIndex(r.format.face);
     colourIndex(r.format);
   }
-  if (faces.empty()) faces.push_back("Arial");
+  if (fonts.empty()) fonts[0].name = "Arial";
 
-  std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
-  for (size_t i = 0; i < faces.size(); ++i) {
-    out += "{\\f" + std::to_string(i) + " ";
+  std::string out = "{\\rtf1\\ansi\\ansicpg" + std::to_string(document.codePage) + "\\deff" +
+                    std::to_string(document.defaultFont) + "{\\fonttbl";
+  for (const auto& [index, font] : fonts) {
+    out += "{\\f" + std::to_string(index) + font.words + " ";
     std::string face;
-    for (char c : faces[i])
+    for (char c : font.name)
       if (c != ';') face += c;
-    WriteText(out, face);
+    WriteText(out, face, bytes);
     out += ";}";
   }
-  out += "}{\\colortbl ;";
+  out += "}{\\colortbl ";
   char buffer[64];
   for (uint32_t c : colours) {
-    std::snprintf(buffer, sizeof buffer, "\\red%u\\green%u\\blue%u;", (c >> 16) & 0xFF,
-                  (c >> 8) & 0xFF, c & 0xFF);
-    out += buffer;
+    if (c != kAutoColour)
+      std::snprintf(buffer, sizeof buffer, "\\red%u\\green%u\\blue%u", (c >> 16) & 0xFF,
+                    (c >> 8) & 0xFF, c & 0xFF);
+    out += (c != kAutoColour ? std::string(buffer) : std::string()) + ";";
   }
-  out += "}\r\n\\pard\\plain";
+  out += "}\r\n";
+  for (const std::string& group : document.prolog) out += group;
 
   int font = 0, size = kDefaultHalfPoints, colour = 0;
   bool bold = false, italic = false, underline = false;
   ParaFormat para;
+  // The formatting is set afresh before the first text and after a kept table row, whose
+  // words stand outside any group.
+  bool fresh = true;
   for (const Run& r : document.runs) {
+    if (!r.kept.empty()) {
+      out += r.kept;
+      if (r.kept[0] != '{') fresh = true;
+      continue;
+    }
     const CharFormat& f = r.format;
     std::string words;
+    if (fresh) {
+      words = "\\pard\\plain";
+      font = -1;
+      size = kDefaultHalfPoints;
+      colour = 0;
+      bold = italic = underline = false;
+      para = ParaFormat();
+      fresh = false;
+    }
     if (r.para != para) words += ParaWords(para = r.para);
     if (faceIndex(f.face) != font) words += "\\f" + std::to_string(font = faceIndex(f.face));
     if (f.halfPoints != size) words += "\\fs" + std::to_string(size = f.halfPoints);
@@ -711,11 +884,72 @@ std::string Write(const Document& document) {
     if (f.italic != italic) words += (italic = f.italic) ? "\\i" : "\\i0";
     if (f.underline != underline) words += (underline = f.underline) ? "\\ul" : "\\ulnone";
     if (colourIndex(f) != colour) words += "\\cf" + std::to_string(colour = colourIndex(f));
-    out += words + " ";
-    WriteText(out, r.text);
+    // Text straight after a kept group needs no words; a blank there would be text.
+    if (!words.empty()) out += words + " ";
+    WriteText(out, r.text, bytes);
   }
   out += "}";
   return out;
+}
+
+bool FindPicture(const std::string& kept, Picture* picture) {
+  const size_t pict = kept.find("{\\pict");
+  if (pict == std::string::npos) return false;
+  Picture found;
+  std::string hex;
+  int depth = 0;
+  for (size_t i = pict; i < kept.size(); ++i) {
+    const char c = kept[i];
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (--depth == 0) break;
+    } else if (c == '\\' && depth == 1) {
+      size_t end = i + 1;
+      while (end < kept.size() && IsLetter(kept[end])) ++end;
+      const std::string word = kept.substr(i + 1, end - i - 1);
+      size_t digits = end;
+      if (digits < kept.size() && kept[digits] == '-') ++digits;
+      while (digits < kept.size() && kept[digits] >= '0' && kept[digits] <= '9') ++digits;
+      const long value = digits > end ? std::strtol(kept.c_str() + end, nullptr, 10) : 0;
+      if (word == "pngblip") found.type = "png";
+      if (word == "jpegblip") found.type = "jpeg";
+      if (word == "picwgoal") found.widthTwips = static_cast<int>(value);
+      if (word == "pichgoal") found.heightTwips = static_cast<int>(value);
+      i = digits < kept.size() && kept[digits] == ' ' ? digits : digits - 1;
+      if (word == "bin" && value > 0) {
+        const size_t n = std::min(static_cast<size_t>(value), kept.size() - (i + 1));
+        found.bytes.append(kept, i + 1, n);
+        i += n;
+      }
+    } else if (depth == 1 && HexValue(c) >= 0) {
+      hex += c;
+    }
+  }
+  if (found.type.empty()) return false;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    found.bytes += static_cast<char>(HexValue(hex[i]) * 16 + HexValue(hex[i + 1]));
+  if (found.bytes.empty()) return false;
+  *picture = std::move(found);
+  return true;
+}
+
+std::string KeptLabel(const std::string& kept) {
+  size_t i = 0;
+  if (i < kept.size() && kept[i] == '{') ++i;
+  if (kept.compare(i, 2, "\\*") == 0) i += 2;
+  if (i < kept.size() && kept[i] == '\\') ++i;
+  size_t end = i;
+  while (end < kept.size() && IsLetter(kept[end])) ++end;
+  const std::string word = kept.substr(i, end - i);
+  if (word == "pict" || word == "shppict" || word == "nonshppict") return "Picture";
+  if (word == "object" || word == "shp" || word == "shpgrp") return "Object";
+  if (word.compare(0, 6, "header") == 0) return "Header";
+  if (word.compare(0, 6, "footer") == 0) return "Footer";
+  if (word == "trowd" || word == "intbl" || word == "pard") return "Table row";
+  if (word == "field") return "Field";
+  if (word == "listtext" || word == "pntext") return "List";
+  return "Kept: " + word;
 }
 
 }  // namespace rtf

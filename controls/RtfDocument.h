@@ -1,10 +1,13 @@
 // The letters' and templates' rich text as the formatting box holds it, and the RTF
 // subset it reads and writes: character runs (face, size, bold, italic, underline,
-// colour) with paragraph, line, tab and page breaks.
+// colour) with paragraph, line, tab and page breaks. Everything else a school's document
+// holds (pictures, objects, headers, footers, tables, fields, lists, other destinations)
+// is kept as it stood and written back unchanged.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,33 +58,74 @@ struct Run {
   std::string text;  // UTF-8
   CharFormat format;
   ParaFormat para;
+  // A part this reader does not model (a picture, object, header, footer, table row,
+  // field, list text or other destination), byte for byte as it stood; text is empty then.
+  std::string kept;
   bool operator==(const Run& o) const {
-    return text == o.text && format == o.format && para == o.para;
+    return text == o.text && kept == o.kept && format == o.format && para == o.para;
   }
 };
 
+struct Font {
+  std::string name;
+  std::string words;  // family, character set and pitch as they stood (\fswiss\fcharset0)
+};
+
+// Colour table entry that names no colour (the automatic one).
+constexpr uint32_t kAutoColour = 0xFFFFFFFFu;
+
 struct Document {
   std::vector<Run> runs;
+  // The document's tables as read: kept groups refer to fonts and colours by number, so
+  // the writer keeps every number and only adds to them.
+  std::map<int, Font> fonts;
+  std::vector<uint32_t> colours;
+  int defaultFont = 0;
+  int codePage = 1252;
+  // Groups before the text that belong to the document as a whole (style sheet,
+  // information, list tables ...), as they stood.
+  std::vector<std::string> prolog;
+  // What was read but could not be kept (a group never closed, an ignorable group that
+  // does not start its group), one name each.
+  std::vector<std::string> dropped;
   // Appends text, joining it to the last run when both formats are the same.
   void Append(const std::string& text, const CharFormat& format, const ParaFormat& para = {});
   // Appends another document's runs.
   void Append(const Document& other);
+  // Appends a kept part.
+  void Keep(const std::string& rtf);
   std::string PlainText() const;
-  bool operator==(const Document& o) const { return runs == o.runs; }
+  bool operator==(const Document& o) const { return runs == o.runs && prolog == o.prolog; }
 };
 
 using LogFunction = std::function<void(const std::string&)>;
 
 // Reads RTF. What it cannot make sense of (unbalanced braces, a bad \'hh) is logged and
 // passed over; the text around it is kept. Destinations that are no part of the text
-// (style sheet, pictures, objects, headers, footers, \* groups) are left out, named in one
-// log line. \'hh bytes are read in the code page of \ansicpg (Windows-1252 when the code
-// page cannot be read byte by byte).
+// (style sheet, pictures, objects, headers, footers, fields, \* groups) and table rows
+// are kept as they stood; one never closed is left out, named in one log line. \'hh bytes
+// are read in the code page of \ansicpg (Windows-1252 when the code page cannot be read
+// byte by byte).
 Document Read(const std::string& rtf, const LogFunction& log = nullptr);
-// Writes the document in the same subset, Windows-1252 with \u for the rest.
+// Writes the document in the same subset and its kept parts as they stood: text in
+// Windows-1252 with \u for the rest (all \u when the document had another code page).
 std::string Write(const Document& document);
-// Text as it stands in RTF: backslash and braces escaped, line ends as \par, characters
-// beyond ASCII as \'hh (Windows-1252) or \uN.
+// Text as it stands in RTF, to be put into a document of any code page (a placeholder's
+// value in a school's template): backslash and braces escaped, line ends as \par,
+// characters beyond ASCII as \uN.
 std::string EscapeText(const std::string& text);
+
+// A kept part's picture when it holds one as PNG or JPEG ("png", "jpeg"): its bytes and
+// the size it is shown at, in twips (0 when not given). False for other parts and for
+// pictures in forms the box cannot show (WMF, EMF ...), which stay as they are.
+struct Picture {
+  std::string type;
+  std::string bytes;
+  int widthTwips = 0;
+  int heightTwips = 0;
+};
+bool FindPicture(const std::string& kept, Picture* picture);
+// What a kept part is, in a word a school office knows ("Picture", "Header", "Table" ...).
+std::string KeptLabel(const std::string& kept);
 
 }  // namespace rtf

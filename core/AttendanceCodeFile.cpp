@@ -2,6 +2,7 @@
 
 #include "core/TextLines.h"
 #include "platform/TextCodec.h"
+#include "platform/TextDecoder.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ int CAttendanceCodeFile::Parse(const std::string& bytes, int interfaceType,
   if (log) log("**** INI FILE ATTENDANCE CODES ****");
   const char separator = Separator(interfaceType);
   int stored = 0;
-  for (const TextLine& line : SplitTextLines(bytes)) {
+  // A file saved with an encoding mark (UTF-8 or UTF-16) is read in the program's own
+  // Windows-1252, the mark no part of the first code.
+  for (const TextLine& line : SplitTextLines(pv::TextFileToCp1252(bytes))) {
     if (stored >= capacity) break;
     if (line.TooLong) {
       Skip(line, "line too long", log, skipped);

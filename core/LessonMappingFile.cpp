@@ -3,11 +3,12 @@
 #include "core/SideFiles.h"
 #include "core/TextLines.h"
 #include "platform/TextCodec.h"
+#include "platform/TextDecoder.h"
 
 int CLessonMappingFile::Parse(const std::string& bytes, TwoStringRecord* table, int capacity,
                               const LogLineFn& log) {
   int stored = 0;
-  for (const TextLine& line : SplitTextLines(bytes)) {
+  for (const TextLine& line : SplitTextLines(pv::TextFileToCp1252(bytes))) {
     if (stored >= capacity) break;
     std::string lesson;
     std::string mapped;

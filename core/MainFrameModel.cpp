@@ -79,6 +79,16 @@ const std::vector<ToolbarButton>& ToolbarButtons() {
   return buttons;
 }
 
+std::string CommandPrompt(int id) {
+  switch (id) {
+    case ID_GET_ABSENT: return "Get absent students from your Management Information System";
+    case ID_GET_LATE: return "Get Late Students from your Management Information System";
+    case ID_SELECT_STUDENTS: return "Manually select students";
+    case ID_RECHECK_CONTACTS: return "Re-check/Update parent contacts";
+    default: return "";
+  }
+}
+
 const std::vector<std::string>& ViewModeNames() {
   static const std::vector<std::string> names = {"Current Day", "Last Day Used", "Current Report"};
   return names;

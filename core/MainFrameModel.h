@@ -99,6 +99,8 @@ struct ToolbarButton {
 };
 // The six labelled buttons; the seventh position holds the view-mode list.
 const std::vector<ToolbarButton>& ToolbarButtons();
+// The status-bar prompt of a menu or toolbar command, "" for one without.
+std::string CommandPrompt(int id);
 // The entries of the view-mode list.
 const std::vector<std::string>& ViewModeNames();
 

@@ -528,7 +528,6 @@ class CParvistoPDoc : public CDocSettings {
   int LogTemp2Count();
   int IsStudentInTemp2(const std::string& recId);
   void FillFilterList(const std::string& column);
-  void GetParentRecIDs(const std::string& recId);
   std::string GetParentRecIDList(const std::string& recId);
   int IsRelationSelected(const std::string& relationName, const std::string& kind);
   // The entered reason code as code + " - " + description, or "" (misimport/DocAttCodes.cpp).
@@ -839,7 +838,6 @@ class CParvistoPDoc : public CDocSettings {
   PupilContactRecord m_PupilContact;
   ParentContactRecord m_ParentContact;
   ThreeStringRecord m_ContactGroups[kContactGroupCapacity];
-  TwoStringRecord m_ParentRecIDs;
   EmergencyContact m_EmergencyContact;
   AttendanceCodeEntry m_AttCodes[kAttendanceCodeCapacity];
   TwoStringRecord m_LessonMappings[kLessonMappingCapacity];

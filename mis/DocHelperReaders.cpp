@@ -2,28 +2,39 @@
 #include "mis/ContactPair.h"
 #include "mis/HelperDispatch.h"
 #include "mis/HelperReaders.h"
+#include "platform/Prompter.h"
 
 namespace mis {
 
 bool IsHelperKind(int misKind) { return misKind >= 5 && misKind <= 9; }
 
-bool ReadHelperPupils(CParvistoPDoc& doc) {
+bool ReadHelperPupils(CParvistoPDoc& doc, int* result) {
   switch (doc.InterfaceType) {
     case 16:
-      CProgresso(&doc).ReadStudents();
-      doc.GetParentContactDataProgresso();
+      doc.WriteLog("Executing app to get progresso data");
+      doc.ShowWait("Retrieving student data", false, false);
+      *result = CProgresso(&doc).ReadStudents();
+      if (doc.GetParentContactDataProgresso() == 0) {
+        doc.MessageBox(
+            "Parvisto has been unable to download a list of contact data from Progresso\nPlease "
+            "restart the application to try again",
+            "Parvisto", MB_OK);
+        doc.WriteLog("Progresso contact data not downloaded - deleting Date");
+        doc.DeleteDateTable();
+      }
       return true;
     case 17: {
       CScholarpack reader(&doc);
-      if (reader.ReadStudents() > 0) reader.ReadContacts();
+      *result = reader.ReadStudents();
+      if (*result > 0) reader.ReadContacts();
       return true;
     }
-    case 18: CProgresso(&doc).ReadLearners(); return true;
-    case 19: CTeacherCenter(&doc).ReadStudents(); return true;
+    case 18: *result = CProgresso(&doc).ReadLearners(); return true;
+    case 19: *result = CTeacherCenter(&doc).ReadStudents(); return true;
     case 20: {
       CIntegrisDataShare reader(&doc);
-      reader.ReadStudents();
-      reader.ReadContacts();
+      *result = reader.ReadStudents();
+      if (*result > 0) reader.ReadContacts();
       return true;
     }
     default: return false;
@@ -37,9 +48,9 @@ bool SearchHelperAttendance(CParvistoPDoc& doc, int lates, int* count) {
     case 7: {
       CScholarpack reader(&doc);
       *count = reader.ReadAttendance(lates, "AM");
-      // One helper run writes both session files; the PM file is read when its
-      // session is asked for.
-      if ((lates == 0 ? doc.PM : doc.LATEPM) != 0) *count += reader.ReadAttendance(lates, "PM");
+      // One helper run writes both session files. The absence switch PM decides the PM
+      // pass in both modes; the late switches choose marks inside each pass.
+      if (doc.PM != 0) *count += reader.ReadAttendance(lates, "PM");
       return true;
     }
     case 8: *count = CTeacherCenter(&doc).ReadSessionAttendance(lates); return true;

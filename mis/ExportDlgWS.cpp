@@ -78,6 +78,12 @@ bool IsTrailer(const std::vector<std::string>& row, size_t headerFields) {
   return Field(row, 0).empty() || row.size() < headerFields;
 }
 
+bool IsBlankRow(const std::vector<std::string>& row) {
+  for (const std::string& field : row)
+    if (field.find_first_not_of(" \t\r") != std::string::npos) return false;
+  return true;
+}
+
 }  // namespace
 
 std::string CExportDlg::WSFileName(const std::string& name) const {
@@ -155,7 +161,11 @@ int CExportDlg::ReadWSContactExport(
     const size_t header = sheet.GetFieldNames().size();
     std::unique_ptr<OdbcTransaction> transaction = reportimport::BeginImport(pDoc);
     std::vector<std::string> fields;
-    for (int line = 2; line <= rows; ++line) {
+    // The export's last line is its trailer ("END" and empty fields, or a count), never a
+    // pupil: lines 2 to the last but one, blank lines at the end not counted.
+    int last = rows;
+    while (last > 1 && sheet.ReadRow(fields, last) && IsBlankRow(fields)) --last;
+    for (int line = 2; line < last; ++line) {
       pDoc->SetWaitPos(line);
       if (!sheet.ReadRow(fields, line)) break;
       if (fields.size() < minFields || IsTrailer(fields, header)) continue;

@@ -10,8 +10,9 @@ namespace mis {
 
 // MIS kinds 5 to 9: Progresso, Progresso REST, Scholarpack, TeacherCentre, DataShare.
 bool IsHelperKind(int misKind);
-// The day's pupil import of interface types 16 to 20; false for other types.
-bool ReadHelperPupils(CParvistoPDoc& doc);
+// The day's pupil import of interface types 16 to 20, its result in *result (0: the
+// pupil list could not be loaded); false for other types.
+bool ReadHelperPupils(CParvistoPDoc& doc, int* result);
 // The absence (lates 0) or late (1) search; false for other kinds.
 bool SearchHelperAttendance(CParvistoPDoc& doc, int lates, int* count);
 // One pupil's CurrentDay row through the contact reader of the school's kind.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -17,100 +18,11 @@
 #include "platform/PathMap.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Prompter.h"
-#include "platform/TextCodec.h"
+#include "platform/TextDecoder.h"
 #include "server/MyDownloadClass.h"
 #include "server/UpdateFileOps.h"
 
 namespace mis {
-
-namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-void AppendUtf8(std::string& out, unsigned long cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// UTF-16 text after its byte-order mark; false when it is cut inside a character.
-bool Utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian, std::string* out) {
-  out->clear();
-  auto unit = [&](size_t i) {
-    const unsigned a = static_cast<unsigned char>(bytes[i]);
-    const unsigned b = static_cast<unsigned char>(bytes[i + 1]);
-    return bigEndian ? (a << 8) | b : (b << 8) | a;
-  };
-  if ((bytes.size() - start) % 2 != 0) return false;
-  for (size_t i = start; i < bytes.size(); i += 2) {
-    unsigned long cp = unit(i);
-    if (cp >= 0xD800 && cp <= 0xDBFF) {
-      if (i + 3 >= bytes.size()) return false;
-      const unsigned long low = unit(i + 2);
-      if (low < 0xDC00 || low > 0xDFFF) return false;
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-      i += 2;
-    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-      return false;
-    }
-    AppendUtf8(*out, cp);
-  }
-  return true;
-}
-
-// The file's bytes as UTF-8 text, by its byte-order mark or declared encoding; false
-// with the reason when the encoding is not one the helpers write.
-bool DecodeXmlBytes(const std::string& bytes, std::string* text, std::string* reason) {
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    *text = bytes.substr(3);
-    return true;
-  }
-  if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
-    if (Utf16ToUtf8(bytes, 2, bytes[0] == '\xFE', text)) return true;
-    *reason = "UTF-16 text cut inside a character";
-    return false;
-  }
-  std::string encoding;
-  if (bytes.compare(0, 5, "<?xml") == 0) {
-    const std::string decl = Lower(bytes.substr(0, bytes.find("?>")));
-    const size_t at = decl.find("encoding");
-    if (at != std::string::npos) {
-      const size_t open = decl.find_first_of("\"'", at);
-      if (open != std::string::npos) {
-        const size_t close = decl.find(decl[open], open + 1);
-        if (close != std::string::npos) encoding = decl.substr(open + 1, close - open - 1);
-      }
-    }
-  }
-  if (encoding.empty() || encoding == "utf-8" || encoding == "utf8") {
-    *text = bytes;
-    return true;
-  }
-  if (encoding == "windows-1252" || encoding == "cp1252" || encoding == "iso-8859-1" ||
-      encoding == "latin1" || encoding == "iso-8859-15" || encoding == "us-ascii") {
-    *text = pv::Cp1252ToUtf8(bytes);
-    return true;
-  }
-  *reason = "unsupported encoding " + encoding;
-  return false;
-}
-
-}  // namespace
 
 std::string IsoDate(long long t) {
   const std::tm local = pv::LocalTime(static_cast<std::time_t>(t));
@@ -247,10 +159,17 @@ int CHelperFrame::Run(const std::vector<std::string>& args, const std::string& c
   m_bTimedOut = false;
   if (m_pDoc->CallProgressoApp == 0) return 1;
   const std::string exe = pv::ResolvePathNoCase(pv::JoinPath(HelperFolder(), m_strProgram));
+  // A helper that runs and writes nothing must not leave an earlier run's file to be read
+  // as this run's (the contacts file has no date of its own to refuse it by).
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(exe, ec)) DeleteOutputs(outputs);
   int exitCode = 0;
   const int run = m_pDoc->ProcessRunner().RunAndWait(exe, args, ProgramFolder(),
                                                      m_pDoc->m_nHelperWaitMs, &exitCode);
   if (run == pv::kRunNotStarted) return 0;
+  if (run == pv::kRunFinished && exitCode != 0)
+    m_pDoc->WriteLog("Helper program ended with exit code " + std::to_string(exitCode) + ": " +
+                     m_strProgram + " " + commandWord);
   if (run == pv::kRunTimedOut) {
     m_bTimedOut = true;
     // What the helper left may be half written: nothing of it is read.
@@ -272,15 +191,25 @@ bool CHelperFrame::Load(const std::string& fileName, CXmlDocument* xml) {
   if (path.empty()) return false;
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string text, reason;
+  std::string reason;
   if (!in.good() && !in.eof())
     reason = "read error";
   else if (bytes.empty())
     reason = "the file is empty";
-  else if (DecodeXmlBytes(bytes, &text, &reason) && !xml->LoadXML(text))
-    reason = xml->ParseError();
+  else {
+    const pv::DecodedText decoded = pv::DecodeXmlBytes(bytes);
+    const std::string note = pv::FallBackNote(decoded, fileName);
+    if (!note.empty()) m_pDoc->WriteLog(note);
+    if (!decoded.ok())
+      reason = decoded.error;
+    else if (!xml->LoadXML(decoded.text))
+      reason = xml->ParseError();
+  }
   if (!reason.empty()) {
     m_pDoc->WriteLog(fileName + " could not be read: " + reason);
+    // A file that is reused through the day would fail every later read too: without it
+    // the next read has the helper write it again.
+    updatefiles::RemoveFile(path);
     *xml = CXmlDocument();
     return false;
   }

@@ -79,9 +79,11 @@ class CHelperFrame {
   void FetchMissingFiles(const std::string& logText, const std::vector<HelperFile>& files);
 
   // Runs the helper with these arguments in the program folder and waits for it at most
-  // the document's helper time limit. 1 when it ran or running is switched off, 0 when it
-  // could not be started or was stopped at the limit: then its output files are deleted,
-  // "Helper program timed out: " with the program and command word is logged and shown.
+  // the document's helper time limit; its output files of an earlier run are deleted first.
+  // 1 when it ran or running is switched off, 0 when it could not be started or was
+  // stopped at the limit: then its output files are deleted, "Helper program timed out: "
+  // with the program and command word is logged and shown. An exit code other than 0 is
+  // logged; what the helper wrote is still read (and refused when cut or stale).
   int Run(const std::vector<std::string>& args, const std::string& commandWord,
           const std::vector<std::string>& outputs);
   bool TimedOut() const { return m_bTimedOut; }

@@ -54,16 +54,17 @@ void CIntegrisDataShare::DeleteXmlFiles() {
 
 int CIntegrisDataShare::ReadStudents() {
   EnsureXmlFile("students");
-  if (m_Frame.TimedOut()) return 1;
+  if (m_Frame.TimedOut()) return 0;
   m_pDoc->ShowWait("Setting up student data", false, false);
   CXmlDocument xml;
   if (!m_Frame.LoadOfToday(
           "students.xml", "students.xml", &xml,
           "Cannot retrieve student data-please restart application to try again")) {
     m_pDoc->CloseWait();
-    return 1;
+    return 0;
   }
   const std::vector<CXmlNode> pupils = xml.GetElementsByTagName("StudentBasic");
+  int result = 1;
   std::unique_ptr<OdbcTransaction> transaction = m_Frame.BeginWrite();
   try {
     std::vector<std::string> v;
@@ -78,9 +79,10 @@ int CIntegrisDataShare::ReadStudents() {
   } catch (const std::exception& e) {
     m_Frame.Abandon(transaction, std::string("Unspecified Error in ReadStudents: ") + e.what(),
                     kUnspecified);
+    result = 0;
   }
   m_pDoc->CloseWait();
-  return 1;
+  return result;
 }
 
 int CIntegrisDataShare::ReadContacts() {

@@ -54,9 +54,11 @@ int CProgresso::ReadStudents() {
   RunHelper({m_pDoc->G2Un, "students"}, "students", {"StudentData.xml"});
   m_pDoc->ShowWait("Setting up student data", false, false);
   CXmlDocument xml;
+  // A pupil list that could not be read is no success: the day's start must not go on
+  // with an empty list.
   if (m_Frame.TimedOut() || !m_Frame.Load("StudentData.xml", &xml)) {
     m_pDoc->CloseWait();
-    return 1;
+    return 0;
   }
   m_pDoc->WriteLog("ProgressoStudents.xml load ok");
   if (!CheckDateGenerated(xml)) {
@@ -65,8 +67,9 @@ int CProgresso::ReadStudents() {
     m_pDoc->WriteLog("Learner file is out of date..attempting to delete");
     m_Frame.DeleteOutputs({"StudentData.xml"});
     m_pDoc->CloseWait();
-    return 1;
+    return 0;
   }
+  int result = 1;
   std::unique_ptr<OdbcTransaction> transaction = m_Frame.BeginWrite();
   try {
     const std::vector<CXmlNode> pupils = xml.GetElementsByTagName("StudentDetail");
@@ -96,9 +99,10 @@ int CProgresso::ReadStudents() {
     m_Frame.Commit(transaction, "ReadStudents");
   } catch (const std::exception&) {
     m_Frame.Abandon(transaction, kStudentDataError, kUnspecified);
+    result = 0;
   }
   m_pDoc->CloseWait();
-  return 1;
+  return result;
 }
 
 int CProgresso::ReadAttendance(int lates) {
@@ -119,12 +123,14 @@ int CProgresso::ReadLearners() {
   if (m_pDoc->FindFileOnPath(m_Frame.ProgramFolder(), "Learners", ".XML").empty()) {
     RunHelper(V2Arguments("GetLearners", {"-", "-", "-", "-"}, false), "GetLearners",
               {"Learners.xml"});
-    if (m_Frame.TimedOut()) return 1;
+    if (m_Frame.TimedOut()) return 0;
   }
   m_pDoc->ShowWait("Setting up student data", false, false);
   CXmlDocument xml;
+  int result = 0;
   if (m_Frame.LoadOfToday("Learners.xml", "Learners.xml", &xml,
                           "Cannot retrieve student data-please restart application to try again")) {
+    result = 1;
     std::unique_ptr<OdbcTransaction> transaction = m_Frame.BeginWrite();
     try {
       const std::vector<CXmlNode> learners = xml.GetElementsByTagName("V2ProgressoLearners");
@@ -165,11 +171,12 @@ int CProgresso::ReadLearners() {
       m_Frame.Commit(transaction, "ReadLearners");
     } catch (const std::exception&) {
       m_Frame.Abandon(transaction, kStudentDataError, kUnspecified);
+      result = 0;
     }
   }
   ReadContacts();
   m_pDoc->CloseWait();
-  return 1;
+  return result;
 }
 
 void CProgresso::ClearPhones() {

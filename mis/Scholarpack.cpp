@@ -18,11 +18,29 @@ namespace {
 
 const char* const kUnspecified = "Unspecified Error occured";
 
-// A row must carry every attribute that is read: one without stops the read.
-std::string Attribute(CParvistoPDoc* doc, const CXmlNode& row, const char* name) {
-  if (!row.HasAttribute(name))
-    throw std::runtime_error(std::string("a row lacks the attribute ") + name);
-  return doc->CleanString(row.Attribute(name), 0);
+// The named attributes of one row, cleaned. A row that lacks one of them is left out,
+// logged with its place in the file and the attribute; the rest of the file is read.
+bool ReadRow(CParvistoPDoc* doc, const CXmlNode& row, const std::vector<const char*>& names,
+             std::vector<std::string>* values, const std::string& file, size_t index) {
+  values->clear();
+  for (const char* name : names) {
+    if (!row.HasAttribute(name)) {
+      doc->WriteLog(file + ": row " + std::to_string(index + 1) +
+                    " skipped: the row lacks the attribute " + name);
+      return false;
+    }
+    values->push_back(doc->CleanString(row.Attribute(name), 0));
+  }
+  return true;
+}
+
+// Tells the office that rows were left out, so that a missing pupil is looked for.
+void TellSkipped(CParvistoPDoc* doc, const std::string& file, int skipped) {
+  if (skipped == 0) return;
+  doc->WriteLog(file + ": " + std::to_string(skipped) + " row(s) skipped");
+  doc->MessageBox(std::to_string(skipped) + " row(s) of " + file +
+                      " could not be read and were left out\nThe log names each of them",
+                  "Parvisto", MB_OK | MB_ICONWARNING);
 }
 
 const char* const kDefaultCodes[] = {"/ - Present (AM)",
@@ -105,16 +123,22 @@ int CScholarpack::ReadStudents() {
     return 0;
   }
   int handled = 0;
+  int skipped = 0;
   std::unique_ptr<OdbcTransaction> transaction = m_Frame.BeginWrite();
   try {
     CCreateLetterDlg letters;
-    const char* const names[] = {"PUPILID",   "ENROLMENTSTATUS", "LEGALSURNAME", "FORENAME",
-                                 "YEARGROUP", "CLASS",           "HOUSENAME",    "SUBDWELLING",
-                                 "DWELLING",  "STREET",          "LOCALITY",     "TOWN",
-                                 "POSTTOWN",  "COUNTY",          "ZIPCODE"};
-    for (const CXmlNode& row : xml.GetElementsByTagName("row")) {
+    const std::vector<const char*> names = {
+        "PUPILID",   "ENROLMENTSTATUS", "LEGALSURNAME", "FORENAME", "YEARGROUP", "CLASS",
+        "HOUSENAME", "SUBDWELLING",     "DWELLING",     "STREET",   "LOCALITY",  "TOWN",
+        "POSTTOWN",  "COUNTY",          "ZIPCODE"};
+    const std::vector<CXmlNode> rows = xml.GetElementsByTagName("row");
+    for (size_t index = 0; index < rows.size(); ++index) {
+      const CXmlNode& row = rows[index];
       std::vector<std::string> v;
-      for (const char* name : names) v.push_back(Attribute(m_pDoc, row, name));
+      if (!ReadRow(m_pDoc, row, names, &v, "ScholarPackStudents.xml", index)) {
+        ++skipped;
+        continue;
+      }
       const std::string &id = v[0], &status = v[1], &surname = v[2], &forename = v[3], &year = v[4],
                         &klass = v[5], &house = v[6];
       const std::string address =
@@ -146,6 +170,7 @@ int CScholarpack::ReadStudents() {
     handled = 0;
   }
   m_pDoc->CloseWait();
+  TellSkipped(m_pDoc, "ScholarPackStudents.xml", skipped);
   return handled;
 }
 
@@ -167,26 +192,37 @@ void CScholarpack::ReadContacts() {
     m_pDoc->CloseWait();
     return;
   }
+  int skipped = 0;
   std::unique_ptr<OdbcTransaction> transaction = m_Frame.BeginWrite();
   try {
     CXmlDocument xml;
     if (m_Frame.Load("ScholarPackContacts.xml", &xml)) {
       m_pDoc->WriteLog("ScholarPackContacts.xml load ok");
-      for (const CXmlNode& row : xml.GetElementsByTagName("row")) {
+      const std::vector<CXmlNode> rows = xml.GetElementsByTagName("row");
+      for (size_t index = 0; index < rows.size(); ++index) {
         ClearRecord();
+        std::vector<std::string> v;
+        if (!ReadRow(m_pDoc, rows[index],
+                     {"RELATIONTOPUPIL", "CONTACTID", "PARENTALRESPONSIBILITY", "LEGALSURNAME",
+                      "FORENAME", "TITLE", "SOSPRIORITY", "PUPILID", "TELEPHONENUMBER_MOBILE",
+                      "HOMEEMAIL", "TELEPHONENUMBER_WORK", "TELEPHONENUMBER_HOME"},
+                     &v, "ScholarPackContacts.xml", index)) {
+          ++skipped;
+          continue;
+        }
         CScholarpackRecord& r = m_Record;
-        r.RELATIONTOPUPIL = Attribute(m_pDoc, row, "RELATIONTOPUPIL");
-        r.CONTACTID = Attribute(m_pDoc, row, "CONTACTID");
-        r.PARENTALRESPONSIBILITY = Attribute(m_pDoc, row, "PARENTALRESPONSIBILITY");
-        r.LEGALSURNAME = Attribute(m_pDoc, row, "LEGALSURNAME");
-        r.FORENAME = Attribute(m_pDoc, row, "FORENAME");
-        r.TITLE = Attribute(m_pDoc, row, "TITLE");
-        r.SOSPRIORITY = Attribute(m_pDoc, row, "SOSPRIORITY");
-        r.PUPILID = Attribute(m_pDoc, row, "PUPILID");
-        r.TELEPHONENUMBER_MOBILE = Attribute(m_pDoc, row, "TELEPHONENUMBER_MOBILE");
-        r.HOMEEMAIL = Attribute(m_pDoc, row, "HOMEEMAIL");
-        r.TELEPHONENUMBER_WORK = Attribute(m_pDoc, row, "TELEPHONENUMBER_WORK");
-        r.TELEPHONENUMBER_HOME = Attribute(m_pDoc, row, "TELEPHONENUMBER_HOME");
+        r.RELATIONTOPUPIL = v[0];
+        r.CONTACTID = v[1];
+        r.PARENTALRESPONSIBILITY = v[2];
+        r.LEGALSURNAME = v[3];
+        r.FORENAME = v[4];
+        r.TITLE = v[5];
+        r.SOSPRIORITY = v[6];
+        r.PUPILID = v[7];
+        r.TELEPHONENUMBER_MOBILE = v[8];
+        r.HOMEEMAIL = v[9];
+        r.TELEPHONENUMBER_WORK = v[10];
+        r.TELEPHONENUMBER_HOME = v[11];
         const bool taken = (m_pDoc->ParResp == 0 && r.PARENTALRESPONSIBILITY == "1") ||
                            (m_pDoc->ParResp == 1 && (r.SOSPRIORITY == "1" || r.SOSPRIORITY == "2"));
         if (!taken) continue;
@@ -202,6 +238,7 @@ void CScholarpack::ReadContacts() {
                     kUnspecified);
   }
   m_pDoc->CloseWait();
+  TellSkipped(m_pDoc, "ScholarPackContacts.xml", skipped);
 }
 
 int CScholarpack::ReadAttendance(int lates, const std::string& session) {
@@ -209,6 +246,7 @@ int CScholarpack::ReadAttendance(int lates, const std::string& session) {
   const std::string fileName = "ScholarPackAttendanceData" + session + ".xml";
   CXmlDocument xml;
   int count = 0;
+  int skipped = 0;
   if (!m_Frame.TimedOut() &&
       m_Frame.LoadOfToday(fileName, fileName, &xml,
                           "Cannot retrieve absences as attendance data is out of date")) {
@@ -216,9 +254,14 @@ int CScholarpack::ReadAttendance(int lates, const std::string& session) {
       const std::string fileSession = GetSession(xml);
       std::unique_ptr<OdbcTransaction> transaction = m_Frame.BeginWrite();
       try {
-        for (const CXmlNode& row : xml.GetElementsByTagName("row")) {
-          const std::string code = Attribute(m_pDoc, row, "CODE");
-          const std::string pupil = Attribute(m_pDoc, row, "PUPILID");
+        const std::vector<CXmlNode> rows = xml.GetElementsByTagName("row");
+        for (size_t index = 0; index < rows.size(); ++index) {
+          std::vector<std::string> v;
+          if (!ReadRow(m_pDoc, rows[index], {"CODE", "PUPILID"}, &v, fileName, index)) {
+            ++skipped;
+            continue;
+          }
+          const std::string &code = v[0], &pupil = v[1];
           const std::string target = mis::TargetSession(m_pDoc, lates, fileSession, code, -1);
           if (!target.empty()) count += m_Frame.HandOver(pupil, target, code);
         }
@@ -233,6 +276,7 @@ int CScholarpack::ReadAttendance(int lates, const std::string& session) {
     }
   }
   m_pDoc->CloseWait();
+  TellSkipped(m_pDoc, fileName, skipped);
   return count;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/PathMap.h"
 #include "platform/PlainFile.h"
 #include "platform/TextCodec.h"
+#include "platform/TextDecoder.h"
 
 namespace {
 
@@ -160,6 +161,12 @@ std::vector<std::string> CSpreadSheet::SplitLines(const std::string& bytes) {
 }
 
 std::string CSpreadSheet::DecodeText(const std::string& bytes) {
+  // Spreadsheet programs save "Unicode text" as UTF-16 with its mark.
+  bool bigEndian = false;
+  std::string utf16;
+  if (pv::HasUtf16Mark(bytes, &bigEndian) &&
+      pv::Utf16ToUtf8(bytes.substr(2, (bytes.size() - 2) / 2 * 2), bigEndian, &utf16))
+    return utf16;
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     const std::string rest = bytes.substr(3);
     return pv::IsValidUtf8(rest) ? rest : pv::Cp1252ToUtf8(rest);

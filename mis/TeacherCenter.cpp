@@ -158,7 +158,7 @@ int CTeacherCenter::ReadStudents() {
     const std::vector<std::string> args = PupilArguments();
     m_pDoc->WriteLog(Shown(args));
     RunHelper(args, "students", {"students.xml"});
-    if (m_Frame.TimedOut()) return 1;
+    if (m_Frame.TimedOut()) return 0;
   }
   m_pDoc->ShowWait("Setting up student data", false, false);
   CXmlDocument xml;
@@ -166,9 +166,10 @@ int CTeacherCenter::ReadStudents() {
           "students.xml", "students.xml", &xml,
           "Cannot retrieve student data-please restart application to try again")) {
     m_pDoc->CloseWait();
-    return 1;
+    return 0;
   }
   const std::vector<CXmlNode> pupils = xml.GetElementsByTagName("Student");
+  int result = 1;
   std::unique_ptr<OdbcTransaction> transaction = m_Frame.BeginWrite();
   try {
     std::vector<std::string> v;
@@ -201,15 +202,21 @@ int CTeacherCenter::ReadStudents() {
                           "Student update failed: ");
       }
       if (m_nFirst >= 0 && ContactExists(first) == 0) InsertFirstContact(m_nFirst);
-      if (m_nSecond >= 0 && ContactExists(second) == 0) UpdateSecondContact(m_nSecond, first);
+      if (m_nSecond >= 0 && ContactExists(second) == 0) {
+        UpdateSecondContact(m_nSecond, first);
+        // The call list reads each of a pupil's two contacts from a row keyed by that
+        // contact's own id; without a row of its own the second parent never reaches it.
+        InsertFirstContact(m_nSecond);
+      }
     }
     m_Frame.Commit(transaction, "ReadStudents");
   } catch (const std::exception& e) {
     m_Frame.Abandon(transaction, std::string("Unspecified Error in ReadStudents: ") + e.what(),
                     kUnspecified);
+    result = 0;
   }
   m_pDoc->CloseWait();
-  return 1;
+  return result;
 }
 
 int CTeacherCenter::ReadSessionAttendance(int lates) {

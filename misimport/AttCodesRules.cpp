@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cmis/CMIS.h"
 #include "controls/SortListRules.h"
 #include "core/AttendanceCodeFile.h"
 #include "core/ParvistoPDoc.h"
@@ -209,6 +210,9 @@ bool CAttCodesRules::OnSave() {
     m_pDoc->m_AttCodes[i].Code = m_Rows[i].Code;
     m_pDoc->m_AttCodes[i].Name = m_Rows[i].Description;
   }
+  // A CMIS school's absence search goes by the codes' CMIS categories, which the file does
+  // not hold: they are taken again now rather than at the next start.
+  if (m_pDoc->m_nMISKind == 1) CCMIS().FillCategoryValues(m_pDoc);
   m_pDoc->MessageBox("Attendance codes amended ok", "Parvisto", MB_OK);
   m_bChanged = 0;
   return true;

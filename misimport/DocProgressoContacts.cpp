@@ -14,6 +14,7 @@
 #include "platform/PathMap.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Prompter.h"
+#include "platform/TextDecoder.h"
 #include "platform/XmlDocument.h"
 
 namespace {
@@ -159,8 +160,13 @@ int CParvistoPDoc::GetParentContactDataProgresso() {
     // Whatever a stopped helper left is incomplete.
     if (!path.empty()) std::remove(path.c_str());
   } else if (!path.empty() && ReadFile(path, &text)) {
-    loaded = document.LoadXML(text);
-    if (!loaded) WriteLog("ParentContacts.xml could not be read: " + document.ParseError());
+    const pv::DecodedText decoded = pv::DecodeXmlBytes(text);
+    const std::string note = pv::FallBackNote(decoded, "ParentContacts.xml");
+    if (!note.empty()) WriteLog(note);
+    loaded = decoded.ok() && document.LoadXML(decoded.text);
+    if (!loaded)
+      WriteLog("ParentContacts.xml could not be read: " +
+               (decoded.ok() ? document.ParseError() : decoded.error));
   } else {
     WriteLog("ParentContacts.xml not found in " + folder);
   }

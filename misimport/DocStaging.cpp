@@ -81,17 +81,6 @@ void CParvistoPDoc::FillFilterList(const std::string& column) {
   }
 }
 
-void CParvistoPDoc::GetParentRecIDs(const std::string& recId) {
-  OdbcQuery query;
-  if (FirstRow(*this, query, "SELECT ParentRecID, ParentRecID2 FROM Temp2 WHERE [RecID] = ?",
-               {OdbcParam::Text(recId)})) {
-    m_ParentRecIDs.One = query.GetText(0);
-    m_ParentRecIDs.Two = query.GetText(1);
-  } else {
-    m_ParentRecIDs = TwoStringRecord();
-  }
-}
-
 std::string CParvistoPDoc::GetParentRecIDList(const std::string& recId) {
   OdbcQuery query;
   if (!FirstRow(*this, query, "SELECT ParentRecID, ParentRecID2 FROM Temp2 WHERE [RecID] = ?",

@@ -214,3 +214,5 @@ HRESULT AdoXmlWriter::WriteQuery(OdbcQuery& query, std::string* xml) {
   *xml = Write(columns, rows);
   return S_OK;
 }
+
+std::string AdoXmlWriter::EscapeText(const std::string& text) { return Escape(text); }

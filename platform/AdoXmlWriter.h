@@ -27,6 +27,10 @@ class AdoXmlWriter {
   static std::string Write(const std::vector<AdoXmlColumn>& columns,
                            const std::vector<AdoXmlRow>& rows);
 
+  // Text as an XML attribute value or element text: markup characters as entities, line
+  // ends and tabs as character references, a control character or broken UTF-8 as '?'.
+  static std::string EscapeText(const std::string& text);
+
   // Reads every row of an opened (not yet moved) query and writes it.
   static HRESULT WriteQuery(OdbcQuery& query, std::string* xml);
 

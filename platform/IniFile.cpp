@@ -4,6 +4,7 @@
 #include "platform/FileLookup.h"
 #include "platform/PathMap.h"
 #include "platform/ProfileProblems.h"
+#include "platform/TextDecoder.h"
 
 #include <atomic>
 #include <cerrno>
@@ -140,6 +141,25 @@ int ReadWholeFile(const std::string& path, std::string& content) {
   }
   close(fd);
   return 0;
+}
+
+// The text of an INI file: a file that other programs wrote in UTF-16 (with its mark) is
+// read as UTF-8; *utf16 (when given) tells which, so that a write keeps the file's form.
+int ReadIniText(const std::string& path, std::string& content, bool* utf16 = nullptr,
+                bool* bigEndian = nullptr) {
+  int err = ReadWholeFile(path, content);
+  bool be = false;
+  const bool wide = err == 0 && HasUtf16Mark(content, &be);
+  if (wide) {
+    std::string text;
+    const std::string units = content.substr(2, (content.size() - 2) / 2 * 2);
+    // A broken UTF-16 file is neither read nor rewritten, so no key of it is lost.
+    if (!Utf16ToUtf8(units, be, &text)) err = EILSEQ;
+    content = text;
+  }
+  if (utf16) *utf16 = wide;
+  if (bigEndian) *bigEndian = be;
+  return err;
 }
 
 bool WriteAll(int fd, const std::string& content) {
@@ -289,7 +309,7 @@ std::string ReadValue(const std::string& section, const std::string& key, const 
                       bool& found) {
   std::string content;
   found = false;
-  if (ReadWholeFile(ProfileFilePath(file), content) != 0) return std::string();
+  if (ReadIniText(ProfileFilePath(file), content) != 0) return std::string();
   std::vector<Line> lines = ParseAndReport(content, file);
   long index = FindKey(lines, section, key);
   if (index < 0) return std::string();
@@ -416,7 +436,8 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
 
   std::string content;
   struct stat old {};
-  int err = ReadWholeFile(target, content);
+  bool utf16 = false, bigEndian = false;
+  int err = ReadIniText(target, content, &utf16, &bigEndian);
   bool exists = err == 0;
   if (err == ENOENT) err = 0;
   if (exists && stat(target.c_str(), &old) != 0) err = errno;
@@ -460,7 +481,11 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
       updated += newLine + content.substr(insertAt);
     }
     if (!exists || updated != content)
-      err = ReplaceFile(target, updated, exists, old, hasMode ? &mode : nullptr);
+      err = ReplaceFile(
+          target,
+          utf16 ? std::string(bigEndian ? "\xFE\xFF" : "\xFF\xFE") + Utf8ToUtf16(updated, bigEndian)
+                : updated,
+          exists, old, hasMode ? &mode : nullptr);
     else if (hasMode && (old.st_mode & 07777) != mode && chmod(target.c_str(), mode) != 0)
       err = errno;
   }
@@ -478,7 +503,7 @@ std::vector<std::pair<std::string, std::string>> ReadProfileSection(const std::s
                                                                     const std::string& file) {
   std::vector<std::pair<std::string, std::string>> keys;
   std::string content;
-  if (ReadWholeFile(ProfileFilePath(file), content) != 0) return keys;
+  if (ReadIniText(ProfileFilePath(file), content) != 0) return keys;
   std::vector<Line> lines = ParseAndReport(content, file);
   long header = FindSection(lines, section);
   if (header < 0) return keys;

@@ -72,6 +72,13 @@ bool CScriptedPrompter::ChooseFile(const std::string& title, const std::string& 
   return chosen;
 }
 
+bool CScriptedPrompter::ChooseNewFile(const std::string& title, const std::string& filter,
+                                      std::string& path) {
+  const bool chosen = ChooseFile(title, filter, true, path);
+  m_calls.back().callerAsksOverwrite = true;
+  return chosen;
+}
+
 bool CScriptedPrompter::ChooseFolder(const std::string& title, std::string& path) {
   Call call;
   call.kind = "ChooseFolder";

@@ -32,6 +32,12 @@ class IPrompter {
   // `path` carries the proposed file in and the chosen one out; false when cancelled.
   virtual bool ChooseFile(const std::string& title, const std::string& filter, bool save,
                           std::string& path) = 0;
+  // A save dialog for a caller that asks its own question when the chosen file exists,
+  // so that the dialog does not ask it first.
+  virtual bool ChooseNewFile(const std::string& title, const std::string& filter,
+                             std::string& path) {
+    return ChooseFile(title, filter, true, path);
+  }
   virtual bool ChooseFolder(const std::string& title, std::string& path) = 0;
   // Opens a named dialog of the program (e.g. "LoginDlg"); fields carry values both
   // ways; returns IDOK/IDCANCEL or the dialog's own code.
@@ -57,6 +63,7 @@ class CScriptedPrompter : public IPrompter {
     unsigned style = 0;
     std::string name;                           // dialog name; chooser filter
     bool save = false;                          // ChooseFile
+    bool callerAsksOverwrite = false;           // ChooseFile through ChooseNewFile
     std::string path;                           // path handed in
     std::map<std::string, std::string> fields;  // dialog fields handed in
     bool ranDry = false;
@@ -77,6 +84,8 @@ class CScriptedPrompter : public IPrompter {
   int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
   bool ChooseFile(const std::string& title, const std::string& filter, bool save,
                   std::string& path) override;
+  bool ChooseNewFile(const std::string& title, const std::string& filter,
+                     std::string& path) override;
   bool ChooseFolder(const std::string& title, std::string& path) override;
   int RunDialog(const std::string& name, std::map<std::string, std::string>& fields) override;
 

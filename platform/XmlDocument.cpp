@@ -24,10 +24,16 @@ std::string CXmlNode::Name() const { return N(node_).name(); }
 
 std::string CXmlNode::Text() const {
   pugi::xml_node n = N(node_);
-  if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) return n.value();
   std::string out;
-  CollectText(n, out);
-  return out;
+  if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+    out = n.value();
+  else
+    CollectText(n, out);
+  // The DOM the service's peers read with gives an element's text without the white space
+  // a pretty-printing writer puts around it.
+  const size_t first = out.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::string();
+  return out.substr(first, out.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::string CXmlNode::Attribute(const std::string& name) const {

@@ -20,7 +20,8 @@ class CXmlNode {
   explicit operator bool() const { return node_ != nullptr; }
   bool IsElement() const;
   std::string Name() const;
-  // The typed value as text: the text of every text node below the node, in order.
+  // The typed value as text: the text of every text node below the node, in order, without
+  // white space (blanks, tabs, line breaks) at either end.
   std::string Text() const;
   std::string Attribute(const std::string& name) const;
   bool HasAttribute(const std::string& name) const;

@@ -5,10 +5,12 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <map>
 
 #include "core/DateHelpers.h"
 #include "core/ParvistoPDoc.h"
 #include "core/TextHelpers.h"
+#include "misimport/WriteBackDialogRules.h"
 #include "platform/Clock.h"
 #include "platform/PathMap.h"
 #include "platform/Prompter.h"
@@ -194,6 +196,7 @@ void CAmendReportDlgPage::LoadRecord() {
   m_strPlayerFile = m_nVoiceCallID != 0 ? GetVoiceFile(std::to_string(m_nVoiceCallID)) : "";
   m_pDoc->CloseWait();
   m_nChanged = 0;
+  m_bEdited = false;
 }
 
 void CAmendReportDlgPage::ShowWritebackControls() {
@@ -212,7 +215,7 @@ std::string CAmendReportDlgPage::ItemCode(const std::string& item, bool left) co
 
 void CAmendReportDlgPage::OnSelChangeLeftList(int index) {
   if (index < 0 || static_cast<size_t>(index) >= m_Left.size()) return;
-  m_bSheetModified = true;
+  m_bSheetModified = m_bEdited = true;
   m_nChanged = 1;
   m_nLeft = index;
   m_nRight = -1;
@@ -224,7 +227,7 @@ void CAmendReportDlgPage::OnSelChangeLeftList(int index) {
 
 void CAmendReportDlgPage::OnSelChangeRightList(int index) {
   if (index < 0 || static_cast<size_t>(index) >= m_Right.size()) return;
-  m_bSheetModified = true;
+  m_bSheetModified = m_bEdited = true;
   m_nChanged = 1;
   m_nRight = index;
   m_nLeft = -1;
@@ -236,6 +239,7 @@ void CAmendReportDlgPage::OnSelChangeRightList(int index) {
 
 void CAmendReportDlgPage::OnChangeReason(const std::string& text) {
   m_strReason = text;
+  m_bEdited = true;
   m_nLeft = m_nRight = -1;
   if (text.empty()) {
     m_bSheetModified = false;
@@ -262,7 +266,7 @@ void CAmendReportDlgPage::OnChangeReason(const std::string& text) {
 }
 
 void CAmendReportDlgPage::OnStoppedBySchool(bool ticked) {
-  m_bSheetModified = true;
+  m_bSheetModified = m_bEdited = true;
   m_nChanged = 1;
   m_strReason.clear();
   m_bStoppedBySchool = ticked ? 1 : 0;
@@ -276,14 +280,14 @@ void CAmendReportDlgPage::OnStoppedBySchool(bool ticked) {
 }
 
 void CAmendReportDlgPage::OnNoDateProvided(bool ticked) {
-  m_bSheetModified = true;
+  m_bSheetModified = m_bEdited = true;
   m_nChanged = 1;
   m_bNoDateProvided = ticked ? 1 : 0;
   m_Controls.dateEnabled = !ticked;
 }
 
 void CAmendReportDlgPage::OnDateTimeChange(std::int64_t date) {
-  m_bSheetModified = true;
+  m_bSheetModified = m_bEdited = true;
   m_nChanged = 1;
   m_tDateExpected = date;
 }
@@ -292,31 +296,53 @@ void CAmendReportDlgPage::OnChangeFurtherInfo(const std::string& text) {
   m_strFurtherInfo = text;
   m_bSheetModified = !text.empty();
   m_nChanged = text.empty() ? 0 : 1;
+  // Emptying the text is an edit too: OK then writes the empty text.
+  m_bEdited = true;
+}
+
+void CAmendReportDlgPage::OnChangeMinsLate(int minutes) {
+  m_nMinsLate = minutes;
+  m_bEdited = true;
+}
+
+void CAmendReportDlgPage::OnDontWritebackInfo(bool ticked) {
+  m_bDontWritebackInfo = ticked ? 1 : 0;
+  m_bEdited = true;
 }
 
 void CAmendReportDlgPage::Move(int step) {
   if (m_nChanged == 1 &&
-      m_pDoc->MessageBox("Save current record?", "Parvisto", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      m_pDoc->MessageBox("Save current record?", "Parvisto", MB_YESNO | MB_ICONQUESTION) == IDYES &&
+      !Sheet()->RowChangedElsewhere()) {
     m_nClosesOnOK = 0;
     OnOK();
     m_nClosesOnOK = 1;
   }
   if (step < 0) {
-    if (m_nRow > 0)
+    if (m_nRow > 0) {
       --m_nRow;
-    else
+    } else {
+      m_pDoc->WriteLog("Amend report: Back at the first row of the list, RecID: " + m_strRecID);
       m_pDoc->MessageBox("You are at the start of the list", "Parvisto", MB_OK);
+    }
   } else {
     ++m_nRow;
   }
   const int r = m_pContactPage->LoadPupil(m_nRow);
   if (r != 0) {
+    m_pDoc->WriteLog("Amend report: Fwd past the last row of the list, RecID: " + m_strRecID);
     m_pDoc->MessageBox("There are no more records", "Parvisto", MB_OK);
     m_nRow -= r;
     m_pContactPage->LoadPupil(m_nRow);
   }
   LoadRecord();
   m_pDoc->RefreshViews();
+  SelectReasonInLists();
+  ShowWritebackControls();
+}
+
+void CAmendReportDlgPage::ReloadRecord() {
+  LoadRecord();
   SelectReasonInLists();
   ShowWritebackControls();
 }
@@ -456,6 +482,7 @@ int CAmendReportDlgPage::OnOK() {
     doc.CloseWait();
   }
   m_nChanged = 0;
+  m_bEdited = false;
   return m_nClosesOnOK == 1 ? IDOK : 0;
 }
 
@@ -526,13 +553,26 @@ void CAmendReportDlgPage::OnSaveFile() {
     m_pDoc->MessageBox("File download failed - please try again", "Parvisto", MB_OK | MB_ICONERROR);
 }
 
-void CAmendReportDlgPage::OnWritebackLessonMarks(const std::string& mark, int firstLesson,
-                                                 int lastLesson) {
-  const std::string date = pupildialogs::DateText(m_tRecordDate, false);
-  m_pDoc->ShowWait("Updating Mark");
-  m_pDoc->WriteLog("Request to writeback lesson mark : " + mark.substr(0, 1) +
-                   " From : " + std::to_string(firstLesson) + " To: " + std::to_string(lastLesson) +
-                   " Date: " + date);
-  m_pDoc->WriteLog("ReportLessonWriteback not available");
+void CAmendReportDlgPage::OnWritebackLessonMarks() {
+  // The confirmation dialog's own lesson writer, so that both roads write and report alike.
+  CWritebackConfirmRules writer(m_pDoc);
+  writer.m_Name = m_strForename + " " + m_strSurname;
+  writer.m_PupilID = m_strRecID;
+  writer.m_Day = m_tRecordDate;
+  bool writing = false;
+  writer.OnManualLessons([this, &writing] {
+    writing = true;
+    m_pDoc->ShowWait("Updating Mark");
+  });
+  if (!writing) return;
   m_pDoc->CloseWait();
+  if (m_pDoc->WritebackConf == 0) return;
+  std::map<std::string, std::string> fields = {{"SessionBefore", writer.m_SessionBefore},
+                                               {"SessionAfter", writer.m_SessionAfter},
+                                               {"Name", writer.m_Name},
+                                               {"LessonBefore", writer.m_LessonBefore},
+                                               {"LessonAfter", writer.m_LessonAfter},
+                                               {"Day", std::to_string(m_tRecordDate)},
+                                               {"PupilID", m_strRecID}};
+  m_pDoc->Prompter().RunDialog("CWritebackConfirm", fields);
 }

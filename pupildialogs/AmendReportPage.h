@@ -27,6 +27,8 @@ class CAmendReportDlgPage {
   void SelectReasonInLists();
   // Reads the sheet's row copy into the page.
   void LoadRecord();
+  // LoadRecord with the lists' selection and the write-back controls, as Back and Fwd.
+  void ReloadRecord();
   void ShowWritebackControls();
   void OnSelChangeLeftList(int index);
   void OnSelChangeRightList(int index);
@@ -34,7 +36,10 @@ class CAmendReportDlgPage {
   void OnStoppedBySchool(bool ticked);
   void OnNoDateProvided(bool ticked);
   void OnDateTimeChange(std::int64_t date);
-  void OnDropDownDate() { m_bSheetModified = true; }
+  void OnDropDownDate() {
+    m_bSheetModified = m_bEdited = true;
+    m_nChanged = 0;
+  }
   void OnChangeFurtherInfo(const std::string& text);
   void OnBack() { Move(-1); }
   void OnFwd() { Move(+1); }
@@ -47,7 +52,11 @@ class CAmendReportDlgPage {
   // The row's MsgPath as a path on the audio host, "" when it is not a plain path.
   std::string MessagePath() const;
   void OnSaveFile();
-  void OnWritebackLessonMarks(const std::string& mark, int firstLesson, int lastLesson);
+  // Link 1502: the lessons and mark through "Write to Lesson Monitor", written by the
+  // confirmation's own lesson writer, then the marks before and after.
+  void OnWritebackLessonMarks();
+  void OnChangeMinsLate(int minutes);
+  void OnDontWritebackInfo(bool ticked);
 
   CParvistoPDoc* m_pDoc = nullptr;
   CContactDlgPageSIMS* m_pContactPage = nullptr;
@@ -72,6 +81,9 @@ class CAmendReportDlgPage {
   int m_nMinsLate = 0;
   int m_bDontWritebackInfo = 0;
   bool m_bSheetModified = false;
+  // The page holds an edit that the sheet's OK writes; cleared by loading a row and by a
+  // completed OK.
+  bool m_bEdited = false;
   std::vector<std::string> m_Left, m_Right;
   int m_nLeft = -1, m_nRight = -1;
   Controls m_Controls;

@@ -10,8 +10,10 @@
 #include "core/ParvistoPDoc.h"
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
+#include "platform/Prompter.h"
 #include "pupildialogs/AmendReportPage.h"
 #include "pupildialogs/ContactsPage.h"
+#include "pupildialogs/DialogQueries.h"
 
 int CallRowCopy::GetInt(const std::string& name) const { return std::atoi(Get(name).c_str()); }
 
@@ -26,6 +28,46 @@ int CMyPropertySheet1::DoModal(int row, CParvistoPDoc* document) {
   m_pAmend->Init(row, m_pContact.get(), document);
   m_bAmendFirst = document->AmendTabOrder != 0;
   return m_bAmendFirst ? 1 : 0;
+}
+
+bool CMyPropertySheet1::ReadRowAgain(CallRowCopy* row) {
+  CParvistoPDoc& doc = *m_pContact->m_pDoc;
+  const int mode = doc.m_nDisplayMode;
+  const std::string where = mode == 0 && m_Row.key > 0
+                                ? "DOSRecID=" + std::to_string(m_Row.key)
+                                : "RecID=" + pupildialogs::SqlLiteral(m_Row.Get("RecID")) +
+                                      " AND CallID=" + std::to_string(m_Row.GetInt("CallID"));
+  return pupildialogs::ReadCallRow(doc, mode, where, row);
+}
+
+bool CMyPropertySheet1::ReloadRow() {
+  CallRowCopy row;
+  if (!ReadRowAgain(&row)) return false;
+  m_Row = row;
+  MarkRowLoaded();
+  return true;
+}
+
+bool CMyPropertySheet1::RowChangedElsewhere() {
+  CParvistoPDoc& doc = *m_pContact->m_pDoc;
+  if (doc.m_nDisplayMode < 0 || doc.m_nDisplayMode > 2 || m_Loaded.columns.empty()) return false;
+  CallRowCopy now;
+  const bool found = ReadRowAgain(&now);
+  if (found && now.columns == m_Loaded.columns) return false;
+  doc.WriteLog(std::string("Failed to update in AmendReportDlg: the row of RecID ") +
+               m_Row.Get("RecID") +
+               (found ? " was changed at another workstation since it was opened"
+                      : " is no longer in the list"));
+  doc.MessageBox("CAUTION: Failed to update record-please try again", "Parvisto",
+                 MB_OK | MB_ICONERROR);
+  return true;
+}
+
+int CMyPropertySheet1::OnOK(int languageIndex) {
+  if (RowChangedElsewhere()) return IDOK;
+  if (m_pContact->HoldsChange(languageIndex)) m_pContact->OnOK(languageIndex);
+  if (m_pAmend->m_bEdited) m_pAmend->OnOK();
+  return IDOK;
 }
 
 namespace pupildialogs {

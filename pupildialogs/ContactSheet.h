@@ -39,10 +39,26 @@ class CMyPropertySheet1 {
   CAmendReportDlgPage& AmendPage() { return *m_pAmend; }
   CallRowCopy& Row() { return m_Row; }
 
+  // The row copy now matches the table: what the pages wrote is theirs, anything that
+  // differs later was written elsewhere.
+  void MarkRowLoaded() { m_Loaded = m_Row; }
+  // Reads the row on display again into the copy (and marks it loaded); false when the
+  // table no longer holds it.
+  bool ReloadRow();
+  // True (after the log line and the message) when the row is gone from its table or
+  // another workstation changed it since the pages loaded it: nothing may be written then.
+  bool RowChangedElsewhere();
+  // The sheet's OK: each page writes only when it holds a change, both from the row on
+  // screen. `languageIndex` as the Contacts page's OnOK takes it. Returns IDOK.
+  int OnOK(int languageIndex);
+
  private:
+  bool ReadRowAgain(CallRowCopy* row);
+
   std::unique_ptr<CContactDlgPageSIMS> m_pContact;
   std::unique_ptr<CAmendReportDlgPage> m_pAmend;
   CallRowCopy m_Row;
+  CallRowCopy m_Loaded;
   bool m_bAmendFirst = false;
 };
 

@@ -93,6 +93,8 @@ int CContactDlgPageSIMS::LoadPupil(int row) {
   const std::string tongue = copy.Get("MotherTongue");
   m_strHomeLanguage = m_pDoc->Language != 0 ? (tongue.size() > 6 ? tongue.substr(6) : "") : tongue;
   m_Controls.languageShown = m_pDoc->Language == 1;
+  m_bModified = false;
+  m_pSheet->MarkRowLoaded();
   return 0;
 }
 
@@ -190,6 +192,7 @@ void CContactDlgPageSIMS::OnBlock(int k, bool ticked) {
                        " RecID: " + m_strRecID);
     }
   }
+  m_bModified = true;
   if (k <= 5) RefreshFromCallList();
 }
 
@@ -289,6 +292,7 @@ void CContactDlgPageSIMS::OnAddPhoneNo() {
     m_Controls.blockEnabled[i] = true;
   }
   m_strEntry.clear();
+  m_bModified = true;
   RefreshFromCallList();
 }
 
@@ -297,6 +301,11 @@ void CContactDlgPageSIMS::RefreshFromCallList() {
   if (!pupildialogs::ReadCallRow(*m_pDoc, 0, CurrentRowCondition(), &row)) return;
   const std::string status = pupildialogs::RecheckRow(*m_pDoc, row.key, nullptr);
   if (!pupildialogs::ReadCallRow(*m_pDoc, 0, "DOSRecID=" + std::to_string(row.key), &row)) return;
+  // The row the sheet shows now holds what this page wrote.
+  if (Mode() == 0 && row.key == m_pSheet->Row().key) {
+    m_pSheet->Row() = row;
+    m_pSheet->MarkRowLoaded();
+  }
   m_strStatus = status.empty() ? row.Get("Status") : status;
   for (int k = 0; k < 5; ++k) {
     m_Numbers[static_cast<size_t>(k)] = row.Get(kNumberColumns[k]);
@@ -308,6 +317,7 @@ void CContactDlgPageSIMS::RefreshFromCallList() {
 void CContactDlgPageSIMS::OnSelChangeSession(const std::string& session) {
   m_pDoc->ShowWait("Updating database");
   m_strSession = session;
+  m_bModified = true;
   SaveRecord();
   m_pDoc->RereadPupilContacts(m_strRecID, m_strSurname, m_strForename, "", m_strYr,
                               m_strYearAndGroup, m_strSession, "", "", m_strHouse, "",
@@ -316,11 +326,12 @@ void CContactDlgPageSIMS::OnSelChangeSession(const std::string& session) {
   m_pDoc->CloseWait();
 }
 
-void CContactDlgPageSIMS::OnStopCall(const std::function<int(CStopDlg&)>& run) {
+int CContactDlgPageSIMS::OnStopCall(const std::function<int(CStopDlg&)>& run) {
   CStopDlg dlg;
   dlg.Init(m_strForename + " " + m_strSurname, m_strStatus, m_strRecID, m_pDoc,
            CStopDlg::Row{m_strRecID, m_nCallID, m_strSession, m_strMarks, m_pSheet->Row().key});
-  if (run(dlg) == IDOK) {
+  const int result = run(dlg);
+  if (result == IDOK) {
     if (!StartsWith(m_strStatus, "Ready")) {
       m_Controls.stopEnabled = false;
       m_Controls.sendAgainEnabled = true;
@@ -337,11 +348,21 @@ void CContactDlgPageSIMS::OnStopCall(const std::function<int(CStopDlg&)>& run) {
     m_strStatus = dlg.m_strStatus;
   }
   RefreshFromCallList();
+  // The Amend Report page shows the stopped row, so that its OK never writes the values
+  // loaded before the stop.
+  if (result == IDOK) m_pSheet->AmendPage().ReloadRecord();
+  return result;
 }
 
 void CContactDlgPageSIMS::OnSendCallAgain() {
   m_pSheet->AmendPage().m_strReason.clear();
-  const std::string status = m_pDoc->SendCallAgain(m_strRecID, "", 0, m_pSheet->Row().key);
+  std::string status = m_pDoc->SendCallAgain(m_strRecID, "", 0, m_pSheet->Row().key);
+  // The earlier call's recording and answer time belong to that call, not to the new one.
+  if (!status.empty())
+    status = pupildialogs::RecheckRow(*m_pDoc, m_pSheet->Row().key, [](CCurrentDayTable& t) {
+      t.SetText("MsgPath", "");
+      t.SetText("TimeResponse", "");
+    });
   m_nCallID = 0;
   m_pDoc->WriteLog("Send Call again: " + m_strForename + " " + m_strSurname + " " + m_strRecID +
                    " " + m_Numbers[0]);
@@ -357,6 +378,7 @@ void CContactDlgPageSIMS::OnSendCallAgain() {
   m_Controls.sendAgainEnabled = false;
   m_Controls.sessionEnabled = true;
   RefreshFromCallList();
+  m_pSheet->AmendPage().ReloadRecord();
 }
 
 void CContactDlgPageSIMS::ValidateNumbers() {
@@ -402,16 +424,23 @@ void CContactDlgPageSIMS::SaveRecord() {
                        MB_OK | MB_ICONWARNING);
 }
 
+int CContactDlgPageSIMS::LanguageAt(int index) const {
+  if (index < 0 || index >= m_pDoc->m_nLanguageCount || index >= kLanguageCapacity)
+    return m_nLanguage;
+  return m_pDoc->m_Languages[index].LanguageID;
+}
+
+bool CContactDlgPageSIMS::HoldsChange(int languageIndex) const {
+  return m_bModified || LanguageAt(languageIndex) != m_nLanguage;
+}
+
 void CContactDlgPageSIMS::OnOK(int languageIndex) {
   ValidateNumbers();
   bool languageChanged = false;
-  if (languageIndex >= 0 && languageIndex < m_pDoc->m_nLanguageCount &&
-      languageIndex < kLanguageCapacity) {
-    const int id = m_pDoc->m_Languages[languageIndex].LanguageID;
-    if (id != m_nLanguage) {
-      m_nLanguage = id;
-      languageChanged = true;
-    }
+  const int id = LanguageAt(languageIndex);
+  if (id != m_nLanguage) {
+    m_nLanguage = id;
+    languageChanged = true;
   }
   SaveRecord();
   if (languageChanged) {

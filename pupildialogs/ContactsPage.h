@@ -40,13 +40,17 @@ class CContactDlgPageSIMS {
   bool UnblockNumber(const std::string& entry);
   void OnAddPhoneNo();
   void OnSelChangeSession(const std::string& session);
-  // Runs the stop-call dialog through `run` (the window's, or a test's).
-  void OnStopCall(const std::function<int(CStopDlg&)>& run);
+  // Runs the stop-call dialog through `run` (the window's, or a test's); returns its result.
+  // A stopped, cancelled or late row is loaded into the Amend Report page again.
+  int OnStopCall(const std::function<int(CStopDlg&)>& run);
   void OnSendCallAgain();
   void ValidateNumbers();
   void SaveRecord();
   // OK with the language combo's selection (-1 when the combo is hidden).
   void OnOK(int languageIndex);
+  // Whether OK has anything of this page to write: a number, block or session handled on
+  // the page, or another language chosen.
+  bool HoldsChange(int languageIndex) const;
   void RefreshFromCallList();
   // The WHERE part naming this row of CurrentDay.
   std::string CurrentRowCondition() const;
@@ -72,8 +76,10 @@ class CContactDlgPageSIMS {
   std::array<std::string, 6> m_Descriptions;
   std::string m_strHomeLanguage;
   Controls m_Controls;
+  bool m_bModified = false;
 
  private:
+  int LanguageAt(int index) const;
   std::string Entry(int k) const {
     return k == 6 ? m_strEmail : m_Numbers[static_cast<size_t>(k - 1)];
   }

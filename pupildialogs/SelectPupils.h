@@ -3,6 +3,8 @@
 // MIS kind.
 #pragma once
 
+#include <string>
+
 #include "pupildialogs/PupilPicker.h"
 
 class CSelectPupilsDlg : public pupildialogs::CPupilPicker {
@@ -28,6 +30,10 @@ class CSelectPupilsDlg : public pupildialogs::CPupilPicker {
 
  protected:
   void AfterCandidateFill() override;
+
+ private:
+  // The database's error text in the message box, with what it means for the office.
+  void ReportNotAdded(const std::string& error);
 };
 
 namespace pupildialogs {

@@ -1,6 +1,7 @@
 #include "pupildialogs/StopCall.h"
 
 #include "core/ParvistoPDoc.h"
+#include "platform/Opener.h"
 #include "platform/Prompter.h"
 #include "pupildialogs/ContactSheet.h"
 #include "pupildialogs/WriteBackRoute.h"
@@ -88,4 +89,9 @@ int CStopDlg::OnOK() {
     pupildialogs::WriteBackByRoute(doc, w, false);
   }
   return IDOK;
+}
+
+void CStopDlg::OnHelp() {
+  m_pDoc->Opener().Open("https://" + m_pDoc->m_strWebHost +
+                        "/2006/help/logged_in/amend_contacts_report.cfm#stop");
 }

@@ -30,6 +30,8 @@ class CStopDlg {
   // Stop: IDOK when the row was stopped, cancelled or turned late; IDCANCEL when the
   // service refused (nothing changed); 0 when the dialog stays open (no valid reason).
   int OnOK();
+  // Help: the stop-call help page on the web host, in the browser.
+  void OnHelp();
 
   CParvistoPDoc* m_pDoc = nullptr;
   std::string m_strPupilName;

@@ -1,16 +1,21 @@
 #include "reports/CreateLetterDlg.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "config/SchoolDetails.h"
 #include "controls/RtfDocument.h"
 #include "core/ParvistoPDoc.h"
+#include "platform/AdoXmlWriter.h"
 #include "platform/Clock.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
-#include "platform/XmlDocument.h"
 #include "reports/MessageTemplate.h"
 
 const char* const CCreateLetterDlg::kHeadings =
@@ -48,39 +53,7 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
   text.swap(out);
 }
 
-std::string XmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-// The school's record of the service (method 6): the first SchoolDetails element's
-// children by name; false when it could not be read.
-bool ReadSchoolRecord(CParvistoPDoc& doc, std::vector<std::pair<std::string, std::string>>* out) {
-  const std::string reply =
-      doc.PostXMLData(doc.GetServerURL(6), "SchoolID=" + std::to_string(doc.SchID), "POST", 0);
-  doc.DeleteInternetSession();
-  if (reply.empty()) return false;
-  CXmlDocument xml;
-  if (!xml.LoadXML(reply)) {
-    doc.WriteLog("School details reply is not XML: " + xml.ParseError());
-    return false;
-  }
-  const std::vector<CXmlNode> records = xml.GetElementsByTagName("SchoolDetails");
-  if (records.empty()) return false;
-  for (const CXmlNode& child : records.front().Children())
-    if (child.IsElement()) out->emplace_back(child.Name(), child.Text());
-  return true;
-}
+std::string XmlEscape(const std::string& text) { return AdoXmlWriter::EscapeText(text); }
 
 }  // namespace
 
@@ -105,22 +78,18 @@ void CCreateLetterDlg::OnInitDialog() {
 }
 
 void CCreateLetterDlg::LoadSchoolDetails() {
-  std::vector<std::pair<std::string, std::string>> record;
-  if (ReadSchoolRecord(*m_pDoc, &record)) {
-    auto value = [&](const char* name) {
-      for (const auto& f : record)
-        if (f.first == name) return f.second;
-      return std::string();
-    };
-    m_strSchoolAddress = value("s_address1");
-    for (const char* part : {"s_address2", "s_address3", "s_county", "s_post_code"})
-      if (!value(part).empty()) m_strSchoolAddress += ", " + value(part);
-    m_strSchoolPhone = value("s_telephone");
-    m_strHeadTitle = value("headtitle");
-    m_strHeadName =
-        value("title") + " " + value("response_firstname") + " " + value("response_lastname");
-    m_strSchoolEmail = value("s_email");
-    m_strSchoolName = value("school_name");
+  // The school's record as the School Details page reads it.
+  CSchoolPage school;
+  if (school.GetSchoolDetails(m_pDoc) == 1) {
+    m_strSchoolAddress = school.m_strAddress1;
+    for (const std::string* part :
+         {&school.m_strAddress2, &school.m_strAddress3, &school.m_strCounty, &school.m_strPostCode})
+      if (!part->empty()) m_strSchoolAddress += ", " + *part;
+    m_strSchoolPhone = school.m_strAreaCode + school.m_strPhone;
+    m_strHeadTitle = school.m_strPosition;
+    m_strHeadName = school.m_strTitle + " " + school.m_strFirstName + " " + school.m_strLastName;
+    m_strSchoolEmail = school.m_strEmail;
+    m_strSchoolName = school.m_strSchoolName;
   }
   m_strToday = TimeText(false);
 }
@@ -302,9 +271,7 @@ std::string CCreateLetterDlg::FileTitle(const std::string& title) {
   return out.empty() ? "Letters" : out;
 }
 
-void CCreateLetterDlg::CreateAuditDocument() {
-  m_Audit.clear();
-}
+void CCreateLetterDlg::CreateAuditDocument() { m_Audit.clear(); }
 
 void CCreateLetterDlg::AddLetterAuditRecord(const std::string& studentId,
                                             const std::string& schoolId,
@@ -333,6 +300,7 @@ std::string CCreateLetterDlg::AuditXml() const {
 std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::string& letterId) {
   CParvistoPDoc& doc = *m_pDoc;
   rtf::Document letters;
+  bool sections = false;
   for (size_t i = 0; i < m_Rows.size(); ++i) {
     const Row& r = m_Rows[i];
     m_strLastName = r[kLastName];
@@ -346,11 +314,26 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
     AddLetterAuditRecord(m_strRecID, std::to_string(doc.SchID), letterId, m_strYear, m_strReg,
                          m_strHouse, m_strFirstName, m_strLastName);
     // Each letter is read as a document of its own and joined to the others, a page break
-    // before each letter after the first.
-    const rtf::Document letter = rtf::Read(
-        ReplacePlaceholders(body),
-        i == 0 ? rtf::LogFunction([&](const std::string& line) { doc.WriteLog(line); }) : nullptr);
-    if (i > 0 && !letters.runs.empty())
+    // before each letter after the first. The first gives the document's tables and the
+    // parts it keeps whole (style sheet ...); its pictures, headers, footers and tables
+    // come with every letter. A letterhead's header and footer belong to a section, so
+    // letters that have them each get a section of their own.
+    const rtf::Document letter = rtf::Read(ReplacePlaceholders(body),
+                                           i == 0 ? rtf::LogFunction([&](const std::string& line) {
+                                             doc.WriteLog("Letters: " + line);
+                                           })
+                                                  : nullptr);
+    if (i == 0) {
+      letters = letter;
+      for (const rtf::Run& run : letter.runs) {
+        const std::string label = run.kept.empty() ? "" : rtf::KeptLabel(run.kept);
+        sections = sections || label == "Header" || label == "Footer";
+      }
+      continue;
+    }
+    if (sections)
+      letters.Keep("\\sect ");
+    else if (!letters.runs.empty())
       letters.Append(std::string(1, rtf::kPage), letters.runs.back().format);
     letters.Append(letter);
   }
@@ -369,6 +352,14 @@ int CCreateLetterDlg::CreateLetters() {
     body = GetTemplateBody(index);
     letterId = m_pTemplates->m_Templates[static_cast<size_t>(index)].MessageID;
   }
+  if (index >= 0 && body.empty()) {
+    // A template the service keeps without a body: nothing to make letters of.
+    doc.WriteLog("Letter template \"" + title + "\" has no text - no letters created");
+    doc.MessageBox("The letter template '" + title +
+                       "' has no text\n\nPlease check it in >Settings>Configure>Templates tab",
+                   "Parvisto", MB_OK | MB_ICONWARNING);
+    return 0;
+  }
   if (body.empty()) {
     doc.MessageBox("Please select a letter to create", "Parvisto", MB_OK);
     return 0;
@@ -379,37 +370,43 @@ int CCreateLetterDlg::CreateLetters() {
   }
   CreateAuditDocument();
 
-  // A file of its own: one made in the same second is never appended to.
+  // The letters are written whole under a name of their own, reach the disk, and only
+  // then take the letters' name: a word processor (or a crash) never meets a cut file.
+  // A name already taken (letters made in the same second) is never written over.
   namespace fs = std::filesystem;
   const std::string stem = FileTitle(title) + "_" + time;
-  std::FILE* file = nullptr;
-  for (int n = 1; n < 1000 && !file; ++n) {
-    const fs::path path =
-        fs::path(doc.GetAppPath()) / (stem + (n == 1 ? "" : "_" + std::to_string(n)) + ".rtf");
-    m_strLettersPath = path.string();
-    file = std::fopen(m_strLettersPath.c_str(), "wbx");
-    if (!file && errno != EEXIST) break;
+  m_strLettersRtf = JoinLetters(body, letterId);
+  m_strPreviewRtf = m_strLettersRtf;
+  const fs::path part = fs::path(doc.GetAppPath()) / (stem + ".part" + std::to_string(::getpid()));
+  bool written = false;
+  std::FILE* file = std::fopen(part.c_str(), "wb");
+  const bool opened = file != nullptr;
+  if (file) {
+    written = std::fwrite(m_strLettersRtf.data(), 1, m_strLettersRtf.size(), file) ==
+                  m_strLettersRtf.size() &&
+              std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    written = std::fclose(file) == 0 && written;
   }
-  if (!file) {
-    doc.WriteLog("Letters file could not be created: " + m_strLettersPath);
-    doc.MessageBox("The file cannot be created", "Parvisto", MB_OK);
+  bool named = false;
+  for (int n = 1; written && n < 1000 && !named; ++n) {
+    m_strLettersPath =
+        (fs::path(doc.GetAppPath()) / (stem + (n == 1 ? "" : "_" + std::to_string(n)) + ".rtf"))
+            .string();
+    named = ::link(part.c_str(), m_strLettersPath.c_str()) == 0;
+    if (!named && errno != EEXIST) break;
+  }
+  std::error_code ec;
+  fs::remove(part, ec);
+  if (!written || !named) {
+    doc.WriteLog("Letters file could not be " + std::string(written ? "named: " : "written: ") +
+                 (written ? m_strLettersPath : part.string()) + " - " + std::strerror(errno));
+    doc.MessageBox(written || !opened
+                       ? "The file cannot be created"
+                       : "An error occured during letter create:\n\nThe file could not be written",
+                   "Parvisto", MB_OK);
     return 0;
   }
   doc.WriteLog("Letters created at: " + m_strLettersPath);
-
-  m_strLettersRtf = JoinLetters(body, letterId);
-  m_strPreviewRtf = m_strLettersRtf;
-  const bool written = std::fwrite(m_strLettersRtf.data(), 1, m_strLettersRtf.size(), file) ==
-                       m_strLettersRtf.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    doc.WriteLog("Letters file could not be written: " + m_strLettersPath);
-    doc.MessageBox("An error occured during letter create:\n\nThe file could not be written",
-                   "Parvisto", MB_OK);
-    std::error_code ec;
-    fs::remove(m_strLettersPath, ec);
-    return 0;
-  }
   {
     const std::string path = m_strAuditPath.empty()
                                  ? (fs::path(doc.GetAppPath()) / "letters.xml").string()

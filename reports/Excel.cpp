@@ -93,8 +93,8 @@ int CExcel::AskReportType() {
 std::string CExcel::ChooseExportFile() {
   try {
     std::string path;
-    if (!m_pDoc->Prompter().ChooseFile("Save As", kCsvFilter, true, path) || path.empty())
-      return "";
+    // The question about a file that exists is asked below, once.
+    if (!m_pDoc->Prompter().ChooseNewFile("Save As", kCsvFilter, path) || path.empty()) return "";
     // The save dialog's default extension.
     if (!HasExtension(path.substr(path.find_last_of("/\\") + 1))) path += ".csv";
     m_strPathName = path;

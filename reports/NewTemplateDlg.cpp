@@ -125,5 +125,22 @@ bool CNewTemplateDlg::OnOK() {
     m_nFocus = m_nType == CTemplateDlg::kLetter ? 1480 : 1201;
     return false;
   }
+  // The stored letter is never replaced by one with parts left out; under a new title it
+  // is saved beside it.
+  if (m_nType == CTemplateDlg::kLetter && !m_droppedParts.empty() && !m_strMessageID.empty()) {
+    std::string parts;
+    for (const std::string& part : m_droppedParts) parts += (parts.empty() ? "\\" : ", \\") + part;
+    if (doc) {
+      doc->WriteLog("Letter template not saved over \"" + m_strTitle +
+                    "\": parts that could not be read would be lost: " + parts);
+      doc->MessageBox(
+          "Part of this letter could not be read (" + parts +
+              ") and would be lost if it replaced the saved letter.\n\nPlease save it under a "
+              "new title",
+          "Parvisto", MB_OK | MB_ICONWARNING);
+    }
+    m_nFocus = 1200;
+    return false;
+  }
   return true;
 }

@@ -49,4 +49,7 @@ class CNewTemplateDlg {
   std::string m_strSmsLength = "SMS length 0";  // static 1204
   std::string m_strMessageID = "0";
   int m_nFocus = 0;
+  // Parts of the letter that the formatting box could not read and so cannot give back
+  // (a group never closed ...): saved over the stored letter, they would be lost.
+  std::vector<std::string> m_droppedParts;
 };

@@ -46,6 +46,7 @@ int CTemplateDlg::GetMessageTemplates() {
   doc.SetWaitRange(doc.Timeout, 0);
   std::string reply;
   const int result = templates::FetchTemplates(doc, &m_Templates, &reply);
+  m_bFetched = result == 1;
   if (!reply.empty()) {
     const std::string path =
         m_strTemplateXmlPath.empty()
@@ -157,6 +158,12 @@ void CTemplateDlg::ReadSelections() {
 }
 
 void CTemplateDlg::OnOK() {
+  // The defaults below stand for slots the school has left empty; after a failed fetch
+  // every slot looks empty, and sending them would put the defaults over the school's own.
+  if (!m_bFetched) {
+    m_pDoc->WriteLog("Template choices not sent: the school's templates could not be read");
+    return;
+  }
   ReadSelections();
   for (int slot = 0; slot < 6; ++slot)
     if (m_strSlotID[slot].empty()) {

@@ -59,6 +59,9 @@ class CTemplateDlg {
   CParvistoPDoc* m_pDoc = nullptr;
   int m_nType = kEmail;
   int m_bModified = 0;
+  // Whether the last fetch of the templates read the school's list: without it the page
+  // knows none of the school's choices and sends none.
+  bool m_bFetched = false;
   std::string m_strPreviewCaption = "Preview of AM Email message";
   int m_nSlotIndex[kSlots] = {-1, -1, -1, -1, -1, -1, -1};
   std::string m_strSlotID[kSlots];

@@ -13,7 +13,7 @@ $SUDO apt-get install -y -qq \
   libcurl4-openssl-dev libpugixml-dev libssl-dev libcpp-httplib-dev \
   unixodbc-dev odbcinst libsqliteodbc sqlite3 libsqlite3-dev \
   libgtest-dev libgmock-dev xvfb xauth adwaita-icon-theme \
-  clang libclang-rt-14-dev xdg-utils \
+  clang libclang-rt-14-dev xdg-utils unrtf \
   libcairo2-dev libfontconfig-dev poppler-utils fonts-liberation \
   openbox wmctrl xdotool x11-utils x11vnc novnc websockify iproute2 xdg-user-dirs >/dev/null
 if [ "${1:-}" = --tests ]; then

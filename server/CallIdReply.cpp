@@ -21,6 +21,8 @@ bool ParseId(const std::string& text, int64_t* value) {
 bool ReadCallIdUpdates(const CXmlDocument& reply, std::vector<CallIdUpdate>* updates,
                        std::string* bad) {
   updates->clear();
+  if (bad) bad->clear();
+  bool all = true;
   for (const CXmlNode& anything : reply.GetElementsByTagName("Anything")) {
     std::string recNo, callId;
     for (const CXmlNode& child : anything.Children()) {
@@ -32,11 +34,14 @@ bool ReadCallIdUpdates(const CXmlDocument& reply, std::vector<CallIdUpdate>* upd
       if (recNo.empty() || callId.empty()) continue;
       CallIdUpdate update{};
       if (!ParseId(recNo, &update.recId) || !ParseId(callId, &update.callId)) {
-        if (bad) *bad = "ClientRecID \"" + recNo + "\" call_ID \"" + callId + "\"";
-        return false;
+        if (bad)
+          *bad += (bad->empty() ? "" : "\n") + std::string("ClientRecID \"") + recNo +
+                  "\" call_ID \"" + callId + "\"";
+        all = false;
+        break;  // the rest of this element would give the same refused pair
       }
       updates->push_back(update);
     }
   }
-  return true;
+  return all;
 }

@@ -47,14 +47,13 @@ int CParvistoPDoc::ApplyCallIDs(const CXmlDocument& reply, int mode) {
   const std::tm now = pv::LocalTime(pv::GetClock().Now());
   std::strftime(timeText, sizeof timeText, "%H:%M:%S", &now);
 
-  // Every identifier is checked before the first statement runs, so a reply with a bad
-  // value leaves the call list as it was.
+  // Every identifier is checked before the first statement runs. A refused pair is logged
+  // and left out; the others are applied, since a row left without its identifier would
+  // be sent, and its parent called, again.
   std::vector<CallIdUpdate> updates;
   std::string bad;
-  if (!ReadCallIdUpdates(reply, &updates, &bad)) {
-    WriteLog(failure + "ApplyCallIDs: not a whole number: " + bad);
-    return 1;
-  }
+  const bool allRead = ReadCallIdUpdates(reply, &updates, &bad);
+  if (!allRead) WriteLog(failure + "ApplyCallIDs: not a whole number: " + bad);
 
   const std::string sql =
       std::string(
@@ -87,5 +86,5 @@ int CParvistoPDoc::ApplyCallIDs(const CXmlDocument& reply, int mode) {
     return 1;
   }
   WriteLog("CheckCallIDs done ok : " + std::to_string(count) + " total active calls");
-  return 0;
+  return allRead ? 0 : 1;
 }

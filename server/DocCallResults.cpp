@@ -80,12 +80,20 @@ class ResultsDownload {
  private:
   bool Fetch(const std::string& body, CXmlDocument& reply) {
     const std::string path = doc_.GetServerURL(static_cast<unsigned>(request_.method));
+    std::string text;
     if (secondTransport_) {
       const CXmlHttpRequest request = doc_.PostXMLDataMSXML(path, body, "POST", 0);
-      return request.status == 200 && reply.LoadXML(request.responseText);
+      if (request.status != 200) return false;
+      text = request.responseText;
+    } else {
+      text = doc_.PostXMLData(path, body, "POST", 0);
+      if (text.empty()) return false;
     }
-    const std::string text = doc_.PostXMLData(path, body, "POST", 0);
-    return !text.empty() && reply.LoadXML(text);
+    if (reply.LoadXML(text)) return true;
+    // A reply that is not a results document is refused whole, never read in part.
+    doc_.WriteLog("GetResponsesXML: the reply could not be read (" + reply.ParseError() +
+                  "): " + text.substr(0, 200));
+    return false;
   }
 
   void Write(const CallResultRecord& record) {

@@ -1,5 +1,6 @@
 // The last-absent lookup: every call-list row of the school without a last-absence date
 // asks the service when the pupil was last absent and when expected back.
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -7,14 +8,14 @@
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
+#include "platform/OdbcTransaction.h"
+#include "platform/Prompter.h"
 #include "server/LastAbsentReply.h"
 #include "server/XmlHttpRequest.h"
 
 namespace {
 
-// The reply text of one post; "" when the post failed or brought no document.
-using PostFn =
-    std::function<std::string(const std::string& path, const std::string& body, bool* sent)>;
+using PostFn = LastAbsentPostFn;
 
 constexpr size_t kLastAbsentWidth = 25;
 constexpr size_t kDateExpectedWidth = 50;
@@ -53,6 +54,14 @@ int RunLastAbsent(CParvistoPDoc& doc, const PostFn& post, bool loadsText) {
       const unsigned method = doc.InterfaceType == 2 || doc.InterfaceType == 8 ? 22 : 21;
       const std::string path = doc.GetServerURL(method);
       int done = 0;
+      // The dates are written once the service has answered for every row, in one
+      // transaction: one commit rather than one a row, and no lock held on the database
+      // while the service is asked.
+      struct Write {
+        std::string sql;
+        std::vector<OdbcParam> params;
+      };
+      std::vector<Write> writes;
       for (const std::string& recId : recIds) {
         doc.PumpMessages();
         if (doc.IsWaitCancelled()) break;
@@ -66,12 +75,14 @@ int RunLastAbsent(CParvistoPDoc& doc, const PostFn& post, bool loadsText) {
         bool loadFailed = false;
         const LastAbsentValues v = ReadLastAbsentReply(
             reply,
-            [&doc](const std::string& date) {
-              std::int32_t result = 0;
-              return doc.ParseDateText(date, "00:00:00", &result);
+            [&doc](const std::string& date, std::int32_t* result) {
+              return doc.ParseDateText(date, "00:00:00", result);
             },
             pv::GetClock().Now(), &loadFailed);
         if (loadFailed && loadsText) doc.WriteLog("Error loading XML document");
+        if (v.DateError != 0)
+          doc.WriteLog("Last absent data for " + recId + ": \"" + v.BadDate +
+                       "\" is not a valid date - read as no date");
         if (!reply.empty() && !loadFailed && !v.Found)
           doc.WriteLog("No absent data found for : " + recId);
         const std::string last =
@@ -99,13 +110,17 @@ int RunLastAbsent(CParvistoPDoc& doc, const PostFn& post, bool loadsText) {
         params = {OdbcParam::Text(last), OdbcParam::Text(expected), OdbcParam::Text(recId),
                   OdbcParam::Int(doc.SchID)};
         doc.WriteLog(text);
-        if (OdbcSession* session = doc.GetLocalSession()) {
-          CCurrentDayTable& table = doc.GetCurrentDayTable();
-          table.m_hr = session->ExecuteSQL(sql, params);
-        }
+        writes.push_back({sql, params});
         doc.SetWaitPos(++done);
       }
       if (!doc.IsWaitCancelled()) doc.SetWaitPos(static_cast<int>(recIds.size()));
+      if (OdbcSession* session = doc.GetLocalSession(); session != nullptr && !writes.empty()) {
+        CCurrentDayTable& table = doc.GetCurrentDayTable();
+        OdbcTransaction transaction(*session, true);
+        for (const Write& write : writes) table.m_hr = session->ExecuteSQL(write.sql, write.params);
+        if (FAILED(transaction.Commit()))
+          doc.WriteLog("Last absent dates could not be stored: " + session->LastErrorText());
+      }
     }
     doc.DeleteInternetSession();
   }
@@ -114,10 +129,49 @@ int RunLastAbsent(CParvistoPDoc& doc, const PostFn& post, bool loadsText) {
   return 0;
 }
 
+// Asks, after a failure nothing else explains, whether to run the lookup again.
+void OfferRetry(CParvistoPDoc& doc) {
+  doc.MessageBox(
+      "Unspecified Error occured while getting 'Last Called' Report\n- please check your "
+      "internet connection",
+      "Parvisto", MB_OK | MB_ICONERROR);
+  doc.WriteLog("Unspecified Error when in GetLastAbsent");
+  if (doc.Language <= 0) return;
+  if (doc.MessageBox("An error occured getting Last Called Data\n\nDo you want to run this "
+                     "report again?",
+                     "Parvisto", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    doc.WriteLog("Re trying GetLastAbsent");
+    if (doc.XMLMode == 0)
+      doc.GetLastAbsent();
+    else
+      doc.GetLastAbsentMSXML();
+  } else {
+    doc.WriteLog("Not retrying getlastabsent");
+  }
+}
+
 }  // namespace
 
+int RunLastAbsentLookup(CParvistoPDoc& doc, const LastAbsentPostFn& post, bool loadsText) {
+  try {
+    return RunLastAbsent(doc, post, loadsText);
+  } catch (const std::exception& e) {
+    // A failure in words of its own shows them; the rows done keep their values.
+    doc.DeleteInternetSession();
+    doc.CloseWait();
+    doc.WriteLog(std::string("GetLastAbsent stopped: ") + e.what());
+    doc.MessageBox(e.what(), "Parvisto", MB_OK | MB_ICONERROR);
+  } catch (...) {
+    doc.DeleteInternetSession();
+    doc.CloseWait();
+    OfferRetry(doc);
+  }
+  doc.WriteLog("Finished GetLastAbsent");
+  return 0;
+}
+
 int CParvistoPDoc::GetLastAbsent() {
-  return RunLastAbsent(
+  return RunLastAbsentLookup(
       *this,
       [this](const std::string& path, const std::string& body, bool* sent) {
         std::string reply = PostXMLData(path, body, "POST", 0);
@@ -129,7 +183,7 @@ int CParvistoPDoc::GetLastAbsent() {
 }
 
 int CParvistoPDoc::GetLastAbsentMSXML() {
-  return RunLastAbsent(
+  return RunLastAbsentLookup(
       *this,
       [this](const std::string& path, const std::string& body, bool* sent) {
         const CXmlHttpRequest request = PostXMLDataMSXML(path, body, "POST", 0);

@@ -72,7 +72,9 @@ std::string CParvistoPDoc::PostXMLData(const std::string& path, const std::strin
     return std::string();
   }
   if (reply.status == 200) {
-    std::string text = ReadPostReply(reply);
+    std::string note;
+    std::string text = ReadPostReply(reply, &note);
+    if (!note.empty()) WriteLog(note + ": " + path);
     return text.empty() ? "OK!" : text;
   }
   const std::string statusText = state.session ? state.session->StatusTextNow() : std::string();

@@ -40,7 +40,9 @@ CXmlHttpRequest CParvistoPDoc::PostXMLDataMSXML(const std::string& path, const s
     if (flag) ShowErrorMessage(336, line, "");
     return request;
   }
-  request.responseText = DecodeReplyText(reply);
+  std::string note;
+  request.responseText = DecodeReplyText(reply, &note);
+  if (!note.empty()) WriteLog(note + ": " + path);
   if (reply.status == 200) return request;
   const std::string statusText = state.session ? state.session->StatusTextNow() : std::string();
   const std::string line = HttpFailureLine(reply.status, path, statusText);

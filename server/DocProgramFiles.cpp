@@ -8,6 +8,7 @@
 
 #include "core/ParvistoPDoc.h"
 #include "mis/MisComponents.h"
+#include "mis/SIMS.h"
 #include "platform/AppPaths.h"
 #include "platform/FileLookup.h"
 #include "platform/HttpConnection.h"
@@ -295,11 +296,7 @@ int CParvistoPDoc::UpdateG2LinkDLL(int mode) {
 }
 
 int CParvistoPDoc::CheckSIMSBridgeVersion() {
-  std::string version = "ERROR";
-  if (std::unique_ptr<ISims7Bridge> bridge = pv::MisComponents().CreateSims7Bridge()) {
-    std::string answer;
-    if (bridge->GetHelperVersion(&answer)) version = answer;
-  }
+  const std::string version = GetSIMS().GetHelperVersion7();
   m_strSIMSBridgeVersion = version;
   WriteLog("SIMSDOTNET dll version installed: " + version);
   if (version == "1.51") return 0;

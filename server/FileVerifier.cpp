@@ -3,6 +3,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "platform/TextDecoder.h"
 #include "platform/HttpConnection.h"
 #include "platform/Sha256.h"
 #include "server/RemotePath.h"
@@ -25,10 +26,12 @@ bool IsHexDigest(const std::string& text) {
 
 bool CFileVerifier::LoadList(const std::string& text) {
   m_digests.clear();
-  std::istringstream lines(text);
+  // A list saved by another tool may carry an encoding mark, or blanks after a name.
+  std::istringstream lines(pv::TextFileToCp1252(text));
   std::string line;
   while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.pop_back();
     if (line.size() < 66) continue;
     const std::string digest = line.substr(0, 64);
     if (!IsHexDigest(digest) || line[64] != ' ' || (line[65] != ' ' && line[65] != '*')) continue;

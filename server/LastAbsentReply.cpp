@@ -1,28 +1,25 @@
 #include "server/LastAbsentReply.h"
 
-#include <cstdio>
-
 #include "platform/Clock.h"
 #include "platform/XmlDocument.h"
 
 namespace {
 
-// The time of a "%d/%m/%Y" text, 0 unless it names a day of the calendar: the parser
-// would carry 31/02 over into March.
-std::int64_t CalendarDay(const std::string& text,
-                         const std::function<std::int64_t(const std::string&)>& parseDate) {
-  const std::int64_t time = parseDate(text);
-  int day = 0, month = 0, year = 0;
-  if (time <= 0 || std::sscanf(text.c_str(), "%d/%d/%d", &day, &month, &year) != 3) return 0;
-  const std::tm tm = pv::LocalTime(static_cast<std::time_t>(time));
-  return tm.tm_mday == day && tm.tm_mon + 1 == month && tm.tm_year + 1900 == year ? time : 0;
+std::int64_t ReadDate(const std::string& text, const LastAbsentDateFn& parseDate,
+                      LastAbsentValues& v) {
+  std::int32_t result = 0;
+  const std::int64_t time = parseDate(text, &result);
+  if (result != 0 && v.DateError == 0) {
+    v.DateError = result;
+    v.BadDate = text;
+  }
+  return result == 0 ? time : 0;
 }
 
 }  // namespace
 
-LastAbsentValues ReadLastAbsentReply(
-    const std::string& reply, const std::function<std::int64_t(const std::string&)>& parseDate,
-    std::time_t now, bool* loadFailed) {
+LastAbsentValues ReadLastAbsentReply(const std::string& reply, const LastAbsentDateFn& parseDate,
+                                     std::time_t now, bool* loadFailed) {
   LastAbsentValues v;
   if (loadFailed) *loadFailed = false;
   if (!reply.empty()) {
@@ -42,13 +39,13 @@ LastAbsentValues ReadLastAbsentReply(
     }
   }
   if (v.LastAbsent.size() > 1) {
-    const std::int64_t day = CalendarDay(v.LastAbsent, parseDate);
+    const std::int64_t day = ReadDate(v.LastAbsent, parseDate, v);
     if (day > 0) {
       static const char* const kNames[] = {"", "Mon ", "Tue ", "Wed ", "Thu ", "Fri ", ""};
       v.LastAbsent = kNames[pv::LocalTime(static_cast<std::time_t>(day)).tm_wday] + v.LastAbsent;
     }
   }
   if (v.LastAbsent.empty()) v.LastAbsent = "-";
-  v.NotExpectedToday = CalendarDay(v.DateExpected, parseDate) > static_cast<std::int64_t>(now);
+  v.NotExpectedToday = ReadDate(v.DateExpected, parseDate, v) > static_cast<std::int64_t>(now);
   return v;
 }

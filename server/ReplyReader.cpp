@@ -1,44 +1,27 @@
 #include "server/ReplyReader.h"
 
-#include <cctype>
 #include <climits>
 
 #include "core/TextHelpers.h"
 #include "platform/HttpConnection.h"
 #include "platform/TextCodec.h"
+#include "platform/TextDecoder.h"
 
-namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool DeclaresUtf8(const HttpResult& reply) {
-  const std::string type = Lower(reply.contentType);
-  const size_t charset = type.find("charset=");
-  if (charset != std::string::npos) return type.find("utf-8", charset) != std::string::npos;
-  const std::string& body = reply.body;
-  if (body.rfind("\xEF\xBB\xBF", 0) == 0) return true;
-  if (body.rfind("<?xml", 0) == 0) {
-    const size_t end = body.find("?>");
-    const std::string decl = Lower(body.substr(0, end == std::string::npos ? 0 : end));
-    const size_t enc = decl.find("encoding");
-    if (enc == std::string::npos) return true;  // XML without a declared encoding is UTF-8
-    return decl.find("utf-8", enc) != std::string::npos;
+std::string DecodeReplyText(const HttpResult& reply, std::string* note) {
+  if (note) note->clear();
+  const pv::DecodedText decoded = pv::DecodeXmlBytes(reply.body, reply.contentType);
+  if (!decoded.ok()) {
+    // Bytes in no encoding we know are still shown and logged as Windows-1252 would show
+    // them; the reader of the reply then refuses it.
+    if (note) *note = "The reply could not be decoded: " + decoded.error;
+    return pv::Cp1252ToUtf8(reply.body);
   }
-  return false;
+  if (note) *note = pv::FallBackNote(decoded, "The reply");
+  return decoded.text;
 }
 
-}  // namespace
-
-std::string DecodeReplyText(const HttpResult& reply) {
-  if (DeclaresUtf8(reply)) return reply.body;
-  return pv::Cp1252ToUtf8(reply.body);
-}
-
-std::string ReadPostReply(const HttpResult& reply) {
-  std::string text = DecodeReplyText(reply);
+std::string ReadPostReply(const HttpResult& reply, std::string* note) {
+  std::string text = DecodeReplyText(reply, note);
   const size_t end = text.find("</xml>", 1);
   if (end != std::string::npos) text.erase(end + 6);
   return text;

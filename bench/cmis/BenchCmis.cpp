@@ -1,7 +1,7 @@
 // Imports 2,000 CMIS pupils and searches the day's absences (300 absent, two contacts
 // each) through the program, and prints the time next to raw SQLite doing the same rows
-// (the same reads of the CMIS file, the same rows written, each stage in one transaction).
-#include <sqlite3.h>
+// (the same reads of the CMIS file, the same rows written, each stage in one transaction)
+// and next to the same statements through the same driver by bare ODBC calls.
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "testing/cmisfixture/CmisFixture.h"
+#include "bench/AnchorDb.h"
 #include "bench/BenchHelpers.h"
 #include "tests/platform_db/OdbcTestEnv.h"
 
@@ -62,95 +63,75 @@ std::string School(std::time_t today) {
   return f.Sql();
 }
 
-// The same reads and writes straight through SQLite: pupils into Temp2; then for each
+// The same reads and writes straight through SQLite (or through the same driver by bare
+// ODBC calls; the targets are files or data sources): pupils into Temp2; then for each
 // absent pupil its Temp2 row, its relations and contacts, and one CurrentDay row.
-double RawSqlite(const std::string& cmisFile, const std::string& localFile, int* rows) {
-  sqlite3* cmis = nullptr;
-  sqlite3* local = nullptr;
-  sqlite3_open(cmisFile.c_str(), &cmis);
-  sqlite3_open(localFile.c_str(), &local);
+template <typename Db>
+double RawAnchor(const std::string& cmisTarget, const std::string& localTarget, int* rows) {
+  Db cmis(cmisTarget), local(localTarget);
   const auto t = Clock::now();
-  sqlite3_exec(local, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *read = nullptr, *insert = nullptr;
-  sqlite3_prepare_v2(cmis,
-                     "SELECT P.StudentId, Surname, Forename, CourseYear, ClassGroupID, S.House1, "
-                     "Cat12 FROM NSTUPERSONAL P, STUDENTS S WHERE P.setId='2026' AND "
-                     "S.SetId='2026' AND LeftSchool='N' AND P.StudentId=S.StudentId",
-                     -1, &read, nullptr);
-  sqlite3_prepare_v2(local,
-                     "INSERT INTO Temp2 (Forename, RecID, Surname, Yr_Reg, Yr, Reg, House, "
-                     "Language) VALUES (?,?,?,?,?,?,?,?)",
-                     -1, &insert, nullptr);
-  while (sqlite3_step(read) == SQLITE_ROW) {
-    auto text = [&](int c) { return reinterpret_cast<const char*>(sqlite3_column_text(read, c)); };
-    const std::string yrReg = std::string(text(3)) + text(4);
-    sqlite3_bind_text(insert, 1, text(2), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 2, text(0), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 3, text(1), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 4, yrReg.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 5, text(3), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 6, text(4), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 7, text(5), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 8, text(6), -1, SQLITE_TRANSIENT);
-    sqlite3_step(insert);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(read);
-  sqlite3_finalize(insert);
-  sqlite3_exec(local, "COMMIT; BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *marks = nullptr, *pupil = nullptr, *relations = nullptr, *contact = nullptr,
-               *row = nullptr;
-  sqlite3_prepare_v2(cmis, "SELECT StudentId, RollCallId FROM NSTUATTDATA WHERE Day17 = 5", -1,
-                     &marks, nullptr);
-  sqlite3_prepare_v2(local, "SELECT Forename, Surname, Yr_Reg FROM Temp2 WHERE RecID = ?", -1,
-                     &pupil, nullptr);
-  sqlite3_prepare_v2(cmis,
-                     "SELECT ContactID, ConPriority FROM NSTURELCONTACTS WHERE StudentId = ? "
-                     "ORDER BY ConPriority",
-                     -1, &relations, nullptr);
-  sqlite3_prepare_v2(cmis,
-                     "SELECT Surname, HomePhone, MobilePhone FROM NSCONTACTS WHERE ContactId = ?",
-                     -1, &contact, nullptr);
-  sqlite3_prepare_v2(local,
-                     "INSERT INTO CurrentDay (CallID, RecID, Surname, ContactLastName, "
-                     "ContactLastName2, DayPhone, Phone2, Phone3, SchoolID) VALUES "
-                     "(0,?,?,?,?,?,?,?,5)",
-                     -1, &row, nullptr);
-  *rows = 0;
-  while (sqlite3_step(marks) == SQLITE_ROW) {
-    const std::string id = reinterpret_cast<const char*>(sqlite3_column_text(marks, 0));
-    sqlite3_bind_text(pupil, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-    std::string surname;
-    if (sqlite3_step(pupil) == SQLITE_ROW)
-      surname = reinterpret_cast<const char*>(sqlite3_column_text(pupil, 1));
-    sqlite3_reset(pupil);
-    sqlite3_bind_text(relations, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-    std::string names[2], phones[3];
-    int n = 0;
-    while (sqlite3_step(relations) == SQLITE_ROW && n < 2) {
-      sqlite3_bind_int(contact, 1, sqlite3_column_int(relations, 0));
-      if (sqlite3_step(contact) == SQLITE_ROW) {
-        names[n] = reinterpret_cast<const char*>(sqlite3_column_text(contact, 0));
-        if (n == 0) phones[0] = reinterpret_cast<const char*>(sqlite3_column_text(contact, 1));
-        phones[n + 1] = reinterpret_cast<const char*>(sqlite3_column_text(contact, 2));
-      }
-      sqlite3_reset(contact);
-      ++n;
+  local.Begin();
+  {
+    auto read = cmis.Prepare(
+        "SELECT P.StudentId, Surname, Forename, CourseYear, ClassGroupID, S.House1, Cat12 FROM "
+        "NSTUPERSONAL P, STUDENTS S WHERE P.setId='2026' AND S.SetId='2026' AND LeftSchool='N' "
+        "AND P.StudentId=S.StudentId");
+    auto insert = local.Prepare(
+        "INSERT INTO Temp2 (Forename, RecID, Surname, Yr_Reg, Yr, Reg, House, Language) VALUES "
+        "(?,?,?,?,?,?,?,?)");
+    while (read->Step()) {
+      const std::string yrReg = read->Text(3) + read->Text(4);
+      const std::string values[] = {read->Text(2), read->Text(0), read->Text(1), yrReg,
+                                    read->Text(3), read->Text(4), read->Text(5), read->Text(6)};
+      for (int v = 0; v < 8; ++v) insert->Bind(v + 1, values[v]);
+      insert->Step();
+      insert->Reset();
     }
-    sqlite3_reset(relations);
-    const std::string values[] = {id, surname, names[0], names[1], phones[0], phones[1], phones[2]};
-    for (int v = 0; v < 7; ++v)
-      sqlite3_bind_text(row, v + 1, values[v].c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(row);
-    sqlite3_reset(row);
-    ++*rows;
   }
-  for (sqlite3_stmt* s : {marks, pupil, relations, contact, row}) sqlite3_finalize(s);
-  sqlite3_exec(local, "COMMIT", nullptr, nullptr, nullptr);
-  const double seconds = Seconds(t);
-  sqlite3_close(cmis);
-  sqlite3_close(local);
-  return seconds;
+  local.Commit();
+  local.Begin();
+  {
+    auto marks = cmis.Prepare("SELECT StudentId, RollCallId FROM NSTUATTDATA WHERE Day17 = 5");
+    auto pupil = local.Prepare("SELECT Forename, Surname, Yr_Reg FROM Temp2 WHERE RecID = ?");
+    auto relations = cmis.Prepare(
+        "SELECT ContactID, ConPriority FROM NSTURELCONTACTS WHERE StudentId = ? ORDER BY "
+        "ConPriority");
+    auto contact =
+        cmis.Prepare("SELECT Surname, HomePhone, MobilePhone FROM NSCONTACTS WHERE ContactId = ?");
+    auto row = local.Prepare(
+        "INSERT INTO CurrentDay (CallID, RecID, Surname, ContactLastName, ContactLastName2, "
+        "DayPhone, Phone2, Phone3, SchoolID) VALUES (0,?,?,?,?,?,?,?,5)");
+    *rows = 0;
+    while (marks->Step()) {
+      const std::string id = marks->Text(0);
+      pupil->Bind(1, id);
+      std::string surname;
+      if (pupil->Step()) surname = pupil->Text(1);
+      pupil->Reset();
+      relations->Bind(1, id);
+      std::string names[2], phones[3];
+      int n = 0;
+      while (relations->Step() && n < 2) {
+        contact->Bind(1, relations->Int(0));
+        if (contact->Step()) {
+          names[n] = contact->Text(0);
+          if (n == 0) phones[0] = contact->Text(1);
+          phones[n + 1] = contact->Text(2);
+        }
+        contact->Reset();
+        ++n;
+      }
+      relations->Reset();
+      const std::string values[] = {id,        surname,   names[0], names[1],
+                                    phones[0], phones[1], phones[2]};
+      for (int v = 0; v < 7; ++v) row->Bind(v + 1, values[v]);
+      row->Step();
+      row->Reset();
+      ++*rows;
+    }
+  }
+  local.Commit();
+  return Seconds(t);
 }
 
 }  // namespace
@@ -165,7 +146,8 @@ int main() {
   const std::string cmisSql = School(clock.Now());
   if (!env.MakeDatabase("PV_CMIS", "cmis.db", cmisSql) ||
       !env.MakeDatabase("PV_DATA_P", "local.db", Schema()) ||
-      !env.MakeDatabase("PV_RAW", "raw.db", Schema())) {
+      !env.MakeDatabase("PV_RAW", "raw.db", Schema()) ||
+      !env.MakeDatabase("PV_BARE", "bare.db", Schema())) {
     std::fprintf(stderr, "cannot build the databases: %s\n", env.LastError().c_str());
     return 1;
   }
@@ -174,7 +156,9 @@ int main() {
   pv::SetProgramFolder(env.Dir());
 
   int rawRows = 0;
-  const double raw = RawSqlite(env.File("cmis.db"), env.File("raw.db"), &rawRows);
+  const double raw = RawAnchor<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), &rawRows);
+  int bareRows = 0;
+  const double bare = RawAnchor<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", &bareRows);
 
   pv::CScriptedPrompter prompter;
   CParvistoPDoc doc;
@@ -204,6 +188,8 @@ int main() {
   pv::SetClock(nullptr);
   std::printf("raw SQLite, %d pupils and %d absent rows: %.3f s (anchor)\n", kPupils, rawRows, raw);
   std::printf("import and absence search through the program, %d found: %.3f s\n", found, program);
-  std::printf("ratio: %.2f (target within 3)\n", program / raw);
+  std::printf("bare ODBC through the same driver, %d absent rows: %.3f s (anchor)\n", bareRows,
+              bare);
+  std::printf("ratio: %.2f (target within 3), to bare ODBC %.2f\n", program / raw, program / bare);
   return 0;
 }

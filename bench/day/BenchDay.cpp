@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/AnchorDb.h"
 #include "bench/BenchHelpers.h"
 #include "calllist/CallListModel.h"
 #include "cmis/CMIS.h"
@@ -72,6 +73,7 @@ struct ProgramRun {
   double toWindow = -1;  // seconds from the start to the main window
   double total = 0;      // seconds until it closed
   long peakKb = 0;
+  double command = -1;  // seconds the menu command took to the refreshed list, as logged
   bool ok = false;
 };
 
@@ -129,8 +131,11 @@ class Workstation {
     while (wait4(pid, &status, WNOHANG, &usage) == 0) {
       if (run.toWindow < 0) {
         // The program logs this line as its main window shows.
-        const std::string text = ReadAll(log);
-        if (text.find("Start-up complete - closing as asked", logStart) != std::string::npos)
+        std::ifstream in(log, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(logStart));
+        std::ostringstream fresh;
+        fresh << in.rdbuf();
+        if (fresh.str().find("Start-up complete - closing as asked") != std::string::npos)
           run.toWindow = Seconds(start);
       }
       if (Seconds(start) > 300) kill(pid, SIGKILL);
@@ -138,6 +143,12 @@ class Workstation {
     }
     run.total = Seconds(start);
     run.peakKb = usage.ru_maxrss;
+    if (command > 0) {
+      const std::string text = ReadAll(log);
+      const std::string mark = "Start-up command " + std::to_string(command) + " done in ";
+      const size_t at = text.find(mark, logStart);
+      if (at != std::string::npos) run.command = std::atof(text.c_str() + at + mark.size());
+    }
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
   }
@@ -156,161 +167,136 @@ class Workstation {
 
 // ---- The anchors ----
 
-class Sql {
- public:
-  explicit Sql(const std::string& file) { sqlite3_open(file.c_str(), &db_); }
-  ~Sql() {
-    for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
-    sqlite3_close(db_);
-  }
-  sqlite3_stmt* Prepare(const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
-    statements_.push_back(s);
-    return s;
-  }
-  void Exec(const char* sql) { sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
-  sqlite3* Db() { return db_; }
-
- private:
-  sqlite3* db_ = nullptr;
-  std::vector<sqlite3_stmt*> statements_;
-};
-
-std::string Column(sqlite3_stmt* s, int c) {
-  const unsigned char* text = sqlite3_column_text(s, c);
-  return text ? reinterpret_cast<const char*>(text) : "";
-}
-
-void Bind(sqlite3_stmt* s, int i, const std::string& value) {
-  sqlite3_bind_text(s, i, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-}
-
 // The pupils into Temp2; then each of the day's marked pupils with its relations and
 // contacts into one CurrentDay row.
-double RawImportAndSearch(const std::string& cmisFile, const std::string& localFile, int* rows) {
-  Sql cmis(cmisFile), local(localFile);
+template <typename Db>
+double RawImportAndSearch(const std::string& cmisFile, const std::string& localFile, int* rows,
+                          double* importSeconds) {
+  Db cmis(cmisFile), local(localFile);
   const std::tm tm = Now();
   const std::string day = "Day" + std::to_string(tm.tm_mday);
   const auto start = Clock::now();
-  local.Exec("BEGIN");
-  sqlite3_stmt* read = cmis.Prepare(
+  local.Begin();
+  auto read = cmis.Prepare(
       "SELECT P.StudentId, Surname, Forename, CourseYear, S.ClassGroupID, S.House1, Cat12 FROM "
       "NSTUPERSONAL P, STUDENTS S WHERE P.setId='" +
       SetId() + "' AND S.SetId='" + SetId() + "' AND LeftSchool='N' AND P.StudentId=S.StudentId");
-  sqlite3_stmt* insert = local.Prepare(
+  auto insert = local.Prepare(
       "INSERT INTO Temp2 (Forename, RecID, Surname, Yr_Reg, Yr, Reg, House, Language) VALUES "
       "(?,?,?,?,?,?,?,?)");
-  while (sqlite3_step(read) == SQLITE_ROW) {
-    const std::string values[] = {Column(read, 2), Column(read, 0), Column(read, 1),
-                                  Column(read, 4), Column(read, 3), Column(read, 4),
-                                  Column(read, 5), Column(read, 6)};
-    for (int v = 0; v < 8; ++v) Bind(insert, v + 1, values[v]);
-    sqlite3_step(insert);
-    sqlite3_reset(insert);
+  while (read->Step()) {
+    const std::string values[] = {read->Text(2), read->Text(0), read->Text(1), read->Text(4),
+                                  read->Text(3), read->Text(4), read->Text(5), read->Text(6)};
+    for (int v = 0; v < 8; ++v) insert->Bind(v + 1, values[v]);
+    insert->Step();
+    insert->Reset();
   }
-  local.Exec("COMMIT");
-  local.Exec("BEGIN");
-  sqlite3_stmt* marks =
+  local.Commit();
+  *importSeconds = Seconds(start);
+  local.Begin();
+  auto marks =
       cmis.Prepare("SELECT StudentId, RollCallId, " + day + " FROM NSTUATTDATA WHERE " + day +
                    " IN (5,6,7,8,9) AND CalYear=" + std::to_string(tm.tm_year + 1900) +
                    " AND CalMonth=" + std::to_string(tm.tm_mon + 1));
-  sqlite3_stmt* pupil =
+  auto pupil =
       local.Prepare("SELECT Forename, Surname, Yr_Reg, Yr, Reg, House FROM Temp2 WHERE RecID = ?");
-  sqlite3_stmt* relations = cmis.Prepare(
+  auto relations = cmis.Prepare(
       "SELECT ContactID FROM NSTURELCONTACTS WHERE StudentId = ? ORDER BY ConPriority, ContactID");
-  sqlite3_stmt* contact = cmis.Prepare(
+  auto contact = cmis.Prepare(
       "SELECT ConTitle, Forename, Surname, HomePhone, WorkPhone, MobilePhone, EMailAddr FROM "
       "NSCONTACTS WHERE ContactId = ?");
-  sqlite3_stmt* blocked = local.Prepare("SELECT PhoneNo FROM Restricted WHERE StudentID = ?");
-  sqlite3_stmt* row = local.Prepare(
+  auto blocked = local.Prepare("SELECT PhoneNo FROM Restricted WHERE StudentID = ?");
+  auto row = local.Prepare(
       "INSERT INTO CurrentDay (CallID, RecID, Forename, Surname, Yr_Reg, Yr, Reg, House, "
       "ContactTitle, ContactFirstName, ContactLastName, ContactLastName2, DayPhone, Phone2, "
       "Phone3, Phone4, Email, Session, Marks, SchoolID) VALUES "
       "(0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'AM',?," +
       std::to_string(kSchool) + ")");
   *rows = 0;
-  while (sqlite3_step(marks) == SQLITE_ROW) {
-    const std::string id = Column(marks, 0);
+  while (marks->Step()) {
+    const std::string id = marks->Text(0);
     std::string p[6];
-    Bind(pupil, 1, id);
-    if (sqlite3_step(pupil) == SQLITE_ROW)
-      for (int c = 0; c < 6; ++c) p[c] = Column(pupil, c);
-    sqlite3_reset(pupil);
+    pupil->Bind(1, id);
+    if (pupil->Step())
+      for (int c = 0; c < 6; ++c) p[c] = pupil->Text(c);
+    pupil->Reset();
     std::string c1[7], c2[7];
     int n = 0;
-    Bind(relations, 1, id);
-    while (sqlite3_step(relations) == SQLITE_ROW && n < 2) {
-      sqlite3_bind_int(contact, 1, sqlite3_column_int(relations, 0));
-      if (sqlite3_step(contact) == SQLITE_ROW)
-        for (int c = 0; c < 7; ++c) (n == 0 ? c1 : c2)[c] = Column(contact, c);
-      sqlite3_reset(contact);
+    relations->Bind(1, id);
+    while (relations->Step() && n < 2) {
+      contact->Bind(1, relations->Int(0));
+      if (contact->Step())
+        for (int c = 0; c < 7; ++c) (n == 0 ? c1 : c2)[c] = contact->Text(c);
+      contact->Reset();
       ++n;
     }
-    sqlite3_reset(relations);
-    Bind(blocked, 1, id);
-    while (sqlite3_step(blocked) == SQLITE_ROW) {
+    relations->Reset();
+    blocked->Bind(1, id);
+    while (blocked->Step()) {
     }
-    sqlite3_reset(blocked);
-    const std::string values[] = {
-        id,    p[0],  p[1],  p[2],  p[3],  p[4],  p[5],  c1[0],           c1[1],
-        c1[2], c2[2], c1[3], c1[5], c2[5], c1[4], c1[6], Column(marks, 2)};
-    for (int v = 0; v < 17; ++v) Bind(row, v + 1, values[v]);
-    sqlite3_step(row);
-    sqlite3_reset(row);
+    blocked->Reset();
+    const std::string values[] = {id,    p[0],  p[1],  p[2],  p[3],          p[4],
+                                  p[5],  c1[0], c1[1], c1[2], c2[2],         c1[3],
+                                  c1[5], c2[5], c1[4], c1[6], marks->Text(2)};
+    for (int v = 0; v < 17; ++v) row->Bind(v + 1, values[v]);
+    row->Step();
+    row->Reset();
     ++*rows;
   }
-  local.Exec("COMMIT");
+  local.Commit();
   return Seconds(start);
 }
 
 // Every row of the day read and its status written, in one transaction.
+template <typename Db>
 double RawValidation(const std::string& localFile) {
-  Sql local(localFile);
+  Db local(localFile);
   const auto start = Clock::now();
-  local.Exec("BEGIN");
-  sqlite3_stmt* read = local.Prepare(
+  local.Begin();
+  auto read = local.Prepare(
       "SELECT DOSRecID, DayPhone, Phone2, Phone3, Phone4, Phone5, Email FROM CurrentDay");
-  sqlite3_stmt* write = local.Prepare("UPDATE CurrentDay SET Status = ? WHERE DOSRecID = ?");
-  while (sqlite3_step(read) == SQLITE_ROW) {
-    const bool any = !Column(read, 1).empty() || !Column(read, 2).empty();
-    Bind(write, 1, any ? "Ready to Call" : "UNABLE to Call");
-    sqlite3_bind_int(write, 2, sqlite3_column_int(read, 0));
-    sqlite3_step(write);
-    sqlite3_reset(write);
+  auto write = local.Prepare("UPDATE CurrentDay SET Status = ? WHERE DOSRecID = ?");
+  while (read->Step()) {
+    const bool any = !read->Text(1).empty() || !read->Text(2).empty();
+    write->Bind(1, any ? "Ready to Call" : "UNABLE to Call");
+    write->Bind(2, read->Int(0));
+    write->Step();
+    write->Reset();
   }
-  local.Exec("COMMIT");
+  local.Commit();
   return Seconds(start);
 }
 
 // The call identifiers of the upload replies written in one transaction.
+template <typename Db>
 double RawCallIds(const std::string& localFile, const std::vector<std::string>& replies) {
-  Sql local(localFile);
+  Db local(localFile);
   const auto start = Clock::now();
-  local.Exec("BEGIN");
-  sqlite3_stmt* write = local.Prepare("UPDATE CurrentDay SET CallID = ? WHERE DOSRecID = ?");
+  local.Begin();
+  auto write = local.Prepare("UPDATE CurrentDay SET CallID = ? WHERE DOSRecID = ?");
   for (const std::string& reply : replies) {
     CXmlDocument xml;
     xml.LoadXML(reply);
     for (const CXmlNode& r : xml.GetElementsByTagName("Anything")) {
-      sqlite3_bind_int(write, 1, std::atoi(r.ChildText("call_ID").c_str()));
-      sqlite3_bind_int(write, 2, std::atoi(r.ChildText("ClientRecID").c_str()));
-      sqlite3_step(write);
-      sqlite3_reset(write);
+      write->Bind(1, std::atoi(r.ChildText("call_ID").c_str()));
+      write->Bind(2, std::atoi(r.ChildText("ClientRecID").c_str()));
+      write->Step();
+      write->Reset();
     }
   }
-  local.Exec("COMMIT");
+  local.Commit();
   return Seconds(start);
 }
 
 // The results of a GetResp reply written into CurrentDay in one transaction.
+template <typename Db>
 double RawResults(const std::string& localFile, const std::string& reply) {
-  Sql local(localFile);
+  Db local(localFile);
   const auto start = Clock::now();
   CXmlDocument xml;
   xml.LoadXML(reply);
-  local.Exec("BEGIN");
-  sqlite3_stmt* write = local.Prepare(
+  local.Begin();
+  auto write = local.Prepare(
       "UPDATE CurrentDay SET Response1 = ?, MsgPath = ?, TimeResponse = ?, Session = ?, "
       "TimeAdded = ?, Response2 = ?, DateExpected = ?, Forename = ?, Surname = ?, Yr_Reg = ?, "
       "ContactFirstName = ?, ContactLastName = ?, Status = ?, TextReplyNo = ?, LastNo = ?, "
@@ -323,25 +309,49 @@ double RawResults(const std::string& localFile, const std::string& reply) {
                            "action1",       "lastmobile",       "last_no",
                            "reply"};
     int i = 1;
-    for (const char* name : names) Bind(write, i++, r.ChildText(name));
-    sqlite3_bind_int(write, i, std::atoi(r.ChildText("call_ID").c_str()));
-    sqlite3_step(write);
-    sqlite3_reset(write);
+    for (const char* name : names) write->Bind(i++, r.ChildText(name));
+    write->Bind(i, std::atoi(r.ChildText("call_ID").c_str()));
+    write->Step();
+    write->Reset();
   }
-  local.Exec("COMMIT");
+  local.Commit();
+  return Seconds(start);
+}
+
+// The last-absence dates of `rows` rows written in one transaction.
+template <typename Db>
+double RawLastAbsent(const std::string& localFile, size_t rows) {
+  Db local(localFile);
+  const auto start = Clock::now();
+  local.Begin();
+  {
+    auto write = local.Prepare(
+        "UPDATE CurrentDay SET LastAbsent = ?, DateExpected = ? WHERE DOSRecID = ? AND SchoolID "
+        "= ? AND LastAbsent IS NULL");
+    for (size_t i = 1; i <= rows; ++i) {
+      write->Bind(1, std::string("01/12/2026"));
+      write->Bind(2, std::string("No date provided"));
+      write->Bind(3, static_cast<int>(i));
+      write->Bind(4, kSchool);
+      write->Step();
+      write->Reset();
+    }
+  }
+  local.Commit();
   return Seconds(start);
 }
 
 // The rows of the list read as the view reads them.
+template <typename Db>
 double RawList(const std::string& localFile, int* rows) {
-  Sql local(localFile);
+  Db local(localFile);
   const auto start = Clock::now();
-  sqlite3_stmt* read = local.Prepare(
-      "SELECT * FROM CurrentDay WHERE SchoolID = " + std::to_string(kSchool) + " ORDER BY Surname");
+  auto read = local.Prepare("SELECT * FROM CurrentDay WHERE SchoolID = " + std::to_string(kSchool) +
+                            " ORDER BY Surname");
   *rows = 0;
   std::string keep;
-  while (sqlite3_step(read) == SQLITE_ROW) {
-    for (int c = 0; c < sqlite3_column_count(read); ++c) keep = Column(read, c);
+  while (read->Step()) {
+    for (int c = 0; c < read->Columns(); ++c) keep = read->Text(c);
     ++*rows;
   }
   return Seconds(start);
@@ -358,8 +368,10 @@ std::vector<SimProcess::Request> Posts(SimProcess& sim, const std::string& metho
 
 struct Phase {
   const char* name;
+  int command = 0;  // the menu command of the real program that runs this phase
   double program = 0;
-  double anchor = 0;
+  double anchor = 0;  // raw SQLite (and the same bare libcurl posts)
+  double bare = 0;    // the same statements through the same driver by bare ODBC calls
 };
 
 }  // namespace
@@ -424,14 +436,16 @@ int main(int argc, char** argv) {
       {"Send/Receive (results back)", ID_SEND_RECEIVE, "IDCANCEL\n"},
   };
   std::printf("The real program, one start a step (%s)\n", PV_PROGRAM_FILE);
-  std::printf("%-50s %10s %10s %10s\n", "step", "window s", "run s", "peak MB");
+  std::printf("%-50s %10s %10s %10s %10s\n", "step", "window s", "command s", "run s", "peak MB");
   long peakKb = 0;
+  std::vector<std::pair<int, double>> commandSeconds;
   double laterStart = -1;
   bool allOk = true;
   for (const Step& step : steps) {
     const ProgramRun run = workstation.Run(step.command, step.answers);
-    std::printf("%-50s %10.3f %10.3f %10.1f%s\n", step.name, run.toWindow, run.total,
-                run.peakKb / 1024.0, run.ok ? "" : "  (did not end cleanly)");
+    std::printf("%-50s %10.3f %10.3f %10.3f %10.1f%s\n", step.name, run.toWindow, run.command,
+                run.total, run.peakKb / 1024.0, run.ok ? "" : "  (did not end cleanly)");
+    if (step.command > 0) commandSeconds.emplace_back(step.command, run.command);
     peakKb = std::max(peakKb, run.peakKb);
     if (std::string(step.name) == "later start") laterStart = run.toWindow;
     allOk = allOk && run.ok;
@@ -446,6 +460,9 @@ int main(int argc, char** argv) {
                 "ATTACH '" + env.File("day.db") +
                     "' AS day; INSERT INTO Restricted SELECT * FROM day.Restricted;") ||
       !env.MakeDatabase("PV_RAW", "raw.db", schema) ||
+      !env.MakeDatabase("PV_BARE", "bare.db", schema) ||
+      !env.Exec("bare.db", "ATTACH '" + env.File("day.db") +
+                               "' AS day; INSERT INTO Restricted SELECT * FROM day.Restricted;") ||
       !env.Exec("raw.db", "ATTACH '" + env.File("day.db") +
                               "' AS day; INSERT INTO Restricted SELECT * FROM day.Restricted;")) {
     std::fprintf(stderr, "the phase databases could not be made: %s\n", env.LastError().c_str());
@@ -494,32 +511,66 @@ int main(int argc, char** argv) {
 
   auto start = Clock::now();
   doc.GetTempStudentDataCMIS();
-  const int found = CCMIS().SearchAbsences(&doc, 0) + CCMIS().SearchAbsences(&doc, 1);
-  Phase importSearch{"pupil import and absence search"};
-  importSearch.program = Seconds(start);
-  int rawRows = 0;
-  importSearch.anchor = RawImportAndSearch(env.File("cmis.db"), env.File("raw.db"), &rawRows);
-  phases.push_back(importSearch);
+  Phase import{"pupil import (at the day's first start)"};
+  import.program = Seconds(start);
+  start = Clock::now();
+  int found = CCMIS().SearchAbsences(&doc, 0);
+  // The program's Get Absent Students looks for absences only; the lates are Get Late
+  // Students' (the anchor does both at once).
+  const double absencesOnly = Seconds(start);
+  found += CCMIS().SearchAbsences(&doc, 1);
+  Phase search{"absence and late search"};
+  search.program = Seconds(start);
+  int rawRows = 0, bareRows = 0;
+  double importSeconds = 0;
+  search.anchor = RawImportAndSearch<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"),
+                                                      &rawRows, &importSeconds);
+  import.anchor = importSeconds;
+  search.anchor -= importSeconds;
+  search.bare =
+      RawImportAndSearch<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", &bareRows, &importSeconds);
+  import.bare = importSeconds;
+  search.bare -= importSeconds;
+  phases.push_back(import);
+  phases.push_back(search);
 
   start = Clock::now();
   doc.ValidateData();
-  Phase validation{"validation pass"};
+  Phase validation{"validation pass", ID_GET_ABSENT};
   validation.program = Seconds(start);
-  validation.anchor = RawValidation(env.File("raw.db"));
+  validation.anchor = RawValidation<bench::SqliteDb>(env.File("raw.db"));
+  validation.bare = RawValidation<bench::BareOdbcDb>("PV_BARE");
   phases.push_back(validation);
+
+  // The lookup the program's Get Absent Students ends with: the service asked for each
+  // row's last absence, the dates written.
+  sim.ClearRequests();
+  start = Clock::now();
+  doc.GetLastAbsent();
+  Phase lastAbsent{"last-absent lookup", ID_GET_ABSENT};
+  lastAbsent.program = Seconds(start);
+  {
+    std::vector<std::string> replies;
+    const double curlSeconds = bench::PostEachBare(sim, Posts(sim, ""), &replies);
+    lastAbsent.anchor =
+        curlSeconds + RawLastAbsent<bench::SqliteDb>(env.File("raw.db"), replies.size());
+    lastAbsent.bare = curlSeconds + RawLastAbsent<bench::BareOdbcDb>("PV_BARE", replies.size());
+  }
+  phases.push_back(lastAbsent);
 
   sim.ClearRequests();
   prompter.Push(IDYES);
   start = Clock::now();
   doc.AddToCallXML();
   doc.AddOtherCallRecords(1, 1);
-  Phase upload{"Send/Receive: calls up"};
+  Phase upload{"Send/Receive: calls up", ID_SEND_RECEIVE};
   upload.program = Seconds(start);
   {
     // The service keeps the calls: the same rows sent again keep their identifiers.
     std::vector<std::string> replies;
     const double curlSeconds = bench::PostEachBare(sim, Posts(sim, ""), &replies);
-    upload.anchor = curlSeconds + RawCallIds(env.File("raw.db"), replies);
+    upload.anchor = curlSeconds + RawCallIds<bench::SqliteDb>(env.File("raw.db"), replies);
+    upload.bare = curlSeconds + RawCallIds<bench::BareOdbcDb>("PV_BARE", replies);
   }
   phases.push_back(upload);
 
@@ -527,12 +578,14 @@ int main(int argc, char** argv) {
   const std::time_t now = pv::GetClock().Now();
   start = Clock::now();
   const int results = doc.GetResponsesXML(now, now, kSchool, 1, "All pupils", "", 0);
-  Phase back{"Send/Receive: results back and applied"};
+  Phase back{"Send/Receive: results back and applied", ID_SEND_RECEIVE};
   back.program = Seconds(start);
   {
     std::vector<std::string> replies;
     const double curlSeconds = bench::PostEachBare(sim, Posts(sim, "GetResp"), &replies);
-    back.anchor = curlSeconds + RawResults(env.File("raw.db"), replies.empty() ? "" : replies[0]);
+    const std::string reply = replies.empty() ? "" : replies[0];
+    back.anchor = curlSeconds + RawResults<bench::SqliteDb>(env.File("raw.db"), reply);
+    back.bare = curlSeconds + RawResults<bench::BareOdbcDb>("PV_BARE", reply);
   }
   phases.push_back(back);
 
@@ -543,7 +596,8 @@ int main(int argc, char** argv) {
   Phase fill{"filling the list"};
   fill.program = Seconds(start);
   int listed = 0;
-  fill.anchor = RawList(env.File("raw.db"), &listed);
+  fill.anchor = RawList<bench::SqliteDb>(env.File("raw.db"), &listed);
+  fill.bare = RawList<bench::BareOdbcDb>("PV_BARE", &listed);
   phases.push_back(fill);
   doc.DeleteInternetSession();
 
@@ -551,20 +605,49 @@ int main(int argc, char** argv) {
       "The day's phases through the document (%d marks found, %d calls taken in, %d "
       "results applied, %zu rows listed; anchor: %d rows, %d listed)\n",
       found, static_cast<int>(sim.Calls().size()), results, list.LineCount(), rawRows, listed);
-  std::printf("%-42s %12s %12s %8s\n", "phase", "program s", "anchor s", "ratio");
-  double program = 0, anchor = 0;
+  std::printf("%-42s %11s %11s %11s %7s %7s\n", "phase", "document s", "raw s", "bare s", "/raw",
+              "/bare");
+  double program = 0, anchor = 0, bare = 0;
   for (const Phase& p : phases) {
-    std::printf("%-42s %12.4f %12.4f %8.2f\n", p.name, p.program, p.anchor,
-                p.anchor > 0 ? p.program / p.anchor : 0);
+    std::printf("%-42s %11.4f %11.4f %11.4f %7.2f %7.2f\n", p.name, p.program, p.anchor, p.bare,
+                p.anchor > 0 ? p.program / p.anchor : 0, p.bare > 0 ? p.program / p.bare : 0);
     program += p.program;
     anchor += p.anchor;
+    bare += p.bare;
   }
-  std::printf("%-42s %12.4f %12.4f %8.2f\n", "whole day", program, anchor,
-              anchor > 0 ? program / anchor : 0);
+  std::printf("%-42s %11.4f %11.4f %11.4f %7.2f %7.2f\n", "whole day", program, anchor, bare,
+              anchor > 0 ? program / anchor : 0, bare > 0 ? program / bare : 0);
+
+  // Each menu command of the real program beside the document phases it runs: the
+  // program's figure is from the menu command to the refreshed list, as it logs it.
+  std::printf("\n%-42s %11s %11s %7s\n", "command (first run of each)", "document s", "program s",
+              "ratio");
+  double worst = 0;
+  for (const int command : {ID_GET_ABSENT, ID_SEND_RECEIVE}) {
+    double documentSeconds = 0;
+    std::string names;
+    for (const Phase& p : phases)
+      if (p.command == command) {
+        documentSeconds += p.program;
+        names += std::string(names.empty() ? "" : " + ") + p.name;
+      }
+    // Each run of a command ends with the list refilled.
+    documentSeconds += (command == ID_SEND_RECEIVE ? 2 : 1) * fill.program;
+    if (command == ID_GET_ABSENT) documentSeconds += absencesOnly;
+    double programSeconds = 0;
+    for (const auto& c : commandSeconds) programSeconds += c.first == command ? c.second : 0;
+    const double ratio = documentSeconds > 0 ? programSeconds / documentSeconds : 0;
+    worst = std::max(worst, ratio);
+    std::printf("%-42s %11.4f %11.4f %7.2f\n",
+                command == ID_GET_ABSENT ? "Get Absent Students" : "Send/Receive (both runs)",
+                documentSeconds, programSeconds, ratio);
+  }
   std::printf(
-      "\ntargets: whole day within 3x of the anchors' sum (%.2f); later start to main "
-      "window under 1 s (%.3f s); peak resident memory under 150 MB (%.1f MB)%s\n",
-      anchor > 0 ? program / anchor : 0, laterStart, peakKb / 1024.0,
-      allOk ? "" : "; a run of the program did not end cleanly");
+      "\ntargets: whole day within 2.5x of the raw anchors' sum (%.2f) and within 1.5x of bare "
+      "ODBC (%.2f); each command in the program within 2x of the document (worst %.2f); later "
+      "start to main window under 0.5 s (%.3f s); peak resident memory under 100 MB (%.1f "
+      "MB)%s\n",
+      anchor > 0 ? program / anchor : 0, bare > 0 ? program / bare : 0, worst, laterStart,
+      peakKb / 1024.0, allOk ? "" : "; a run of the program did not end cleanly");
   return allOk ? 0 : 1;
 }

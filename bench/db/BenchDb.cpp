@@ -1,7 +1,8 @@
 // Inserts, reads and updates CurrentDay rows through the database layer, then does the
-// same work straight on the sqlite3 library, and prints rows per second for both. Then
-// the same layer work, and single-statement commits, on a data source in full
-// synchronous mode (as the program writes it) against one in normal mode.
+// same work straight on the sqlite3 library and through the same driver by bare ODBC
+// calls, and prints rows per second for all three. Then the same layer work, and
+// single-statement commits, on a data source in full synchronous mode (as the program
+// writes it) against one in normal mode.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -9,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "bench/AnchorDb.h"
 #include "core/CurrentDayTable.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
@@ -38,9 +41,11 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-void Report(const char* what, double layer, double direct) {
-  std::printf("%-8s layer %10.0f rows/s   sqlite3 %10.0f rows/s   layer takes %5.1fx\n", what,
-              kRows / layer, kRows / direct, layer / direct);
+void Report(const char* what, double layer, double direct, double bare) {
+  std::printf(
+      "%-8s layer %9.0f rows/s   sqlite3 %9.0f rows/s   bare ODBC %9.0f rows/s   layer takes "
+      "%5.1fx sqlite3, %4.2fx bare ODBC\n",
+      what, kRows / layer, kRows / direct, kRows / bare, layer / direct, layer / bare);
 }
 
 void ReportSync(const char* what, int rows, double full, double normal) {
@@ -105,55 +110,58 @@ bool RunSingleCommits(const char* dsn, int count, double* seconds) {
   return true;
 }
 
-bool RunDirect(const std::string& file, double* insert, double* read, double* update) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return false;
-  sqlite3_exec(db, "DELETE FROM CurrentDay", nullptr, nullptr, nullptr);
+// The same work straight on the sqlite3 library or through the same driver by bare ODBC
+// calls; `target` is the database file or the data source.
+template <typename Db>
+bool RunAnchor(const std::string& target, double* insert, double* read, double* update) {
+  Db db(target);
+  if (!db.Ok()) return false;
+  db.Exec("DELETE FROM CurrentDay");
 
   auto t = Clock::now();
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, kInsert, -1, &st, nullptr);
-  for (int i = 0; i < kRows; ++i) {
-    std::string id = std::to_string(i);
-    sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, "Surname", -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 3, "Forename", -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 4, "Ready to call", -1, SQLITE_STATIC);
-    sqlite3_bind_int(st, 5, 5);
-    sqlite3_bind_text(st, 6, "0123456789", -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 7, "AM", -1, SQLITE_STATIC);
-    sqlite3_step(st);
-    sqlite3_reset(st);
+  db.Begin();
+  {
+    auto st = db.Prepare(kInsert);
+    for (int i = 0; i < kRows; ++i) {
+      st->Bind(1, std::to_string(i));
+      st->Bind(2, std::string("Surname"));
+      st->Bind(3, std::string("Forename"));
+      st->Bind(4, std::string("Ready to call"));
+      st->Bind(5, 5);
+      st->Bind(6, std::string("0123456789"));
+      st->Bind(7, std::string("AM"));
+      st->Step();
+      st->Reset();
+    }
   }
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  db.Commit();
   *insert = Seconds(t);
 
   t = Clock::now();
-  sqlite3_prepare_v2(db, "SELECT * FROM CurrentDay", -1, &st, nullptr);
-  int seen = 0;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_text(st, c);
-    ++seen;
+  std::vector<int> ids;
+  {
+    auto st = db.Prepare("SELECT * FROM CurrentDay");
+    while (st->Step()) {
+      ids.push_back(st->Int(0));
+      for (int c = 1; c < st->Columns(); ++c) st->Text(c);
+    }
   }
-  sqlite3_finalize(st);
   *read = Seconds(t);
 
+  // Each row by the key the read gave (the keys go on from the earlier runs' rows).
   t = Clock::now();
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_prepare_v2(db, "UPDATE CurrentDay SET Status = 'Called' WHERE DOSRecID = ?", -1, &st,
-                     nullptr);
-  for (int i = 1; i <= kRows; ++i) {
-    sqlite3_bind_int(st, 1, i);
-    sqlite3_step(st);
-    sqlite3_reset(st);
+  db.Begin();
+  {
+    auto st = db.Prepare("UPDATE CurrentDay SET Status = 'Called' WHERE DOSRecID = ?");
+    for (const int id : ids) {
+      st->Bind(1, id);
+      st->Step();
+      st->Reset();
+    }
   }
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  db.Commit();
   *update = Seconds(t);
-  sqlite3_close(db);
-  return seen == kRows;
+  return ids.size() == static_cast<size_t>(kRows);
 }
 
 }  // namespace
@@ -166,19 +174,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot build the database: %s\n", env.LastError().c_str());
     return 1;
   }
-  double li, lr, lu, di, dr, du;
+  double li, lr, lu, di, dr, du, bi, br, bu;
   if (!RunLayer("PV_BENCH", &li, &lr, &lu)) {
     std::fprintf(stderr, "the layer run failed\n");
     return 1;
   }
-  if (!RunDirect(env.File("bench.db"), &di, &dr, &du)) {
+  if (!RunAnchor<bench::SqliteDb>(env.File("bench.db"), &di, &dr, &du)) {
     std::fprintf(stderr, "the sqlite3 run failed\n");
     return 1;
   }
+  if (!RunAnchor<bench::BareOdbcDb>("PV_BENCH", &bi, &br, &bu)) {
+    std::fprintf(stderr, "the bare ODBC run failed\n");
+    return 1;
+  }
   std::printf("%d CurrentDay rows, each step in one transaction\n", kRows);
-  Report("insert", li, di);
-  Report("read", lr, dr);
-  Report("update", lu, du);
+  Report("insert", li, di, bi);
+  Report("read", lr, dr, br);
+  Report("update", lu, du, bu);
 
   // The same layer work on data sources in full synchronous mode (as the program writes
   // them) and in normal mode, the anchor; fresh files each round, the modes taking turns,

@@ -1,12 +1,17 @@
 // Select Students over a school of 2,000 pupils: the whole-school lookup, Add All and OK
-// (each pupil handed to the MIS kind's contact reader), printed beside the anchor, the same
-// rows read and put on the call list through raw SQLite in one transaction, with the ratio.
+// (each pupil handed to the MIS kind's contact reader), printed beside two anchors that run
+// the reader's statements (the lookup; for each pupil its contacts read, its call-list row
+// inserted, the pupil marked selected) in one transaction: straight on SQLite, and through
+// the same driver by bare ODBC calls. The rows copied by one INSERT ... SELECT are printed
+// too, as the floor that no pupil-by-pupil reader reaches.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "bench/AnchorDb.h"
 #include "bench/BenchHelpers.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Prompter.h"
@@ -15,7 +20,7 @@
 
 namespace {
 
-const int kPupils = 2000;
+int kPupils = 2000;  // the first argument gives another size
 const int kRepeats = 3;
 
 std::string Pupils() {
@@ -30,7 +35,77 @@ std::string Pupils() {
         "X', '" + yr + "', '" + yr + "X', 'House" + std::to_string(i % 4) + "', '1', 'C" + n +
         "', '0', '', 0);";
   }
+  for (int i = 0; i < kPupils; ++i) {
+    const std::string n = std::to_string(i);
+    sql +=
+        "INSERT INTO SEEMISParent (RecID, Par1FirstName, Par1LastName, Par1Title, Par1HomeNo, "
+        "Par1MobileNo, Par1WorkNo, Par1Email, Par1Rel, Par2FirstName, Par2LastName, Par2Title, "
+        "Par2HomeNo, Par2MobileNo, Par2WorkNo, Par2Email, Par2Rel) VALUES ('P" +
+        n + "', 'Ann', 'Parent" + n + "', 'Mrs', '01632 96" + n + "', '07700 90" + n + "', '', 'p" +
+        n + "@example.org', 'Mother', 'Bob', 'Parent" + n + "', 'Mr', '', '07700 91" + n +
+        "', '', '', 'Father');";
+  }
   return sql + "INSERT INTO Filter (ID, FilterData, WSID) VALUES (2, 'None', 3);COMMIT;";
+}
+
+// The statements the dialog's reader runs, on either anchor backend, in one transaction.
+template <typename Db>
+bool ReaderStatements(Db& db) {
+  db.Begin();
+  auto lookup = db.Prepare(
+      "SELECT Surname, Forename, Yr_Reg, RecID, ParentRecID, House, Language, Yr, Reg, "
+      "HomeLanguage, ParentRecID2 FROM Temp2 WHERE Reg NOT IN (SELECT FilterData FROM Filter "
+      "WHERE ID = 0 AND WSID = 3) AND Yr NOT IN (SELECT FilterData FROM Filter WHERE ID = 1 AND "
+      "WSID = 3) AND RecID NOT IN (SELECT FilterData FROM Filter WHERE ID = 3 AND WSID = 3) AND "
+      "House NOT IN (SELECT FilterData FROM Filter WHERE ID = 2 AND WSID = 3) AND Selected = 0 "
+      "ORDER BY Yr_Reg, Surname, Forename");
+  std::vector<std::vector<std::string>> chosen;
+  while (lookup->Step()) {
+    std::vector<std::string> row;
+    for (int c = 0; c < 11; ++c) row.push_back(lookup->Text(c));
+    chosen.push_back(row);
+  }
+  auto contacts = db.Prepare(
+      "SELECT RecID, Par1FirstName, Par1LastName, Par1Title, Par1HomeNo, Par1MobileNo, "
+      "Par1WorkNo, Par1Email, Par1Rel, Par2FirstName, Par2LastName, Par2Title, Par2HomeNo, "
+      "Par2MobileNo, Par2WorkNo, Par2Email, Par2Rel FROM SEEMISParent WHERE RecID = ?");
+  auto insert = db.Prepare(
+      "INSERT INTO CurrentDay (CallID, RecID, Surname, Forename, Yr_Reg, Yr, Reg, Session, "
+      "Relationship1, SchoolID, ContactTitle, ContactFirstName, ContactLastName, ContactTitle2, "
+      "ContactFirstName2, ContactLastName2, DayPhone, Phone2, Phone3, Phone4, Phone5, Email, "
+      "Marks, Block1, Block2, Block3, Block4, Block5, Relationship2, ParRecID, House, Language, "
+      "Phone1Desc, Phone2Desc, Phone3Desc, Phone4Desc, Phone5Desc, EmailDesc, MotherTongue) "
+      "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  auto selected = db.Prepare("UPDATE Temp2 SET Selected = ? WHERE RecID = ?");
+  for (const auto& pupil : chosen) {
+    contacts->Bind(1, pupil[4]);
+    std::string c[17];
+    if (contacts->Step())
+      for (int k = 0; k < 17; ++k) c[k] = contacts->Text(k);
+    contacts->Reset();
+    const std::string text[] = {
+        pupil[3], pupil[0], pupil[1], pupil[2], pupil[7], pupil[8], "AM",  c[8], "5",   c[3], c[1],
+        c[2],     c[11],    c[9],     c[10],    c[4],     c[5],     c[13], c[6], c[14], c[7], ""};
+    int i = 1;
+    insert->Bind(i++, 0);
+    for (const std::string& t : text) insert->Bind(i++, t);
+    for (int b = 0; b < 5; ++b) insert->Bind(i++, 0);
+    insert->Bind(i++, c[16]);
+    insert->Bind(i++, pupil[4]);
+    insert->Bind(i++, pupil[5]);
+    insert->Bind(i++, 1);
+    for (const char* d : {"Mother 1 Home", "Mother 1 Mobile", "Father 2 Mobile", "Mother 1 Work",
+                          "", "Mother Email", "-"})
+      insert->Bind(i++, std::string(d));
+    insert->Step();
+    insert->Reset();
+    selected->Bind(1, -1);
+    selected->Bind(2, pupil[3]);
+    selected->Step();
+    selected->Reset();
+  }
+  db.Commit();
+  return chosen.size() == static_cast<size_t>(kPupils);
 }
 
 const char* const kRawCopy =
@@ -54,7 +129,8 @@ double Best(const std::function<bool(double*)>& run) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::atoi(argv[1]) > 0) kPupils = std::atoi(argv[1]);
   OdbcTestEnv env;
   if (!env.MakeDatabase("PV_BENCH_DIALOGS", "bench.db", bench::Schema()) ||
       !env.Exec("bench.db", Pupils())) {
@@ -78,10 +154,26 @@ int main() {
   auto reset = [&env] {
     return env.Exec("bench.db", "DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0;");
   };
-  const double raw = Best([&](double* s) {
+  const double copy = Best([&](double* s) {
     if (!reset()) return false;
     const auto t = bench::Clock::now();
     const bool ok = env.Exec("bench.db", kRawCopy);
+    *s = bench::Seconds(t);
+    return ok;
+  });
+  const double raw = Best([&](double* s) {
+    if (!reset()) return false;
+    const auto t = bench::Clock::now();
+    bench::SqliteDb db(env.File("bench.db"));
+    const bool ok = db.Ok() && ReaderStatements(db);
+    *s = bench::Seconds(t);
+    return ok;
+  });
+  const double bare = Best([&](double* s) {
+    if (!reset()) return false;
+    const auto t = bench::Clock::now();
+    bench::BareOdbcDb db("PV_BENCH_DIALOGS");
+    const bool ok = db.Ok() && ReaderStatements(db);
     *s = bench::Seconds(t);
     return ok;
   });
@@ -98,14 +190,19 @@ int main() {
     *s = bench::Seconds(t);
     return ok;
   });
-  if (raw <= 0 || dialog <= 0 || chosen != static_cast<size_t>(kPupils)) {
+  if (copy <= 0 || raw <= 0 || bare <= 0 || dialog <= 0 || chosen != static_cast<size_t>(kPupils)) {
     std::fprintf(stderr, "a run failed (%zu pupils chosen)\n", chosen);
     return 1;
   }
   std::printf("pupils %d, best of %d runs each\n", kPupils, kRepeats);
-  std::printf("raw SQLite, one transaction (anchor)      %8.4f s\n", raw);
-  std::printf("Select Students: lookup, Add All and OK   %8.4f s  ratio %6.2f\n", dialog,
-              dialog / raw);
+  std::printf("%-46s %8.4f s\n", "one INSERT ... SELECT, raw SQLite (floor)", copy);
+  std::printf("%-46s %8.4f s\n", "reader's statements, raw SQLite (anchor)", raw);
+  std::printf("%-46s %8.4f s\n", "reader's statements, bare ODBC (anchor)", bare);
+  std::printf("%-46s %8.4f s\n", "Select Students: lookup, Add All and OK", dialog);
+  std::printf(
+      "ratios: to raw SQLite %.2f (target 3), to bare ODBC %.2f (target 1.5), "
+      "to the floor %.1f\n",
+      dialog / raw, dialog / bare, dialog / copy);
   std::filesystem::remove_all(logs);
   return 0;
 }

@@ -3,7 +3,6 @@
 // pugixml and the same Temp2, SEEMISParent and Address rows written with prepared
 // statements in one transaction.
 #include <pugixml.hpp>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/AnchorDb.h"
 #include "bench/BenchHelpers.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperReaders.h"
@@ -42,13 +42,15 @@ void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// The same files parsed, and the rows the import leaves written in one transaction.
-double Raw(const std::string& dbFile, const std::vector<std::string>& files,
+// The same files parsed, and the rows the import leaves written in one transaction,
+// straight on SQLite or through the same driver by bare ODBC calls (`target`: the file or
+// the data source).
+template <typename Db>
+double Raw(const std::string& target, const std::vector<std::string>& files,
            const HelperSchool& school, bool addresses) {
-  sqlite3* db = nullptr;
-  sqlite3_open(dbFile.c_str(), &db);
-  sqlite3_exec(db, "DELETE FROM Temp2; DELETE FROM SEEMISParent; DELETE FROM Address", nullptr,
-               nullptr, nullptr);
+  Db db(target);
+  for (const char* table : {"Temp2", "SEEMISParent", "Address"})
+    db.Exec(std::string("DELETE FROM ") + table);
   const auto t = Clock::now();
   size_t elements = 0;
   for (const std::string& file : files) {
@@ -56,57 +58,47 @@ double Raw(const std::string& dbFile, const std::vector<std::string>& files,
     doc.load_file(file.c_str());
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) ++elements;
   }
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *pupil = nullptr, *contact = nullptr, *address = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO Temp2 (Forename,RecID,Surname,Yr_Reg,Yr,Reg,House,ParentRecID,"
-                     "ParentRecID2,Language) VALUES (?,?,?,?,?,?,?,?,?,'0')",
-                     -1, &pupil, nullptr);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO SEEMISParent (RecID,Par1FirstName,Par1LastName,Par1Title,"
-                     "Par1HomeNo,Par1MobileNo,Par1WorkNo,Par1Email,Par1Rel,Par1ContactNo) VALUES "
-                     "(?,?,?,?,?,?,?,?,?,?)",
-                     -1, &contact, nullptr);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO Address (StudentID,Addr1,Salutation,SchoolID) VALUES (?,?,'',5)",
-                     -1, &address, nullptr);
-  auto text = [](sqlite3_stmt* st, int i, const std::string& v) {
-    sqlite3_bind_text(st, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-  };
-  for (const pv::testing::HelperPupil& p : school.pupils) {
-    const std::string values[] = {p.forename,
-                                  p.id,
-                                  p.surname,
-                                  p.year + p.reg,
-                                  p.year,
-                                  p.reg,
-                                  p.house,
-                                  school.contacts[p.contacts[0]].id,
-                                  school.contacts[p.contacts[1]].id};
-    for (int i = 0; i < 9; ++i) text(pupil, i + 1, values[i]);
-    sqlite3_step(pupil);
-    sqlite3_reset(pupil);
-    if (addresses) {
-      text(address, 1, p.id);
-      text(address, 2, p.address + p.postcode);
-      sqlite3_step(address);
-      sqlite3_reset(address);
+  db.Begin();
+  {
+    auto pupil = db.Prepare(
+        "INSERT INTO Temp2 (Forename,RecID,Surname,Yr_Reg,Yr,Reg,House,ParentRecID,ParentRecID2,"
+        "Language) VALUES (?,?,?,?,?,?,?,?,?,'0')");
+    auto contact = db.Prepare(
+        "INSERT INTO SEEMISParent (RecID,Par1FirstName,Par1LastName,Par1Title,Par1HomeNo,"
+        "Par1MobileNo,Par1WorkNo,Par1Email,Par1Rel,Par1ContactNo) VALUES (?,?,?,?,?,?,?,?,?,?)");
+    auto address =
+        db.Prepare("INSERT INTO Address (StudentID,Addr1,Salutation,SchoolID) VALUES (?,?,'',5)");
+    for (const pv::testing::HelperPupil& p : school.pupils) {
+      const std::string values[] = {p.forename,
+                                    p.id,
+                                    p.surname,
+                                    p.year + p.reg,
+                                    p.year,
+                                    p.reg,
+                                    p.house,
+                                    school.contacts[p.contacts[0]].id,
+                                    school.contacts[p.contacts[1]].id};
+      for (int i = 0; i < 9; ++i) pupil->Bind(i + 1, values[i]);
+      pupil->Step();
+      pupil->Reset();
+      if (addresses) {
+        address->Bind(1, p.id);
+        address->Bind(2, p.address + p.postcode);
+        address->Step();
+        address->Reset();
+      }
+    }
+    for (const pv::testing::HelperContact& c : school.contacts) {
+      const std::string values[] = {c.id,     c.forename, c.surname, c.title,       c.home,
+                                    c.mobile, c.work,     c.email,   c.relationship};
+      for (int i = 0; i < 9; ++i) contact->Bind(i + 1, values[i]);
+      contact->Bind(10, c.priority);
+      contact->Step();
+      contact->Reset();
     }
   }
-  for (const pv::testing::HelperContact& c : school.contacts) {
-    const std::string values[] = {c.id,     c.forename, c.surname, c.title,       c.home,
-                                  c.mobile, c.work,     c.email,   c.relationship};
-    for (int i = 0; i < 9; ++i) text(contact, i + 1, values[i]);
-    sqlite3_bind_int(contact, 10, c.priority);
-    sqlite3_step(contact);
-    sqlite3_reset(contact);
-  }
-  sqlite3_finalize(pupil);
-  sqlite3_finalize(contact);
-  sqlite3_finalize(address);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  db.Commit();
   const double seconds = Seconds(t);
-  sqlite3_close(db);
   return elements > 0 ? seconds : -1;
 }
 
@@ -207,12 +199,14 @@ int main() {
       files.push_back(prog + "/" + f.first);
     }
     // Best of three for both sides: a shared machine's other work only ever adds time.
-    double raw = -1, program = -1;
+    double raw = -1, bare = -1, program = -1;
     doc.InterfaceType = reader.interfaceType;
     doc.m_nMISKind = reader.misKind;
     for (int run = 0; run < kRuns; ++run) {
-      const double r = Raw(env.File("raw.db"), files, school, reader.addresses);
+      const double r = Raw<bench::SqliteDb>(env.File("raw.db"), files, school, reader.addresses);
       if (raw < 0 || r < raw) raw = r;
+      const double b = Raw<bench::BareOdbcDb>("PV_RAW", files, school, reader.addresses);
+      if (bare < 0 || b < bare) bare = b;
       doc.GetCurrentDayTable().ExecuteSQL("DELETE FROM Temp2");
       doc.GetCurrentDayTable().ExecuteSQL("DELETE FROM SEEMISParent");
       doc.GetCurrentDayTable().ExecuteSQL("DELETE FROM Address");
@@ -223,9 +217,9 @@ int main() {
     }
     const int pupils = doc.CountTemp2();
     std::printf(
-        "%s: raw SQLite %.3f s (anchor), the reader %.3f s (best of %d each), %d pupils "
-        "staged, ratio %.2f\n",
-        reader.name, raw, program, kRuns, pupils, program / raw);
+        "%s: raw SQLite %.3f s and bare ODBC through the same driver %.3f s (anchors), the "
+        "reader %.3f s (best of %d each), %d pupils staged, ratio %.2f (to bare ODBC %.2f)\n",
+        reader.name, raw, bare, program, kRuns, pupils, program / raw, program / bare);
     met = met && program / raw <= 3;
   }
   std::printf("target: within 3x for every reader: %s\n", met ? "met" : "not met");

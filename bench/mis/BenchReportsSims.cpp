@@ -2,7 +2,6 @@
 // transaction: a SEEMIS contact report of 2,000 pupils (6,000 contact lines) into Temp2,
 // SEEMISParent and Address, and a SIMS 7 absence search over 2,000 pupils of a stand-in
 // bridge (334 absent, two contacts each) into CurrentDay.
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <ctime>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/AnchorDb.h"
 #include "bench/BenchHelpers.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/ExportDlg.h"
@@ -46,9 +46,9 @@ std::string Report() {
 
 // The raw anchor of the report: the lines split at commas, the first two contacts of each
 // pupil kept, three rows written per pupil with prepared statements.
+template <typename Db>
 double RawReport(const std::string& file, const std::string& db) {
-  sqlite3* local = nullptr;
-  sqlite3_open(db.c_str(), &local);
+  Db local(db);
   const auto t = Clock::now();
   std::ifstream in(file);
   std::string line;
@@ -70,85 +70,70 @@ double RawReport(const std::string& file, const std::string& db) {
     f.push_back(field);
     rows.push_back(f);
   }
-  sqlite3_exec(local, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *pupil = nullptr, *parent = nullptr, *address = nullptr;
-  sqlite3_prepare_v2(local,
-                     "INSERT INTO Temp2 (Forename,RecID,Surname,Yr_Reg,Yr,Reg,House,Language) "
-                     "VALUES (?,?,?,?,?,?,?,'0')",
-                     -1, &pupil, nullptr);
-  sqlite3_prepare_v2(local,
-                     "INSERT INTO SEEMISParent (RecID,Par1FirstName,Par1LastName,Par1MobileNo,"
-                     "Par2FirstName,Par2LastName,Par2MobileNo) VALUES (?,?,?,?,?,?,?)",
-                     -1, &parent, nullptr);
-  sqlite3_prepare_v2(local,
-                     "INSERT INTO Address (StudentID,Addr1,Salutation,SchoolID) VALUES (?,?,?,5)",
-                     -1, &address, nullptr);
+  local.Begin();
+  auto pupil = local.Prepare(
+      "INSERT INTO Temp2 (Forename,RecID,Surname,Yr_Reg,Yr,Reg,House,Language) "
+      "VALUES (?,?,?,?,?,?,?,'0')");
+  auto parent = local.Prepare(
+      "INSERT INTO SEEMISParent (RecID,Par1FirstName,Par1LastName,Par1MobileNo,"
+      "Par2FirstName,Par2LastName,Par2MobileNo) VALUES (?,?,?,?,?,?,?)");
+  auto address =
+      local.Prepare("INSERT INTO Address (StudentID,Addr1,Salutation,SchoolID) VALUES (?,?,?,5)");
   for (size_t r = 0; r + 2 < rows.size(); r += 3) {
     const auto &a = rows[r], &b = rows[r + 1];
     const std::string values[] = {a[2], a[0], a[1], a[3], a[4], a[3], a[5]};
-    for (int v = 0; v < 7; ++v)
-      sqlite3_bind_text(pupil, v + 1, values[v].c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(pupil);
-    sqlite3_reset(pupil);
+    for (int v = 0; v < 7; ++v) pupil->Bind(v + 1, values[v]);
+    pupil->Step();
+    pupil->Reset();
     const std::string contacts[] = {a[0], a[11], a[10], a[13], b[11], b[10], b[13]};
-    for (int v = 0; v < 7; ++v)
-      sqlite3_bind_text(parent, v + 1, contacts[v].c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(parent);
-    sqlite3_reset(parent);
+    for (int v = 0; v < 7; ++v) parent->Bind(v + 1, contacts[v]);
+    parent->Step();
+    parent->Reset();
     const std::string salutation = a[9] + " & " + b[9] + " " + a[10];
-    sqlite3_bind_text(address, 1, a[0].c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(address, 2, a[6].c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(address, 3, salutation.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(address);
-    sqlite3_reset(address);
+    address->Bind(1, a[0]);
+    address->Bind(2, a[6]);
+    address->Bind(3, salutation);
+    address->Step();
+    address->Reset();
   }
-  for (sqlite3_stmt* s : {pupil, parent, address}) sqlite3_finalize(s);
-  sqlite3_exec(local, "COMMIT", nullptr, nullptr, nullptr);
+  local.Commit();
   const double seconds = Seconds(t);
-  sqlite3_close(local);
   return seconds;
 }
 
 // The raw anchor of the search: for each absent pupil its Temp2 row read, its CurrentDay
 // row written and the pupil marked selected.
+template <typename Db>
 double RawSearch(const std::string& db, int* rows) {
-  sqlite3* local = nullptr;
-  sqlite3_open(db.c_str(), &local);
+  Db local(db);
   const auto t = Clock::now();
-  sqlite3_exec(local, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *pupil = nullptr, *row = nullptr, *selected = nullptr;
-  sqlite3_prepare_v2(local, "SELECT Forename, Surname, Yr_Reg FROM Temp2 WHERE RecID = ?", -1,
-                     &pupil, nullptr);
-  sqlite3_prepare_v2(local,
-                     "INSERT INTO CurrentDay (CallID, RecID, Surname, Forename, ContactFirstName,"
-                     " ContactFirstName2, Phone2, Phone3, Session, Marks, SchoolID) VALUES "
-                     "(0,?,?,?,'Ann','Tom','07700900001','07700900002','AM','N',5)",
-                     -1, &row, nullptr);
-  sqlite3_prepare_v2(local, "UPDATE Temp2 SET Selected = 1 WHERE RecID = ?", -1, &selected,
-                     nullptr);
+  local.Begin();
+  auto pupil = local.Prepare("SELECT Forename, Surname, Yr_Reg FROM Temp2 WHERE RecID = ?");
+  auto row = local.Prepare(
+      "INSERT INTO CurrentDay (CallID, RecID, Surname, Forename, ContactFirstName,"
+      " ContactFirstName2, Phone2, Phone3, Session, Marks, SchoolID) VALUES "
+      "(0,?,?,?,'Ann','Tom','07700900001','07700900002','AM','N',5)");
+  auto selected = local.Prepare("UPDATE Temp2 SET Selected = 1 WHERE RecID = ?");
   *rows = 0;
   for (int i = 0; i < kPupils; i += kPupils / kAbsent) {
     const std::string id = Id(i);
-    sqlite3_bind_text(pupil, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    pupil->Bind(1, id);
     std::string names[2];
-    if (sqlite3_step(pupil) == SQLITE_ROW)
-      for (int c = 0; c < 2; ++c)
-        names[c] = reinterpret_cast<const char*>(sqlite3_column_text(pupil, c));
-    sqlite3_reset(pupil);
-    sqlite3_bind_text(row, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(row, 2, names[1].c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(row, 3, names[0].c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(row);
-    sqlite3_reset(row);
-    sqlite3_bind_text(selected, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(selected);
-    sqlite3_reset(selected);
+    if (pupil->Step())
+      for (int c = 0; c < 2; ++c) names[c] = pupil->Text(c);
+    pupil->Reset();
+    row->Bind(1, id);
+    row->Bind(2, names[1]);
+    row->Bind(3, names[0]);
+    row->Step();
+    row->Reset();
+    selected->Bind(1, id);
+    selected->Step();
+    selected->Reset();
     ++*rows;
   }
-  for (sqlite3_stmt* s : {pupil, row, selected}) sqlite3_finalize(s);
-  sqlite3_exec(local, "COMMIT", nullptr, nullptr, nullptr);
+  local.Commit();
   const double seconds = Seconds(t);
-  sqlite3_close(local);
   return seconds;
 }
 
@@ -162,7 +147,8 @@ int main() {
 
   OdbcTestEnv env;
   if (!env.MakeDatabase("PV_DATA_P", "local.db", Schema()) ||
-      !env.MakeDatabase("PV_RAW", "raw.db", Schema())) {
+      !env.MakeDatabase("PV_RAW", "raw.db", Schema()) ||
+      !env.MakeDatabase("PV_BARE", "bare.db", Schema())) {
     std::fprintf(stderr, "cannot build the databases: %s\n", env.LastError().c_str());
     return 1;
   }
@@ -186,7 +172,8 @@ int main() {
     return 1;
   }
 
-  const double rawReport = RawReport(reportFile, env.File("raw.db"));
+  const double rawReport = RawReport<bench::SqliteDb>(reportFile, env.File("raw.db"));
+  const double bareReport = RawReport<bench::BareOdbcDb>(reportFile, "PV_BARE");
   auto t = Clock::now();
   {
     CExportDlg dlg;
@@ -214,7 +201,8 @@ int main() {
   doc.AM = 1;
   doc.PM = doc.LATE = doc.LATEPM = 0;
   int rawRows = 0;
-  const double rawSearch = RawSearch(env.File("raw.db"), &rawRows);
+  const double rawSearch = RawSearch<bench::SqliteDb>(env.File("raw.db"), &rawRows);
+  const double bareSearch = RawSearch<bench::BareOdbcDb>("PV_BARE", &rawRows);
   t = Clock::now();
   const int found = doc.GetAbsentStudentsSIMS(0);
   const double programSearch = Seconds(t);
@@ -223,10 +211,16 @@ int main() {
 
   std::printf("raw SQLite, SEEMIS report of %d pupils (%d lines): %.3f s (anchor)\n", kPupils,
               3 * kPupils, rawReport);
-  std::printf("SEEMIS report through the program: %.3f s, ratio %.2f\n", programReport,
-              programReport / rawReport);
+  std::printf("the same statements through the same driver by bare ODBC calls: %.3f s (anchor)\n",
+              bareReport);
+  std::printf("SEEMIS report through the program: %.3f s, ratio %.2f (to bare ODBC %.2f)\n",
+              programReport, programReport / rawReport, programReport / bareReport);
   std::printf("raw SQLite, %d absent of %d pupils: %.3f s (anchor)\n", rawRows, kPupils, rawSearch);
-  std::printf("SIMS 7 absence search through the program, %d found: %.3f s, ratio %.2f\n", found,
-              programSearch, programSearch / rawSearch);
+  std::printf("the same statements through the same driver by bare ODBC calls: %.3f s (anchor)\n",
+              bareSearch);
+  std::printf(
+      "SIMS 7 absence search through the program, %d found: %.3f s, ratio %.2f (to bare ODBC "
+      "%.2f)\n",
+      found, programSearch, programSearch / rawSearch, programSearch / bareSearch);
   return 0;
 }

@@ -1,13 +1,13 @@
 // Imports 2,000 pupils through the SIMS 7 pupil document and 2,000 pupils with their
 // contacts through the G2 tables, on the stand-in components, and prints the times next
-// to raw SQLite inserting the same rows, each import in one transaction.
-#include <sqlite3.h>
-
+// to raw SQLite inserting the same rows, each import in one transaction, and to the same
+// statements through the same driver by bare ODBC calls.
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
 
+#include "bench/AnchorDb.h"
 #include "bench/BenchHelpers.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/AppPaths.h"
@@ -54,55 +54,49 @@ fixture::School School() {
   return school;
 }
 
-// The same rows straight into SQLite: the SIMS 7 pupils, then the G2 pupils and their
-// one SEEMISParent row each, every group in one transaction.
-double RawSqlite(const std::string& file, const fixture::School& school) {
-  sqlite3* db = nullptr;
-  sqlite3_open(file.c_str(), &db);
+// The same rows straight into SQLite (or through the same driver by bare ODBC calls;
+// `target` is the file or the data source): the SIMS 7 pupils, then the G2 pupils and
+// their one SEEMISParent row each, every group in one transaction.
+template <typename Db>
+double RawRows(const std::string& target, const fixture::School& school) {
+  Db db(target);
   const auto t = Clock::now();
-  sqlite3_stmt *pupil = nullptr, *parent = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT OR IGNORE INTO Temp2 (Forename, RecID, Surname, Yr_Reg, Yr, Reg, "
-                     "House, Language, HomeLanguage, Selected) VALUES (?,?,?,?,?,?,?,'0','',0)",
-                     -1, &pupil, nullptr);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO SEEMISParent (RecID, Par1FirstName, Par1LastName, Par1Title, "
-                     "Par1HomeNo, Par1MobileNo, Par1Email, Par1Rel, Par2FirstName, Par2LastName, "
-                     "Par2Title, Par2MobileNo, Par2Email, Par2Rel) VALUES "
-                     "(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                     -1, &parent, nullptr);
-  for (int pass = 0; pass < 2; ++pass) {
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const fixture::Pupil& p : school.pupils) {
-      const std::string values[] = {p.forename, p.id,  p.surname, p.year + p.reg,
-                                    p.year,     p.reg, p.house};
-      for (int v = 0; v < 7; ++v)
-        sqlite3_bind_text(pupil, v + 1, values[v].c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_step(pupil);
-      sqlite3_reset(pupil);
-    }
-    if (pass == 1) {
-      for (size_t i = 0; i < school.pupils.size(); ++i) {
-        const fixture::Contact& a = school.contacts[2 * i];
-        const fixture::Contact& b = school.contacts[2 * i + 1];
-        const std::string values[] = {
-            school.pupils[i].id, a.forename, a.surname,  a.title,   a.PhoneAt("H"), a.PhoneAt("M"),
-            a.homeEmail,         "Mother",   b.forename, b.surname, b.title,        b.PhoneAt("M"),
-            a.homeEmail,         "Father"};
-        for (int v = 0; v < 14; ++v)
-          sqlite3_bind_text(parent, v + 1, values[v].c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(parent);
-        sqlite3_reset(parent);
+  {
+    auto pupil = db.Prepare(
+        "INSERT OR IGNORE INTO Temp2 (Forename, RecID, Surname, Yr_Reg, Yr, Reg, House, Language, "
+        "HomeLanguage, Selected) VALUES (?,?,?,?,?,?,?,'0','',0)");
+    auto parent = db.Prepare(
+        "INSERT INTO SEEMISParent (RecID, Par1FirstName, Par1LastName, Par1Title, Par1HomeNo, "
+        "Par1MobileNo, Par1Email, Par1Rel, Par2FirstName, Par2LastName, Par2Title, Par2MobileNo, "
+        "Par2Email, Par2Rel) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    for (int pass = 0; pass < 2; ++pass) {
+      db.Begin();
+      for (const fixture::Pupil& p : school.pupils) {
+        const std::string values[] = {p.forename, p.id,  p.surname, p.year + p.reg,
+                                      p.year,     p.reg, p.house};
+        for (int v = 0; v < 7; ++v) pupil->Bind(v + 1, values[v]);
+        pupil->Step();
+        pupil->Reset();
       }
+      if (pass == 1) {
+        for (size_t i = 0; i < school.pupils.size(); ++i) {
+          const fixture::Contact& a = school.contacts[2 * i];
+          const fixture::Contact& b = school.contacts[2 * i + 1];
+          const std::string values[] = {
+              school.pupils[i].id, a.forename,     a.surname,   a.title,
+              a.PhoneAt("H"),      a.PhoneAt("M"), a.homeEmail, "Mother",
+              b.forename,          b.surname,      b.title,     b.PhoneAt("M"),
+              a.homeEmail,         "Father"};
+          for (int v = 0; v < 14; ++v) parent->Bind(v + 1, values[v]);
+          parent->Step();
+          parent->Reset();
+        }
+      }
+      db.Commit();
+      if (pass == 0) db.Exec("DELETE FROM Temp2");
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    if (pass == 0) sqlite3_exec(db, "DELETE FROM Temp2", nullptr, nullptr, nullptr);
   }
-  sqlite3_finalize(pupil);
-  sqlite3_finalize(parent);
-  const double seconds = Seconds(t);
-  sqlite3_close(db);
-  return seconds;
+  return Seconds(t);
 }
 
 }  // namespace
@@ -112,7 +106,8 @@ int main() {
   tzset();
   OdbcTestEnv env;
   if (!env.MakeDatabase("PV_DATA_P", "local.db", Schema()) ||
-      !env.MakeDatabase("PV_RAW", "raw.db", Schema())) {
+      !env.MakeDatabase("PV_RAW", "raw.db", Schema()) ||
+      !env.MakeDatabase("PV_BARE", "bare.db", Schema())) {
     std::fprintf(stderr, "cannot build the databases: %s\n", env.LastError().c_str());
     return 1;
   }
@@ -120,7 +115,8 @@ int main() {
   std::filesystem::create_directories(env.File("drives/s/Logs"));
   pv::SetProgramFolder(env.Dir());
   const fixture::School school = School();
-  const double raw = RawSqlite(env.File("raw.db"), school);
+  const double raw = RawRows<bench::SqliteDb>(env.File("raw.db"), school);
+  const double bare = RawRows<bench::BareOdbcDb>("PV_BARE", school);
 
   standin::CFixtureMisComponents components(school);
   pv::SetMisComponents(&components);
@@ -153,6 +149,8 @@ int main() {
               kPupils, raw);
   std::printf("SIMS 7 pupil document, %d pupils: %.3f s\n", sims7, sims7Seconds);
   std::printf("G2 pupil and contact tables, %d pupils: %.3f s\n", kPupils, g2Seconds);
-  std::printf("ratio: %.2f (target within 3)\n", (sims7Seconds + g2Seconds) / raw);
+  std::printf("the same rows through the same driver by bare ODBC calls: %.3f s (anchor)\n", bare);
+  std::printf("ratio: %.2f to raw SQLite (target within 3), %.2f to bare ODBC\n",
+              (sims7Seconds + g2Seconds) / raw, (sims7Seconds + g2Seconds) / bare);
   return 0;
 }

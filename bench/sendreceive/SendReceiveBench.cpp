@@ -1,7 +1,8 @@
 // 300 ready rows go up to the service simulator and their results come back and are
 // applied, through each transport of the document; beside it, the floor: a bare libcurl
 // loop posting the same request bodies to the same simulator, plus raw SQLite applying
-// the same results in one transaction. Prints each time and the ratio to the floor.
+// the same results in one transaction (and, as a second anchor, the same statements
+// through the same driver by bare ODBC calls). Prints each time and the ratio to the floor.
 #include <curl/curl.h>
 #include <sqlite3.h>
 
@@ -17,6 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
+#include "bench/AnchorDb.h"
 #include "bench/BareCurlLoop.h"
 #include "testing/servicesim/SimProcess.h"
 #include "tests/platform_db/OdbcTestEnv.h"
@@ -64,43 +66,39 @@ double BareLoop(const SimProcess& sim, const std::vector<SimProcess::Request>& r
   return seconds * 1000;
 }
 
-// The results of a GetResp reply written into CurrentDay in one transaction.
-double RawApply(const std::string& dbFile, const std::string& reply, int* applied) {
+// The results of a GetResp reply written into CurrentDay in one transaction, straight on
+// SQLite or through the same driver by bare ODBC calls (`target`: file or data source).
+template <typename Db>
+double RawApply(const std::string& target, const std::string& reply, int* applied) {
   CXmlDocument xml;
   xml.LoadXML(reply);
   const auto records = xml.GetElementsByTagName("Call");
-  sqlite3* db = nullptr;
-  sqlite3_open(dbFile.c_str(), &db);
+  Db db(target);
   const auto start = Clock::now();
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db,
-                     "UPDATE CurrentDay SET Response1 = ?, MsgPath = ?, TimeResponse = ?, "
-                     "Session = ?, TimeAdded = ?, Response2 = ?, DateExpected = ?, Forename = ?, "
-                     "Surname = ?, Yr_Reg = ?, ContactFirstName = ?, ContactLastName = ?, Status "
-                     "= ?, TextReplyNo = ?, SchoolID = 1234, LastNo = ?, TextMessage = ? WHERE "
-                     "DOSRecID = (SELECT DOSRecID FROM CurrentDay WHERE CallID = ? LIMIT 1)",
-                     -1, &stmt, nullptr);
-  *applied = 0;
-  for (const CXmlNode& r : records) {
-    const char* names[] = {"action2",   "msgpath",     "date_out",         "reason",
-                           "date_in",   "main_reason", "date_expected",    "first_name",
-                           "last_name", "class_ID",    "parent_firstname", "parent_lastname",
-                           "action1",   "mobile_no",   "last_no",          "reply"};
-    int i = 1;
-    for (const char* name : names) {
-      const std::string value = r.ChildText(name);
-      sqlite3_bind_text(stmt, i++, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+  db.Begin();
+  {
+    auto stmt = db.Prepare(
+        "UPDATE CurrentDay SET Response1 = ?, MsgPath = ?, TimeResponse = ?, Session = ?, "
+        "TimeAdded = ?, Response2 = ?, DateExpected = ?, Forename = ?, Surname = ?, Yr_Reg = ?, "
+        "ContactFirstName = ?, ContactLastName = ?, Status = ?, TextReplyNo = ?, SchoolID = 1234, "
+        "LastNo = ?, TextMessage = ? WHERE DOSRecID = (SELECT DOSRecID FROM CurrentDay WHERE "
+        "CallID = ? LIMIT 1)");
+    *applied = 0;
+    for (const CXmlNode& r : records) {
+      const char* names[] = {"action2",   "msgpath",     "date_out",         "reason",
+                             "date_in",   "main_reason", "date_expected",    "first_name",
+                             "last_name", "class_ID",    "parent_firstname", "parent_lastname",
+                             "action1",   "mobile_no",   "last_no",          "reply"};
+      int i = 1;
+      for (const char* name : names) stmt->Bind(i++, r.ChildText(name));
+      stmt->Bind(i, std::atoi(r.ChildText("call_ID").c_str()));
+      stmt->Step();
+      stmt->Reset();
+      ++*applied;
     }
-    sqlite3_bind_int(stmt, i, std::atoi(r.ChildText("call_ID").c_str()));
-    if (sqlite3_step(stmt) == SQLITE_DONE) ++*applied;
-    sqlite3_reset(stmt);
   }
-  sqlite3_finalize(stmt);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  const double ms = Ms(start);
-  sqlite3_close(db);
-  return ms;
+  db.Commit();
+  return Ms(start);
 }
 
 }  // namespace
@@ -165,15 +163,18 @@ int main() {
     std::string reply;
     const double curlMs = BareLoop(sim, posts, &reply);
     int applied = 0;
-    const double sqlMs = RawApply(dbFile, reply, &applied);
+    const double sqlMs = RawApply<bench::SqliteDb>(dbFile, reply, &applied);
+    const double bareMs = RawApply<bench::BareOdbcDb>("PV_DATA_P", reply, &applied);
     const double floor = curlMs + sqlMs;
     std::printf("%-22s %12.1f %12.1f %5.1f+%-6.1f %8.2f\n",
                 mode == 0 ? "first (WinINet form)" : "second (XMLHTTP form)", program, floor,
                 curlMs, sqlMs, floor > 0 ? program / floor : 0);
     std::printf(
         "  upload %.1f ms (result %d), results %.1f ms; %d records applied by the "
-        "program, %d by raw SQL, %zu requests\n",
-        uploadMs, upload, program - uploadMs, records, applied, posts.size());
+        "program, %d by raw SQL, %zu requests; the results through the same driver by bare "
+        "ODBC calls %.1f ms (second anchor, ratio %.2f)\n",
+        uploadMs, upload, program - uploadMs, records, applied, posts.size(), bareMs,
+        program / (curlMs + bareMs));
   }
   std::printf("target: ratio within 2.00\n");
   return 0;

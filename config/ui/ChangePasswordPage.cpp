@@ -22,6 +22,17 @@ wxTextCtrl* PasswordBox(wxWindow* parent, int id) {
 
 }  // namespace
 
+wxSizer* PasswordGuidelinesSizer(wxWindow* parent) {
+  auto* guide = new wxBoxSizer(wxVERTICAL);
+  guide->Add(new wxStaticText(parent, wxID_ANY, kPasswordGuidelines[0]));
+  for (int i = 1; i < 3; ++i) {
+    auto* text = new wxStaticText(parent, wxID_ANY, kPasswordGuidelines[i]);
+    text->Wrap(300);
+    guide->Add(text, 0, wxTOP, 4);
+  }
+  return guide;
+}
+
 CChangePasswordPage::CChangePasswordPage(wxWindow* parent, CParvistoPDoc& doc, bool runAlone)
     : wxDialog(parent, wxID_ANY, "Change Password"), m_doc(doc), m_bRunAlone(runAlone) {
   auto* grid = new wxFlexGridSizer(2, 6, 8);
@@ -42,18 +53,7 @@ CChangePasswordPage::CChangePasswordPage(wxWindow* parent, CParvistoPDoc& doc, b
   m_pUserName->Show(userAccounts);
   if (!userAccounts) m_pUserName->SetLabel(wxEmptyString);
 
-  auto* guide = new wxBoxSizer(wxVERTICAL);
-  guide->Add(new wxStaticText(this, wxID_ANY, "Password guidelines :"));
-  auto* text1 = new wxStaticText(this, wxID_ANY,
-                                 "We recommend a password with a minimum length of 8 characters "
-                                 "containing a mixture of numbers and letters. ");
-  text1->Wrap(300);
-  guide->Add(text1, 0, wxTOP, 4);
-  auto* text2 = new wxStaticText(this, wxID_ANY,
-                                 "Should you need to write this password down, please ensure it "
-                                 "is disguised in a way no one could guess what it is.");
-  text2->Wrap(300);
-  guide->Add(text2, 0, wxTOP, 4);
+  wxSizer* guide = PasswordGuidelinesSizer(this);
 
   auto* top = new wxBoxSizer(wxHORIZONTAL);
   top->Add(grid, 0, wxALL, 10);
@@ -81,7 +81,8 @@ CChangePasswordPage::CChangePasswordPage(wxWindow* parent, CParvistoPDoc& doc, b
 }
 
 void CChangePasswordPage::OnNewPasswordChanged(wxCommandEvent&) {
-  m_pLength->SetLabel(wxString::Format("%d", static_cast<int>(m_pNew->GetValue().length())));
+  m_pLength->SetLabel(
+      wxString::Format("%d", static_cast<int>(PasswordLength(Utf8(m_pNew->GetValue())))));
 }
 
 void CChangePasswordPage::OnOK(wxCommandEvent&) {

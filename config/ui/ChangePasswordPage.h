@@ -10,6 +10,10 @@
 #include <wx/textctrl.h>
 
 class CParvistoPDoc;
+class wxSizer;
+
+// The guideline texts beside the password fields, in a column of their own.
+wxSizer* PasswordGuidelinesSizer(wxWindow* parent);
 
 class CChangePasswordPage : public wxDialog {
  public:

@@ -15,6 +15,8 @@
 #include <wx/textctrl.h>
 
 #include "config/ConfigureSheet.h"
+#include "config/PasswordChange.h"
+#include "config/ui/ChangePasswordPage.h"
 #include "controls/ui/MediaPlayerCtrl.h"
 #include "core/ParvistoPDoc.h"
 
@@ -602,7 +604,8 @@ CPasswordPanel::CPasswordPanel(wxWindow* parent, CPasswordPageRules& page)
     : CPagePanel(parent), m_page(page) {
   auto* grid = new wxFlexGridSizer(2, 6, 6);
   m_user = new wxStaticText(this, 1136, "");
-  grid->Add(new wxStaticText(this, wxID_ANY, "User name"));
+  m_userLabel = new wxStaticText(this, 1143, "User name");
+  grid->Add(m_userLabel);
   grid->Add(m_user);
   auto field = [&](const char* label, int id) {
     grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
@@ -612,7 +615,7 @@ CPasswordPanel::CPasswordPanel(wxWindow* parent, CPasswordPageRules& page)
     text->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
       Read();
       m_page.OnFieldChanged();
-      m_length->SetLabel(wxString::Format("%d", static_cast<int>(m_page.m_strNew.size())));
+      m_length->SetLabel(wxString::Format("%d", static_cast<int>(PasswordLength(m_page.m_strNew))));
     });
     return text;
   };
@@ -622,8 +625,9 @@ CPasswordPanel::CPasswordPanel(wxWindow* parent, CPasswordPageRules& page)
   grid->Add(new wxStaticText(this, wxID_ANY, "Length"));
   m_length = new wxStaticText(this, 1141, "0");
   grid->Add(m_length);
-  auto* top = new wxBoxSizer(wxVERTICAL);
+  auto* top = new wxBoxSizer(wxHORIZONTAL);
   top->Add(grid, 0, wxALL, 10);
+  top->Add(PasswordGuidelinesSizer(this), 0, wxALL, 10);
   SetSizerAndFit(top);
 }
 
@@ -633,7 +637,13 @@ void CPasswordPanel::Read() {
   m_page.m_strConfirm = Utf8(m_confirm->GetValue());
 }
 
-void CPasswordPanel::Show() { m_user->SetLabel(Wx(m_page.m_strUserName)); }
+// The user name and its label only with user accounts (the name is empty without them).
+void CPasswordPanel::Show() {
+  m_user->SetLabel(Wx(m_page.m_strUserName));
+  m_userLabel->Show(!m_page.m_strUserName.empty());
+  m_user->Show(!m_page.m_strUserName.empty());
+  Layout();
+}
 
 // ---- Phone number blocks ----
 CBlocksPanel::CBlocksPanel(wxWindow* parent, CGlobalBlockPage& page)

@@ -118,7 +118,7 @@ class CPasswordPanel : public CPagePanel {
  private:
   CPasswordPageRules& m_page;
   wxTextCtrl *m_old, *m_new, *m_confirm;
-  wxStaticText *m_length, *m_user;
+  wxStaticText *m_length, *m_user, *m_userLabel;
 };
 
 class CBlocksPanel : public CPagePanel {

@@ -86,10 +86,11 @@ class ConfigureSheetWindow : public wxPropertySheetDialog {
     sheet.WriteBack().onOK = [writeBack] { writeBack->OnOK(); };
     CSchoolPageWnd* school = nullptr;
     m_panels.push_back(new JoinedPanel(book, [&](wxWindow* p) {
-      school = new CSchoolPageWnd(p, doc);
+      school = new CSchoolPageWnd(p, sheet.SchoolModel());
       return school;
     }));
-    // The page's window keeps its own form: the sheet loads and sends that one.
+    // The window shows the sheet's page model: loading it also fills the controls, and
+    // OK takes the controls into it before it is sent.
     sheet.School().onInit = [school] { school->OnFirstShow(); };
     sheet.School().onOK = [school] { school->OnOK(); };
     m_school = school;

@@ -40,8 +40,8 @@ const TextControl kTexts[] = {
 
 }  // namespace
 
-CSchoolPageWnd::CSchoolPageWnd(wxWindow* parent, CParvistoPDoc& doc) : wxPanel(parent) {
-  m_page.SetDocument(&doc);
+CSchoolPageWnd::CSchoolPageWnd(wxWindow* parent, CSchoolPage& page)
+    : wxPanel(parent), m_page(page) {
   m_page.m_bHasWindow = true;
   for (const TextControl& t : kTexts) {
     auto* text =

@@ -14,7 +14,8 @@ class wxTextCtrl;
 
 class CSchoolPageWnd : public wxPanel {
  public:
-  CSchoolPageWnd(wxWindow* parent, CParvistoPDoc& doc);
+  // The window shows and sends `page`, the sheet's page model, which holds the document.
+  explicit CSchoolPageWnd(wxWindow* parent, CSchoolPage& page);
 
   // Loads the record and puts it into the controls (nothing when it could not be read).
   void OnFirstShow();
@@ -27,7 +28,7 @@ class CSchoolPageWnd : public wxPanel {
   void Fill();
   void Pull();
 
-  CSchoolPage m_page;
+  CSchoolPage& m_page;
   bool m_bShown = false;
   std::map<int, wxTextCtrl*> m_texts;
   wxChoice* m_pStart = nullptr;

@@ -561,8 +561,11 @@ class BrowserWindow : public SetupWindow {
       m_pBrowser->Navigate(Field(fields, "Page"));
     }
     Bind(EVT_SIMPLE_BROWSER_NOTIFY, [this](SimpleBrowserEvent& event) {
-      if (event.record.code == SimpleBrowser::kDownloadBegin) m_pNotice->Show();
-      if (event.record.code == SimpleBrowser::kDownloadComplete) m_pNotice->Hide();
+      if (event.record.code != SimpleBrowser::kDownloadBegin &&
+          event.record.code != SimpleBrowser::kDownloadComplete)
+        return;
+      m_pNotice->Show(event.record.code == SimpleBrowser::kDownloadBegin);
+      Layout();
     });
   }
 

@@ -9,12 +9,38 @@
 #include <set>
 
 #include <wx/colordlg.h>
+#include <wx/dcmemory.h>
+#include <wx/mstream.h>
 
 #include "platform/ui/WxPrompter.h"
 
 const char* const CAutoRichEditCtrl::kColourDialogName = "CColorDialog";
 
 namespace {
+
+// The property of a shown kept part: its index in the box's kept parts.
+const char* const kKeptProperty = "parvisto-kept";
+
+// A picture of the label of a part the box keeps but does not show.
+wxImage LabelImage(const wxString& label) {
+  wxBitmap bitmap(1, 1);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(*wxNORMAL_FONT);
+  const wxSize text = dc.GetTextExtent(label);
+  dc.SelectObject(wxNullBitmap);
+  wxBitmap box(text.x + 12, text.y + 6);
+  dc.SelectObject(box);
+  dc.SetBackground(wxBrush(wxColour(240, 240, 240)));
+  dc.Clear();
+  dc.SetPen(wxPen(wxColour(128, 128, 128)));
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.DrawRectangle(0, 0, box.GetWidth(), box.GetHeight());
+  dc.SetFont(*wxNORMAL_FONT);
+  dc.SetTextForeground(wxColour(64, 64, 64));
+  dc.DrawText(label, 6, 3);
+  dc.SelectObject(wxNullBitmap);
+  return box.ConvertToImage();
+}
 
 std::string ColourText(const wxColour& c) {
   char text[16];
@@ -233,8 +259,32 @@ void CAutoRichEditCtrl::GetSystemFonts(std::vector<std::string>* faces) {
   FcPatternDestroy(pattern);
 }
 
+void CAutoRichEditCtrl::WriteKept(const std::string& kept) {
+  wxImage image;
+  rtf::Picture picture;
+  if (rtf::FindPicture(kept, &picture)) {
+    wxMemoryInputStream in(picture.bytes.data(), picture.bytes.size());
+    if (image.LoadFile(in, picture.type == "png" ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_JPEG) &&
+        picture.widthTwips > 0 && picture.heightTwips > 0) {
+      // Shown at the size the document gives it, at 96 dots to the inch.
+      const int w = std::max(1, picture.widthTwips * 96 / 1440);
+      const int h = std::max(1, picture.heightTwips * 96 / 1440);
+      if (w < 4000 && h < 4000) image.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
+    }
+  }
+  if (!image.IsOk()) image = LabelImage(wxString::FromUTF8(rtf::KeptLabel(kept)));
+  const long at = GetInsertionPoint();
+  WriteImage(image, wxBITMAP_TYPE_PNG);
+  wxRichTextObject* object = GetFocusObject()->GetLeafObjectAtPosition(at);
+  if (object) object->GetProperties().SetProperty(kKeptProperty, static_cast<long>(m_kept.size()));
+  m_kept.push_back(kept);
+}
+
 void CAutoRichEditCtrl::SetRtf(const std::string& rtfText) {
-  const rtf::Document doc = rtf::Read(rtfText, m_log);
+  rtf::Document doc = rtf::Read(rtfText, m_log);
+  m_kept.clear();
+  m_frame = doc;
+  m_frame.runs.clear();
   Freeze();
   Clear();
   // Nothing of the text before may colour the new one.
@@ -244,6 +294,10 @@ void CAutoRichEditCtrl::SetRtf(const std::string& rtfText) {
   std::map<size_t, rtf::ParaFormat> paraFormats;
   size_t paragraph = 0;
   for (const rtf::Run& run : doc.runs) {
+    if (!run.kept.empty()) {
+      WriteKept(run.kept);
+      continue;
+    }
     if (!run.text.empty()) paraFormats[paragraph] = run.para;
     BeginStyle(ToAttr(run.format));
     std::string piece;
@@ -294,7 +348,7 @@ void CAutoRichEditCtrl::SetRtf(const std::string& rtfText) {
 }
 
 rtf::Document CAutoRichEditCtrl::GetDocument() {
-  rtf::Document doc;
+  rtf::Document doc = m_frame;
   rtf::CharFormat last = ToFormat(GetBasicStyle());
   wxRichTextObjectList& paragraphs = GetBuffer().GetChildren();
   bool firstParagraph = true;
@@ -308,6 +362,12 @@ rtf::Document CAutoRichEditCtrl::GetDocument() {
     if (para->GetAttributes().HasPageBreak())
       doc.Append(std::string(1, rtf::kPage), last, lastPara);
     for (wxRichTextObject* child : para->GetChildren()) {
+      if (child->GetProperties().HasProperty(kKeptProperty)) {
+        const long index = child->GetProperties().GetPropertyLong(kKeptProperty);
+        if (index >= 0 && static_cast<size_t>(index) < m_kept.size())
+          doc.Keep(m_kept[static_cast<size_t>(index)]);
+        continue;
+      }
       auto* text = wxDynamicCast(child, wxRichTextPlainText);
       if (!text) continue;
       wxString value = text->GetText();

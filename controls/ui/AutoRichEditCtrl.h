@@ -47,7 +47,9 @@ class CAutoRichEditCtrl : public wxRichTextCtrl {
   // The installed scalable faces, in the order fontconfig reports them.
   void GetSystemFonts(std::vector<std::string>* faces);
 
-  // Replaces the text with the RTF's; the text as RTF.
+  // Replaces the text with the RTF's; the text as RTF. Parts the box does not edit
+  // (pictures, headers, footers, tables ...) show as a picture or a label and are written
+  // back as they came.
   void SetRtf(const std::string& rtfText);
   std::string GetRtf();
   rtf::Document GetDocument();
@@ -57,8 +59,15 @@ class CAutoRichEditCtrl : public wxRichTextCtrl {
   void ApplyAttr(const wxRichTextAttr& attr);
   void OnChar(wxKeyEvent& event);
 
+  // A kept part shown in the text: its picture when it is one the box can show, else a
+  // label; the part itself stays in m_kept, named by the picture's property.
+  void WriteKept(const std::string& kept);
+
   pv::IPrompter& m_prompter;
   rtf::LogFunction m_log;
+  // The tables, groups and kept parts of the document last set: written back unchanged.
+  rtf::Document m_frame;
+  std::vector<std::string> m_kept;
 };
 
 // The running program's colour dialog.

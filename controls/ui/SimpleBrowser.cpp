@@ -47,6 +47,7 @@ bool SimpleBrowser::Create(long style, const wxRect& rect, wxWindow* parent, wxW
   m_pBrowser->Bind(wxEVT_WEBVIEW_NAVIGATING, &SimpleBrowser::OnNavigating, this);
   m_pBrowser->Bind(wxEVT_WEBVIEW_NAVIGATED, &SimpleBrowser::OnNavigated, this);
   m_pBrowser->Bind(wxEVT_WEBVIEW_LOADED, &SimpleBrowser::OnLoaded, this);
+  m_pBrowser->Bind(wxEVT_WEBVIEW_ERROR, &SimpleBrowser::OnError, this);
   m_pBrowser->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &SimpleBrowser::OnTitle, this);
   Bind(wxEVT_SIZE, &SimpleBrowser::OnSizeEvent, this);
   m_bLoaded = false;
@@ -167,7 +168,12 @@ void SimpleBrowser::OnTitleChange(const std::string& text) {
 // Frames inside the page name their target; only the top-level page is passed on.
 void SimpleBrowser::OnNavigating(wxWebViewEvent& event) {
   if (!event.GetTarget().empty()) return;
-  if (OnBeforeNavigate2(Utf8(event.GetURL()), Utf8(event.GetTarget()))) event.Veto();
+  if (OnBeforeNavigate2(Utf8(event.GetURL()), Utf8(event.GetTarget()))) {
+    event.Veto();
+    return;
+  }
+  // A page's loading starts here and ends when it has loaded or failed.
+  OnDownloadBegin();
 }
 
 void SimpleBrowser::OnNavigated(wxWebViewEvent& event) {
@@ -178,6 +184,11 @@ void SimpleBrowser::OnLoaded(wxWebViewEvent& event) {
   if (!event.GetTarget().empty()) return;
   m_bLoaded = true;
   OnDocumentComplete(Utf8(event.GetURL()));
+  OnDownloadComplete();
+}
+
+void SimpleBrowser::OnError(wxWebViewEvent& event) {
+  if (event.GetTarget().empty()) OnDownloadComplete();
 }
 
 void SimpleBrowser::OnTitle(wxWebViewEvent& event) { OnTitleChange(Utf8(event.GetString())); }

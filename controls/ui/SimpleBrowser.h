@@ -92,6 +92,7 @@ class SimpleBrowser : public wxWindow {
   void OnNavigating(wxWebViewEvent& event);
   void OnNavigated(wxWebViewEvent& event);
   void OnLoaded(wxWebViewEvent& event);
+  void OnError(wxWebViewEvent& event);
   void OnTitle(wxWebViewEvent& event);
   void Log(const std::string& line) {
     if (m_log) m_log(line);

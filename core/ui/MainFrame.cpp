@@ -1,5 +1,7 @@
 #include "core/ui/MainFrame.h"
 
+#include <chrono>
+
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/display.h>
@@ -34,7 +36,8 @@ wxMenu* BuildMenu(const std::vector<MenuEntry>& entries) {
     else if (e.id < 0)
       menu->AppendSubMenu(BuildMenu(e.children), MenuLabel(e.text));
     else
-      menu->Append(CMainFrame::ToWxId(e.id), MenuLabel(e.text));
+      menu->Append(CMainFrame::ToWxId(e.id), MenuLabel(e.text),
+                   wxString::FromUTF8(CommandPrompt(e.id)));
   }
   return menu;
 }
@@ -198,8 +201,14 @@ bool CMainFrame::PumpMessages() {
   ++m_nPumpDepth;
   wxTheApp->Yield(true);
   // Let the update handlers run as the idle pass would; bounded so that a handler that
-  // keeps asking for more cannot hold the operation.
-  for (int i = 0; i < 10 && wxTheApp->ProcessIdle(); ++i) {
+  // keeps asking for more cannot hold the operation. A loop pumps for every row, and the
+  // handlers (one reads the upload lock from the database) would cost more than the rows,
+  // so they run at most every 100 ms; a click on Cancel is seen at every pump all the same.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - m_lastIdlePass >= std::chrono::milliseconds(100)) {
+    m_lastIdlePass = now;
+    for (int i = 0; i < 10 && wxTheApp->ProcessIdle(); ++i) {
+    }
   }
   --m_nPumpDepth;
   return !m_bCloseRequested;

@@ -3,6 +3,7 @@
 // left and the call list on the right.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <utility>
@@ -83,5 +84,6 @@ class CMainFrame : public wxFrame, public IMainFrame {
   ReportProbe m_reportProbe;
   std::function<void()> m_backgroundUpdater;
   int m_nPumpDepth = 0;
+  std::chrono::steady_clock::time_point m_lastIdlePass;
   bool m_bCloseRequested = false;
 };

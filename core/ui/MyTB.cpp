@@ -30,8 +30,9 @@ bool CMyTB::Build() {
   for (const ToolbarButton& button : ToolbarButtons()) {
     const wxString text = wxString::FromUTF8(button.text);
     AddTool(CMainFrame::ToWxId(button.id), text,
-            wxArtProvider::GetBitmap(ButtonArt(button.id), wxART_TOOLBAR, image),
-            text.Strip(wxString::both));
+            wxArtProvider::GetBitmap(ButtonArt(button.id), wxART_TOOLBAR, image), wxNullBitmap,
+            wxITEM_NORMAL, text.Strip(wxString::both),
+            wxString::FromUTF8(CommandPrompt(button.id)));
   }
   AddSeparator();
   CreateViewModeCombo();

@@ -1,5 +1,6 @@
 #include "core/ui/ParvistoPApp.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -256,7 +257,15 @@ bool CParvistoPApp::OnInit() {
       }
       wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(command));
       event.SetEventObject(frame);
+      const auto start = std::chrono::steady_clock::now();
       frame->GetEventHandler()->ProcessEvent(event);
+      // How long the command took from the menu to the refreshed list, for the
+      // benchmarks that run the program unattended.
+      char took[96];
+      std::snprintf(took, sizeof took, "Start-up command %d done in %.3f s", command,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                        .count());
+      if (!doc->IsDocumentClosed()) doc->WriteLog(took);
     }
     // A command that ended the program (Force New Day) has closed the window already.
     if (doc->IsDocumentClosed()) return;

@@ -14,6 +14,7 @@ void CWxWaitWindow::Create() {
     event.Skip();
   });
   m_nLower = 0;
+  m_bPainted = false;
 }
 
 void CWxWaitWindow::Destroy() {
@@ -61,7 +62,15 @@ bool CWxWaitWindow::IsCancelled() const { return m_pWait && m_pWait->m_bCancel !
 
 void CWxWaitWindow::ShowNow() {
   if (!m_pWait) return;
-  m_pWait->Show();
+  if (!m_pWait->IsShown()) m_pWait->Show();
   m_pWait->Refresh();
+  // A loop that reports every pupil, or every step of every request, would otherwise
+  // repaint the whole window many times over per row. The window is painted at once
+  // when its last such paint is a moment old; in between the latest text waits for the
+  // next pass of the event loop or the next report, whichever comes first.
+  const auto now = std::chrono::steady_clock::now();
+  if (m_bPainted && now - m_lastPaint < std::chrono::milliseconds(100)) return;
   m_pWait->Update();
+  m_bPainted = true;
+  m_lastPaint = now;
 }

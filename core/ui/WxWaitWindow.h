@@ -2,6 +2,7 @@
 // document asks.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include <wx/window.h>
@@ -37,4 +38,6 @@ class CWxWaitWindow : public IWaitWindow {
   std::function<wxWindow*()> m_finder;
   CWait* m_pWait = nullptr;
   int m_nLower = 0;
+  bool m_bPainted = false;
+  std::chrono::steady_clock::time_point m_lastPaint;
 };

@@ -23,6 +23,7 @@ enum {
   IDC_UPDATE = 1153,
   IDC_DELETE = 1001,
   IDC_CLEAR = 1114,
+  IDC_EDIT = 1011,
   IDC_READ_FROM_FILE = 1112,
   IDC_WARNING = 1121
 };
@@ -53,6 +54,10 @@ CAttCodesDlg::CAttCodesDlg(wxWindow* parent, CParvistoPDoc* doc)
   m_pDelete = new wxButton(this, IDC_DELETE, "Delete");
   m_pClear = new wxButton(this, IDC_CLEAR, "Clear");
   for (wxButton* b : {m_pAdd, m_pUpdate, m_pDelete, m_pClear}) row->Add(b, 0, wxALL, 4);
+  auto* edit = new wxButton(this, IDC_EDIT, "Edit");
+  edit->Hide();
+  edit->Disable();
+  row->Add(edit, 0, wxALL, 4);
   top->Add(row, 0, wxALIGN_CENTER);
   m_pReadFromFile = new wxCheckBox(this, IDC_READ_FROM_FILE,
                                    "Read attendance codes from a file instead of your schools MIS");
@@ -77,6 +82,7 @@ CAttCodesDlg::CAttCodesDlg(wxWindow* parent, CParvistoPDoc* doc)
   m_pUpdate->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnUpdate(); });
   m_pDelete->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); });
   m_pClear->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClear(); });
+  edit->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEdit(); });
   m_pSave->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); });
   close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCloseButton(); });
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCloseButton(); });
@@ -98,6 +104,12 @@ CAttCodesDlg::CAttCodesDlg(wxWindow* parent, CParvistoPDoc* doc)
     if (m_bShowing) return;
     m_Rules.OnListClick(static_cast<int>(e.GetIndex()));
     ShowRules();
+  });
+  // The arrow keys move from the selection mark as it is before the list moves it.
+  m_pList->Bind(wxEVT_LIST_KEY_DOWN, [this](wxListEvent& e) {
+    if (e.GetKeyCode() == WXK_UP || e.GetKeyCode() == WXK_DOWN)
+      OnListKeyDown(e.GetKeyCode() == WXK_UP);
+    e.Skip();
   });
   m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) {
     m_Rules.OnListClick(static_cast<int>(e.GetIndex()));
@@ -182,6 +194,18 @@ void CAttCodesDlg::OnClear() {
 
 void CAttCodesDlg::OnReadFromFile() {
   m_Rules.OnReadFromFile(m_pReadFromFile->GetValue());
+  ShowRules();
+}
+
+void CAttCodesDlg::OnEdit() {
+  m_Rules.OnEdit(
+      static_cast<int>(m_pList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)));
+  ShowRules();
+}
+
+void CAttCodesDlg::OnListKeyDown(bool up) {
+  m_Rules.OnListKeyDown(
+      static_cast<int>(m_pList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED)), up);
   ShowRules();
 }
 

@@ -34,6 +34,10 @@ class CAttCodesDlg : public wxDialog {
   void OnReadFromFile();
   void OnSave();
   void OnCloseButton();
+  // The hidden Edit button: the first selected row into the boxes.
+  void OnEdit();
+  // Up or Down in the list: the row above or below the selection mark into the boxes.
+  void OnListKeyDown(bool up);
   // Shows the rules' rows, boxes and enabled states.
   void ShowRules();
 

@@ -121,12 +121,9 @@ CWritebackConfirm::CWritebackConfirm(wxWindow* parent, CParvistoPDoc* doc)
   m_pMarks[1]->SetTextColor(kRed);
   m_pMarks[2]->SetTextColor(kBlack);
   m_pMarks[3]->SetTextColor(kBlack);
+  // The link sends one command per click; that command alone runs the lesson write.
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnClickHere(); }, IDC_CLICK_HERE);
-  link->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
-    OnClickHere();
-    e.Skip();
-  });
 }
 
 int CWritebackConfirm::DoModal(const std::string& sessionBefore, const std::string& sessionAfter,

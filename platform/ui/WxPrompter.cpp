@@ -38,6 +38,16 @@ int CWxPrompter::MessageBox(const std::string& text, const std::string& caption,
 
 bool CWxPrompter::ChooseFile(const std::string& title, const std::string& filter, bool save,
                              std::string& path) {
+  return RunFileDialog(title, filter, save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : wxFD_OPEN, path);
+}
+
+bool CWxPrompter::ChooseNewFile(const std::string& title, const std::string& filter,
+                                std::string& path) {
+  return RunFileDialog(title, filter, wxFD_SAVE, path);
+}
+
+bool CWxPrompter::RunFileDialog(const std::string& title, const std::string& filter, long style,
+                                std::string& path) {
   std::string wildcard = filter;
   while (!wildcard.empty() && wildcard.back() == '|') wildcard.pop_back();
   std::string folder, file = path;
@@ -47,8 +57,7 @@ bool CWxPrompter::ChooseFile(const std::string& title, const std::string& filter
     file = path.substr(slash + 1);
   }
   wxFileDialog dlg(Parent(), wxString::FromUTF8(title), wxString::FromUTF8(folder),
-                   wxString::FromUTF8(file), wxString::FromUTF8(wildcard),
-                   save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : wxFD_OPEN);
+                   wxString::FromUTF8(file), wxString::FromUTF8(wildcard), style);
   if (dlg.ShowModal() != wxID_OK) return false;
   path = dlg.GetPath().ToStdString(wxConvUTF8);
   return true;

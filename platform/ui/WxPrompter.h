@@ -23,6 +23,8 @@ class CWxPrompter : public IPrompter {
   int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
   bool ChooseFile(const std::string& title, const std::string& filter, bool save,
                   std::string& path) override;
+  bool ChooseNewFile(const std::string& title, const std::string& filter,
+                     std::string& path) override;
   bool ChooseFolder(const std::string& title, std::string& path) override;
   // Named dialogs are registered by the program's windows as they come; an unknown
   // name is answered with Cancel.
@@ -35,6 +37,8 @@ class CWxPrompter : public IPrompter {
   }
 
  private:
+  bool RunFileDialog(const std::string& title, const std::string& filter, long style,
+                     std::string& path);
   wxWindow* Parent(bool box = false) const;
 
   wxWindow* m_parent;

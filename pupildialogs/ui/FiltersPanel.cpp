@@ -64,15 +64,20 @@ CFiltersPanel::CFiltersPanel(wxWindow* parent, CFilterClassIDPage& page)
     m_page.OnSelChangeFilterType(m_kind->GetSelection());
     ShowPage();
   });
-  add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+  auto addToFilter = [this] {
     m_page.m_strSurname = m_surname->GetValue().Upper().ToStdString(wxConvUTF8);
     m_page.OnAddToFilter(SelectedRows(m_available));
     ShowPage();
-  });
-  remove->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+  };
+  auto removeFilter = [this] {
     m_page.OnRemoveFilter(SelectedRows(m_filtered));
     ShowPage();
-  });
+  };
+  add->Bind(wxEVT_BUTTON, [addToFilter](wxCommandEvent&) { addToFilter(); });
+  remove->Bind(wxEVT_BUTTON, [removeFilter](wxCommandEvent&) { removeFilter(); });
+  // A double-click on a list does what the button beside it does.
+  m_available->Bind(wxEVT_LIST_ITEM_ACTIVATED, [addToFilter](wxListEvent&) { addToFilter(); });
+  m_filtered->Bind(wxEVT_LIST_ITEM_ACTIVATED, [removeFilter](wxListEvent&) { removeFilter(); });
 }
 
 void CFiltersPanel::ReadStyle() { m_page.m_bSeparate = m_separate->GetValue(); }

@@ -15,10 +15,13 @@
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/valtext.h>
 
 #include "controls/ui/PrintListCtrl.h"
+#include "controls/ui/HyperLink.h"
 #include "controls/ui/MediaPlayerCtrl.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Opener.h"
@@ -143,12 +146,12 @@ class PickerDialog : public wxDialog {
       m_model.OnClickChosen(static_cast<int>(Selected(m_chosen).size()));
       RefreshButtons();
     });
-    m_candidates->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) {
-      Act([this] { m_model.OnAddSelected(Selected(m_candidates)); });
-    });
+    m_candidates->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+                       [this](wxListEvent&) { Act([this] { OnDblClkCandidates(); }); });
     m_chosen->Bind(wxEVT_LIST_ITEM_ACTIVATED,
-                   [this](wxListEvent&) { Act([this] { m_model.OnRemove(Selected(m_chosen)); }); });
+                   [this](wxListEvent&) { Act([this] { OnDblClkChosen(); }); });
   }
+  virtual ~PickerDialog() = default;
 
   void Finish(wxSizer* extra) {
     if (extra) m_top->Add(extra, 0, wxALL | wxEXPAND, 4);
@@ -182,6 +185,11 @@ class PickerDialog : public wxDialog {
 
   wxListCtrl* Candidates() { return m_candidates; }
   wxListCtrl* Chosen() { return m_chosen; }
+
+ protected:
+  // The shared picker moves a double-clicked row as Add Selected and Remove do.
+  virtual void OnDblClkCandidates() { m_model.OnAddSelected(Selected(m_candidates)); }
+  virtual void OnDblClkChosen() { m_model.OnRemove(Selected(m_chosen)); }
 
  private:
   void Show_() {
@@ -302,6 +310,12 @@ class ManageLanguagesWindow : public PickerDialog {
     Finish(extra);
   }
   CManageLanguagesDlg m_dlg;
+
+ protected:
+  // Here a double-click appends the selected candidates in list order, and one on the
+  // chosen list does nothing.
+  void OnDblClkCandidates() override { m_dlg.OnDblClkCandidates(Selected(Candidates())); }
+  void OnDblClkChosen() override {}
 };
 
 // ---- Stop call ----
@@ -324,28 +338,41 @@ class StopWindow : public wxDialog {
     top->AddSpacer(1);
     auto* bySchool = new wxCheckBox(this, 1254, "Stopped by school");
     top->Add(bySchool);
-    m_commentLabel = new wxStaticText(this, 1443, "Comments");
-    m_comments = new wxTextCtrl(this, 1159, "");
-    top->Add(m_commentLabel);
-    top->Add(m_comments, 0, wxEXPAND);
-    m_minsLabel = new wxStaticText(this, 1444, "Mins Late");
-    m_mins = new wxTextCtrl(this, 1445, "");
-    top->Add(m_minsLabel);
-    top->Add(m_mins);
+    m_optional =
+        new wxStaticBoxSizer(wxVERTICAL, this, "Optional information to writeback to SIMS");
+    m_optional->GetStaticBox()->SetId(1442);
+    auto* optional = new wxFlexGridSizer(2, 4, 6);
+    m_commentLabel = new wxStaticText(m_optional->GetStaticBox(), 1443, "Comments");
+    m_comments =
+        new wxTextCtrl(m_optional->GetStaticBox(), 1159, "", wxDefaultPosition, wxSize(180, -1));
+    optional->Add(m_commentLabel);
+    optional->Add(m_comments, 0, wxEXPAND);
+    m_minsLabel = new wxStaticText(m_optional->GetStaticBox(), 1444, "Mins Late");
+    m_mins = new wxTextCtrl(m_optional->GetStaticBox(), 1445, "", wxDefaultPosition, wxSize(60, -1),
+                            0, wxTextValidator(wxFILTER_DIGITS));
+    optional->Add(m_minsLabel);
+    optional->Add(m_mins);
+    m_optional->Add(optional, 0, wxALL, 4);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     m_stop = new wxButton(this, wxID_OK, "Stop");
     buttons->Add(m_stop, 0, wxALL, 3);
     buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 3);
+    auto* help = new wxButton(this, 1153, "Help");
+    buttons->Add(help, 0, wxALL, 3);
+    help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_dlg.OnHelp(); });
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(top, 0, wxALL, 8);
+    outer->Add(m_optional, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
     outer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
-    SetSizerAndFit(outer);
     m_stop->Enable(false);
+    // The group shows for the SIMS 7 route; its minutes follow the reason code.
     const bool comments = dlg.ShowsComments();
+    outer->Show(m_optional, comments, true);
     m_commentLabel->Show(comments);
     m_comments->Show(comments);
     m_minsLabel->Show(false);
     m_mins->Show(false);
+    SetSizerAndFit(outer);
     bySchool->Bind(wxEVT_CHECKBOX, [this, bySchool](wxCommandEvent&) {
       m_stop->Enable(m_dlg.OnStoppedBySchool(bySchool->GetValue()));
       m_reason->Enable(!bySchool->GetValue());
@@ -354,8 +381,13 @@ class StopWindow : public wxDialog {
       m_stop->Enable(
           m_dlg.OnChangeReasonCode(m_reason->GetValue().Upper().ToStdString(wxConvUTF8)));
       const bool mins = m_dlg.ShowsMinutesLate();
+      const bool sims7 = m_dlg.ShowsComments();
+      GetSizer()->Show(m_optional, sims7 || mins, true);
+      m_commentLabel->Show(sims7);
+      m_comments->Show(sims7);
       m_minsLabel->Show(mins);
       m_mins->Show(mins);
+      GetSizer()->Fit(this);
       Layout();
     });
     m_stop->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
@@ -370,6 +402,7 @@ class StopWindow : public wxDialog {
 
  private:
   CStopDlg& m_dlg;
+  wxStaticBoxSizer* m_optional;
   wxTextCtrl *m_status, *m_reason, *m_comments, *m_mins;
   wxStaticText *m_commentLabel, *m_minsLabel;
   wxButton* m_stop;
@@ -408,9 +441,8 @@ class ContactSheetWindow : public wxDialog {
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent&) {
-          m_sheet.ContactPage().OnOK(m_language ? m_language->GetSelection() : -1);
           ReadAmend();
-          if (m_sheet.AmendPage().OnOK() == IDOK) EndModal(wxID_OK);
+          if (m_sheet.OnOK(m_language ? m_language->GetSelection() : -1) == IDOK) EndModal(wxID_OK);
         },
         wxID_OK);
   }
@@ -495,10 +527,12 @@ class ContactSheetWindow : public wxDialog {
         return window.ShowModal() == wxID_OK ? IDOK : IDCANCEL;
       });
       ShowContacts();
+      ShowAmend();
     });
     m_again->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
       m_sheet.ContactPage().OnSendCallAgain();
       ShowContacts();
+      ShowAmend();
     });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, 0, wxALL, 6);
@@ -543,6 +577,11 @@ class ContactSheetWindow : public wxDialog {
     m_entry->SetValue("");
     m_entry->Enable(page.m_Controls.entryEnabled);
     m_add->Enable(page.m_Controls.addEnabled);
+    if (m_language) {
+      int selected = -1;
+      page.FillLanguageList(&selected);
+      m_language->SetSelection(selected >= 0 ? selected : wxNOT_FOUND);
+    }
     m_contacts->Layout();
   }
 
@@ -552,8 +591,10 @@ class ContactSheetWindow : public wxDialog {
     auto* details = new wxFlexGridSizer(4, 4, 8);
     auto field = [&](const wxString& caption, int id, const std::string& value) {
       details->Add(new wxStaticText(m_amend, wxID_ANY, caption));
-      details->Add(new wxTextCtrl(m_amend, id, wxString::FromUTF8(value), wxDefaultPosition,
-                                  wxSize(150, -1), wxTE_READONLY));
+      auto* edit = new wxTextCtrl(m_amend, id, wxString::FromUTF8(value), wxDefaultPosition,
+                                  wxSize(150, -1), wxTE_READONLY);
+      details->Add(edit);
+      m_details[id] = edit;
     };
     field("Last name", 1017, page.m_strSurname);
     field("First name", 1018, page.m_strForename);
@@ -581,6 +622,7 @@ class ContactSheetWindow : public wxDialog {
     m_player->SetEnabled(true);
     sizer->Add(m_player, 0, wxALL, 4);
     m_player->SetURL(page.m_strPlayerFile);
+    m_playerFile = page.m_strPlayerFile;
     auto* lists = new wxBoxSizer(wxHORIZONTAL);
     m_left = new wxListBox(m_amend, 1005, wxDefaultPosition, wxSize(160, 110));
     m_right = new wxListBox(m_amend, 1013, wxDefaultPosition, wxSize(160, 110));
@@ -605,7 +647,18 @@ class ContactSheetWindow : public wxDialog {
     m_info = new wxTextCtrl(m_amend, 1182, wxString::FromUTF8(page.m_strFurtherInfo),
                             wxDefaultPosition, wxSize(220, 50), wxTE_MULTILINE);
     reason->Add(m_info);
+    m_minsLabel = new wxStaticText(m_amend, 1446, "Minutes Late");
+    m_mins = new wxTextCtrl(m_amend, 1447, "", wxDefaultPosition, wxSize(60, -1), 0,
+                            wxTextValidator(wxFILTER_DIGITS));
+    reason->Add(m_minsLabel);
+    reason->Add(m_mins);
     sizer->Add(reason, 0, wxALL, 6);
+    m_noInfo = new wxCheckBox(m_amend, 1454, "Don't writeback info to SIMS Attendance");
+    sizer->Add(m_noInfo, 0, wxLEFT | wxRIGHT, 6);
+    m_lessonLink = new CHyperLink(m_amend, 1502, "Writeback Lesson Marks manually");
+    // Its clicks reach the page as a command; it opens no address.
+    m_lessonLink->SetOpenOnClick(false);
+    sizer->Add(m_lessonLink, 0, wxALL, 6);
     m_amend->SetSizer(sizer);
     ShowAmend();
     m_left->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
@@ -640,6 +693,16 @@ class ContactSheetWindow : public wxDialog {
       const std::int64_t date = m_doc.ParseDateText(m_date->GetValue().ToStdString(), "00:00:00");
       if (date > 2) m_sheet.AmendPage().OnDateTimeChange(date);
     });
+    m_mins->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+      if (!m_showing)
+        m_sheet.AmendPage().OnChangeMinsLate(std::atoi(m_mins->GetValue().ToStdString().c_str()));
+    });
+    m_noInfo->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+      m_sheet.AmendPage().OnDontWritebackInfo(m_noInfo->GetValue());
+    });
+    m_amend->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { m_sheet.AmendPage().OnWritebackLessonMarks(); },
+        1502);
     back->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Move(-1); });
     fwd->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Move(1); });
     save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_sheet.AmendPage().OnSaveFile(); });
@@ -648,6 +711,8 @@ class ContactSheetWindow : public wxDialog {
   void ReadAmend() {
     CAmendReportDlgPage& page = m_sheet.AmendPage();
     page.m_strFurtherInfo = m_info->GetValue().ToStdString(wxConvUTF8);
+    if (m_mins->IsShown()) page.m_nMinsLate = std::atoi(m_mins->GetValue().ToStdString().c_str());
+    page.m_bDontWritebackInfo = m_noInfo->GetValue() ? 1 : 0;
   }
 
   void Move(int step) {
@@ -661,9 +726,29 @@ class ContactSheetWindow : public wxDialog {
     ShowAmend();
   }
 
+  // Every control of the page from the page's fields: after Back, Fwd, a stop or a resend
+  // the page holds another row, and OK reads the controls.
   void ShowAmend() {
     CAmendReportDlgPage& page = m_sheet.AmendPage();
     m_showing = true;
+    const std::pair<int, const std::string*> details[] = {
+        {1017, &page.m_strSurname}, {1018, &page.m_strForename}, {1031, &page.m_strYearAndGroup},
+        {1009, &page.m_strLastNo},  {1154, &page.m_strStatus},   {1002, &page.m_strResponse1}};
+    for (const auto& d : details) m_details[d.first]->ChangeValue(wxString::FromUTF8(*d.second));
+    if (m_info->GetValue().ToStdString(wxConvUTF8) != page.m_strFurtherInfo)
+      m_info->ChangeValue(wxString::FromUTF8(page.m_strFurtherInfo));
+    m_date->ChangeValue(wxString::FromUTF8(pupildialogs::DateText(page.m_tDateExpected, false)));
+    if (m_playerFile != page.m_strPlayerFile) {
+      m_player->SetURL(page.m_strPlayerFile);
+      m_playerFile = page.m_strPlayerFile;
+    }
+    m_mins->ChangeValue(wxString::Format("%d", page.m_nMinsLate));
+    m_minsLabel->Show(page.m_Controls.minsLateShown);
+    m_mins->Show(page.m_Controls.minsLateShown);
+    m_noInfo->Show(page.m_Controls.writebackInfoShown);
+    m_noInfo->SetValue(page.m_bDontWritebackInfo != 0);
+    m_lessonLink->Show(page.m_Controls.lessonLinkShown);
+    m_amend->Layout();
     if (m_reason->GetValue().ToStdString(wxConvUTF8) != page.m_strReason)
       m_reason->ChangeValue(wxString::FromUTF8(page.m_strReason));
     m_reason->Enable(page.m_Controls.reasonEnabled);
@@ -694,6 +779,12 @@ class ContactSheetWindow : public wxDialog {
   wxChoice* m_session;
   wxChoice* m_language = nullptr;
   CMediaPlayerCtrl* m_player = nullptr;
+  std::string m_playerFile;  // what the player was last given
+  std::map<int, wxTextCtrl*> m_details;
+  wxStaticText* m_minsLabel;
+  wxTextCtrl* m_mins;
+  wxCheckBox* m_noInfo;
+  CHyperLink* m_lessonLink;
   wxListBox *m_left, *m_right;
   wxTextCtrl *m_reason, *m_date, *m_info;
   wxCheckBox *m_bySchool, *m_noDate;
@@ -835,8 +926,11 @@ wxWindow* CreatePupilDialogWindow(wxWindow* parent, CParvistoPDoc& doc, const st
     return new ContactSheetWindow(parent, doc, std::atoi(fields["Line"].c_str()));
   if (name == "CContactAttemptsDlg") {
     const std::string callId = fields["CallID"].empty() ? "0" : fields["CallID"];
-    return new AttemptsWindow(parent, doc, callId, PupilName(doc, fields["RecID"]),
-                              pupildialogs::TodayText());
+    const auto given = fields.find("Name");
+    return new AttemptsWindow(
+        parent, doc, callId,
+        given != fields.end() ? given->second : PupilName(doc, fields["RecID"]),
+        fields["Date"].empty() ? pupildialogs::TodayText() : fields["Date"]);
   }
   if (name == "CSelectSession") return new SessionWindow(parent, doc);
   if (name == "CFilterClassIDPage") return new FiltersWindow(parent, doc);

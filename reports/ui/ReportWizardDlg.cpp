@@ -4,7 +4,6 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/datectrl.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -12,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "core/ParvistoPDoc.h"
+#include "reports/ui/ShortDatePicker.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
 #include "reports/OtherReportsDlg.h"
@@ -139,10 +139,10 @@ void CReportWizardDlg::BuildPage3() {
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(Title(page, 3), 0, wxBOTTOM, 10);
   top->Add(new wxStaticText(page, wxID_ANY, "Start date :"));
-  m_pStart = new wxDatePickerCtrl(page, 1162, wxDateTime::Today());
+  m_pStart = new CShortDatePicker(page, 1162, wxDateTime::Today());
   top->Add(m_pStart, 0, wxBOTTOM, 10);
   top->Add(new wxStaticText(page, wxID_ANY, "End date :"));
-  m_pEnd = new wxDatePickerCtrl(page, 1163, wxDateTime::Today());
+  m_pEnd = new CShortDatePicker(page, 1163, wxDateTime::Today());
   top->Add(m_pEnd);
   page->SetSizerAndFit(top);
 }
@@ -177,8 +177,8 @@ void CReportWizardDlg::OnFinished(wxWizardEvent&) {
   m_fields["GroupValue"] =
       m_pValues->IsShown() ? m_pValues->GetStringSelection().ToStdString(wxConvUTF8) : "";
   m_fields["NameText"] = m_pName->IsShown() ? m_pName->GetValue().ToStdString(wxConvUTF8) : "";
-  m_fields["StartDate"] = DayText(m_pStart->GetValue());
-  m_fields["EndDate"] = DayText(m_pEnd->GetValue());
+  m_fields["StartDate"] = DayText(m_pStart->GetDate());
+  m_fields["EndDate"] = DayText(m_pEnd->GetDate());
   m_fields["Finished"] = "1";
 }
 

@@ -9,7 +9,7 @@
 
 class CParvistoPDoc;
 class wxChoice;
-class wxDatePickerCtrl;
+class CShortDatePicker;
 class wxListBox;
 class wxStaticText;
 class wxTextCtrl;
@@ -43,6 +43,6 @@ class CReportWizardDlg : public wxWizard {
   wxStaticText* m_pPrompt = nullptr;
   wxChoice* m_pValues = nullptr;
   wxTextCtrl* m_pName = nullptr;
-  wxDatePickerCtrl* m_pStart = nullptr;
-  wxDatePickerCtrl* m_pEnd = nullptr;
+  CShortDatePicker* m_pStart = nullptr;
+  CShortDatePicker* m_pEnd = nullptr;
 };

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 
 #include "testing/cmisfixture/CmisFixture.h"
+#include "testing/fixtureschool/FixtureSchool.h"
 
 namespace pv::demo {
 
@@ -87,6 +89,8 @@ int DemoSchool::CategoryValue(const std::string& code) {
   return 0;
 }
 
+std::string DemoSchool::HouseName(int house) { return kHouses[(house - 1) % 4]; }
+
 std::string DemoSchool::ReasonCodes() { return "N;I;M;O;"; }
 std::string DemoSchool::LateCodes() { return "L;"; }
 
@@ -128,6 +132,8 @@ DemoSchool::DemoSchool(const DemoOptions& options) : options_(options) {
         contacts.SetContactAddress(c.id, std::to_string(1 + random.Below(120)) + " Demo Road",
                                    "AB1 2CD", c.title + " " + c.surname);
         contacts.AddRelContact(p.id, c.id, a + 1, adults == 1 ? "PAR" : relations[a], "Y");
+        contacts_.push_back({p.id, c.id, c.title, c.forename, c.surname, c.home, c.work, c.mobile,
+                             c.email, a + 1, adults == 1 ? "PAR" : relations[a]});
         if (blocked) p.blockedNumber = c.mobile;
       }
     }
@@ -172,6 +178,66 @@ std::string DemoSchool::CmisSql() const {
   f.AddRelationCode("OTH", "Other relative");
   f.AddSetYear(options_.setId, std::atoi(options_.setId.c_str()));
   return f.Sql() + contactsSql_;
+}
+
+namespace {
+
+const char* RelationName(const std::string& code) {
+  return code == "PAM" ? "Mother" : code == "PAF" ? "Father" : "Parent";
+}
+
+}  // namespace
+
+std::string DemoSchool::FixtureXml(std::time_t day) const {
+  std::tm tm{};
+  localtime_r(&day, &tm);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y-%m-%d", &tm);
+  std::map<std::string, std::string> marks;
+  for (const DemoMark& m : MarksOf(day)) marks[m.pupilId] = m.code;
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FixtureSchool name=\"Demo School\">\n";
+  for (const DemoPupil& p : pupils_) {
+    xml += "  <Pupil id=\"" + p.id + "\" forename=\"" + fixture::XmlEscape(p.forename) + "\" surname=\"" +
+           fixture::XmlEscape(p.surname) + "\" year=\"" + std::to_string(p.year) + "\" reg=\"" + p.form +
+           "\" house=\"" + HouseName(p.house) + "\" rollMode=\"Single\" admission=\"" + p.id +
+           "\"";
+    const auto mark = marks.find(p.id);
+    if (mark == marks.end()) {
+      xml += "/>\n";
+      continue;
+    }
+    xml += ">\n    <Mark date=\"" + std::string(date) + "\" session=\"AM\" code=\"" +
+           mark->second + "\"" + (mark->second == "L" ? " minutesLate=\"10\"" : "") +
+           "/>\n  </Pupil>\n";
+  }
+  for (const DemoContact& c : contacts_) {
+    xml += "  <Contact id=\"" + std::to_string(c.id) + "\" title=\"" + c.title +
+           "\" forename=\"" + fixture::XmlEscape(c.forename) + "\" surname=\"" + fixture::XmlEscape(c.surname) +
+           "\" responsibility=\"T\" homeEmail=\"" + fixture::XmlEscape(c.email) + "\">\n";
+    const std::pair<const char*, const std::string*> phones[] = {
+        {"H", &c.home}, {"M", &c.mobile}, {"W", &c.work}};
+    for (const auto& [location, number] : phones)
+      if (!number->empty())
+        xml += "    <Phone location=\"" + std::string(location) + "\" device=\"T\" number=\"" +
+               Digits(*number) + "\"/>\n";
+    xml += "    <Link pupil=\"" + c.pupilId + "\" priority=\"" + std::to_string(c.priority) +
+           "\" relation=\"" + c.relation + "\" relationName=\"" + RelationName(c.relation) +
+           "\" contactNumber=\"" + std::to_string(c.priority) + "\"/>\n  </Contact>\n";
+  }
+  for (const auto& [code, name] : std::vector<std::pair<const char*, const char*>>{
+           {"/", "Present (AM)"},
+           {"\\", "Present (PM)"},
+           {"N", "No reason yet"},
+           {"I", "Illness"},
+           {"M", "Medical appointment"},
+           {"O", "Unauthorised absence"},
+           {"L", "Late before registers closed"}})
+    xml += "  <Code code=\"" + std::string(code) + "\" description=\"" + name + "\"/>\n";
+  int relationId = 0;
+  for (const char* code : {"PAM", "PAF", "PAR"})
+    xml += "  <Relation code=\"" + std::string(code) + "\" description=\"" + RelationName(code) +
+           "\" id=\"" + std::to_string(++relationId) + "\"/>\n";
+  return xml + "</FixtureSchool>\n";
 }
 
 std::string DemoSchool::BlockedNumbersSql() const {

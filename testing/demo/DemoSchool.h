@@ -27,6 +27,15 @@ struct DemoPupil {
   std::string blockedNumber;  // a number of the pupil's contacts that is blocked, or ""
 };
 
+// A contact of a pupil, in the school's order (priority 1 first).
+struct DemoContact {
+  std::string pupilId;
+  int id = 0;
+  std::string title, forename, surname, home, work, mobile, email;
+  int priority = 1;
+  std::string relation;  // "PAM", "PAF" or "PAR"
+};
+
 // One day's register: a pupil and the code of the morning mark.
 struct DemoMark {
   std::string pupilId;
@@ -38,8 +47,12 @@ class DemoSchool {
   explicit DemoSchool(const DemoOptions& options);
 
   const std::vector<DemoPupil>& Pupils() const { return pupils_; }
+  const std::vector<DemoContact>& Contacts() const { return contacts_; }
   // The CMIS tables with the school's pupils, contacts, codes and registers, as SQL.
   std::string CmisSql() const;
+  // The same school and the day's marks as a fixture school (the file the other MIS
+  // kinds' stand-ins and fake helpers serve), in its XML form.
+  std::string FixtureXml(std::time_t day) const;
   // The blocked numbers of the local database (table Restricted), as SQL.
   std::string BlockedNumbersSql() const;
   // The day's absent and late pupils; the same day always gives the same ones.
@@ -48,11 +61,14 @@ class DemoSchool {
   static int CategoryValue(const std::string& code);
   // The absence and late codes the school's settings search ("N;I;M;O;", "L;").
   static std::string ReasonCodes();
+  // The name of a house number (1 to 4).
+  static std::string HouseName(int house);
   static std::string LateCodes();
 
  private:
   DemoOptions options_;
   std::vector<DemoPupil> pupils_;
+  std::vector<DemoContact> contacts_;
   std::string contactsSql_;
 };
 

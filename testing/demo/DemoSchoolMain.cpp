@@ -1,12 +1,17 @@
 // pv_demo_school: makes the demo school's CMIS database once and adds each school day's
-// absent and late pupils to its registers.
+// absent and late pupils to its registers; or, for the other MIS kinds, writes the same
+// school with the day's marks as a fixture school, the file their stand-ins and fake
+// helper programs serve.
 //
-//   pv_demo_school --cmis FILE [--local FILE] [--pupils N] [--absent N] [--late N]
-//                  [--set-id ID] [--seed N] [--day YYYY-MM-DD]
+//   pv_demo_school (--cmis FILE | --fixture FILE | --seemis DIR | --vadide DIR)
+//                  [--local FILE] [--pupils N] [--absent N] [--late N] [--set-id ID]
+//                  [--seed N] [--day YYYY-MM-DD]
 //
-// A missing CMIS file is made with the school (and --local, the shared local database,
-// gets the school's blocked numbers); then the day (today unless given) gets its marks,
-// unless its registers hold marks already.
+// A missing CMIS or fixture file is made with the school (and --local, the shared local
+// database, gets the school's blocked numbers); then the day (today unless given) gets
+// its marks, unless its registers hold marks already. A fixture file, and the report files
+// of a SEEMIS or Vadide Zuzuze school (--seemis, --vadide: into that folder), are written
+// anew for each day.
 #include <sqlite3.h>
 
 #include <cctype>
@@ -14,15 +19,19 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "testing/demo/DemoSchool.h"
+#include "testing/demo/DemoSchoolFiles.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: pv_demo_school --cmis FILE [--local FILE] [--pupils N] [--absent N] "
+               "usage: pv_demo_school (--cmis FILE | --fixture FILE | --seemis DIR | --vadide DIR) "
+               "[--local FILE] [--pupils N] "
+               "[--absent N] "
                "[--late N] [--set-id ID] [--seed N] [--day YYYY-MM-DD]\n");
   return 2;
 }
@@ -57,6 +66,16 @@ bool ParseDay(const std::string& text, std::time_t* day) {
   return *day != static_cast<std::time_t>(-1);
 }
 
+bool AddBlockedNumbers(const pv::demo::DemoSchool& school, const std::string& local) {
+  if (local.empty()) return true;
+  sqlite3* localDb = nullptr;
+  const bool ok =
+      sqlite3_open_v2(local.c_str(), &localDb, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      Exec(localDb, "BEGIN;" + school.BlockedNumbersSql() + "COMMIT;");
+  sqlite3_close(localDb);
+  return ok;
+}
+
 bool MakeSchool(const pv::demo::DemoSchool& school, const std::string& cmis,
                 const std::string& local) {
   const std::string part = cmis + ".part";
@@ -65,12 +84,7 @@ bool MakeSchool(const pv::demo::DemoSchool& school, const std::string& cmis,
   bool ok = sqlite3_open(part.c_str(), &db) == SQLITE_OK &&
             Exec(db, "BEGIN;" + school.CmisSql() + "COMMIT;");
   sqlite3_close(db);
-  if (ok && !local.empty()) {
-    sqlite3* localDb = nullptr;
-    ok = sqlite3_open_v2(local.c_str(), &localDb, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-         Exec(localDb, "BEGIN;" + school.BlockedNumbersSql() + "COMMIT;");
-    sqlite3_close(localDb);
-  }
+  ok = ok && AddBlockedNumbers(school, local);
   std::error_code error;
   if (ok) std::filesystem::rename(part, cmis, error);
   if (!ok || error) {
@@ -122,17 +136,36 @@ bool AddMarks(const pv::demo::DemoSchool& school, const std::string& cmis, const
   return ok;
 }
 
+// A file written under a name of its own first, so that a reader never reads half of it.
+bool WriteWhole(const std::string& path, const std::string& text) {
+  const std::string part = path + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(part, path, error);
+  return !error;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   pv::demo::DemoOptions options;
-  std::string cmis, local, dayText;
+  std::string cmis, fixtureFile, seemisDir, vadideDir, local, dayText;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
     if (arg == "--cmis")
       cmis = value;
+    else if (arg == "--fixture")
+      fixtureFile = value;
+    else if (arg == "--seemis")
+      seemisDir = value;
+    else if (arg == "--vadide")
+      vadideDir = value;
     else if (arg == "--local")
       local = value;
     else if (arg == "--pupils")
@@ -150,13 +183,46 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  if (cmis.empty() || options.pupils <= 0 || options.absent < 0 || options.late < 0) return Usage();
+  const int outputs = !cmis.empty() + !fixtureFile.empty() + !seemisDir.empty() + !vadideDir.empty();
+  if (outputs != 1 || options.pupils <= 0 || options.absent < 0 || options.late < 0) return Usage();
   for (char c : options.setId)
     if (!std::isalnum(static_cast<unsigned char>(c))) return Usage();
   std::time_t day = std::time(nullptr);
   if (!dayText.empty() && !ParseDay(dayText, &day)) return Usage();
 
   const pv::demo::DemoSchool school(options);
+  if (cmis.empty()) {
+    // The other MIS kinds: the school is written anew each day, in that MIS's shape.
+    pv::demo::DemoFiles files;
+    std::string folder;
+    if (!fixtureFile.empty()) {
+      const std::filesystem::path path(fixtureFile);
+      folder = path.parent_path().string();
+      files = {{path.filename().string(), school.FixtureXml(day)}};
+    } else {
+      folder = seemisDir.empty() ? vadideDir : seemisDir;
+      files = seemisDir.empty() ? pv::demo::VadideFiles(school, day)
+                                : pv::demo::SeemisFiles(school, day);
+    }
+    if (folder.empty()) folder = ".";
+    const std::string marker = folder + "/.demo-school-made";
+    const bool made = std::filesystem::exists(marker);
+    bool ok = made || AddBlockedNumbers(school, local);
+    for (const auto& [name, text] : files) ok = ok && WriteWhole(folder + "/" + name, text);
+    if (!ok) {
+      std::fprintf(stderr, "pv_demo_school: the demo school could not be written to %s\n",
+                   folder.c_str());
+      return 1;
+    }
+    if (!made) {
+      std::ofstream(marker) << "made\n";
+      std::printf("Made the demo school: %d pupils in %s\n", options.pupils, folder.c_str());
+    }
+    int absent = 0, late = 0;
+    for (const pv::demo::DemoMark& m : school.MarksOf(day)) ++(m.code == "L" ? late : absent);
+    std::printf("Registers of today: %d absent, %d late\n", absent, late);
+    return 0;
+  }
   if (!std::filesystem::exists(cmis)) {
     if (!MakeSchool(school, cmis, local)) {
       std::fprintf(stderr, "pv_demo_school: the demo school could not be made in %s\n",

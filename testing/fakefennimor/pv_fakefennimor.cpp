@@ -1,6 +1,7 @@
 // Stands in for the Progresso helper program. Started as "<Progresso id> contacts" or
-// "<Progresso id> attcodes" (the last argument decides), it writes ParentContacts.xml or
-// AttendanceCodes.xml into its working folder from the fixture school named by PV_FIXTURE_SCHOOL.
+// "<Progresso id> attcodes" or "<Progresso id> students" (the last argument decides), it
+// writes ParentContacts.xml, AttendanceCodes.xml or StudentData.xml into its working folder
+// from the fixture school named by PV_FIXTURE_SCHOOL.
 //
 // PV_FAKE_RECORD: a file to which each run appends one line: the working folder and every
 //                 argument, separated by tabs.
@@ -38,6 +39,39 @@ int main(int argc, char** argv) {
   if (what == "contacts") {
     file = "ParentContacts.xml";
     text = fixture::ProgressoContactsXml(school);
+  } else if (what == "students") {
+    // The pupils of the fixture school; DateGenerated is PV_FAKE_DATEGEN, else today.
+    std::string date = std::getenv("PV_FAKE_DATEGEN") ? std::getenv("PV_FAKE_DATEGEN") : "";
+    if (date.empty()) {
+      const std::time_t now = std::time(nullptr);
+      std::tm local{};
+      localtime_r(&now, &local);
+      char buffer[16];
+      std::strftime(buffer, sizeof buffer, "%d/%m/%Y", &local);
+      date = buffer;
+    }
+    auto escape = [](const std::string& value) {
+      std::string out;
+      for (char c : value) {
+        if (c == '&')
+          out += "&amp;";
+        else if (c == '<')
+          out += "&lt;";
+        else
+          out += c;
+      }
+      return out;
+    };
+    file = "StudentData.xml";
+    text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<StudentData><DateGenerated>" + date +
+           "</DateGenerated>";
+    for (const fixture::Pupil& p : school.pupils)
+      text += "<StudentDetail><LearnerId>" + escape(p.id) + "</LearnerId><RollMode>On Roll" +
+              "</RollMode><Surname>" + escape(p.surname) + "</Surname><Forename>" +
+              escape(p.forename) + "</Forename><Year>" + escape(p.year) + "</Year><Class>" +
+              escape(p.year + p.reg) + "</Class><AcademicHouse>" + escape(p.house) +
+              "</AcademicHouse></StudentDetail>";
+    text += "</StudentData>\r\n";
   } else if (what == "attcodes") {
     file = "AttendanceCodes.xml";
     text = fixture::ProgressoAttCodesXml(school);

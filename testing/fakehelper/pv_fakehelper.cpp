@@ -10,6 +10,8 @@
 //                     argument, tab-separated
 //   PV_FAKE_DATEGEN   DateGenerated text ("none": no element); default today
 //   PV_FAKE_PUPILS    a generated school of that many pupils instead of the test school
+//   PV_FIXTURE_SCHOOL a fixture school file (the demo's school of another MIS kind) instead
+//                     of the test school, with today's marks
 //   PV_FAKE_CUT       every file is cut after this many bytes
 //   PV_FAKE_CASE      "upper" or "lower": the file names change case
 //   PV_FAKE_SLEEP_MS  sleeps that long before writing
@@ -21,11 +23,14 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "testing/fixtureschool/FixtureSchool.h"
 #include "testing/helperschool/HelperSchool.h"
 
 namespace {
@@ -177,9 +182,23 @@ int main(int argc, char** argv) {
     const std::string command = CommandWord(program, args);
     if (command.empty()) return 2;
     const std::string pupils = Env("PV_FAKE_PUPILS");
-    const pv::testing::HelperSchool school =
-        pupils.empty() ? pv::testing::HelperSchool::Standard()
-                       : pv::testing::HelperSchool::Generated(std::atoi(pupils.c_str()));
+    const std::string fixtureFile = Env("PV_FIXTURE_SCHOOL");
+    pv::testing::HelperSchool school;
+    if (!fixtureFile.empty()) {
+      fixture::School fixtureSchool;
+      std::string error;
+      if (!fixture::LoadSchool(fixtureFile, &fixtureSchool, &error)) {
+        std::fprintf(stderr, "%s: %s\n", fixtureFile.c_str(), error.c_str());
+        return 3;
+      }
+      char day[16];
+      const std::time_t now = std::time(nullptr);
+      std::strftime(day, sizeof day, "%Y-%m-%d", std::localtime(&now));
+      school = pv::testing::HelperSchool::FromFixture(fixtureSchool, day);
+    } else {
+      school = pupils.empty() ? pv::testing::HelperSchool::Standard()
+                              : pv::testing::HelperSchool::Generated(std::atoi(pupils.c_str()));
+    }
     std::string date = Env("PV_FAKE_DATEGEN");
     if (date.empty()) date = pv::testing::TodayText();
     if (date == "none") date.clear();

@@ -1,6 +1,11 @@
 #include "testing/helperschool/HelperSchool.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <tuple>
+
+#include "testing/fixtureschool/FixtureSchool.h"
 
 namespace pv::testing {
 
@@ -176,6 +181,35 @@ HelperFiles TeacherCentre(const HelperSchool& s, const std::string& command, con
 }
 
 }  // namespace
+
+HelperSchool HelperSchool::FromFixture(const fixture::School& school, const std::string& day) {
+  HelperSchool s;
+  // One helper contact a link: the helpers' files give the relationship and order per pupil.
+  std::vector<std::tuple<std::string, int, int>> links;  // pupil, priority, contact index
+  for (const fixture::Contact& c : school.contacts)
+    for (const fixture::Link& link : c.links) {
+      const int priority = std::atoi(link.priority.c_str());
+      s.contacts.push_back({c.id, c.title, c.forename, c.surname, link.relationName,
+                            c.PhoneAt("H"), c.PhoneAt("M"), c.PhoneAt("W"),
+                            c.homeEmail.empty() ? c.workEmail : c.homeEmail,
+                            c.responsibility == "T", priority});
+      links.emplace_back(link.pupil, priority, static_cast<int>(s.contacts.size()) - 1);
+    }
+  std::sort(links.begin(), links.end());
+  for (const fixture::Pupil& p : school.pupils) {
+    HelperPupil pupil{p.id, p.forename, p.surname, p.year, p.reg, p.house, true,
+                      "1 Demo Road", "AB1 2CD", {}, "/", "\\"};
+    for (const fixture::Mark& m : p.marks) {
+      if (!m.IsOn(day)) continue;
+      if (m.session == "AM") pupil.am = m.code;
+      if (m.session == "PM") pupil.pm = m.code;
+    }
+    for (const auto& [pupilId, priority, index] : links)
+      if (pupilId == p.id) pupil.contacts.push_back(index);
+    s.pupils.push_back(pupil);
+  }
+  return s;
+}
 
 HelperSchool HelperSchool::Standard() {
   HelperSchool s;

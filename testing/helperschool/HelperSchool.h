@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+namespace fixture {
+struct School;
+}
+
 namespace pv::testing {
 
 struct HelperContact {
@@ -32,6 +36,9 @@ struct HelperSchool {
   static HelperSchool Standard();
   // `pupils` pupils with two contacts each; every tenth absent in the morning.
   static HelperSchool Generated(int pupils);
+  // A fixture school (the file the other MIS kinds' stand-ins serve) with the marks of
+  // `day` ("yyyy-mm-dd"); pupils without a mark are present.
+  static HelperSchool FromFixture(const fixture::School& school, const std::string& day);
 };
 
 using HelperFiles = std::vector<std::pair<std::string, std::string>>;

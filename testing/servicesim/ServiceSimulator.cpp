@@ -18,6 +18,7 @@
 
 #include "testing/servicesim/FormBody.h"
 #include "testing/servicesim/MethodTable.h"
+#include "testing/servicesim/ReplyShape.h"
 #include "testing/servicesim/ReplyWriter.h"
 #include "testing/servicesim/RequiredKeys.h"
 
@@ -296,7 +297,8 @@ void ServiceSimulator::Service(const httplib::Request& req, httplib::Response& r
   SimState::Reply reply = state_.Handle(method, form);
   if (reply.status == 200 && ApplyAfterWork(req, res, method, reply.body)) return;
   res.status = reply.status;
-  res.set_content(reply.body, kXmlType);
+  const ShapedReply shaped = ShapeReply(reply.body, kXmlType, state_.ReplyShape());
+  res.set_content(shaped.body, shaped.contentType);
   Record(req, method, reply.status);
 }
 

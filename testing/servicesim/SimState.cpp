@@ -8,6 +8,7 @@
 
 #include "testing/servicesim/CallsFile.h"
 #include "testing/servicesim/MethodTable.h"
+#include "testing/servicesim/ReplyShape.h"
 #include "testing/servicesim/ReplyWriter.h"
 
 namespace pv::sim {
@@ -72,7 +73,7 @@ void SimState::SetDefaults() {
              {"today", ""},           {"contact_mobile", ""},       {"contact_email", ""},
              {"contact_amended", ""}, {"login_reply_form", "r"},    {"writeback_code", "0"},
              {"contact_code", "0"},   {"log_fail_piece", ""},       {"result_delay", ""},
-             {"result_share", "80"}};
+             {"result_share", "80"},  {"reply_shape", ""}};
   calls_.clear();
   nextCallId_ = 5001;
   adminFailures_ = 0;
@@ -161,6 +162,11 @@ void SimState::SaveCalls() const {
   WriteCallsFile(callsFile_, lines);
 }
 
+std::string SimState::ReplyShape() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return values_.at("reply_shape");
+}
+
 bool SimState::SetValue(const std::string& key, const std::string& value) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (key == "next_call_id") {
@@ -170,6 +176,7 @@ bool SimState::SetValue(const std::string& key, const std::string& value) {
   auto it = values_.find(key);
   if (it == values_.end()) return false;
   if (key == "login_reply_form" && !ReplyWriter::IsLoginForm(value)) return false;
+  if (key == "reply_shape" && !IsReplyShape(value)) return false;
   it->second = value;
   return true;
 }

@@ -37,7 +37,9 @@ class SimState {
   // "none" for a reply without one), log_fail_piece, login_reply_form (the form of the
   // log-in checks' replies: r, string, int or bare, see ReplyWriter::LoginCode). False
   // for an unknown key or form.
+  // reply_shape: the other form the web methods answer in (ReplyShape.h), "" our own.
   bool SetValue(const std::string& key, const std::string& value);
+  std::string ReplyShape() const;
   // A user of the log-in check; a non-empty code is answered instead of the check.
   void AddUser(const std::string& name, const std::string& password, const std::string& code);
   // A record that a report or results method returns; for method 1 a record whose

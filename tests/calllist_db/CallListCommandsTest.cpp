@@ -314,4 +314,46 @@ TEST_F(CallListCommandsTest, SendLetterAnsweredNoCancelsTheSelectedRows) {
   EXPECT_EQ(3u, Prompter().Calls().size());
 }
 
+// Get Call Attempts: the first selected line's call, name and day (its own date column on
+// an earlier day's list, today on today's); nothing opens without a selected line.
+TEST_F(CallListCommandsTest, GetCallAttemptsPassesTheLinesDay) {
+  Exec(
+      "INSERT INTO PreviousDay (RecID, Forename, Surname, Status, CallID, Date, SchoolID) "
+      "VALUES ('A', 'Amy', 'Ash', 'Answered', 44, '01/03/2024', 5)");
+  Exec(
+      "INSERT INTO CurrentDay (RecID, Surname, Forename, SchoolID, Status, CallID)"
+      " VALUES ('B', 'Birch', 'Ben', 5, 'Called', 812)");
+  struct Case {
+    int mode;
+    const char* recId;  // nullptr: no line selected
+    const char* callId;
+    const char* name;
+    const char* date;
+  } cases[] = {
+      {1, "A", "44", "Amy Ash", "01/03/2024"},
+      {0, "B", "812", "Ben Birch", "04/03/2024"},
+      {0, nullptr, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Doc().m_nDisplayMode = c.mode;
+    model->FillList("");
+    model->SetSelection({});
+    if (c.recId) Select({c.recId});
+    const size_t asked = Prompter().Calls().size();
+    Prompter().Push(IDOK);
+    Doc().OnGetCallAttempts();
+    if (!c.recId) {
+      EXPECT_EQ(asked, Prompter().Calls().size());
+      continue;
+    }
+    ASSERT_EQ(asked + 1, Prompter().Calls().size());
+    const auto& call = Prompter().Calls().back();
+    EXPECT_EQ("CContactAttemptsDlg", call.name);
+    EXPECT_EQ(c.callId, call.fields.at("CallID"));
+    EXPECT_EQ(c.name, call.fields.at("Name"));
+    EXPECT_EQ(c.date, call.fields.at("Date"));
+  }
+}
+
 }  // namespace

@@ -33,14 +33,15 @@ TEST_P(CmisContactsTest, RelatedContactsByResponsibility) {
   EXPECT_EQ(10, Doc().GetAbsentStudentsCMIS(0));
   EXPECT_EQ(
       "P01|AM|N|Ann|Adams|Mother|Al|Father|01632 960101|07700 900101|07700 900102|01632 "
-      "960102|01632 960104|ann@example.org|Mother Home|Mother Mobile|Father Mobile|Mother "
-      "Work|Father Work|3\n"
-      "P02|AM|N||||Bea|Mother|||07700 900201||||||Mother Mobile|||3\n"
+      "960102|01632 960104|ann@example.org|Mother Home|Mother Mobile|Mother Mobile|Mother "
+      "Work|Mother Work|3\n"
+      // The labels name the first contact only: with none, the bare kind of number.
+      "P02|AM|N||||Bea|Mother|||07700 900201||||||Mobile|||3\n"
       "P03|AM|O|Carl|Clark|Father|Cath|Mother||07700 900302|07700 900301|||||Father "
-      "Mobile|Mother Mobile|||3\n"
+      "Mobile|Father Mobile|||3\n"
       "P04|AM|N|||||||||||||||||3\n"
       "P05|AM|N|Ed|Evans|Other||||07700 900501||||||Other Mobile||||3\n"
-      "P06|AM|N||||Fred|Father|||||01632 960601||||||Father Work|3\n"
+      "P06|AM|N||||Fred|Father|||||01632 960601||||||Work|3\n"
       "P07|AM|N|Gail|Green|Mother|Guy|Father|01632 960702|07700 900701|||||Mother Home|Mother "
       "Mobile||||3\n"
       "P08|AM|N|||||||||||||||||3\n"
@@ -102,6 +103,15 @@ TEST_P(CmisContactsTest, PupilRecordFormAndRereading) {
   EXPECT_EQ("5|9|Other school|<null>\n77|5|Baker|0\n",
             Local("SELECT CallID, SchoolID, ContactLastName, Block2 FROM CurrentDay WHERE RecID "
                   "= 'P02' ORDER BY CallID"));
+}
+
+// The afternoon's absences are searched in the afternoon roll call, not the morning's.
+TEST_P(CmisContactsTest, PmAbsencesComeFromTheAfternoonRollCall) {
+  Doc().AM = 0;
+  Doc().PM = 1;
+  EXPECT_EQ(1, Doc().GetAbsentStudentsCMIS(0));
+  EXPECT_EQ("P15|PM\n", Local("SELECT RecID, Session FROM CurrentDay"));
+  EXPECT_TRUE(Logged("WHERE [RollCallId]='AFTERNOON'"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, CmisContactsTest, ::testing::Values(0, 1));

@@ -3,7 +3,10 @@
 // re-check reads unsendable rows again.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "cmis/CMIS.h"
+#include "server/LastAbsentReply.h"
 #include "testing/servicesim/SimProcess.h"
 #include "tests/cmis/CmisDay.h"
 
@@ -72,7 +75,7 @@ TEST_P(CmisDayTest, AbsentThenLateStudentsReachTheCallList) {
       "P01|AM|Not expected today|Wed 16/12/2026|19/12/2026\n"
       "P02|AM|Ready to Call|-|No date provided\n"
       "P03|AM|Ready to Call|13/12/2026|No date provided\n"
-      "P05|AM|Ready to Call|31/02/2026|No date provided\n"
+      "P05|AM|Ready to Call|Tue 31/02/2026|No date provided\n"
       "P07|AM|Ready to Call|16/12/2026 and then again|No date provided\n",
       Local("SELECT RecID, Session, Status, LastAbsent, DateExpected FROM CurrentDay WHERE "
             "SchoolID = 5 AND RecID IN ('P01','P02','P03','P05','P07') ORDER BY RecID"));
@@ -138,6 +141,67 @@ TEST_P(CmisDayTest, UnreadableRepliesLeaveTheRowsWithoutDates) {
   if (GetParam() == 0) {
     EXPECT_TRUE(Logged("Error loading XML document"));
   }
+}
+
+TEST_P(CmisDayTest, AServiceAnsweringInAnotherFormFillsTheSameRows) {
+  ASSERT_TRUE(sim->Set("reply_shape", "dashes,pretty,utf16"));
+  sim->AddAbsent("P01", "16/12/2026", "19/12/2026");
+  sim->AddAbsent("P03", "13/12/2026", "17/12/2026");
+  sim->AddAbsent("P05", "16/13/2026", "");
+  Doc().OnGetAbsentStudents();
+  EXPECT_EQ(
+      "P01|AM|Not expected today|Wed 16-12-2026|19-12-2026\n"
+      "P03|AM|Ready to Call|13-12-2026|No date provided\n"
+      "P05|AM|Ready to Call|16-13-2026|No date provided\n",
+      Local("SELECT RecID, Session, Status, LastAbsent, DateExpected FROM CurrentDay WHERE "
+            "SchoolID = 5 AND RecID IN ('P01','P03','P05') ORDER BY RecID"));
+  EXPECT_TRUE(Logged("Last absent data for P05: \"16-13-2026\" is not a valid date"));
+  EXPECT_EQ(10, LastAbsentRequests());
+}
+
+TEST_P(CmisDayTest, AFailurePartWayEndsTheLookupAndMayRunItAgain) {
+  Exec("INSERT INTO CurrentDay (RecID, SchoolID, CallID) VALUES ('P01', 5, 0), ('P02', 5, 0)");
+  // A failure in words of its own: shown, and the run ends after the first row.
+  int posts = 0;
+  RunLastAbsentLookup(
+      Doc(),
+      [&posts](const std::string&, const std::string&, bool*) -> std::string {
+        ++posts;
+        throw std::runtime_error("The connection to the service was lost");
+      },
+      GetParam() == 0);
+  EXPECT_EQ(1, posts);
+  EXPECT_EQ(1, Shown("The connection to the service was lost"));
+  EXPECT_TRUE(Logged("Finished GetLastAbsent"));
+  EXPECT_FALSE(Doc().IsWaitOpen());
+
+  // Any other failure: the general message and, in a school of several languages, the
+  // question; Yes runs the lookup of the school's transport again, No does not.
+  const auto other = [](const std::string&, const std::string&, bool*) -> std::string { throw 42; };
+  const char* const unspecified =
+      "Unspecified Error occured while getting 'Last Called' Report\n- please check your "
+      "internet connection";
+  Doc().Language = 1;
+  Prompter().Push(IDOK);
+  Prompter().Push(IDYES);
+  RunLastAbsentLookup(Doc(), other, GetParam() == 0);
+  EXPECT_EQ(1, Shown(unspecified));
+  EXPECT_EQ(1, Shown("An error occured getting Last Called Data\n\nDo you want to run this "
+                     "report again?"));
+  EXPECT_TRUE(Logged("Unspecified Error when in GetLastAbsent"));
+  EXPECT_TRUE(Logged("Re trying GetLastAbsent"));
+  EXPECT_EQ(2, LastAbsentRequests());
+  EXPECT_EQ("-|No date provided\n-|No date provided\n",
+            Local("SELECT LastAbsent, DateExpected FROM CurrentDay ORDER BY RecID"));
+
+  Exec("UPDATE CurrentDay SET LastAbsent = NULL");
+  Prompter().Push(IDOK);
+  Prompter().Push(IDNO);
+  RunLastAbsentLookup(Doc(), other, GetParam() == 0);
+  EXPECT_TRUE(Logged("Not retrying getlastabsent"));
+  EXPECT_EQ(2, LastAbsentRequests());
+  EXPECT_EQ("<null>\n<null>\n", Local("SELECT LastAbsent FROM CurrentDay ORDER BY RecID"));
+  EXPECT_FALSE(Doc().IsWaitOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, CmisDayTest, ::testing::Values(0, 1));

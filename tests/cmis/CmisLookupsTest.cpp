@@ -87,7 +87,9 @@ TEST(CmisLookups, ReasonCodeIsCheckedAgainstTheTable) {
   EXPECT_EQ(2, warnings);
 }
 
-TEST(CmisLookups, PhoneDescriptionsTakeTheSecondNameForTheSecondContactsNumbers) {
+// The readers label all five numbers with the first contact's name; only the e-mail's
+// label falls back to the second contact.
+TEST(CmisLookups, PhoneDescriptionsNameTheFirstContactForAllFiveNumbers) {
   DocFixture fix;
   CParvistoPDoc& doc = fix.Doc();
   doc.InterfaceType = 2;
@@ -95,9 +97,9 @@ TEST(CmisLookups, PhoneDescriptionsTakeTheSecondNameForTheSecondContactsNumbers)
   doc.MakePhoneDescription("Mother", "Father", 3, 3, 3, 3, 3, 0, 0, 0, 0, out);
   EXPECT_EQ("Mother Home", out[0]);
   EXPECT_EQ("Mother Mobile", out[1]);
-  EXPECT_EQ("Father Mobile", out[2]);
+  EXPECT_EQ("Mother Mobile", out[2]);
   EXPECT_EQ("Mother Work", out[3]);
-  EXPECT_EQ("Father Work", out[4]);
+  EXPECT_EQ("Mother Work", out[4]);
   EXPECT_EQ("keep", out[5]);
 
   std::string empty[6];
@@ -108,6 +110,8 @@ TEST(CmisLookups, PhoneDescriptionsTakeTheSecondNameForTheSecondContactsNumbers)
   doc.InterfaceType = 1;
   doc.MakePhoneDescription("Mum", "Dad", 0, 0, 0, 0, 0, 0, 0, 0, 1, empty);
   EXPECT_EQ("Dad Home", empty[5]);
+  doc.MakePhoneDescription("Mum", "Dad", 0, 0, 0, 0, 0, 0, 1, 0, 0, empty);
+  EXPECT_EQ("Dad Work", empty[5]);
 }
 
 }  // namespace

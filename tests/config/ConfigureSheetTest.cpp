@@ -233,6 +233,13 @@ TEST_F(ConfigureSheetTest, InterfaceChangeCopiesTheDialogsFieldsByMis) {
        {{"DataFilePath", "Q:\\WSDataLive\\Export"},
         {"SIMSQLLogin", "Q:\\WSDataLive\\Export\\pupils.csv"}},
        true},
+      // A file chosen on this system: its folder, not an empty one.
+      {"Vadide Zuzuze, a folder chosen here",
+       {{"MISKind", "4"}, {"First", "/srv/wsdata/export/pupils.csv"}},
+       11,
+       {{"DataFilePath", &D::DataFilePath}},
+       {{"DataFilePath", "/srv/wsdata/export"}},
+       true},
       {"no new choice",
        {},
        2,

@@ -74,6 +74,10 @@ TEST_F(PasswordChangeTest, TypedPasswordsAreCheckedBeforeAnythingIsSent) {
        "Password change: New password is the same as old password - please try again"},
       {"seven characters", "old-pass1", "abc4567", "abc4567",
        "Password change: Please create a longer password - minimum length is 8 characters"},
+      // Characters count, not the bytes they take.
+      {"four letters of two bytes", "old-pass1", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+       "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+       "Password change: Please create a longer password - minimum length is 8 characters"},
   };
   for (int accounts : {0, 1}) {
     LogInAs(accounts ? "jsmith" : "admin", accounts);
@@ -160,19 +164,20 @@ TEST_F(PasswordChangeTest, RepliesOtherThanZeroLeaveThePasswordToChange) {
 
 TEST_F(PasswordChangeTest, AdministratorWithUserAccountsChangesTheSchoolPassword) {
   LogInAs("Admin", 1);
-  ASSERT_TRUE(sim.Set("admin_password", "NewSecret9"));
+  // Eight characters are enough.
+  ASSERT_TRUE(sim.Set("admin_password", "NewSecr9"));
   fix.Prompter().Push(IDOK);
   CPasswordChange change(Doc(), true);
-  ASSERT_TRUE(change.Submit("OldSecret", "NewSecret9", "NewSecret9"));
+  ASSERT_TRUE(change.Submit("OldSecret", "NewSecr9", "NewSecr9"));
   EXPECT_TRUE(Requests("ChangeUserPW").empty());
   const auto changes = Requests("ChangePassword");
   ASSERT_EQ(1u, changes.size());
   EXPECT_EQ("OldSecret", changes[0].Form("Old"));
-  EXPECT_EQ("NewSecret9", changes[0].Form("New"));
+  EXPECT_EQ("NewSecr9", changes[0].Form("New"));
   EXPECT_EQ("42", changes[0].Form("SchoolID"));
   const auto hashes = Requests("CheckAdminUserPWHash");
   ASSERT_EQ(1u, hashes.size());
-  EXPECT_EQ("newsecret9", hashes[0].Form("Pass"));
+  EXPECT_EQ("newsecr9", hashes[0].Form("Pass"));
   EXPECT_GT(Doc().m_strSessionHash.size(), 10u);
   EXPECT_EQ(std::vector<std::string>{"Password Change: Password Changed OK"}, Shown());
   EXPECT_NE(std::string::npos, Log().find("Retrieved PW hash for 42"));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <cstdlib>
+#include <string>
 
 #include "config/ProxyConnectionTest.h"
 #include "core/ParvistoPDoc.h"
@@ -50,17 +53,32 @@ TEST(ProxyConnectionTest, TestButtonAsksTheServiceForItsVersion) {
     EXPECT_TRUE(ok);
   }
 
-  // A host whose root page answers but whose service does not is no connection.
+  // A host whose root page answers but whose service does not is no connection. The
+  // system's attempt to get on line failing is logged and the test goes on; "Complete"
+  // stays a second.
   DocFixture fix;
   CParvistoPDoc& doc = fix.Doc();
   doc.BaseUrl = sim.HostPort();
   doc.m_strServiceHost = sim.HostPort();
   doc.m_strAnnouncedVersion = "4.0";
+  doc.m_fnAutoDial = [] { return 0; };
+  doc.LogFilePath = "S:\\Logs";
+  doc.OpenLog();
   ASSERT_TRUE(sim.Set("buildref", ""));
   ProxySettingsValues values;
   values.proxyType = 0;
   values.timeout = 10;
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(0, RunProxyConnectionTest(doc, values));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  std::string log;
+  for (const auto& e : std::filesystem::directory_iterator(fix.DriveS("Logs")))
+    log += DocFixture::Read(e.path());
+  const size_t attempt = log.find("Error in InternetAttemptConnect ");
+  const size_t session = log.find("Creating internet session");
+  EXPECT_NE(std::string::npos, attempt) << log;
+  EXPECT_NE(std::string::npos, session) << log;
+  EXPECT_LT(attempt, session);
   bool failed = false;
   for (const auto& call : fix.Prompter().Calls())
     failed = failed ||

@@ -1,7 +1,13 @@
 // The set-up windows on screen, with a screenshot of each kept beside the build.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -11,8 +17,10 @@
 #include <wx/textctrl.h>
 
 #include "config/InterfaceType.h"
+#include "config/SetupCommands.h"
 #include "config/ui/SchoolPageWnd.h"
 #include "config/ui/SetupWindows.h"
+#include "server/ProgramVersion.h"
 #include "tests/controls/WxTestEnv.h"
 #include "tests/core/DocFixture.h"
 
@@ -126,22 +134,89 @@ TEST_F(SetupWindowsTest, ShotEmergency) {
         {"Reminder",
          "Its been over 90 days since this info was entered - please check its still "
          "correct"}},
-       "config_emergency_contact");
+       "config_emergency_contact", [](wxDialog& w) {
+         EXPECT_EQ("07700900123", Child<wxTextCtrl>(w, 1190)->GetValue());
+         EXPECT_EQ("head@school.example", Child<wxTextCtrl>(w, 1191)->GetValue());
+         EXPECT_EQ(
+             "Its been over 90 days since this info was entered - please check its still correct",
+             Child<wxStaticText>(w, 1192)->GetLabel());
+         EXPECT_EQ("Parvisto Customer Service", w.GetTitle());
+         EXPECT_EQ("Save", w.FindWindow(wxID_OK)->GetLabel());
+         EXPECT_EQ("Skip", w.FindWindow(wxID_CANCEL)->GetLabel());
+       });
 }
 
+// A port that takes the connection and never answers: a page that keeps loading.
+class SilentServer {
+ public:
+  SilentServer() {
+    m_fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        listen(m_fd, 8) == 0 &&
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      m_port = ntohs(address.sin_port);
+  }
+  ~SilentServer() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  int Port() const { return m_port; }
+
+ private:
+  int m_fd = -1;
+  int m_port = 0;
+};
+
+// The news window shows its two lines and, while its page loads, the notice.
 TEST_F(SetupWindowsTest, ShotNews) {
+  SilentServer server;
+  ASSERT_NE(0, server.Port());
   Show("CBrowserDialog",
        {{"VersionLine", "Parvisto version number: V4.104 (Your software is up to date)"},
         {"InterfaceLine", "Parvisto is interfaced with: SIMS"},
-        {"Page", "about:blank"}},
-       "config_news");
+        {"Page", "http://127.0.0.1:" + std::to_string(server.Port()) + "/news"}},
+       "config_news", [](wxDialog& w) {
+         EXPECT_EQ("Parvisto version number: V4.104 (Your software is up to date)",
+                   Child<wxStaticText>(w, 1505)->GetLabel());
+         EXPECT_EQ("Parvisto is interfaced with: SIMS", Child<wxStaticText>(w, 1506)->GetLabel());
+         auto* notice = Child<wxStaticText>(w, 1503);
+         ASSERT_NE(nullptr, notice);
+         EXPECT_EQ("Downloading information - please wait", notice->GetLabel());
+         EXPECT_TRUE(notice->IsShown());
+       });
+}
+
+// Once the page has loaded (or failed) the notice goes.
+TEST_F(SetupWindowsTest, NewsNoticeGoesWhenThePageHasLoaded) {
+  for (const char* page : {"about:blank", "http://127.0.0.1:9/closed"}) {
+    Show("CBrowserDialog", {{"VersionLine", "V"}, {"InterfaceLine", "I"}, {"Page", page}}, "",
+         [page](wxDialog& w) {
+           for (int i = 0; i < 100 && w.FindWindow(1503)->IsShown(); ++i) RunEventLoopFor(50);
+           EXPECT_FALSE(w.FindWindow(1503)->IsShown()) << page;
+         });
+  }
+}
+
+// The version shown is the program's own.
+TEST_F(SetupWindowsTest, NewsShowsTheProgramsVersion) {
+  fix.Prompter().Push(IDOK);
+  OnNewsUpdates(fix.Doc());
+  const auto& call = fix.Prompter().Calls().back();
+  ASSERT_EQ("CBrowserDialog", call.name);
+  EXPECT_EQ(0u, call.fields.at("VersionLine")
+                    .find(std::string("Parvisto version number: V") + kProgramVersion));
 }
 
 TEST_F(SetupWindowsTest, SchoolPageWithoutTheServiceShowsNothingAndSendsNothing) {
   fix.Doc().BaseUrl = "127.0.0.1:1";
   fix.Doc().Timeout = 2;
   wxFrame frame(nullptr, wxID_ANY, "Configure");
-  CSchoolPageWnd page(&frame, fix.Doc());
+  CSchoolPage model;
+  model.SetDocument(&fix.Doc());
+  CSchoolPageWnd page(&frame, model);
   page.OnFirstShow();
   EXPECT_TRUE(page.WasShown());
   EXPECT_FALSE(page.Page().m_bLoaded);
@@ -149,6 +224,8 @@ TEST_F(SetupWindowsTest, SchoolPageWithoutTheServiceShowsNothingAndSendsNothing)
   Child<wxTextCtrl>(page, 1003)->SetValue("Typed School");
   page.OnOK();
   EXPECT_EQ("Error", fix.Doc().SchName);
+  // The window shows the model it was given (the sheet's), and OK takes the controls into it.
+  EXPECT_EQ("Typed School", model.m_strSchoolName);
 }
 
 TEST_F(SetupWindowsTest, UnconfirmedSchoolOffersOnlyNo) {

@@ -3,12 +3,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/bookctrl.h>
 #include <wx/propdlg.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "config/ConfigureSheet.h"
+#include "config/PasswordChange.h"
 #include "config/ui/ConfigureSheetWindow.h"
 #include "tests/calllist_db/CallListFixture.h"
 #include "tests/controls/WxTestEnv.h"
@@ -77,7 +80,53 @@ TEST_F(ConfigWindows, LogFile) {
 TEST_F(ConfigWindows, Test) { ShootSheet(CMyPropertySheet2::kTest, "test"); }
 TEST_F(ConfigWindows, WriteBack) { ShootSheet(CMyPropertySheet2::kWriteBack, "writeback"); }
 TEST_F(ConfigWindows, School) { ShootSheet(CMyPropertySheet2::kSchool, "school"); }
-TEST_F(ConfigWindows, Password) { ShootSheet(CMyPropertySheet2::kPassword, "password"); }
+// The Change Password tab: its guidelines, the user name only with user accounts, the
+// length of the new password in characters.
+TEST_F(ConfigWindows, Password) {
+  for (int accounts : {0, 1}) {
+    Doc().UserAccounts = accounts;
+    Doc().m_strUserName = "jsmith";
+    CMyPropertySheet2 sheet;
+    sheet.SetPageDocument(&Doc());
+    sheet.DoModal(&Doc());
+    std::unique_ptr<wxWindow> window(
+        CreateConfigureSheetWindow(nullptr, sheet, CMyPropertySheet2::kPassword));
+    auto* dialog = dynamic_cast<wxPropertySheetDialog*>(window.get());
+    ASSERT_NE(nullptr, dialog);
+    wxWindow* page = dialog->GetBookCtrl()->GetPage(CMyPropertySheet2::kPassword);
+    std::vector<std::string> labels;
+    for (wxWindow* child : page->GetChildren())
+      if (auto* text = dynamic_cast<wxStaticText*>(child))
+        labels.push_back(text->GetLabel().utf8_string());
+    for (const char* guideline : kPasswordGuidelines) {
+      const std::string flat = wxStaticText(page, wxID_ANY, guideline).GetLabel().utf8_string();
+      bool found = false;
+      for (const std::string& label : labels) {
+        std::string joined = label;
+        for (char& c : joined)
+          if (c == '\n') c = ' ';
+        found = found || joined.find(flat.substr(0, 40)) != std::string::npos;
+      }
+      EXPECT_TRUE(found) << guideline;
+    }
+    auto* userLabel = dynamic_cast<wxStaticText*>(page->FindWindow(1143));
+    ASSERT_NE(nullptr, userLabel);
+    EXPECT_EQ("User name", userLabel->GetLabel().utf8_string());
+    EXPECT_EQ(accounts != 0, userLabel->IsShown()) << accounts;
+    EXPECT_EQ(accounts ? "JSMITH" : "",
+              dynamic_cast<wxStaticText*>(page->FindWindow(1136))->GetLabel().utf8_string());
+    auto* newPassword = dynamic_cast<wxTextCtrl*>(page->FindWindow(1040));
+    ASSERT_NE(nullptr, newPassword);
+    newPassword->SetValue(wxString::FromUTF8("caf\xC3\xA9\xC3\xA9"));
+    EXPECT_EQ("5", dynamic_cast<wxStaticText*>(page->FindWindow(1141))->GetLabel().utf8_string());
+    if (accounts == 0) {
+      window->Show();
+      RunEventLoopFor(300);
+      EXPECT_TRUE(SaveScreenshot(window.get(), "config_password.png"));
+      window->Hide();
+    }
+  }
+}
 TEST_F(ConfigWindows, Blocks) { ShootSheet(CMyPropertySheet2::kBlocks, "blocks"); }
 TEST_F(ConfigWindows, Templates) { ShootSheet(CMyPropertySheet2::kTemplates, "templates"); }
 TEST_F(ConfigWindows, ConnectionAlone) { ShootDialog("CSettingsPage", "connection_alone"); }

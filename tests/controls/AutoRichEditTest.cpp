@@ -161,6 +161,52 @@ TEST_F(AutoRichEditTest, FaceListEnterAndTab) {
   EXPECT_EQ("a\t\nb", doc.PlainText());
 }
 
+// A letterhead edited in the box and saved: the text typed is in, every part the box does
+// not edit (style sheet, header, footer, logo, table rows, list line) is back byte for
+// byte; the PNG logo shows as its picture, a WMF picture as a label and is kept too.
+TEST_F(AutoRichEditTest, LetterheadEditedAndSavedKeepsEveryUntouchedPart) {
+  const std::string letterhead = ReadControlFixture("letterhead.rtf");
+  const rtf::Document before = rtf::Read(letterhead);
+  std::vector<std::string> parts = before.prolog;
+  for (const rtf::Run& run : before.runs)
+    if (!run.kept.empty()) parts.push_back(run.kept);
+  ASSERT_EQ(9u, parts.size());
+  box->SetRtf(letterhead);
+  // Shown: the logo at its size (1440 x 960 twips at 96 dots to the inch) in its colour.
+  wxRichTextImage* logo = nullptr;
+  size_t images = 0;
+  for (wxRichTextObject* para : box->GetBuffer().GetChildren())
+    for (wxRichTextObject* child : wxDynamicCast(para, wxRichTextParagraph)->GetChildren())
+      if (auto* image = wxDynamicCast(child, wxRichTextImage)) {
+        ++images;
+        if (image->GetImageBlock().GetImageType() == wxBITMAP_TYPE_PNG &&
+            image->GetImageBlock().GetData() && !logo && images == 3)
+          logo = image;
+      }
+  EXPECT_EQ(6u, images);  // header, footer, logo, two rows, list line
+  ASSERT_NE(nullptr, logo);
+  wxImage shown;
+  ASSERT_TRUE(logo->GetImageBlock().Load(shown));
+  EXPECT_EQ(96, shown.GetWidth());
+  EXPECT_EQ(64, shown.GetHeight());
+  EXPECT_EQ(0x1f, shown.GetRed(48, 32));
+  EXPECT_EQ(0x9a, shown.GetBlue(48, 32));
+
+  box->SetInsertionPointEnd();
+  box->WriteText("PS: typed here");
+  const std::string saved = box->GetRtf();
+  for (const std::string& part : parts) EXPECT_NE(std::string::npos, saved.find(part)) << part;
+  EXPECT_NE(std::string::npos, rtf::Read(saved).PlainText().find("PS: typed here"));
+  EXPECT_NE(std::string::npos, saved.find("{\\f1\\froman\\fprq2\\fcharset0 Georgia;}"));
+
+  // A picture the box cannot show is kept as it was.
+  const std::string wmf =
+      "{\\pict\\wmetafile8\\picw2000\\pich2000 0100090000036e00000000004500000000000400}";
+  box->SetRtf("{\\rtf1 before " + wmf + " after}");
+  EXPECT_NE(std::string::npos, box->GetRtf().find(wmf));
+  EXPECT_EQ("before  after", box->GetDocument().PlainText());
+}
+
 TEST_F(AutoRichEditTest, LettersComeInAndGoOutAsRtf) {
   const std::string letters = ReadControlFixture("letters.rtf");
   box->SetRtf(letters);

@@ -22,9 +22,12 @@ TEST(RtfDocument, TwoLettersReadWrittenAndReadAgainUnchanged) {
   std::vector<std::string> log;
   const rtf::Document doc = rtf::Read(ReadControlFixture("letters.rtf"),
                                       [&](const std::string& line) { log.push_back(line); });
-  // The document's information group is left out, named in one line.
+  // The document's information group is kept for the writer; only a font's detail the
+  // font table does not keep is left out, named in one line.
   ASSERT_EQ(1u, log.size());
-  EXPECT_NE(std::string::npos, log[0].find("\\info"));
+  EXPECT_EQ("RTF: left out: \\panose", log[0]);
+  ASSERT_EQ(2u, doc.prolog.size());
+  EXPECT_EQ(0u, doc.prolog[1].find("{\\info"));
   EXPECT_EQ(
       "Dear Mrs Smith,\nAttendance at Hill School\nThe trip costs \xC2\xA3"
       "5.00 and the caf\xC3\xA9 is open.\tThank you.\vYours,\n\fDear Mr Jones,\nPlease call "
@@ -77,12 +80,14 @@ TEST(RtfDocument, BadInputKeepsItsTextAndIsLogged) {
     const char* text;
     bool logged;
   } cases[] = {
-      {"{\\rtf1 Hello}} world", "Hello world", true},         // a brace too many
-      {"{\\rtf1 {\\b Hello", "Hello", true},                  // groups never closed
-      {"{\\rtf1 caf\\'zz\\'e9}", "cafzz\xC3\xA9", true},      // a bad \'hh
-      {"{\\rtf1 \\madeupword12 text\\foo}", "text", false},   // unknown words
-      {"{\\rtf1 {\\*\\custom hidden}shown}", "shown", true},  // ignorable groups, named
-      {"{\\rtf1 {\\info{\\title T}}body}", "body", true},
+      {"{\\rtf1 Hello}} world", "Hello world", true},          // a brace too many
+      {"{\\rtf1 {\\b Hello", "Hello", true},                   // groups never closed
+      {"{\\rtf1 caf\\'zz\\'e9}", "cafzz\xC3\xA9", true},       // a bad \'hh
+      {"{\\rtf1 \\madeupword12 text\\foo}", "text", false},    // unknown words
+      {"{\\rtf1 {\\*\\custom hidden}shown}", "shown", false},  // ignorable groups, kept
+      {"{\\rtf1 {\\info{\\title T}}body}", "body", false},
+      {"{\\rtf1 {\\b a\\*\\custom hidden}shown}", "ashown", true},  // \\* mid-group: left out
+      {"{\\rtf1 a{\\pict\\pngblip 89504e47", "a", true},            // a picture never closed
       {"{\\rtf1 euro \\u8364?.}", "euro \xE2\x82\xAC.", false},
       {"{\\rtf1\\uc0 \\u233\\'e9}", "\xC3\xA9\xC3\xA9", false},
       {"{\\rtf1 \\u-10179?\\u-8704?}", "\xF0\x9F\x98\x80", false},
@@ -206,10 +211,127 @@ TEST(RtfDocument, WordProcessorFileKeepsTextAndFormatting) {
   EXPECT_EQ(0xFF0000u, absent->format.colour);
   EXPECT_EQ(720, absent->para.leftIndent);
   EXPECT_EQ(240, absent->para.spaceAfter);
-  // One line names every part that was left out.
-  ASSERT_EQ(1u, log.size());
-  for (const char* part : {"stylesheet", "info", "pict", "header", "generator"})
-    EXPECT_NE(std::string::npos, log[0].find(std::string("\\") + part)) << log[0];
+  // Nothing is left out: the parts the box does not show are kept as they stood.
+  EXPECT_TRUE(log.empty()) << log.front();
+  const std::string fixture = ReadControlFixture("styled-letter.rtf");
+  const std::string written = rtf::Write(doc);
+  for (const char* part :
+       {"{\\*\\generator Riched20 10.0.19041}", "{\\info{\\author Office}{\\title Absence}}",
+        "{\\stylesheet{\\s0\\snext0 Normal;}{\\s1\\b\\fs32 Heading 1;}}",
+        "{\\header\\pard\\plain Page header text\\par}",
+        "{\\pict\\wmetafile8\\picw2000\\pich2000 0100090000036e00000000004500000000000400}",
+        "{\\f1\\froman\\fprq2\\fcharset0 Georgia;}"}) {
+    ASSERT_NE(std::string::npos, fixture.find(part)) << part;
+    EXPECT_NE(std::string::npos, written.find(part)) << part;
+  }
+  EXPECT_EQ(doc, rtf::Read(written));
+}
+
+// Every kept part of a letterhead as it stood in the file.
+std::vector<std::string> KeptParts(const rtf::Document& doc) {
+  std::vector<std::string> parts = doc.prolog;
+  for (const rtf::Run& run : doc.runs)
+    if (!run.kept.empty()) parts.push_back(run.kept);
+  return parts;
+}
+
+TEST(RtfDocument, LetterheadKeepsEveryPartItDoesNotModelByteForByte) {
+  const std::string fixture = ReadControlFixture("letterhead.rtf");
+  std::vector<std::string> log;
+  const rtf::Document doc =
+      rtf::Read(fixture, [&](const std::string& line) { log.push_back(line); });
+  EXPECT_TRUE(log.empty()) << log.front();
+  const std::vector<std::string> parts = KeptParts(doc);
+  // Style sheet, generator, information; header, footer, logo, two table rows, list text.
+  const char* const starts[] = {"{\\stylesheet", "{\\*\\generator", "{\\info",
+                                "{\\header",     "{\\footer",       "{\\pict\\pngblip",
+                                "\\trowd",       "\\trowd",         "{\\listtext"};
+  ASSERT_EQ(std::size(starts), parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_EQ(0u, parts[i].find(starts[i])) << parts[i];
+    EXPECT_NE(std::string::npos, fixture.find(parts[i])) << parts[i];
+  }
+  EXPECT_EQ(3u, doc.prolog.size());
+  EXPECT_NE(std::string::npos, parts[4].find("{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"));
+  EXPECT_EQ(
+      "\\trowd\\trgaph108\\cellx4500\\cellx9000\r\n\\pard\\intbl\\plain\\f0\\fs22 Pupil\\cell "
+      "[firstname] [lastname]\\cell\\row",
+      parts[6]);
+  // The text around them is read as before.
+  EXPECT_NE(std::string::npos, doc.PlainText().find("Dear [parentsalutation],\n"));
+  EXPECT_NE(std::string::npos, doc.PlainText().find("Absent on [dateabsent]\n"));
+
+  // Written and read again: every part unchanged, the fonts and colours under their numbers.
+  const std::string written = rtf::Write(doc);
+  for (const std::string& part : parts) EXPECT_NE(std::string::npos, written.find(part)) << part;
+  EXPECT_NE(std::string::npos, written.find("{\\f1\\froman\\fprq2\\fcharset0 Georgia;}"));
+  EXPECT_NE(std::string::npos,
+            written.find("{\\colortbl ;\\red31\\green78\\blue154;\\red128\\green128\\blue128;}"));
+  const rtf::Document again = rtf::Read(written);
+  EXPECT_EQ(doc, again);
+  EXPECT_EQ(written, rtf::Write(again));
+}
+
+TEST(RtfDocument, KeptPartsOfBadInput) {
+  struct Case {
+    std::string rtf;
+    std::vector<std::string> kept;  // runs' kept parts, in order
+    const char* text;
+    const char* logged;  // what the log names, or nullptr
+  } cases[] = {
+      // A row whose group closes before its \row is ended there.
+      {"{\\rtf1 {\\trowd\\cellx100 A\\cell}B}", {"\\trowd\\cellx100 A\\cell\\row "}, "B", nullptr},
+      // Word's rows: properties again in a group of their own that holds the \row.
+      {"{\\rtf1 \\trowd\\cellx9 A\\cell{\\trowd\\cellx9\\row }after}",
+       {"\\trowd\\cellx9 A\\cell{\\trowd\\cellx9\\row }"},
+       "after",
+       nullptr},
+      // A paragraph's words before \intbl belong to the row.
+      {"{\\rtf1 x\\pard\\qc\\intbl A\\cell\\row y}",
+       {"\\pard\\qc\\intbl A\\cell\\row "},
+       "xy",
+       nullptr},
+      // Braces in a picture's binary data do not end it.
+      {"{\\rtf1 {\\pict\\bin3 }{}}z}", {"{\\pict\\bin3 }{}}"}, "z", nullptr},
+      // Unbalanced: a header never closed is left out and named; its text is not lost to
+      // the letter before it.
+      {"{\\rtf1 before{\\header head", {}, "before", "\\header (not closed at the end)"},
+      // A code page this system cannot read: the header is kept as it stood.
+      {"{\\rtf1\\ansi\\ansicpg932 {\\header \\'82\\'a0}t}",
+       {"{\\header \\'82\\'a0}"},
+       "t",
+       "code page 932"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> log;
+    const rtf::Document doc = rtf::Read(c.rtf, [&](const std::string& l) { log.push_back(l); });
+    std::vector<std::string> kept;
+    for (const rtf::Run& run : doc.runs)
+      if (!run.kept.empty()) kept.push_back(run.kept);
+    EXPECT_EQ(c.kept, kept) << c.rtf;
+    EXPECT_EQ(c.text, doc.PlainText()) << c.rtf;
+    std::string lines;
+    for (const std::string& l : log) lines += l + "\n";
+    if (c.logged) {
+      EXPECT_NE(std::string::npos, lines.find(c.logged)) << c.rtf << "\n" << lines;
+    }
+    const std::string written = rtf::Write(doc);
+    EXPECT_EQ(doc, rtf::Read(written)) << written;
+  }
+  // The code page stays for the kept parts; text goes as \u, read the same under it.
+  const rtf::Document japanese = rtf::Read(
+      "{\\rtf1\\ansi\\ansicpg932 {\\header \\'82\\'a0}\\u233?t}", [](const std::string&) {});
+  const std::string written = rtf::Write(japanese);
+  EXPECT_NE(std::string::npos, written.find("\\ansicpg932"));
+  EXPECT_NE(std::string::npos, written.find("\\u233?t"));
+
+  // A picture of 2 MB is kept whole.
+  std::string big = "{\\rtf1 logo:{\\pict\\pngblip ";
+  big.append(4 * 1024 * 1024, 'a');
+  big += "}}";
+  const rtf::Document withPicture = rtf::Read(big);
+  ASSERT_EQ(2u, withPicture.runs.size());
+  EXPECT_EQ(4 * 1024 * 1024 + 16u, withPicture.runs[1].kept.size());
 }
 
 TEST(RtfDocument, BytesReadInTheDeclaredCodePage) {
@@ -222,7 +344,15 @@ TEST(RtfDocument, BytesReadInTheDeclaredCodePage) {
                           log.push_back(l);
                         }).PlainText());
   EXPECT_EQ(1u, log.size());
-  EXPECT_EQ("O'Brien \\{Jr\\} Zo\\'eb", rtf::EscapeText("O'Brien {Jr} Zo\xC3\xAB"));
+  // A placeholder's value reads the same whatever page the template declares.
+  EXPECT_EQ("O'Brien \\{Jr\\} Zo\\u235?", rtf::EscapeText("O'Brien {Jr} Zo\xC3\xAB"));
+  for (const char* page : {"1252", "1251", "932"})
+    EXPECT_EQ("Zo\xC3\xAB \xE2\x82\xAC",
+              rtf::Read(std::string("{\\rtf1\\ansi\\ansicpg") + page + " " +
+                            rtf::EscapeText("Zo\xC3\xAB \xE2\x82\xAC") + "}",
+                        [](const std::string&) {})
+                  .PlainText())
+        << page;
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ TEST(SimpleBrowser, NotificationsInOrderVetoAndResize) {
   });
   std::vector<int> codes;
   for (auto& r : host->records) codes.push_back(r.code);
-  ASSERT_GE(codes.size(), 4u);
-  EXPECT_EQ((std::vector<int>{0, 5, 1}), std::vector<int>(codes.begin(), codes.begin() + 3));
+  ASSERT_GE(codes.size(), 6u);
+  // Before navigating, the loading begins, navigated, loaded, the loading complete.
+  EXPECT_EQ((std::vector<int>{0, 2, 5, 1, 4}), std::vector<int>(codes.begin(), codes.begin() + 5));
   EXPECT_EQ(first, host->records[0].url);
   EXPECT_EQ(browser, host->records[0].hwndFrom);
   EXPECT_EQ(1234, host->records[0].idFrom);
@@ -85,6 +86,8 @@ TEST(SimpleBrowser, NotificationsInOrderVetoAndResize) {
   }
   ASSERT_FALSE(host->records.empty());
   EXPECT_EQ(0, host->records[0].code);
+  // A vetoed page does not begin loading.
+  for (auto& r : host->records) EXPECT_NE(SimpleBrowser::kDownloadBegin, r.code);
   EXPECT_EQ(first, browser->GetDocument()->GetCurrentURL().utf8_string());
 
   browser->SetSize(500, 350);

@@ -74,6 +74,12 @@ TEST_F(CodeFilesTest, AttendanceCodeLines) {
        {{"W", "Wei\xC3\x9F \xE2\x80\x93 Trip"}},
        {}},  // Windows-1252
       {1, "", {}, {}},
+      // Saved by an editor that marks its encoding: the mark is no part of the first code.
+      {1,
+       "\xEF\xBB\xBFN - No reason\r\nW - Wei\xC3\x9F\r\n",
+       {{"N", "No reason"}, {"W", "Wei\xC3\x9F"}},
+       {}},
+      {1, std::string("\xFF\xFEN\0 \0-\0 \0S\0i\0c\0k\0\r\0\n\0", 22), {{"N", "Sick"}}, {}},
   };
   for (const Case& c : cases) {
     codes.fill(AttendanceCodeEntry());
@@ -158,6 +164,19 @@ TEST_F(CodeFilesTest, LessonMappings) {
                            "Rejected Mapping In: P3 Name: ", "Rejected Mapping In: no colon Name: ",
                            "Rejected Mapping In:  Name: orphan", "P4 A:B", "P5 Last",
                            "**** LESSON MAPPINGS ****"}));
+}
+
+TEST_F(CodeFilesTest, LessonMappingFileWithAnEncodingMark) {
+  std::filesystem::create_directory(dir.Sub("Parvisto"));
+  WriteWholeFile(dir.Sub("Parvisto/LessonMapping.INI"),
+                 "\xEF\xBB\xBFP1:LESSON 1\r\nP2:LESSON 2\r\n");
+  int flag = 0;
+  EXPECT_EQ(
+      CLessonMappingFile::Read(dir.Path(), lessons.data(), kLessonMappingCapacity, flag, log.fn()),
+      "");
+  EXPECT_EQ("P1", lessons[0].One);
+  EXPECT_EQ("LESSON 1", lessons[0].Two);
+  EXPECT_EQ("P2", lessons[1].One);
 }
 
 TEST_F(CodeFilesTest, LessonMappingsAtMost50) {

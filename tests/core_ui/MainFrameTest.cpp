@@ -46,6 +46,22 @@ TEST_F(MainFrameTest, ToolbarButtonsAndViewModeList) {
     ASSERT_NE(nullptr, tool) << button.text;
     EXPECT_EQ(wxString(button.text), tool->GetLabel());
   }
+  // The search commands' prompts reach the status bar from the menu and the toolbar.
+  struct Prompt {
+    int id;
+    const char* text;
+  } const prompts[] = {
+      {ID_GET_ABSENT, "Get absent students from your Management Information System"},
+      {ID_GET_LATE, "Get Late Students from your Management Information System"},
+      {ID_SELECT_STUDENTS, "Manually select students"},
+      {ID_RECHECK_CONTACTS, "Re-check/Update parent contacts"}};
+  for (const Prompt& p : prompts) {
+    SCOPED_TRACE(p.text);
+    EXPECT_EQ(wxString(p.text), frame->GetMenuBar()->GetHelpString(CMainFrame::ToWxId(p.id)));
+    if (const wxToolBarToolBase* tool = bar->FindById(CMainFrame::ToWxId(p.id))) {
+      EXPECT_EQ(wxString(p.text), tool->GetLongHelp());
+    }
+  }
   wxChoice* combo = bar->ViewModeCombo();
   ASSERT_NE(nullptr, combo);
   EXPECT_EQ(ID_VIEW_MODE_COMBO, combo->GetId());

@@ -3,60 +3,18 @@
 // simulator; every run of the program logs in from a scripted answer, runs one menu
 // command and closes, and the day log, the simulator's record and the database are
 // checked after each step.
-#include <gtest/gtest.h>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <sstream>
-#include <thread>
-#include <vector>
-
-#include "core/MainFrameModel.h"
-#include "tests/platform/TempFolder.h"
-#include "tests/platform_db/OdbcTestEnv.h"
-#include "testing/servicesim/SimProcess.h"
+#include "tests/demo/SchoolDayRun.h"
 
 namespace {
 
-using pv::testing::SimProcess;
+using namespace schoolday;
 
-const char* const kLogIn = "IDOK SchoolID=42;Password=Secret1\n";
-
-std::string ReadAll(const std::string& path) { return TempFolder::Read(path); }
-
-struct RunResult {
-  bool exited = false;  // false: stopped after the time limit
-  int code = -1;
-  std::string errors;  // the program's error stream: every prompt it showed
-};
-
-class SchoolDay : public ::testing::Test {
+class SchoolDay : public SchoolDayRun {
  protected:
   void SetUp() override {
-    SimProcess::ExportCaFile();
-    sim = NewSimulator();
-    ASSERT_TRUE(sim);
-    for (const char* dir : {"prog", "drives/s/Data/Parvisto/Logs", "drives/s/Data/Parvisto/Audio"})
-      std::filesystem::create_directories(root.File(dir));
-    std::ofstream(root.File("prog/PVUpdate4")) << "updater";
-    std::ofstream(root.File("prog/PVLocalSettings.INI"))
-        << "[SETTINGS]\r\nSchID=42\r\nWSID=1\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\n"
-           "LogFilePath=S:\\Data\\Parvisto\\Logs\r\nAudioPath=S:\\Data\\Parvisto\\Audio\r\n"
-           "DontWarnNoSound=1\r\nShowSMSDlg=0\r\n";  // Text Messages In at start-up
-    WriteCentral();
-    std::ofstream(root.File("drives/s/Data/Parvisto/PV_DATA_P.mdb")) << "db";
-
-    ASSERT_TRUE(odbc.MakeDatabase("PV_DATA_P", "PV_DATA_P.db", ReadAll(PV_SCHEMA_FILE)))
-        << odbc.LastError();
+    SetUpWorkstation("ShowSMSDlg=0\r\n");  // Text Messages In at start-up
+    if (HasFatalFailure()) return;
+    WriteCentral("InterfaceType=2\r\n");
     // The demo's own generator makes the school and today's registers.
     const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --cmis " +
                                  odbc.File("cmis.db") + " --local " + odbc.File("PV_DATA_P.db") +
@@ -65,156 +23,16 @@ class SchoolDay : public ::testing::Test {
     ASSERT_EQ(0, std::system(generate.c_str())) << ReadAll(root.File("generator.txt"));
     ASSERT_TRUE(odbc.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;")) << odbc.LastError();
   }
-
-  static std::string Today() {
-    const std::time_t now = std::time(nullptr);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
-    return text;
+  // The program with its own windows, logged in from its command line, as the demo's run
+  // without a display works it.
+  RunResult RunOwnWindows(int command, std::function<bool()> whileRunning = nullptr) {
+    scriptedPrompts = false;
+    RunResult r = Run("", command, "", std::move(whileRunning),
+                      {"/un:admin", "/pw:Secret1", "/sc:42"});
+    scriptedPrompts = true;
+    return r;
   }
-  static std::string DayText() {
-    const std::time_t now = std::time(nullptr);
-    char text[16];
-    std::strftime(text, sizeof text, "%d/%m/%Y", std::localtime(&now));
-    return text;
-  }
-  static std::string SetId() {
-    const std::time_t now = std::time(nullptr);
-    const std::tm tm = *std::localtime(&now);
-    return std::to_string(tm.tm_year + 1900 - (tm.tm_mon + 1 < 9 ? 1 : 0));
-  }
-
-  // The school's service: results a second after each call, for every call; downloads
-  // and recordings on a second, plain port.
-  static std::unique_ptr<SimProcess> NewSimulator() {
-    SimProcess::Options options;
-    options.alsoPlainPort = true;
-    auto s = std::make_unique<SimProcess>(options);
-    if (!StartSimulator(*s)) return nullptr;
-    return s;
-  }
-  static bool StartSimulator(SimProcess& s) {
-    return s.Start() && s.Set("school_id", "42") && s.Set("admin_password", "Secret1") &&
-           s.Set("result_delay", "1") && s.Set("result_share", "100") &&
-           s.Set("contact_mobile", "07700 900999") &&
-           s.Set("contact_email", "head@demo-school.example") &&
-           s.Set("contact_amended", Today() + "T08:00:00");
-  }
-
-  // A CMIS school on the demo's settings, its hosts on the simulator.
-  void WriteCentral() {
-    std::ofstream(root.File("drives/s/Data/Parvisto/PVCentralSettings42.INI"))
-        << "[SETTINGS]\r\nSchName=Demo School\r\nSchSTD=01632\r\nSchPhone=01632 960000\r\n"
-           "CallMode=2\r\nCountry=1\r\nInterfaceType=2\r\nAttendType=0\r\nSetID="
-        << SetId()
-        << "\r\nReasonCodes=N;I;M;O;\r\nLateCodes=L;\r\nAM=1\r\nPM=1\r\nLATE=1\r\n"
-           "VoiceMsg=0\r\nAutoUpdate=0\r\nDontWarnNoSound=1\r\nEnc=1\r\n"
-        << "BaseUrl=" << sim->HostPort() << "\r\nServiceHost=" << sim->HostPort()
-        << "\r\nWebHost=" << sim->PlainHostPort() << "\r\nAudioHost=" << sim->PlainHostPort()
-        << "\r\nTavrelXmlHost=" << sim->HostPort() << "\r\nDigestHost=" << sim->HostPort()
-        << "\r\n";
-  }
-
-  // Runs the program: the log-in and `answers` from the script, `command` once the window
-  // is up, then it closes. Stopped after a minute, or when `stopWhen` says so.
-  // With `answers` null, the program logs in from its command line and shows its own
-  // windows, as the demo's run without a display does.
-  RunResult Run(const std::string& answers, int command, const std::string& screenshot = "",
-                std::function<bool()> whileRunning = nullptr) {
-    return RunProgram(answers.c_str(), command, screenshot, std::move(whileRunning));
-  }
-  RunResult RunProgram(const char* answers, int command, const std::string& screenshot = "",
-                       std::function<bool()> whileRunning = nullptr) {
-    const std::string script = root.File("answers.txt");
-    if (answers) std::ofstream(script) << kLogIn << answers;
-    const std::string errors = root.File("stderr.txt");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("PV_PROGRAM_DIR", root.File("prog").c_str(), 1);
-      setenv("PV_DRIVE_ROOT", root.File("drives").c_str(), 1);
-      setenv("PV_PROFILE_FILE", root.File("profile.ini").c_str(), 1);
-      if (answers) setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
-      setenv("PV_EXIT_AFTER_START", "1", 1);
-      if (command > 0) setenv("PV_COMMAND_AFTER_START", std::to_string(command).c_str(), 1);
-      if (!screenshot.empty()) setenv("PV_SCREENSHOT_AFTER_START", screenshot.c_str(), 1);
-      if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
-      char program[] = PV_PROGRAM_FILE;
-      char user[] = "/un:admin", password[] = "/pw:Secret1", school[] = "/sc:42";
-      char* argv[] = {program, user, password, school, nullptr};
-      if (answers) argv[1] = nullptr;
-      execv(program, argv);
-      _exit(127);
-    }
-    RunResult result;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline || (whileRunning && whileRunning())) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        result.errors = ReadAll(errors);
-        return result;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    result.exited = WIFEXITED(status);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.errors = ReadAll(errors);
-    return result;
-  }
-
-  std::string Log() {
-    std::string all;
-    for (const auto& e :
-         std::filesystem::directory_iterator(root.File("drives/s/Data/Parvisto/Logs")))
-      all += ReadAll(e.path());
-    return all;
-  }
-  // The log written since the last call.
-  std::string NewLog() {
-    const std::string all = Log();
-    const std::string fresh = all.substr(std::min(logSeen, all.size()));
-    logSeen = all.size();
-    return fresh;
-  }
-  std::string Db(const std::string& sql) { return odbc.Dump("PV_DATA_P.db", sql); }
-  // The calls the service took in: new calls (method 8) or the other call records, the
-  // rows that cannot be called (15); each arrived once.
-  int Calls(int method) {
-    int n = 0;
-    for (const auto& call : sim->Calls()) {
-      n += call.method == method;
-      EXPECT_EQ(1, call.receipts) << call.recId;
-    }
-    return n;
-  }
-  int Requests(const std::string& method) {
-    int n = 0;
-    for (const auto& r : sim->Requests()) n += r.method == method;
-    return n;
-  }
-  // Every run ends cleanly and no prompt went unanswered.
-  void ExpectClean(const RunResult& r, const std::string& log, const char* step) {
-    EXPECT_TRUE(r.exited) << step << "\n" << r.errors << "\n" << log;
-    EXPECT_EQ(0, r.code) << step << "\n" << r.errors << "\n" << log;
-    EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << step << "\n" << r.errors;
-    EXPECT_NE(std::string::npos, log.find("Password OK")) << step << "\n" << log;
-    EXPECT_NE(std::string::npos, log.find("Start-up complete - closing as asked")) << step;
-    EXPECT_EQ(std::string::npos, log.find("Secret1")) << step;
-  }
-  std::string Shot(const std::string& name) {
-    const char* dir = std::getenv("PV_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/" + name;
-  }
-
-  TempFolder root;
-  OdbcTestEnv odbc;
-  std::unique_ptr<SimProcess> sim;
-  size_t logSeen = 0;
 };
-
-const char* const kCalls =
-    "SELECT RecID, Status, Response1 FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID";
 
 TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   // Start-up and log-in: the first start of the day rolls over and imports the pupils.
@@ -344,7 +162,7 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
 // windows, closing once started. "Text Messages In" is on at start-up; it opens only when
 // there are texts, and closing the program waits until the office closed it.
 TEST_F(SchoolDay, StartsAndClosesWithTextMessagesInOnAtStartUp) {
-  RunResult r = RunProgram(nullptr, 0);
+  RunResult r = RunOwnWindows(0);
   std::string log = NewLog();
   ExpectClean(r, log, "start without texts, own windows");
   EXPECT_NE(std::string::npos, log.find("Text Messages In not opened")) << log;
@@ -392,7 +210,8 @@ std::vector<StackedWindow> Stacking() {
     if (word.back() == ',') word.pop_back();
     StackedWindow w;
     w.id = word;
-    const std::string props = Output("xprop -id " + word + " _NET_WM_WINDOW_TYPE _NET_WM_NAME 2>/dev/null");
+    const std::string props =
+        Output("xprop -id " + word + " _NET_WM_WINDOW_TYPE _NET_WM_NAME 2>/dev/null");
     w.dialog = props.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
     const std::string name = "_NET_WM_NAME(UTF8_STRING) = \"";
     const size_t quote = props.find(name);
@@ -423,7 +242,9 @@ class WindowManager {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
-  static bool Running() { return Output("wmctrl -m 2>/dev/null").find("Name:") != std::string::npos; }
+  static bool Running() {
+    return Output("wmctrl -m 2>/dev/null").find("Name:") != std::string::npos;
+  }
 
  private:
   pid_t pid_ = -1;
@@ -434,7 +255,8 @@ class WindowManager {
 // answering it with the keyboard goes on with the command.
 TEST_F(SchoolDay, PromptsOfGetAbsentAndSendReceiveAreOnTop) {
   WindowManager manager;
-  ASSERT_TRUE(WindowManager::Running()) << "openbox and wmctrl are needed (scripts/install-deps.sh)";
+  ASSERT_TRUE(WindowManager::Running())
+      << "openbox and wmctrl are needed (scripts/install-deps.sh)";
   RunResult r = Run("", ID_GET_ABSENT);
   NewLog();
   ASSERT_EQ("7\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
@@ -473,14 +295,14 @@ TEST_F(SchoolDay, PromptsOfGetAbsentAndSendReceiveAreOnTop) {
   };
 
   std::vector<Seen> seen;
-  r = RunProgram(nullptr, ID_GET_ABSENT, "", answerPrompts(seen));
+  r = RunOwnWindows(ID_GET_ABSENT, answerPrompts(seen));
   std::string log = NewLog();
   ExpectClean(r, log, "Get Absent Students, own windows");
   ASSERT_EQ(1u, seen.size()) << "No new absent pupils found\n" << log;
   EXPECT_TRUE(seen[0].onTop) << seen[0].stacking;
 
   seen.clear();
-  r = RunProgram(nullptr, ID_SEND_RECEIVE, "", answerPrompts(seen));
+  r = RunOwnWindows(ID_SEND_RECEIVE, answerPrompts(seen));
   log = NewLog();
   ExpectClean(r, log, "Send/Receive, own windows");
   ASSERT_EQ(1u, seen.size()) << "Send 7 new call(s)\n" << log;
@@ -527,6 +349,59 @@ TEST_F(SchoolDay, ServiceStoppedDuringSendReceiveLosesNothing) {
   EXPECT_EQ(7, Calls(8)) << Db(kCalls);
   EXPECT_EQ(1, Calls(15)) << Db(kCalls);
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0"));
+}
+
+// The service answers in another valid form (dates with dashes, pretty-printed records,
+// UTF-16 bodies): the same CMIS day comes out of it.
+TEST_F(SchoolDay, AServiceAnsweringInAnotherFormGivesTheSameDay) {
+  ASSERT_TRUE(sim->Set("reply_shape", "dashes,pretty,utf16"));
+  RunResult r = Run("", 0);
+  ExpectClean(r, NewLog(), "start-up");
+  auto dashed = [](std::string date) {
+    for (char& c : date)
+      if (c == '/') c = '-';
+    return date;
+  };
+  // Every pupil was last absent yesterday; every other one is expected back in two days.
+  std::istringstream ids(Db("SELECT RecID FROM Temp2 ORDER BY RecID"));
+  int i = 0;
+  for (std::string id; std::getline(ids, id); ++i)
+    ASSERT_TRUE(sim->AddAbsent(id, DayText(-1), DayText(i % 2 == 0 ? 2 : 0)));
+
+  r = Run("", ID_GET_ABSENT);
+  std::string log = NewLog();
+  ExpectClean(r, log, "Get Absent Students");
+  EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
+  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE LastAbsent NOT LIKE '%" +
+                      dashed(DayText(-1)) + "'"))
+      << Db("SELECT RecID, LastAbsent FROM CurrentDay");
+  const std::string away =
+      Db("SELECT COUNT(*) FROM CurrentDay WHERE Status = 'Not expected today' AND "
+         "DateExpected = '" +
+         dashed(DayText(2)) + "'");
+  EXPECT_NE("0\n", away) << Db("SELECT RecID, Status, DateExpected FROM CurrentDay");
+  const int ready = std::stoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
+  EXPECT_GT(ready, 0) << Db(kCalls);
+
+  // Send/Receive: the pretty-printed UTF-16 identifiers reach the rows, once each.
+  r = Run("IDYES\n", ID_SEND_RECEIVE);
+  log = NewLog();
+  ExpectClean(r, log, "first Send/Receive");
+  EXPECT_EQ(ready, Calls(8)) << Db(kCalls);
+  EXPECT_EQ(std::to_string(ready) + "\n",
+            Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0 AND Status <> 'Not expected "
+               "today' AND Status NOT LIKE 'UNABLE%'"))
+      << Db(kCalls) << log;
+
+  // The results of the calls come back in the same form.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  r = Run("", ID_SEND_RECEIVE);
+  log = NewLog();
+  ExpectClean(r, log, "second Send/Receive");
+  EXPECT_EQ(ready, Calls(8)) << "nothing is sent twice";
+  const std::string calls = Db(kCalls);
+  EXPECT_NE(std::string::npos, calls.find("Aware")) << calls << log;
+  EXPECT_EQ(std::string::npos, log.find("could not be read")) << log;
 }
 
 }  // namespace

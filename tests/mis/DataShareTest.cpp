@@ -75,7 +75,8 @@ TEST_F(DataShare, ContactPairFollowsTheContactOrder) {
       // number into the first contact's place.
       {1, "Ada||Mother||07700 6|||Mother 1 Mobile|||ada@x.org\n"},
       {0,
-       "Tom|Ada|Uncle|Mother|07700 5|07700 6|01632 66|Uncle 1 Mobile|Mother 2 Mobile|Mother 2 "
+       // Every number is labelled with the first contact's name.
+       "Tom|Ada|Uncle|Mother|07700 5|07700 6|01632 66|Uncle 1 Mobile|Uncle 1 Mobile|Uncle 1 "
        "Work|tom@x.org\n"},
       // Any other value chooses no contact.
       {2, "||Uncle|Mother|||||||\n"}};
@@ -89,6 +90,18 @@ TEST_F(DataShare, ContactPairFollowsTheContactOrder) {
               Rows("SELECT ContactFirstName,ContactFirstName2,Relationship1,Relationship2,Phone2,"
                    "Phone3,Phone5,Phone2Desc,Phone3Desc,Phone5Desc,Email FROM CurrentDay"));
   }
+  // Under ParResp 1 the contacts of order 1 and 2 are both used.
+  Exec("DELETE FROM CurrentDay");
+  Exec(
+      "INSERT INTO SEEMISParent (RecID,Par1FirstName,Par1LastName,Par1Title,Par1HomeNo,"
+      "Par1MobileNo,Par1WorkNo,Par1Email,Par1Rel,Par1ContactNo) VALUES "
+      "('C07','Kim','Lee','Ms','','07700 7','','','Aunt',2)");
+  Doc().ParResp = 1;
+  CIntegrisDataShare(&Doc()).AddStudentToCurrentDay("P09", "Hill", "Ivy", "11B", "11", "B", "AM",
+                                                    "N", "C06", "C07", 0, "Green", "0");
+  EXPECT_EQ("Ada|Kim|Mother|Aunt|07700 6|07700 7\n",
+            Rows("SELECT ContactFirstName,ContactFirstName2,Relationship1,Relationship2,Phone2,"
+                 "Phone3 FROM CurrentDay"));
   // No language number (the setting Language on keeps it): no row.
   Exec("DELETE FROM CurrentDay");
   Doc().Language = 1;

@@ -34,13 +34,16 @@ TEST_F(Frame, DateGeneratedMustBeTodayWithTwoDigitDayAndMonth) {
   } const cases[] = {{"07/03/2024", true, nullptr},
                      {"7/3/2024", false, "Date on file invalid: 7/3/2024"},
                      {"06/03/2024", false, "Date on file invalid: 06/03/2024"},
-                     {"07/03/2024 ", false, "Date on file invalid: 07/03/2024 "},
+                     // White space around the text is no part of it, as the DOM reads it.
+                     {"\r\n  07/03/2024 ", true, nullptr},
+                     {"07/03/2024 x", false, "Date on file invalid: 07/03/2024 x"},
                      {"none", false, "Date on file invalid: \r\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
     Exec("DELETE FROM Temp2");
     WriteProg("students.xml", StudentsFile(c.date));
-    EXPECT_EQ(1, CIntegrisDataShare(&Doc()).ReadStudents());
+    // A refused file is no pupil list: the day's start must not go on as if loaded.
+    EXPECT_EQ(c.staged ? 1 : 0, CIntegrisDataShare(&Doc()).ReadStudents());
     EXPECT_EQ(c.staged ? "P01\n" : "", Rows("SELECT RecID FROM Temp2"));
     if (c.logged) {
       EXPECT_TRUE(Logged(c.logged));

@@ -156,4 +156,53 @@ TEST_F(Progresso, WriteBackCountsCalendarDaysAcrossTheClockChange) {
   EXPECT_EQ("L1 2024-03-30 PM NNN\n", MarksSent());
 }
 
+// Progresso version 1: the fake Fennimor.exe writes StudentData.xml, ParentContacts.xml
+// and AttendanceMarks.xml; Get Absent and Get Late find the school's pupils.
+class ProgressoV1 : public MisDb {
+ protected:
+  void SetUp() override {
+    MisDb::SetUp();
+    if (HasFatalFailure()) return;
+    School(16);
+    Doc().G2Un = "prog-7";
+    Doc().ConnectStartupServices();
+  }
+};
+
+TEST_F(ProgressoV1, GetAbsentAndGetLateFindTheSchoolsPupils) {
+  ASSERT_EQ(1, Doc().GetStudentData());
+  EXPECT_EQ("Amy|Smith|7A|7|7A|Red|C01|C02\n",
+            Rows("SELECT Forename,Surname,Yr_Reg,Yr,Reg,House,ParentRecID,ParentRecID2 FROM Temp2 "
+                 "WHERE RecID='P01'"));
+  EXPECT_EQ("", Rows("SELECT RecID FROM Temp2 WHERE RecID IN ('P04','P05')"));
+  EXPECT_TRUE(Logged("Student insert rejected: "));
+  EXPECT_TRUE(Logged(" Status: Left"));
+  // The helper's command words, never its folder's path.
+  std::string words;
+  for (const auto& run : Runs()) words += run.back() + " ";
+  EXPECT_EQ("students contacts ", words);
+
+  Doc().OnGetAbsentStudents();
+  // One file holds both sessions, pupil by pupil: a pupil absent in both is listed once.
+  EXPECT_EQ("P01|AM|Anne|Bob\nP02|PM|Anne|Bob\nP03|AM| | \nP06|AM|Mary-jo| \nP09|AM|Ada| \n",
+            Rows("SELECT RecID,Session,ContactFirstName,ContactFirstName2 FROM CurrentDay ORDER "
+                 "BY DOSRecID"));
+  EXPECT_TRUE(Logged("AttendanceMarks.xml load ok"));
+  EXPECT_TRUE(Logged("5 new absences found"));
+
+  Doc().OnGetLateStudents();
+  EXPECT_EQ("P07|LATE AM\nP08|LATE PM\n",
+            Rows("SELECT RecID,Session FROM CurrentDay WHERE Session LIKE 'LATE%' ORDER BY "
+                 "DOSRecID"));
+}
+
+TEST_F(ProgressoV1, AStaleMarksFileFindsNobodyAndSaysWhy) {
+  ASSERT_EQ(1, Doc().GetStudentData());
+  setenv("PV_FAKE_DATEGEN", "06/03/2024", 1);
+  EXPECT_EQ(0, CProgresso(&Doc()).ReadAttendance(0));
+  EXPECT_EQ("Cannot retrieve absences as attendance data is out of date",
+            Prompter().Calls().empty() ? "" : Prompter().Calls().back().text);
+  EXPECT_EQ("", Rows("SELECT RecID FROM CurrentDay"));
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // Scholarpack: pupils, contacts and marks from attribute rows; a row without an attribute
-// leaves every table as it was; the default attendance codes.
+// is left out and the rest read; the contact re-check; the default attendance codes.
+#include <algorithm>
+
 #include "mis/HelperReaders.h"
 #include "tests/mis/MisDb.h"
 
@@ -16,7 +18,7 @@ class Scholarpack : public MisDb {
 
 TEST_F(Scholarpack, TheDayThroughTheDocumentsSteps) {
   Doc().ConnectStartupServices();
-  EXPECT_EQ(1, Doc().GetStudentData());
+  EXPECT_EQ(15, Doc().GetStudentData());
   EXPECT_EQ("P01|Smith|7A|7|Red|C01|C02\n",
             Rows("SELECT RecID,Surname,Yr_Reg,Yr,House,ParentRecID,ParentRecID2 FROM Temp2 "
                  "WHERE RecID='P01'"));
@@ -32,50 +34,96 @@ TEST_F(Scholarpack, TheDayThroughTheDocumentsSteps) {
   EXPECT_EQ("Anne|Mother 1 Home\n",
             Rows("SELECT ContactFirstName,Phone1Desc FROM CurrentDay WHERE RecID='P01'"));
 
-  // Lates: the PM file is read when the PM lates are on, whatever the PM absences.
-  Doc().PM = 0;
-  Doc().SearchAttendanceData(1);
-  EXPECT_EQ("P07|LATE AM\nP08|LATE PM\n",
-            Rows("SELECT RecID,Session FROM CurrentDay WHERE Session LIKE 'LATE%' ORDER BY "
-                 "DOSRecID"));
+  // Lates: the absence switch PM decides the PM pass in both modes.
+  struct Case {
+    int pm, latePm;
+    const char* lates;
+  } const cases[] = {
+      {0, 1, "P07|LATE AM\n"}, {1, 0, "P07|LATE AM\n"}, {1, 1, "P07|LATE AM\nP08|LATE PM\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pm) + std::to_string(c.latePm));
+    Exec("DELETE FROM CurrentDay WHERE Session LIKE 'LATE%'");
+    Exec("UPDATE Temp2 SET Selected=0 WHERE RecID IN ('P07','P08')");
+    Doc().PM = c.pm;
+    Doc().LATEPM = c.latePm;
+    Doc().SearchAttendanceData(1);
+    EXPECT_EQ(c.lates, Rows("SELECT RecID,Session FROM CurrentDay WHERE Session LIKE 'LATE%' "
+                            "ORDER BY DOSRecID"));
+  }
 }
 
-TEST_F(Scholarpack, ARowWithoutAnAttributeLeavesEveryTableAsItWas) {
+TEST_F(Scholarpack, ARowWithoutAnAttributeIsLeftOutAndTheRestRead) {
   Doc().ConnectStartupServices();
   Doc().GetStudentData();
   Doc().CallProgressoApp = 0;
   Exec("UPDATE Temp2 SET Selected=0");
-  const std::string tables[] = {
-      "SELECT * FROM Temp2 ORDER BY DOSRecID", "SELECT * FROM SEEMISParent ORDER BY RecID",
-      "SELECT * FROM Address ORDER BY StudentID", "SELECT RecID FROM CurrentDay"};
-  std::vector<std::string> before;
-  for (const std::string& sql : tables) before.push_back(Rows(sql));
   const std::string row =
       "<row RELATIONTOPUPIL=\"Mother\" CONTACTID=\"Z1\" PARENTALRESPONSIBILITY=\"1\" "
       "LEGALSURNAME=\"New\" FORENAME=\"Nia\" TITLE=\"Ms\" SOSPRIORITY=\"1\" PUPILID=\"P03\" "
       "TELEPHONENUMBER_MOBILE=\"077\" HOMEEMAIL=\"\" TELEPHONENUMBER_WORK=\"\" "
       "TELEPHONENUMBER_HOME=\"\"/>";
   WriteProg("ScholarPackContacts.xml",
-            "<x>" + row + row.substr(0, row.find(" HOMEEMAIL")) + "/>" + row + "</x>");
+            "<x>" + row.substr(0, row.find(" HOMEEMAIL")) + "/>" + row + "</x>");
   const std::string pupil =
       "<row PUPILID=\"Q0\" ENROLMENTSTATUS=\"C\" LEGALSURNAME=\"Quinn\" FORENAME=\"Quin\" "
       "YEARGROUP=\"7\" CLASS=\"7A\" HOUSENAME=\"\" SUBDWELLING=\"\" DWELLING=\"\" "
       "STREET=\"1 Q Road\" LOCALITY=\"\" TOWN=\"\" POSTTOWN=\"\" COUNTY=\"\" ZIPCODE=\"\"/>";
-  WriteProg("ScholarPackStudents.xml", "<x><DateGenerated>07/03/2024</DateGenerated>" + pupil +
-                                           "<row PUPILID=\"Q1\" ENROLMENTSTATUS=\"C\" "
-                                           "LEGALSURNAME=\"Quinn\"/></x>");
+  WriteProg("ScholarPackStudents.xml",
+            "<x><DateGenerated>07/03/2024</DateGenerated>"
+            "<row PUPILID=\"Q1\" ENROLMENTSTATUS=\"C\" "
+            "LEGALSURNAME=\"Quinn\"/>" +
+                pupil + "</x>");
   WriteProg("ScholarPackAttendanceDataAM.xml",
             "<x><DateGenerated>07/03/2024</DateGenerated><Session>AM</Session>"
-            "<row CODE=\"N\" PUPILID=\"P10\"/><row CODE=\"N\"/></x>");
+            "<row CODE=\"N\"/><row CODE=\"N\" PUPILID=\"P10\"/></x>");
   CScholarpack reader(&Doc());
-  EXPECT_EQ(0, reader.ReadStudents());
+  EXPECT_EQ(1, reader.ReadStudents());
   reader.ReadContacts();
-  EXPECT_EQ(0, reader.ReadAttendance(0, "AM"));
-  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i], Rows(tables[i])) << tables[i];
-  EXPECT_TRUE(Logged("a row lacks the attribute FORENAME"));
-  EXPECT_TRUE(Logged("a row lacks the attribute HOMEEMAIL"));
-  EXPECT_TRUE(Logged("a row lacks the attribute PUPILID"));
-  EXPECT_EQ("Unspecified Error occured", Prompter().Calls().back().text);
+  EXPECT_EQ(1, reader.ReadAttendance(0, "AM"));
+  EXPECT_EQ("Quin|Quinn\n", Rows("SELECT Forename,Surname FROM Temp2 WHERE RecID='Q0'"));
+  EXPECT_EQ("", Rows("SELECT RecID FROM Temp2 WHERE RecID='Q1'"));
+  EXPECT_EQ("Nia|Z1\n", Rows("SELECT s.Par1FirstName,t.ParentRecID FROM SEEMISParent s, Temp2 t "
+                             "WHERE s.RecID='Z1' AND t.RecID='P03'"));
+  EXPECT_EQ("P10|AM\n", Rows("SELECT RecID,Session FROM CurrentDay"));
+  struct Case {
+    const char* file;
+    const char* attribute;
+  } const cases[] = {{"ScholarPackStudents.xml", "FORENAME"},
+                     {"ScholarPackContacts.xml", "HOMEEMAIL"},
+                     {"ScholarPackAttendanceDataAM.xml", "PUPILID"}};
+  std::vector<std::string> shown;
+  for (const auto& call : Prompter().Calls()) shown.push_back(call.text);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_TRUE(Logged(std::string(c.file) + ": row 1 skipped: the row lacks the attribute " +
+                       c.attribute));
+    const std::string told = std::string("1 row(s) of ") + c.file +
+                             " could not be read and were left out\nThe log names each of them";
+    EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), told));
+  }
+}
+
+// The re-check empties the staged contacts and has the helper read them again; when the
+// staging cannot be emptied nothing is read into it, so no contact is staged twice.
+TEST_F(Scholarpack, RecheckReadsTheContactsAgainOnlyIntoEmptiedStaging) {
+  Doc().ConnectStartupServices();
+  ASSERT_EQ(15, Doc().GetStudentData());
+  Doc().SearchAttendanceData(0);
+  Doc().ValidateData();
+  Exec("UPDATE CurrentDay SET ContactFirstName='stale' WHERE RecID='P01'");
+  Doc().OnRecheckParentContacts();
+  EXPECT_EQ("Anne\n", Rows("SELECT ContactFirstName FROM CurrentDay WHERE RecID='P01'"));
+  EXPECT_TRUE(Logged("Parent contact update for StudentID: P01 Parent1ID: C01 Parent2ID: C02"));
+
+  const size_t runs = Runs().size();
+  const std::string staged = Rows("SELECT RecID FROM SEEMISParent ORDER BY RecID");
+  Exec("CREATE TRIGGER held BEFORE DELETE ON SEEMISParent BEGIN SELECT RAISE(ABORT, 'held'); END");
+  Exec("UPDATE CurrentDay SET ContactFirstName='stale' WHERE RecID='P01'");
+  Doc().OnRecheckParentContacts();
+  EXPECT_EQ(runs, Runs().size());
+  EXPECT_EQ(staged, Rows("SELECT RecID FROM SEEMISParent ORDER BY RecID"));
+  // The rows are filled from the staging as it was.
+  EXPECT_EQ("Anne\n", Rows("SELECT ContactFirstName FROM CurrentDay WHERE RecID='P01'"));
 }
 
 TEST_F(Scholarpack, AnEmptyAttendanceCodeFileGetsTheDefaultList) {

@@ -1,4 +1,4 @@
-// TeacherCentre: the choice of a pupil's two contacts, their one SEEMISParent row, the
+// TeacherCentre: the choice of a pupil's two contacts, their SEEMISParent rows, the
 // contact limit, and the helper's command lines.
 #include "mis/HelperReaders.h"
 #include "tests/mis/MisDb.h"
@@ -32,14 +32,16 @@ class TeacherCentre : public MisDb {
   }
 };
 
-TEST_F(TeacherCentre, TheChosenPairSharesOneRowInPriorityOrder) {
+// The first contact's row carries the second too; the second has a row of its own, where
+// the call list finds it.
+TEST_F(TeacherCentre, TheChosenPairInPriorityOrderEachWithItsRow) {
   Doc().CallProgressoApp = 0;
   WriteProg("students.xml", Students(Contact("A", "true", 3) + Contact("B", "TRUE", 1)));
   CTeacherCenter(&Doc()).ReadStudents();
   EXPECT_EQ("B|A\n", Rows("SELECT ParentRecID,ParentRecID2 FROM Temp2"));
-  EXPECT_EQ("B|FB|1|FA|SA|077A|3\n",
+  EXPECT_EQ("A|FA|3|<null>|<null>|<null>|<null>\nB|FB|1|FA|SA|077A|3\n",
             Rows("SELECT RecID,Par1FirstName,Par1ContactNo,Par2FirstName,Par2LastName,"
-                 "Par2MobileNo,Par2ContactNo FROM SEEMISParent"));
+                 "Par2MobileNo,Par2ContactNo FROM SEEMISParent ORDER BY RecID"));
 }
 
 TEST_F(TeacherCentre, OnlyTheFirst49ContactsOfAPupilAreRead) {
@@ -115,8 +117,10 @@ TEST_F(TeacherCentre, TheDayThroughTheDocumentsSteps) {
             Rows("SELECT Par1FirstName,Par2FirstName,Par2Rel FROM SEEMISParent WHERE "
                  "RecID='C01'"));
   Doc().SearchAttendanceData(0);
-  EXPECT_EQ("P01|AM|Anne\n", Rows("SELECT RecID,Session,ContactFirstName FROM CurrentDay "
-                                  "WHERE RecID='P01'"));
+  // Both contacts reach the call list: the reader finds each by its own row.
+  EXPECT_EQ("P01|AM|Anne|Bob|07700 900002\n",
+            Rows("SELECT RecID,Session,ContactFirstName,ContactFirstName2,Phone3 FROM CurrentDay "
+                 "WHERE RecID='P01'"));
   EXPECT_TRUE(Exists(Prog("students.xml")));
   Doc().m_DayServices.DeleteHelperXmlFiles(8);
   EXPECT_FALSE(Exists(Prog("students.xml")));

@@ -64,6 +64,24 @@ TEST(MisSpreadSheet, FilesBecomeRowsOfFields) {
        {{"1", "Zo\xC3\xAB", "\xE2\x82\xAC 5"}},
        3},
       {"utf-8 kept", "r.csv", ",", "1,Zo\xC3\xAB\n", {{"1", "Zo\xC3\xAB"}}, 2},
+      // Saved as "Unicode text": UTF-16 with its mark, either byte order.
+      {"utf-16le mark",
+       "r.csv",
+       ",",
+       std::string("\xFF\xFE"
+                   "1\0,\0Z\0o\0\xEB\0\r\0\n\0",
+                   16),
+       {{"1", "Zo\xC3\xAB"}},
+       2},
+      {"utf-16be mark",
+       "r.csv",
+       ",",
+       std::string("\xFE\xFF"
+                   "\0"
+                   "1\0,\0Z\0o\0\xEB\0\n",
+                   14),
+       {{"1", "Zo\xC3\xAB"}},
+       2},
       {"empty file", "r.csv", ",", "", {}, 0},
   };
   for (const Case& c : cases) {

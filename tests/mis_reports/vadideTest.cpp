@@ -169,4 +169,32 @@ TEST_F(MisVadide, AttendanceRegister) {
       Prompter().Calls()[0].text);
 }
 
+TEST_F(MisVadide, PupilExportsInOtherValidShapesAndTheirTrailer) {
+  auto utf16 = [](const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += std::string(1, c) + '\0';
+    return out;
+  };
+  const std::string lines = Lines(
+      {kPupilHeader, "401,Pat,Pupil1,7,7A,Red,,", "402,Sam,Pupil2,7,7B,Blue,,", "END,,,,,,,"});
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"Windows-1252", lines},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + lines},
+      {"UTF-16LE with its mark", utf16(lines)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM Temp2");
+    Report("ParvistoPupilExport_17122026.csv", c.bytes);
+    CExportDlg dlg;
+    EXPECT_EQ(1, dlg.GetWSStudentData(&Doc()));
+    // The export's last line is its trailer, never a pupil.
+    EXPECT_EQ("401|Pupil1\n402|Pupil2\n", Dump("SELECT RecID, Surname FROM Temp2 ORDER BY RecID"));
+  }
+}
+
 }  // namespace

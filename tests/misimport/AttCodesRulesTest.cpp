@@ -46,6 +46,15 @@ class AttCodesRulesTest : public ::testing::Test, public DocFixture {
     for (const auto& call : Prompter().Calls()) texts.push_back(call.text);
     return texts;
   }
+  // The last message shown; a failure, not a crash, when nothing was shown.
+  std::string LastAsked() {
+    const std::vector<std::string> texts = Asked();
+    if (texts.empty()) {
+      ADD_FAILURE() << "no message was shown";
+      return "";
+    }
+    return texts.back();
+  }
 };
 
 }  // namespace
@@ -96,14 +105,14 @@ TEST_F(AttCodesRulesTest, AddUpdateDeleteAndClose) {
   r.m_Code = "N";
   r.m_Description = "Again";
   r.OnAdd();
-  EXPECT_EQ("This code already exists - please enter another code", Asked().back());
+  EXPECT_EQ("This code already exists - please enter another code", LastAsked());
   EXPECT_EQ("N", r.m_Code);  // the boxes keep their texts
   r.OnUpdate();
   EXPECT_EQ("L=Late;N=Again;O=Unauthorised;", Rows(r));
   r.m_Code = "Z";
   r.m_Description = "Nothing";
   r.OnUpdate();
-  EXPECT_EQ("Update failed - code doesnt exist - use 'Add' button", Asked().back());
+  EXPECT_EQ("Update failed - code doesnt exist - use 'Add' button", LastAsked());
   r.OnListClick(2);
   EXPECT_EQ("O", r.m_Code);
   EXPECT_TRUE(r.m_bUpdate && r.m_bDelete && r.m_bClear);
@@ -114,7 +123,8 @@ TEST_F(AttCodesRulesTest, AddUpdateDeleteAndClose) {
   // Close after changes asks; No closes without saving.
   Prompter().Push(IDNO);
   r.OnCloseButton();
-  EXPECT_EQ("Do you want to save changes?", Asked().back());
+  EXPECT_EQ("Do you want to save changes?", LastAsked());
+  ASSERT_FALSE(Prompter().Calls().empty());
   EXPECT_EQ(MB_YESNO, Prompter().Calls().back().style);
   EXPECT_EQ("N=No reason yet provided;O=Unauthorised;", Table());
 }
@@ -145,7 +155,7 @@ TEST_F(AttCodesRulesTest, SaveWritesTheFileEachInterfaceTypeReads) {
     EXPECT_EQ(c.text, Read(DriveS(c.file)));
     EXPECT_FALSE(Exists(DriveS(std::string(c.file) + ".new")));
     EXPECT_EQ("A=Absent;B=Off site;", Table());
-    EXPECT_EQ("Attendance codes amended ok", Asked().back());
+    EXPECT_EQ("Attendance codes amended ok", LastAsked());
     SetTable({});
     ASSERT_GT(Doc().OpenAttCodesFile(CAttCodesRules::CodeFileFolder(Doc())), 0);
     EXPECT_EQ(2, Doc().ReadINIAttendanceCodes());
@@ -162,7 +172,7 @@ TEST_F(AttCodesRulesTest, SaveRefusedLeavesFileAndTable) {
   EXPECT_FALSE(r.OnSave());
   EXPECT_EQ(
       "Parvisto can keep at most 200 attendance codes\n\nPlease delete some codes and save again",
-      Asked().back());
+      LastAsked());
   EXPECT_EQ("OLD - old code\r\n", Read(DriveS("Data/Attcodes.ini")));
   EXPECT_EQ("N=No reason yet provided;O=Unauthorised;", Table());
 
@@ -170,7 +180,7 @@ TEST_F(AttCodesRulesTest, SaveRefusedLeavesFileAndTable) {
   Doc().DataFilePath = "S:\\Missing";
   r.m_Rows.resize(200);
   EXPECT_FALSE(r.OnSave());
-  EXPECT_EQ(0u, Asked().back().find("Failed to update Attendance code file\n\nPlease try again"));
+  EXPECT_EQ(0u, LastAsked().find("Failed to update Attendance code file\n\nPlease try again"));
   EXPECT_EQ("N=No reason yet provided;O=Unauthorised;", Table());
   // Two hundred codes are kept, all of them.
   Doc().DataFilePath = "S:\\Data";

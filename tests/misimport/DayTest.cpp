@@ -33,6 +33,7 @@ class DayTest : public MisImportDb, public ::testing::WithParamInterface<Route> 
       std::filesystem::create_directories(Prog("Progresso"));
       std::filesystem::copy_file(PV_FAKE_FENNIMOR, Prog("Progresso/Fennimor.exe"));
       setenv("PV_FIXTURE_SCHOOL", PV_FIXTURE_SCHOOL, 1);
+      setenv("PV_FAKE_DATEGEN", "17/12/2026", 1);
       unsetenv("PV_FAKE_RECORD");
       for (const fixture::Pupil& p : components->state().school.pupils)
         Exec("INSERT INTO Temp2 (RecID, Forename, Surname, Yr, Reg, Yr_Reg) VALUES ('" + p.id +

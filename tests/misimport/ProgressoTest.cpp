@@ -147,3 +147,58 @@ TEST_F(ProgressoTest, LinkRulesFillTheTwoSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Utf16Le(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+TEST_F(ProgressoTest, ContactsFilesInOtherValidShapes) {
+  Doc().CallProgressoApp = 0;
+  const std::string pretty =
+      "<p:Contacts xmlns:p=\"urn:progresso\">\r\n  <Contact>\r\n    <ContactID>\r\n      C1\r\n"
+      "    </ContactID>\r\n    <Surname>Day</Surname>\r\n    <Relationship>(Aunt,1,4711)"
+      "</Relationship>\r\n  </Contact>\r\n</p:Contacts>\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* surname;
+  };
+  const Case cases[] = {
+      {"UTF-16LE with its mark",
+       Utf16Le("<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n" + pretty), "Day"},
+      {"Latin-1",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Contacts><Contact>"
+       "<ContactID>C1</ContactID><Surname>Zo\xEB</Surname><Relationship>(Aunt,1,4711)"
+       "</Relationship></Contact></Contacts>",
+       "Zo\xC3\xAB"},
+      {"UTF-8 mark, pretty-printed, prefixed root", "\xEF\xBB\xBF" + pretty, "Day"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM SEEMISParent");
+    Exec("UPDATE Temp2 SET ParentRecID=NULL, ParentRecID2=NULL");
+    WriteProg("ParentContacts.xml", c.bytes);
+    EXPECT_EQ(1, Doc().GetParentContactDataProgresso());
+    EXPECT_EQ("C1|" + std::string(c.surname) + "|Aunt|1\n",
+              Local("SELECT RecID, Par1LastName, Par1Rel, Par1ContactNo FROM SEEMISParent"));
+    EXPECT_EQ("4711|C1|0\n", Links().substr(0, 10));
+  }
+  // A file in no valid shape is refused with a log line, and the rows already staged stay.
+  for (const std::string& bytes :
+       {std::string("<html><body>Error 500</body></html"), std::string("\x00\x01\x02\xFF", 4),
+        std::string("<Contacts><Contact><ContactID>C9</Cont")}) {
+    WriteProg("ParentContacts.xml", bytes);
+    EXPECT_EQ(0, Doc().GetParentContactDataProgresso());
+    EXPECT_EQ("C1\n", Local("SELECT RecID FROM SEEMISParent"));
+  }
+  EXPECT_TRUE(Logged("ParentContacts.xml could not be read: "));
+}
+
+}  // namespace

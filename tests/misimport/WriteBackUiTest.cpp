@@ -70,6 +70,15 @@ TEST_F(WriteBackUiTest, CodeEditor) {
   EXPECT_EQ("B", dialog.List()->GetItemText(0));
   EXPECT_EQ(wxLIST_STATE_SELECTED, dialog.List()->GetItemState(0, wxLIST_STATE_SELECTED));
   EXPECT_EQ("", dialog.CodeBox()->GetValue());
+  // Down from the selection mark loads the row below it into the boxes.
+  dialog.List()->SetItemState(1, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                              wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  const wxString below = dialog.List()->GetItemText(2);
+  wxListEvent down(wxEVT_LIST_KEY_DOWN, dialog.List()->GetId());
+  down.SetEventObject(dialog.List());
+  down.SetKeyCode(WXK_DOWN);
+  dialog.List()->GetEventHandler()->ProcessEvent(down);
+  EXPECT_EQ(below, dialog.CodeBox()->GetValue());
   Screenshot(&dialog, "misimport_attcodes_dialog.png");
   dialog.Hide();
 }
@@ -99,6 +108,26 @@ TEST_F(WriteBackUiTest, Confirmation) {
   confirm.Show();
   EXPECT_EQ("05/03/2026", confirm.Rules().DayText());
   Screenshot(&confirm, "misimport_writeback_confirm.png");
+  confirm.Hide();
+}
+
+// One click on "Click here" opens "Write to Lesson Monitor" once, so one OK writes once.
+TEST_F(WriteBackUiTest, ClickHereOncePerClick) {
+  CWritebackConfirm confirm(nullptr, &Doc());
+  confirm.Rules().m_Name = "Ann Smith";
+  confirm.Show();
+  RunEventLoopFor(100);
+  wxWindow* link = confirm.FindWindow(1501);
+  ASSERT_NE(nullptr, link);
+  for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+    wxMouseEvent mouse(type);
+    mouse.SetPosition(wxPoint(3, 3));
+    mouse.SetEventObject(link);
+    link->GetEventHandler()->ProcessEvent(mouse);
+  }
+  size_t opened = 0;
+  for (const auto& call : Prompter().Calls()) opened += call.name == "CWriteBackLessons";
+  EXPECT_EQ(1u, opened);
   confirm.Hide();
 }
 

@@ -165,6 +165,54 @@ TEST_F(ContactSheetTest, AddedNumbersFillTheFirstFreeSlot) {
   EXPECT_EQ("1\n", Dump("SELECT COUNT(*) FROM UnRestricted WHERE StudentID='R2'"));
 }
 
+// Add Phone No: nine characters at least; a number blocked for another pupil is not a
+// global block. OK: a number of 2 to 9 characters makes the numbers invalid.
+TEST_F(ContactSheetTest, NumberLengthsAndGlobalBlocks) {
+  AddRow(
+      "'R1', 'Amy', 'Adams', 5, 'AM', 'UNABLE', 0, 'NONE', '', '', '', '', '', '', '', '', '', ''");
+  Exec("INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('R2', '07700900555')");
+  Exec("INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('GLOBAL', '07700900777')");
+  CMyPropertySheet1 sheet;
+  sheet.DoModal(0, &Doc());
+  CContactDlgPageSIMS& page = sheet.ContactPage();
+  page.OnInitDialog();
+  struct Case {
+    const char* entry;
+    const char* message;  // nullptr: added without a message
+  } adds[] = {
+      {"07700900", "Please enter a valid phone number (min length 9 digits)"},
+      {"077009001", nullptr},
+      {"07700900555", nullptr},
+      {"07700900777", "Error - This number cannot be added:\nIt is Globally Blocked"},
+  };
+  for (const Case& c : adds) {
+    SCOPED_TRACE(c.entry);
+    const size_t asked = Prompter().Calls().size();
+    page.m_strEntry = c.entry;
+    page.OnAddPhoneNo();
+    if (c.message) {
+      ASSERT_EQ(asked + 1, Prompter().Calls().size());
+      EXPECT_EQ(c.message, Prompter().Calls().back().text);
+    } else {
+      EXPECT_EQ(asked, Prompter().Calls().size());
+    }
+    EXPECT_EQ(c.message ? "0\n" : "1\n",
+              Dump(std::string("SELECT COUNT(*) FROM UnRestricted WHERE StudentID='R1' AND "
+                               "PhoneNo='") +
+                   c.entry + "'"));
+  }
+  struct Length {
+    const char* number;
+    int valid;
+  } lengths[] = {{"", 1}, {"1", 1}, {"12", 0}, {"077009001", 0}, {"0770090012", 1}};
+  for (const Length& l : lengths) {
+    SCOPED_TRACE(l.number);
+    page.m_Numbers = {"07700900123", l.number, "", "", ""};
+    page.ValidateNumbers();
+    EXPECT_EQ(l.valid, page.m_nNumbersValid);
+  }
+}
+
 TEST_F(ContactSheetTest, BlockingAddsOneRestrictedRowAndAddedNumbersAsk) {
   AddRow(
       "'R1', 'Amy', 'Adams', 5, 'AM', 'Ready to Call', 0, '07700900001', '07700900002', '', "
@@ -267,6 +315,40 @@ TEST_F(ContactSheetTest, StoppedBySchoolOnAnUnsentRowCancelsWithoutQuestions) {
     return dlg.OnOK();
   });
   EXPECT_NE(std::string::npos, DayLog().find("Writing back mark- StudID: R1 Mark: L DateFrom: "));
+}
+
+// Stop call on an unsent AM row: the late codes L, @ and U offer a LATE message, others
+// cancel at once.
+TEST_F(ContactSheetTest, StopCallOffersLateForLateCodes) {
+  Doc().m_AttCodes[4].Code = "@";
+  Doc().m_AttCodes[4].Name = "Late after registers";
+  AddRow(
+      "'R1', 'Amy', 'Adams', 5, 'AM', 'Ready to Call', 0, '07700900123', '', '', '', '', '', "
+      "'', '', '', '', ''");
+  struct Case {
+    const char* code;
+    bool asks;
+  } cases[] = {{"L", true}, {"@", true}, {"U", true}, {"N", false}, {"I", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Exec("UPDATE CurrentDay SET Status='Ready to Call', Session='AM'");
+    CMyPropertySheet1 sheet;
+    sheet.DoModal(0, &Doc());
+    CContactDlgPageSIMS& page = sheet.ContactPage();
+    page.OnInitDialog();
+    const size_t asked = Prompter().Calls().size();
+    if (c.asks) Prompter().Push(IDNO);
+    const std::string code = c.code;
+    page.OnStopCall([&code](CStopDlg& dlg) {
+      dlg.OnChangeReasonCode(code);
+      return dlg.OnOK();
+    });
+    const bool asks =
+        Prompter().Calls().size() > asked &&
+        Prompter().Calls()[asked].text == "Would you like to send a LATE AM message instead?";
+    EXPECT_EQ(c.asks, asks);
+    EXPECT_EQ("Cancelled by user \n", Row("Status", "RecID='R1'"));
+  }
 }
 
 TEST_F(ContactSheetTest, VoiceFileComesFromTheLocalCopyThePlayerPageOrTheAudioHost) {

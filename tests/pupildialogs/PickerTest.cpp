@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <odbcinst.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pupildialogs/BlockedParents.h"
@@ -217,6 +221,56 @@ TEST_F(PickerTest, CancelAsksOnlyWhenPupilsAreChosen) {
   ASSERT_EQ(2u, Prompter().Calls().size());
   EXPECT_EQ("Are you sure you want to cancel - all selections will be lost!",
             Prompter().Calls()[1].text);
+}
+
+// Another workstation holds the database's write lock while OK runs: the loop waits for
+// it; when it is released in time every pupil goes in, and when it is not the database's
+// message is shown and not one pupil is half added.
+TEST_F(PickerTest, OkWaitsForAnotherWorkstationsLockAndAddsAllOrNothing) {
+  // A short wait keeps the test quick; the program's own data source waits 5 s.
+  ASSERT_TRUE(SQLWritePrivateProfileString("PV_DATA_P", "Timeout", "400", "odbc.ini"));
+  Doc().CloseDatabase();
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  Doc().m_nMISKind = 3;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(env.File("PV_DATA_P.db").c_str(), &other));
+  const std::string selectedBefore = Dump("SELECT RecID, Selected FROM Temp2 ORDER BY RecID");
+  for (const int holdMs : {-1, 150}) {
+    SCOPED_TRACE(holdMs);
+    const size_t shown = Prompter().Calls().size();
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+    std::thread release;
+    if (holdMs >= 0)
+      release = std::thread([other, holdMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+      });
+    CSelectPupilsDlg dlg(Doc());
+    dlg.OnInitDialog();
+    Lookup(dlg, pupildialogs::kGroupWholeSchool, "");
+    dlg.OnAddAll();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(IDOK, dlg.OnOK());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (release.joinable()) release.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(holdMs >= 0 ? holdMs : 300));
+    if (holdMs < 0) {
+      sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+      ASSERT_EQ(shown + 1, Prompter().Calls().size());
+      const std::string& text = Prompter().Calls().back().text;
+      EXPECT_NE(std::string::npos, text.find("locked")) << text;
+      EXPECT_NE(std::string::npos, text.find("No pupils were added")) << text;
+      EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM CurrentDay"));
+      EXPECT_EQ(selectedBefore, Dump("SELECT RecID, Selected FROM Temp2 ORDER BY RecID"));
+    } else {
+      EXPECT_EQ(shown, Prompter().Calls().size());
+      EXPECT_EQ("R1,R2,R3,R4,R6\n",
+                Dump("SELECT group_concat(RecID) FROM (SELECT RecID FROM CurrentDay ORDER BY "
+                     "RecID)"));
+      EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM Temp2 WHERE Selected = 0 AND RecID <> ''"));
+    }
+  }
+  sqlite3_close(other);
 }
 
 }  // namespace

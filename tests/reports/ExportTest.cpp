@@ -201,6 +201,10 @@ TEST_F(ExportTest, OverwriteQuestionActsOnTheChosenFile) {
     EXPECT_EQ(c.replaced, text.rfind("Date,", 0) == 0) << text;
     const auto& ask = Prompter().Calls().back();
     EXPECT_EQ("This file already exists\nOverwrite existing file: " + chosen, ask.text);
+    // Asked once: the save dialog before it leaves the question to the export.
+    const auto& choose = Prompter().Calls()[Prompter().Calls().size() - 2];
+    EXPECT_EQ("ChooseFile", choose.kind);
+    EXPECT_TRUE(choose.callerAsksOverwrite);
   }
   const std::string log = DayLog();
   EXPECT_NE(std::string::npos, log.find("Export to Excel. Requested filename: My list-1.csv"));

@@ -1,11 +1,18 @@
 // Create Letters against the simulator's default letter template.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
 
 #include "controls/RtfDocument.h"
+#include "tests/controls/ControlFixtures.h"
 #include "reports/CreateLetterDlg.h"
 #include "tests/reports/ReportsFixture.h"
 
@@ -92,6 +99,116 @@ TEST_F(LettersTest, ThreeLettersOneFileAuditedOnYes) {
   EXPECT_EQ(dlg.m_strLettersPath, opener.Targets()[0]);
 }
 
+// A letterhead: logo, header, footer with a page field, a table of two columns, a list
+// line. Each letter keeps them all with its own values, in a section of its own.
+TEST_F(LettersTest, LetterheadKeptWholeInEveryLetter) {
+  const std::string letterhead = ReadControlFixture("letterhead.rtf");
+  ASSERT_FALSE(letterhead.empty());
+  ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", "40"},
+                                           {"MessageType", "3"},
+                                           {"MessageBody", letterhead},
+                                           {"MessageTitle", "Letterhead"},
+                                           {"SchoolID", "5"}}));
+  dlg.OnInitDialog();
+  ChooseLetter("Letterhead");
+  Prompter().Push(IDNO);
+  ASSERT_EQ(1, dlg.CreateLetters());
+  EXPECT_EQ(std::string::npos, DayLog().find("left out")) << DayLog();
+  const std::string file = Read(dlg.m_strLettersPath);
+  // The service keeps line ends as XML does.
+  std::string stored = letterhead;
+  for (size_t at = stored.find("\r\n"); at != std::string::npos; at = stored.find("\r\n", at))
+    stored.erase(at, 1);
+  const rtf::Document template_ = rtf::Read(stored);
+  const rtf::Document letters = rtf::Read(file);
+  // The template's tables and groups, each once and as they stood.
+  EXPECT_EQ(template_.prolog, letters.prolog);
+  EXPECT_NE(std::string::npos, file.find("{\\f1\\froman\\fprq2\\fcharset0 Georgia;}"));
+  std::vector<std::string> kept;
+  for (const rtf::Run& run : letters.runs)
+    if (!run.kept.empty()) kept.push_back(run.kept);
+  // Per letter: header, footer, logo, two rows, list line; a section break between.
+  ASSERT_EQ(3u * 6, kept.size());
+  size_t sections = 0;
+  for (size_t at = file.find("\\sect "); at != std::string::npos; at = file.find("\\sect ", at + 1))
+    ++sections;
+  EXPECT_EQ(2u, sections);
+  const std::string logo = template_.runs[2].kept;
+  ASSERT_EQ(0u, logo.find("{\\pict\\pngblip"));
+  const char* const names[3][2] = {
+      {"Amy Adams", "7 7B"}, {"Zo\\u235? O'Brien \\{Jr\\}", "8 8A"}, {"Cal Cole", "9 9C"}};
+  for (size_t letter = 0; letter < 3; ++letter) {
+    const size_t at = letter * 6;
+    EXPECT_EQ("{\\header\\pard\\qr\\plain\\f1\\fs20\\cf2 Hill School - 01632960000\\par}",
+              kept[at]);
+    EXPECT_EQ(
+        "{\\footer\\pard\\qc\\plain\\f0\\fs16\\cf2 Page {\\field{\\*\\fldinst PAGE}{\\fldrslt "
+        "1}} - office@hill.example\\par}",
+        kept[at + 1]);
+    EXPECT_EQ(logo, kept[at + 2]);
+    EXPECT_NE(std::string::npos,
+              kept[at + 3].find(std::string("Pupil\\cell ") + names[letter][0] + "\\cell\\row"))
+        << kept[at + 3];
+    EXPECT_NE(std::string::npos,
+              kept[at + 4].find(std::string("Year\\cell ") + names[letter][1] + "\\cell\\row"));
+    EXPECT_EQ(0u, kept[at + 5].find("{\\listtext"));
+  }
+
+  // A second reader: the stand-alone converter finds the logo as it was, and the table.
+  const std::string dir = Prog("unrtf");
+  std::filesystem::create_directories(dir);
+  const std::string command =
+      "cd '" + dir + "' && unrtf --html '" + dlg.m_strLettersPath + "' > letters.html 2>/dev/null";
+  ASSERT_EQ(0, std::system(command.c_str())) << "unrtf (scripts/install-deps.sh) is missing";
+  const std::string html = Read(dir + "/letters.html");
+  size_t images = 0, rows = 0;
+  for (size_t at = html.find("<img"); at != std::string::npos; at = html.find("<img", at + 1))
+    ++images;
+  for (size_t at = html.find("<tr>"); at != std::string::npos; at = html.find("<tr>", at + 1))
+    ++rows;
+  EXPECT_EQ(3u, images);
+  EXPECT_LE(6u, rows);
+  EXPECT_NE(std::string::npos, html.find("Amy Adams</td>")) << html;
+  EXPECT_NE(std::string::npos, html.find("9 9C</td>"));
+  rtf::Picture picture;
+  ASSERT_TRUE(rtf::FindPicture(logo, &picture));
+  EXPECT_EQ(picture.bytes, Read(dir + "/pict001.png"));
+}
+
+// A Create cut short while the letters are written (here: the file size limit of the
+// process, which ends it) leaves no cut letters file under the letters' name, where the
+// word processor or the user would take it as whole.
+TEST_F(LettersTest, CreateCutShortLeavesNoLettersFile) {
+  const std::string picture = "{\\pict\\pngblip " + std::string(1500000, 'a') + "}";
+  ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", "41"},
+                                           {"MessageType", "3"},
+                                           {"MessageBody", "{\\rtf1 " + picture + " [lastname]}"},
+                                           {"MessageTitle", "Big logo"},
+                                           {"SchoolID", "5"}}));
+  dlg.OnInitDialog();
+  ChooseLetter("Big logo");
+  const std::string path = Prog("Big logo_04032024_101500.rtf");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit = {1 << 20, 1 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Prompter().Push(IDNO);
+    dlg.CreateLetters();
+    _exit(0);
+  }
+  int status = 0;
+  for (int waited = 0; waited < 300 && waitpid(child, &status, WNOHANG) == 0; ++waited)
+    usleep(100000);
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the Create did not end";
+  }
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(LettersTest, NoAuditOnNoAndASecondFileInTheSameSecond) {
   dlg.OnInitDialog();
   ChooseLetter("Absence letter");
@@ -107,9 +224,23 @@ TEST_F(LettersTest, NoAuditOnNoAndASecondFileInTheSameSecond) {
 }
 
 TEST_F(LettersTest, NothingChosenOrNoFileMakesNothing) {
+  // A template the service returns empty: no file, and the office is told which.
+  ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", "42"},
+                                           {"MessageType", "3"},
+                                           {"MessageBody", ""},
+                                           {"MessageTitle", "Empty letter"},
+                                           {"SchoolID", "5"}}));
   dlg.OnInitDialog();
   EXPECT_EQ(0, dlg.CreateLetters());
   EXPECT_EQ("Please select a letter to create", Prompter().Calls().back().text);
+  ChooseLetter("Empty letter");
+  EXPECT_EQ(0, dlg.CreateLetters());
+  EXPECT_EQ(
+      "The letter template 'Empty letter' has no text\n\nPlease check it in "
+      ">Settings>Configure>Templates tab",
+      Prompter().Calls().back().text);
+  EXPECT_NE(std::string::npos, DayLog().find("Letter template \"Empty letter\" has no text"));
+  EXPECT_FALSE(std::filesystem::exists(Prog("Empty letter_04032024_101500.rtf")));
   ChooseLetter("Absence letter");
   Doc().SetProgramFolder(Prog("no such folder"));
   const size_t asked = Prompter().Calls().size();

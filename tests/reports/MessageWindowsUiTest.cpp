@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/RtfDocument.h"
 #include "controls/ui/AutoRichEditCtrl.h"
 #include "controls/ui/SortListCtrl.h"
 #include "reports/TemplateDlg.h"
@@ -19,6 +20,7 @@
 #include "reports/ui/NewTemplateWnd.h"
 #include "reports/ui/TemplatePage.h"
 #include "reports/ui/TextMessageWnds.h"
+#include "tests/controls/ControlFixtures.h"
 #include "tests/controls/WxTestEnv.h"
 #include "tests/reports/ReportsFixture.h"
 
@@ -70,7 +72,22 @@ TEST_F(MessageWindowsUiTest, ShotTemplatesPage) {
   dlg.Hide();
 }
 
+// A letter template with a letterhead, as the service stores it (line ends as XML keeps them).
+std::string StoredLetterhead() {
+  std::string text = ReadControlFixture("letterhead.rtf");
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+    text.erase(at, 1);
+  return text;
+}
+
 TEST_F(MessageWindowsUiTest, ShotLetterEditor) {
+  // The school's letterhead, its logo shown in the box.
+  ASSERT_TRUE(sim->AddMessage("no_templates"));
+  ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", "40"},
+                                           {"MessageType", "3"},
+                                           {"MessageBody", StoredLetterhead()},
+                                           {"MessageTitle", "Letterhead"},
+                                           {"SchoolID", "5"}}));
   CTemplateDlg page;
   page.SetDocument(&Doc());
   page.m_strTemplateXmlPath = Prog("template.xml");
@@ -85,6 +102,77 @@ TEST_F(MessageWindowsUiTest, ShotLetterEditor) {
   EXPECT_EQ("12", Child<wxComboBox>(wnd, 1484)->GetValue());
   Shot(wnd, "reports_letter_editor");
   wnd.Hide();
+}
+
+// Edit on the Templates page, typing in the editor window, OK and Save: the service gets
+// back every part of the letterhead the editor did not touch, byte for byte. A letter with
+// a part the box could not read is not saved over the stored one.
+TEST_F(MessageWindowsUiTest, LetterheadEditedAndSavedKeepsEveryPart) {
+  const std::string letterhead = StoredLetterhead();
+  const std::string broken = "{\\rtf1 Dear parent{\\header cut short";
+  for (const std::string& body : {letterhead, broken}) {
+    SCOPED_TRACE(body.substr(0, 40));
+    ASSERT_TRUE(sim->AddMessage("no_templates"));
+    ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", "40"},
+                                             {"MessageType", "3"},
+                                             {"MessageBody", body},
+                                             {"MessageTitle", "Letterhead"},
+                                             {"SchoolID", "5"}}));
+    CTemplatePageDlg dlg(nullptr, Doc());
+    CTemplateDlg& page = dlg.Page()->Model();
+    page.m_strTemplateXmlPath = Prog("template.xml");
+    dlg.Page()->InitPage();
+    page.OnTypeChange(CTemplateDlg::kLetter);
+    ASSERT_GE(page.m_nPreviewIndex, 0);
+    const size_t asked = Prompter().Calls().size();
+    const size_t savedBefore = SentTo("EditMessageTemplate").size();
+    Prompter().Push(IDYES);  // overwrite "Letterhead"
+    Prompter().Push(IDOK);   // the outcome
+    bool typed = false;
+    wxTheApp->CallAfter([&] {
+      for (wxWindow* window : wxTopLevelWindows) {
+        auto* editor = dynamic_cast<CNewTemplateWnd*>(window);
+        if (!editor) continue;
+        auto* box = Child<CAutoRichEditCtrl>(*editor, 1480);
+        box->SetInsertionPointEnd();
+        box->WriteText("PS: typed here");
+        typed = true;
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(editor->FindWindow(wxID_OK));
+        editor->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+        // Refused, the editor stays open: Cancel ends it.
+        if (editor->IsModal()) editor->EndModal(wxID_CANCEL);
+      }
+    });
+    page.OnEdit();
+    ASSERT_TRUE(typed);
+    const auto saved = SentTo("EditMessageTemplate");
+    if (body == letterhead) {
+      ASSERT_EQ(savedBefore + 1, saved.size());
+      const std::string sent = saved.back().Form("msgbody");
+      const rtf::Document before = rtf::Read(letterhead);
+      std::vector<std::string> parts = before.prolog;
+      for (const rtf::Run& run : before.runs)
+        if (!run.kept.empty()) parts.push_back(run.kept);
+      ASSERT_EQ(9u, parts.size());
+      for (std::string part : parts) {
+        // Stored with its line ends as backslash-n pairs.
+        for (size_t at = part.find('\n'); at != std::string::npos; at = part.find('\n', at + 2))
+          part.replace(at, 1, "\\n");
+        EXPECT_NE(std::string::npos, sent.find(part)) << part;
+      }
+      EXPECT_NE(std::string::npos, sent.find("PS: typed here"));
+    } else {
+      EXPECT_EQ(savedBefore, saved.size());
+      bool refused = false;
+      for (size_t i = asked; i < Prompter().Calls().size(); ++i)
+        refused = refused || Prompter().Calls()[i].text.find("Please save it under a new title") !=
+                                 std::string::npos;
+      EXPECT_TRUE(refused);
+      EXPECT_NE(std::string::npos, DayLog().find("\\header (not closed at the end)"));
+    }
+    dlg.Destroy();
+  }
 }
 
 TEST_F(MessageWindowsUiTest, ShotCreateLetters) {

@@ -16,6 +16,7 @@
 #include "reports/ui/ReportDetailWnd.h"
 #include "reports/ui/ReportListDlgs.h"
 #include "reports/ui/ReportWizardDlg.h"
+#include "reports/ui/ShortDatePicker.h"
 #include "tests/controls/PdfReader.h"
 #include "tests/controls/WxTestEnv.h"
 #include "tests/reports/ReportsFixture.h"
@@ -216,6 +217,9 @@ TEST_F(ReportDialogsUiTest, WizardPagesAsTheCommandRunsThem) {
     ASSERT_NE(nullptr, number);
     EXPECT_TRUE(number->IsShown());
     EXPECT_EQ("4", number->GetStringSelection());
+    // The numbers 1 to 9.
+    ASSERT_EQ(9u, number->GetCount());
+    for (unsigned i = 0; i < 9; ++i) EXPECT_EQ(std::to_string(i + 1), number->GetString(i));
     EXPECT_FALSE(wizard->FindWindow(wxID_BACKWARD)->IsEnabled());
     EXPECT_TRUE(wizard->ShowPage(wizard->Page(2)));
     wizard->SelectGroup(5);  // Surname
@@ -226,6 +230,17 @@ TEST_F(ReportDialogsUiTest, WizardPagesAsTheCommandRunsThem) {
     EXPECT_EQ("Please enter a name to continue", Prompter().Calls()[0].text);
     Child<wxTextCtrl>(*wizard->Page(2), 1003)->ChangeValue("Smith");
     EXPECT_TRUE(wizard->ShowPage(wizard->Page(3)));
+    // Both dates as dd/MM/yy, whatever the locale; a date typed so is taken, another
+    // text leaves the last good date.
+    for (int id : {1162, 1163}) {
+      auto* picker = Child<CShortDatePicker>(*wizard->Page(3), id);
+      ASSERT_NE(nullptr, picker) << id;
+      EXPECT_EQ(wxDateTime::Today().Format("%d/%m/%y"), picker->GetValue()) << id;
+      picker->SetValue("04/03/24");
+      EXPECT_EQ(wxDateTime(4, wxDateTime::Mar, 2024), picker->GetDate());
+      picker->SetValue("31/02/24");
+      EXPECT_EQ(wxDateTime(4, wxDateTime::Mar, 2024), picker->GetDate());
+    }
   });
   EXPECT_EQ(0u, fields.count("Finished"));
 }

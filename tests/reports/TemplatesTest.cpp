@@ -54,6 +54,33 @@ TEST_F(TemplatesTest, WithoutTemplatesOkSendsTheDefaults) {
   EXPECT_FALSE(Doc().IsWaitOpen());
 }
 
+// Templates that could not be read leave the school's choices on the service as they are.
+TEST_F(TemplatesTest, FailedFetchSendsNoChoices) {
+  AddTemplate("20", "1", "School AM", "5", {{"EmailAM", "1"}});
+  for (const char* mode : {"status", "badxml"}) {
+    ASSERT_TRUE(sim->SetFailure(mode, 500, 0, "GetMessageTemplates"));
+    Prompter().Push(IDOK);
+    page = CTemplateDlg();
+    page.SetDocument(&Doc());
+    page.OnInitDialog();
+    page.m_bModified = 1;
+    page.OnOK();
+    EXPECT_TRUE(SentTo("SetMessageTemplates").empty()) << mode;
+    EXPECT_NE(std::string::npos,
+              DayLog().find("Template choices not sent: the school's templates could not be read"))
+        << mode;
+  }
+  // Read again, the page sends what the school chose.
+  ASSERT_TRUE(sim->ClearFailure());
+  page = CTemplateDlg();
+  page.SetDocument(&Doc());
+  page.OnInitDialog();
+  page.OnOK();
+  const auto sent = SentTo("SetMessageTemplates");
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_NE(std::string::npos, sent[0].body.find("emailAM=20"));
+}
+
 TEST_F(TemplatesTest, FirstFlaggedTemplatePreselectedAndSent) {
   AddTemplate("20", "1", "School AM", "5", {{"EmailAM", "1"}});
   AddTemplate("21", "1", "Other AM", "5", {{"EmailAM", "1"}, {"EmailLATE", "1"}});

@@ -94,9 +94,7 @@ TEST_F(CallIdsTest, BadRepliesLeaveTheCallListAsItWas) {
   };
   const Case cases[] = {
       {"letters in an identifier",
-       "<xml><Anything><ClientRecID>17</ClientRecID><call_ID>6001</call_ID></Anything>"
-       "<Anything><ClientRecID>18</ClientRecID><call_ID>60O2</call_ID></Anything></xml>",
-       1},
+       "<xml><Anything><ClientRecID>18</ClientRecID><call_ID>60O2</call_ID></Anything></xml>", 1},
       {"statement text in a record number",
        "<xml><Anything><ClientRecID>17 OR "
        "1=1</ClientRecID><call_ID>6001</call_ID></Anything></xml>",
@@ -121,6 +119,19 @@ TEST_F(CallIdsTest, BadRepliesLeaveTheCallListAsItWas) {
   const std::string log = Log();
   EXPECT_NE(std::string::npos, log.find("Error updating call_ids from XML Server\nApplyCallIDs"));
   EXPECT_NE(std::string::npos, log.find("CheckCallIDs done ok : 0 total active calls"));
+
+  // A refused pair is logged and left out, and the reply's other pairs still reach their
+  // rows: a row left without its identifier would be sent, and its parent called, again.
+  EXPECT_EQ(1, Apply("<xml><Anything><ClientRecID>17</ClientRecID><call_ID>6001</call_ID>"
+                     "</Anything><Anything><ClientRecID>18</ClientRecID><call_ID>60O2</call_ID>"
+                     "</Anything></xml>",
+                     0));
+  EXPECT_EQ(
+      "17|6001|Press send/rec again to update|None|09:15:30\n18|0|Ready to Call||\n"
+      "19|0|Ready to Call||\n20|5001|Sent|x|08:00:00\n",
+      Rows());
+  EXPECT_NE(std::string::npos,
+            Log().find("ApplyCallIDs: not a whole number: ClientRecID \"18\" call_ID \"60O2\""));
 }
 
 TEST_F(CallIdsTest, WithoutTheUploadConnectionNothingIsApplied) {

@@ -113,22 +113,33 @@ TEST_F(CallResultsTest, RepliesThatHoldNoRecords) {
     const char* name;
     const char* body;
     int status;
+    bool refused;  // a reply that is no results document is refused with a log line
   };
   const Case cases[] = {
-      {"cut short", "<xml><Call><call_ID>812</call_ID><action1>2", 200},
-      {"not XML", "Service Unavailable", 200},
-      {"no records", "<xml><Other/></xml>", 200},
-      {"IVR records for method 1", "<xml><IVR><call_ID>812</call_ID></IVR></xml>", 200},
-      {"server error", "<xml><Call><call_ID>812</call_ID></Call></xml>", 500},
+      {"cut short", "<xml><Call><call_ID>812</call_ID><action1>2", 200, true},
+      {"not XML", "Service Unavailable", 200, true},
+      {"no records", "<xml><Other/></xml>", 200, false},
+      {"IVR records for method 1", "<xml><IVR><call_ID>812</call_ID></IVR></xml>", 200, false},
+      {"server error", "<xml><Call><call_ID>812</call_ID></Call></xml>", 500, false},
   };
   const std::string before = Columns(812);
+  const std::string refusal = "GetResponsesXML: the reply could not be read";
+  auto refusals = [&] {
+    size_t n = 0;
+    const std::string log = Log();
+    for (size_t at = log.find(refusal); at != std::string::npos; at = log.find(refusal, at + 1))
+      ++n;
+    return n;
+  };
   for (int mode : {0, 1}) {
     Doc().XMLMode = mode;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
       ASSERT_TRUE(sim->SetReply("GetResp", c.body, c.status));
+      const size_t logged = refusals();
       EXPECT_EQ(0, Download());
       EXPECT_EQ(before, Columns(812));
+      EXPECT_EQ(logged + (c.refused ? 1 : 0), refusals());
     }
   }
 }

@@ -58,6 +58,16 @@ TEST(FileVerifier, ListLinesAndChecks) {
   };
   for (const Case& c : cases) EXPECT_EQ(verifier.Check(c.path, c.name), c.expected) << c.name;
 
+  // Lists saved by other tools: an encoding mark, blanks after the name, UTF-16.
+  const std::string line = good + "  PVUpdate4.exe";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : line + "\r\n") utf16 += std::string(1, c) + '\0';
+  for (const std::string& saved : {"\xEF\xBB\xBF" + line + "\r\n", line + " \t\r\n", utf16}) {
+    CFileVerifier shaped;
+    ASSERT_TRUE(shaped.LoadList(saved));
+    EXPECT_EQ(shaped.Check(program, "PVUpdate4.exe"), VerifyResult::kVerified);
+  }
+
   CFileVerifier empty;
   EXPECT_FALSE(empty.LoadList("not a digest list\n"));
   EXPECT_EQ(empty.Check(program, "PVUpdate4.exe"), VerifyResult::kListUnavailable);

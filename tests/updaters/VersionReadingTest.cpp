@@ -118,6 +118,8 @@ TEST(VersionReply, PiecesAreCutAfterTheClosingTag) {
       // Pieces of 1999 bytes: only the piece holding the tag is cut.
       {filler + "</xml>" + "abc" + "def<x/>", filler + "</xml>" + "def<x/>"},
       {std::string("ab\0cd", 5) + "ef", "ab"},
+      // A UTF-16 reply is read whole, not to its first zero byte.
+      {std::string("\xFF\xFE<\0x\0m\0l\0>\0\xE9\0<\0/\0x\0m\0l\0>\0", 26), "<xml>\xC3\xA9</xml>"},
   };
   for (const Case& c : cases) EXPECT_EQ(versionreply::AssembleReply(c.body), c.reply);
 }

@@ -320,7 +320,7 @@ std::string CPVUpdate4App::PostXMLData(const std::string& objectPath, const std:
     return "";
   }
   if (result.status == 200) {
-    const std::string reply = versionreply::AssembleReply(result.body);
+    const std::string reply = versionreply::AssembleReply(result.body, result.contentType);
     return reply.empty() ? "OK!" : reply;
   }
   WriteLog("Http error : " + std::to_string(result.status) + " in: " + ShortPath(objectPath) +

@@ -1,11 +1,14 @@
 #include "updaters/pvupdate4/VersionReply.h"
 
 #include "core/VersionNumber.h"
+#include "platform/TextDecoder.h"
 #include "platform/XmlDocument.h"
 
 namespace versionreply {
 
-std::string AssembleReply(const std::string& body) {
+std::string AssembleReply(const std::string& bytes, const std::string& contentType) {
+  const pv::DecodedText decoded = pv::DecodeXmlBytes(bytes, contentType);
+  const std::string& body = decoded.ok() ? decoded.text : bytes;
   constexpr size_t kPiece = 1999;
   std::string reply;
   for (size_t at = 0; at < body.size(); at += kPiece) {

@@ -15,8 +15,9 @@ namespace versionreply {
 
 // The reply text as the request's reader assembles it: pieces of at most 1999 bytes, each
 // taken up to its first zero byte and cut just after "</xml>" when the tag occurs in it
-// after its first character.
-std::string AssembleReply(const std::string& body);
+// after its first character. The body is first decoded by its mark, `contentType` and
+// declaration (a UTF-16 reply would otherwise end at its first zero byte).
+std::string AssembleReply(const std::string& body, const std::string& contentType = "");
 
 // Every "Application" element in document order; of its children only elements count, by
 // exact name, the last of a name wins, a missing one is empty, the value is its text.

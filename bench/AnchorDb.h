@@ -1,0 +1,198 @@
+// The benchmarks' anchors: one piece of work written once and run two ways, straight on
+// the sqlite3 library (what the database can do) and through the same ODBC driver the
+// program uses by bare ODBC calls (what the driver lets anyone do), so that a layer's
+// figure can be set against each and its own cost be seen apart from the driver's.
+//
+// Both backends offer the same small surface: Exec for a statement without parameters,
+// Prepare for a statement run many times, Bind/Step/Text/Reset on it.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class SqliteDb {
+ public:
+  class Stmt {
+   public:
+    explicit Stmt(sqlite3_stmt* s) : s_(s) {}
+    ~Stmt() { sqlite3_finalize(s_); }
+    void Bind(int i, const std::string& v) {
+      sqlite3_bind_text(s_, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    void Bind(int i, int v) { sqlite3_bind_int(s_, i, v); }
+    // True while a row is there; a statement without rows runs on the first call.
+    bool Step() { return sqlite3_step(s_) == SQLITE_ROW; }
+    std::string Text(int c) {
+      const unsigned char* t = sqlite3_column_text(s_, c);
+      return t ? reinterpret_cast<const char*>(t) : "";
+    }
+    int Int(int c) { return sqlite3_column_int(s_, c); }
+    int Columns() { return sqlite3_column_count(s_); }
+    void Reset() {
+      sqlite3_reset(s_);
+      sqlite3_clear_bindings(s_);
+    }
+
+   private:
+    sqlite3_stmt* s_;
+  };
+
+  static const char* Name() { return "raw SQLite"; }
+  // `file` is the database file.
+  explicit SqliteDb(const std::string& file) {
+    ok_ = sqlite3_open(file.c_str(), &db_) == SQLITE_OK;
+  }
+  ~SqliteDb() { sqlite3_close(db_); }
+  bool Ok() const { return ok_; }
+  bool Exec(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  void Begin() { Exec("BEGIN"); }
+  void Commit() { Exec("COMMIT"); }
+  std::unique_ptr<Stmt> Prepare(const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
+    return std::make_unique<Stmt>(s);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool ok_ = false;
+};
+
+class BareOdbcDb {
+ public:
+  class Stmt {
+   public:
+    Stmt(SQLHDBC dbc, const std::string& sql) {
+      SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h_);
+      SQLPrepare(h_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    }
+    ~Stmt() { SQLFreeHandle(SQL_HANDLE_STMT, h_); }
+    void Bind(int i, const std::string& v) {
+      Slot& s = SlotAt(i);
+      s.text = v;
+      s.length = static_cast<SQLLEN>(s.text.size());
+      SQLBindParameter(h_, static_cast<SQLUSMALLINT>(i), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                       s.text.size() + 1, 0, const_cast<char*>(s.text.c_str()),
+                       static_cast<SQLLEN>(s.text.size() + 1), &s.length);
+    }
+    void Bind(int i, int v) {
+      Slot& s = SlotAt(i);
+      s.number = v;
+      s.length = 0;
+      SQLBindParameter(h_, static_cast<SQLUSMALLINT>(i), SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER,
+                       0, 0, &s.number, 0, nullptr);
+    }
+    bool Step() {
+      if (!executed_) {
+        executed_ = true;
+        const SQLRETURN rc = SQLExecute(h_);
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return false;
+        SQLSMALLINT n = 0;
+        SQLNumResultCols(h_, &n);
+        columns_ = n;
+        if (n == 0) return false;
+      }
+      if (columns_ == 0) return false;
+      const SQLRETURN rc = SQLFetch(h_);
+      return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+    }
+    std::string Text(int c) {
+      char buffer[512];
+      SQLLEN length = 0;
+      std::string out;
+      for (;;) {
+        const SQLRETURN rc = SQLGetData(h_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, buffer,
+                                        sizeof buffer, &length);
+        if (rc == SQL_NO_DATA || length == SQL_NULL_DATA) break;
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
+        if (rc == SQL_SUCCESS) {
+          out += buffer;
+          break;
+        }
+        out.append(buffer, sizeof buffer - 1);
+      }
+      return out;
+    }
+    int Int(int c) {
+      SQLINTEGER v = 0;
+      SQLLEN length = 0;
+      SQLGetData(h_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_SLONG, &v, 0, &length);
+      return length == SQL_NULL_DATA ? 0 : static_cast<int>(v);
+    }
+    int Columns() { return columns_; }
+    void Reset() {
+      SQLFreeStmt(h_, SQL_CLOSE);
+      executed_ = false;
+    }
+
+   private:
+    struct Slot {
+      std::string text;
+      SQLINTEGER number = 0;
+      SQLLEN length = 0;
+    };
+    Slot& SlotAt(int i) {
+      while (slots_.size() < static_cast<size_t>(i)) slots_.push_back(std::make_unique<Slot>());
+      return *slots_[static_cast<size_t>(i - 1)];
+    }
+    SQLHSTMT h_ = nullptr;
+    bool executed_ = false;
+    int columns_ = 0;
+    // Stable addresses: the driver reads a bound value at SQLExecute.
+    std::vector<std::unique_ptr<Slot>> slots_;
+  };
+
+  static const char* Name() { return "bare ODBC, same driver"; }
+  // `dsn` is the data source the program's layer opens.
+  explicit BareOdbcDb(const std::string& dsn) {
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+    SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+    const SQLRETURN rc =
+        SQLConnect(dbc_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(dsn.c_str())), SQL_NTS,
+                   nullptr, 0, nullptr, 0);
+    ok_ = rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+  }
+  ~BareOdbcDb() {
+    if (ok_) SQLDisconnect(dbc_);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    SQLFreeHandle(SQL_HANDLE_ENV, env_);
+  }
+  bool Ok() const { return ok_; }
+  bool Exec(const std::string& sql) {
+    SQLHSTMT h = nullptr;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h);
+    const SQLRETURN rc =
+        SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    SQLFreeHandle(SQL_HANDLE_STMT, h);
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA;
+  }
+  void Begin() {
+    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                      0);
+  }
+  void Commit() {
+    SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_COMMIT);
+    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                      0);
+  }
+  std::unique_ptr<Stmt> Prepare(const std::string& sql) {
+    return std::make_unique<Stmt>(dbc_, sql);
+  }
+
+ private:
+  SQLHENV env_ = nullptr;
+  SQLHDBC dbc_ = nullptr;
+  bool ok_ = false;
+};
+
+}  // namespace bench

@@ -1,0 +1,49 @@
+// Reading text that comes from outside (service replies, helper programs' XML files, INI
+// and code files of other programs) into the program's UTF-8, whatever encoding its
+// writer chose: one decoder, so that every reader takes the same shapes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pv {
+
+struct DecodedText {
+  std::string text;      // UTF-8; empty when not decoded
+  std::string encoding;  // what the bytes were read as: "UTF-8", "UTF-16LE", "UTF-16BE", ...
+  // The bytes were declared as `declared` but are not valid in it; they were read as
+  // Windows-1252 instead (the caller logs it).
+  bool fellBack = false;
+  std::string declared;
+  std::string error;  // why the bytes could not be decoded; empty when they were
+  bool ok() const { return error.empty(); }
+};
+
+// XML bytes: the byte-order mark decides (UTF-8, UTF-16 LE/BE; UTF-16 without a mark is
+// known by the zero byte beside its first "<"), then the charset of `contentType` (a
+// reply's Content-Type header), then the XML declaration's encoding, else UTF-8.
+// Windows-1252, Latin-1 and ASCII are read as Windows-1252, their superset; other names go
+// to iconv. Text that should be UTF-8 but is not valid UTF-8 is read as Windows-1252 with
+// `fellBack` set. A mark never stays in the text.
+DecodedText DecodeXmlBytes(const std::string& bytes, const std::string& contentType = "");
+
+// The log line of a decoding that fell back to Windows-1252 ("" when it did not), naming
+// the file or reply.
+std::string FallBackNote(const DecodedText& decoded, const std::string& source);
+
+// Bytes that are Windows-1252 unless a byte-order mark says otherwise (the code and
+// mapping files written by hand, in Notepad as often as not): returns Windows-1252 bytes
+// without the mark. Characters Windows-1252 lacks become '?'.
+std::string TextFileToCp1252(const std::string& bytes);
+
+// One code point in UTF-8; surrogates and values past U+10FFFF become U+FFFD.
+void AppendUtf8(std::string& out, std::uint32_t cp);
+
+// A UTF-16 byte-order mark at the start; *bigEndian tells which.
+bool HasUtf16Mark(const std::string& bytes, bool* bigEndian = nullptr);
+// UTF-16 code units (no mark) to UTF-8 and back; false when cut inside a character or
+// holding a lone surrogate.
+bool Utf16ToUtf8(const std::string& bytes, bool bigEndian, std::string* out);
+std::string Utf8ToUtf16(const std::string& text, bool bigEndian);
+
+}  // namespace pv

@@ -1,0 +1,73 @@
+#include "reports/ui/ShortDatePicker.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <wx/calctrl.h>
+
+namespace {
+
+class CalendarPopup : public wxCalendarCtrl, public wxComboPopup {
+ public:
+  bool Create(wxWindow* parent) override {
+    return wxCalendarCtrl::Create(
+        parent, wxID_ANY, wxDateTime::Today(), wxDefaultPosition, wxDefaultSize,
+        wxCAL_MONDAY_FIRST | wxCAL_SHOW_SURROUNDING_WEEKS | wxBORDER_SIMPLE);
+  }
+  void Init() override { m_bound = false; }
+  wxWindow* GetControl() override { return this; }
+  void OnPopup() override {
+    if (!m_bound) {
+      Bind(wxEVT_CALENDAR_DOUBLECLICKED, [this](wxCalendarEvent&) { Dismiss(); });
+      Bind(wxEVT_CALENDAR_DAY_CHANGED, [this](wxCalendarEvent&) { Dismiss(); });
+      m_bound = true;
+    }
+  }
+  void SetStringValue(const wxString& text) override {
+    const wxDateTime date = CShortDatePicker::Parse(text);
+    if (date.IsValid()) SetDate(date);
+  }
+  wxString GetStringValue() const override { return CShortDatePicker::Format(GetDate()); }
+  wxSize GetAdjustedSize(int minWidth, int, int) override {
+    const wxSize best = GetBestSize();
+    return wxSize(std::max(minWidth, best.x), best.y);
+  }
+
+ private:
+  bool m_bound = false;
+};
+
+}  // namespace
+
+CShortDatePicker::CShortDatePicker(wxWindow* parent, wxWindowID id, const wxDateTime& date)
+    : wxComboCtrl(parent, id, Format(date), wxDefaultPosition, wxSize(110, -1)), m_date(date) {
+  SetPopupControl(new CalendarPopup());
+}
+
+wxString CShortDatePicker::Format(const wxDateTime& date) {
+  return date.IsValid() ? date.Format("%d/%m/%y") : wxString();
+}
+
+wxDateTime CShortDatePicker::Parse(const wxString& text) {
+  int day = 0, month = 0, year = 0;
+  char end = 0;
+  if (std::sscanf(text.utf8_str(), "%d/%d/%d%c", &day, &month, &year, &end) != 3) return {};
+  if (year >= 0 && year < 100) year += 2000;
+  if (month < 1 || month > 12 || year < 1900 || year > 2999 || day < 1 ||
+      day > wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(month - 1), year))
+    return {};
+  return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day),
+                    static_cast<wxDateTime::Month>(month - 1), year);
+}
+
+wxDateTime CShortDatePicker::GetDate() {
+  const wxDateTime typed = Parse(GetValue());
+  if (typed.IsValid()) m_date = typed;
+  return m_date;
+}
+
+void CShortDatePicker::SetDate(const wxDateTime& date) {
+  if (!date.IsValid()) return;
+  m_date = date;
+  SetValue(Format(date));
+}

@@ -1,0 +1,226 @@
+// A school day through the real program: a workstation folder, the shared local database
+// and the service simulator of a small school; each run of the program logs in from a
+// scripted answer, runs one menu command and closes, and the day log, the simulator's
+// record and the database are read after each step. The school's MIS is the test's.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/MainFrameModel.h"
+#include "tests/platform/TempFolder.h"
+#include "tests/platform_db/OdbcTestEnv.h"
+#include "testing/servicesim/SimProcess.h"
+
+namespace schoolday {
+
+using pv::testing::SimProcess;
+
+inline const char* const kLogIn = "IDOK SchoolID=42;Password=Secret1\n";
+
+struct RunResult {
+  bool exited = false;  // false: stopped after the time limit
+  int code = -1;
+  std::string errors;  // the program's error stream: every prompt it showed
+};
+
+inline std::string ReadAll(const std::string& path) { return TempFolder::Read(path); }
+
+inline std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
+  return text;
+}
+inline std::string DayText(int days = 0) {
+  const std::time_t now = std::time(nullptr) + days * 86400;
+  char text[16];
+  std::strftime(text, sizeof text, "%d/%m/%Y", std::localtime(&now));
+  return text;
+}
+inline std::string SetId() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm tm = *std::localtime(&now);
+  return std::to_string(tm.tm_year + 1900 - (tm.tm_mon + 1 < 9 ? 1 : 0));
+}
+
+class SchoolDayRun : public ::testing::Test {
+ protected:
+  // The workstation's folders, its local settings (with `localExtra`), the shared
+  // database and the simulator; the central settings come from WriteCentral.
+  void SetUpWorkstation(const std::string& localExtra) {
+    SimProcess::ExportCaFile();
+    for (const char* dir : {"prog", "drives/s/Data/Parvisto/Logs", "drives/s/Data/Parvisto/Audio",
+                            "windows", "www"})
+      std::filesystem::create_directories(root.File(dir));
+    sim = NewSimulator(root.File("www"));
+    ASSERT_TRUE(sim);
+    std::ofstream(root.File("prog/PVUpdate4")) << "updater";
+    // The first of a key wins: `localExtra` may set what the defaults below set.
+    std::ofstream(root.File("prog/PVLocalSettings.INI"))
+        << "[SETTINGS]\r\n"
+        << localExtra
+        << "SchID=42\r\nWSID=1\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\n"
+           "LogFilePath=S:\\Data\\Parvisto\\Logs\r\nAudioPath=S:\\Data\\Parvisto\\Audio\r\n"
+           "DontWarnNoSound=1\r\nShowSMSDlg=1\r\n";  // no Text Messages In at start-up
+    std::ofstream(root.File("drives/s/Data/Parvisto/PV_DATA_P.mdb")) << "db";
+    ASSERT_TRUE(odbc.MakeDatabase("PV_DATA_P", "PV_DATA_P.db", ReadAll(PV_SCHEMA_FILE)))
+        << odbc.LastError();
+  }
+
+  // The school's service: results a second after each call, for every call; downloads
+  // (the files of `www`) and recordings on a second, plain port.
+  static std::unique_ptr<SimProcess> NewSimulator(const std::string& www = "") {
+    SimProcess::Options options;
+    options.alsoPlainPort = true;
+    options.rootDir = www;
+    auto s = std::make_unique<SimProcess>(options);
+    if (!(s->Start() && s->Set("school_id", "42") && s->Set("admin_password", "Secret1") &&
+          s->Set("result_delay", "1") && s->Set("result_share", "100") &&
+          s->Set("contact_mobile", "07700 900999") &&
+          s->Set("contact_email", "head@demo-school.example") &&
+          s->Set("contact_amended", Today() + "T08:00:00")))
+      return nullptr;
+    return s;
+  }
+
+  // The school's central settings on the demo's codes, its hosts on the simulator;
+  // `misSettings` names the MIS (InterfaceType and what that MIS needs).
+  void WriteCentral(const std::string& misSettings) {
+    misSettings_ = misSettings;
+    std::ofstream(root.File("drives/s/Data/Parvisto/PVCentralSettings42.INI"))
+        << "[SETTINGS]\r\nSchName=Demo School\r\nSchSTD=01632\r\nSchPhone=01632 960000\r\n"
+           "CallMode=2\r\nCountry=1\r\nAttendType=0\r\nSetID="
+        << SetId()
+        << "\r\nReasonCodes=N;I;M;O;\r\nLateCodes=L;\r\nAM=1\r\nPM=1\r\nLATE=1\r\n"
+           "VoiceMsg=0\r\nAutoUpdate=0\r\nDontWarnNoSound=1\r\nEnc=1\r\n"
+        << misSettings << "BaseUrl=" << sim->HostPort() << "\r\nServiceHost=" << sim->HostPort()
+        << "\r\nWebHost=" << sim->PlainHostPort() << "\r\nAudioHost=" << sim->PlainHostPort()
+        << "\r\nTavrelXmlHost=" << sim->HostPort() << "\r\nDigestHost=" << sim->HostPort()
+        << "\r\n";
+  }
+  // After the simulator moved (a new port), the same settings on its new hosts.
+  void WriteCentral() { WriteCentral(misSettings_); }
+
+  // Runs the program: the log-in and `answers` from the script, `command` once the window
+  // is up, then it closes. Stopped after a minute, or when `whileRunning` says so.
+  // `args` are the program's command-line switches.
+  RunResult Run(const std::string& answers, int command, const std::string& screenshot = "",
+                std::function<bool()> whileRunning = nullptr,
+                const std::vector<std::string>& args = {}) {
+    const std::string script = root.File("answers.txt");
+    // A command-line start logs in from its switches: no log-in dialog to answer.
+    std::ofstream(script) << (args.empty() ? kLogIn : "") << answers;
+    const std::string errors = root.File("stderr.txt");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("PV_PROGRAM_DIR", root.File("prog").c_str(), 1);
+      setenv("PV_DRIVE_ROOT", root.File("drives").c_str(), 1);
+      setenv("PV_PROFILE_FILE", root.File("profile.ini").c_str(), 1);
+      setenv("PV_WINDOWS_DIR", root.File("windows").c_str(), 1);
+      if (scriptedPrompts) setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
+      setenv("PV_EXIT_AFTER_START", "1", 1);
+      if (command > 0) setenv("PV_COMMAND_AFTER_START", std::to_string(command).c_str(), 1);
+      if (!screenshot.empty()) setenv("PV_SCREENSHOT_AFTER_START", screenshot.c_str(), 1);
+      if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
+      std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    RunResult result;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline || (whileRunning && whileRunning())) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        result.errors = ReadAll(errors);
+        return result;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    result.exited = WIFEXITED(status);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.errors = ReadAll(errors);
+    return result;
+  }
+
+  std::string Log() {
+    std::string all;
+    for (const auto& e :
+         std::filesystem::directory_iterator(root.File("drives/s/Data/Parvisto/Logs")))
+      if (e.path().filename() != "NoParents.txt")
+        all += ReadAll(e.path());
+    return all;
+  }
+  // The log written since the last call.
+  std::string NewLog() {
+    const std::string all = Log();
+    const std::string fresh = all.substr(std::min(logSeen, all.size()));
+    logSeen = all.size();
+    return fresh;
+  }
+  std::string Db(const std::string& sql) { return odbc.Dump("PV_DATA_P.db", sql); }
+  // The calls the service took in: new calls (method 8) or the other call records, the
+  // rows that cannot be called (15); each arrived once.
+  int Calls(int method) {
+    int n = 0;
+    for (const auto& call : sim->Calls()) {
+      n += call.method == method;
+      EXPECT_EQ(1, call.receipts) << call.recId;
+    }
+    return n;
+  }
+  int Requests(const std::string& method) {
+    int n = 0;
+    for (const auto& r : sim->Requests()) n += r.method == method;
+    return n;
+  }
+  // Every run ends cleanly and no prompt went unanswered.
+  void ExpectClean(const RunResult& r, const std::string& log, const char* step) {
+    EXPECT_TRUE(r.exited) << step << "\n" << r.errors << "\n" << log;
+    EXPECT_EQ(0, r.code) << step << "\n" << r.errors << "\n" << log;
+    EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << step << "\n" << r.errors;
+    EXPECT_NE(std::string::npos, log.find("Password OK")) << step << "\n" << log;
+    EXPECT_NE(std::string::npos, log.find("Start-up complete - closing as asked")) << step;
+    EXPECT_EQ(std::string::npos, log.find("Secret1")) << step;
+  }
+  std::string Shot(const std::string& name) {
+    const char* dir = std::getenv("PV_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/" + name;
+  }
+
+  TempFolder root;
+  OdbcTestEnv odbc;
+  std::string program = PV_PROGRAM_FILE;  // the program file each run starts
+  // false: the program shows its own windows (log in from `args` then), as the demo's
+  // run without a display does.
+  bool scriptedPrompts = true;
+  std::unique_ptr<SimProcess> sim;
+  size_t logSeen = 0;
+
+ private:
+  std::string misSettings_;
+};
+
+inline const char* const kCalls =
+    "SELECT RecID, Status, Response1 FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID";
+
+}  // namespace schoolday

@@ -1,0 +1,186 @@
+// The day's pupil list of the helper-program schools through GetStudentData: what each
+// interface type runs and returns, and a helper that fails in each way the office must
+// hear of, with the next start loading the day again.
+#include <cstdlib>
+
+#include "mis/HelperReaders.h"
+#include "testing/helperschool/HelperSchool.h"
+#include "tests/mis/MisDb.h"
+
+namespace {
+
+const char* const kNoPupils =
+    "Parvisto has been unable to download a list of student data from your MIS\nPlease restart "
+    "the application to try again";
+const char* const kNoProgressoContacts =
+    "Parvisto has been unable to download a list of contact data from Progresso\nPlease restart "
+    "the application to try again";
+
+class PupilLoad : public MisDb {
+ protected:
+  void SetUp() override {
+    MisDb::SetUp();
+    if (HasFatalFailure()) return;
+    Doc().ConnectStartupServices();
+    Doc().G2Un = "prog-id";
+    Doc().G2Url = "sch-1";
+  }
+  void TearDown() override {
+    for (const char* name : {"PV_FAKE_CUT", "PV_FAKE_SLEEP_MS", "PV_FAKE_NOWRITE", "PV_FAKE_EXIT"})
+      unsetenv(name);
+    MisDb::TearDown();
+  }
+  bool Shown(const std::string& text) {
+    for (const auto& call : Prompter().Calls())
+      if (call.text == text) return true;
+    return false;
+  }
+  // The files an earlier case's helper left (two helpers write "students.xml").
+  void RemoveHelperFiles() {
+    for (const char* name : {"Learners.xml", "Contacts.xml", "students.xml", "contacts.xml",
+                             "StudentData.xml", "ParentContacts.xml", "ScholarPackStudents.xml",
+                             "ScholarPackContacts.xml"})
+      std::filesystem::remove(Prog(name));
+  }
+  std::string DateRows() { return Rows("SELECT count(*) FROM [Date]"); }
+};
+
+TEST_F(PupilLoad, EachHelperTypeLoadsItsPupilsAndReturnsTheReadersResult) {
+  struct Case {
+    int type;
+    int result;
+    const char* p01;  // the pupil's row with its two contacts
+  } const cases[] = {{16, 1, "Amy|Smith|C01|C02\n"},
+                     {17, 15, "Amy|Smith|C01|C02\n"},
+                     {19, 1, "Amy|Smith|C01|C02\n"},
+                     {20, 1, "Amy|Smith|C01|C02\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Exec("DELETE FROM Temp2");
+    Exec("DELETE FROM SEEMISParent");
+    RemoveHelperFiles();
+    School(c.type);
+    const size_t asked = Prompter().Calls().size();
+    EXPECT_EQ(c.result, Doc().GetStudentData());
+    EXPECT_EQ(c.p01, Rows("SELECT Forename,Surname,ParentRecID,ParentRecID2 FROM Temp2 WHERE "
+                          "RecID='P01'"));
+    EXPECT_EQ(asked, Prompter().Calls().size());
+  }
+  EXPECT_TRUE(Logged("Executing app to get progresso data"));
+}
+
+// Each way a helper can fail, for each helper type: the pupil list is not taken as
+// loaded, the office is told, nothing is staged, and once the helper works again the
+// next start of the day loads the pupils.
+TEST_F(PupilLoad, AFailedHelperIsSaidAndTheNextStartLoadsTheDayAgain) {
+  Doc().m_nHelperWaitMs = 400;
+  Doc().m_nProgressoWaitMs = 400;
+  struct Failure {
+    const char* what;
+    const char* env;
+    const char* value;
+    const char* logged;
+  } const failures[] = {
+      {"exits non-zero and writes nothing", "PV_FAKE_EXIT", "3", "ended with exit code 3"},
+      {"times out", "PV_FAKE_SLEEP_MS", "3000", "Helper program timed out"},
+      {"writes nothing", "PV_FAKE_NOWRITE", "1", ""},
+      {"writes half a file", "PV_FAKE_CUT", "300", "could not be read"}};
+  for (int type : {16, 17, 18, 19, 20}) {
+    for (const Failure& f : failures) {
+      SCOPED_TRACE(std::to_string(type) + " " + f.what);
+      Exec("DELETE FROM Temp2");
+      Exec("DELETE FROM SEEMISParent");
+      Exec("DELETE FROM [Date]");
+      School(type);
+      RemoveHelperFiles();
+      setenv(f.env, f.value, 1);
+      if (std::string(f.env) == "PV_FAKE_EXIT") setenv("PV_FAKE_NOWRITE", "1", 1);
+      EXPECT_EQ(0, Doc().FirstTimeRunToday());
+      EXPECT_TRUE(Shown(kNoPupils));
+      EXPECT_TRUE(
+          Logged("Student data could not be loaded from the MIS helper program "
+                 "(interface type " +
+                 std::to_string(type) + ")"));
+      if (*f.logged != '\0' && type != 18) {
+        EXPECT_TRUE(Logged(f.logged));
+      }
+      EXPECT_EQ("0\n", Rows("SELECT count(*) FROM Temp2"));
+      if (type == 16) {
+        // The contact download failed too: its own message, and the day is not kept.
+        EXPECT_TRUE(Shown(kNoProgressoContacts));
+        EXPECT_EQ("0\n", DateRows());
+      }
+      unsetenv(f.env);
+      unsetenv("PV_FAKE_NOWRITE");
+      if (type == 18) continue;  // its helper needs the REST service (mis_progresso)
+      EXPECT_EQ(1, Doc().FirstTimeRunToday());
+      EXPECT_EQ("Amy|Smith\n", Rows("SELECT Forename,Surname FROM Temp2 WHERE RecID='P01'"));
+      EXPECT_EQ("1\n", DateRows());
+    }
+  }
+}
+
+// Bad input in the pupil file: an empty file and one cut in the middle are refused, the
+// office told; yesterday's contact file is never read as today's.
+TEST_F(PupilLoad, AnEmptyOrCutFileLoadsNothingAndYesterdaysContactsStayUnread) {
+  School(17);
+  const std::string good = pv::testing::WriteHelperFiles(pv::testing::HelperSchool::Standard(),
+                                                         "Gaskolin", "students", "07/03/2024")
+                               .front()
+                               .second;
+  struct Case {
+    const char* what;
+    std::string text;
+  } const cases[] = {{"empty", ""}, {"cut", good.substr(0, good.size() / 2)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Doc().CallProgressoApp = 0;
+    WriteProg("ScholarPackStudents.xml", c.text);
+    EXPECT_EQ(0, Doc().GetStudentData());
+    EXPECT_TRUE(Shown(kNoPupils));
+    EXPECT_TRUE(Logged("ScholarPackStudents.xml could not be read"));
+    EXPECT_EQ("0\n", Rows("SELECT count(*) FROM Temp2"));
+  }
+  // Yesterday's contacts are left in the folder; today's helper writes none.
+  Doc().CallProgressoApp = 1;
+  WriteProg("ScholarPackContacts.xml",
+            "<x><row RELATIONTOPUPIL=\"Mother\" CONTACTID=\"OLD\" PARENTALRESPONSIBILITY=\"1\" "
+            "LEGALSURNAME=\"Old\" FORENAME=\"Ola\" TITLE=\"Ms\" SOSPRIORITY=\"1\" PUPILID=\"P01\" "
+            "TELEPHONENUMBER_MOBILE=\"077\" HOMEEMAIL=\"\" TELEPHONENUMBER_WORK=\"\" "
+            "TELEPHONENUMBER_HOME=\"\"/></x>");
+  CScholarpack reader(&Doc());
+  EXPECT_EQ(15, reader.ReadStudents());
+  setenv("PV_FAKE_NOWRITE", "1", 1);
+  reader.ReadContacts();
+  EXPECT_EQ("0\n", Rows("SELECT count(*) FROM SEEMISParent WHERE RecID='OLD'"));
+  EXPECT_EQ("0|0\n", Rows("SELECT ParentRecID,ParentRecID2 FROM Temp2 WHERE RecID='P01'"));
+}
+
+// AddStudent leaves out the pupils of this workstation's house and pupil filters, and
+// takes a pupil whose Selected value an older database left empty.
+TEST_F(PupilLoad, AddStudentFollowsTheWorkstationFilters) {
+  School(20);
+  // Temp2 as an older database has it: Selected may be empty.
+  Exec("CREATE TABLE OldTemp2 AS SELECT * FROM Temp2");
+  Exec("DROP TABLE Temp2");
+  Exec("ALTER TABLE OldTemp2 RENAME TO Temp2");
+  ASSERT_EQ(1, Doc().GetStudentData());
+  Exec("UPDATE Temp2 SET Selected = NULL");
+  Exec(
+      "INSERT INTO Filter (ID, FilterData, WSID) VALUES (2, 'Blue', 1), (3, 'P06', 1), "
+      "(2, 'Red', 2)");
+  struct Case {
+    const char* pupil;
+    int added;
+  } const cases[] = {{"P01", 1},   // Red house: another workstation's filter
+                     {"P03", 0},   // Blue house
+                     {"P06", 0},   // the pupil filter
+                     {"P09", 1}};  // Green house
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pupil);
+    EXPECT_EQ(c.added, Doc().AddStudent(c.pupil, "AM", "N"));
+  }
+  EXPECT_EQ("P01\nP09\n", Rows("SELECT RecID FROM CurrentDay ORDER BY RecID"));
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// Replies in the other valid shapes a service may send: dashes in dates, pretty-printed
+// values, a default namespace, empty elements, UTF-16 and Windows-1252 bodies.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/DateHelpers.h"
+#include "platform/HttpConnection.h"
+#include "platform/XmlDocument.h"
+#include "server/CallIdReply.h"
+#include "server/LastAbsentReply.h"
+#include "server/ReplyReader.h"
+#include "platform/TextDecoder.h"
+
+namespace {
+
+class ReplyShapes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "Europe/London", 1);
+    tzset();
+  }
+};
+
+std::int64_t Parse(const std::string& date, std::int32_t* result) {
+  return ParseDateText(date, "00:00:00", result);
+}
+
+TEST_F(ReplyShapes, LastAbsentDatesInEveryFormTheDateReaderTakes) {
+  // Thursday 17 December 2026, noon.
+  const std::time_t now = ParseDateText("17/12/2026", "12:00:00");
+  struct Case {
+    const char* name;
+    std::string reply;
+    const char* lastAbsent;
+    const char* dateExpected;
+    bool notExpectedToday;
+  };
+  const Case cases[] = {
+      {"slashes",
+       "<xml><Absent><last_absent>16/12/2026</last_absent><date_expected>19/12/2026</"
+       "date_expected></Absent></xml>",
+       "Wed 16/12/2026", "19/12/2026", true},
+      {"dashes",
+       "<xml><Absent><last_absent>16-12-2026</last_absent><date_expected>19-12-2026</"
+       "date_expected></Absent></xml>",
+       "Wed 16-12-2026", "19-12-2026", true},
+      {"one-digit day and month with dashes",
+       "<xml><Absent><last_absent>9-12-2026</last_absent><date_expected>4-1-2027</"
+       "date_expected></Absent></xml>",
+       "Wed 9-12-2026", "4-1-2027", true},
+      {"pretty-printed, default namespace, declaration with CRLF",
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ArrayOfAbsent "
+       "xmlns=\"http://tempuri.org/\">\r\n  <Absent>\r\n    <last_absent>\r\n      16-12-2026\r\n "
+       "   </last_absent>\r\n    <date_expected>\t19/12/2026 </date_expected>\r\n  "
+       "</Absent>\r\n</ArrayOfAbsent>\r\n",
+       "Wed 16-12-2026", "19/12/2026", true},
+      {"empty optional element",
+       "<xml><Absent><last_absent>13-12-2026</last_absent><date_expected/></Absent></xml>",
+       "13-12-2026", "", false},
+      {"a date out of the calendar's range is no date",
+       "<xml><Absent><last_absent>16-13-2026</last_absent><date_expected>19-12-2026</"
+       "date_expected></Absent></xml>",
+       "16-13-2026", "19-12-2026", true},
+      {"expected back today",
+       "<xml><Absent><last_absent/><date_expected>17-12-2026</date_expected></Absent></xml>", "-",
+       "17-12-2026", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool failed = true;
+    const LastAbsentValues v = ReadLastAbsentReply(c.reply, Parse, now, &failed);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(v.Found);
+    EXPECT_EQ(c.lastAbsent, v.LastAbsent);
+    EXPECT_EQ(c.dateExpected, v.DateExpected);
+    EXPECT_EQ(c.notExpectedToday, v.NotExpectedToday);
+  }
+}
+
+TEST_F(ReplyShapes, CallIdentifiersWithBlanksAroundThemAreTaken) {
+  CXmlDocument reply;
+  ASSERT_TRUE(reply.LoadXML(
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<xml xmlns:a=\"urn:x\">\r\n"
+      "  <Anything>\r\n    <ClientRecID> 17 </ClientRecID>\r\n    <call_ID>\r\n      6001\r\n"
+      "    </call_ID>\r\n  </Anything>\r\n"
+      "  <Anything><ClientRecID>18</ClientRecID><call_ID>60O2</call_ID></Anything>\r\n"
+      "  <Anything><ClientRecID>19</ClientRecID><call_ID>\t6003</call_ID></Anything>\r\n"
+      "</xml>"));
+  std::vector<CallIdUpdate> updates;
+  std::string bad;
+  // A refused pair is reported, and the other pairs of the reply are still given.
+  EXPECT_FALSE(ReadCallIdUpdates(reply, &updates, &bad));
+  ASSERT_EQ(2u, updates.size());
+  EXPECT_EQ(17, updates[0].recId);
+  EXPECT_EQ(6001, updates[0].callId);
+  EXPECT_EQ(19, updates[1].recId);
+  EXPECT_EQ(6003, updates[1].callId);
+  EXPECT_EQ("ClientRecID \"18\" call_ID \"60O2\"", bad);
+}
+
+TEST_F(ReplyShapes, ReplyBodiesAreDecodedByMarkCharsetAndDeclaration) {
+  const std::string accented = "<xml><Surname>Ren\xC3\xA9</Surname></xml>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string contentType;
+    bool noted;  // the fall-back to Windows-1252 is noted for the log
+  };
+  const Case cases[] = {
+      {"UTF-8", accented, "text/xml; charset=utf-8", false},
+      {"UTF-16LE with a mark",
+       "\xFF\xFE" +
+           pv::Utf8ToUtf16("<?xml version=\"1.0\" encoding=\"utf-16\"?>" + accented, false),
+       "text/xml; charset=utf-16", false},
+      {"UTF-16BE with a mark, no charset", "\xFE\xFF" + pv::Utf8ToUtf16(accented, true), "", false},
+      {"declared UTF-8, Windows-1252 bytes",
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?><xml><Surname>Ren\xE9</Surname></xml>", "", true},
+      {"charset UTF-8, Windows-1252 bytes", "<xml><Surname>Ren\xE9</Surname></xml>",
+       "text/xml; charset=utf-8", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpResult reply;
+    reply.body = c.body;
+    reply.contentType = c.contentType;
+    std::string note;
+    CXmlDocument xml;
+    ASSERT_TRUE(xml.LoadXML(ReadPostReply(reply, &note))) << xml.ParseError();
+    EXPECT_EQ("Ren\xC3\xA9", xml.DocumentElement().ChildText("Surname"));
+    EXPECT_EQ(c.noted, !note.empty()) << note;
+  }
+}
+
+}  // namespace
