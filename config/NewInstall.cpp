@@ -148,12 +148,23 @@ void CNewInstall::OnOK() {
 
 void CNewInstall::OnCancel() {
   CParvistoPDoc& doc = *m_pDoc;
-  doc.MessageBox(kSetupNotDone, "Parvisto", MB_OK);
-  // A set-up that did not finish leaves no local settings behind, so the next start runs
-  // it again.
+  // A set-up that did not finish leaves no local settings under their name, so the next
+  // start runs it again; but the file may hold a school's settings that could not be
+  // read, so it is kept beside, never deleted.
   const std::string local = pv::FindFileNoCase(doc.GetAppPath(), "PVLocalSettings.INI");
-  if (!local.empty()) SettingsDeleteFile(local);
-  doc.WriteLog("Setup cancelled - local settings removed");
+  const std::string kept = local.empty() ? std::string() : SettingsSetAside(local);
+  if (!kept.empty()) {
+    doc.WriteLog("Setup cancelled - local settings kept as " + kept);
+    doc.MessageBox(std::string(kSetupNotDone) +
+                       "\n\nThe settings file of this workstation has been kept as:\n" + kept,
+                   "Parvisto", MB_OK);
+  } else {
+    if (!local.empty())
+      doc.WriteLog("Setup cancelled - local settings could not be moved: " + local);
+    else
+      doc.WriteLog("Setup cancelled");
+    doc.MessageBox(kSetupNotDone, "Parvisto", MB_OK);
+  }
 }
 
 int CNewInstall::ChooseInterface() {

@@ -231,9 +231,15 @@ int CParvistoPDoc::CommandLineLogin(const std::string& userName, const std::stri
 }
 
 int CParvistoPDoc::FirstInstallation() {
+  // A second run of the set-up shows again what was typed in the first.
+  std::string typedSchool, typedAreaCode;
   for (;;) {
     CNewInstall setup(nullptr);
+    if (!typedSchool.empty()) setup.OnChangeSchoolID(typedSchool);
+    if (!typedAreaCode.empty()) setup.OnChangeAreaCode(typedAreaCode);
     if (setup.DoModal(this) != IDOK) return 0;
+    typedSchool = setup.m_strSchoolID;
+    typedAreaCode = setup.m_strAreaCode;
     const std::string schoolText = setup.m_strSchoolID;
     SchID = ToInt(schoolText);
     m_strSchID = schoolText;

@@ -238,7 +238,12 @@ int CParvistoPDoc::FirstTimeRunToday() {
   CBackupDlg backup;
   backup.CompactDatabase(this);
 
-  if (NewDay() == kNewDaySetUpElsewhere) return LaterStartOfTheDay(*this);
+  const int rolledOver = NewDay();
+  if (rolledOver == kNewDaySetUpElsewhere) return LaterStartOfTheDay(*this);
+  // Yesterday is still stored with its rows: the day's work would be written under
+  // yesterday and deleted by the next start's rollover, so the start ends here (the
+  // message has been shown) and the next start tries the rollover again.
+  if (rolledOver != 1) return 0;
 
   int relationResult = 0;
   const int month = pv::LocalTime(now).tm_mon + 1;

@@ -173,12 +173,13 @@ int CParvistoPDoc::CheckTemp2Table() {
 }
 
 int CParvistoPDoc::CheckDBBusyTable() {
+  // The time the lock was taken came later: an older table gets its column.
   static const TableCheck check{"DBBusy",
                                 false,
-                                {},
+                                {"ALTER TABLE DBBusy ADD COLUMN BusySince long"},
                                 "Busy",
                                 "DBBusy failed to open - running create table",
-                                {"CREATE TABLE DBBusy (Busy long)"},
+                                {"CREATE TABLE DBBusy (Busy long, BusySince long)"},
                                 nullptr,
                                 {},
                                 {},

@@ -8,6 +8,7 @@
 #include "core/SettingsKeys.h"
 #include "core/SettingsPaths.h"
 #include "mis/MisComponents.h"
+#include "platform/FileModes.h"
 #include "platform/IniFile.h"
 #include "platform/PathMap.h"
 #include "platform/Prompter.h"
@@ -20,8 +21,9 @@ std::string FormatInt(int value) {
   return buf;
 }
 
-// Central files hold the school's passwords (scrambled); keep them from other users.
-constexpr unsigned kPasswordFileMode = 0600;
+// Settings files hold the school's passwords (scrambled): a new one is for the group of
+// the school's workstations, never for every user; a rewrite keeps what the file had.
+constexpr unsigned kSettingsFileMode = pv::kSharedFileMode;
 
 }  // namespace
 
@@ -205,13 +207,13 @@ void CParvistoPDoc::WriteCentralSettings() {
   m_nSettingsWriteErrors = 0;
   if (DataFilePath.empty()) return;
   const std::string file = GetCentralSettingsPath();
-  pv::SetPrivateProfileFileMode(file, kPasswordFileMode);
+  pv::SetPrivateProfileFileMode(file, kSettingsFileMode);
   WriteTableKeys(*this, CentralSettingKeys(), file, nullptr);
 }
 
 void CParvistoPDoc::WriteLocalSettings() {
   const std::string file = GetLocalSettingsPath();
-  pv::SetPrivateProfileFileMode(file, kPasswordFileMode);
+  pv::SetPrivateProfileFileMode(file, kSettingsFileMode);
   if (!WriteINIString("AudioPath", AudioPath, file)) {
     MessageBox(
         "You do not have sufficient access rights to amend settings within Parvisto\n\n"

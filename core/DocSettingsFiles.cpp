@@ -144,7 +144,8 @@ int CParvistoPDoc::LoadSettings(int nLoad) {
     if (SettingsFileExists(central)) SettingsRenameFile(central, central + ".bak");
     SchID = 0;
     m_strSchID.clear();
-    SettingsDeleteFile(GetLocalSettingsPath());
+    const std::string kept = SettingsSetAside(GetLocalSettingsPath());
+    if (!kept.empty()) WriteLog("Local settings kept as " + kept);
     if (wsidThere && SettingsFileExists(legacy)) SettingsRenameFile(legacy, legacyOld);
     WriteLog("Settings reset to the first installation");
   }

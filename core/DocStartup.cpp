@@ -487,6 +487,12 @@ void StartupRun::Finish() {
   if (Have(hooks_.ValidateData, "ValidateData")) hooks_.ValidateData();
   Step("SetDbBusy");
   doc_.SetDbBusy(0);
+  // A workstation that crashed while uploading leaves its lock; another one's start
+  // clears it once no upload can still be going on.
+  doc_.ClearStaleDbBusy();
+  // The lock as it is now: a value read while start-up ran (a crashed upload's lock,
+  // cleared just above) would keep Send/Receive greyed until the next idle pass.
+  doc_.m_nLastDbBusy = doc_.IsDbBusy();
 }
 
 }  // namespace

@@ -242,6 +242,9 @@ class CParvistoPDoc : public CDocSettings {
   int SetDbBusy(int busy);
   // Clears the lock whoever holds it (the user's un-grey command only).
   int ForceClearDbBusy();
+  // At start-up: clears another workstation's lock taken longer ago than the longest
+  // upload can last (its holder ended without releasing it); 1 when it cleared one.
+  int ClearStaleDbBusy();
   // Whether Send/Receive is enabled; caches the lock in m_nLastDbBusy.
   bool OnUpdateSendReceive();
   void OnUngreySendReceive();

@@ -1,12 +1,17 @@
 #include "core/SettingsPaths.h"
 
 #include <fcntl.h>
+#include <cerrno>
+#include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "platform/Clock.h"
+#include "platform/FileModes.h"
 #include "platform/PathMap.h"
 
 namespace fs = std::filesystem;
@@ -50,6 +55,11 @@ bool SettingsCopyFile(const std::string& from, const std::string& to, bool overw
   bool ok = fs::copy_file(pv::MapPath(from), part, fs::copy_options::overwrite_existing, ec) && !ec;
   if (ok) {
     const int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
+    // The copy has the source's mode; what it replaces keeps its own, a new one (a
+    // database in the shared folder) is for the group.
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (fd >= 0) pv::KeepModeAndGroup(fd, exists, old, pv::kSharedFileMode);
     ok = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
   }
@@ -74,4 +84,28 @@ bool SettingsRenameFile(const std::string& from, const std::string& to) {
   std::error_code ec;
   fs::rename(pv::MapPath(from), pv::MapPath(to), ec);
   return !ec;
+}
+
+std::string SettingsSetAside(const std::string& path) {
+  const std::string from = pv::MapPath(path);
+  std::error_code ec;
+  if (!fs::exists(from, ec)) return std::string();
+  const std::tm t = pv::LocalTime(pv::GetClock().Now());
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &t);
+  const std::string base = path + ".damaged-" + stamp;
+  for (int n = 1; n < 100; ++n) {
+    const std::string to = n == 1 ? base : base + "-" + std::to_string(n);
+    // A link never replaces a file that is there already; the old name goes only then.
+    if (::link(from.c_str(), pv::MapPath(to).c_str()) == 0) {
+      fs::remove(from, ec);
+      return to;
+    }
+    if (errno == EEXIST) continue;
+    // A share without hard links: a rename, once no file of that name is there.
+    if (fs::exists(pv::MapPath(to), ec)) continue;
+    fs::rename(from, pv::MapPath(to), ec);
+    return ec ? std::string() : to;
+  }
+  return std::string();
 }

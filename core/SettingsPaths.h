@@ -18,3 +18,8 @@ bool MakeSettingsFolder(const std::string& folder);
 bool SettingsCopyFile(const std::string& from, const std::string& to, bool overwrite);
 bool SettingsDeleteFile(const std::string& path);
 bool SettingsRenameFile(const std::string& from, const std::string& to);
+// Moves a settings file that cannot serve out of the way, beside it under a name of its
+// own (`path` + ".damaged-" + local date and time, "-2" and so on when that is taken), so
+// that no school's settings are ever deleted. Returns the new path, or "" when the file
+// could not be moved (or is not there).
+std::string SettingsSetAside(const std::string& path);

@@ -156,7 +156,9 @@ int CreateAttCodeArraySIMS(CParvistoPDoc& doc) {
       doc.WriteLog("SIMS SQL login");
       doc.m_nSIMSLoginHandle =
           doc.GetSIMS().Login(doc.SIMSQLLogin, doc.SIMSQLPassword, pv::GetLocalComputerNameText());
-      doc.WriteLog("SIMS ConnSignature: " + std::to_string(doc.m_nSIMSLoginHandle));
+      // The signature is the SIMS session itself: never in the log.
+      doc.WriteLog(std::string("SIMS ConnSignature: ") +
+                   (doc.m_nSIMSLoginHandle > 0 ? "received" : "refused"));
     }
     if (doc.m_nSIMSLoginHandle <= 0) {
       doc.CloseAttCodesFile();

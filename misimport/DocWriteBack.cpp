@@ -28,7 +28,8 @@ void WriteBackMarkSIMSNet(CParvistoPDoc& doc, const std::string& pupilId, const 
                    "Parvisto", MB_OK);
     return;
   }
-  const std::string signature = std::to_string(doc.m_nSIMSLoginHandle);
+  // The signature is the SIMS session itself: the log says only whether there is one.
+  const std::string signature = doc.m_nSIMSLoginHandle > 0 ? "held" : "none";
   doc.WriteLog("Writeback SIMSConn Sig: " + signature);
   const long id = std::atol(pupilId.c_str());
   if (doc.TestSIMSConnection(id) == 0) {

@@ -1,6 +1,7 @@
 #include "platform/HttpConnection.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -360,7 +361,9 @@ HttpResult HttpConnection::GetToFile(const std::string& path, const std::string&
   // The body may be large: it goes to the file, not to memory.
   res = impl_->Perform(Url(path), nullptr, std::string());
   impl_->file = nullptr;
-  const bool closed = std::fclose(out) == 0;
+  // On the disk before it takes its name: a crash never leaves a cut file under it.
+  const bool synced = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
+  const bool closed = std::fclose(out) == 0 && synced;
   std::error_code ec;
   if (!closed && res.Ok()) {
     res.fileError = true;

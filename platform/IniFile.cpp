@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/FileLookup.h"
+#include "platform/FileModes.h"
 #include "platform/PathMap.h"
 #include "platform/ProfileProblems.h"
 #include "platform/TextDecoder.h"
@@ -41,7 +42,9 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 struct Line {
-  enum Kind { Other, Section, Key, Broken };
+  // Broken: a header that lost its "]". Junk: a line that is neither a header, a key, a
+  // comment nor blank (binary bytes, a header with bytes before its "[").
+  enum Kind { Other, Section, Key, Broken, Junk };
   size_t begin = 0;  // first byte of the line
   size_t end = 0;    // end of its text, before the line end
   size_t next = 0;   // first byte of the following line
@@ -68,17 +71,25 @@ std::vector<Line> ParseLines(const std::string& content) {
     std::string text = Trim(content, textBegin, line.end);
     line.blank = text.empty();
     if (!text.empty() && text[0] == '[') {
-      // A header without its "]" opens no section: the keys below it stay where they
-      // were, rather than vanish into a section nobody asks for.
       size_t close = text.find(']');
       line.kind = close == std::string::npos ? Line::Broken : Line::Section;
-      if (close != std::string::npos) line.name = Trim(text, 1, close);
+      if (close != std::string::npos) {
+        line.name = Trim(text, 1, close);
+      } else {
+        // The name a cut header was meant to give, up to the first control byte.
+        size_t nameEnd = 1;
+        while (nameEnd < text.size() && static_cast<unsigned char>(text[nameEnd]) >= 0x20)
+          ++nameEnd;
+        line.name = Trim(text, 1, nameEnd);
+      }
     } else if (!text.empty() && text[0] != ';') {
       size_t eq = text.find('=');
       if (eq != std::string::npos) {
         line.kind = Line::Key;
         line.name = Trim(text, 0, eq);
         line.value = Trim(text, eq + 1, text.size());
+      } else {
+        line.kind = Line::Junk;
       }
     }
     lines.push_back(line);
@@ -102,12 +113,59 @@ size_t SectionEnd(const std::vector<Line>& lines, size_t header) {
   return i;
 }
 
-long FindKey(const std::vector<Line>& lines, const std::string& section, const std::string& key) {
+// Lines [first, end) that hold keys of a section, and whether a key of the section may be
+// written there: not where other sections read it too.
+struct Range {
+  size_t first;
+  size_t end;
+  bool takesNewKeys;
+};
+
+bool IsNamedCut(const Line& line) { return line.kind == Line::Broken && !line.name.empty(); }
+
+// One past the last line that belongs to damaged lines starting after `at`: up to the next
+// header, readable or cut.
+size_t DamagedEnd(const std::vector<Line>& lines, size_t at) {
+  size_t end = at + 1;
+  while (end < lines.size() && lines[end].kind != Line::Section && !IsNamedCut(lines[end])) ++end;
+  return end;
+}
+
+// Where the keys of `section` lie, in the order they are looked up. A readable header
+// comes first, as Windows reads it; a well-formed file has nothing more. Inside a readable
+// section a header that lost its "]" opens nothing: the keys below it stay the section's.
+// Above the file's first readable header, where its keys would otherwise be lost, a header
+// that lost its "]" ("[SETTINGS") holds the keys of the section it names, up to the next
+// header; and keys below a line that is no header (binary bytes, "\0\0[SETTINGS]", "[")
+// are read last for any section, since nothing says whose they were.
+std::vector<Range> SectionRanges(const std::vector<Line>& lines, const std::string& section) {
+  std::vector<Range> ranges;
   long header = FindSection(lines, section);
-  if (header < 0) return -1;
-  size_t end = SectionEnd(lines, static_cast<size_t>(header));
-  for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i)
-    if (lines[i].kind == Line::Key && SameName(lines[i].name, key)) return static_cast<long>(i);
+  if (header >= 0)
+    ranges.push_back(
+        {static_cast<size_t>(header) + 1, SectionEnd(lines, static_cast<size_t>(header)), true});
+  for (size_t i = 0; i < lines.size() && lines[i].kind != Line::Section; ++i)
+    if (IsNamedCut(lines[i]) && SameName(lines[i].name, section))
+      ranges.push_back({i + 1, DamagedEnd(lines, i), true});
+  for (size_t i = 0; i < lines.size() && lines[i].kind != Line::Section; ++i) {
+    if (IsNamedCut(lines[i])) break;  // the keys below are that section's
+    if (lines[i].kind == Line::Junk || lines[i].kind == Line::Broken) {
+      ranges.push_back({i + 1, DamagedEnd(lines, i), false});
+      break;
+    }
+  }
+  return ranges;
+}
+
+// Index of the line of the key, or -1; `writable` says whether it may be written there.
+long FindKey(const std::vector<Line>& lines, const std::string& section, const std::string& key,
+             bool* writable = nullptr) {
+  for (const Range& range : SectionRanges(lines, section))
+    for (size_t i = range.first; i < range.end; ++i)
+      if (lines[i].kind == Line::Key && SameName(lines[i].name, key)) {
+        if (writable) *writable = range.takesNewKeys;
+        return static_cast<long>(i);
+      }
   return -1;
 }
 
@@ -117,9 +175,32 @@ std::string StripQuotes(const std::string& value) {
   return value;
 }
 
+bool IsUtf8(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length = c < 0x80           ? 1
+                    : (c >> 5) == 0x6  ? 2
+                    : (c >> 4) == 0xE  ? 3
+                    : (c >> 3) == 0x1E ? 4
+                                       : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Cut as the Windows call cuts into its buffer; a text in UTF-8 (the program's own) is cut
+// before a character that would not fit whole, never inside it.
 std::string CutToBuffer(const std::string& text, size_t bufferSize) {
   if (bufferSize == 0) return std::string();
-  return text.size() < bufferSize ? text : text.substr(0, bufferSize - 1);
+  if (text.size() < bufferSize) return text;
+  size_t end = bufferSize - 1;
+  if (IsUtf8(text))
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
 }
 
 // errno of the failure: 0 when read, ENOENT when the file does not exist.
@@ -149,7 +230,20 @@ int ReadIniText(const std::string& path, std::string& content, bool* utf16 = nul
                 bool* bigEndian = nullptr) {
   int err = ReadWholeFile(path, content);
   bool be = false;
-  const bool wide = err == 0 && HasUtf16Mark(content, &be);
+  bool wide = err == 0 && HasUtf16Mark(content, &be);
+  if (wide) {
+    const std::string units = content.substr(2, (content.size() - 2) / 2 * 2);
+    // An INI file is mostly ASCII (names, brackets, "=", line ends) whatever its language:
+    // a UTF-16 mark over text that is mostly not is an 8-bit file whose start was damaged,
+    // read as it stands so that its keys are kept.
+    size_t ascii = 0;
+    for (size_t i = 0; i + 1 < units.size(); i += 2) {
+      const unsigned char high = static_cast<unsigned char>(units[be ? i : i + 1]);
+      const unsigned char low = static_cast<unsigned char>(units[be ? i + 1 : i]);
+      ascii += high == 0 && low < 0x80;
+    }
+    wide = ascii * 4 >= units.size() / 2;
+  }
   if (wide) {
     std::string text;
     const std::string units = content.substr(2, (content.size() - 2) / 2 * 2);
@@ -261,23 +355,14 @@ int ReplaceFile(const std::string& path, const std::string& content, bool exists
   if (fd < 0) {
     int err = errno;
     if (!exists || (err != EACCES && err != EPERM && err != EROFS)) return err;
-    int writeErr = RewriteInPlace(path, content, static_cast<size_t>(old.st_size));
-    if (writeErr == 0 && explicitMode) chmod(path.c_str(), *explicitMode);
-    return writeErr;
+    return RewriteInPlace(path, content, static_cast<size_t>(old.st_size));
   }
 
   int err = 0;
-  if (explicitMode) {
-    if (fchmod(fd, *explicitMode) != 0) err = errno;
-  } else if (exists) {
-    if (fchmod(fd, old.st_mode & 07777) != 0) err = errno;
-  }
-  if (err == 0 && exists && (old.st_uid != geteuid() || old.st_gid != getegid())) {
-    // Keeping the owner only works with the rights to do so; the content matters more.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-    }
-  }
-  if (err == 0 && !WriteAll(fd, content)) err = errno;
+  // A rewrite keeps who may read the file (other workstations run as other users of its
+  // group); the requested mode is that of a file this write creates.
+  if (exists || explicitMode) KeepModeAndGroup(fd, exists, old, explicitMode ? *explicitMode : 0);
+  if (!WriteAll(fd, content)) err = errno;
   // On the disk before it takes the old file's place, so that a crash leaves one of the two.
   if (err == 0 && fdatasync(fd) != 0) err = errno;
   if (close(fd) != 0 && err == 0) err = errno;
@@ -296,12 +381,17 @@ std::string Printable(const std::string& text) {
 
 std::vector<Line> ParseAndReport(const std::string& content, const std::string& file) {
   std::vector<Line> lines = ParseLines(content);
-  for (size_t i = 0; i < lines.size(); ++i)
+  bool beforeFirstHeader = true;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind == Line::Section) beforeFirstHeader = false;
+    const std::string text =
+        "Settings file " + file + ": line " + std::to_string(i + 1) + " \"" +
+        Printable(content.substr(lines[i].begin, lines[i].end - lines[i].begin)) + "\"";
     if (lines[i].kind == Line::Broken)
-      ReportProfileProblem(
-          "Settings file " + file + ": line " + std::to_string(i + 1) + " \"" +
-          Printable(content.substr(lines[i].begin, lines[i].end - lines[i].begin)) +
-          "\" has no \"]\" - not read as a section");
+      ReportProfileProblem(text + " has no \"]\" - the keys below it are kept");
+    else if (lines[i].kind == Line::Junk && beforeFirstHeader)
+      ReportProfileProblem(text + " is not a section header - the keys below it are kept");
+  }
   return lines;
 }
 
@@ -449,9 +539,12 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     const std::string keyText = SingleLine(key);
     const std::string newLine = keyText + "=" + SingleLine(value) + "\r\n";
     std::vector<Line> lines = ParseLines(content);
-    long index = FindKey(lines, section, keyText);
+    bool writable = false;
+    long index = FindKey(lines, section, keyText, &writable);
     std::string updated;
-    if (index >= 0) {
+    // A key read for every section from damaged lines is not changed there: the new value
+    // goes to the section's own lines, where reads find it first.
+    if (index >= 0 && writable) {
       const Line& line = lines[static_cast<size_t>(index)];
       // The key keeps its spelling and its own line end.
       std::string lineEnd = content.substr(line.end, line.next - line.end);
@@ -459,11 +552,15 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
       updated = content.substr(0, line.begin) + line.name + "=" + SingleLine(value) + lineEnd +
                 content.substr(line.next);
     } else {
-      long header = FindSection(lines, section);
+      // A new key goes where reads look first: the section's readable header or the lines
+      // below its cut header; else into a new section at the end, which hides none of the
+      // damaged lines' keys.
+      const std::vector<Range> ranges = SectionRanges(lines, section);
+      const long header =
+          ranges.empty() || !ranges[0].takesNewKeys ? -1 : static_cast<long>(ranges[0].first) - 1;
       size_t insertAt;
       if (header >= 0) {
-        size_t end = SectionEnd(lines, static_cast<size_t>(header));
-        size_t last = end - 1;
+        size_t last = ranges[0].end - 1;
         while (last > static_cast<size_t>(header) && lines[last].blank) --last;
         insertAt = lines[last].next;
         updated = content.substr(0, insertAt);
@@ -486,8 +583,6 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
           utf16 ? std::string(bigEndian ? "\xFE\xFF" : "\xFF\xFE") + Utf8ToUtf16(updated, bigEndian)
                 : updated,
           exists, old, hasMode ? &mode : nullptr);
-    else if (hasMode && (old.st_mode & 07777) != mode && chmod(target.c_str(), mode) != 0)
-      err = errno;
   }
 
   if (dirFd >= 0) {
@@ -505,11 +600,17 @@ std::vector<std::pair<std::string, std::string>> ReadProfileSection(const std::s
   std::string content;
   if (ReadIniText(ProfileFilePath(file), content) != 0) return keys;
   std::vector<Line> lines = ParseAndReport(content, file);
-  long header = FindSection(lines, section);
-  if (header < 0) return keys;
-  size_t end = SectionEnd(lines, static_cast<size_t>(header));
-  for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i)
-    if (lines[i].kind == Line::Key) keys.emplace_back(lines[i].name, StripQuotes(lines[i].value));
+  const std::vector<Range> ranges = SectionRanges(lines, section);
+  for (size_t r = 0; r < ranges.size(); ++r) {
+    const size_t listed = keys.size();
+    for (size_t i = ranges[r].first; i < ranges[r].end; ++i) {
+      if (lines[i].kind != Line::Key) continue;
+      bool seen = false;
+      for (size_t k = 0; k < listed && !seen; ++k) seen = SameName(keys[k].first, lines[i].name);
+      // Lines that stand in for a damaged header add only the keys reads would find there.
+      if (r == 0 || !seen) keys.emplace_back(lines[i].name, StripQuotes(lines[i].value));
+    }
+  }
   return keys;
 }
 

@@ -44,9 +44,10 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
 std::vector<std::pair<std::string, std::string>> ReadProfileSection(const std::string& section,
                                                                     const std::string& file);
 
-// From now on writes to `file` leave it with these permission bits (e.g. 0600 for files
-// that hold passwords); without it a write keeps the file's permissions, and a new file
-// gets the usual ones (0666 less the umask).
+// From now on a write that creates `file` gives it these permission bits (e.g. 0660 for
+// a file of the school's shared folder), whatever the umask. A write to a file that exists
+// always keeps its permission bits and its group (and owner, where allowed); without this
+// call a new file gets the usual ones (0666 less the umask).
 void SetPrivateProfileFileMode(const std::string& file, unsigned mode);
 
 // errno of the last failed write on this thread; 0 after a successful one.

@@ -15,7 +15,8 @@ class IOpener {
 };
 
 // Only http, https and mailto addresses and existing local files and folders are
-// opened, through xdg-open started without a shell; anything else is refused.
+// opened, through xdg-open started without a shell; anything else is refused. An address
+// whose query holds the session key or a password is handed over in a private page file.
 class COpener : public IOpener {
  public:
   // Without a runner a real CProcessRunner is used; the caller keeps ownership.
@@ -25,6 +26,10 @@ class COpener : public IOpener {
   // What Open would hand to xdg-open: the address, or the mapped absolute local path;
   // empty when the target is refused.
   static std::string OpenableTarget(const std::string& target);
+
+  // A page of mode 0600, in a folder of this user's only, that sends the browser on to
+  // `address`; its path, or "" when it could not be written.
+  static std::string PageFileFor(const std::string& address);
 
  private:
   IProcessRunner* m_runner;

@@ -8,12 +8,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "config/SchoolDetails.h"
 #include "controls/RtfDocument.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/AdoXmlWriter.h"
 #include "platform/Clock.h"
+#include "platform/FileModes.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
 #include "reports/MessageTemplate.h"
@@ -382,6 +385,8 @@ int CCreateLetterDlg::CreateLetters() {
   std::FILE* file = std::fopen(part.c_str(), "wb");
   const bool opened = file != nullptr;
   if (file) {
+    // Letters name pupils and parents: for the school's group of users, not for everyone.
+    ::fchmod(::fileno(file), pv::kSharedFileMode);
     written = std::fwrite(m_strLettersRtf.data(), 1, m_strLettersRtf.size(), file) ==
                   m_strLettersRtf.size() &&
               std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
@@ -411,6 +416,12 @@ int CCreateLetterDlg::CreateLetters() {
     const std::string path = m_strAuditPath.empty()
                                  ? (fs::path(doc.GetAppPath()) / "letters.xml").string()
                                  : m_strAuditPath;
+    // A new audit file is made for the group first; one that exists keeps its mode.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::fchmod(fd, pv::kSharedFileMode);
+      ::close(fd);
+    }
     std::ofstream audit(path, std::ios::binary | std::ios::trunc);
     audit << AuditXml();
     if (!audit) doc.WriteLog("letters.xml could not be written: " + path);

@@ -254,9 +254,22 @@ CREATE TABLE UnRestricted (
 
 CREATE INDEX idxUnRestrictedStudentID ON UnRestricted (StudentID);
 
--- The upload lock between workstations: only the first row counts, 0 free, 1 taken.
+-- The upload lock between workstations: only the first row counts, 0 free, else the
+-- number of the workstation that took it, and BusySince when it took it (seconds since
+-- 1970).
 CREATE TABLE DbBusy (
-  Busy INTEGER
+  Busy INTEGER,
+  BusySince INTEGER
+);
+
+-- Rows of CurrentDay handed to the service whose call identifiers have not come back:
+-- marked before the request goes out, forgotten once the row has its identifier.
+CREATE TABLE CallsBeingSent (
+  DOSRecID INTEGER,
+  SchoolID INTEGER,
+  WSID INTEGER,
+  SentAt INTEGER,                         -- seconds since 1970
+  SentDay TEXT COLLATE NOCASE             -- %Y-%m-%d
 );
 
 -- The lock starts free. The program would add this row at its first read, but an

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/OdbcTransaction.h"
 #include "platform/Prompter.h"
+#include "platform/StopPoint.h"
 #include "platform/XmlDocument.h"
 #include "server/ResultsXml.h"
 #include "server/XmlHttpRequest.h"
@@ -60,6 +61,7 @@ class ResultsDownload {
         results::ReadRecord(element, record, doc_.m_LastXMLDateTime);
         Write(record);
         ++count;
+        pv::StopPoint("during-results");
       }
     } catch (const std::exception& e) {
       Commit(transaction);

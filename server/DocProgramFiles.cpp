@@ -1,6 +1,7 @@
 // The document's program files, bridge components and MIS helper programs: presence
 // tests, fetches through the Update folder with their verification, the bridge backup,
 // registration and version checks.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -92,10 +93,23 @@ int CParvistoPDoc::CheckPublishedDigest(const std::string& path) {
     settings.proxyPassword = ProxyPW;
   }
   settings.connectTimeoutMs = 5000;
-  settings.timeoutMs = 60000;
+  settings.timeoutMs = std::max(Timeout, 10) * 1000L;
+  // The list may be slow to come: the wait window says what is happening and the program's
+  // windows go on answering meanwhile; a program that is closing ends the request.
+  auto lastPump = std::chrono::steady_clock::now();
+  settings.onProgress = [this, &lastPump](uint64_t, uint64_t) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPump < std::chrono::milliseconds(100)) return true;
+    lastPump = now;
+    return PumpMessages() != 0;
+  };
+  const bool ownWait = !IsWaitOpen();
+  if (ownWait) ShowWait("Checking the downloaded file");
   std::string error;
   VerifyResult result = VerifyResult::kListUnavailable;
-  if (verifier.FetchList(m_strDigestHost, m_strDigestListPath, settings, &error))
+  const bool listed = verifier.FetchList(m_strDigestHost, m_strDigestListPath, settings, &error);
+  if (ownWait) CloseWait();
+  if (listed)
     result = verifier.Check(path, fs::path(path).filename().string());
   else
     WriteLog("Digest list not available: " + error);

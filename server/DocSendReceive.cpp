@@ -10,7 +10,7 @@ namespace {
 
 enum { kOk = 0, kFailed = 1, kLibraryError = 2 };
 
-// Releases the upload lock on every way out of the new-call step, only when this
+// Releases the upload lock on every way out of the upload steps, only when this
 // workstation holds it.
 class UploadLockHold {
  public:
@@ -74,14 +74,19 @@ class SendReceiveRun {
     return !failed;
   }
 
+  // Takes the upload lock for this run's uploads, or keeps it when already taken.
+  bool TakeLock() {
+    if (lock_) return true;
+    doc_.m_nLastDbBusy = doc_.IsDbBusy();
+    if (doc_.m_nLastDbBusy != 0 || doc_.SetDbBusy(1) != 1) return false;
+    lock_ = std::make_unique<UploadLockHold>(doc_);
+    return true;
+  }
+
   void NewCalls() {
     if (err_ == kOk && doc_.m_nRetryFlag == 0) {
-      doc_.m_nLastDbBusy = doc_.IsDbBusy();
       // Another workstation's upload makes this one's new calls wait for a later run.
-      if (doc_.m_nLastDbBusy == 0 && doc_.SetDbBusy(1) == 1) {
-        UploadLockHold hold(doc_);
-        err_ = doc_.AddToCallXML();
-      }
+      if (TakeLock()) err_ = doc_.AddToCallXML();
       return;
     }
     doc_.WriteLog("Re trying as error occured in addtocallxml");
@@ -90,9 +95,14 @@ class SendReceiveRun {
 
   void OtherCalls() {
     if (err_ == kOk && doc_.m_nRetryFlag == 0) {
-      err_ = doc_.AddOtherCallRecords(doc_.Rep_UN, doc_.Rep_CAN);
+      // Under the same lock: an upload that finds rows marked as being sent takes them
+      // for the rows of an upload that has ended, which only holds while no other
+      // workstation uploads.
+      if (TakeLock()) err_ = doc_.AddOtherCallRecords(doc_.Rep_UN, doc_.Rep_CAN);
+      lock_.reset();
       return;
     }
+    lock_.reset();
     if (SetRetryFromCheck(true)) Download(t0_, t0_, false);
   }
 
@@ -130,6 +140,7 @@ class SendReceiveRun {
   }
 
   CParvistoPDoc& doc_;
+  std::unique_ptr<UploadLockHold> lock_;
   std::int64_t t0_ = 0;
   int step_ = 0;
   int err_ = kOk;

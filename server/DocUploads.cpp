@@ -8,12 +8,16 @@
 #include <set>
 
 #include "core/ParvistoPDoc.h"
+#include "core/UploadLimits.h"
+#include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
 #include "platform/PathMap.h"
 #include "platform/Prompter.h"
+#include "platform/StopPoint.h"
 #include "platform/XmlDocument.h"
 #include "server/AmendedReport.h"
 #include "server/ReplyReader.h"
+#include "server/SendingMarks.h"
 #include "server/UploadRows.h"
 #include "server/XmlHttpRequest.h"
 
@@ -85,11 +89,13 @@ int PostUpload(CParvistoPDoc& doc, unsigned method, const std::string& body, boo
   } once(doc);
   if (doc.XMLMode == 1) {
     const CXmlHttpRequest request = doc.PostXMLDataMSXML(path, body, "POST", 0);
+    pv::StopPoint("after-post");
     CXmlDocument reply = doc.CreateXMLDocument();
     if (request.status == 200) reply.LoadXML(request.responseText);
     return doc.ApplyCallIDs(reply, 0);
   }
   const std::string text = doc.PostXMLData(path, body, "POST", 0);
+  pv::StopPoint("after-post");
   if (text.empty()) {
     *noReply = true;
     return 1;
@@ -116,6 +122,75 @@ void SaveUploadError(CParvistoPDoc& doc, const std::string& xml) {
   ::close(fd);
 }
 
+std::string IsoDay(std::time_t t) {
+  const std::tm tm = pv::LocalTime(t);
+  char day[16] = {0};
+  std::strftime(day, sizeof day, "%Y-%m-%d", &tm);
+  return day;
+}
+
+// Before anything goes up, the rows that an earlier run handed to the service without
+// getting their call identifiers back are asked about: those the service holds get
+// their identifiers, the others are sent again. False when that could not be done;
+// nothing may go up then.
+bool SettleRowsBeingSent(CParvistoPDoc& doc) {
+  OdbcSession* connection = doc.GetADOConnection();
+  if (connection == nullptr) {
+    doc.WriteLog("Calls not sent: the local database is not open");
+    return false;
+  }
+  CSendingMarks marks(*connection);
+  const std::time_t now = pv::GetClock().Now();
+  const std::string today = IsoDay(now);
+  const auto failed = [&](const std::string& what) {
+    doc.WriteLog("Calls not sent: " + what);
+    if (!connection->LastErrorText().empty()) doc.WriteLog("\t" + connection->LastErrorText());
+    return false;
+  };
+  if (FAILED(marks.EnsureTable()) || FAILED(marks.ForgetSettled(doc.SchID, today)))
+    return failed("the calls being sent cannot be read");
+  const int waiting = marks.CountWaiting(doc.SchID);
+  if (waiting < 0) return failed("the calls being sent cannot be read");
+  if (waiting == 0) return true;
+  doc.WriteLog(std::to_string(waiting) +
+               " call(s) may already be with Parvisto - checking their call ids first");
+  if (doc.CheckCallIDs(0) != 0)
+    return failed("the calls that may already be with Parvisto could not be checked");
+  if (FAILED(marks.ForgetSettled(doc.SchID, today)))
+    return failed("the calls being sent cannot be read");
+  const int unknown = marks.CountWaiting(doc.SchID);
+  if (unknown < 0) return failed("the calls being sent cannot be read");
+  doc.WriteLog(std::to_string(waiting - unknown) + " call(s) already with Parvisto");
+  if (unknown == 0) return true;
+  if (FAILED(marks.Release(doc.SchID, doc.WSID, now - LongestUploadSeconds(doc.Timeout))))
+    return failed("the calls being sent cannot be released");
+  const int left = marks.CountWaiting(doc.SchID);
+  if (left < 0) return failed("the calls being sent cannot be read");
+  doc.WriteLog(std::to_string(unknown - left) + " call(s) not received by Parvisto will be sent");
+  if (left > 0)
+    doc.WriteLog(std::to_string(left) +
+                 " call(s) of an upload on another workstation wait until it has ended");
+  return true;
+}
+
+// Marks the rows of a request as being sent, before it goes out. False when they could
+// not be marked; the request must not go then.
+bool MarkBeingSent(CParvistoPDoc& doc, const std::set<long long>& ids) {
+  OdbcSession* connection = doc.GetADOConnection();
+  if (connection != nullptr &&
+      SUCCEEDED(CSendingMarks(*connection).Mark(ids, doc.SchID, doc.WSID, pv::GetClock().Now())))
+    return true;
+  doc.WriteLog("Calls not sent: they could not be marked as being sent");
+  if (connection != nullptr) doc.WriteLog("\t" + connection->LastErrorText());
+  return false;
+}
+
+// Forgets the marks of the rows that got their call identifiers.
+void ForgetSentRows(CParvistoPDoc& doc) {
+  if (OdbcSession* connection = doc.GetADOConnection())
+    CSendingMarks(*connection).ForgetSettled(doc.SchID, IsoDay(pv::GetClock().Now()));
+}
+
 }  // namespace
 
 int CParvistoPDoc::CheckCallIDs(int mode) {
@@ -140,6 +215,7 @@ int CParvistoPDoc::CheckCallIDs(int mode) {
 
 int CParvistoPDoc::AddToCallXML() {
   if (m_nRetryFlag) return 1;
+  if (!SettleRowsBeingSent(*this)) return 1;
   const std::string condition = uploads::NewCallCondition(SchID, Filtersetup, WSID);
   const int count = CountRows(*this, condition);
   if (count < 0) {
@@ -154,15 +230,14 @@ int CParvistoPDoc::AddToCallXML() {
     WriteLog("'No' button pressed when prompted to Add Calls");
     return 0;
   }
-  // A row goes up once per run: a batch leaves out the rows of the batches before it,
-  // whether or not the service confirmed them.
-  std::set<long long> sent;
+  // A row goes up once: a batch leaves out the rows of the batches before it, which
+  // either have their call identifiers or stay marked as being sent until the service
+  // has been asked about them.
   try {
     for (int remaining = count; remaining > 0; remaining -= 20) {
-      std::string where = condition;
-      if (!sent.empty()) where += " AND [DOSRecID] NOT IN (" + JoinIds(sent) + ")";
       std::string xml;
-      const HRESULT hr = SaveADORecordset("SELECT TOP 20 * FROM [CurrentDay] WHERE " + where, &xml);
+      const HRESULT hr =
+          SaveADORecordset("SELECT TOP 20 * FROM [CurrentDay] WHERE " + condition, &xml);
       if (FAILED(hr)) {
         LogComError(*this, "Error adding calls/getting call_ids back from XML Server", hr,
                     "AddToCallXML");
@@ -178,19 +253,22 @@ int CParvistoPDoc::AddToCallXML() {
       const std::set<long long> batch = RowIds(rows);
       if (batch.empty()) break;  // the rows counted were sent meanwhile
       const std::string body = UploadBody(*this, rows);
+      if (!MarkBeingSent(*this, batch)) return 1;
+      pv::StopPoint("before-post");
       bool noReply = false;
       const int applied = PostUpload(*this, 8, body, &noReply);
+      ForgetSentRows(*this);
       if (noReply) {
         WriteLog("Error in AddToCallXML-no return val recd");
         return 1;
       }
-      sent.insert(batch.begin(), batch.end());
       if (applied != 0 ||
           CountRows(*this, "[CallID] > 0 AND [DOSRecID] IN (" + JoinIds(batch) + ")") <= 0) {
         WriteLog("Problem detected whilst checking call ids");
         return 1;
       }
       WriteLog("Calls added ok");
+      if (remaining > 20) pv::StopPoint("between-batches");
     }
   } catch (const std::exception& e) {
     MessageBox(e.what(), "Parvisto", MB_OK | MB_ICONERROR);
@@ -205,6 +283,7 @@ int CParvistoPDoc::AddToCallXML() {
 int CParvistoPDoc::AddOtherCallRecords(int repUnable, int repCancelled) {
   if (m_nRetryFlag) return 1;
   if (!repUnable && !repCancelled) return 0;
+  if (!SettleRowsBeingSent(*this)) return 1;
   const std::string condition =
       uploads::OtherCallCondition(repUnable, repCancelled, Filtersetup, WSID);
   const int count = CountRows(*this, condition);
@@ -229,8 +308,10 @@ int CParvistoPDoc::AddOtherCallRecords(int repUnable, int repCancelled) {
       return 1;
     }
     const std::string body = UploadBody(*this, rows);
+    if (!MarkBeingSent(*this, RowIds(rows))) return 1;
     bool noReply = false;
     const int applied = PostUpload(*this, 15, body, &noReply);
+    ForgetSentRows(*this);
     if (XMLMode != 1) {
       if (noReply) {
         SaveUploadError(*this, rows.Xml());

@@ -1,5 +1,8 @@
 #include "server/UpdateFileOps.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -32,6 +35,14 @@ bool ReplaceWithCopy(const std::string& source, const std::string& target) {
   std::error_code noTarget;
   const fs::file_status old = fs::status(target, noTarget);
   if (!ec && !noTarget && fs::exists(old)) fs::permissions(temporary, old.permissions(), ec);
+  // On the disk before it takes the program's name: a crash leaves the old file or the
+  // whole new one, never a cut program.
+  if (!ec) {
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+      ec = std::error_code(errno ? errno : EIO, std::generic_category());
+    if (fd >= 0) ::close(fd);
+  }
   if (!ec) fs::rename(temporary, target, ec);
   if (!ec) return true;
   std::error_code ignored;

@@ -1,5 +1,7 @@
 #include "server/UploadRows.h"
 
+#include "server/SendingMarks.h"
+
 namespace uploads {
 
 namespace {
@@ -23,7 +25,8 @@ std::string WorkstationFilter(int filterSetup, int wsid) {
 
 std::string NewCallCondition(int schoolId, int filterSetup, int wsid) {
   return "[CallID] = 0 AND [SchoolID] = " + std::to_string(schoolId) +
-         " AND Left([Status],5) = 'Ready' AND " + WorkstationFilter(filterSetup, wsid);
+         " AND Left([Status],5) = 'Ready' AND " + WorkstationFilter(filterSetup, wsid) + " AND " +
+         CSendingMarks::NotMarked();
 }
 
 std::string OtherCallCondition(int repUnable, int repCancelled, int filterSetup, int wsid) {
@@ -36,7 +39,8 @@ std::string OtherCallCondition(int repUnable, int repCancelled, int filterSetup,
     kinds = "Left([Status],5) = 'Cance'";
   else
     return std::string();
-  return "[CallID] = 0 AND " + kinds + " AND " + WorkstationFilter(filterSetup, wsid);
+  return "[CallID] = 0 AND " + kinds + " AND " + WorkstationFilter(filterSetup, wsid) + " AND " +
+         CSendingMarks::NotMarked();
 }
 
 }  // namespace uploads

@@ -12,11 +12,12 @@ namespace uploads {
 // missing is not excluded by it.
 std::string WorkstationFilter(int filterSetup, int wsid);
 
-// New calls: not yet sent, of the school, ready to be called, not filtered out.
+// New calls: not yet sent nor being sent, of the school, ready to be called, not
+// filtered out.
 std::string NewCallCondition(int schoolId, int filterSetup, int wsid);
 
-// Other call records: not yet sent, not filtered out, and "Unabl" (repUnable) or
-// "Cance" (repCancelled) rows; "" when neither is asked for.
+// Other call records: not yet sent nor being sent, not filtered out, and "Unabl"
+// (repUnable) or "Cance" (repCancelled) rows; "" when neither is asked for.
 std::string OtherCallCondition(int repUnable, int repCancelled, int filterSetup, int wsid);
 
 }  // namespace uploads

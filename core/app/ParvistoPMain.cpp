@@ -3,6 +3,7 @@
 
 #include "core/ui/ParvistoPApp.h"
 #include "mis/MisComponents.h"
+#include "platform/FileModes.h"
 #include "testing/misstandins/MisStandIns.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CParvistoPApp);
@@ -11,6 +12,8 @@ wxIMPLEMENT_APP_NO_MAIN(CParvistoPApp);
 // the password in it once it has been read.
 int main(int argc, char** argv) {
   wxDISABLE_DEBUG_SUPPORT();
+  // Files in the school's shared folder are for the group of its workstations' users.
+  pv::UseSharedFileModes();
   CParvistoPApp::KeepProcessArguments(argc, argv);
   // The program draws nothing through OpenGL, but GTK sets OpenGL up as it opens the
   // display, and on a machine without a graphics driver that loads the software

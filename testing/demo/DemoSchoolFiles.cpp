@@ -91,8 +91,10 @@ DemoFiles VadideFiles(const DemoSchool& school, std::time_t day) {
     }
     if (!ContactsOf(school, p.id).empty()) parents += Plain(line);
   }
-  // The exporter closes its pupil export with a line of its own.
+  // The exporter closes its pupil and parent exports with a line of its own, which is no
+  // pupil's.
   pupils += "Total " + std::to_string(school.Pupils().size()) + "\r\n";
+  parents += "Total\r\n";
   std::map<std::string, std::string> marks;
   for (const DemoMark& m : school.MarksOf(day)) marks[m.pupilId] = m.code;
   std::string registers = "PupilId,AM,PM\r\n";

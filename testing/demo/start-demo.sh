@@ -71,7 +71,9 @@ CMIS="$DEMO/cmis/cmis.db"
 
 DRIVER=$(odbcinst -q -d -n SQLite3 | sed -n 's/^Driver=//p')
 printf '[SQLite3]\nDriver=%s\n' "${DRIVER:-libsqlite3odbc.so}" > "$ODBCSYSINI/odbcinst.ini"
-printf '[PV_DATA_P]\nDriver=SQLite3\nDatabase=%s\nTimeout=5000\n\n[PV_CMIS]\nDriver=SQLite3\nDatabase=%s\nTimeout=5000\n' \
+# The local database as the program's own set-up makes its data source: each commit on
+# the disk before it counts as done.
+printf '[PV_DATA_P]\nDriver=SQLite3\nDatabase=%s\nTimeout=5000\nNoCreat=1\nSyncPragma=FULL\n\n[PV_CMIS]\nDriver=SQLite3\nDatabase=%s\nTimeout=5000\n' \
   "$DB" "$CMIS" > "$ODBCINI"
 
 # The simulator's school, whose administrator logs in with the password "demo" (the

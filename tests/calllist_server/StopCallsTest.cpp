@@ -70,6 +70,11 @@ class StopCallsTest : public CallListFixture {
 TEST_F(StopCallsTest, StopCallOnASentCallAndOnAnAlreadyStoppedOne) {
   const int callId = SendCall("A");
   ASSERT_GT(callId, 0);
+  // Another school in the same database whose pupil and call carry the same numbers.
+  Exec(
+      "INSERT INTO CurrentDay (RecID, Surname, SchoolID, Session, Status, CallID) VALUES"
+      " ('A', 'Other', 6, 'AM', 'Called', " +
+      std::to_string(callId) + ")");
   model->FillList("");
   model->SetSelection({0});
   calllist::CallListCommands commands(*model);
@@ -82,7 +87,8 @@ TEST_F(StopCallsTest, StopCallOnASentCallAndOnAnAlreadyStoppedOne) {
   EXPECT_EQ("No date provided", posts[0].Form("DateExpected"));
   EXPECT_EQ("Call Stopped|N/A|Stopped By School|No date provided|10:15:00\n",
             Dump("SELECT Status, Response1, Response2, DateExpected, TimeResponse FROM CurrentDay"
-                 " WHERE RecID = 'A'"));
+                 " WHERE RecID = 'A' AND SchoolID = 5"));
+  EXPECT_EQ("Called\n", Dump("SELECT Status FROM CurrentDay WHERE SchoolID = 6"));
   ASSERT_EQ(1u, Prompter().Calls().size());
   EXPECT_EQ("Call stopped OK", Prompter().Calls()[0].text);
   EXPECT_EQ("Call Stopped", model->Lines()[0].cells[calllist::kColStatus]);
@@ -95,7 +101,7 @@ TEST_F(StopCallsTest, StopCallOnASentCallAndOnAnAlreadyStoppedOne) {
   // Stopped already: the service answers 0; the row keeps what it has.
   Exec("UPDATE CurrentDay SET Status = 'Called' WHERE RecID = 'A'");
   EXPECT_EQ(1, Doc().StopCall("A", callId, "Ill", 1, "", 0));
-  EXPECT_EQ("Called\n", Dump("SELECT Status FROM CurrentDay WHERE RecID = 'A'"));
+  EXPECT_EQ("Called\n", Dump("SELECT Status FROM CurrentDay WHERE RecID = 'A' AND SchoolID = 5"));
   ASSERT_EQ(2u, Prompter().Calls().size());
   EXPECT_EQ(
       "This call is already stopped\nor the parent has responded to the message-\npress "
@@ -107,7 +113,7 @@ TEST_F(StopCallsTest, StopCallOnASentCallAndOnAnAlreadyStoppedOne) {
   // A reply without a number counts as nothing stopped.
   ASSERT_TRUE(sim->SetReply("StopSingleCall334", "<xml>stopped</xml>"));
   EXPECT_EQ(1, Doc().StopCall("A", callId, "Ill", 0, "", 0));
-  EXPECT_EQ("Called\n", Dump("SELECT Status FROM CurrentDay WHERE RecID = 'A'"));
+  EXPECT_EQ("Called\n", Dump("SELECT Status FROM CurrentDay WHERE RecID = 'A' AND SchoolID = 5"));
   // No reply at all: the time-out message.
   ASSERT_TRUE(sim->SetFailure("status", 500, 0, "StopSingleCall334"));
   EXPECT_EQ(1, Doc().StopCall("A", callId, "Ill", 0, "", 0));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,20 @@ class FirstInstallationTest : public SetupFixture {
     Prompter().PushFields({{"SchoolID", id}, {"AreaCode", "01632"}});
   }
   bool LocalSettingsExist() { return DocFixture::Exists(fix.Prog("PVLocalSettings.INI")); }
+  // The local settings files set aside beside the program, by name.
+  std::vector<std::string> SetAside() {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(fix.Prog("")))
+      if (e.path().filename().string().rfind("PVLocalSettings.INI.damaged-", 0) == 0)
+        out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // The message shown after a cancelled set-up that kept the settings file as `kept`.
+  static std::string KeptMessage(const std::string& kept) {
+    return std::string(kSetupNotDone) +
+           "\n\nThe settings file of this workstation has been kept as:\n" + kept;
+  }
 };
 
 TEST_F(FirstInstallationTest, TwoSimsWorkstationsAreSetUpAndConfirmed) {
@@ -72,6 +87,12 @@ TEST_F(FirstInstallationTest, TwoSimsWorkstationsAreSetUpAndConfirmed) {
       Dialogs());
   EXPECT_EQ(folder + "/Parvisto/PV_DATA_P.mdb", OdbcInstaller::ReadDataSourcePath("PV_DATA_P"));
   EXPECT_EQ("WSID=1", DocFixture::Read(folder + "/Parvisto/WSID.INI"));
+  // The school's shared files are for the group of its workstations' users, not for all.
+  struct stat st {};
+  for (const char* file : {"/Parvisto/PV_DATA_P.mdb", "/Parvisto/PVCentralSettings42.INI"}) {
+    ASSERT_EQ(0, stat((folder + file).c_str(), &st)) << file;
+    EXPECT_EQ(0660u, st.st_mode & 0777) << file;
+  }
   EXPECT_EQ(1, Doc().WSID);
   EXPECT_EQ(42, Doc().SchID);
   EXPECT_EQ(1, Doc().InterfaceType);
@@ -116,8 +137,10 @@ TEST_F(FirstInstallationTest, AnUnknownSchoolOffersOnlyNo) {
   EXPECT_EQ("0", confirm->fields.at("YesEnabled"));
   EXPECT_TRUE(WasShown("Problem connecting to Parvisto\nPlease try again"));
   EXPECT_TRUE(WasShown("Setup failed to complete - please try again"));
-  EXPECT_TRUE(WasShown(kSetupNotDone));
   EXPECT_FALSE(LocalSettingsExist());
+  const auto kept = SetAside();
+  ASSERT_EQ(1u, kept.size());
+  EXPECT_TRUE(WasShown(KeptMessage(kept[0])));
 }
 
 TEST_F(FirstInstallationTest, CountryTimeOutAndAdminProfileFromTheConfirmedSchool) {
@@ -165,9 +188,18 @@ TEST_F(FirstInstallationTest, AnUnreachableDatabaseRunsTheSetUpAgain) {
   PushSims(SimsFolder());
   PushSchool();
   Prompter().Push(IDOK);      // "Failed to connect to Parvisto's database ..."
-  Prompter().Push(IDCANCEL);  // the set-up again, cancelled
+  PushSims(SimsFolder());     // the set-up again shows what was typed, and is cancelled
+  Prompter().Push(IDCANCEL);
   Prompter().Push(IDOK);
   EXPECT_EQ(0, Doc().FirstInstallation());
+  std::vector<std::map<std::string, std::string>> forms;
+  for (const auto& c : Prompter().Calls())
+    if (c.kind == "RunDialog" && c.name == "CNewInstall") forms.push_back(c.fields);
+  ASSERT_EQ(2u, forms.size());
+  EXPECT_EQ("42", forms[1].at("SchoolID"));
+  EXPECT_EQ("01632", forms[1].at("AreaCode"));
+  EXPECT_EQ("Valid", forms[1].at("SchoolIDState"));
+  EXPECT_EQ("Valid", forms[1].at("AreaCodeState"));
   EXPECT_TRUE(
       WasShown("Failed to connect to Parvisto's database on your server\nPlease ensure the file "
                "'PV_DATA_P.mdb' exists in your \\Parvisto folder on your server"));
@@ -212,10 +244,24 @@ TEST_F(FirstInstallationTest, SetUpFormStatesProxyAndCancel) {
   setup.OnOK();
   EXPECT_EQ(10, Doc().Timeout);
   EXPECT_EQ("proxy.school", Doc().ProxyAddress);
-  // Cancel deletes the local settings file.
-  fix.WriteProg("PVLocalSettings.INI", "[SETTINGS]\r\nSchID=0\r\n");
+  // Cancel never deletes a settings file: it goes aside under a name of its own, said in
+  // the message and the log, and a second cancel in the same second keeps both. With no
+  // file there, only the message.
+  const std::string damaged =
+      std::string("[SETTINGS\r\nSchID=\0\x01\r\nDataFilePath=S:\\Data\r\n", 35);
+  for (int i = 0; i < 2; ++i) {
+    fix.WriteProg("PVLocalSettings.INI", damaged);
+    setup.OnCancel();
+    EXPECT_FALSE(LocalSettingsExist());
+  }
+  const auto kept = SetAside();
+  ASSERT_EQ(2u, kept.size());
+  for (const std::string& file : kept) {
+    EXPECT_EQ(damaged, DocFixture::Read(file));
+    EXPECT_TRUE(WasShown(KeptMessage(file))) << file;
+    EXPECT_TRUE(Logged("Setup cancelled - local settings kept as " + file)) << Log();
+  }
   setup.OnCancel();
-  EXPECT_FALSE(LocalSettingsExist());
   EXPECT_TRUE(WasShown(kSetupNotDone));
 }
 

@@ -74,7 +74,8 @@ TEST_F(PrintListCtrlTest, EmptyListAsksNothingAndCancelPrintsNothing) {
 TEST_F(PrintListCtrlTest, HeadingNameDateAndRowsOnALandscapePageWithoutHiddenColumns) {
   Columns({{"Surname", 100}, {"Hidden", 0}, {"Telephone", 80}});
   Row({"Smith", "SECRET", "07700900001"});
-  Row({"Jones", "SECRET", ""});
+  Row({"Jones", "SECRET " + std::string(120, 'x'), ""});
+  Row({"Brown", "SECRET", "07700900003"});
   ASSERT_TRUE(PrintToFile("list.pdf", 1));
   EXPECT_EQ(1, pdf::Pages(pdfPath));
   EXPECT_TRUE(pdf::Landscape(pdfPath));
@@ -85,15 +86,27 @@ TEST_F(PrintListCtrlTest, HeadingNameDateAndRowsOnALandscapePageWithoutHiddenCol
   EXPECT_EQ(std::string::npos, text.find("SECRET"));
   EXPECT_EQ(std::string::npos, text.find("Hidden"));
 
-  // The hidden column shifts nothing: "Telephone" cells start right after "Surname"'s box.
+  // The hidden column shifts nothing: "Telephone" cells start right after "Surname"'s box,
+  // under their heading, and a long text in it makes no row taller.
   const auto words = pdf::Words(pdfPath);
   EXPECT_LT(pdf::Find(words, "Smith").x, pdf::Find(words, "07700900001").x);
+  EXPECT_NEAR(pdf::Find(words, "Jones").y - pdf::Find(words, "Smith").y,
+              pdf::Find(words, "Brown").y - pdf::Find(words, "Jones").y, 0.5);
 
   // Without a pupil name there is no name line; the date line stays.
   ASSERT_TRUE(PrintToFile("noname.pdf", 1, ""));
   const std::string plain = pdf::Text(pdfPath);
   EXPECT_EQ(std::string::npos, plain.find("Student name"));
   EXPECT_NE(std::string::npos, plain.find("Date: 01/03/2024"));
+
+  // The same list without the hidden column prints the same cells in the same places.
+  list->DeleteColumn(1);
+  ASSERT_TRUE(PrintToFile("shown.pdf", 1));
+  const auto shown = pdf::Words(pdfPath);
+  for (const char* word : {"Telephone", "07700900001", "Brown", "07700900003"}) {
+    EXPECT_NEAR(pdf::Find(shown, word).x, pdf::Find(words, word).x, 0.1) << word;
+    EXPECT_NEAR(pdf::Find(shown, word).y, pdf::Find(words, word).y, 0.1) << word;
+  }
 }
 
 // A cell text of the limit's length wraps and pushes the cells to its right down.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -140,10 +141,20 @@ TEST(CoreSettings, PasswordsAreScrambledInTheFilesAndPlainInTheDocument) {
   EXPECT_NE(central.find("SchPW=**********\r\n"), std::string::npos);
   EXPECT_NE(central.find("HTTPS=1\r\n"), std::string::npos);
 
-  // Files holding passwords are for the owner only.
+  // Files holding passwords are for the group of the school's workstations, never for
+  // every user; a save keeps the mode a file has.
+  const std::string centralFile = f.DriveS("Data/Parvisto/PVCentralSettings42.INI");
+  ASSERT_EQ(unlink(centralFile.c_str()), 0);
+  doc.SaveSettings(0);
   struct stat st {};
-  ASSERT_EQ(stat(f.DriveS("Data/Parvisto/PVCentralSettings42.INI").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(centralFile.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);
+  ASSERT_EQ(chmod(centralFile.c_str(), 0640), 0);
+  doc.SchName = "Renamed School";
+  doc.SaveSettings(0);
+  ASSERT_EQ(stat(centralFile.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_NE(DocFixture::Read(centralFile).find("SchName=Renamed School\r\n"), std::string::npos);
 
   CParvistoPDoc again;
   again.SetProgramFolder(doc.m_strProgramFolder);

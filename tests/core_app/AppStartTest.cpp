@@ -14,6 +14,7 @@
 
 #include "platform/MachineFacts.h"
 #include "tests/platform/TempFolder.h"
+#include "tests/platform_db/FaultInjection.h"
 #include "tests/platform_db/OdbcTestEnv.h"
 #include "testing/servicesim/SimProcess.h"
 
@@ -306,6 +307,47 @@ TEST_F(AppStart, ForceNewDayEndsTheProgramAndTheNextStartRollsOver) {
   ASSERT_TRUE(r.exited) << Trace(r);
   EXPECT_FALSE(Logged("PV has already been started today")) << Trace(r);
   EXPECT_EQ("1\n", odbc.Dump("PV_DATA_P.db", "SELECT COUNT(*) FROM [Date]")) << Trace(r);
+}
+
+// The first start of a day while another workstation reads the shared database: the
+// rollover cannot be committed, so the start ends with the message and nothing of the
+// new day is written; yesterday stays whole. Once the other lets go, the next start rolls
+// over.
+TEST_F(AppStart, FailedRolloverEndsTheStartAndTheNextStartRollsOver) {
+  ASSERT_TRUE(odbc.Exec("PV_DATA_P.db",
+                        "UPDATE [Date] SET [Date] = date([Date], '-1 day');"
+                        "INSERT INTO CurrentDay (RecID, SchoolID, CallID, Status) VALUES "
+                        "('y1', 42, 5001, 'Aware'), ('y2', 42, 0, 'Ready to Call');"
+                        "INSERT INTO Temp2 (RecID) VALUES ('t1');"));
+  const std::string yesterday = odbc.Dump("PV_DATA_P.db", "SELECT * FROM [Date]") +
+                                odbc.Dump("PV_DATA_P.db", "SELECT * FROM CurrentDay") +
+                                odbc.Dump("PV_DATA_P.db", "SELECT * FROM Temp2");
+  {
+    HeldReadLock reader(odbc.File("PV_DATA_P.db"), "Temp2");
+    ASSERT_TRUE(reader.Holding());
+    const RunResult r = Run("IDOK SchoolID=42;Password=Secret1\nIDOK\n");
+    ASSERT_TRUE(r.exited) << Trace(r);
+    EXPECT_NE(0, r.code) << Trace(r);
+    EXPECT_NE(std::string::npos,
+              r.errors.find("An error has occurred setting up the database\n\nPlease ensure the "
+                            "file PV_DATA_P.mdb does not have a 'Read-only' attribute set"))
+        << r.errors;
+    EXPECT_TRUE(Logged("New Day failed: ")) << Trace(r);
+    EXPECT_FALSE(Logged("Start-up complete")) << Trace(r);
+    EXPECT_FALSE(Logged("Searching for student data")) << Trace(r);
+  }
+  EXPECT_EQ(yesterday, odbc.Dump("PV_DATA_P.db", "SELECT * FROM [Date]") +
+                           odbc.Dump("PV_DATA_P.db", "SELECT * FROM CurrentDay") +
+                           odbc.Dump("PV_DATA_P.db", "SELECT * FROM Temp2"));
+
+  const RunResult r = Run("IDOK SchoolID=42;Password=Secret1\n");
+  ASSERT_TRUE(r.exited) << Trace(r);
+  EXPECT_EQ(0, r.code) << Trace(r);
+  EXPECT_TRUE(Logged("New Day succeeded")) << Trace(r);
+  EXPECT_EQ("0\n", odbc.Dump("PV_DATA_P.db", "SELECT COUNT(*) FROM CurrentDay"));
+  EXPECT_EQ("1\n", odbc.Dump("PV_DATA_P.db",
+                             "SELECT COUNT(*) FROM [Date] WHERE date([Date]) = "
+                             "date('now', 'localtime')"));
 }
 
 // Help, About Interface shows the interface of the school's MIS and the build.

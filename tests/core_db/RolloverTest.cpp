@@ -1,6 +1,8 @@
 #include <odbcinst.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "core/MainFrameModel.h"
 #include "tests/core_db/DbFixture.h"
 #include "tests/platform_db/FaultInjection.h"
@@ -133,40 +135,67 @@ TEST_F(RolloverTest, EmptyDateTableAndKeptReportsCount) {
   EXPECT_FALSE(std::filesystem::exists(env.File("PV_DATA_P.bak")));
 }
 
-TEST_F(RolloverTest, FailedRolloverLeavesYesterdaysRows) {
+// A rollover that does not go through stops the day's work: nothing is loaded or written
+// under yesterday's date (the next start's rollover would delete it), yesterday's rows
+// stay whole, and the next start, once the cause is gone, rolls over.
+TEST_F(RolloverTest, FailedRolloverStopsTheDayAndTheNextStartRetries) {
   struct Case {
-    const char* blocker;
+    const char* name;
+    const char* blocker;  // a trigger that refuses a delete, or none: a held read lock
     const char* logged;
   };
   const Case cases[] = {
-      {"CREATE TRIGGER keep BEFORE DELETE ON Temp2 BEGIN SELECT RAISE(ABORT, 'locked'); END;",
+      {"Temp2 refused",
+       "CREATE TRIGGER keep BEFORE DELETE ON Temp2 BEGIN SELECT RAISE(ABORT, 'locked'); END;",
        "Failed to DeleteTempTable()"},
       // Temp2 is emptied first: the failure after it must bring its rows back.
-      {"CREATE TRIGGER keep BEFORE DELETE ON PreviousDay BEGIN SELECT RAISE(ABORT, 'locked'); END;",
+      {"PreviousDay refused",
+       "CREATE TRIGGER keep BEFORE DELETE ON PreviousDay BEGIN SELECT RAISE(ABORT, 'locked'); "
+       "END;",
        "Failed to DeletePreviousDayTable()"},
+      // Another workstation reads the shared file: the deletes cannot be committed.
+      {"read lock held", nullptr, "the changes could not be committed"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     FillYesterday();
-    ASSERT_TRUE(Exec(c.blocker));
+    if (c.blocker) {
+      ASSERT_TRUE(Exec(c.blocker));
+    }
+    const std::string yesterday = Dump("SELECT * FROM CurrentDay ORDER BY RecID") +
+                                  Dump("SELECT * FROM Temp2") + Dump("SELECT * FROM PreviousDay") +
+                                  Dump("SELECT * FROM ReportWizard");
     Doc().DisableCompact = 1;
-    OpenAll();
+    OpenWithShortLockWait();
     SetHooks();
     calls.clear();
-    EXPECT_EQ(1, Doc().FirstTimeRunToday()) << c.logged;  // the pupils still load
-    EXPECT_NE(std::string::npos, calls.find("GetStudentData")) << c.logged;
-    EXPECT_TRUE(Logged(c.logged)) << c.logged;
-    EXPECT_TRUE(Logged("New Day failed: An error has occurred setting up the database"))
-        << c.logged;
+    auto reader = std::make_unique<HeldReadLock>(dbFile, "Temp2");
+    if (c.blocker) reader->Release();
+    EXPECT_EQ(0, Doc().FirstTimeRunToday());
+    reader.reset();
+    EXPECT_EQ(std::string::npos, calls.find("GetStudentData")) << calls;
+    EXPECT_TRUE(Logged(c.logged));
+    EXPECT_TRUE(Logged("New Day failed: An error has occurred setting up the database"));
     ASSERT_FALSE(docs.Prompter().Calls().empty());
-    EXPECT_NE(std::string::npos, docs.Prompter().Calls().back().text.find("'Read-only' attribute"))
-        << c.logged;
-    for (const char* kept : {"CurrentDay", "Temp2", "PreviousDay", "ReportWizard"})
-      EXPECT_NE("0\n", Count(kept)) << c.logged << " " << kept;
+    EXPECT_NE(std::string::npos,
+              docs.Prompter().Calls().back().text.find("'Read-only' attribute"));
+    EXPECT_EQ(yesterday, Dump("SELECT * FROM CurrentDay ORDER BY RecID") +
+                             Dump("SELECT * FROM Temp2") + Dump("SELECT * FROM PreviousDay") +
+                             Dump("SELECT * FROM ReportWizard"));
     // Yesterday stays stored with yesterday's rows, so the next start tries again.
-    EXPECT_EQ("2026-12-16\n", Dump("SELECT [Date] FROM [Date]")) << c.logged;
+    EXPECT_EQ("2026-12-16\n", Dump("SELECT [Date] FROM [Date]"));
+
+    if (c.blocker) {
+      ASSERT_TRUE(Exec("DROP TRIGGER keep;"));
+    }
+    calls.clear();
+    EXPECT_EQ(1, Doc().FirstTimeRunToday());
+    EXPECT_NE(std::string::npos, calls.find("GetStudentData")) << calls;
+    EXPECT_EQ("2026-12-17\n", Dump("SELECT [Date] FROM [Date]"));
+    EXPECT_EQ("0\n", Count("CurrentDay"));
     Doc().CloseDatabase();
     ASSERT_TRUE(Exec(
-        "DROP TRIGGER keep; DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM PreviousDay;"
+        "DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM PreviousDay;"
         "DELETE FROM ReportWizard; DELETE FROM Address; DELETE FROM UpdateCall;"
         "DELETE FROM CMISRelations; DELETE FROM Languages; DELETE FROM Filter;"));
   }

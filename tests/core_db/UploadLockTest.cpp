@@ -20,7 +20,8 @@ TEST_F(UploadLockTest, OnlyTheHolderReleasesTheLock) {
   EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
 
   EXPECT_EQ(1, Doc().SetDbBusy(1));
-  EXPECT_EQ("3\n", Dump("SELECT Busy FROM DbBusy"));
+  // Who took it and when.
+  EXPECT_EQ("3|" + std::to_string(clock.Now()) + "\n", Dump("SELECT Busy, BusySince FROM DbBusy"));
   EXPECT_EQ(1, other.IsDbBusy());
   EXPECT_FALSE(other.OnUpdateSendReceive());
   EXPECT_EQ(1, other.m_nLastDbBusy);

@@ -80,6 +80,41 @@ TEST_F(CoreStartup, BrokenSectionLineKeepsTheKeysBelowIt) {
   EXPECT_TRUE(Logged("[SETTINGS] Filtersetup=abc is not a number")) << LogText();
 }
 
+// A local settings file damaged at its header, by binary bytes or cut short still starts
+// the workstation with every key that can be read: no first installation, no file lost.
+TEST_F(CoreStartup, DamagedLocalSettingsKeepEveryReadableKey) {
+  const std::string keys =
+      "SchID=42\r\nWSID=3\r\nDataFilePath=S:\\Data\r\nLogFilePath=S:\\Data\\Parvisto\\Logs\r\n";
+  const struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"first header cut", "[SETTINGS\r\n" + keys},
+      {"header behind binary bytes", std::string("\0\0\xFE[SETTINGS]\r\n", 15) + keys},
+      {"header without \"[\"", "SETTINGS]\r\n" + keys},
+      {"binary line among the keys",
+       "[SETTINGS]\r\nSchID=42\r\n" + std::string("\x01\0\xFF garbage\r\n", 13) + keys.substr(10)},
+      {"cut after the keys", "[SETTINGS]\r\n" + keys + "AudioPath=S:\\Da"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    pv::ForgetProfileProblems();
+    WriteDemoSchool();
+    F().WriteProg("PVLocalSettings.INI", c.content);
+    PushLogin("42", "letmein");
+    ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
+    EXPECT_EQ(42, Doc().SchID);
+    EXPECT_EQ(3, Doc().WSID);
+    EXPECT_EQ("S:\\Data", Doc().DataFilePath);
+    EXPECT_FALSE(Has(Asked(), "CNewInstall")) << Trace();
+    EXPECT_FALSE(Has(Asked(), "CInterfaceType")) << Trace();
+    const std::string after = DocFixture::Read(F().Prog("PVLocalSettings.INI"));
+    EXPECT_EQ(c.content.substr(0, 12), after.substr(0, 12));
+    EXPECT_NE(after.find("SchID=42\r\n"), std::string::npos);
+  }
+}
+
 TEST_F(CoreStartup, PreviousDayRowsSkipTheLastUsedReport) {
   WriteDemoSchool();
   Exec("INSERT INTO PreviousDay (SchoolID, RecID) VALUES (42, 'P1')");
@@ -87,6 +122,40 @@ TEST_F(CoreStartup, PreviousDayRowsSkipTheLastUsedReport) {
   ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
   EXPECT_TRUE(Has(Doc().StartupSteps(), "CountPreviousDay"));
   EXPECT_FALSE(Has(Doc().StartupSteps(), "GetLastUsedReport"));
+}
+
+// A workstation that crashed while uploading leaves the upload lock taken. Another
+// workstation's start clears it once it is older than the longest upload (half an hour
+// at the usual Timeout), and says so; a younger one, this workstation's own, and one that
+// holds no time stay as they are.
+TEST_F(CoreStartup, AnotherWorkstationsStaleUploadLockIsClearedAtStart) {
+  struct Case {
+    const char* name;
+    int holder;
+    const char* since;  // seconds before now, or NULL
+    const char* busyAfter;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"another's, older than the longest upload", 7, "1860", "0", true},
+      {"another's, younger", 7, "1740", "7", false},
+      {"another's, of an older program, without its time", 7, "NULL", "7", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    WriteDemoSchool();
+    const std::string since = std::string(c.since) == "NULL"
+                                  ? std::string("NULL")
+                                  : std::to_string(kNow - std::stol(c.since));
+    Exec("UPDATE DbBusy SET Busy = " + std::to_string(c.holder) + ", BusySince = " + since);
+    PushLogin("42", "letmein");
+    ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
+    EXPECT_EQ(std::string(c.busyAfter) + "\n", Dump("SELECT Busy FROM DbBusy"));
+    EXPECT_EQ(c.logged, Logged("Upload lock of workstation 7 taken at 10-03-2026 07:59:00 "
+                               "cleared: older than the longest upload (30 minutes)"))
+        << Trace();
+  }
 }
 
 TEST_F(CoreStartup, UnsetHooksAreSkippedAndLogged) {

@@ -137,6 +137,7 @@ class SchoolDayRun : public ::testing::Test {
       setenv("PV_EXIT_AFTER_START", "1", 1);
       if (command > 0) setenv("PV_COMMAND_AFTER_START", std::to_string(command).c_str(), 1);
       if (!screenshot.empty()) setenv("PV_SCREENSHOT_AFTER_START", screenshot.c_str(), 1);
+      if (!killAt.empty()) setenv("PV_TEST_KILL_AT", killAt.c_str(), 1);
       if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
       std::vector<char*> argv = {const_cast<char*>(program.c_str())};
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -213,6 +214,8 @@ class SchoolDayRun : public ::testing::Test {
   // false: the program shows its own windows (log in from `args` then), as the demo's
   // run without a display does.
   bool scriptedPrompts = true;
+  // The point at which the next runs are killed (PV_TEST_KILL_AT); none when empty.
+  std::string killAt;
   std::unique_ptr<SimProcess> sim;
   size_t logSeen = 0;
 

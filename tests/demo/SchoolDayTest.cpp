@@ -3,6 +3,12 @@
 // simulator; every run of the program logs in from a scripted answer, runs one menu
 // command and closes, and the day log, the simulator's record and the database are
 // checked after each step.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+
 #include "tests/demo/SchoolDayRun.h"
 
 namespace {
@@ -18,7 +24,8 @@ class SchoolDay : public SchoolDayRun {
     // The demo's own generator makes the school and today's registers.
     const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --cmis " +
                                  odbc.File("cmis.db") + " --local " + odbc.File("PV_DATA_P.db") +
-                                 " --pupils 40 --absent 8 --late 0 --set-id " + SetId() + " > " +
+                                 " --pupils " + std::to_string(pupils) + " --absent " +
+                                 std::to_string(absent) + " --late 0 --set-id " + SetId() + " > " +
                                  root.File("generator.txt") + " 2>&1";
     ASSERT_EQ(0, std::system(generate.c_str())) << ReadAll(root.File("generator.txt"));
     ASSERT_TRUE(odbc.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;")) << odbc.LastError();
@@ -32,9 +39,30 @@ class SchoolDay : public SchoolDayRun {
     scriptedPrompts = true;
     return r;
   }
+
+  // The demo school's size.
+  int pupils = 40, absent = 8;
 };
 
+// Every file under the workstation's folders, with its mode.
+std::map<std::string, unsigned> Modes(const std::string& root) {
+  std::map<std::string, unsigned> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat st {};
+    if (lstat(e.path().c_str(), &st) == 0)
+      out[e.path().string().substr(root.size())] = st.st_mode & 07777;
+  }
+  return out;
+}
+
 TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
+  // The school's shared settings as the school made them for its group of users: every
+  // save keeps those modes.
+  const std::string central = root.File("drives/s/Data/Parvisto/PVCentralSettings42.INI");
+  ASSERT_EQ(0, chmod(central.c_str(), 0660));
+  ASSERT_EQ(0, chmod(root.File("prog/PVLocalSettings.INI").c_str(), 0640));
+  const auto before = Modes(root.Path());
+
   // Start-up and log-in: the first start of the day rolls over and imports the pupils.
   RunResult r = Run("", 0);
   std::string log = NewLog();
@@ -156,6 +184,34 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM PreviousDay WHERE SchoolID = 42"));
   EXPECT_EQ("40\n", Db("SELECT COUNT(*) FROM Temp2"));
+
+  // What the program wrote over the day, and its mode: nothing any user of the machine may
+  // read, the group's where the school's workstations share it; files that were there keep
+  // their modes.
+  std::ostringstream listing;
+  int written = 0, wavs = 0;
+  for (const auto& [name, mode] : Modes(root.Path())) {
+    const auto old = before.find(name);
+    if (old != before.end()) {
+      EXPECT_EQ(old->second, mode) << name;
+      continue;
+    }
+    if (name.rfind("/answers.txt", 0) == 0 || name.rfind("/stderr.txt", 0) == 0 ||
+        name.rfind("/activity.txt", 0) == 0)
+      continue;  // the test's own
+    ++written;
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", mode);
+    listing << octal << " " << name << "\n";
+    EXPECT_EQ(0u, mode & 0007) << name;
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".wav") {
+      ++wavs;
+      EXPECT_EQ(0660u, mode) << name;
+    }
+  }
+  EXPECT_GE(wavs, 1);
+  EXPECT_GE(written, 3);
+  std::cout << "Files the program wrote:\n" << listing.str();
 }
 
 // The demo's run without a display: logged in from the command line, the program's own
@@ -403,5 +459,79 @@ TEST_F(SchoolDay, AServiceAnsweringInAnotherFormGivesTheSameDay) {
   EXPECT_NE(std::string::npos, calls.find("Aware")) << calls << log;
   EXPECT_EQ(std::string::npos, log.find("could not be read")) << log;
 }
+
+// The program killed at a point of Send/Receive, as a power cut or kill -9 stops it, then
+// started again for a Send/Receive: every call is with the service exactly once and no
+// row is lost. Big enough for two batches of new calls.
+class KilledSendReceive : public SchoolDay, public ::testing::WithParamInterface<const char*> {
+ protected:
+  KilledSendReceive() {
+    pupils = 80;
+    absent = 30;
+  }
+};
+
+TEST_P(KilledSendReceive, EveryCallReachesTheServiceOnce) {
+  const std::string point = GetParam();
+  RunResult r = Run("", ID_GET_ABSENT);
+  ExpectClean(r, NewLog(), "Get Absent Students");
+  const std::string rows = Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42");
+  const int ready = std::stoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
+  ASSERT_GT(ready, 20) << "two batches";
+  if (point == "during-results") {
+    r = Run("IDYES\n", ID_SEND_RECEIVE);
+    ExpectClean(r, NewLog(), "Send/Receive before the results");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the results are there
+  }
+
+  killAt = point;
+  r = Run("IDYES\nIDOK\nIDOK\nIDOK\n", ID_SEND_RECEIVE);
+  std::string log = NewLog();
+  EXPECT_FALSE(r.exited) << "not killed at " << point << "\n" << r.errors << log;
+  EXPECT_EQ(std::string::npos, log.find("Program closing down")) << log;
+  const int idsBefore = std::stoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0"));
+  const size_t atServiceBefore = sim->Calls().size();
+
+  killAt.clear();
+  r = Run("IDYES\n", ID_SEND_RECEIVE);
+  log = NewLog();
+  ExpectClean(r, log, "Send/Receive after the restart");
+  EXPECT_EQ(std::string::npos, r.errors.find("Errors occured")) << r.errors << log;
+  EXPECT_EQ(ready, Calls(8)) << Db(kCalls) << log;  // and each was received once
+  // The rows that will not be called went up as other call records, each once too.
+  const int others = Calls(15);
+  EXPECT_EQ(rows, Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42"));
+  EXPECT_EQ(std::to_string(ready + others) + "\n",
+            Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0"))
+      << Db(kCalls);
+  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID = 0 AND (Status LIKE "
+                      "'Ready%' OR Status LIKE 'Unabl%' OR Status LIKE 'Cance%')"))
+      << Db(kCalls);
+  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CallsBeingSent"));
+  int receipts = 0, most = 0;
+  for (const auto& call : sim->Calls()) {
+    receipts += call.receipts;
+    most = std::max(most, call.receipts);
+  }
+  std::printf(
+      "receipts | %-15s | rows %s | to send %d | at the service when killed %zu, rows "
+      "with ids %d | calls after the restart %zu, receipts %d, most of one call %d\n",
+      point.c_str(), rows.substr(0, rows.size() - 1).c_str(), ready + others, atServiceBefore,
+      idsBefore, sim->Calls().size(), receipts, most);
+  if (point == "during-results") {
+    EXPECT_NE(std::string::npos, log.find("GetResponsesXML")) << log;
+    EXPECT_NE("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Response1 <> 'None'")) << Db(kCalls);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, KilledSendReceive,
+                         ::testing::Values("before-post", "after-post", "between-batches",
+                                           "during-results"),
+                         [](const ::testing::TestParamInfo<const char*>& point) {
+                           std::string name = point.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
 
 }  // namespace

@@ -54,6 +54,28 @@ inline std::vector<std::string> SplitParts(const uint8_t* data, size_t size, siz
   return parts;
 }
 
+// What a settings read cut to a buffer of `bufferSize` gives for `text`: bufferSize - 1
+// bytes, fewer when the text is UTF-8 and a character would not fit whole.
+inline std::string CutToBuffer(const std::string& text, size_t bufferSize) {
+  if (bufferSize == 0) return std::string();
+  if (text.size() < bufferSize) return text;
+  bool utf8 = true;
+  for (size_t i = 0; i < text.size() && utf8;) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t n = c < 0x80                ? 1
+                     : c >= 0xC0 && c < 0xE0 ? 2
+                     : c >= 0xE0 && c < 0xF0 ? 3
+                     : c >= 0xF0 && c < 0xF8 ? 4
+                                             : 0;
+    utf8 = n > 0 && i + n <= text.size();
+    for (size_t k = 1; utf8 && k < n; ++k) utf8 = (text[i + k] & 0xC0) == 0x80;
+    i += n;
+  }
+  size_t end = bufferSize - 1;
+  while (utf8 && end > 0 && (text[end] & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 // The input cut at every NUL byte.
 inline std::vector<std::string> SplitAll(const uint8_t* data, size_t size) {
   std::vector<std::string> parts(1);

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string whole = pv::GetPrivateProfileString(section, key, def, file, 1 << 20);
   for (size_t bufferSize : {size_t(0), size_t(1), size_t(2), size_t(8), size_t(255)}) {
     const std::string cut = pv::GetPrivateProfileString(section, key, def, file, bufferSize);
-    const std::string expected = bufferSize == 0 ? std::string() : whole.substr(0, bufferSize - 1);
+    const std::string expected = fuzz::CutToBuffer(whole, bufferSize);
     FUZZ_CHECK(cut == expected, "buffer " + std::to_string(bufferSize));
   }
 

@@ -95,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string expected = ReadForm(value);
   const std::string read = pv::GetPrivateProfileString(section, key, "\x01", file, 1 << 20);
   FUZZ_CHECK(read == expected, "read back \"" + read + "\", wrote \"" + expected + "\"");
-  FUZZ_CHECK(pv::GetPrivateProfileString(section, key, "", file) == expected.substr(0, 254),
-             "read back with the usual buffer");
+  FUZZ_CHECK(
+      pv::GetPrivateProfileString(section, key, "", file) == fuzz::CutToBuffer(expected, 255),
+      "read back with the usual buffer");
 
   for (const auto& [name, keys] : before) {
     KeyList want = keys;
@@ -111,7 +112,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       if (!replaced) want.emplace_back(key, expected);
     }
-    const KeyList after = pv::ReadProfileSection(name, file);
+    // A key that a damaged file's stray lines give every section is written to the
+    // section's own lines, in the writer's spelling and order, and shadows the stray ones:
+    // what each key reads (its first listing) counts.
+    KeyList after = pv::ReadProfileSection(name, file);
+    for (KeyList* list : {&want, &after}) {
+      std::map<std::string, std::string> reads;
+      for (auto k : *list) {
+        for (char& c : k.first)
+          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        reads.emplace(k.first, k.second);
+      }
+      list->assign(reads.begin(), reads.end());
+    }
     FUZZ_CHECK(after == want, "section [" + name + "] was " + Describe(keys) + ", is " +
                                   Describe(after) + ", expected " + Describe(want));
   }

@@ -75,7 +75,9 @@ TEST_F(AttCodeSourcesTest, SimsNet) {
   EXPECT_EQ(0, Doc().CreateAttCodeArray());
   EXPECT_EQ(kFixtureCodes, Table());
   EXPECT_EQ(1u, Calls("sims.Login"));
-  EXPECT_TRUE(Logged("SIMS ConnSignature: 4100"));
+  // The SIMS session value (the stand-in hands out 4100) is never logged.
+  EXPECT_TRUE(Logged("SIMS ConnSignature: received"));
+  EXPECT_FALSE(Logged("4100"));
   EXPECT_TRUE(Logged("Logged into SIMS SQL ok"));
   EXPECT_TRUE(Logged("Path to SIMS server: S:\\SIMS"));
   // Logged in already: no second log-in.

@@ -361,7 +361,9 @@ TEST_F(WriteBackSIMSTest, SimsNetRefusalsAndLostConnection) {
   Doc().WriteBackMark("12", "N", Day(3, 5), 0, "PM");
   EXPECT_EQ(logins + 3, bridge.state().CallsOf("sims.Login").size());
   EXPECT_EQ(1, lost());
-  EXPECT_NE(std::string::npos, Log().find("Login test failed when trying to log in : 4100"));
+  // The SIMS session value (the stand-in hands out 4100) is never logged.
+  EXPECT_NE(std::string::npos, Log().find("Login test failed when trying to log in : held"));
+  EXPECT_EQ(std::string::npos, Log().find("4100")) << Log();
   Doc().WriteBackMark("12", "N", Day(3, 5), 0, "PM");
   EXPECT_EQ(logins + 3, bridge.state().CallsOf("sims.Login").size());
   EXPECT_EQ(2, lost());

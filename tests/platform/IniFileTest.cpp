@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -76,7 +77,13 @@ TEST(IniFileRead, TextsAsTheWindowsCallReadsThem) {
 TEST(IniFileRead, TextsAreCutToTheBuffer) {
   TempFolder dir;
   const std::string longValue(300, 'v');
-  const std::string file = dir.Write("a.ini", "[S]\r\nLong=" + longValue + "\r\nQ=\"abcdef\"\r\n");
+  // A name in UTF-8 whose last letter straddles the cut, and one in Windows-1252 bytes.
+  const std::string utf8 = std::string(252, 'a') + "Z\xC3\xA9\xC3\xA9";
+  const std::string ansi = std::string(252, 'a') + "Z\xE9\xE9";
+  const std::string euro = std::string(251, 'a') + "\xE2\x82\xAC\xE2\x82\xAC";
+  const std::string file =
+      dir.Write("a.ini", "[S]\r\nLong=" + longValue + "\r\nQ=\"abcdef\"\r\nUtf8=" + utf8 +
+                             "\r\nAnsi=" + ansi + "\r\nEuro=" + euro + "\r\n");
   struct Case {
     const char* key;
     std::string def;
@@ -92,6 +99,13 @@ TEST(IniFileRead, TextsAreCutToTheBuffer) {
       {"Q", "", 4, "abc"},
       {"Missing", std::string(260, 'd'), 255, std::string(254, 'd')},
       {"Missing", "abcdef", 4, "abc"},
+      // A cut never splits a UTF-8 character: the whole of it goes.
+      {"Utf8", "", 255, std::string(252, 'a') + "Z"},
+      {"Euro", "", 255, std::string(251, 'a') + "\xE2\x82\xAC"},
+      {"Euro", "", 254, std::string(251, 'a')},
+      {"Utf8", "", 300, utf8},
+      {"Missing", utf8, 255, std::string(252, 'a') + "Z"},
+      {"Ansi", "", 255, std::string(252, 'a') + "Z\xE9"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.expected, GetPrivateProfileString("S", c.key, c.def, file, c.bufferSize))
@@ -147,31 +161,117 @@ TEST(IniFileRead, IntegersAsTheWindowsCallParsesThem) {
   }
 }
 
-// A line that starts a header but never closes it opens no section: the keys below it
-// stay in the section above, for reads and for writes, and the line is reported once.
-TEST(IniFileRead, BrokenSectionLineOpensNoSection) {
-  TempFolder dir;
-  const std::string longLine(5000, 'x');
-  const std::string content =
-      "[Settings]\r\nSchID=42\r\n[Broken\r\nDataFilePath=S:\\Data\r\n"
-      "Bin=\x01\x02\xFF\r\nLong=" +
-      longLine + "\r\n[Other]\r\nDSNNAME=PV_DATA\r\n";
-  const std::string file = dir.Write("central.ini", content);
-  ForgetProfileProblems();
-  EXPECT_EQ("S:\\Data", GetPrivateProfileString("Settings", "DataFilePath", "", file));
-  EXPECT_EQ(42, GetPrivateProfileInt("Settings", "SchID", 0, file));
-  EXPECT_EQ("PV_DATA", GetPrivateProfileString("Other", "DSNNAME", "", file));
-  EXPECT_EQ(4u, ReadProfileSection("Settings", file).size());
-  EXPECT_EQ("", GetPrivateProfileString("Broken", "DataFilePath", "", file));
-  auto problems = TakeProfileProblems();
-  ASSERT_EQ(1u, problems.size());
-  EXPECT_NE(problems[0].find("line 3 \"[Broken\" has no \"]\""), std::string::npos) << problems[0];
-  // A write changes its key where it is and keeps every other byte, the broken line too.
-  ASSERT_TRUE(WritePrivateProfileString("Settings", "DataFilePath", "T:\\Data", file));
-  std::string expected = content;
-  expected.replace(expected.find("S:\\Data"), 7, "T:\\Data");
-  EXPECT_EQ(expected, TempFolder::Read(file));
-  EXPECT_TRUE(TakeProfileProblems().empty());
+// A damaged settings file keeps every key that can still be read, and keeps it through a
+// write: a header that lost its "]" (first or later), bytes before the first header, binary
+// lines, a file cut short. A well-formed file reads as Windows reads it: keys above the
+// first header belong to no section.
+TEST(IniFileRead, DamagedFilesKeepEveryReadableKey) {
+  struct Expect {
+    const char* section;
+    const char* key;
+    const char* value;  // "" when the key must read as missing
+  };
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<Expect> expect;
+    const char* problem;      // a line reported for the file, or nullptr
+    bool newSection = false;  // a new key of SETTINGS goes into a section of its own
+  };
+  const std::vector<Expect> all = {{"SETTINGS", "SchID", "42"},
+                                   {"Settings", "WSID", "3"},
+                                   {"SETTINGS", "DataFilePath", "S:\\Data"}};
+  const std::string keys = "SchID=42\r\nWSID=3\r\nDataFilePath=S:\\Data\r\n";
+  const std::vector<Case> cases = {
+      {"first header cut", "[SETTINGS\r\n" + keys, all, "line 1 \"[SETTINGS\" has no \"]\""},
+      {"first header cut, then another section",
+       "[SETTINGS \r\n" + keys + "[Other]\r\nSchID=7\r\n",
+       {all[0], all[1], all[2], {"Other", "SchID", "7"}},
+       "has no \"]\""},
+      {"header behind binary bytes", std::string("\0\0\x01[SETTINGS]\r\n", 15) + keys, all,
+       "line 1 \"???[SETTINGS]\" is not a section header", true},
+      {"header without \"[\"", "SETTINGS]\r\n" + keys, all, "is not a section header", true},
+      {"empty header", "[\r\n" + keys, all, "line 1 \"[\" has no \"]\"", true},
+      {"UTF-16 header", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0", 12) + "\r\n" + keys, all,
+       "is not a section header", true},
+      {"later header cut, inside a good section",
+       "[SETTINGS]\r\nSchID=42\r\n[Broken\r\nWSID=3\r\nDataFilePath=S:\\Data\r\n[Other]\r\nX=1\r\n",
+       {all[0], all[1], all[2], {"Broken", "WSID", ""}, {"Other", "X", "1"}, {"Other", "WSID", ""}},
+       "line 3 \"[Broken\" has no \"]\""},
+      {"two cut headers: a new key is the first one's only",
+       "[SETTINGS\r\n" + keys + "[Other\r\nX=1\r\n",
+       {all[0],
+        all[1],
+        all[2],
+        {"Other", "X", "1"},
+        {"Other", "AudioPath", ""},
+        {"SETTINGS", "X", ""}},
+       "line 1 \"[SETTINGS\" has no \"]\""},
+      {"cut header naming another section",
+       "[ListCtrls\r\nCO=5\r\n[SETTINGS]\r\n" + keys,
+       {all[0], all[1], all[2], {"ListCtrls", "CO", "5"}, {"SETTINGS", "CO", ""}},
+       "has no \"]\""},
+      {"binary lines in a section",
+       "[SETTINGS]\r\nSchID=42\r\n" + std::string("\x01\x02\xFF\xFE\0\0junk\r\n", 12) +
+           "WSID=3\r\n\x80\x81\x82\r\nDataFilePath=S:\\Data\r\n",
+       all, nullptr},
+      {"cut in a value",
+       "[SETTINGS]\r\nSchID=42\r\nWSID=3\r\nDataFilePath=S:\\Da",
+       {all[0], all[1], {"SETTINGS", "DataFilePath", "S:\\Da"}},
+       nullptr},
+      {"cut in a key name",
+       "[SETTINGS]\r\nSchID=42\r\nWSID=3\r\nDataFi",
+       {all[0], all[1], {"SETTINGS", "DataFilePath", ""}},
+       nullptr},
+      {"cut in the header", "[SETT", {{"SETTINGS", "SchID", ""}}, "has no \"]\"", true},
+      {"empty", "", {{"SETTINGS", "SchID", ""}}, nullptr, true},
+      {"well-formed, a key above the first header",
+       "SchID=9\r\n[SETTINGS]\r\nWSID=3\r\n",
+       {{"SETTINGS", "SchID", ""}, all[1]},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    const std::string file = dir.Write("PVLocalSettings.INI", c.content);
+    ForgetProfileProblems();
+    const auto check = [&] {
+      for (const Expect& e : c.expect)
+        EXPECT_EQ(e.value, GetPrivateProfileString(e.section, e.key, "", file))
+            << e.section << "/" << e.key;
+    };
+    check();
+    const auto problems = TakeProfileProblems();
+    if (c.problem) {
+      ASSERT_FALSE(problems.empty());
+      EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+    } else {
+      EXPECT_TRUE(problems.empty()) << problems[0];
+    }
+    // A write of another key leaves what was read readable and adds no header that would
+    // hide it; the damaged bytes stay as they were.
+    ASSERT_TRUE(WritePrivateProfileString("SETTINGS", "AudioPath", "S:\\Audio", file));
+    check();
+    EXPECT_EQ("S:\\Audio", GetPrivateProfileString("SETTINGS", "AudioPath", "", file));
+    std::string rest = TempFolder::Read(file);
+    rest.erase(rest.find("AudioPath=S:\\Audio\r\n"), 20);
+    const auto count = [](const std::string& text, const std::string& what) {
+      size_t n = 0;
+      for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+      return n;
+    };
+    // A section whose keys stand only above every readable header gets a header of its
+    // own at the end for the new key; the damaged lines stay as they were.
+    if (count(rest, "[SETTINGS]\r\n") > count(c.content, "[SETTINGS]\r\n")) {
+      EXPECT_TRUE(c.newSection) << "a header was added";
+      rest.erase(rest.rfind("[SETTINGS]\r\n"));
+    } else {
+      EXPECT_FALSE(c.newSection) << "no header was added";
+    }
+
+    if (rest.size() == c.content.size() + 2) rest.erase(rest.size() - 2);  // line end added
+    EXPECT_EQ(c.content, rest);
+  }
 }
 
 TEST(IniFileRead, ListsTheKeysOfASection) {
@@ -184,6 +284,18 @@ TEST(IniFileRead, ListsTheKeysOfASection) {
   EXPECT_EQ("LastLine", keys[2].first);
   EXPECT_EQ("no line end", keys[2].second);
   EXPECT_TRUE(ReadProfileSection("none", file).empty());
+
+  // From a damaged file, as reads find them: the readable header's keys, then those below a
+  // cut header of the same name that it does not hold.
+  const std::string damaged =
+      dir.Write("c.ini", "[SETTINGS\r\nSchID=42\r\nWSID=3\r\n[SETTINGS]\r\nX=1\r\nSchID=9\r\n");
+  const auto listed = ReadProfileSection("settings", damaged);
+  ASSERT_EQ(3u, listed.size());
+  EXPECT_EQ("X", listed[0].first);
+  EXPECT_EQ("SchID", listed[1].first);
+  EXPECT_EQ("9", listed[1].second);
+  EXPECT_EQ("WSID", listed[2].first);
+  EXPECT_EQ("9", GetPrivateProfileString("SETTINGS", "SchID", "", damaged));
 }
 
 TEST(IniFileWrite, ChangesOneKeyAndKeepsTheRestByteForByte) {
@@ -330,6 +442,18 @@ TEST(IniFileWrite, KeepsPermissionsOrAppliesTheRequestedMode) {
   ASSERT_TRUE(WritePrivateProfileString("S", "Pwd", "x", secret));
   ASSERT_EQ(0, stat(secret.c_str(), &st));
   EXPECT_EQ(0600u, st.st_mode & 07777);
+
+  // The requested mode is for a new file: a file that exists keeps its mode and group at
+  // every rewrite, so workstations that run as other users of the group still read it.
+  ASSERT_EQ(0, chmod(shared.c_str(), 0660));
+  const bool canChown = chown(shared.c_str(), static_cast<uid_t>(-1), 4321) == 0;
+  SetPrivateProfileFileMode(shared, 0600);
+  ASSERT_TRUE(WritePrivateProfileString("S", "A", "3", shared));
+  ASSERT_EQ(0, stat(shared.c_str(), &st));
+  EXPECT_EQ(0660u, st.st_mode & 07777);
+  if (canChown) {
+    EXPECT_EQ(4321u, st.st_gid);
+  }
 
   // No file of the write is left behind in the folder.
   size_t entries = 0;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -212,6 +213,37 @@ TEST(Opener, OpensOnlyPagesMailAndExistingLocalFiles) {
     EXPECT_EQ("/usr/bin/xdg-open", call.exe);
     EXPECT_EQ(std::vector<std::string>{c.opened}, call.args);
   }
+
+  // The session key (or a password) never goes on the browser's command line, where every
+  // user can read it: the browser gets a page of this user's only that sends it on.
+  setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
+  for (const std::string address :
+       {"https://reports.example/r.cfm?HIDSID=42&HID=s3cr%2Bt&product=1",
+        "https://reports.example/n.cfm?schoolid=9&password=demo\"pw<&product=1"}) {
+    SCOPED_TRACE(address);
+    ASSERT_TRUE(opener.Open(address));
+    const auto& call = runner.Calls().back();
+    ASSERT_EQ(1u, call.args.size());
+    const std::string page = call.args[0];
+    EXPECT_EQ(std::string::npos, page.find("s3cr")) << page;
+    EXPECT_EQ(std::string::npos, page.find("demo")) << page;
+    EXPECT_EQ(dir.Path() + "/parvisto-pages-" + std::to_string(getuid()),
+              page.substr(0, page.rfind('/')));
+    struct stat st {};
+    ASSERT_EQ(0, stat(page.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+    ASSERT_EQ(0, stat(page.substr(0, page.rfind('/')).c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+    std::string href;
+    for (char c : address)
+      href += c == '&'   ? std::string("&amp;")
+              : c == '"' ? std::string("&quot;")
+              : c == '<' ? std::string("&lt;")
+                         : std::string(1, c);
+    EXPECT_NE(std::string::npos, TempFolder::Read(page).find("url=" + href + "\""))
+        << TempFolder::Read(page);
+  }
+  unsetenv("XDG_RUNTIME_DIR");
 
   CRecordingOpener recorder;
   recorder.SetResult(false);

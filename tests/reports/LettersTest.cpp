@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -219,6 +220,18 @@ TEST_F(LettersTest, NoAuditOnNoAndASecondFileInTheSameSecond) {
   ASSERT_EQ(1, dlg.CreateLetters());
   EXPECT_EQ(Prog("Absence letter_04032024_101500_2.rtf"), dlg.m_strLettersPath);
   EXPECT_EQ(Read(first), Read(dlg.m_strLettersPath));
+  // Letters and their audit name pupils and parents: the group's, never every user's; an
+  // audit file that exists keeps its mode.
+  struct stat st {};
+  for (const std::string& file : {first, dlg.m_strLettersPath, Prog("letters.xml")}) {
+    ASSERT_EQ(0, stat(file.c_str(), &st)) << file;
+    EXPECT_EQ(0660u, st.st_mode & 0777) << file;
+  }
+  ASSERT_EQ(0, chmod(Prog("letters.xml").c_str(), 0640));
+  Prompter().Push(IDNO);
+  ASSERT_EQ(1, dlg.CreateLetters());
+  ASSERT_EQ(0, stat(Prog("letters.xml").c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 0777);
   EXPECT_TRUE(SentTo("AddLetterAuditTrail").empty());
   EXPECT_NE(std::string::npos, DayLog().find("User has indicated letters are not ok"));
 }

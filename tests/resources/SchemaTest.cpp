@@ -136,7 +136,9 @@ std::vector<TableCase> ExpectedTables() {
                        Int("WSID"), Texts({"House"})})},
       {"Restricted", Join({Int("ID"), Texts({"StudentID", "PhoneNo"})})},
       {"UnRestricted", Join({Int("ID"), Texts({"StudentID", "PhoneNo"})})},
-      {"DbBusy", Int("Busy")},
+      {"DbBusy", Join({Int("Busy"), Int("BusySince")})},
+      {"CallsBeingSent",
+       Join({Int("DOSRecID"), Int("SchoolID"), Int("WSID"), Int("SentAt"), Texts({"SentDay"})})},
       {"CMISRelations", Join({Texts({"RelCode", "RelName"}), Int("Selected")})},
       {"SEEMISParent", seemisParent},
       {"Address", Join({Texts({"StudentID", "Addr1", "Salutation"}), Int("SchoolID")})},
@@ -436,6 +438,11 @@ TEST_F(SchemaTest, StatementsOfTheProgramRunOnTheEmptyDatabase) {
       "SELECT [LanguageID], [Description], [FirstLangCode] FROM [Languages] WHERE "
       "[SchoolID] = 5 OR [SchoolID] = 0",
       "UPDATE DbBusy SET Busy = 1",
+      "UPDATE [DbBusy] SET [Busy] = 3, [BusySince] = 1797508800 WHERE [Busy] = 0",
+      "INSERT INTO [CallsBeingSent] ([DOSRecID], [SchoolID], [WSID], [SentAt], [SentDay]) "
+      "VALUES (1, 5, 3, 1797508800, '2026-12-17')",
+      "DELETE FROM [CallsBeingSent] WHERE [SchoolID] = 5 AND ([SentDay] IS NULL OR [SentDay] <> "
+      "'2026-12-17' OR [DOSRecID] NOT IN (SELECT [DOSRecID] FROM [CurrentDay] WHERE [CallID] = 0))",
       "INSERT INTO [Date] ([Date]) VALUES ('2026-12-17')",
       "DELETE FROM Agents",
       "DELETE FROM Emails",

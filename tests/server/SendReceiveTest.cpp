@@ -18,8 +18,11 @@ TEST_F(SendReceiveTest, FortyFiveReadyRowsGoUpInThreeBatches) {
     wait.lines.clear();
     ReadyRows(1, 45);
     ReadyRows(46, 1);
+    // Another school sharing the database has a ready row of its own.
+    ReadyRows(47, 1);
     ASSERT_TRUE(
         db.Exec("UPDATE CurrentDay SET Yr = '9' WHERE DOSRecID = 46;"
+                "UPDATE CurrentDay SET SchoolID = 1299 WHERE DOSRecID = 47;"
                 "INSERT INTO Filter (WSID, ID, FilterData) VALUES (3, 1, '9');"));
     Doc().XMLMode = mode;
     Doc().SIMSAttendance7 = 1;
@@ -45,10 +48,11 @@ TEST_F(SendReceiveTest, FortyFiveReadyRowsGoUpInThreeBatches) {
                                         "Adding calls - Do not close Parvisto Remaining : 5"}),
               remaining);
     EXPECT_EQ(mode == 0 ? 3u : 0u, RequestsOf("CheckCallIDs").size());
-    EXPECT_EQ("45|45|45|0\n",
+    EXPECT_EQ("45|45|45|0|0\n",
               db.Dump("SELECT SUM(CallID > 0), SUM(Status = 'Press send/rec again to update'), "
                       "SUM(Response1 = 'None'), (SELECT CallID FROM CurrentDay WHERE DOSRecID = "
-                      "46) FROM CurrentDay WHERE DOSRecID <= 45"));
+                      "46), (SELECT CallID FROM CurrentDay WHERE DOSRecID = 47) FROM CurrentDay "
+                      "WHERE DOSRecID <= 45"));
     EXPECT_EQ("Send 45 new call(s) to Parvisto call?", Prompter().Calls().back().text);
   }
 }

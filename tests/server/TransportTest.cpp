@@ -1,10 +1,10 @@
 #include <chrono>
 
-#include "core/MainFrameModel.h"
 #include "platform/HttpConnection.h"
 #include "server/MyInternetSession.h"
 #include "server/XmlHttpRequest.h"
 #include "testing/TestCerts.h"
+#include "tests/core/ClosingFrame.h"
 #include "tests/server/CannedServer.h"
 #include "tests/server/ServerFixture.h"
 
@@ -114,21 +114,6 @@ TEST_F(TransportTest, FailedExchangesGiveTheFailureResultAndALogLineNamingTheMet
     }
   }
 }
-
-// A main window whose message loop reports the program closing after `open` pumps.
-class ClosingFrame : public IMainFrame {
- public:
-  explicit ClosingFrame(int open) : open_(open) {}
-  void ToggleSideBar() override {}
-  void SetViewModeCombo(int) override {}
-  void RefreshQuickLaunch() override {}
-  void UpdateListBackground() override {}
-  bool PumpMessages() override { return ++pumps <= open_; }
-  int pumps = 0;
-
- private:
-  int open_;
-};
 
 TEST_F(TransportTest, TheFirstTransportLetsMessagesThroughAndStopsWhenTheProgramCloses) {
   SimProcess& s = StartSim();

@@ -1,4 +1,7 @@
+#include <chrono>
 #include <functional>
+
+#include "tests/core/ClosingFrame.h"
 
 #include "mis/MisComponents.h"
 #include "server/UpdateFileOps.h"
@@ -87,6 +90,26 @@ TEST_F(ProgramFiles, BadDownloadsOfPVUpdate4LeaveTheInstalledFile) {
     EXPECT_FALSE(Logged("Update ok - PVUpdate4 EXE"));
   }
   EXPECT_TRUE(LogHas("File failed verification: " + UpdateFile("PVUpdate4.exe")));
+}
+
+// A digest list slow to come keeps the program's windows answering behind the wait
+// window, and a program closed meanwhile stops waiting for it.
+TEST_F(ProgramFiles, ASlowDigestListKeepsTheWindowsAnswering) {
+  const std::string program = FakeProgram("PVUpdate4") + "new build";
+  Serve("PVUpdate4.doc", program);
+  Publish("PVUpdate4.exe", program);
+  Write(Prog("PVUpdate4"), "old build");
+  ASSERT_TRUE(Sim().SetFailure("slow", 500, 4000, "digest"));
+  ClosingFrame frame(3);
+  Doc().SetMainFrame(&frame);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Doc().DownloadPVUpdate4(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+  Doc().SetMainFrame(nullptr);
+  EXPECT_GE(frame.pumps, 3);
+  EXPECT_TRUE(Read(Prog("PVUpdate4")) == "old build");
+  EXPECT_TRUE(LogHas("Digest list not available")) << Log();
+  EXPECT_FALSE(Doc().IsWaitOpen());
 }
 
 TEST_F(ProgramFiles, BridgeUpdateBacksUpFetchesUnderDocAndRegisters) {

@@ -53,6 +53,16 @@ TEST_F(PVUpdate3, MainProgramIsFetchedUnderEachExtensionAndInstalledAsItsProgram
   EXPECT_EQ(m_progress.status, "Updating");
 }
 
+// A main program larger than any reply the program takes by default is still a program.
+TEST_F(PVUpdate3, ALargeMainProgramIsInstalled) {
+  std::string program(40u << 20, 'p');
+  program.replace(0, 11, "new program");
+  Offer("parvistop.doc", program);
+  Run({"ParvistoP"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Update successful"});
+  EXPECT_TRUE(Read(Prog("ParvistoP")) == program);
+}
+
 TEST_F(PVUpdate3, NothingOnTheHostEndsWithTheLastStatus) {
   Run({});
   std::vector<std::string> expected;

@@ -7,6 +7,7 @@
 
 #include "platform/ProcessRunner.h"
 #include "testing/pefixture/PeFixture.h"
+#include "updaters/shared/UpdaterSettings.h"
 #include "tests/updaters/UpdaterFixture.h"
 
 namespace {
@@ -75,6 +76,54 @@ class PVUpdate4 : public UpdaterFixture {
   pv::IProcessRunner* m_runner = nullptr;
   std::function<bool(const std::string&)> m_isRunning = [](const std::string&) { return false; };
 };
+
+// What the updaters make of the shared settings files: the central file of the school the
+// local file names (a workstation without a school reads "PVCentralSettings.INI"), the
+// proxy the system's unless the file says otherwise, and the secure pair for the service,
+// which is always reached over the secure link.
+TEST_F(PVUpdate4, SettingsAsTheUpdatersReadThem) {
+  const std::string data = Root("data");
+  Write(data + "/Parvisto/PVCentralSettings.INI", "[SETTINGS]\r\nWebHost=noschool.example\r\n");
+  Write(data + "/Parvisto/PVCentralSettings0.INI", "[SETTINGS]\r\nWebHost=school0.example\r\n");
+  struct Case {
+    const char* name;
+    std::string local, central;
+    std::string webHost;
+    HttpProxyMode service, download;
+    std::string serviceProxy, downloadProxy;
+  };
+  const std::string school42 = "SchID=42\r\nDataFilePath=" + data + "\r\n";
+  const Case cases[] = {
+      {"no school", "SchID=0\r\nDataFilePath=" + data + "\r\n", "", "noschool.example",
+       HttpProxyMode::System, HttpProxyMode::System, "", ""},
+      {"no proxy type", school42, "WebHost=w.example\r\n", "w.example", HttpProxyMode::System,
+       HttpProxyMode::System, "", ""},
+      {"direct", school42, "ProxyType=0\r\n", "www.parvisto.net", HttpProxyMode::Direct,
+       HttpProxyMode::System, "", ""},
+      {"named proxies", school42,
+       "ProxyType=2\r\nProxyAddress=plain.proxy\r\nProxyPort=8080\r\n"
+       "ProxyAddress_sec=secure.proxy\r\nProxyPort_sec=8443\r\n",
+       "www.parvisto.net", HttpProxyMode::Named, HttpProxyMode::Named, "secure.proxy:8443",
+       "plain.proxy:8080"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteLocal(c.local);
+    Write(data + "/Parvisto/PVCentralSettings42.INI", "[SETTINGS]\r\n" + c.central);
+    const UpdaterSettings s = updatersettings::ReadPVUpdate4Settings(Root("prog"));
+    EXPECT_EQ(c.webHost, s.WebHost);
+    const HttpSettings service = updatersettings::ServiceAccess(s);
+    const HttpSettings download = updatersettings::DownloadAccess(s);
+    EXPECT_EQ(c.service, service.proxyMode);
+    EXPECT_EQ(c.download, download.proxyMode);
+    if (c.service == HttpProxyMode::Named) {
+      EXPECT_EQ(c.serviceProxy, service.proxy);
+    }
+    if (c.download == HttpProxyMode::Named) {
+      EXPECT_EQ(c.downloadProxy, download.proxy);
+    }
+  }
+}
 
 TEST_F(PVUpdate4, NewerVerifiedFileIsInstalledAndTheRunIsLogged) {
   Write(Prog("Tool.exe"), MakePeWithFileVersion("1.0"));

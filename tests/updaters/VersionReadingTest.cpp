@@ -52,15 +52,44 @@ TEST(ModuleVersion, FileVersionOfTheFirstTranslation) {
   }
 }
 
+// A damaged program file never yields a version it does not hold: PVUpdate4 compares it
+// with the service's and would leave an old program in place. The reader keeps to the bytes
+// it is given: a cut image gives no version even though the rest of the file lies in
+// memory right after its end, and a flipped byte outside the version text gives the whole
+// version or none.
 TEST(ModuleVersion, BrokenImagesNeverReadOutside) {
-  // Every prefix and a few flipped bytes of a valid file: no crash, no read past the end.
   const std::string good = pv::testing::MakePeWithFileVersion("1.0");
-  for (size_t n = 0; n < good.size(); n += 7) {
+  const std::string text(
+      "1\0.\0"
+      "0\0\0\0",
+      8);  // the value in UTF-16 with its end
+  const size_t valueAt = good.find(text);
+  ASSERT_NE(std::string::npos, valueAt);
+  size_t firstWhole = 0;
+  for (size_t n = 0; n <= good.size(); ++n) {
+    std::string cut = good;
+    cut.resize(n);  // the bytes after the end stay where they were
     CModuleVersion version;
-    version.LoadFromImage(good.substr(0, n));
+    const bool loaded = version.LoadFromImage(cut);
+    const std::string value = version.GetValue("FileVersion");
+    if (value == "1.0" && firstWhole == 0) firstWhole = n;
+    if (firstWhole == 0) {
+      EXPECT_EQ("", value) << "cut at " << n;
+    } else {
+      EXPECT_TRUE(loaded && value == "1.0") << "cut at " << n;
+    }
+  }
+  EXPECT_GE(firstWhole, valueAt + text.size());
+
+  for (size_t n = 0; n < good.size(); ++n) {
     std::string flipped = good;
     flipped[n] = static_cast<char>(~flipped[n]);
+    CModuleVersion version;
     version.LoadFromImage(flipped);
+    const std::string value = version.GetValue("FileVersion");
+    if (n < valueAt || n >= valueAt + text.size()) {
+      EXPECT_TRUE(value.empty() || value == "1.0") << "byte " << n << ": " << value;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "updaters/shared/UpdaterNet.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -75,10 +76,23 @@ bool CUpdaterNet::OnPiece(bool progress, uint64_t received, uint64_t expected) {
   return !m_progress.IsCanceling();
 }
 
+uint64_t CUpdaterNet::MaxDownloadBytes(const std::string& fileName) {
+  const size_t dot = fileName.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Settings and helper configuration files are small; anything else may be a program
+  // or library (also under the host's ".doc" name, or an archive of them), and those may
+  // be as large as their 32-bit size fields allow.
+  for (const char* text : {"ini", "xml", "config", "txt", "manifest"})
+    if (extension == text) return uint64_t(16) << 20;
+  return (uint64_t(4) << 30) - 1;
+}
+
 int CUpdaterNet::DownloadFile(const std::string& fileName, bool progress,
                               const std::string& updateFolder) {
   HttpSettings http = updatersettings::DownloadAccess(m_settings);
   http.userAgent = "GetWebFile/1.0";
+  http.maxReplyBytes = MaxDownloadBytes(fileName);
   m_range = 0;
   http.onProgress = [this, progress](uint64_t received, uint64_t expected) {
     return OnPiece(progress, received, expected);

@@ -23,6 +23,8 @@ class CUpdaterNet {
   // Fetches `fileName` from the web host's root into `updateFolder`: 200 when the whole
   // file now lies there, else another number (see DownloadResult).
   int DownloadFile(const std::string& fileName, bool progress, const std::string& updateFolder);
+  // The largest download taken for a file of that name, by its kind.
+  static uint64_t MaxDownloadBytes(const std::string& fileName);
   // Decimal text of the last HTTP status received by a download.
   const std::string& HttpStatusText() const { return m_httpStatus; }
 

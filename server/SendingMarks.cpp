@@ -1,0 +1,67 @@
+#include "server/SendingMarks.h"
+
+#include <ctime>
+
+#include "platform/Clock.h"
+
+#include "platform/OdbcQuery.h"
+#include "platform/OdbcSession.h"
+#include "platform/OdbcTransaction.h"
+
+HRESULT CSendingMarks::EnsureTable() {
+  OdbcQuery probe;
+  if (SUCCEEDED(probe.Open(session_,
+                           "SELECT [DOSRecID], [SchoolID], [WSID], [SentAt], [SentDay] "
+                           "FROM [CallsBeingSent] WHERE 1 = 0")))
+    return S_OK;
+  probe.Close();
+  return session_.ExecuteSQL(
+      "CREATE TABLE CallsBeingSent (DOSRecID long, SchoolID long, WSID long, SentAt long, "
+      "SentDay TEXT(10))");
+}
+
+HRESULT CSendingMarks::Mark(const std::set<long long>& recIds, int schoolId, int wsid,
+                            std::int64_t now) {
+  const std::tm tm = pv::LocalTime(static_cast<std::time_t>(now));
+  char day[16] = {0};
+  std::strftime(day, sizeof day, "%Y-%m-%d", &tm);
+  OdbcTransaction transaction(session_);
+  if (FAILED(transaction.Result())) return transaction.Result();
+  for (long long id : recIds) {
+    const HRESULT hr = session_.ExecuteSQL(
+        "INSERT INTO [CallsBeingSent] ([DOSRecID], [SchoolID], [WSID], [SentAt], [SentDay]) "
+        "VALUES (?, ?, ?, ?, ?)",
+        {OdbcParam::Int(id), OdbcParam::Int(schoolId), OdbcParam::Int(wsid), OdbcParam::Int(now),
+         OdbcParam::Text(day)});
+    if (FAILED(hr)) {
+      transaction.Rollback();
+      return hr;
+    }
+  }
+  return transaction.Commit();
+}
+
+HRESULT CSendingMarks::ForgetSettled(int schoolId, const std::string& today) {
+  return session_.ExecuteSQL(
+      "DELETE FROM [CallsBeingSent] WHERE [SchoolID] = ? AND ([SentDay] IS NULL OR [SentDay] <> ? "
+      "OR [DOSRecID] NOT IN (SELECT [DOSRecID] FROM [CurrentDay] WHERE [CallID] = 0))",
+      {OdbcParam::Int(schoolId), OdbcParam::Text(today)});
+}
+
+int CSendingMarks::CountWaiting(int schoolId) {
+  OdbcQuery query;
+  if (FAILED(query.Open(session_, "SELECT COUNT(*) FROM [CallsBeingSent] WHERE [SchoolID] = ?",
+                        {OdbcParam::Int(schoolId)})))
+    return -1;
+  return query.MoveFirst() == S_OK ? query.GetInt(0) : 0;
+}
+
+HRESULT CSendingMarks::Release(int schoolId, int wsid, std::int64_t before) {
+  return session_.ExecuteSQL(
+      "DELETE FROM [CallsBeingSent] WHERE [SchoolID] = ? AND ([WSID] = ? OR [SentAt] < ?)",
+      {OdbcParam::Int(schoolId), OdbcParam::Int(wsid), OdbcParam::Int(before)});
+}
+
+std::string CSendingMarks::NotMarked() {
+  return "[DOSRecID] NOT IN (SELECT [DOSRecID] FROM [CallsBeingSent])";
+}

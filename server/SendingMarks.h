@@ -1,0 +1,40 @@
+// Rows of the call list handed to the service whose call identifiers have not been
+// written back yet. A batch's rows are marked, in one transaction, before the request
+// that carries them goes out, and a row's mark goes once it has its identifier. A mark
+// that outlives its run (a crash, a reply that never came) means the service may hold
+// the row: the service is asked (the call-identifier check) before anything is uploaded
+// again, so that no parent is called twice.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "platform/HResult.h"
+
+class OdbcSession;
+
+class CSendingMarks {
+ public:
+  explicit CSendingMarks(OdbcSession& session) : session_(session) {}
+
+  // Creates the table in a database made before it existed.
+  HRESULT EnsureTable();
+  // Marks the rows as being sent by workstation `wsid` at `now`, all or none.
+  HRESULT Mark(const std::set<long long>& recIds, int schoolId, int wsid, std::int64_t now);
+  // Forgets the school's marks that are settled: the row has its call identifier or is
+  // gone, or the mark is of another day than `today` ("%Y-%m-%d").
+  HRESULT ForgetSettled(int schoolId, const std::string& today);
+  // The school's marks still waiting for their identifiers; -1 when they cannot be read.
+  int CountWaiting(int schoolId);
+  // After the service said it holds none of them: forgets the school's marks made by
+  // `wsid` or before `before`; a younger mark of another workstation may belong to an
+  // upload still going on and stays.
+  HRESULT Release(int schoolId, int wsid, std::int64_t before);
+
+  // The condition on CurrentDay that leaves out every marked row.
+  static std::string NotMarked();
+
+ private:
+  OdbcSession& session_;
+};
