@@ -93,7 +93,14 @@ int CParvistoPDoc::RunLoginDialog() {
     if (lockedOut) remaining = 0;
     --remaining;
     fields["FailureCode"] = "2";
-    if (remaining < 0) return 0;
+    if (remaining < 0) {
+      WriteLog("Log in failed too many times - closing");
+      MessageBox(
+          "The School ID or password was wrong too many times: Parvisto closes now.\n\n"
+          "Please check the School ID and password, then start Parvisto again.",
+          "User Log in", MB_OK | MB_ICONWARNING);
+      return 0;
+    }
   }
 }
 

@@ -47,6 +47,16 @@ std::string CUnallolcatedSMSDlg::DateText(std::time_t t) {
   return text;
 }
 
+bool CUnallolcatedSMSDlg::AnyAtStartUp(CParvistoPDoc& doc) {
+  CUnallolcatedSMSDlg texts;
+  texts.Init(&doc, 1);
+  std::time_t from = 0, to = 0;
+  DefaultRange(pv::GetClock().Now(), &from, &to);
+  if (texts.GetUnallocSMS(DateText(from), DateText(to)) > 0) return true;
+  doc.WriteLog("No text messages in since " + DateText(from) + " - Text Messages In not opened");
+  return false;
+}
+
 void CUnallolcatedSMSDlg::OnInitDialog() {
   m_bDontShow = m_pDoc->ShowSMSDlg != 0;
   std::time_t from = 0, to = 0;

@@ -1,5 +1,7 @@
 #!/bin/sh
-# Installs every Debian package that the build, the tests and the demo need.
+# Installs every Debian package that the build, the tests and the demo need (the demo
+# without a display serves its window to a browser through x11vnc and noVNC). With
+# --tests also the browser that the tests picture that page with (headless Chromium).
 set -e
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -12,4 +14,8 @@ $SUDO apt-get install -y -qq \
   unixodbc-dev odbcinst libsqliteodbc sqlite3 libsqlite3-dev \
   libgtest-dev libgmock-dev xvfb xauth adwaita-icon-theme \
   clang libclang-rt-14-dev xdg-utils unrtf \
-  libcairo2-dev libfontconfig-dev poppler-utils fonts-liberation >/dev/null
+  libcairo2-dev libfontconfig-dev poppler-utils fonts-liberation \
+  openbox wmctrl xdotool x11-utils x11vnc novnc websockify iproute2 xdg-user-dirs >/dev/null
+if [ "${1:-}" = --tests ]; then
+  $SUDO apt-get install -y -qq chromium >/dev/null
+fi

@@ -3,6 +3,6 @@
 # own Xvfb server.
 set -e
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh
+sh scripts/install-deps.sh --tests
 sh scripts/build.sh
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"${BUILD_JOBS:-$(nproc)}"

@@ -5,6 +5,7 @@
 #include "platform/MachineFacts.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
+#include "server/ResponseMeaning.h"
 #include "server/ServerState.h"
 
 namespace {
@@ -53,8 +54,13 @@ int CParvistoPDoc::TestInternetConnection() {
     return 1;
   }
   const bool hasWindow = GetMainFrame() != nullptr;
+  // A box that shows only a code says what it means as well.
   auto show = [&](const std::string& text, const std::string& caption = "Error") {
-    if (hasWindow) MessageBox(text, caption, MB_OK | MB_ICONWARNING);
+    if (!hasWindow) return;
+    const size_t line = text.rfind('\n');
+    std::string code = line == std::string::npos ? text : text.substr(line + 1);
+    code.erase(0, code.find_first_not_of(" :"));
+    MessageBox(text + ResponseMeaning(code), caption, MB_OK | MB_ICONWARNING);
   };
 
   auto noReply = [&](const Probe& first) {

@@ -6,6 +6,7 @@
 #include "platform/Prompter.h"
 #include "server/MyDownloadClass.h"
 #include "server/RemotePath.h"
+#include "server/ResponseMeaning.h"
 
 namespace {
 
@@ -125,7 +126,8 @@ std::string VoiceOutcome(CParvistoPDoc& doc, int fetched, const HttpResult& resu
     return std::string();
   }
   if (!result.Ok() && result.status == 0) {
-    doc.MessageBox("Failed to download voice file\nHTTP error: " + std::to_string(result.error),
+    doc.MessageBox("Failed to download voice file\nHTTP error: " + std::to_string(result.error) +
+                       ResponseMeaning(std::to_string(result.error)),
                    "ParvistoP", MB_OK);
     doc.WriteLog("Failed to download voice file http-" + std::to_string(result.error));
   }

@@ -147,6 +147,17 @@ void CCallListPrinter::Text(wxDC& dc, int x, const std::string& text) {
   dc.DrawText(wxString::FromUTF8(text), x, m_nCurrentPrintLine);
 }
 
+void CCallListPrinter::Cell(wxDC& dc, int x, int right, const std::string& text) {
+  wxString shown = wxString::FromUTF8(text);
+  const int room = right - x - m_nPrintUnit / 2;
+  if (dc.GetTextExtent(shown).x > room) {
+    while (!shown.empty() && dc.GetTextExtent(shown + "...").x > room) shown.RemoveLast();
+    shown.Trim();
+    shown += "...";
+  }
+  dc.DrawText(shown, x, m_nCurrentPrintLine);
+}
+
 void CCallListPrinter::Rule(wxDC& dc) {
   dc.SetPen(*wxBLACK_PEN);
   dc.DrawLine(m_nPrintUnit + 2, m_nCurrentPrintLine, 99 * m_nPrintUnit - 2, m_nCurrentPrintLine);
@@ -162,15 +173,16 @@ void CCallListPrinter::PrintCallRow(wxDC& dc) {
   const RowRecord& row = m_model.Row();
   const int u = m_nPrintUnit;
   RowRule(dc);
-  Text(dc, u + 2, row.Surname);
-  Text(dc, 15 * u, row.Forename);
-  Text(dc, 27 * u, m_doc.Filtersetup == 1 && !row.Reg.empty() ? row.Reg : row.Yr_Reg);
-  Text(dc, 32 * u, row.Session + " " + FormatEnglishTime("%d/%m/%Y", row.RowDate));
-  Text(dc, 42 * u, row.Status);
-  Text(dc, 55 * u, row.Response1.empty() ? "-" : row.Response1);
+  Cell(dc, u + 2, 15 * u, row.Surname);
+  Cell(dc, 15 * u, 27 * u, row.Forename);
+  Cell(dc, 27 * u, 32 * u, m_doc.Filtersetup == 1 && !row.Reg.empty() ? row.Reg : row.Yr_Reg);
+  Cell(dc, 32 * u, 42 * u, row.Session + " " + FormatEnglishTime("%d/%m/%Y", row.RowDate));
+  Cell(dc, 42 * u, 55 * u, row.Status);
+  Cell(dc, 55 * u, 70 * u, row.Response1.empty() ? "-" : row.Response1);
   const ReasonParts reason = SplitReason(row.Response2, row.MsgPath);
-  Text(dc, 70 * u, reason.reason);
-  if (m_doc.C[13] > 0) Text(dc, 89 * u, row.DateExpected);
+  const bool dateExpected = m_doc.C[13] > 0;
+  Cell(dc, 70 * u, (dateExpected ? 89 : 99) * u, reason.reason);
+  if (dateExpected) Cell(dc, 89 * u, 99 * u + m_nPrintUnit / 2, row.DateExpected);
 
   m_nCurrentPrintLine += m_nLineHeight;
   const wxString further = wxString::FromUTF8(row.TextMessage + reason.note);
@@ -236,11 +248,21 @@ std::vector<std::pair<const char*, int>> ActivityColumns(bool dateExpected) {
 
 }  // namespace
 
+std::string CCallListPrinter::ReportTitle(const CParvistoPDoc& doc) {
+  if (doc.m_bPrintContactAttempts) return "Parvisto Contact Attempts Report";
+  switch (doc.m_nDisplayMode) {
+    case kModeAbsenceReport: return "Historic Activity Report";
+    case kModePersistentReport: return "Persistent Parvisto Report";
+    case kModePhoneCheck: return "Check Phone Numbers Report";
+    default: return "Parvisto Activity Report";
+  }
+}
+
 int CCallListPrinter::PrintActivityHeading(wxDC& dc, int page) {
   std::vector<HeadingColumn> columns;
   for (const auto& c : ActivityColumns(m_doc.C[13] > 0)) columns.push_back({c.first, c.second});
   return PrintHeading(
-      dc, page, "Parvisto Activity Report",
+      dc, page, ReportTitle(m_doc),
       ActivityDateLine(m_doc.m_nDisplayMode, static_cast<PvTime>(pv::GetClock().Now()),
                        m_model.Row().RowDate),
       columns);
@@ -249,7 +271,7 @@ int CCallListPrinter::PrintActivityHeading(wxDC& dc, int page) {
 int CCallListPrinter::PrintHistoricActivityHeading(wxDC& dc, int page) {
   std::vector<HeadingColumn> columns;
   for (const auto& c : ActivityColumns(m_doc.C[13] > 0)) columns.push_back({c.first, c.second});
-  return PrintHeading(dc, page, "Historic Activity Report",
+  return PrintHeading(dc, page, ReportTitle(m_doc),
                       ReportDateLine(m_model.Row().DateFrom, m_model.Row().DateTo), columns);
 }
 
@@ -262,14 +284,14 @@ int CCallListPrinter::PrintPupilReportHeading(wxDC& dc, int page, bool phoneChec
 
 int CCallListPrinter::PrintContactAttemptsHeading(wxDC& dc, int page) {
   return PrintHeading(
-      dc, page, "Parvisto Contact Attempts Report",
+      dc, page, ReportTitle(m_doc),
       ActivityDateLine(m_doc.m_nDisplayMode, static_cast<PvTime>(pv::GetClock().Now()),
                        m_model.Row().RowDate),
       {{"Telephone/Email", 0}, {"Time", 15}, {"Duration", 27}, {"Description", 32}});
 }
 
 CCallListPrintout::CCallListPrintout(CParvistoPDoc& doc, CallListModel& model)
-    : CPvPrintout("Parvisto"), m_printer(doc, model) {}
+    : CPvPrintout(wxString::FromUTF8(CCallListPrinter::ReportTitle(doc))), m_printer(doc, model) {}
 
 void CCallListPrintout::Prepare() {
   if (m_bPrepared) return;

@@ -33,6 +33,8 @@ class CCallListPrinter {
   void PrintPupilReportRow(wxDC& dc);
   void OnEndPrinting();
 
+  // The title of the report the document's display mode prints.
+  static std::string ReportTitle(const CParvistoPDoc& doc);
   int PrintActivityHeading(wxDC& dc, int page);
   int PrintHistoricActivityHeading(wxDC& dc, int page);
   int PrintPupilReportHeading(wxDC& dc, int page, bool phoneCheck);
@@ -50,6 +52,8 @@ class CCallListPrinter {
   int PrintHeading(wxDC& dc, int page, const std::string& title, const std::string& dateLine,
                    const std::vector<HeadingColumn>& columns);
   void Text(wxDC& dc, int x, const std::string& text);
+  // The text in its column from `x` to `right`, shortened with "..." when it is wider.
+  void Cell(wxDC& dc, int x, int right, const std::string& text);
   void Rule(wxDC& dc);
   // The rule above a row, 10 units clear of both.
   void RowRule(wxDC& dc);

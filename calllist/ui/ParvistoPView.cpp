@@ -4,8 +4,10 @@
 
 #include <wx/weakref.h>
 
+#include "calllist/UnableReason.h"
 #include "calllist/ui/CallListPrinter.h"
 #include "controls/ui/PrintSupport.h"
+#include "core/SettingsKeys.h"
 #include "core/ui/MainFrame.h"
 
 namespace {
@@ -31,6 +33,7 @@ CParvistoPView::CParvistoPView(wxWindow* parent, CParvistoPDoc& doc)
   Bind(wxEVT_LIST_COL_CLICK, &CParvistoPView::OnColumnClickEvent, this);
   Bind(wxEVT_LIST_KEY_DOWN, &CParvistoPView::OnKeyDownEvent, this);
   Bind(wxEVT_LIST_ITEM_ACTIVATED, &CParvistoPView::OnActivated, this);
+  Bind(wxEVT_LIST_ITEM_SELECTED, &CParvistoPView::OnSelected, this);
   Bind(wxEVT_CONTEXT_MENU, &CParvistoPView::OnContextMenu, this);
   Bind(wxEVT_MENU, &CParvistoPView::OnMenu, this);
   Bind(wxEVT_UPDATE_UI, &CParvistoPView::OnUpdateMenu, this);
@@ -97,8 +100,25 @@ void CParvistoPView::ApplyColumns() {
       item.SetText(title);
       SetColumn(position, item);
     }
-    if (GetColumnWidth(position) != column.width) SetColumnWidth(position, column.width);
+    const int width = FittedWidth(position, column);
+    if (GetColumnWidth(position) != width) SetColumnWidth(position, width);
   }
+}
+
+// The layout's widths are pixels of another platform's smaller font: a shown column still
+// at its layout width grows to fit its heading and the texts of the list (up to a limit),
+// so that nothing the office needs is cut. A width set in the column-widths dialog stays.
+int CParvistoPView::FittedWidth(int position, const calllist::ColumnState& column) const {
+  const int logical = LogicalColumn(position);
+  if (column.width <= 0 || column.width != kFixedColumnWidths[logical]) return column.width;
+  constexpr int kCellPadding = 16, kHeadingPadding = 32, kMostWidth = 360, kLinesMeasured = 500;
+  int width = GetTextExtent(wxString::FromUTF8(column.title)).x + kHeadingPadding;
+  const size_t lines = std::min(m_model.LineCount(), static_cast<size_t>(kLinesMeasured));
+  for (size_t i = 0; i < lines && width < kMostWidth; ++i) {
+    const std::string& cell = m_model.Lines()[i].cells[static_cast<size_t>(logical)];
+    if (!cell.empty()) width = std::max(width, GetTextExtent(wxString::FromUTF8(cell)).x + kCellPadding);
+  }
+  return std::clamp(width, column.width, std::max(column.width, kMostWidth));
 }
 
 void CParvistoPView::SetSortArrow() {
@@ -119,6 +139,20 @@ void CParvistoPView::SyncWithModel() {
   ShowSortIndicator(calllist::DisplayPosition(m_model.SortColumn()), m_model.SortDirection() > 0);
   if (count > 0) RefreshItems(0, count - 1);
   Refresh();
+}
+
+// A row that cannot be called says why in the status bar.
+void CParvistoPView::OnSelected(wxListEvent& event) {
+  event.Skip();
+  const long index = event.GetIndex();
+  if (index < 0 || static_cast<size_t>(index) >= m_model.LineCount()) return;
+  const CallListLine& line = m_model.Lines()[static_cast<size_t>(index)];
+  if (line.key <= 0 || line.cells[calllist::kColStatus].compare(0, 6, "UNABLE") != 0) return;
+  const std::string why = calllist::UnableReasonOfRow(m_doc, line.cells[0], line.key);
+  if (why.empty()) return;
+  m_doc.WriteLog("UNABLE reason shown for RecID " + line.cells[0] + ": " + why);
+  if (auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this)))
+    frame->SetStatusText(wxString::FromUTF8(line.cells[1] + ": " + why), 0);
 }
 
 void CParvistoPView::OnSetColumnWidths() {

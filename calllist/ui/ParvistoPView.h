@@ -65,6 +65,9 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   wxString OnGetItemText(long item, long column) const override;
 
  private:
+  void OnSelected(wxListEvent& event);
+  // The width a column is shown with: its model width, or wider to fit its texts.
+  int FittedWidth(int position, const calllist::ColumnState& column) const;
   void ApplyColumns();
   // Shows the model's new lines, titles, widths and arrow after a fill.
   void SyncWithModel();

@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <memory>
@@ -10,7 +11,12 @@
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
+#include <wx/datetime.h>
+#include <wx/filefn.h>
+#include <wx/gtk/print.h>
 #include <wx/printdlg.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 #include "platform/ui/WxPrompter.h"
 
@@ -251,6 +257,35 @@ bool PrintToPdf(CPvPrintout& printout, const std::string& path, int from, int to
   return written && pages > 0;
 }
 
+wxString DefaultPdfFile(const wxString& title, const wxDateTime& day) {
+  const wxString home = wxGetHomeDir();
+  wxString folder = wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Documents);
+  if (folder.empty() || folder == home || !wxDirExists(folder))
+    folder = wxDirExists(home + "/Documents") ? home + "/Documents" : home;
+  wxString name = title.empty() ? wxString("Parvisto report") : title;
+  name.Replace("/", " ");
+  return folder + "/" + name + " " + day.Format("%d-%m-%Y") + ".pdf";
+}
+
+void OfferPdfFile(wxPrintData& data, const wxString& path) {
+  // The toolkit's print dialog takes its "Print to File" name from the output address of
+  // the print settings, which the wrapper does not reach; the calls are the toolkit's own,
+  // found in the running program.
+  using SetText = void (*)(GtkPrintSettings*, const char*, const char*);
+  using ToUri = char* (*)(const char*, const char*, void**);
+  using Free = void (*)(void*);
+  static const auto set = reinterpret_cast<SetText>(dlsym(RTLD_DEFAULT, "gtk_print_settings_set"));
+  static const auto uri = reinterpret_cast<ToUri>(dlsym(RTLD_DEFAULT, "g_filename_to_uri"));
+  static const auto release = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_free"));
+  data.ConvertToNative();
+  auto* native = wxDynamicCast(data.GetNativeData(), wxGtkPrintNativeData);
+  if (!native || !native->GetPrintConfig() || !set || !uri || !release) return;
+  char* address = uri(path.utf8_str(), nullptr, nullptr);
+  if (!address) return;
+  set(native->GetPrintConfig(), "output-uri", address);
+  release(address);
+}
+
 bool RunPrintJob(CPvPrintout* printout, pv::IPrompter& prompter, wxWindow* parent) {
   std::unique_ptr<CPvPrintout> owned(printout);
   std::map<std::string, std::string> fields{
@@ -267,6 +302,8 @@ bool RunPrintJob(CPvPrintout* printout, pv::IPrompter& prompter, wxWindow* paren
 
   printout->SetRequestedPages(from, to);
   SharedPrintData().SetOrientation(wxLANDSCAPE);
+  // Printed to a file, the report goes to the documents folder under its name and date.
+  OfferPdfFile(SharedPrintData(), DefaultPdfFile(printout->GetTitle(), wxDateTime::Now()));
   wxPrintDialogData data(SharedPrintData());
   wxPrinter printer(&data);
   const bool native = fields.count("Native") && fields["Native"] == "1";

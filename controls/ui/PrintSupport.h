@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <wx/cmndata.h>
+#include <wx/datetime.h>
 #include <wx/dc.h>
 #include <wx/font.h>
 #include <wx/print.h>
@@ -74,6 +75,12 @@ int DrawWrapped(wxDC& dc, const wxString& text, const wxRect& rect);
 // Renders the printout into a landscape A4 PDF file: pages `from` to `to` of what the
 // printout offers. False when the file cannot be written or no page was printed.
 bool PrintToPdf(CPvPrintout& printout, const std::string& path, int from, int to);
+
+// The file a report printed to a file is offered as: "<title> dd-mm-yyyy.pdf" in the
+// user's documents folder (XDG's, else ~/Documents, else the home folder).
+wxString DefaultPdfFile(const wxString& title, const wxDateTime& day);
+// Makes `path` the file the toolkit's print dialog offers for printing to a file.
+void OfferPdfFile(wxPrintData& data, const wxString& path);
 
 // The print run: the print dialog through the prompter, then the pages on the printer or
 // into the PDF file it names. Takes ownership of the printout. False on Cancel or when

@@ -11,6 +11,7 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 
+#include "calllist/DaySummary.h"
 #include "config/SetupCommands.h"
 #include "config/ui/SetupWindows.h"
 #include "core/MainFrameModel.h"
@@ -23,12 +24,15 @@
 #include "misimport/ui/WriteBackDialogs.h"
 #include "misimport/ui/WriteBackMarksPage.h"
 #include "calllist/ui/ParvistoPView.h"
+#include "core/ui/FrontWindow.h"
+#include "core/ui/Wait.h"
 #include "core/ui/MainFrame.h"
 #include "platform/ProfileStore.h"
 #include "platform/Prompter.h"
 #include "pupildialogs/ui/PupilDialogWindows.h"
 #include "core/ui/MessageBox.h"
 #include "core/ui/StartupDialogs.h"
+#include "reports/UnallocatedSMSDlg.h"
 #include "reports/ui/ReportDialogsUi.h"
 
 bool CParvistoPApp::ChoosePrompter() {
@@ -87,6 +91,21 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
   };
   for (const auto& c : commands) {
     const auto command = c.command;
+    // After Get Absent Students and Send/Receive the status bar says where the day
+    // stands and what to do next.
+    const bool sendReceive = c.id == ID_SEND_RECEIVE;
+    if (sendReceive || c.id == ID_GET_ABSENT) {
+      CMainFrame* window = &frame;
+      frame.SetCommandHandler(c.id, [doc, command, window, sendReceive] {
+        (doc->*command)();
+        if (doc->IsDocumentClosed()) return;
+        const std::string text =
+            calllist::DaySummaryText(calllist::ReadDaySummary(*doc), sendReceive);
+        doc->WriteLog(text);
+        window->SetStatusText(wxString::FromUTF8(text), 0);
+      });
+      continue;
+    }
     frame.SetCommandHandler(c.id, [doc, command] { (doc->*command)(); });
   }
   frame.SetCommandHandler(ID_USERS, [doc] { CEditUserDlg(nullptr).DoModal(doc); });
@@ -194,6 +213,16 @@ bool CParvistoPApp::OnInit() {
   // The window exists, hidden, while the start-up runs, as the start-up may change it.
   auto* frame = new CMainFrame(*m_pDoc);
   ConnectCommands(*frame);
+  // Every box, dialog and please-wait window belongs to the window in front when it opens,
+  // so that a window manager stacks it on top; a message box may sit on the please-wait
+  // window itself. Before the main window shows, the start-up's windows stand alone.
+  CWxWaitWindow* wait = &m_waitWindow;
+  auto front = [frame, wait](bool box) -> wxWindow* {
+    if (!frame->IsShown()) return nullptr;
+    return FrontWindow(frame, box ? nullptr : wait->Window());
+  };
+  m_prompter.SetParentFinder(front);
+  m_waitWindow.SetParentFinder([front] { return front(false); });
 
   m_pDoc->SetCommandLine(m_cmdInfo);
   m_pDoc->ConnectStartupServices();
@@ -218,22 +247,15 @@ bool CParvistoPApp::OnInit() {
   m_prompter.SetParent(frame);
   frame->Show(true);
   SetTopWindow(frame);
-  if (m_pDoc->CallMode >= 2 && m_pDoc->ShowSMSDlg == 0) {
-    // The texts that matched no pupil, once the window is up.
-    CParvistoPDoc* doc = m_pDoc.get();
-    CallAfter([doc] {
-      std::map<std::string, std::string> fields{{"StartUp", "1"}};
-      doc->Prompter().RunDialog("CUnallolcatedSMSDlg", fields);
-    });
-  }
   if (wxMenuBar* bar = frame->GetMenuBar()) bar->Refresh();
 
   // Unattended runs (the demo's scripts, the program's tests) name a pupil whose line of
   // the call list to open once the window is up, as a double-click on it does, one menu
   // command to run then, as if it had been chosen from the menu, a file to picture the
   // window in once the command is done, and whether to close then. They run one after
-  // the other in one step: a long command pumps messages, and a step queued on its own
-  // would run in the middle of it.
+  // the other in one step, after the texts that matched no pupil: a modal window pumps
+  // messages, and a step queued on its own would run in the middle of it (closing the
+  // window under an open dialog).
   const char* rowAfterStart = std::getenv("PV_OPEN_ROW_AFTER_START");
   const std::string row = rowAfterStart ? rowAfterStart : "";
   const char* commandAfterStart = std::getenv("PV_COMMAND_AFTER_START");
@@ -243,29 +265,40 @@ bool CParvistoPApp::OnInit() {
   const char* exitAfterStart = std::getenv("PV_EXIT_AFTER_START");
   const bool exit = exitAfterStart && std::atoi(exitAfterStart) == 1;
   if (exit) m_pDoc->WriteLog("Start-up complete - closing as asked");
-  if (!row.empty() || command > 0 || !screenshot.empty() || exit) {
-    CParvistoPDoc* doc = m_pDoc.get();
-    CallAfter([frame, doc, row, command, screenshot, exit] {
-      if (!row.empty()) OpenRow(*frame, row);
-      if (command > 0) {
-        wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(command));
-        event.SetEventObject(frame);
-        const auto start = std::chrono::steady_clock::now();
-        frame->GetEventHandler()->ProcessEvent(event);
-        // How long the command took from the menu to the refreshed list, for the
-        // benchmarks that run the program unattended.
-        char took[96];
-        std::snprintf(took, sizeof took, "Start-up command %d done in %.3f s", command,
-                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                          .count());
-        if (!doc->IsDocumentClosed()) doc->WriteLog(took);
+  CParvistoPDoc* doc = m_pDoc.get();
+  CallAfter([frame, doc, row, command, screenshot, exit] {
+    // The texts that matched no pupil, once the window is up, when there are any.
+    if (doc->CallMode >= 2 && doc->ShowSMSDlg == 0 && CUnallolcatedSMSDlg::AnyAtStartUp(*doc)) {
+      std::map<std::string, std::string> fields{{"StartUp", "1"}};
+      doc->Prompter().RunDialog("CUnallolcatedSMSDlg", fields);
+    }
+    if (!row.empty() || command > 0) {
+      // The window is mapped and drawn first, as when someone chooses the command, so
+      // that the command's windows open over it.
+      for (int i = 0; i < 20; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
       }
-      // A command that ended the program (Force New Day) has closed the window already.
-      if (doc->IsDocumentClosed()) return;
-      if (!screenshot.empty()) SaveScreenshot(*frame, screenshot);
-      if (exit) frame->Close();
-    });
-  }
+    }
+    if (!row.empty()) OpenRow(*frame, row);
+    if (command > 0) {
+      wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(command));
+      event.SetEventObject(frame);
+      const auto start = std::chrono::steady_clock::now();
+      frame->GetEventHandler()->ProcessEvent(event);
+      // How long the command took from the menu to the refreshed list, for the
+      // benchmarks that run the program unattended.
+      char took[96];
+      std::snprintf(took, sizeof took, "Start-up command %d done in %.3f s", command,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                        .count());
+      if (!doc->IsDocumentClosed()) doc->WriteLog(took);
+    }
+    // A command that ended the program (Force New Day) has closed the window already.
+    if (doc->IsDocumentClosed()) return;
+    if (!screenshot.empty()) SaveScreenshot(*frame, screenshot);
+    if (exit) frame->Close();
+  });
   return true;
 }
 

@@ -6,7 +6,13 @@ CWxWaitWindow::~CWxWaitWindow() { Destroy(); }
 
 void CWxWaitWindow::Create() {
   Destroy();
-  m_pWait = new CWait(m_pParent);
+  wxWindow* owner = m_finder ? m_finder() : nullptr;
+  m_pWait = new CWait(owner ? owner : m_pParent);
+  // An owner that closes takes the window with it; it is forgotten then.
+  m_pWait->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == m_pWait) m_pWait = nullptr;
+    event.Skip();
+  });
   m_nLower = 0;
   m_bPainted = false;
 }

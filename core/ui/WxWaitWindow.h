@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 #include <wx/window.h>
 
@@ -15,6 +16,9 @@ class CWxWaitWindow : public IWaitWindow {
   explicit CWxWaitWindow(wxWindow* parent = nullptr) : m_pParent(parent) {}
   ~CWxWaitWindow() override;
   void SetParent(wxWindow* parent) { m_pParent = parent; }
+  // Finds the owner of each new window (the window in front then); without one, or when
+  // it finds none, the parent set above.
+  void SetParentFinder(std::function<wxWindow*()> finder) { m_finder = std::move(finder); }
 
   void Create() override;
   void Destroy() override;
@@ -31,6 +35,7 @@ class CWxWaitWindow : public IWaitWindow {
 
  private:
   wxWindow* m_pParent;
+  std::function<wxWindow*()> m_finder;
   CWait* m_pWait = nullptr;
   int m_nLower = 0;
   bool m_bPainted = false;

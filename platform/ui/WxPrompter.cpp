@@ -6,6 +6,11 @@
 
 namespace pv {
 
+wxWindow* CWxPrompter::Parent(bool box) const {
+  wxWindow* found = m_finder ? m_finder(box) : nullptr;
+  return found ? found : m_parent;
+}
+
 int CWxPrompter::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
   long wxStyle = 0;
   switch (style & 0xF) {
@@ -22,7 +27,7 @@ int CWxPrompter::MessageBox(const std::string& text, const std::string& caption,
     case MB_ICONINFORMATION: wxStyle |= wxICON_INFORMATION; break;
     default: break;
   }
-  wxMessageDialog dlg(m_parent, wxString::FromUTF8(text), wxString::FromUTF8(caption), wxStyle);
+  wxMessageDialog dlg(Parent(true), wxString::FromUTF8(text), wxString::FromUTF8(caption), wxStyle);
   switch (dlg.ShowModal()) {
     case wxID_YES: return IDYES;
     case wxID_NO: return IDNO;
@@ -51,7 +56,7 @@ bool CWxPrompter::RunFileDialog(const std::string& title, const std::string& fil
     folder = path.substr(0, slash + 1);
     file = path.substr(slash + 1);
   }
-  wxFileDialog dlg(m_parent, wxString::FromUTF8(title), wxString::FromUTF8(folder),
+  wxFileDialog dlg(Parent(), wxString::FromUTF8(title), wxString::FromUTF8(folder),
                    wxString::FromUTF8(file), wxString::FromUTF8(wildcard), style);
   if (dlg.ShowModal() != wxID_OK) return false;
   path = dlg.GetPath().ToStdString(wxConvUTF8);
@@ -59,7 +64,7 @@ bool CWxPrompter::RunFileDialog(const std::string& title, const std::string& fil
 }
 
 bool CWxPrompter::ChooseFolder(const std::string& title, std::string& path) {
-  wxDirDialog dlg(m_parent, wxString::FromUTF8(title), wxString::FromUTF8(path));
+  wxDirDialog dlg(Parent(), wxString::FromUTF8(title), wxString::FromUTF8(path));
   if (dlg.ShowModal() != wxID_OK) return false;
   path = dlg.GetPath().ToStdString(wxConvUTF8);
   return true;
@@ -67,7 +72,7 @@ bool CWxPrompter::ChooseFolder(const std::string& title, std::string& path) {
 
 int CWxPrompter::RunDialog(const std::string& name, std::map<std::string, std::string>& fields) {
   auto it = m_dialogs.find(name);
-  return it == m_dialogs.end() ? IDCANCEL : it->second(m_parent, fields);
+  return it == m_dialogs.end() ? IDCANCEL : it->second(Parent(), fields);
 }
 
 }  // namespace pv

@@ -13,6 +13,12 @@ class CWxPrompter : public IPrompter {
  public:
   explicit CWxPrompter(wxWindow* parent = nullptr) : m_parent(parent) {}
   void SetParent(wxWindow* parent) { m_parent = parent; }
+  // Finds the owner of each box and dialog as it opens (the window in front then), so
+  // that it stacks above that window; without one, the parent set above. `box` is true
+  // for a message box, which may sit on a passing window (please wait) as it holds no
+  // child windows of its own that would go with it.
+  using ParentFinder = std::function<wxWindow*(bool box)>;
+  void SetParentFinder(ParentFinder finder) { m_finder = std::move(finder); }
 
   int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
   bool ChooseFile(const std::string& title, const std::string& filter, bool save,
@@ -33,7 +39,10 @@ class CWxPrompter : public IPrompter {
  private:
   bool RunFileDialog(const std::string& title, const std::string& filter, long style,
                      std::string& path);
+  wxWindow* Parent(bool box = false) const;
+
   wxWindow* m_parent;
+  ParentFinder m_finder;
   std::map<std::string, DialogRunner> m_dialogs;
 };
 

@@ -7,8 +7,16 @@
 #
 # PV_DEMO_PUPILS, PV_DEMO_ABSENT and PV_DEMO_LATE size a new demo school; PV_DEMO_RESULT_DELAY
 # is the seconds before the simulator reports the calls' results (5).
+#
+# Without a display (or with --unattended after the build folder) the day runs unattended
+# on a virtual display: log-in, Get Absent Students, Send/Receive, Send/Receive again for
+# the results, the Report Wizard's absent report and the activity report printed to a PDF
+# file; the day's counts are printed. Then, unless --unattended, the program stays open on
+# that display, served to a web browser on this machine (loopback only, with a one-time
+# password), until Ctrl+C. PV_DEMO_PORT is the first port tried for the browser (6080).
 set -e
 BUILD_DIR=$(cd "${1:-build}" && pwd)
+MODE=${2:-}
 SRC_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 DEMO=${PV_DEMO_DIR:-$HOME/.parvisto-demo}
 CERTS="$BUILD_DIR/testing/certs"
@@ -85,7 +93,15 @@ printf 'contact_mobile = 07700 900999\ncontact_email = head@demo-school.example\
   --state "$STATE" --calls "$DEMO/sim-calls.txt" --user demo --password demo > "$DEMO/sim.out" 2>&1 9>&- &
 SIM=$!
 # The simulator is stopped with the demo and does not hold the demo's lock.
-trap 'kill $SIM 2>/dev/null; wait $SIM 2>/dev/null; rm -f "$DEMO/demo.pid"' EXIT INT TERM
+# Whatever the headless run starts is stopped with it too.
+STARTED=""
+stop_all() {
+  for p in $STARTED $SIM; do kill "$p" 2>/dev/null || true; done
+  for p in $STARTED $SIM; do wait "$p" 2>/dev/null || true; done
+  rm -f "$DEMO/demo.pid"
+}
+trap stop_all EXIT
+trap 'exit 130' INT TERM
 PORT=""
 for _ in $(seq 1 50); do
   PORT=$(sed -n 's/^LISTENING //p' "$DEMO/sim.out")
@@ -115,20 +131,15 @@ printf 'BaseUrl=127.0.0.1:%s\r\nServiceHost=127.0.0.1:%s\r\nWebHost=127.0.0.1:%s
   "$PORT" "$PORT" "${PLAIN:-$PORT}" "${PLAIN:-$PORT}" "$PORT" "$PORT" >> "$CENTRAL"
 
 echo "Service simulator on 127.0.0.1:$PORT; demo files in $DEMO"
-if [ -z "$DISPLAY" ]; then
-  # Nobody could answer a log-in window on a virtual display: the start logs in through
-  # the command-line switches, runs once to the end and closes.
-  echo "No display: starting once with the command-line log-in (School ID $SCHOOL, admin)"
-  status=0
-  PV_EXIT_AFTER_START=1 xvfb-run -a "$BUILD_DIR/ParvistoP" /un:admin /pw:demo "/sc:$SCHOOL" 9>&- || status=$?
-  echo "The start ended with status $status; the day log is in $DEMO/drives/d/Parvisto/Logs"
-  echo "A display is needed to work in the program's window: run this again in a desktop session."
-  exit "$status"
-fi
-cat <<EOF
+if [ -n "$DISPLAY" ] && [ "$MODE" != --unattended ]; then
+  cat <<EOT
 Log in with School ID $SCHOOL and the password demo. Then:
   Get Absent Students fills the call list with today's absent pupils;
   Send/Receive sends the calls; after a few seconds Send/Receive again brings the results;
   the Report Wizard and File > Print show and print what happened.
-EOF
-"$BUILD_DIR/ParvistoP" 9>&-
+EOT
+  "$BUILD_DIR/ParvistoP" 9>&-
+  exit $?
+fi
+
+. "$SRC_DIR/testing/demo/headless-day.sh"

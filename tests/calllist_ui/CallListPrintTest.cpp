@@ -132,6 +132,20 @@ TEST_F(CallListPrintTest, HistoricReportShowsItsPeriod) {
   EXPECT_NE(std::string::npos, frame->GetTitle().find("Historic Activity Report"));
 }
 
+// Each text keeps to its column: a long status, class or name is shortened with "..."
+// rather than printed over the next column.
+TEST_F(CallListPrintTest, LongTextsKeepToTheirColumns) {
+  AddRows(1, "7Z", "CurrentDay", "Called, no response yet/txt queuing");
+  Exec("UPDATE CurrentDay SET Response1 = 'none', Surname = 'Featherstonehaugh-Cholmondeley'");
+  Refresh();
+  const std::string path = PrintThroughMenu("long.pdf");
+  const std::string text = Squeeze(pdf::Text(path));
+  EXPECT_EQ(std::string::npos, text.find("nonequeuing")) << text;
+  EXPECT_EQ(std::string::npos, text.find("CholmondeleyKim")) << text;
+  EXPECT_NE(std::string::npos, text.find("Called, no response")) << text;
+  EXPECT_NE(std::string::npos, text.find("... none")) << text;
+}
+
 TEST_F(CallListPrintTest, RowsFillPagesByLinesPerPage) {
   const int lines = LinesPerPage();
   ASSERT_GT(lines, 4);

@@ -104,7 +104,19 @@ TEST_F(ParvistoPViewTest, TwentyRowsInDisplayOrderWithTheArrowOfEachGroup) {
   for (const Column& c : columns) {
     EXPECT_EQ(c.index, CParvistoPView::LogicalColumn(c.position));
     EXPECT_EQ(c.title, Title(c.position)) << c.position;
-    EXPECT_EQ(c.width, view->GetColumnWidth(c.position)) << c.position;
+    // A shown column is at least as wide as the layout says, and wide enough for its
+    // heading and every text in it; a hidden one stays hidden.
+    const int width = view->GetColumnWidth(c.position);
+    if (c.width == 0) {
+      EXPECT_EQ(0, width) << c.position;
+      continue;
+    }
+    EXPECT_GE(width, c.width) << c.position;
+    EXPECT_GE(width, view->GetTextExtent(Title(c.position)).x) << c.title;
+    for (long line = 0; line < view->GetItemCount(); ++line) {
+      const wxString text = view->GetItemText(line, c.position);
+      EXPECT_GE(width, view->GetTextExtent(text).x) << c.title << ": " << text;
+    }
   }
   // Lines in surname order; the cells come from their logical columns.
   EXPECT_EQ("SurnameA", view->GetItemText(0, 1).ToStdString());
@@ -148,6 +160,20 @@ TEST_F(ParvistoPViewTest, TwentyRowsInDisplayOrderWithTheArrowOfEachGroup) {
   EXPECT_EQ(5, view->GetSortIndicator());
   EXPECT_EQ("[House]  ASC,Surname ", Doc().GetCurrentDayTable().m_strOrderBy);
   EXPECT_EQ("Blue", view->GetItemText(0, 5).ToStdString());
+}
+
+// Selecting a row that cannot be called puts the reason in the status bar.
+TEST_F(ParvistoPViewTest, SelectedUnableRowSaysWhyInTheStatusBar) {
+  long unable = -1;
+  for (long i = 0; i < view->GetItemCount() && unable < 0; ++i)
+    if (view->GetItemText(i, 10).StartsWith("UNABLE")) unable = i;
+  ASSERT_GE(unable, 0);
+  wxListEvent event(wxEVT_LIST_ITEM_SELECTED, view->GetId());
+  event.m_itemIndex = unable;
+  view->GetEventHandler()->ProcessEvent(event);
+  const std::string text = frame->GetStatusBar()->GetStatusText(0).ToStdString();
+  EXPECT_EQ(0u, text.find(view->GetItemText(unable, 1).ToStdString() + ": ")) << text;
+  EXPECT_NE(std::string::npos, text.find("service could not call or text")) << text;
 }
 
 TEST_F(ParvistoPViewTest, ContextMenuKeysAndDoubleClickReachTheModel) {

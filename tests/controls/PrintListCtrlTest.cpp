@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <wx/filefn.h>
 #include <wx/frame.h>
+#include <wx/gtk/print.h>
 #include <wx/listctrl.h>
 
 #include "controls/ui/PrintListCtrl.h"
@@ -179,6 +185,44 @@ TEST_F(PrintListCtrlTest, ThousandCharacterCellsKeepAllTheirWords) {
   // next one and says so in the log.
   ASSERT_FALSE(logLines.empty());
   EXPECT_EQ("Printed list: row 1 goes on over page 2", logLines.back());
+}
+
+// A report printed to a file is offered in the documents folder under its name and the
+// day's date: XDG's documents folder, else ~/Documents, else the home folder; the name
+// reaches the toolkit's print settings.
+TEST(PrintFile, OfferedInTheDocumentsFolderUnderTheReportsNameAndDate) {
+  TestFolder home;
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.Path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", home.Sub("config").c_str(), 1);
+  const wxDateTime day(17, wxDateTime::Dec, 2026);
+  auto offered = [&] {
+    return printing::DefaultPdfFile("Parvisto Activity Report", day).utf8_string();
+  };
+  EXPECT_EQ(home.Path() + "/Parvisto Activity Report 17-12-2026.pdf", offered());
+  wxMkdir(home.Sub("Documents"));
+  EXPECT_EQ(home.Sub("Documents/Parvisto Activity Report 17-12-2026.pdf"), offered());
+  wxMkdir(home.Sub("config"));
+  wxMkdir(home.Sub("Papers"));
+  {
+    std::ofstream dirs(home.Sub("config/user-dirs.dirs"));
+    dirs << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+  }
+  EXPECT_EQ(home.Sub("Papers/Parvisto Activity Report 17-12-2026.pdf"), offered());
+
+  wxPrintData data;
+  printing::OfferPdfFile(data, wxString::FromUTF8(offered()));
+  using Get = const char* (*)(void*, const char*);
+  const auto get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "gtk_print_settings_get"));
+  ASSERT_NE(nullptr, get);
+  auto* native = wxDynamicCast(data.GetNativeData(), wxGtkPrintNativeData);
+  ASSERT_NE(nullptr, native);
+  const char* uri = get(native->GetPrintConfig(), "output-uri");
+  ASSERT_NE(nullptr, uri);
+  EXPECT_EQ("file://" + home.Sub("Papers/Parvisto%20Activity%20Report%2017-12-2026.pdf"),
+            std::string(uri));
+  setenv("HOME", oldHome.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

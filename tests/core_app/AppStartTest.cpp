@@ -200,10 +200,11 @@ TEST_F(AppStart, RefusedOrCancelledLogInEndsTheProgram) {
     std::string answers;
     std::vector<std::string> args;
   } cases[] = {
-      // Without user accounts four attempts are allowed; each wrong one is told.
+      // Without user accounts four attempts are allowed; each wrong one is told, and so
+      // is the close after the last.
       {"four wrong passwords",
        "IDOK SchoolID=42;Password=nope\nIDOK\nIDOK SchoolID=42;Password=nope\nIDOK\n"
-       "IDOK SchoolID=42;Password=nope\nIDOK\nIDOK SchoolID=42;Password=nope\nIDOK\n",
+       "IDOK SchoolID=42;Password=nope\nIDOK\nIDOK SchoolID=42;Password=nope\nIDOK\nIDOK\n",
        {}},
       {"cancelled", "IDCANCEL\n", {}},
       {"wrong school on the command line", "", {"/un:admin", "/pw:Secret1", "/sc:43"}},
@@ -215,6 +216,10 @@ TEST_F(AppStart, RefusedOrCancelledLogInEndsTheProgram) {
     EXPECT_FALSE(Logged("Password OK")) << c.name << "\n" << Trace(r);
     EXPECT_FALSE(Logged("Start-up complete")) << c.name;
     EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << c.name << "\n" << r.errors;
+    if (c.answers.find("nope") != std::string::npos) {
+      EXPECT_NE(std::string::npos, r.errors.find("wrong too many times: Parvisto closes now"))
+          << r.errors;
+    }
   }
 }
 

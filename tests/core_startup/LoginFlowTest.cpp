@@ -239,6 +239,10 @@ TEST_F(CoreLoginFlow, DemonstrationSettings) {
   }
 }
 
+const char* const kTooManyLogins =
+    "The School ID or password was wrong too many times: Parvisto closes now.\n\n"
+    "Please check the School ID and password, then start Parvisto again.";
+
 TEST_F(CoreLoginFlow, DialogAttempts) {
   struct Case {
     const char* name;
@@ -266,6 +270,7 @@ TEST_F(CoreLoginFlow, DialogAttempts) {
       Prompter().Push(IDOK);  // the "Invalid password" message, for a user and the admin
     }
     if (c.failures >= 0) PushLogin("42", right, c.user);
+    Prompter().Push(IDOK);  // the closing message after the last failure
     EXPECT_EQ(Doc().OnNewDocument(), c.result) << Trace();
     EXPECT_EQ(DialogRuns("CLogin"), c.dialogs);
     // After a failed attempt the dialog comes back with the School ID field to correct.
@@ -276,6 +281,8 @@ TEST_F(CoreLoginFlow, DialogAttempts) {
     EXPECT_EQ(sawFailureFocus, c.dialogs > 1);
     // A wrong password is answered with the tries so far, for the admin as for a user.
     EXPECT_EQ(WasAsked("Invalid password\nPlease check and try again"), c.failures != 0);
+    // The last failure says that the program closes, rather than vanishing.
+    EXPECT_EQ(WasAsked(kTooManyLogins), c.result == 0);
   }
 }
 

@@ -71,11 +71,13 @@ class SchoolDayRun : public ::testing::Test {
     sim = NewSimulator(root.File("www"));
     ASSERT_TRUE(sim);
     std::ofstream(root.File("prog/PVUpdate4")) << "updater";
+    // The first of a key wins: `localExtra` may set what the defaults below set.
     std::ofstream(root.File("prog/PVLocalSettings.INI"))
-        << "[SETTINGS]\r\nSchID=42\r\nWSID=1\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\n"
+        << "[SETTINGS]\r\n"
+        << localExtra
+        << "SchID=42\r\nWSID=1\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\n"
            "LogFilePath=S:\\Data\\Parvisto\\Logs\r\nAudioPath=S:\\Data\\Parvisto\\Audio\r\n"
-           "DontWarnNoSound=1\r\nShowSMSDlg=1\r\n"  // no Text Messages In at start-up
-        << localExtra;
+           "DontWarnNoSound=1\r\nShowSMSDlg=1\r\n";  // no Text Messages In at start-up
     std::ofstream(root.File("drives/s/Data/Parvisto/PV_DATA_P.mdb")) << "db";
     ASSERT_TRUE(odbc.MakeDatabase("PV_DATA_P", "PV_DATA_P.db", ReadAll(PV_SCHEMA_FILE)))
         << odbc.LastError();
@@ -133,7 +135,7 @@ class SchoolDayRun : public ::testing::Test {
       setenv("PV_DRIVE_ROOT", root.File("drives").c_str(), 1);
       setenv("PV_PROFILE_FILE", root.File("profile.ini").c_str(), 1);
       setenv("PV_WINDOWS_DIR", root.File("windows").c_str(), 1);
-      setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
+      if (scriptedPrompts) setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
       setenv("PV_EXIT_AFTER_START", "1", 1);
       if (command > 0) setenv("PV_COMMAND_AFTER_START", std::to_string(command).c_str(), 1);
       if (!openRow.empty()) setenv("PV_OPEN_ROW_AFTER_START", openRow.c_str(), 1);
@@ -237,6 +239,9 @@ class SchoolDayRun : public ::testing::Test {
   TempFolder root;
   OdbcTestEnv odbc;
   std::string program = PV_PROGRAM_FILE;  // the program file each run starts
+  // false: the program shows its own windows (log in from `args` then), as the demo's
+  // run without a display does.
+  bool scriptedPrompts = true;
   // The point at which the next runs are killed (PV_TEST_KILL_AT); none when empty.
   std::string killAt;
   std::unique_ptr<SimProcess> sim;

@@ -18,7 +18,7 @@ using namespace schoolday;
 class SchoolDay : public SchoolDayRun {
  protected:
   void SetUp() override {
-    SetUpWorkstation("");
+    SetUpWorkstation("ShowSMSDlg=0\r\n");  // Text Messages In at start-up
     if (HasFatalFailure()) return;
     WriteCentral("InterfaceType=2\r\n");
     // The demo's own generator makes the school and today's registers.
@@ -29,6 +29,15 @@ class SchoolDay : public SchoolDayRun {
                                  root.File("generator.txt") + " 2>&1";
     ASSERT_EQ(0, std::system(generate.c_str())) << ReadAll(root.File("generator.txt"));
     ASSERT_TRUE(odbc.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;")) << odbc.LastError();
+  }
+  // The program with its own windows, logged in from its command line, as the demo's run
+  // without a display works it.
+  RunResult RunOwnWindows(int command, std::function<bool()> whileRunning = nullptr) {
+    scriptedPrompts = false;
+    RunResult r = Run("", command, "", std::move(whileRunning),
+                      {"/un:admin", "/pw:Secret1", "/sc:42"});
+    scriptedPrompts = true;
+    return r;
   }
 
   // The demo school's size.
@@ -69,6 +78,11 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   log = NewLog();
   ExpectClean(r, log, "Get Absent Students");
   EXPECT_NE(std::string::npos, log.find("8 new absences found")) << log;
+  // The status bar says where the day stands and what comes next.
+  EXPECT_NE(std::string::npos,
+            log.find("Today: 7 to call, 0 sent, 0 results back, 1 unable to call. Next: press "
+                     "Send/Receive to send the calls."))
+      << log;
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
   EXPECT_EQ("1\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'")) << Db(kCalls);
   EXPECT_EQ("1\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE 1 IN (Block1, Block2, Block3, "
@@ -87,6 +101,10 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0")) << Db(kCalls);
   EXPECT_EQ(1, Requests("AddCallNewSP"));
   EXPECT_EQ(1, Requests("AddCall2New"));
+  EXPECT_NE(std::string::npos,
+            log.find("Today: 0 to call, 7 sent, 0 results back, 1 unable to call. Next: press "
+                     "Send/Receive again in a few minutes to bring the results back."))
+      << log;
 
   // The service has the results a second later; Send/Receive again brings them.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -107,6 +125,13 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
        std::filesystem::directory_iterator(root.File("drives/s/Data/Parvisto/Audio")))
     recordings += e.path().extension() == ".wav";
   EXPECT_GE(recordings, 1) << log;
+  const std::string back = Db(
+      "SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0 AND Status NOT LIKE 'UNABLE%' AND "
+      "Response1 IS NOT NULL AND Response1 NOT IN ('', 'none')");
+  EXPECT_NE(std::string::npos,
+            log.find("Today: 0 to call, 7 sent, " + back.substr(0, back.size() - 1) +
+                     " results back, 1 unable to call."))
+      << log;
 
   // One status change from the Contact details window: a called pupil's line opened as a
   // double-click opens it, a reason given on the Amend Report page, OK; the program asks
@@ -150,6 +175,9 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   ASSERT_EQ(0, std::system(("pdftotext -layout " + pdf + " " + text).c_str()));
   const std::string report = ReadAll(text);
   EXPECT_NE(std::string::npos, report.find("Parvisto Activity Report")) << report;
+  // The last column and the page number are on the page.
+  for (const char* edge : {"Page 1", "Date expected", "No date provided"})
+    EXPECT_NE(std::string::npos, report.find(edge)) << edge << "\n" << report;
   for (const char* status : {"Aware", "Left Message", "UNABLE"})
     EXPECT_NE(std::string::npos, report.find(status)) << status << "\n" << report;
   const std::string surnames = Db("SELECT Surname FROM CurrentDay ORDER BY Surname");
@@ -218,6 +246,158 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   std::cout << "Files the program wrote:\n" << listing.str();
 }
 
+// The demo's run without a display: logged in from the command line, the program's own
+// windows, closing once started. "Text Messages In" is on at start-up; it opens only when
+// there are texts, and closing the program waits until the office closed it.
+TEST_F(SchoolDay, StartsAndClosesWithTextMessagesInOnAtStartUp) {
+  RunResult r = RunOwnWindows(0);
+  std::string log = NewLog();
+  ExpectClean(r, log, "start without texts, own windows");
+  EXPECT_NE(std::string::npos, log.find("Text Messages In not opened")) << log;
+
+  // A text came in: the scripted office closes the list, then the command runs.
+  ASSERT_TRUE(sim->AddMessage("textin", {{"MobileNo", "447700900123"},
+                                         {"FirstName", "Ann"},
+                                         {"LastName", "Parent"},
+                                         {"Reply", "She is ill"},
+                                         {"DateIn", Today() + "T08:05:09"},
+                                         {"StudentID", "1"},
+                                         {"ID", "77"},
+                                         {"DestNo", "1"}}));
+  r = Run("IDOK\n", ID_REFRESH_SCREEN);
+  log = NewLog();
+  ExpectClean(r, log, "start with a text");
+  EXPECT_EQ(std::string::npos, log.find("Text Messages In not opened")) << log;
+  EXPECT_NE(std::string::npos, r.errors.find("CUnallolcatedSMSDlg")) << r.errors;
+}
+
+// The output of a shell command.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// The windows of the display from the bottom to the top, as the window manager stacks
+// them: id, whether it is a dialog, and its title.
+struct StackedWindow {
+  std::string id;
+  bool dialog = false;
+  std::string title;
+};
+std::vector<StackedWindow> Stacking() {
+  std::vector<StackedWindow> windows;
+  std::istringstream ids(Output("xprop -root _NET_CLIENT_LIST_STACKING"));
+  std::string word;
+  while (ids >> word) {
+    if (word.compare(0, 2, "0x") != 0) continue;
+    if (word.back() == ',') word.pop_back();
+    StackedWindow w;
+    w.id = word;
+    const std::string props =
+        Output("xprop -id " + word + " _NET_WM_WINDOW_TYPE _NET_WM_NAME 2>/dev/null");
+    w.dialog = props.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+    const std::string name = "_NET_WM_NAME(UTF8_STRING) = \"";
+    const size_t quote = props.find(name);
+    if (quote != std::string::npos) {
+      const size_t start = quote + name.size();
+      w.title = props.substr(start, props.find('"', start) - start);
+    }
+    windows.push_back(w);
+  }
+  return windows;
+}
+
+// A window manager on the test's display, so that windows stack as on a desktop.
+class WindowManager {
+ public:
+  WindowManager() {
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 100 && !Running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ~WindowManager() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  static bool Running() {
+    return Output("wmctrl -m 2>/dev/null").find("Name:") != std::string::npos;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// With a window manager, every question and message of Get Absent Students and
+// Send/Receive is on top of the program's windows, above the please-wait window, and
+// answering it with the keyboard goes on with the command.
+TEST_F(SchoolDay, PromptsOfGetAbsentAndSendReceiveAreOnTop) {
+  WindowManager manager;
+  ASSERT_TRUE(WindowManager::Running())
+      << "openbox and wmctrl are needed (scripts/install-deps.sh)";
+  RunResult r = Run("", ID_GET_ABSENT);
+  NewLog();
+  ASSERT_EQ("7\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
+
+  // Each prompt as it came: the windows stacked then, and whether it was the top one.
+  struct Seen {
+    std::string stacking;
+    bool onTop = false;
+  };
+  auto answerPrompts = [](std::vector<Seen>& seen) {
+    std::string waiting;  // the prompt seen, answered once it stayed up a moment
+    auto since = std::chrono::steady_clock::now();
+    return [&seen, waiting, since]() mutable {
+      const std::vector<StackedWindow> windows = Stacking();
+      std::string prompt;
+      for (const StackedWindow& w : windows)
+        if (w.dialog && w.title != "Please Wait") prompt = w.id;
+      if (prompt.empty()) {
+        waiting.clear();
+        return false;
+      }
+      if (prompt != waiting) {
+        waiting = prompt;
+        since = std::chrono::steady_clock::now();
+        return false;
+      }
+      if (std::chrono::steady_clock::now() - since < std::chrono::milliseconds(400)) return false;
+      Seen s;
+      for (const StackedWindow& w : windows) s.stacking += w.id + " \"" + w.title + "\" ";
+      s.onTop = windows.back().id == prompt;
+      seen.push_back(s);
+      Output("xdotool windowactivate --sync " + prompt + " key Return 2>/dev/null");
+      waiting.clear();
+      return false;
+    };
+  };
+
+  std::vector<Seen> seen;
+  r = RunOwnWindows(ID_GET_ABSENT, answerPrompts(seen));
+  std::string log = NewLog();
+  ExpectClean(r, log, "Get Absent Students, own windows");
+  ASSERT_EQ(1u, seen.size()) << "No new absent pupils found\n" << log;
+  EXPECT_TRUE(seen[0].onTop) << seen[0].stacking;
+
+  seen.clear();
+  r = RunOwnWindows(ID_SEND_RECEIVE, answerPrompts(seen));
+  log = NewLog();
+  ExpectClean(r, log, "Send/Receive, own windows");
+  ASSERT_EQ(1u, seen.size()) << "Send 7 new call(s)\n" << log;
+  EXPECT_TRUE(seen[0].onTop) << seen[0].stacking;
+  EXPECT_EQ(7, Calls(8)) << "the question was answered Yes\n" << log;
+}
+
 // The service stops while Send/Receive uploads the calls: the program says so, keeps
 // every row, and the next Send/Receive against the service sends them all once.
 TEST_F(SchoolDay, ServiceStoppedDuringSendReceiveLosesNothing) {
@@ -240,6 +420,9 @@ TEST_F(SchoolDay, ServiceStoppedDuringSendReceiveLosesNothing) {
   EXPECT_TRUE(stopped) << log;
   EXPECT_TRUE(r.exited) << r.errors << log;
   EXPECT_NE(std::string::npos, r.errors.find("Errors occured during Send/Receive")) << r.errors;
+  // The box of the connection test says what its number means.
+  EXPECT_NE(std::string::npos, r.errors.find("12029\n\nThis computer could not connect"))
+      << r.errors;
   EXPECT_EQ(before, Db("SELECT RecID, Surname, DayPhone, Phone2 FROM CurrentDay"));
   EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0"));
 

@@ -1,0 +1,43 @@
+#include "calllist/DaySummary.h"
+
+#include "calllist/CurrentDayStatements.h"
+#include "core/ParvistoPDoc.h"
+
+namespace calllist {
+
+DaySummary ReadDaySummary(CParvistoPDoc& doc) {
+  auto count = [&doc](const std::string& where) {
+    return QueryNumber(doc.GetCurrentDayTable(),
+                       "SELECT COUNT(*) FROM CurrentDay WHERE [SchoolID]=? AND " + where,
+                       {OdbcParam::Int(doc.SchID)});
+  };
+  DaySummary day;
+  day.toCall = count("LEFT([Status],6)='Ready '");
+  day.unable = count("LEFT([Status],6)='UNABLE'");
+  day.sent = count("[CallID]>0 AND LEFT([Status],6)<>'UNABLE'");
+  day.resultsBack = count(
+      "[CallID]>0 AND LEFT([Status],6)<>'UNABLE' AND [Response1] IS NOT NULL AND "
+      "[Response1]<>'' AND [Response1]<>'none'");
+  return day;
+}
+
+std::string DaySummaryText(const DaySummary& day, bool afterSendReceive) {
+  const std::string counts = "Today: " + std::to_string(day.toCall) + " to call, " +
+                             std::to_string(day.sent) + " sent, " +
+                             std::to_string(day.resultsBack) + " results back, " +
+                             std::to_string(day.unable) + " unable to call. ";
+  std::string next;
+  if (day.toCall > 0)
+    next = "Next: press Send/Receive to send the calls.";
+  else if (day.sent > day.resultsBack)
+    next = "Next: press Send/Receive again in a few minutes to bring the results back.";
+  else if (day.sent > 0)
+    next = "Every result is back: the Report Wizard and File, Print show the day.";
+  else if (afterSendReceive)
+    next = "Nothing to send: press Get Absent Students to find today's absent pupils.";
+  else
+    next = "Nothing to call.";
+  return counts + next;
+}
+
+}  // namespace calllist

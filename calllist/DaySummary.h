@@ -1,0 +1,23 @@
+// The day's call list in four numbers, and the sentence the status bar gives after Get
+// Absent Students and after each Send/Receive: what stands and what to do next.
+#pragma once
+
+#include <string>
+
+class CParvistoPDoc;
+
+namespace calllist {
+
+struct DaySummary {
+  long long toCall = 0;       // ready to call or text
+  long long sent = 0;         // taken by the service (with a call identifier)
+  long long resultsBack = 0;  // sent calls that have a response
+  long long unable = 0;       // cannot be called (no contact, blocked number...)
+};
+
+// This school's rows of the current day.
+DaySummary ReadDaySummary(CParvistoPDoc& doc);
+// `afterSendReceive`: the sentence after Send/Receive; otherwise after a search for pupils.
+std::string DaySummaryText(const DaySummary& day, bool afterSendReceive);
+
+}  // namespace calllist

@@ -1,0 +1,21 @@
+// Why a call-list row says "UNABLE", in words for the office: the service's result text
+// ("UNABLE to call/txt") replaces the status the list first gave, so the reason is worked
+// out again from the row's contact and numbers whenever it is asked for.
+#pragma once
+
+#include <string>
+
+#include "calllist/CallListRow.h"
+#include "calllist/CallRuleSettings.h"
+
+class CParvistoPDoc;
+
+namespace calllist {
+
+// "" when the row's status does not begin "UNABLE".
+std::string UnableReason(const CallListRow& row, const CallRuleSettings& settings);
+// The same for this school's row of the current day (`rowKey` its DOSRecID when above 0,
+// else the pupil's first row); "" when there is no such row.
+std::string UnableReasonOfRow(CParvistoPDoc& doc, const std::string& recId, long long rowKey);
+
+}  // namespace calllist

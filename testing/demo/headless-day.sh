@@ -1,0 +1,117 @@
+# The demo without a display, read by start-demo.sh once the simulator runs: the day run
+# unattended on a virtual display, its counts, then (unless --unattended) the program on
+# that display served to a web browser on this machine until Ctrl+C.
+
+missing=""
+for tool in Xvfb openbox; do command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"; done
+if [ "$MODE" != --unattended ]; then
+  for tool in x11vnc websockify; do command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"; done
+  [ -f /usr/share/novnc/vnc.html ] || missing="$missing novnc"
+fi
+if [ -n "$missing" ]; then
+  echo "There is no display, and what serves the program's window to a browser is missing:$missing"
+  echo "Install it with: sudo apt-get install xvfb openbox x11vnc novnc websockify"
+  echo "(sh scripts/install-deps.sh installs it too), or run this in a desktop session."
+  exit 1
+fi
+
+# A virtual display of our own, with a window manager so that windows stack as on a desktop.
+N=50
+while [ -e "/tmp/.X$N-lock" ] || [ -e "/tmp/.X11-unix/X$N" ]; do N=$((N + 1)); done
+Xvfb ":$N" -screen 0 1280x1024x24 -nolisten tcp > "$DEMO/xvfb.log" 2>&1 9>&- &
+STARTED="$STARTED $!"
+for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$N" ] && break; sleep 0.1; done
+export DISPLAY=":$N"
+openbox --sm-disable > "$DEMO/openbox.log" 2>&1 9>&- &
+STARTED="$STARTED $!"
+
+# The user's documents folder, where the printed report goes.
+DOCS=""
+command -v xdg-user-dir >/dev/null 2>&1 && DOCS=$(xdg-user-dir DOCUMENTS 2>/dev/null || true)
+if [ -z "$DOCS" ] || [ "$DOCS" = "$HOME" ] || ! [ -d "$DOCS" ]; then
+  DOCS="$HOME"
+  [ -d "$HOME/Documents" ] && DOCS="$HOME/Documents"
+fi
+PDF="$DOCS/Parvisto Activity Report $(date +%d-%m-%Y).pdf"
+
+# One step of the day: the program logs in from the script, runs one menu command with
+# the answers given, and closes.
+step() {
+  name=$1 command=$2 answers=$3
+  printf 'IDOK SchoolID=%s;Password=demo\n%b' "$SCHOOL" "$answers" > "$DEMO/answers.txt"
+  echo "  $name"
+  echo "== $name" >> "$DEMO/unattended-prompts.txt"
+  PV_SCRIPTED_PROMPTS="$DEMO/answers.txt" PV_COMMAND_AFTER_START=$command PV_EXIT_AFTER_START=1 \
+    "$BUILD_DIR/ParvistoP" 9>&- 2>> "$DEMO/unattended-prompts.txt" || {
+    echo "The step '$name' ended with status $?; the day log is in $DEMO/drives/d/Parvisto/Logs"
+    exit 1
+  }
+}
+sql() { sqlite3 "$DB" "$1"; }
+
+echo "No display: the day runs unattended on a virtual display (answers in $DEMO/answers.txt):"
+: > "$DEMO/unattended-prompts.txt"
+step "log-in and start" 0 ""
+step "Get Absent Students" 32834 ""
+step "Send/Receive" 32772 "IDYES\n"
+sleep $((${PV_DEMO_RESULT_DELAY:-5} + 2))
+step "Send/Receive for the results" 32772 "IDYES\n"
+TODAY=$(date +%d/%m/%Y)
+step "Report Wizard, today's absent report" 32821 \
+  "IDOK Report=Absent Report;NumberIndex=0;Group=All pupils;GroupValue=;NameText=;StartDate=$TODAY;EndDate=$TODAY;Finished=1\n"
+rm -f "$PDF"
+step "File, Print: the activity report" 57607 "IDOK File=$PDF;FromPage=1;ToPage=65535\n"
+
+SCH="SchoolID=$SCHOOL"
+echo
+echo "The day's counts:"
+echo "  absent or late pupils in the call list: $(sql "SELECT COUNT(*) FROM CurrentDay WHERE $SCH")"
+echo "  still to call: $(sql "SELECT COUNT(*) FROM CurrentDay WHERE $SCH AND Status LIKE 'Ready%'")"
+echo "  sent to the service: $(sql "SELECT COUNT(*) FROM CurrentDay WHERE $SCH AND CallID > 0 AND Status NOT LIKE 'UNABLE%'")"
+echo "  results by kind:"
+sql "SELECT '    ' || COUNT(*) || ' ' || TRIM(Status) FROM CurrentDay WHERE $SCH AND CallID > 0 AND Status NOT LIKE 'UNABLE%' GROUP BY TRIM(Status) ORDER BY COUNT(*) DESC"
+echo "  unable to call: $(sql "SELECT COUNT(*) FROM CurrentDay WHERE $SCH AND Status LIKE 'UNABLE%'"), and why:"
+sql "SELECT '    ' || COUNT(*) || ' ' || why FROM (SELECT TRIM(Status) || CASE WHEN IFNULL(Response1,'') NOT IN ('','none') THEN ' (' || Response1 || ')' ELSE '' END AS why FROM CurrentDay WHERE $SCH AND Status LIKE 'UNABLE%') GROUP BY why ORDER BY COUNT(*) DESC"
+if [ -s "$PDF" ]; then
+  echo "The printed activity report: $PDF"
+else
+  echo "The activity report was not printed; see $DEMO/unattended-prompts.txt"
+fi
+[ "$MODE" = --unattended ] && exit 0
+
+# The first free port from $1 on.
+free_port() {
+  p=$1
+  while ss -Htln "sport = :$p" 2>/dev/null | grep -q .; do p=$((p + 1)); done
+  echo "$p"
+}
+WEB=$(free_port "${PV_DEMO_PORT:-6080}")
+[ "$WEB" = "${PV_DEMO_PORT:-6080}" ] || echo "Port ${PV_DEMO_PORT:-6080} is taken; using $WEB."
+VNC=$(free_port 5910)
+# A password for this run only, never written anywhere but the VNC server's own file.
+PASSWORD=$(head -c 6 /dev/urandom | od -An -tx1 | tr -d ' \n' | cut -c1-8)
+umask 077
+x11vnc -storepasswd "$PASSWORD" "$DEMO/vnc.pass" > /dev/null 2>&1
+x11vnc -display "$DISPLAY" -localhost -rfbport "$VNC" -rfbauth "$DEMO/vnc.pass" -forever -shared \
+  -noxdamage -quiet > "$DEMO/x11vnc.log" 2>&1 9>&- &
+STARTED="$STARTED $!"
+websockify --web /usr/share/novnc "127.0.0.1:$WEB" "127.0.0.1:$VNC" > "$DEMO/websockify.log" 2>&1 9>&- &
+STARTED="$STARTED $!"
+
+echo
+echo "The program now runs on the virtual display, logged in as the school's administrator."
+"$BUILD_DIR/ParvistoP" /un:admin /pw:demo "/sc:$SCHOOL" 9>&- 2> "$DEMO/program.err" &
+PROGRAM=$!
+STARTED="$STARTED $PROGRAM"
+for _ in $(seq 1 100); do
+  ss -Htln "sport = :$WEB" | grep -q . && ss -Htln "sport = :$VNC" | grep -q . && break
+  sleep 0.1
+done
+echo "Open this address in a web browser on this machine (it is reachable from here only):"
+echo "  http://127.0.0.1:$WEB/vnc.html?autoconnect=1&resize=scale"
+echo "and give the one-time password: $PASSWORD"
+echo "From another computer, forward the port first: ssh -L $WEB:127.0.0.1:$WEB <this machine>"
+echo "Press Ctrl+C here to stop the demo."
+echo "ADDRESS http://127.0.0.1:$WEB/vnc.html PASSWORD $PASSWORD" > "$DEMO/browser.txt"
+wait "$PROGRAM" || true
+echo "The program was closed."

@@ -1,0 +1,32 @@
+# A page for headless Chromium, which pictures a page once it has loaded: the address
+# given in a frame, and a picture that takes `seconds` to come, so that the page finishes
+# loading (and is pictured) only once the frame had that time to connect and draw.
+# Usage: browser-page.py PORT ADDRESS SECONDS
+import http.server
+import sys
+import time
+
+PORT, ADDRESS, SECONDS = int(sys.argv[1]), sys.argv[2], float(sys.argv[3])
+
+
+class Page(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        if self.path.startswith('/slow'):
+            time.sleep(SECONDS)
+            body, kind = b'GIF89a\x01\x00\x01\x00\x00\x00\x00;', 'image/gif'
+        else:
+            body = ('<html><body style="margin:0"><iframe src="%s" '
+                    'style="border:0;width:100%%;height:100vh"></iframe>'
+                    '<img src="/slow" style="display:none"></body></html>' % ADDRESS).encode()
+            kind = 'text/html'
+        self.send_response(200)
+        self.send_header('Content-Type', kind)
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+http.server.ThreadingHTTPServer(('127.0.0.1', PORT), Page).serve_forever()

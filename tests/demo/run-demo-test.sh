@@ -1,0 +1,92 @@
+#!/bin/sh
+# The README's run command without a display, through a build that is there already:
+#   unattended  the day run unattended with "Text Messages In" on at start-up, its counts
+#               and the printed report in the user's documents folder; a demo folder that
+#               cannot be written to stops it before anything is built;
+#   browser     the program kept open and served to a browser: the port asked for is
+#               taken, so the next one serves it; headless Chromium opens the page with
+#               the one-time password and pictures the filled list.
+# Usage: run-demo-test.sh unattended|browser SOURCE_DIR BUILD_DIR
+set -u
+CASE=$1 SRC=$2 BUILD=$3
+WORK=$(mktemp -d /tmp/pv-rundemo.XXXXXX)
+PIDS=""
+cleanup() {
+  for p in $PIDS; do kill "$p" 2>/dev/null; done
+  for p in $PIDS; do wait "$p" 2>/dev/null; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$WORK/out.txt" ] && cat "$WORK/out.txt"; exit 1; }
+
+export HOME="$WORK/home" PV_DEMO_DIR="$WORK/demo" PV_DEMO_SKIP_BUILD=1 BUILD_DIR="$BUILD"
+export PV_DEMO_PUPILS=40 PV_DEMO_ABSENT=8 PV_DEMO_LATE=0 PV_DEMO_RESULT_DELAY=1
+unset DISPLAY XDG_CONFIG_HOME
+mkdir -p "$HOME/Documents"
+PDF="$HOME/Documents/Parvisto Activity Report $(date +%d-%m-%Y).pdf"
+
+if [ "$CASE" = unattended ]; then
+  # A demo folder that cannot be written to: a clear message, and nothing built.
+  : > "$WORK/file"
+  PV_DEMO_DIR="$WORK/file/demo" PV_DEMO_SKIP_BUILD=0 BUILD_DIR="$WORK/never-built" \
+    sh "$SRC/scripts/run-demo.sh" --unattended > "$WORK/out.txt" 2>&1
+  [ $? -eq 1 ] || fail "an unwritable demo folder must end with status 1"
+  grep -q "cannot be written to" "$WORK/out.txt" || fail "no message for the unwritable folder"
+  [ ! -e "$WORK/never-built" ] || fail "a build folder was made for an unwritable demo folder"
+
+  sh "$SRC/scripts/run-demo.sh" --unattended > "$WORK/out.txt" 2>&1 || fail "the unattended day failed"
+  for line in "absent or late pupils in the call list: 8" "still to call: 0" \
+    "sent to the service: 7" "unable to call: 1, and why:" "The printed activity report: $PDF"; do
+    grep -qF "$line" "$WORK/out.txt" || fail "missing: $line"
+  done
+  grep -qE "^    [0-9]+ (Aware|Left Message)" "$WORK/out.txt" || fail "no results by kind"
+  pdftotext -layout "$PDF" "$WORK/report.txt" || fail "no readable report at $PDF"
+  grep -q "Parvisto Activity Report" "$WORK/report.txt" || fail "the PDF is not the activity report"
+  # "Text Messages In" was on at start-up, with nothing in it: it stayed shut.
+  grep -rq "Text Messages In not opened" "$PV_DEMO_DIR/drives/d/Parvisto/Logs" ||
+    fail "Text Messages In was not considered at start-up"
+  grep -q "no answer left" "$PV_DEMO_DIR/unattended-prompts.txt" && fail "a prompt had no answer"
+  echo "unattended day: ok"
+  exit 0
+fi
+
+# browser: the port asked for is taken.
+PORT=$(( 20000 + $$ % 20000 ))
+python3 -c "import socket,time,sys
+s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(('127.0.0.1', int(sys.argv[1]))); s.listen(1); time.sleep(600)" "$PORT" &
+PIDS="$PIDS $!"
+sleep 0.5
+PV_DEMO_PORT=$PORT setsid sh "$SRC/scripts/run-demo.sh" > "$WORK/out.txt" 2>&1 &
+DEMO_PID=$!
+PIDS="$DEMO_PID $PIDS"
+for _ in $(seq 1 600); do
+  [ -s "$PV_DEMO_DIR/browser.txt" ] && break
+  kill -0 "$DEMO_PID" 2>/dev/null || fail "the demo ended early"
+  sleep 0.2
+done
+[ -s "$PV_DEMO_DIR/browser.txt" ] || fail "no browser address after two minutes"
+grep -q "Port $PORT is taken; using" "$WORK/out.txt" || fail "the taken port was not said"
+ADDRESS=$(awk '{print $2}' "$PV_DEMO_DIR/browser.txt")
+PASSWORD=$(awk '{print $4}' "$PV_DEMO_DIR/browser.txt")
+case "$ADDRESS" in http://127.0.0.1:$PORT/*) fail "the taken port $PORT was used" ;; esac
+grep -q "$PASSWORD" "$PV_DEMO_DIR/vnc.pass" 2>/dev/null && fail "the password is stored in the clear"
+SHOT="${PV_BINARY_DIR:-$WORK}/demo_browser.png"
+PAGE=$((PORT + 100))
+python3 "$SRC/tests/demo/browser-page.py" "$PAGE" \
+  "$ADDRESS?autoconnect=1&resize=scale&password=$PASSWORD" 6 &
+PIDS="$PIDS $!"
+sleep 0.5
+# The filled list is a detailed picture; the page still connecting is nearly plain.
+SIZE=0
+for try in 1 2 3; do
+  rm -f "$SHOT"
+  chromium --headless --no-sandbox --disable-gpu --disable-background-networking \
+    --disable-dev-shm-usage --no-first-run --hide-scrollbars --user-data-dir="$WORK/chromium" \
+    --window-size=1300,1060 --screenshot="$SHOT" "http://127.0.0.1:$PAGE/" \
+    > "$WORK/chromium.txt" 2>&1 || fail "chromium failed: $(tail -3 "$WORK/chromium.txt")"
+  SIZE=$(wc -c < "$SHOT" 2>/dev/null || echo 0)
+  [ "$SIZE" -gt 120000 ] && break
+done
+[ "$SIZE" -gt 120000 ] || fail "the screenshot ($SIZE bytes, $SHOT) does not show the program"
+echo "browser: ok, screenshot $SHOT ($SIZE bytes)"
