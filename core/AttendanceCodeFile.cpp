@@ -40,10 +40,19 @@ int CAttendanceCodeFile::Parse(const std::string& bytes, int interfaceType,
       Skip(line, "empty code", log, skipped);
       continue;
     }
+    // A code given twice would be searched under its first description and listed twice
+    // in the editor: the first line stands.
+    const std::string utf8Code = pv::Cp1252ToUtf8(code);
+    bool seen = false;
+    for (int i = 0; i < stored && !seen; ++i) seen = table[i].Code == utf8Code;
+    if (seen) {
+      Skip(line, "duplicate code", log, skipped);
+      continue;
+    }
     // Leading white space of the description goes, trailing stays.
     const std::string description = TrimLeft(line.Text.substr(at + 1));
     AttendanceCodeEntry& entry = table[stored++];
-    entry.Code = pv::Cp1252ToUtf8(code);
+    entry.Code = utf8Code;
     entry.Name = pv::Cp1252ToUtf8(description);
     if (log) log(entry.Code + " " + entry.Name);
   }

@@ -27,8 +27,8 @@ class CAttendanceCodeFile {
 
   // Stores code and description of each code line into table[0], table[1], ... (other
   // fields untouched; the caller clears the table) and returns the number stored, at most
-  // `capacity`. Lines without separator, with an empty code or longer than 1021
-  // characters are left out, logged and listed in `skipped`. Each stored code is logged.
+  // `capacity`. Lines without separator, with an empty code, with a code already read or
+  // longer than 1021 characters are left out, logged and listed in `skipped`. Each stored code is logged.
   static int Parse(const std::string& bytes, int interfaceType, AttendanceCodeEntry* table,
                    int capacity, const LogLineFn& log, std::vector<SkippedLine>* skipped = nullptr);
 

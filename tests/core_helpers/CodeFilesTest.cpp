@@ -80,6 +80,11 @@ TEST_F(CodeFilesTest, AttendanceCodeLines) {
        {{"N", "No reason"}, {"W", "Wei\xC3\x9F"}},
        {}},
       {1, std::string("\xFF\xFEN\0 \0-\0 \0S\0i\0c\0k\0\r\0\n\0", 22), {{"N", "Sick"}}, {}},
+      // A code given twice: the first line stands, the rest of the file is read.
+      {1,
+       "A - One\r\nB - Two\r\nA - Again\r\nC - Three\r\n",
+       {{"A", "One"}, {"B", "Two"}, {"C", "Three"}},
+       {"duplicate code"}},
   };
   for (const Case& c : cases) {
     codes.fill(AttendanceCodeEntry());

@@ -32,6 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!loaded)
     FUZZ_CHECK(verifier.Check(SampleFile(), "x.exe") == VerifyResult::kListUnavailable, list);
 
+  // A list holding a zero byte or starting with a UTF-16 mark is no 8-bit text list: the
+  // decoder reads it as UTF-16, and then no line of it is the file's own. The lines below
+  // are asked only of 8-bit text lists.
+  if (list.find('\0') != std::string::npos || list.rfind("\xFE\xFF", 0) == 0 ||
+      list.rfind("\xFF\xFE", 0) == 0)
+    return 0;
+
   // The file's own line, in either case of digits and name, after whatever came before.
   std::string digest = pv::Sha256OfFile(SampleFile());
   FUZZ_CHECK(digest.size() == 64, digest);

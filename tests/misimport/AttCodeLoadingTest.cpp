@@ -92,11 +92,29 @@ TEST_F(AttCodeLoadingTest, TheSchoolsOwnFileAndItsBadLines) {
   EXPECT_NE(std::string::npos, log.find("(no separator): no separator here"));
   EXPECT_NE(std::string::npos, log.find("(line too long)"));
   EXPECT_NE(std::string::npos, log.find("**** INI FILE ATTENDANCE CODES ****"));
+  // The office is told which lines were left out and that the rest are in use.
+  ASSERT_EQ(1u, Prompter().Calls().size());
+  const std::string told = Prompter().Calls()[0].text;
+  EXPECT_EQ(0u, told.find("Attcodes.ini: 2 line(s) could not be used and were left out:"))
+      << told;
+  EXPECT_NE(std::string::npos, told.find("line 2 (no separator): no separator here")) << told;
+  EXPECT_NE(std::string::npos, told.find("line 3 (line too long)")) << told;
+  EXPECT_NE(std::string::npos, told.find("The other 3 code(s) are in use.")) << told;
+
+  // A code given twice: the first stands, the rest of the file is read, the office told.
+  WriteDriveS("Data/Attcodes.ini", "N - No reason\r\nB - Off\r\nN - Again\r\nE - Excluded\r\n");
+  EXPECT_EQ(0, Doc().CreateAttCodeArray());
+  ASSERT_EQ(3, Count());
+  EXPECT_EQ("No reason", Doc().m_AttCodes[0].Name);
+  EXPECT_EQ("E", Doc().m_AttCodes[2].Code);
+  ASSERT_EQ(2u, Prompter().Calls().size());
+  EXPECT_NE(std::string::npos, Prompter().Calls()[1].text.find("line 3 (duplicate code): N - Again"))
+      << Prompter().Calls()[1].text;
 
   // A folder that cannot hold the file: the message, an empty table.
   Doc().DataFilePath = "S:\\Missing\\Folder";
   EXPECT_EQ(0, Doc().CreateAttCodeArray());
   EXPECT_EQ(0, Count());
-  ASSERT_EQ(1u, Prompter().Calls().size());
-  EXPECT_EQ("Failed to open attendance code file", Prompter().Calls()[0].text);
+  ASSERT_EQ(3u, Prompter().Calls().size());
+  EXPECT_EQ("Failed to open attendance code file", Prompter().Calls()[2].text);
 }
