@@ -19,6 +19,7 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
+#include "tests/pupildialogs_ui/SimulatedService.h"
 #include "controls/ui/HyperLink.h"
 #include "controls/ui/MediaPlayerCtrl.h"
 #include "mis/MisComponents.h"
@@ -43,14 +44,8 @@ class ContactSheetWindowTest : public CallListFixture {
   void SetUp() override {
     CallListFixture::SetUp();
     if (HasFatalFailure()) return;
-    SimProcess::ExportCaFile();
-    for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"}) unsetenv(v);
-    sim = std::make_unique<SimProcess>();
-    ASSERT_TRUE(sim->Start());
-    Doc().ProxyType = 0;
-    Doc().Timeout = 10;
-    Doc().BaseUrl = sim->HostPort();
-    Doc().m_strServiceHost = sim->HostPort();
+    StartSimulatedService(Doc(), sim);
+    if (HasFatalFailure()) return;
     Doc().m_strAudioHost = sim->HostPort();
     Doc().VoiceMsg = 1;  // the player is given the audio host's address
     Doc().AddView(model.get());

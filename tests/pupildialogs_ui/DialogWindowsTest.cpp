@@ -12,6 +12,7 @@
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 
+#include "tests/pupildialogs_ui/SimulatedService.h"
 #include "controls/ui/PrintSupport.h"
 #include "pupildialogs/ContactSheet.h"
 #include "pupildialogs/ui/PupilDialogWindows.h"
@@ -31,14 +32,8 @@ class DialogWindowsTest : public CallListFixture {
   void SetUp() override {
     CallListFixture::SetUp();
     if (HasFatalFailure()) return;
-    SimProcess::ExportCaFile();
-    for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"}) unsetenv(v);
-    sim = std::make_unique<SimProcess>();
-    ASSERT_TRUE(sim->Start());
-    Doc().ProxyType = 0;
-    Doc().Timeout = 10;
-    Doc().BaseUrl = sim->HostPort();
-    Doc().m_strServiceHost = sim->HostPort();
+    StartSimulatedService(Doc(), sim);
+    if (HasFatalFailure()) return;
     Doc().m_strAudioHost = "127.0.0.1:1";
     Doc().AddView(model.get());
     Exec(
