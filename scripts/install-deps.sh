@@ -15,7 +15,7 @@ $SUDO apt-get install -y -qq \
   libgtest-dev libgmock-dev xvfb xauth adwaita-icon-theme \
   clang libclang-rt-14-dev xdg-utils unrtf \
   libcairo2-dev libfontconfig-dev poppler-utils fonts-liberation \
-  openbox wmctrl xdotool x11-utils x11vnc novnc websockify iproute2 xdg-user-dirs >/dev/null
+  openbox wmctrl xdotool x11-utils x11vnc novnc websockify iproute2 xdg-user-dirs python3 >/dev/null
 if [ "${1:-}" = --tests ]; then
   $SUDO apt-get install -y -qq chromium >/dev/null
 fi
