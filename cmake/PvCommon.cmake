@@ -25,13 +25,20 @@ function(pv_library name)
   endif()
 endfunction()
 
-# wxWidgets code shares one precompiled header.
+# wxWidgets code shares one precompiled header, built once by the first target that uses it
+# (each copy is some 170 MB).
 function(pv_use_wx target)
   target_link_libraries(${target} PUBLIC ${wxWidgets_LIBRARIES})
   target_include_directories(${target} SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
   target_compile_definitions(${target} PUBLIC ${wxWidgets_DEFINITIONS})
   target_compile_options(${target} PUBLIC ${wxWidgets_CXX_FLAGS})
-  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/wx_pch.h)
+  get_property(owner GLOBAL PROPERTY PV_WX_PCH_OWNER)
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/wx_pch.h)
+    set_property(GLOBAL PROPERTY PV_WX_PCH_OWNER ${target})
+  endif()
 endfunction()
 
 find_package(GTest REQUIRED)

@@ -41,6 +41,8 @@ CParvistoPView::CParvistoPView(wxWindow* parent, CParvistoPDoc& doc)
   // Its ticks keep the idle pass, and with it the document's update handlers, running.
   m_timer.Start(kTimerMs);
 
+  m_background = std::make_unique<CCallListBackground>(*this);
+  UpdateBackgroundImage();
   SetSortArrow();
   FillList("");
 
@@ -50,6 +52,7 @@ CParvistoPView::CParvistoPView(wxWindow* parent, CParvistoPDoc& doc)
     frame->SetCommandHandler(ID_FILE_PRINT, [this] { OnFilePrint(); });
     frame->SetCommandHandler(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
     frame->SetCommandHandler(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    frame->SetListBackgroundUpdater([this] { UpdateBackgroundImage(); });
     // The document may outlive the window (and the other way round in tests): the
     // caption is set only while the window is there, and the view leaves the document alone
     // when it goes.
@@ -61,9 +64,13 @@ CParvistoPView::CParvistoPView(wxWindow* parent, CParvistoPDoc& doc)
 
 CParvistoPView::~CParvistoPView() {
   m_timer.Stop();
+  if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this)))
+    frame->SetListBackgroundUpdater(nullptr);
   m_model.SetFillListener(nullptr);
   m_model.SetSelectionSource(nullptr);
 }
+
+void CParvistoPView::UpdateBackgroundImage() { m_background->Show(m_doc.ShowBG != 0); }
 
 void CParvistoPView::OnFilePrint() {
   printing::RunPrintJob(new CCallListPrintout(m_doc, m_model), m_doc.Prompter(), this);

@@ -4,6 +4,7 @@
 // view's commands. The model decides; this class only draws and passes input on.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "calllist/CallListCommands.h"
 #include "calllist/CallListModel.h"
 #include "calllist/ColumnWidthView.h"
+#include "calllist/ui/CallListBackground.h"
 #include "core/ParvistoPDoc.h"
 
 class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthView {
@@ -35,9 +37,9 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   int GetListColumnWidth(int column) const override {
     return column >= 0 && column < calllist::kColumnCount ? m_model.Column(column).width : -1;
   }
-  // The background picture is not drawn on this platform: the generic list control
-  // paints its own background.
-  void UpdateBackgroundImage() {}
+  // Shows or removes the picture behind the lines by the "Show Background Image" setting.
+  void UpdateBackgroundImage();
+  const CCallListBackground& Background() const { return *m_background; }
   void SetSortArrow();
   void OnSelectAll();
 
@@ -84,4 +86,5 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   calllist::CallListModel m_model;
   calllist::CallListCommands m_commands;
   wxTimer m_timer;
+  std::unique_ptr<CCallListBackground> m_background;
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -160,6 +163,77 @@ TEST_F(ParvistoPViewTest, TwentyRowsInDisplayOrderWithTheArrowOfEachGroup) {
   EXPECT_EQ(5, view->GetSortIndicator());
   EXPECT_EQ("[House]  ASC,Surname ", Doc().GetCurrentDayTable().m_strOrderBy);
   EXPECT_EQ("Blue", view->GetItemText(0, 5).ToStdString());
+}
+
+// What the screen shows in `rect`, read from the display each time (a screen DC's copy can
+// come from a cached picture of the screen and miss later paints).
+wxImage CaptureScreen(const wxRect& rect) {
+  using RootWindow = void* (*)();
+  using GetFromWindow = GdkPixbuf* (*)(void*, int, int, int, int);
+  auto root = reinterpret_cast<RootWindow>(dlsym(RTLD_DEFAULT, "gdk_get_default_root_window"));
+  auto grab = reinterpret_cast<GetFromWindow>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
+  if (!root || !grab) return wxImage();
+  GdkPixbuf* pixbuf = grab(root(), rect.x, rect.y, rect.width, rect.height);
+  return pixbuf ? wxBitmap(pixbuf).ConvertToImage() : wxImage();
+}
+
+// Where the list shows the pale fill of its background picture, in its lines window's
+// coordinates: the box around those pixels and how many there are.
+struct PictureSeen {
+  wxRect box;
+  int pixels = 0;
+};
+PictureSeen FindPicture(wxWindow& lines) {
+  RunEventLoopFor(150);
+  lines.Update();
+  const wxRect rect = lines.GetScreenRect();
+  const wxImage image = CaptureScreen(rect);
+  EXPECT_TRUE(image.IsOk());
+  PictureSeen seen;
+  int left = rect.width, top = rect.height, right = -1, bottom = -1;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      if (std::abs(image.GetRed(x, y) - 214) < 4 && std::abs(image.GetGreen(x, y) - 226) < 4 &&
+          std::abs(image.GetBlue(x, y) - 244) < 4) {
+        ++seen.pixels;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  if (seen.pixels) seen.box = wxRect(wxPoint(left, top), wxPoint(right, bottom));
+  return seen;
+}
+
+// The picture sits in the middle of what is visible, stays there when the lines scroll, and
+// goes and comes back with the setting, as the Display page's check box changes it.
+TEST_F(ParvistoPViewTest, BackgroundPictureIsCentredAndFollowsTheSetting) {
+  frame->SetSize(1200, 420);  // fewer lines than rows: the list scrolls
+  wxWindow& lines = view->Background().LinesWindow();
+  ASSERT_NE(static_cast<wxWindow*>(view), &lines) << "the lines window was not found";
+  const auto centred = [&lines](const PictureSeen& seen) {
+    const wxSize size = lines.GetClientSize();
+    const wxPoint middle(seen.box.x + seen.box.width / 2, seen.box.y + seen.box.height / 2);
+    return std::abs(middle.x - size.x / 2) < 12 && std::abs(middle.y - size.y / 2) < 12;
+  };
+
+  PictureSeen seen = FindPicture(lines);
+  EXPECT_GT(seen.pixels, 2000);
+  EXPECT_TRUE(centred(seen)) << seen.box.x << "," << seen.box.y << " " << seen.box.width << "x"
+                             << seen.box.height << " in " << lines.GetClientSize().x << "x"
+                             << lines.GetClientSize().y;
+
+  view->ScrollList(0, 200);
+  ASSERT_GT(view->GetScrollPos(wxVERTICAL), 0);
+  seen = FindPicture(lines);
+  EXPECT_GT(seen.pixels, 2000);
+  EXPECT_TRUE(centred(seen)) << "after scrolling: " << seen.box.x << "," << seen.box.y << " "
+                             << seen.box.width << "x" << seen.box.height;
+
+  Doc().ShowBG = 0;
+  Doc().UpdateListBackground();
+  EXPECT_EQ(0, FindPicture(lines).pixels);
+  Doc().ShowBG = 1;
+  Doc().UpdateListBackground();
+  EXPECT_GT(FindPicture(lines).pixels, 2000);
 }
 
 // Selecting a row that cannot be called puts the reason in the status bar.
