@@ -15,10 +15,8 @@ class CCallListBackground : public wxEvtHandler {
   ~CCallListBackground() override;
 
   void Show(bool shown);
-  bool IsShown() const { return m_shown; }
   // The window the lines are drawn on (the list itself when it has no such child).
   wxWindow& LinesWindow() const { return *m_lines; }
-  const wxBitmap& Picture() const { return m_picture; }
 
  private:
   void OnErase(wxEraseEvent& event);
