@@ -7,10 +7,10 @@
 #include <wx/textctrl.h>
 
 #include "controls/ui/PrintListCtrl.h"
+#include "controls/ui/ShortDatePicker.h"
 #include "controls/ui/SortListCtrl.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Opener.h"
-#include "reports/ui/ShortDatePicker.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "reports/ui/ShortDatePicker.h"
+#include "controls/ui/ShortDatePicker.h"
 
 #include <algorithm>
 #include <cstdio>
