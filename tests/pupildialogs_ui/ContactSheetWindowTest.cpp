@@ -123,6 +123,16 @@ class ContactSheetWindowTest : public CallListFixture {
     else if (auto* box = dynamic_cast<wxComboCtrl*>(Control(window, id)))
       box->SetValue(wxString::FromUTF8(text));
   }
+  // A check box set as a click sets it.
+  static void Tick(wxWindow* window, int id, bool ticked) {
+    auto* box = dynamic_cast<wxCheckBox*>(Control(window, id));
+    ASSERT_NE(nullptr, box) << id;
+    box->SetValue(ticked);
+    wxCommandEvent click(wxEVT_CHECKBOX, id);
+    click.SetInt(ticked ? 1 : 0);
+    click.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(click);
+  }
   static std::string Text(wxWindow* window, int id) {
     if (auto* edit = dynamic_cast<wxTextCtrl*>(Control(window, id)))
       return edit->GetValue().ToStdString(wxConvUTF8);
@@ -334,13 +344,7 @@ TEST_F(ContactSheetWindowTest, OwnChangesThenOkWrite) {
   model->FillList("");
   wxDialog* sheet = OpenSheet(0);
   ASSERT_NE(nullptr, sheet);
-  auto* block = dynamic_cast<wxCheckBox*>(Control(sheet, 1131));
-  ASSERT_NE(nullptr, block);
-  block->SetValue(true);
-  wxCommandEvent tick(wxEVT_CHECKBOX, 1131);
-  tick.SetInt(1);
-  tick.SetEventObject(block);
-  block->GetEventHandler()->ProcessEvent(tick);
+  Tick(sheet, 1131, true);
   auto* session = dynamic_cast<wxChoice*>(Control(sheet, 1055));
   ASSERT_NE(nullptr, session);
   session->SetSelection(1);
@@ -351,13 +355,7 @@ TEST_F(ContactSheetWindowTest, OwnChangesThenOkWrite) {
   RunModal(sheet, [&] {
     Type(sheet, 1003, "N");
     Type(sheet, 1182, "Dentist");
-    auto* noDate = dynamic_cast<wxCheckBox*>(Control(sheet, 1145));
-    ASSERT_NE(nullptr, noDate);
-    noDate->SetValue(false);
-    wxCommandEvent untick(wxEVT_CHECKBOX, 1145);
-    untick.SetInt(0);
-    untick.SetEventObject(noDate);
-    noDate->GetEventHandler()->ProcessEvent(untick);
+    Tick(sheet, 1145, false);       // a date is given
     Type(sheet, 1064, "24/12/26");  // typed as the box shows dates
     Press(sheet, wxID_OK);
   });
