@@ -5,6 +5,7 @@
 #include "calllist/DocRuleSettings.h"
 #include "calllist/PhoneNumberRules.h"
 #include "calllist/StudentContacts.h"
+#include "core/DatabaseProblem.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperDispatch.h"
 #include "platform/OdbcQuery.h"
@@ -102,12 +103,14 @@ namespace {
 void RunSearchCommand(CParvistoPDoc& doc, int mode) {
   if (doc.m_bBusy) return;
   doc.m_bBusy = 1;
+  ForgetDatabaseProblems(doc);
   doc.SearchAttendanceData(mode);
   doc.ValidateData();
   if (doc.XMLMode == 0)
     doc.GetLastAbsent();
   else
     doc.GetLastAbsentMSXML();
+  ReportDatabaseProblem(doc, mode == 1 ? "Get Late Students" : "Get Absent Students");
   doc.RefreshViews();
   doc.m_bBusy = 0;
 }

@@ -30,6 +30,18 @@ HRESULT MapOdbcError(const std::string& sqlState, const std::string& message) {
   return DB_E_ERRORSINCOMMAND;
 }
 
+OdbcWriteProblem ClassifyWriteProblem(const std::string& sqlState, const std::string& message) {
+  // SQLite's texts, then the Access driver's.
+  if (Contains(message, "readonly database") || Contains(message, "read-only") ||
+      Contains(message, "updateable query"))
+    return OdbcWriteProblem::kReadOnly;
+  if (Contains(message, "database is locked") || Contains(message, "database table is locked") ||
+      Contains(message, "currently locked") || Contains(message, "could not lock file") ||
+      Contains(message, "file already in use") || sqlState == "HYT00")
+    return OdbcWriteProblem::kInUse;
+  return OdbcWriteProblem::kNone;
+}
+
 OdbcDiagnostic ReadOdbcDiagnostics(short handleType, void* handle) {
   OdbcDiagnostic result;
   if (handle == nullptr) return result;

@@ -16,6 +16,13 @@ struct OdbcDiagnostic {
 // reports most faults with a general state, so its message text decides there.
 HRESULT MapOdbcError(const std::string& sqlState, const std::string& message);
 
+// Why a statement could not change the database, when the database file itself is the
+// cause: it can only be read (file or folder without write permission, read-only
+// attribute, read-only share), or another connection holds it (another workstation in
+// the middle of a change) longer than the data source waits.
+enum class OdbcWriteProblem { kNone, kReadOnly, kInUse };
+OdbcWriteProblem ClassifyWriteProblem(const std::string& sqlState, const std::string& message);
+
 // Reads every diagnostic record of an ODBC handle into one text, "[state] message" per
 // record joined by "; ", and returns the first record's state.
 OdbcDiagnostic ReadOdbcDiagnostics(short handleType, void* handle);

@@ -181,8 +181,20 @@ HRESULT OdbcSession::RecordError(short handleType, void* handle, bool connecting
   OdbcDiagnostic diag = ReadOdbcDiagnostics(handleType, handle);
   lastState_ = diag.sqlState;
   lastError_ = diag.message.empty() ? std::string("unknown driver error") : diag.message;
+  if (writeProblem_ == OdbcWriteProblem::kNone) {
+    writeProblem_ = ClassifyWriteProblem(diag.sqlState, diag.message);
+    if (writeProblem_ != OdbcWriteProblem::kNone) writeProblemText_ = lastError_;
+  }
   if (connecting) return E_FAIL;
   return MapOdbcError(diag.sqlState, diag.message);
+}
+
+OdbcWriteProblem OdbcSession::TakeWriteProblem(std::string* text) {
+  const OdbcWriteProblem problem = writeProblem_;
+  if (text) *text = writeProblemText_;
+  writeProblem_ = OdbcWriteProblem::kNone;
+  writeProblemText_.clear();
+  return problem;
 }
 
 void OdbcSession::ClearError() {

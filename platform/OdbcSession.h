@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/HResult.h"
+#include "platform/OdbcError.h"
 #include "platform/OdbcParam.h"
 #include "platform/OdbcStatementCache.h"
 
@@ -50,6 +51,12 @@ class OdbcSession {
   const std::string& LastErrorText() const { return lastError_; }
   const std::string& LastSqlState() const { return lastState_; }
 
+  // The first failure since the last call that came from the database file itself (it
+  // can only be read, or another connection holds it), with the driver's text; kNone
+  // when there was none. Each statement clears the last error, so a command that wants
+  // to tell the office why its steps failed asks here once they are done.
+  OdbcWriteProblem TakeWriteProblem(std::string* text = nullptr);
+
   // Sees every statement as the program wrote it, before any dialect rewrite.
   void SetStatementObserver(std::function<void(const std::string&)> observer) {
     observer_ = std::move(observer);
@@ -80,6 +87,8 @@ class OdbcSession {
   std::string driverName_;
   std::string lastError_;
   std::string lastState_;
+  OdbcWriteProblem writeProblem_ = OdbcWriteProblem::kNone;
+  std::string writeProblemText_;
   std::function<void(const std::string&)> observer_;
   std::string lastInput_;
   std::string lastRewrite_;

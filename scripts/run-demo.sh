@@ -6,7 +6,7 @@
 # With a display the program's window opens there. Without one, the day is first run
 # unattended and its counts are printed; then the program stays open with its window
 # served to a web browser on this machine, until Ctrl+C. --unattended stops after the
-# unattended day.
+# unattended day, ended with the next day's rollover.
 #
 # PV_DEMO_DIR moves the demo's files (default ~/.parvisto-demo); BUILD_DIR the build
 # (default build/); PV_DEMO_SKIP_BUILD=1 uses a build that is there already, without

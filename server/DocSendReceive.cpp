@@ -1,6 +1,7 @@
 // Send/Receive: the whole exchange with the service in its fixed order of steps.
 #include <memory>
 
+#include "core/DatabaseProblem.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -29,6 +30,7 @@ class SendReceiveRun {
 
   void Run() {
     doc_.WriteLog("Send/Receive button pressed");
+    ForgetDatabaseProblems(doc_);
     if (!DialUp()) return;
     doc_.ShowWait("Connecting - please wait..", true, false);
     t0_ = pv::GetClock().Now();
@@ -53,7 +55,11 @@ class SendReceiveRun {
     }
     { CBlockUpload blocks(&doc_); }
     doc_.DeleteInternetSession();
-    if (err_ != kOk || doc_.m_nRetryFlag == 1) ErrorPath();
+    // A database that could not be changed is said as such: the internet was not at fault.
+    if (ReportDatabaseProblem(doc_, "Send/Receive"))
+      doc_.SetDbBusy(0);
+    else if (err_ != kOk || doc_.m_nRetryFlag == 1)
+      ErrorPath();
     doc_.RefreshViews();
   }
 

@@ -21,6 +21,7 @@
 #include <wx/valtext.h>
 
 #include "controls/ui/PrintListCtrl.h"
+#include "controls/ui/ShortDatePicker.h"
 #include "controls/ui/HyperLink.h"
 #include "controls/ui/MediaPlayerCtrl.h"
 #include "core/ParvistoPDoc.h"
@@ -69,6 +70,11 @@ void ShowRows(wxListCtrl* list, const std::vector<PickerRow>& rows) {
          ++c)
       list->SetItem(at, static_cast<long>(c), wxString::FromUTF8(rows[r].cells[c]));
   }
+}
+
+// The day of a local time value, as the date box holds it.
+wxDateTime ExpectedDate(std::int64_t time) {
+  return wxDateTime(static_cast<time_t>(time)).GetDateOnly();
 }
 
 wxListCtrl* ReportList(wxWindow* parent, int id, wxSize size) {
@@ -640,8 +646,8 @@ class ContactSheetWindow : public wxDialog {
     reason->Add(m_bySchool);
     reason->Add(m_noDate);
     reason->Add(new wxStaticText(m_amend, 1143, "Date expected"));
-    m_date = new wxTextCtrl(
-        m_amend, 1064, wxString::FromUTF8(pupildialogs::DateText(page.m_tDateExpected, false)));
+    // dd/mm/yy, with a calendar, whatever form the locale gives dates.
+    m_date = new CShortDatePicker(m_amend, 1064, ExpectedDate(page.m_tDateExpected));
     reason->Add(m_date);
     reason->Add(new wxStaticText(m_amend, wxID_ANY, "Further Information"));
     m_info = new wxTextCtrl(m_amend, 1182, wxString::FromUTF8(page.m_strFurtherInfo),
@@ -689,8 +695,8 @@ class ContactSheetWindow : public wxDialog {
         m_sheet.AmendPage().OnChangeFurtherInfo(m_info->GetValue().ToStdString(wxConvUTF8));
     });
     m_date->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-      if (m_showing) return;
-      const std::int64_t date = m_doc.ParseDateText(m_date->GetValue().ToStdString(), "00:00:00");
+      if (m_showing || !CShortDatePicker::Parse(m_date->GetValue()).IsValid()) return;
+      const std::int64_t date = m_date->GetDate().GetTicks();
       if (date > 2) m_sheet.AmendPage().OnDateTimeChange(date);
     });
     m_mins->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
@@ -737,7 +743,7 @@ class ContactSheetWindow : public wxDialog {
     for (const auto& d : details) m_details[d.first]->ChangeValue(wxString::FromUTF8(*d.second));
     if (m_info->GetValue().ToStdString(wxConvUTF8) != page.m_strFurtherInfo)
       m_info->ChangeValue(wxString::FromUTF8(page.m_strFurtherInfo));
-    m_date->ChangeValue(wxString::FromUTF8(pupildialogs::DateText(page.m_tDateExpected, false)));
+    m_date->SetDate(ExpectedDate(page.m_tDateExpected));
     if (m_playerFile != page.m_strPlayerFile) {
       m_player->SetURL(page.m_strPlayerFile);
       m_playerFile = page.m_strPlayerFile;
@@ -786,7 +792,8 @@ class ContactSheetWindow : public wxDialog {
   wxCheckBox* m_noInfo;
   CHyperLink* m_lessonLink;
   wxListBox *m_left, *m_right;
-  wxTextCtrl *m_reason, *m_date, *m_info;
+  wxTextCtrl *m_reason, *m_info;
+  CShortDatePicker* m_date;
   wxCheckBox *m_bySchool, *m_noDate;
   bool m_showing = false;
 };

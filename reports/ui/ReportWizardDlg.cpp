@@ -10,8 +10,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/ui/ShortDatePicker.h"
 #include "core/ParvistoPDoc.h"
-#include "reports/ui/ShortDatePicker.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
 #include "reports/OtherReportsDlg.h"

@@ -2,12 +2,12 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/datectrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "controls/ui/PrintListCtrl.h"
+#include "controls/ui/ShortDatePicker.h"
 #include "controls/ui/SortListCtrl.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Opener.h"
@@ -16,8 +16,8 @@ namespace {
 
 wxString Wx(const std::string& text) { return wxString::FromUTF8(text); }
 
-std::string PickerDate(const wxDatePickerCtrl* picker) {
-  return picker->GetValue().Format("%Y-%m-%d").utf8_string();
+std::string PickerDate(CShortDatePicker* picker) {
+  return picker->GetDate().Format("%Y-%m-%d").utf8_string();
 }
 
 }  // namespace
@@ -139,8 +139,9 @@ CUnallocatedSMSWnd::CUnallocatedSMSWnd(wxWindow* parent, CParvistoPDoc& doc,
   wxDateTime from, to;
   from.ParseISODate(Wx(texts.m_strFrom));
   to.ParseISODate(Wx(texts.m_strTo));
-  m_pFrom = new wxDatePickerCtrl(this, 1064, from);
-  m_pTo = new wxDatePickerCtrl(this, 1065, to);
+  // Dates as the call list shows them, whatever the locale's form.
+  m_pFrom = new CShortDatePicker(this, 1064, from, true);
+  m_pTo = new CShortDatePicker(this, 1065, to, true);
   auto* refresh = new wxButton(this, 1493, "Refresh");
   dates->Add(new wxStaticText(this, wxID_ANY, "From"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
   dates->Add(m_pFrom, 0, wxRIGHT, 8);

@@ -14,7 +14,7 @@ class CParvistoPDoc;
 class CSortListCtrl;
 class wxButton;
 class wxCheckBox;
-class wxDatePickerCtrl;
+class CShortDatePicker;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -48,6 +48,6 @@ class CUnallocatedSMSWnd : public wxDialog {
   CParvistoPDoc& m_doc;
   CUnallolcatedSMSDlg& m_texts;
   CSortListCtrl* m_pList = nullptr;
-  wxDatePickerCtrl* m_pFrom = nullptr;
-  wxDatePickerCtrl* m_pTo = nullptr;
+  CShortDatePicker* m_pFrom = nullptr;
+  CShortDatePicker* m_pTo = nullptr;
 };

@@ -77,7 +77,26 @@ if [ -s "$PDF" ]; then
 else
   echo "The activity report was not printed; see $DEMO/unattended-prompts.txt"
 fi
-[ "$MODE" = --unattended ] && exit 0
+if [ "$MODE" = --unattended ]; then
+  # The fifth step of the day: the next day's rollover, as Force New Day and the new
+  # start after it make it. Only here: the browser half shows the day's filled list.
+  TODAYS=$(sql "SELECT COUNT(*) FROM CurrentDay WHERE $SCH")
+  rollovers() { cat "$DEMO"/drives/d/Parvisto/Logs/*.txt 2>/dev/null | grep -c "New Day succeeded" || true; }
+  DONE=$(rollovers)
+  echo
+  echo "The next day:"
+  step "Settings, Default settings, Force New Day" 32833 "IDYES\nIDOK\n"
+  step "a new start: the rollover" 0 ""
+  if [ "$(rollovers)" -gt "$DONE" ]; then
+    echo "The rollover set up the day of $(sql "SELECT [Date] FROM [Date]"):"
+  else
+    echo "The rollover did not happen; the day log is in $DEMO/drives/d/Parvisto/Logs"
+  fi
+  echo "  left in the call list for the new day: $(sql "SELECT COUNT(*) FROM CurrentDay WHERE $SCH") (of $TODAYS)"
+  echo "  calls of earlier days, as the service has them, in the previous days' list: $(sql "SELECT COUNT(*) FROM PreviousDay WHERE $SCH")"
+  echo "  pupils read from the MIS for the new day: $(sql "SELECT COUNT(*) FROM Temp2")"
+  exit 0
+fi
 
 # The first free port from $1 on.
 free_port() {

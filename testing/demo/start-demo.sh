@@ -11,9 +11,11 @@
 # Without a display (or with --unattended after the build folder) the day runs unattended
 # on a virtual display: log-in, Get Absent Students, Send/Receive, Send/Receive again for
 # the results, the Report Wizard's absent report and the activity report printed to a PDF
-# file; the day's counts are printed. Then, unless --unattended, the program stays open on
-# that display, served to a web browser on this machine (loopback only, with a one-time
-# password), until Ctrl+C. PV_DEMO_PORT is the first port tried for the browser (6080).
+# file; the day's counts are printed. With --unattended the day ends with the next day's
+# rollover (Force New Day and a new start) and what it did is printed. Otherwise the
+# program stays open on that display with the day's list, served to a web browser on this
+# machine (loopback only, with a one-time password), until Ctrl+C. PV_DEMO_PORT is the
+# first port tried for the browser (6080).
 set -e
 BUILD_DIR=$(cd "${1:-build}" && pwd)
 MODE=${2:-}

@@ -566,4 +566,95 @@ INSTANTIATE_TEST_SUITE_P(Points, KilledSendReceive,
                            return name;
                          });
 
+// The shared database that cannot be changed, as the office meets it: a file this
+// workstation may only read (opened read-only, as a file without write permission opens,
+// which also binds the superuser, whom file modes do not stop), or a file another
+// workstation holds in the middle of a change (an open write transaction of another
+// connection), waited for a fifth of a second.
+class UnwritableDatabase {
+ public:
+  UnwritableDatabase(OdbcTestEnv& odbc, bool readOnly) : odbc_(odbc) {
+    const std::string file = odbc.File("PV_DATA_P.db");
+    if (readOnly) {
+      ok_ = Source("file:" + file + "?mode=ro", "5000");
+      return;
+    }
+    ok_ = Source(file, "200") && sqlite3_open(file.c_str(), &other_) == SQLITE_OK &&
+          sqlite3_exec(other_, "BEGIN IMMEDIATE; UPDATE [DbBusy] SET [Busy] = [Busy];", nullptr,
+                       nullptr, nullptr) == SQLITE_OK;
+  }
+  ~UnwritableDatabase() {
+    if (other_) {
+      sqlite3_exec(other_, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(other_);
+    }
+    Source(odbc_.File("PV_DATA_P.db"), "5000");
+  }
+  UnwritableDatabase(const UnwritableDatabase&) = delete;
+  UnwritableDatabase& operator=(const UnwritableDatabase&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  static bool Source(const std::string& database, const std::string& timeout) {
+    return OdbcInstaller::WriteDataSourceEntries(
+        "PV_DATA_P", OdbcInstaller::kDriverName,
+        {{"Database", database}, {"Timeout", timeout}, {"NoCreat", "1"}}, nullptr);
+  }
+  OdbcTestEnv& odbc_;
+  sqlite3* other_ = nullptr;
+  bool ok_ = false;
+};
+
+// Get Absent Students and Send/Receive on a database that cannot be changed: the office
+// is told what is wrong with the database and what to do, never an internet problem, and
+// no row changes.
+TEST_F(SchoolDay, AnUnwritableDatabaseIsSaidAsSuch) {
+  struct Case {
+    const char* name;
+    bool readOnly;
+    int command;
+    const char* said;   // what the message says is wrong
+    const char* cause;  // the driver's word for it in the log
+  };
+  const Case cases[] = {
+      {"read-only, Get Absent Students", true, ID_GET_ABSENT, "can only be read", "readonly"},
+      {"in use, Get Absent Students", false, ID_GET_ABSENT, "another workstation", "locked"},
+      {"read-only, Send/Receive", true, ID_SEND_RECEIVE, "can only be read", "readonly"},
+      {"in use, Send/Receive", false, ID_SEND_RECEIVE, "another workstation", "locked"},
+  };
+  RunResult r = Run("", 0);
+  ExpectClean(r, NewLog(), "start-up");
+  for (const Case& c : cases) {
+    if (c.command == ID_SEND_RECEIVE &&
+        Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'") == "0\n") {
+      r = Run("", ID_GET_ABSENT);
+      ExpectClean(r, NewLog(), "Get Absent Students");
+      ASSERT_EQ("7\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
+    }
+    const std::string before = Db("SELECT * FROM CurrentDay ORDER BY RecID");
+    std::string log;
+    {
+      UnwritableDatabase fault(odbc, c.readOnly);
+      ASSERT_TRUE(fault.Ok()) << c.name;
+      r = Run("IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n", c.command);
+      log = NewLog();
+    }
+    EXPECT_TRUE(r.exited) << c.name << "\n" << r.errors << log;
+    EXPECT_NE(std::string::npos, r.errors.find("Parvisto could not save to its database"))
+        << c.name << "\n"
+        << r.errors << log;
+    EXPECT_NE(std::string::npos, r.errors.find(c.said)) << c.name << "\n" << r.errors;
+    EXPECT_NE(std::string::npos, r.errors.find("PV_DATA_P.db")) << c.name << "\n" << r.errors;
+    for (const char* internet : {"12152", "internet connection"})
+      EXPECT_EQ(std::string::npos, r.errors.find(internet)) << c.name << "\n" << r.errors;
+    EXPECT_NE(std::string::npos, log.find("the database could not be changed: ")) << c.name << log;
+    EXPECT_NE(std::string::npos, log.find(c.cause)) << c.name << log;
+    EXPECT_EQ(before, Db("SELECT * FROM CurrentDay ORDER BY RecID")) << c.name;
+  }
+  // Once the database can be changed again, the calls go as usual.
+  r = Run("IDYES\n", ID_SEND_RECEIVE);
+  ExpectClean(r, NewLog(), "Send/Receive afterwards");
+  EXPECT_EQ(7, Calls(8)) << Db(kCalls);
+}
+
 }  // namespace

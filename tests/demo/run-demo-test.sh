@@ -1,8 +1,9 @@
 #!/bin/sh
 # The README's run command without a display, through a build that is there already:
-#   unattended  the day run unattended with "Text Messages In" on at start-up, its counts
-#               and the printed report in the user's documents folder; a demo folder that
-#               cannot be written to stops it before anything is built;
+#   unattended  the day run unattended with "Text Messages In" on at start-up, its counts,
+#               the printed report in the user's documents folder and the next day's
+#               rollover; a demo folder that cannot be written to stops it before
+#               anything is built;
 #   browser     the program kept open and served to a browser: the port asked for is
 #               taken, so the next one serves it; headless Chromium opens the page with
 #               the one-time password and pictures the filled list.
@@ -46,6 +47,19 @@ if [ "$CASE" = unattended ]; then
   grep -rq "Text Messages In not opened" "$PV_DEMO_DIR/drives/d/Parvisto/Logs" ||
     fail "Text Messages In was not considered at start-up"
   grep -q "no answer left" "$PV_DEMO_DIR/unattended-prompts.txt" && fail "a prompt had no answer"
+  # The day ends with the next day's rollover: the call list is emptied, the day's calls
+  # come back from the service into the previous days' list and the pupils are read
+  # again, as the database shows.
+  DB="$PV_DEMO_DIR/drives/d/Parvisto/PV_DATA_P.mdb"
+  for line in "The rollover set up the day of $(date +%Y-%m-%d):" \
+    "left in the call list for the new day: 0 (of 8)" \
+    "calls of earlier days, as the service has them, in the previous days' list: 8" \
+    "pupils read from the MIS for the new day: 40"; do
+    grep -qF "$line" "$WORK/out.txt" || fail "missing: $line"
+  done
+  [ "$(sqlite3 "$DB" "SELECT COUNT(*) FROM CurrentDay")" = 0 ] || fail "the call list was not rolled over"
+  [ "$(sqlite3 "$DB" "SELECT COUNT(*) FROM PreviousDay WHERE SchoolID = 1234")" = 8 ] ||
+    fail "the day's calls are not in the previous days' list"
   echo "unattended day: ok"
   exit 0
 fi

@@ -131,6 +131,56 @@ TEST(OdbcError, StatesAndMessagesMap) {
   for (const Case& c : cases) EXPECT_EQ(c.expected, MapOdbcError(c.state, c.message)) << c.message;
 }
 
+// The texts with which the drivers refuse a change because of the database file itself:
+// it can only be read, or another connection holds it; a failed statement is neither.
+TEST(OdbcError, WriteProblemsOfTheFileAreTold) {
+  struct Case {
+    const char* state;
+    const char* message;
+    OdbcWriteProblem expected;
+  };
+  const Case cases[] = {
+      {"HY000", "[HY000] attempt to write a readonly database (8)", OdbcWriteProblem::kReadOnly},
+      {"HY000", "[HY000] Cannot update. Database or object is read-only.",
+       OdbcWriteProblem::kReadOnly},
+      {"HY000", "[HY000] Operation must use an updateable query.", OdbcWriteProblem::kReadOnly},
+      {"HY000", "[HY000] database is locked (5)", OdbcWriteProblem::kInUse},
+      {"HY000", "[HY000] database table is locked (6)", OdbcWriteProblem::kInUse},
+      {"HY000", "[HY000] Could not update; currently locked by user 'admin' on machine 'WS2'.",
+       OdbcWriteProblem::kInUse},
+      {"HYT00", "[HYT00] Timeout expired", OdbcWriteProblem::kInUse},
+      {"HY000", "[HY000] no such table: CurrentDay (1)", OdbcWriteProblem::kNone},
+      {"23000", "[23000] UNIQUE constraint failed: Temp2.RecID", OdbcWriteProblem::kNone},
+      {"HY000", "[HY000] near \"SELEC\": syntax error (1)", OdbcWriteProblem::kNone},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, ClassifyWriteProblem(c.state, c.message)) << c.message;
+}
+
+// A session keeps the first such problem of a command's statements until it is asked,
+// though each later statement clears the last error.
+TEST_F(OdbcSessionTest, AWriteProblemIsKeptUntilAsked) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(env.File("test.db").c_str(), &other));
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+  ASSERT_TRUE(OdbcInstaller::WriteDataSourceEntries(
+      "PV_SHORT", OdbcInstaller::kDriverName,
+      {{"Database", env.File("test.db")}, {"Timeout", "100"}}, nullptr));
+  OdbcSession second;
+  ASSERT_EQ(S_OK, second.Open("PV_SHORT"));
+  EXPECT_TRUE(FAILED(second.ExecuteSQL("UPDATE People SET Age = 3")));
+  EXPECT_TRUE(FAILED(second.ExecuteSQL("SELEC 1")));
+  EXPECT_EQ(S_OK, second.ExecuteSQL("SELECT 1"));
+  std::string text;
+  EXPECT_EQ(OdbcWriteProblem::kInUse, second.TakeWriteProblem(&text));
+  EXPECT_NE(std::string::npos, text.find("locked")) << text;
+  EXPECT_EQ(OdbcWriteProblem::kNone, second.TakeWriteProblem());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(S_OK, second.ExecuteSQL("UPDATE People SET Age = 3"));
+  EXPECT_EQ(OdbcWriteProblem::kNone, second.TakeWriteProblem());
+}
+
 TEST_F(OdbcSessionTest, DataSourcesThatCannotBeOpenedAreEFail) {
   OdbcSession other;
   EXPECT_EQ(E_FAIL, other.Open("NO_SUCH_DSN"));

@@ -13,6 +13,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combo.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -115,13 +116,28 @@ class ContactSheetWindowTest : public CallListFixture {
     control->GetEventHandler()->ProcessEvent(event);
   }
   // Typing: the text control's change event runs as for a key.
+  // An edit box, or the text of a date box.
   static void Type(wxWindow* window, int id, const std::string& text) {
     if (auto* edit = dynamic_cast<wxTextCtrl*>(Control(window, id)))
       edit->SetValue(wxString::FromUTF8(text));
+    else if (auto* box = dynamic_cast<wxComboCtrl*>(Control(window, id)))
+      box->SetValue(wxString::FromUTF8(text));
+  }
+  // A check box set as a click sets it.
+  static void Tick(wxWindow* window, int id, bool ticked) {
+    auto* box = dynamic_cast<wxCheckBox*>(Control(window, id));
+    ASSERT_NE(nullptr, box) << id;
+    box->SetValue(ticked);
+    wxCommandEvent click(wxEVT_CHECKBOX, id);
+    click.SetInt(ticked ? 1 : 0);
+    click.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(click);
   }
   static std::string Text(wxWindow* window, int id) {
-    auto* edit = dynamic_cast<wxTextCtrl*>(Control(window, id));
-    return edit ? edit->GetValue().ToStdString(wxConvUTF8) : "?";
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(Control(window, id)))
+      return edit->GetValue().ToStdString(wxConvUTF8);
+    auto* box = dynamic_cast<wxComboCtrl*>(Control(window, id));
+    return box ? box->GetValue().ToStdString(wxConvUTF8) : "?";
   }
   static std::string PlayerURL(wxWindow* sheet) {
     auto* player = dynamic_cast<CMediaPlayerCtrl*>(Control(sheet, 1037));
@@ -239,7 +255,8 @@ TEST_F(ContactSheetWindowTest, FwdThenOkWritesThePupilOnScreen) {
   EXPECT_EQ("Baker", Text(sheet, 1017));
   EXPECT_EQ("Ben", Text(sheet, 1018));
   EXPECT_EQ("Ben note", Text(sheet, 1182));
-  EXPECT_EQ("05/03/2024", Text(sheet, 1064));
+  // The date expected as dd/mm/yy; the row keeps it as dd/mm/yyyy.
+  EXPECT_EQ("05/03/24", Text(sheet, 1064));
   EXPECT_EQ("https://" + sim->HostPort() + "/msgs/812.wav", PlayerURL(sheet));
   RunModal(sheet, [&] {
     Type(sheet, 1003, "I");
@@ -327,13 +344,7 @@ TEST_F(ContactSheetWindowTest, OwnChangesThenOkWrite) {
   model->FillList("");
   wxDialog* sheet = OpenSheet(0);
   ASSERT_NE(nullptr, sheet);
-  auto* block = dynamic_cast<wxCheckBox*>(Control(sheet, 1131));
-  ASSERT_NE(nullptr, block);
-  block->SetValue(true);
-  wxCommandEvent tick(wxEVT_CHECKBOX, 1131);
-  tick.SetInt(1);
-  tick.SetEventObject(block);
-  block->GetEventHandler()->ProcessEvent(tick);
+  Tick(sheet, 1131, true);
   auto* session = dynamic_cast<wxChoice*>(Control(sheet, 1055));
   ASSERT_NE(nullptr, session);
   session->SetSelection(1);
@@ -344,11 +355,13 @@ TEST_F(ContactSheetWindowTest, OwnChangesThenOkWrite) {
   RunModal(sheet, [&] {
     Type(sheet, 1003, "N");
     Type(sheet, 1182, "Dentist");
+    Tick(sheet, 1145, false);       // a date is given
+    Type(sheet, 1064, "24/12/26");  // typed as the box shows dates
     Press(sheet, wxID_OK);
   });
   EXPECT_FALSE(Asked("CAUTION: Failed to update record-please try again"));
-  EXPECT_EQ("PM|1|Cancelled by user |N - No reason|[Dentist]\n",
-            Row("R1", "Session, Block2, Status, Response2, TextMessage"));
+  EXPECT_EQ("PM|1|Cancelled by user |N - No reason|[Dentist]|24/12/2026\n",
+            Row("R1", "Session, Block2, Status, Response2, TextMessage, DateExpected"));
 }
 
 // Back on the first row and Fwd on the last: the messages, the log lines, the save of the

@@ -3,10 +3,12 @@
 // models.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/combo.h>
 #include <wx/combobox.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
@@ -39,6 +41,17 @@ void Shot(wxWindow& window, const std::string& name) {
   if (std::getenv("PV_SCREENSHOTS")) {
     EXPECT_TRUE(SaveScreenshot(&window, name + ".png"));
   }
+}
+
+// The text a date box shows, whatever kind of box it is.
+wxString ShownText(wxWindow* window) {
+  if (auto* combo = dynamic_cast<wxComboCtrl*>(window)) return combo->GetValue();
+  if (auto* text = dynamic_cast<wxTextCtrl*>(window)) return text->GetValue();
+  for (wxWindow* child : window->GetChildren()) {
+    const wxString shown = ShownText(child);
+    if (!shown.empty()) return shown;
+  }
+  return "";
 }
 
 class MessageWindowsUiTest : public ReportsFixture {
@@ -192,6 +205,32 @@ TEST_F(MessageWindowsUiTest, ShotCreateLetters) {
                                    "Dear Mr and Mrs Adams"));
   Shot(wnd, "reports_create_letters");
   wnd.Hide();
+}
+
+// Text Messages In shows its dates as the call list does, dd/mm/yyyy, in a locale whose
+// own form puts the month first; Refresh asks for the dates the boxes show.
+TEST_F(MessageWindowsUiTest, TextMessagesInDatesAreDayMonthYear) {
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "en_US.UTF-8");  // where installed; the C locale is month-first too
+  CUnallolcatedSMSDlg texts;
+  texts.Init(&Doc(), 0);
+  texts.OnInitDialog();
+  texts.m_strFrom = "2026-12-17";
+  texts.m_strTo = "2026-12-18";
+  {
+    CUnallocatedSMSWnd wnd(nullptr, Doc(), texts);
+    EXPECT_EQ("17/12/2026", ShownText(wnd.FindWindow(1064)).utf8_string());
+    EXPECT_EQ("18/12/2026", ShownText(wnd.FindWindow(1065)).utf8_string());
+    auto* from = dynamic_cast<wxComboCtrl*>(wnd.FindWindow(1064));
+    ASSERT_NE(nullptr, from);
+    from->SetValue("03/02/2026");
+    wxCommandEvent press(wxEVT_BUTTON, 1493);
+    Child<wxButton>(wnd, 1493)->GetEventHandler()->ProcessEvent(press);
+    const auto asked = SentTo("GetUnallocSMS");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ("SchoolID=5&DateStart=2026-02-03&DateEnd=2026-12-18", asked.back().body);
+  }
+  std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST_F(MessageWindowsUiTest, ShotSmsReply) {

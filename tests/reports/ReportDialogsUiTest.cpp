@@ -13,10 +13,10 @@
 #include <wx/wizard.h>
 
 #include "controls/ui/PrintSupport.h"
+#include "controls/ui/ShortDatePicker.h"
 #include "reports/ui/ReportDetailWnd.h"
 #include "reports/ui/ReportListDlgs.h"
 #include "reports/ui/ReportWizardDlg.h"
-#include "reports/ui/ShortDatePicker.h"
 #include "tests/controls/PdfReader.h"
 #include "tests/controls/WxTestEnv.h"
 #include "tests/reports/ReportsFixture.h"

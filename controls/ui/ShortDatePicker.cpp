@@ -1,4 +1,4 @@
-#include "reports/ui/ShortDatePicker.h"
+#include "controls/ui/ShortDatePicker.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +27,10 @@ class CalendarPopup : public wxCalendarCtrl, public wxComboPopup {
     const wxDateTime date = CShortDatePicker::Parse(text);
     if (date.IsValid()) SetDate(date);
   }
-  wxString GetStringValue() const override { return CShortDatePicker::Format(GetDate()); }
+  wxString GetStringValue() const override {
+    const auto* box = dynamic_cast<const CShortDatePicker*>(GetComboCtrl());
+    return box ? box->Shown(GetDate()) : CShortDatePicker::Format(GetDate());
+  }
   wxSize GetAdjustedSize(int minWidth, int, int) override {
     const wxSize best = GetBestSize();
     return wxSize(std::max(minWidth, best.x), best.y);
@@ -39,13 +42,16 @@ class CalendarPopup : public wxCalendarCtrl, public wxComboPopup {
 
 }  // namespace
 
-CShortDatePicker::CShortDatePicker(wxWindow* parent, wxWindowID id, const wxDateTime& date)
-    : wxComboCtrl(parent, id, Format(date), wxDefaultPosition, wxSize(110, -1)), m_date(date) {
+CShortDatePicker::CShortDatePicker(wxWindow* parent, wxWindowID id, const wxDateTime& date,
+                                   bool fullYear)
+    : wxComboCtrl(parent, id, Format(date, fullYear), wxDefaultPosition, wxSize(110, -1)),
+      m_date(date),
+      m_fullYear(fullYear) {
   SetPopupControl(new CalendarPopup());
 }
 
-wxString CShortDatePicker::Format(const wxDateTime& date) {
-  return date.IsValid() ? date.Format("%d/%m/%y") : wxString();
+wxString CShortDatePicker::Format(const wxDateTime& date, bool fullYear) {
+  return date.IsValid() ? date.Format(fullYear ? "%d/%m/%Y" : "%d/%m/%y") : wxString();
 }
 
 wxDateTime CShortDatePicker::Parse(const wxString& text) {
@@ -69,5 +75,5 @@ wxDateTime CShortDatePicker::GetDate() {
 void CShortDatePicker::SetDate(const wxDateTime& date) {
   if (!date.IsValid()) return;
   m_date = date;
-  SetValue(Format(date));
+  SetValue(Shown(date));
 }
