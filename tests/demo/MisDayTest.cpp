@@ -304,6 +304,199 @@ const Road kRoads[] = {
      "WS Student Report", "I Illness (Not appointment)", nullptr, nullptr, "", false, "vadide"},
 };
 
+// Bad input at the first start of the day, two cases a road: the MIS not answering (its
+// components failing, its helper program failing without output, its report files or
+// service missing), and an answer cut in the middle. How each is planted:
+//   "fault <call> <action>"  the stand-in components raise that fault on that call
+//   "env <NAME>=<value>"     the fake helper's environment ("env A=1 B=2" sets both)
+//   "remove <file>"          the report file (under S:\Data) is gone
+//   "cut <file>"             the report file (under S:\Data) ends in the middle of a line
+//   "rest-down"              the Progresso REST service does not answer
+//   "rest-cut"               its learners reply ends in the middle
+struct BadInput {
+  const char* road;     // the name of the road's row in kRoads
+  const char* failure;  // "unreachable" or "cut"
+  const char* how;
+  // What the school office is shown (a prompt as the scripted prompts record it: a
+  // message box's text, or the window run), and a line of the log.
+  const char* shown;
+  const char* logged;
+};
+
+// The message the start of the day gives when the pupil list could not be loaded.
+#define PV_NO_PUPILS                                                                     \
+  "MessageBox: Parvisto has been unable to download a list of student data from your " \
+  "MIS\nPlease restart the application to try again"
+
+const BadInput kBadInputs[] = {
+    {"SimsNet", "unreachable", "fault sims.GetStudents com-error", PV_NO_PUPILS,
+     "Student data could not be loaded from the MIS (interface type 1)"},
+    {"SimsNet", "cut", "fault sims.StudentsMoveNext com-error", PV_NO_PUPILS,
+     "Move next failed - exiting"},
+    {"Sims7", "unreachable", "fault sims7.GetXmlStudents com-error",
+     "MessageBox: An error occured in TP7_getXMLstudents:\n\nThe MIS server is not answering",
+     "Student data could not be loaded from the MIS (interface type 1)"},
+    {"Sims7", "cut", "fault sims7.GetXmlStudents cut", PV_NO_PUPILS,
+     "Total Students found in GetTempStudentDataSIMS7: 0"},
+    {"IntegrisG2", "unreachable", "fault g2.GetPupils com-error", PV_NO_PUPILS,
+     "com error (GetTempStudentDataG2): "},
+    {"IntegrisG2", "cut", "fault g2.GetParentContacts com-error",
+     "MessageBox: Unknown exception occurred in GetParentContactDataG2All",
+     "Unknown exception occurred in GetParentContactDataG2All"},
+    {"IntegrisDataShare", "unreachable", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1", PV_NO_PUPILS,
+     "Student data could not be loaded from the MIS helper program (interface type 20)"},
+    {"IntegrisDataShare", "cut", "env PV_FAKE_CUT=2500", PV_NO_PUPILS,
+     "Student data could not be loaded from the MIS helper program (interface type 20)"},
+    {"Scholarpack", "unreachable", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1", PV_NO_PUPILS,
+     "Student data could not be loaded from the MIS helper program (interface type 17)"},
+    {"Scholarpack", "cut", "env PV_FAKE_CUT=2500", PV_NO_PUPILS,
+     "Student data could not be loaded from the MIS helper program (interface type 17)"},
+    {"TeacherCentre", "unreachable", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1", PV_NO_PUPILS,
+     "Student data could not be loaded from the MIS helper program (interface type 19)"},
+    {"TeacherCentre", "cut", "env PV_FAKE_CUT=2500", PV_NO_PUPILS,
+     "Student data could not be loaded from the MIS helper program (interface type 19)"},
+    {"Progresso", "unreachable", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
+     "MessageBox: Parvisto has been unable to download a list of contact data from "
+     "Progresso\nPlease restart the application to try again",
+     "Progresso contact data not downloaded - deleting Date"},
+    {"Progresso", "cut", "env PV_FAKE_CUT=2500",
+     "MessageBox: Parvisto has been unable to download a list of contact data from "
+     "Progresso\nPlease restart the application to try again",
+     "Progresso contact data not downloaded - deleting Date"},
+    {"ProgressoRest", "unreachable", "rest-down", PV_NO_PUPILS,
+     "Student data could not be loaded from the MIS helper program (interface type 18)"},
+    {"ProgressoRest", "cut", "rest-cut", PV_NO_PUPILS,
+     "Student data could not be loaded from the MIS helper program (interface type 18)"},
+    {"SEEMIS", "unreachable", "remove seemis/contacts.csv",
+     "MessageBox: Parvisto did not detect any valid data from file: "
+     "S:\\Data\\seemis\\contacts.csv",
+     "Parvisto did not detect any valid data from file: S:\\Data\\seemis\\contacts.csv"},
+    {"SEEMIS", "cut", "cut seemis/contacts.csv",
+     "MessageBox: Parvisto did not detect any valid data from file: "
+     "S:\\Data\\seemis\\contacts.csv\n\nThe file ends in the middle of a line",
+     "Parvisto did not detect any valid data from file: S:\\Data\\seemis\\contacts.csv"},
+    // A numbered problem: its box names the problem's number.
+    {"VadideZuzuze", "unreachable", "remove vadide/ParvistoPupilExport_", "RunDialog: CMessageBox",
+     "Parvisto did not find a file called"},
+    {"VadideZuzuze", "cut", "cut vadide/ParvistoParentExport_",
+     "MessageBox: Parvisto did not detect any valid data from file: S:\\Data\\vadide\\"
+     "ParvistoParentExport_",
+     "The file ends in the middle of a line"},
+};
+
+// The staged pupils and contacts, as the day's calls are built from them.
+const char* const kStaged[] = {
+    "SELECT RecID, Forename, Surname, Yr_Reg, House, ParentRecID, ParentRecID2 FROM Temp2 "
+    "ORDER BY RecID",
+    "SELECT * FROM SEEMISParent ORDER BY 1, 2, 3, 4, 5, 6",
+};
+
+TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
+  const Road& road = GetParam();
+  const std::string fixtureFile = root.File("drives/s/Data/school.xml");
+  const std::string school = ReadAll(fixtureFile);
+  if (road.sims7Bridge) {
+    Run("", 0);
+    NewLog();
+  }
+  const std::string restSettings =
+      std::string(road.central) + "V2ProgressoURL=" + sim->BaseUrl() + "/progresso/v2\r\n";
+  fixture::School fixtureSchool;
+  std::string error;
+  ASSERT_TRUE(fixture::LoadSchool(fixtureFile, &fixtureSchool, &error)) << error;
+  // The learners the Progresso REST service gives.
+  const std::string learners = pv::testing::ProgressoRestXml(
+      pv::testing::HelperSchool::FromFixture(fixtureSchool, Today()), "learners",
+      pv::testing::TodayText());
+  std::string wholeDay;
+  for (const BadInput& bad : kBadInputs) {
+    if (std::string(bad.road) != road.name) continue;
+    SCOPED_TRACE(bad.failure);
+    // Yesterday's helper files are no part of today.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.File("prog")))
+      if (e.path().extension() == ".xml") std::filesystem::remove(e.path());
+    std::istringstream how(bad.how);
+    std::string kind;
+    how >> kind;
+    std::vector<std::string> env;
+    std::string restored, restoredFile;
+    if (kind == "fault") {
+      std::string call, action;
+      how >> call >> action;
+      std::string planted = school;
+      planted.insert(planted.rfind("</FixtureSchool>"),
+                     "<Fault call=\"" + call + "\" action=\"" + action +
+                         "\" code=\"0x80004005\" message=\"Unspecified error\" "
+                         "source=\"MIS\" description=\"The MIS server is not answering\"/>\n");
+      std::ofstream(fixtureFile, std::ios::binary) << planted;
+    } else if (kind == "env") {
+      for (std::string pair; how >> pair;) {
+        const size_t eq = pair.find('=');
+        env.push_back(pair.substr(0, eq));
+        setenv(env.back().c_str(), pair.substr(eq + 1).c_str(), 1);
+      }
+    } else if (kind == "remove" || kind == "cut") {
+      std::string name;
+      how >> name;
+      const std::string folder = root.File("drives/s/Data/" + name.substr(0, name.find('/')));
+      const std::string prefix = name.substr(name.find('/') + 1);
+      // The report itself, not the copy the program keeps beside it.
+      for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().rfind(prefix, 0) == 0 && e.path().extension() != ".bak")
+          restoredFile = e.path();
+      ASSERT_NE("", restoredFile) << name;
+      restored = ReadAll(restoredFile);
+      if (kind == "remove") {
+        std::filesystem::remove(restoredFile);
+      } else {
+        // Cut in the middle of a line well inside the file.
+        const size_t middle = restored.find('\n', restored.size() / 2) + 8;
+        std::ofstream(restoredFile, std::ios::binary) << restored.substr(0, middle);
+      }
+    } else if (kind == "rest-down") {
+      WriteCentral(std::string(road.central) +
+                   "V2ProgressoURL=https://127.0.0.1:1/progresso/v2\r\n");
+    } else if (kind == "rest-cut") {
+      ASSERT_TRUE(sim->Control("progresso_data", {{"kind", "learners"},
+                                                  {"xml", learners.substr(0, learners.size() / 2)}}));
+    }
+
+    RunResult r = Step(road.firstStartAnswers, 0);
+    std::string log = NewLog();
+    // The import's part of the log, and the prompts shown.
+    const std::string import = log.substr(std::min(log.find("Filters:"), log.size()), 4000);
+    std::string prompts;
+    std::istringstream lines(r.errors);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("prompt ", 0) == 0) prompts += line + "\n";
+    EXPECT_NE(std::string::npos, r.errors.find(std::string("prompt ") + bad.shown))
+        << prompts << import;
+    EXPECT_NE(std::string::npos, log.find(bad.logged)) << import;
+    // Nothing of the failed import is kept: the day's pupils come whole or not at all.
+    EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM Temp2")) << import;
+    EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM SEEMISParent")) << import;
+
+    // The MIS repaired: the next start loads the whole day.
+    if (kind == "fault") std::ofstream(fixtureFile, std::ios::binary) << school;
+    for (const std::string& name : env) unsetenv(name.c_str());
+    if (!restoredFile.empty()) std::ofstream(restoredFile, std::ios::binary) << restored;
+    if (kind == "rest-down") WriteCentral(restSettings);
+    if (kind == "rest-cut")
+      ASSERT_TRUE(sim->Control("progresso_data", {{"kind", "learners"}, {"xml", learners}}));
+    r = Step(road.firstStartAnswers, 0);
+    log = NewLog();
+    ExpectClean(r, log, "next start");
+    EXPECT_EQ("40\n", Db("SELECT COUNT(*) FROM Temp2"))
+        << log.substr(std::min(log.find("Filters:"), log.size()), 4000);
+    std::string staged;
+    for (const char* query : kStaged) staged += Db(query) + "--\n";
+    if (wholeDay.empty()) wholeDay = staged;
+    EXPECT_EQ(wholeDay, staged);
+    // The next case starts a new day.
+    ASSERT_TRUE(odbc.Exec("PV_DATA_P.db", "DELETE FROM [Date]")) << odbc.LastError();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, MisDay, ::testing::ValuesIn(kRoads),
                          [](const ::testing::TestParamInfo<Road>& param) {
                            return std::string(param.param.name);
