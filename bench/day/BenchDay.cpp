@@ -319,19 +319,19 @@ int main(int argc, char** argv) {
 
   // ---- The real program through the day ----
   const std::string root = env.File("workstation");
-  Workstation workstation(root, sim);
+  // No text-message window at start-up: each start runs its command and closes, and the
+  // first Send/Receive is told yes when it asks to send the day's calls.
+  Workstation workstation(root, sim, "ShowSMSDlg=1\r\n");
   struct Step {
     const char* name;
     int command;
     const char* answers;
   } steps[] = {
-      // Each start shows the texts that matched no pupil (the school sends texts); it is
-      // closed before the command runs.
-      {"first start of the day (rollover, pupil import)", 0, "IDCANCEL\n"},
-      {"later start", 0, "IDCANCEL\n"},
-      {"Get Absent Students", ID_GET_ABSENT, "IDCANCEL\n"},
-      {"Send/Receive (calls up)", ID_SEND_RECEIVE, "IDCANCEL\nIDYES\n"},
-      {"Send/Receive (results back)", ID_SEND_RECEIVE, "IDCANCEL\n"},
+      {"first start of the day (rollover, pupil import)", 0, ""},
+      {"later start", 0, ""},
+      {"Get Absent Students", ID_GET_ABSENT, ""},
+      {"Send/Receive (calls up)", ID_SEND_RECEIVE, "IDYES\n"},
+      {"Send/Receive (results back)", ID_SEND_RECEIVE, ""},
   };
   std::printf("The real program, one start a step (%s)\n", PV_PROGRAM_FILE);
   std::printf("%-50s %10s %10s %10s %10s\n", "step", "window s", "command s", "run s", "peak MB");
