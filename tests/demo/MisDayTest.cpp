@@ -5,77 +5,42 @@
 #include "tests/demo/SchoolDayRun.h"
 
 #include <algorithm>
-#include "platform/Sha256.h"
+#include "testing/demo/DemoRoads.h"
 #include "testing/fixtureschool/FixtureSchool.h"
-#include "testing/helperschool/HelperSchool.h"
+
+namespace pv::demo {
+// A road prints as its name in the test's messages.
+void PrintTo(const MisRoad& road, std::ostream* out) { *out << road.name; }
+}  // namespace pv::demo
 
 namespace {
 
 using namespace schoolday;
 
-struct Road {
-  const char* name;
-  // The central settings that choose the MIS, and the local ones it needs.
-  const char* central;
-  const char* local;
-  // A line each MIS's readers log on the first start of the day.
-  const char* importLog;
-  // A line the MIS's readers log as Get Absent Students and Get Late Students read it.
-  const char* dayLog;
-  // The helper program that reads the MIS, in its folder under the program's, or none.
-  const char* helperFolder = nullptr;
-  const char* helperExe = nullptr;
-  // The files installed beside the helper (";" between names), which the start-up would
-  // otherwise fetch.
-  const char* helperFiles = "";
-  // The school's MIS is the Progresso REST service, which the simulator stands in for.
-  bool progressoRest = false;
-  // The shape the generator gives the school: "fixture" (the file the stand-ins and fake
-  // helpers serve), "seemis" or "vadide" (the report files the school saves).
-  const char* shape = "fixture";
-  // Answers to what the first start of the day asks of this MIS.
-  const char* firstStartAnswers = "";
-  // The workstation reaches SIMS through the SIMS 7 bridge: its helper program, installed
-  // and published by the service, and the SIMS .net folder with its configuration writer.
-  bool sims7Bridge = false;
-  // Answers to what OK on the Contact details window asks after a reason was given: the
-  // write-back question where the MIS takes marks back.
-  const char* amendAnswers = "";
-  // Where the mark goes back to: "stand-in" (the SIMS components, which keep it in the
-  // fixture's mark file), "rest" (the Progresso REST service), or nowhere.
-  const char* writeBack = "";
-  // The reason code given on the Amend Report page: one of that MIS's own codes.
-  const char* reason = "I";
-};
-
-void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
+// A road is a row of the demo's table: the settings, helper, files and stand-in the
+// workstation is set up with, and what its day answers and logs.
+using Road = pv::demo::MisRoad;
 
 class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
  protected:
   void SetUp() override {
     const Road& road = GetParam();
-    const std::string fixtureFile = root.File("drives/s/Data/school.xml");
-    const std::string shape = road.shape;
-    SetUpWorkstation(std::string("MISFixture=") + fixtureFile + "\r\n" + road.local);
+    const std::string fixtureFile = pv::demo::RoadFixtureFile(root.Path());
+    SetUpWorkstation(pv::demo::RoadLocalSettings(road, root.Path()));
     if (HasFatalFailure()) return;
-    WriteCentral(road.progressoRest
-                     ? std::string(road.central) + "V2ProgressoURL=" + sim->BaseUrl() +
-                           "/progresso/v2\r\n"
-                     : std::string(road.central));
-    // The fixture school always: the stand-ins serve it, and it tells the day's pupils.
-    const std::string options = " --pupils 40 --absent 8 --late 2 --set-id " + SetId() + " > " +
-                                root.File("generator.txt") + " 2>&1";
+    WriteCentral(pv::demo::RoadCentralSettings(road, sim->BaseUrl()));
+    // The school in the MIS's shape, and the MIS's side of the workstation, as the demo
+    // sets them up; the fixture school always: the stand-ins serve it, and it tells the
+    // day's pupils.
     const std::string generator = PV_DEMO_SCHOOL_EXE;
-    ASSERT_EQ(0, std::system((generator + " --fixture " + fixtureFile + " --local " +
-                              odbc.File("PV_DATA_P.db") + options)
+    ASSERT_EQ(0, std::system((generator + " --road " + road.kind + " " + root.Path() +
+                              " --program " + program + " --fakes " + PV_FAKES_DIR +
+                              " --helpers " + PV_MIS_HELPERS_DIR + " --www " + root.File("www") +
+                              " --local " + odbc.File("PV_DATA_P.db") +
+                              " --pupils 40 --absent 8 --late 2 --set-id " + SetId() + " > " +
+                              root.File("generator.txt") + " 2>&1")
                                  .c_str()))
         << ReadAll(root.File("generator.txt"));
-    if (shape != "fixture") {
-      const std::string output = root.File("drives/s/Data/" + shape);
-      std::filesystem::create_directories(output);
-      ASSERT_EQ(0, std::system((generator + " --" + shape + " " + output + options).c_str()))
-          << ReadAll(root.File("generator.txt"));
-    }
     fixture::School school;
     std::string error;
     ASSERT_TRUE(fixture::LoadSchool(fixtureFile, &school, &error)) << error;
@@ -84,47 +49,14 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
         if (m.IsOn(Today())) dayPupils += p.id + "\n";
       if (school.ContactsOf(p.id).empty() && !p.marks.empty()) noContacts = p.id + "\n";
     }
-    if (std::string(road.local).find("SIMSServer") != std::string::npos) {
-      // The SIMS server's folder with its connection file.
-      std::filesystem::create_directories(root.File("drives/s/SIMS"));
-      std::ofstream(root.File("drives/s/SIMS/Connect.INI"))
-          << "[Setup]\r\nServerName=SIMSSERVER\r\nDatabaseName=SIMS\r\n";
-    }
-    if (road.sims7Bridge) {
-      const std::string simsNet = root.File("drives/c/Program Files/SIMS/SIMS .net");
-      std::filesystem::create_directories(simsNet);
-      std::ofstream(root.File("windows/SIMS.INI"))
-          << "[SETUP]\r\nSIMSDotNetDirectory=C:\\Program Files\\SIMS\\SIMS .net\r\n";
-      std::ofstream(simsNet + "/Connect.INI") << "[Setup]\r\nServerName=SIMSSERVER\r\n";
-      const std::string fakes = PV_FAKES_DIR;
-      const auto copy = std::filesystem::copy_options::overwrite_existing;
-      std::filesystem::copy_file(fakes + "/Corvasin.exe", simsNet + "/Corvasin.exe", copy);
-      std::filesystem::copy_file(fakes + "/PVUpdate4", root.File("prog/PVUpdate4"), copy);
-      std::filesystem::copy_file(fakes + "/ParvistoSIMS.exe", root.File("prog/ParvistoSIMS.exe"),
-                                 copy);
-      std::ofstream(root.File("prog/ParvistoSIMS.exe.config"))
-          << "<configuration>\r\n</configuration>\r\n";
-      std::ofstream(root.File("www/digests.txt"))
-          << pv::Sha256OfText(ReadAll(fakes + "/ParvistoSIMS.exe")) << "  ParvistoSIMS.exe\r\n";
-    }
-    if (road.helperExe) {
-      // The fake helper serves the same school; the program runs it from its folder.
-      const std::string folder = root.File(std::string("prog/") + road.helperFolder);
-      std::filesystem::create_directories(folder);
-      std::filesystem::copy_file(std::string(PV_MIS_HELPERS_DIR) + "/" + road.helperExe,
-                                 folder + "/" + road.helperExe);
-      std::istringstream files(road.helperFiles);
-      for (std::string name; std::getline(files, name, ';');)
-        std::ofstream(folder + "/" + name) << "installed";
-      setenv("PV_FIXTURE_SCHOOL", fixtureFile.c_str(), 1);
-    }
+    // The fake helper serves the same school.
+    if (road.helperExe) setenv("PV_FIXTURE_SCHOOL", fixtureFile.c_str(), 1);
     if (road.progressoRest) {
-      const auto helperSchool = pv::testing::HelperSchool::FromFixture(school, Today());
       for (const char* kind : {"learners", "contacts", "sessionattendance"})
         ASSERT_TRUE(sim->Control(
             "progresso_data",
             {{"kind", kind},
-             {"xml", pv::testing::ProgressoRestXml(helperSchool, kind, pv::testing::TodayText())}}));
+             {"xml", ReadAll(root.File(std::string("service/progresso_data/") + kind + ".xml"))}}));
     }
   }
   void TearDown() override { unsetenv("PV_FIXTURE_SCHOOL"); }
@@ -135,10 +67,7 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
   RunResult Step(const std::string& answers, int command) {
     if (!GetParam().sims7Bridge) return Run(answers, command);
     const std::string original = program;
-    program = root.File("prog/ParvistoP7");
-    std::error_code error;
-    if (!std::filesystem::exists(program)) std::filesystem::create_hard_link(original, program, error);
-    if (error) std::filesystem::copy_file(original, program);
+    program = pv::demo::RoadProgram(GetParam(), {root.Path(), "", "", "", original});
     const RunResult r = Run(answers, command, "", nullptr, {"/un:admin", "/pw:Secret1", "/sc:42"});
     program = original;
     return r;
@@ -260,50 +189,6 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   EXPECT_EQ("40\n", Db("SELECT COUNT(*) FROM Temp2"));
 }
 
-const Road kRoads[] = {
-    {"SimsNet", "InterfaceType=1\r\nSIMSAttendance7=0\r\n",
-     "SIMSQLLogin=simsuser\r\nSIMSQLPassword=simspw\r\nSIMSServer=S:\\SIMS\r\n", "SIMS",
-     "Logged into SIMS SQL ok", nullptr, nullptr, "", false, "fixture", "", false, "IDYES\nIDNO\n",
-     "stand-in"},
-    {"Sims7", "InterfaceType=1\r\nSIMSAttendance7=1\r\n",
-     "SIMSQLLogin=simsuser\r\nSIMSQLPassword=simspw\r\nSIMSServer=S:\\SIMS\r\nSIMSDOTNETDLL=1\r\n",
-     "SIMS", "*** TP7 Attendance codes - start ***", nullptr, nullptr, "", false, "fixture", "",
-     true, "IDYES\nIDNO\nIDOK\n", "stand-in"},
-    {"IntegrisG2",
-     "InterfaceType=12\r\nG2Url=https://g2.example\r\nG2Un=g2user\r\nG2Pw=g2pw\r\n"
-     "G2Sc=1234\r\n",
-     "", "G2", "IntegrisG2 dll version installed"},
-    {"IntegrisDataShare", "InterfaceType=20\r\nG2Url=https://datashare.example\r\n", "", "students",
-     "attendancesessions.xml load ok", "IntegrisDataShare", "Delmarek.exe",
-     "Varrick.Core.dll;StructureMap.dll;Newtonsoft.Json.dll;NLog.config;NLog.dll;"
-     "Delmarek.exe.config;Delmarek.Service.dll;RestSharp.dll;"
-     "RestSharp.Serializers.Newtonsoft.Json.dll;WebGrease.dll"},
-    {"Scholarpack",
-     "InterfaceType=17\r\nG2Url=https://scholarpack.example\r\nG2Un=spuser\r\n"
-     "G2Pw=sppw\r\nG2Sc=1234\r\n",
-     "", "Gaskolin", "ScholarPackAttendanceDataAM.xml load ok", "Scholarpack", "Gaskolin.exe"},
-    {"TeacherCentre", "InterfaceType=19\r\nG2Url=demo-school\r\nG2Un=tcuser\r\nG2Pw=tcpw\r\n", "",
-     "students", "attendance.xml load ok", "TeacherCenter", "Halvaret.exe",
-     "Varrick.Core.dll;netstandard.dll;Newtonsoft.Json.dll;NLog.config;NLog.dll;"
-     "Halvaret.exe.config;Halvaret.Service.dll;RestSharp.dll;"
-     "RestSharp.Serializers.Newtonsoft.Json.dll;WebGrease.dll"},
-    {"Progresso", "InterfaceType=16\r\nG2Un=progressouser\r\n", "",
-     "Executing app to get progresso data", "AttendanceMarks.xml load ok", "Progresso",
-     "Fennimor.exe",
-     "Brastow.dll;NLog.dll;Fennimor.exe.config;SercoProgresso.dll;RestSharp.dll;NLog.config"},
-    {"ProgressoRest", "InterfaceType=18\r\nG2Un=apiuser\r\nG2Pw=apipw\r\n", "", "Learners",
-     "Checking if progresso files exist", "Progresso", "Fennimor.exe",
-     "Brastow.dll;NLog.dll;Fennimor.exe.config;SercoProgresso.dll;RestSharp.dll;NLog.config", true,
-     "fixture", "", false, "IDYES\nIDNO\n", "rest"},
-    {"SEEMIS", "InterfaceType=8\r\n",
-     "SheetFileName=S:\\Data\\seemis\\contacts.csv\r\n"
-     "SEEMISAttendPath=S:\\Data\\seemis\\absences.txt\r\n",
-     "Students have no valid parent data", "Validated session=AM", nullptr, nullptr, "", false,
-     "seemis", "IDNO\n", false, "", "", "per"},
-    {"VadideZuzuze", "InterfaceType=11\r\n", "SheetFileName=S:\\Data\\vadide\r\n",
-     "WS Student Report", "I Illness (Not appointment)", nullptr, nullptr, "", false, "vadide"},
-};
-
 // Bad input at the first start of the day, two cases a road: the MIS not answering (its
 // components failing, its helper program failing without output, its report files or
 // service missing), and an answer cut in the middle. How each is planted:
@@ -314,7 +199,7 @@ const Road kRoads[] = {
 //   "rest-down"              the Progresso REST service does not answer
 //   "rest-cut"               its learners reply ends in the middle
 struct BadInput {
-  const char* road;     // the name of the road's row in kRoads
+  const char* road;     // the name of the road's row in the demo's table
   const char* failure;  // "unreachable" or "cut"
   const char* how;
   // What the school office is shown (a prompt as the scripted prompts record it: a
@@ -393,21 +278,14 @@ const char* const kStaged[] = {
 
 TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
   const Road& road = GetParam();
-  const std::string fixtureFile = root.File("drives/s/Data/school.xml");
+  const std::string fixtureFile = pv::demo::RoadFixtureFile(root.Path());
   const std::string school = ReadAll(fixtureFile);
   if (road.sims7Bridge) {
     Run("", 0);
     NewLog();
   }
-  const std::string restSettings =
-      std::string(road.central) + "V2ProgressoURL=" + sim->BaseUrl() + "/progresso/v2\r\n";
-  fixture::School fixtureSchool;
-  std::string error;
-  ASSERT_TRUE(fixture::LoadSchool(fixtureFile, &fixtureSchool, &error)) << error;
   // The learners the Progresso REST service gives.
-  const std::string learners = pv::testing::ProgressoRestXml(
-      pv::testing::HelperSchool::FromFixture(fixtureSchool, Today()), "learners",
-      pv::testing::TodayText());
+  const std::string learners = ReadAll(root.File("service/progresso_data/learners.xml"));
   std::string wholeDay;
   for (const BadInput& bad : kBadInputs) {
     if (std::string(bad.road) != road.name) continue;
@@ -454,8 +332,7 @@ TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
         std::ofstream(restoredFile, std::ios::binary) << restored.substr(0, middle);
       }
     } else if (kind == "rest-down") {
-      WriteCentral(std::string(road.central) +
-                   "V2ProgressoURL=https://127.0.0.1:1/progresso/v2\r\n");
+      WriteCentral(pv::demo::RoadCentralSettings(road, "https://127.0.0.1:1"));
     } else if (kind == "rest-cut") {
       ASSERT_TRUE(sim->Control("progresso_data", {{"kind", "learners"},
                                                   {"xml", learners.substr(0, learners.size() / 2)}}));
@@ -480,7 +357,7 @@ TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
     if (kind == "fault") std::ofstream(fixtureFile, std::ios::binary) << school;
     for (const std::string& name : env) unsetenv(name.c_str());
     if (!restoredFile.empty()) std::ofstream(restoredFile, std::ios::binary) << restored;
-    if (kind == "rest-down") WriteCentral(restSettings);
+    if (kind == "rest-down") WriteCentral(pv::demo::RoadCentralSettings(road, sim->BaseUrl()));
     if (kind == "rest-cut")
       ASSERT_TRUE(sim->Control("progresso_data", {{"kind", "learners"}, {"xml", learners}}));
     r = Step(road.firstStartAnswers, 0);
@@ -497,7 +374,7 @@ TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, MisDay, ::testing::ValuesIn(kRoads),
+INSTANTIATE_TEST_SUITE_P(Roads, MisDay, ::testing::ValuesIn(pv::demo::MisRoads()),
                          [](const ::testing::TestParamInfo<Road>& param) {
                            return std::string(param.param.name);
                          });
