@@ -358,8 +358,9 @@ TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
     for (const std::string& name : env) unsetenv(name.c_str());
     if (!restoredFile.empty()) std::ofstream(restoredFile, std::ios::binary) << restored;
     if (kind == "rest-down") WriteCentral(pv::demo::RoadCentralSettings(road, sim->BaseUrl()));
-    if (kind == "rest-cut")
+    if (kind == "rest-cut") {
       ASSERT_TRUE(sim->Control("progresso_data", {{"kind", "learners"}, {"xml", learners}}));
+    }
     r = Step(road.firstStartAnswers, 0);
     log = NewLog();
     ExpectClean(r, log, "next start");
