@@ -209,36 +209,36 @@ struct BadInput {
 };
 
 // The message the start of the day gives when the pupil list could not be loaded.
-#define PV_NO_PUPILS                                                                     \
-  "MessageBox: Parvisto has been unable to download a list of student data from your " \
-  "MIS\nPlease restart the application to try again"
+const char* const kNoPupils =
+    "MessageBox: Parvisto has been unable to download a list of student data from your "
+    "MIS\nPlease restart the application to try again";
 
 const BadInput kBadInputs[] = {
-    {"SimsNet", "unreachable", "fault sims.GetStudents com-error", PV_NO_PUPILS,
+    {"SimsNet", "unreachable", "fault sims.GetStudents com-error", kNoPupils,
      "Student data could not be loaded from the MIS (interface type 1)"},
-    {"SimsNet", "cut", "fault sims.StudentsMoveNext com-error", PV_NO_PUPILS,
+    {"SimsNet", "cut", "fault sims.StudentsMoveNext com-error", kNoPupils,
      "Move next failed - exiting"},
     {"Sims7", "unreachable", "fault sims7.GetXmlStudents com-error",
      "MessageBox: An error occured in TP7_getXMLstudents:\n\nThe MIS server is not answering",
      "Student data could not be loaded from the MIS (interface type 1)"},
-    {"Sims7", "cut", "fault sims7.GetXmlStudents cut", PV_NO_PUPILS,
+    {"Sims7", "cut", "fault sims7.GetXmlStudents cut", kNoPupils,
      "Total Students found in GetTempStudentDataSIMS7: 0"},
-    {"IntegrisG2", "unreachable", "fault g2.GetPupils com-error", PV_NO_PUPILS,
+    {"IntegrisG2", "unreachable", "fault g2.GetPupils com-error", kNoPupils,
      "com error (GetTempStudentDataG2): "},
     {"IntegrisG2", "cut", "fault g2.GetParentContacts com-error",
      "MessageBox: Unknown exception occurred in GetParentContactDataG2All",
      "Unknown exception occurred in GetParentContactDataG2All"},
-    {"IntegrisDataShare", "unreachable", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1", PV_NO_PUPILS,
+    {"IntegrisDataShare", "unreachable", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1", kNoPupils,
      "Student data could not be loaded from the MIS helper program (interface type 20)"},
-    {"IntegrisDataShare", "cut", "env PV_FAKE_CUT=2500", PV_NO_PUPILS,
+    {"IntegrisDataShare", "cut", "env PV_FAKE_CUT=2500", kNoPupils,
      "Student data could not be loaded from the MIS helper program (interface type 20)"},
-    {"Scholarpack", "unreachable", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1", PV_NO_PUPILS,
+    {"Scholarpack", "unreachable", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1", kNoPupils,
      "Student data could not be loaded from the MIS helper program (interface type 17)"},
-    {"Scholarpack", "cut", "env PV_FAKE_CUT=2500", PV_NO_PUPILS,
+    {"Scholarpack", "cut", "env PV_FAKE_CUT=2500", kNoPupils,
      "Student data could not be loaded from the MIS helper program (interface type 17)"},
-    {"TeacherCentre", "unreachable", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1", PV_NO_PUPILS,
+    {"TeacherCentre", "unreachable", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1", kNoPupils,
      "Student data could not be loaded from the MIS helper program (interface type 19)"},
-    {"TeacherCentre", "cut", "env PV_FAKE_CUT=2500", PV_NO_PUPILS,
+    {"TeacherCentre", "cut", "env PV_FAKE_CUT=2500", kNoPupils,
      "Student data could not be loaded from the MIS helper program (interface type 19)"},
     {"Progresso", "unreachable", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
      "MessageBox: Parvisto has been unable to download a list of contact data from "
@@ -248,9 +248,9 @@ const BadInput kBadInputs[] = {
      "MessageBox: Parvisto has been unable to download a list of contact data from "
      "Progresso\nPlease restart the application to try again",
      "Progresso contact data not downloaded - deleting Date"},
-    {"ProgressoRest", "unreachable", "rest-down", PV_NO_PUPILS,
+    {"ProgressoRest", "unreachable", "rest-down", kNoPupils,
      "Student data could not be loaded from the MIS helper program (interface type 18)"},
-    {"ProgressoRest", "cut", "rest-cut", PV_NO_PUPILS,
+    {"ProgressoRest", "cut", "rest-cut", kNoPupils,
      "Student data could not be loaded from the MIS helper program (interface type 18)"},
     {"SEEMIS", "unreachable", "remove seemis/contacts.csv",
      "MessageBox: Parvisto did not detect any valid data from file: "
