@@ -10,40 +10,43 @@
 #include "platform/Prompter.h"
 
 int CParvistoPDoc::GetStudentData() {
-  if (InterfaceType == 2) return GetTempStudentDataCMIS();
-  if (InterfaceType == 8) return mis::LoadSEEMISPupils(this);
-  if (InterfaceType == 11) return mis::LoadWSPupils(this);
-  if (InterfaceType == 1 && SIMSAttendance7 != 0) {
+  int result = 1;
+  // A reader that stopped part way: what it staged is not the day's list.
+  bool stopped = false;
+  if (InterfaceType == 2) {
+    result = GetTempStudentDataCMIS();
+  } else if (InterfaceType == 8) {
+    result = mis::LoadSEEMISPupils(this);
+  } else if (InterfaceType == 11) {
+    result = mis::LoadWSPupils(this);
+  } else if (InterfaceType == 1 && SIMSAttendance7 != 0) {
     const int count = GetMISStudentCount();
     UpdateWait("Getting Student Data", true, false, "");
     GetTempStudentDataSIMS7(count);
-    return 1;
-  }
-  if (InterfaceType == 1) {
-    AddTempData();
-    return 1;
-  }
-  if (InterfaceType == 12) {
+  } else if (InterfaceType == 1) {
+    stopped = AddTempData() < 0;
+  } else if (InterfaceType == 12) {
     GetTempStudentDataG2(0);
-    GetParentContactDataG2All();
+    stopped = GetParentContactDataG2All() < 0;
+  } else if (!mis::ReadHelperPupils(*this, &result)) {
+    MessageBox("Please set your interface type", "Parvisto", MB_OK);
     return 1;
   }
-  int pupils = 0;
-  if (mis::ReadHelperPupils(*this, &pupils)) {
-    if (pupils == 0) {
-      // The start of the day stops on this result; without a word the program would
-      // simply close.
-      WriteLog("Student data could not be loaded from the MIS helper program (interface type " +
-               std::to_string(InterfaceType) + ")");
-      MessageBox(
-          "Parvisto has been unable to download a list of student data from your MIS\nPlease "
-          "restart the application to try again",
-          "Parvisto", MB_OK | MB_ICONERROR);
-    }
-    return pupils;
-  }
-  MessageBox("Please set your interface type", "Parvisto", MB_OK);
-  return 1;
+  if (result != 0 && !stopped && CountTemp2() > 0) return result;
+
+  // The start of the day stops on this result; without a word the program would simply
+  // close, or go on with no pupils or part of them. What was staged goes, so that the next
+  // start, finding no pupils, loads the whole list again.
+  WriteLog(std::string("Student data could not be loaded from the MIS") +
+           (mis::IsHelperKind(m_nMISKind) ? " helper program" : "") + " (interface type " +
+           std::to_string(InterfaceType) + ")");
+  DeleteTempTable();
+  DeleteSEEMISParent();
+  MessageBox(
+      "Parvisto has been unable to download a list of student data from your MIS\nPlease "
+      "restart the application to try again",
+      "Parvisto", MB_OK | MB_ICONERROR);
+  return 0;
 }
 
 void CParvistoPDoc::RecheckData() {

@@ -286,8 +286,14 @@ int CParvistoPDoc::FirstTimeRunToday() {
   CheckDBBusyTable();
 
   if (m_DayServices.UpdateWait) m_DayServices.UpdateWait("Searching for student data", "");
-  if (relationResult >= 0 && m_DayServices.GetStudentData && m_DayServices.GetStudentData() == 0)
+  // A report without usable relationship codes holds no usable pupils either (the reader
+  // has said so): the start ends, and the next start of the day reads the report again.
+  if (relationResult < 0) {
+    WriteLog("Student data could not be loaded from the MIS (interface type " +
+             std::to_string(InterfaceType) + ")");
     return 0;
+  }
+  if (m_DayServices.GetStudentData && m_DayServices.GetStudentData() == 0) return 0;
 
   if (m_DayServices.GetLastUsedReport) m_DayServices.GetLastUsedReport();
   if (m_DayServices.GetBlockList) m_DayServices.GetBlockList();

@@ -35,7 +35,8 @@ int LoadWSPupils(CParvistoPDoc* doc) {
   }
   if (result >= 0) {
     CExportDlg dlg;
-    dlg.GetWSParentData(doc);
+    // Pupils without their contacts are no day's list: the load counts as failed.
+    if (dlg.GetWSParentData(doc) < 0) return 0;
   }
   return result;
 }

@@ -67,6 +67,13 @@ int CExportDlg::GetSEEMISStudentData(CParvistoPDoc* pDoc) {
                             "and try again");
       return 1;
     }
+    // A report cut short would give part of the pupils as if they were all.
+    if (sheet.EndsInsideALine()) {
+      pDoc->WriteLogAndShow("Parvisto did not detect any valid data from file: " + file +
+                            "\n\nThe file ends in the middle of a line: please export the "
+                            "contact report out of Seemis Click and Go again");
+      return 1;
+    }
     std::vector<std::string> row;
     sheet.ReadRow(row, 1);
     const std::string datestamp = ValidateDatestamp(Field(row, 0));

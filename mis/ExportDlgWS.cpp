@@ -135,6 +135,14 @@ std::unique_ptr<CSpreadSheet> CExportDlg::OpenWSContactExport(const std::string&
                             "try again");
     return nullptr;
   }
+  // An export cut short would give part of the pupils or contacts as if they were all.
+  if (sheet->EndsInsideALine()) {
+    m_pDoc->WriteLogAndShow("Parvisto did not detect any valid data from file: " + file +
+                            "\n\nThe file ends in the middle of a line: please save your "
+                            "report files in Vadide Zuzuze again");
+    *result = -1;
+    return nullptr;
+  }
   if (!AcceptDate(*this, m_pDoc, file, (std::string(report) + " Report").c_str())) {
     *result = 0;
     return nullptr;

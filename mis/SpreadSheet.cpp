@@ -103,7 +103,8 @@ bool CSpreadSheet::LoadRows() {
 
   m_aLines = SplitLines(bytes);
   int unterminatedAt = 0;
-  m_aRows = ParseDelimited(DecodeText(bytes), m_sSeparator, &unterminatedAt);
+  const std::string text = DecodeText(bytes);
+  m_aRows = ParseDelimited(text, m_sSeparator, &unterminatedAt);
   if (unterminatedAt > 0)
     m_sLoadWarning = "A quoted field that begins on line " + std::to_string(unterminatedAt) +
                      " of " + m_sFile + " is never closed: it was read to the end of the file";
@@ -111,6 +112,9 @@ bool CSpreadSheet::LoadRows() {
   size_t columns = 0;
   for (const auto& row : m_aRows) columns = std::max(columns, row.size());
   m_dTotalColumns = static_cast<short>(std::min<size_t>(columns, 32767));
+  const bool lineEnded = text.empty() || text.back() == '\n' || text.back() == '\r';
+  m_bEndsInsideALine = !lineEnded && !m_aRows.empty() &&
+                       (unterminatedAt > 0 || m_aRows.back().size() < columns);
   m_dCurrentRow = 1;
   if (m_dTotalRows > 0) m_aFieldNames = m_aRows.front();
   m_bAppend = m_dTotalColumns != 0;

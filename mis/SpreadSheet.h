@@ -28,6 +28,9 @@ class CSpreadSheet {
   const std::string& GetLastError() const { return m_sLastError; }
   // Something odd met while loading that the caller should log ("" when none).
   const std::string& GetLoadWarning() const { return m_sLoadWarning; }
+  // The text stops inside its last line (no line end after it, and a quoted field left open
+  // or fewer fields than the widest line): a file saved or copied only in part.
+  bool EndsInsideALine() const { return m_bEndsInsideALine; }
   bool IsBackedUp() const { return m_bBackup; }
   const std::vector<std::string>& GetFieldNames() const { return m_aFieldNames; }
 
@@ -51,6 +54,7 @@ class CSpreadSheet {
   bool m_bAppend = false;
   bool m_bBackup = false;
   bool m_bExcel = false;
+  bool m_bEndsInsideALine = false;
   int m_dCurrentRow = 1;
   int m_dTotalRows = 0;
   short m_dTotalColumns = 0;

@@ -118,6 +118,11 @@ int CParvistoPDoc::AddTempData() {
     table.m_hr = session != nullptr ? session->ExecuteSQL(sql, params) : E_FAIL;
     if (FAILED(table.m_hr)) WriteLog(std::to_string(i) + " " + text);
   } while (sims.NextStudentRow() == 0);
+  if (sims.LastFailure()) {
+    // The rows stopped before their end: the pupils read so far are not the list.
+    WriteLog("Move next failed - exiting");
+    return -1;
+  }
   if (transaction) transaction->Commit();
   return 1;
 }

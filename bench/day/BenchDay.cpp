@@ -9,6 +9,10 @@
 // anchor: raw SQLite doing the same rows in one transaction, and a bare libcurl loop
 // posting the same bodies to the same simulator. Prints the table, the ratio of the whole
 // day to the anchors' sum and the targets.
+//
+// pv_bench_day --mis KIND (a kind of scripts/run-demo.sh --mis, or all) instead goes
+// through the day of that MIS (each MIS in turn), the school given in its shape: each phase
+// of the real program beside its anchor (MisDayPhases.h).
 #include <curl/curl.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -37,6 +41,8 @@
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
 #include "bench/BareCurlLoop.h"
+#include "bench/day/BenchWorkstation.h"
+#include "bench/day/MisDayPhases.h"
 #include "testing/servicesim/SimProcess.h"
 #include "tests/platform_db/OdbcTestEnv.h"
 
@@ -45,125 +51,7 @@ namespace {
 using bench::Clock;
 using bench::Seconds;
 using pv::testing::SimProcess;
-
-const int kSchool = 1234;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::tm Now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  return tm;
-}
-
-std::string SetId() {
-  const std::tm tm = Now();
-  return std::to_string(tm.tm_year + 1900 - (tm.tm_mon + 1 < 9 ? 1 : 0));
-}
-
-// ---- The real program ----
-
-struct ProgramRun {
-  double toWindow = -1;  // seconds from the start to the main window
-  double total = 0;      // seconds until it closed
-  long peakKb = 0;
-  double command = -1;  // seconds the menu command took to the refreshed list, as logged
-  bool ok = false;
-};
-
-class Workstation {
- public:
-  Workstation(const std::string& root, SimProcess& sim) : root_(root), sim_(sim) {
-    for (const char* dir : {"prog", "drives/s/Data/Parvisto/Logs", "drives/s/Data/Parvisto/Audio"})
-      std::filesystem::create_directories(root_ + "/" + dir);
-    std::ofstream(root_ + "/prog/PVUpdate4") << "updater";
-    std::ofstream(root_ + "/prog/PVLocalSettings.INI")
-        << "[SETTINGS]\r\nSchID=" << kSchool
-        << "\r\nWSID=1\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\n"
-           "LogFilePath=S:\\Data\\Parvisto\\Logs\r\nAudioPath=S:\\Data\\Parvisto\\Audio\r\n"
-           "DontWarnNoSound=1\r\n";
-    std::ofstream(root_ + "/drives/s/Data/Parvisto/PVCentralSettings" + std::to_string(kSchool) +
-                  ".INI")
-        << "[SETTINGS]\r\nSchName=Demo School\r\nSchSTD=01632\r\nCallMode=2\r\nCountry=1\r\n"
-           "InterfaceType=2\r\nAttendType=0\r\nSetID="
-        << SetId()
-        << "\r\nReasonCodes=N;I;M;O;\r\nLateCodes=L;\r\nAM=1\r\nPM=1\r\nLATE=1\r\n"
-           "VoiceMsg=1\r\nAutoUpdate=0\r\nDontWarnNoSound=1\r\n"
-        << "BaseUrl=" << sim_.HostPort() << "\r\nServiceHost=" << sim_.HostPort()
-        << "\r\nWebHost=" << sim_.PlainHostPort() << "\r\nAudioHost=" << sim_.PlainHostPort()
-        << "\r\nTavrelXmlHost=" << sim_.HostPort() << "\r\nDigestHost=" << sim_.HostPort()
-        << "\r\n";
-    std::ofstream(root_ + "/drives/s/Data/Parvisto/PV_DATA_P.mdb") << "db";
-  }
-
-  // One start: the log-in and `answers` from a script, `command` once the window is up,
-  // then it closes.
-  ProgramRun Run(int command, const std::string& answers) {
-    const std::string script = root_ + "/answers.txt";
-    std::ofstream(script) << "IDOK SchoolID=" << kSchool << ";Password=Secret1\n" << answers;
-    const std::string log = LogFile();
-    const size_t logStart =
-        std::filesystem::exists(log) ? static_cast<size_t>(std::filesystem::file_size(log)) : 0;
-    ProgramRun run;
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("PV_PROGRAM_DIR", (root_ + "/prog").c_str(), 1);
-      setenv("PV_DRIVE_ROOT", (root_ + "/drives").c_str(), 1);
-      setenv("PV_PROFILE_FILE", (root_ + "/profile.ini").c_str(), 1);
-      setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
-      setenv("PV_EXIT_AFTER_START", "1", 1);
-      if (command > 0) setenv("PV_COMMAND_AFTER_START", std::to_string(command).c_str(), 1);
-      if (!freopen((root_ + "/stderr.txt").c_str(), "w", stderr)) _exit(126);
-      char program[] = PV_PROGRAM_FILE;
-      char* argv[] = {program, nullptr};
-      execv(program, argv);
-      _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-      if (run.toWindow < 0) {
-        // The program logs this line as its main window shows.
-        std::ifstream in(log, std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(logStart));
-        std::ostringstream fresh;
-        fresh << in.rdbuf();
-        if (fresh.str().find("Start-up complete - closing as asked") != std::string::npos)
-          run.toWindow = Seconds(start);
-      }
-      if (Seconds(start) > 300) kill(pid, SIGKILL);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    run.total = Seconds(start);
-    run.peakKb = usage.ru_maxrss;
-    if (command > 0) {
-      const std::string text = ReadAll(log);
-      const std::string mark = "Start-up command " + std::to_string(command) + " done in ";
-      const size_t at = text.find(mark, logStart);
-      if (at != std::string::npos) run.command = std::atof(text.c_str() + at + mark.size());
-    }
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-  }
-
-  std::string LogFile() const {
-    const std::tm tm = Now();
-    char name[32];
-    std::strftime(name, sizeof name, "%d-%m-%Y.txt", &tm);
-    return root_ + "/drives/s/Data/Parvisto/Logs/" + name;
-  }
-
- private:
-  std::string root_;
-  SimProcess& sim_;
-};
+using namespace bench::day;
 
 // ---- The anchors ----
 
@@ -388,6 +276,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no display, and xvfb-run could not be started\n");
     return 1;
   }
+  if (argc == 3 && std::string(argv[1]) == "--mis") {
+    std::vector<std::string> kinds;
+    if (!MisKinds(argv[2], &kinds)) return 2;
+    SimProcess::ExportCaFile();
+    return RunMisDays(kinds) ? 0 : 1;
+  }
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: pv_bench_day [--mis KIND|all]\n");
+    return 2;
+  }
   SimProcess::Options options;
   options.alsoPlainPort = true;
   SimProcess sim(options);
@@ -421,19 +319,19 @@ int main(int argc, char** argv) {
 
   // ---- The real program through the day ----
   const std::string root = env.File("workstation");
-  Workstation workstation(root, sim);
+  // No text-message window at start-up: each start runs its command and closes, and the
+  // first Send/Receive is told yes when it asks to send the day's calls.
+  Workstation workstation(root, sim, "ShowSMSDlg=1\r\n");
   struct Step {
     const char* name;
     int command;
     const char* answers;
   } steps[] = {
-      // Each start shows the texts that matched no pupil (the school sends texts); it is
-      // closed before the command runs.
-      {"first start of the day (rollover, pupil import)", 0, "IDCANCEL\n"},
-      {"later start", 0, "IDCANCEL\n"},
-      {"Get Absent Students", ID_GET_ABSENT, "IDCANCEL\n"},
-      {"Send/Receive (calls up)", ID_SEND_RECEIVE, "IDCANCEL\nIDYES\n"},
-      {"Send/Receive (results back)", ID_SEND_RECEIVE, "IDCANCEL\n"},
+      {"first start of the day (rollover, pupil import)", 0, ""},
+      {"later start", 0, ""},
+      {"Get Absent Students", ID_GET_ABSENT, ""},
+      {"Send/Receive (calls up)", ID_SEND_RECEIVE, "IDYES\n"},
+      {"Send/Receive (results back)", ID_SEND_RECEIVE, ""},
   };
   std::printf("The real program, one start a step (%s)\n", PV_PROGRAM_FILE);
   std::printf("%-50s %10s %10s %10s %10s\n", "step", "window s", "command s", "run s", "peak MB");

@@ -34,24 +34,48 @@ if [ -z "$DOCS" ] || [ "$DOCS" = "$HOME" ] || ! [ -d "$DOCS" ]; then
 fi
 PDF="$DOCS/Parvisto Activity Report $(date +%d-%m-%Y).pdf"
 
-# One step of the day: the program logs in from the script, runs one menu command with
-# the answers given, and closes.
+# The hand-overs to the SIMS 7 bridge the day logs tell of.
+launched() { cat "$DEMO/drives/d/Parvisto/Logs"/* 2>/dev/null | grep -c "ParvistoSIMS.exe launched OK" || true; }
+
+# One step of the day: the program logs in from the script (from its command line, as
+# the SIMS sidebar starts it), runs one menu command with the answers given, and closes.
 step() {
-  name=$1 command=$2 answers=$3
-  printf 'IDOK SchoolID=%s;Password=demo\n%b' "$SCHOOL" "$answers" > "$DEMO/answers.txt"
+  name=$1 command=$2 answers=$3 handover=0
+  if [ "$command" = handover ]; then
+    command=0 handover=1
+    set -- "$BUILD_DIR/ParvistoP"
+  elif [ "$SIDEBAR" = 1 ]; then
+    set -- "$PROGRAM" /un:admin /pw:demo "/sc:$SCHOOL"
+  else
+    set -- "$PROGRAM"
+  fi
+  if [ $# -gt 1 ]; then
+    printf '%b' "$answers" > "$DEMO/answers.txt"
+  else
+    printf 'IDOK SchoolID=%s;Password=demo\n%b' "$SCHOOL" "$answers" > "$DEMO/answers.txt"
+  fi
   echo "  $name"
   echo "== $name" >> "$DEMO/unattended-prompts.txt"
+  launched_before=$(launched)
   PV_SCRIPTED_PROMPTS="$DEMO/answers.txt" PV_COMMAND_AFTER_START=$command PV_EXIT_AFTER_START=1 \
-    "$BUILD_DIR/ParvistoP" 9>&- 2>> "$DEMO/unattended-prompts.txt" || {
-    echo "The step '$name' ended with status $?; the day log is in $DEMO/drives/d/Parvisto/Logs"
-    exit 1
+    "$@" 9>&- 2>> "$DEMO/unattended-prompts.txt" || {
+    status=$?
+    # A start that handed over closes without opening its window.
+    [ "$handover" = 1 ] && [ "$(launched)" -gt "$launched_before" ] ||
+      {
+        echo "The step '$name' ended with status $status; the day log is in $DEMO/drives/d/Parvisto/Logs"
+        exit 1
+      }
   }
 }
 sql() { sqlite3 "$DB" "$1"; }
 
 echo "No display: the day runs unattended on a virtual display (answers in $DEMO/answers.txt):"
 : > "$DEMO/unattended-prompts.txt"
-step "log-in and start" 0 ""
+# On SIMS 7 a start of the program hands over to the bridge, which starts it from the
+# SIMS sidebar.
+[ "$SIDEBAR" != 1 ] || step "start, handed over to the SIMS 7 bridge" handover ""
+step "log-in and start" 0 "$FIRST_ANSWERS"
 step "Get Absent Students" 32834 ""
 step "Send/Receive" 32772 "IDYES\n"
 sleep $((${PV_DEMO_RESULT_DELAY:-5} + 2))
@@ -119,7 +143,7 @@ STARTED="$STARTED $!"
 
 echo
 echo "The program now runs on the virtual display, logged in as the school's administrator."
-"$BUILD_DIR/ParvistoP" /un:admin /pw:demo "/sc:$SCHOOL" 9>&- 2> "$DEMO/program.err" &
+"$PROGRAM" /un:admin /pw:demo "/sc:$SCHOOL" 9>&- 2> "$DEMO/program.err" &
 PROGRAM=$!
 STARTED="$STARTED $PROGRAM"
 for _ in $(seq 1 100); do

@@ -5,6 +5,11 @@
 # served by the service simulator on loopback ports with the test certificate that the
 # build made. Nothing reaches outside the machine.
 #
+# PV_DEMO_MIS names another MIS (a kind of pv_demo_school --roads): the same school is
+# then given in that MIS's shape, and the workstation is set up as the generator's road
+# says (the MIS's settings, helper program and files, stand-in). A demo folder made for
+# another MIS is set aside and made anew.
+#
 # PV_DEMO_PUPILS, PV_DEMO_ABSENT and PV_DEMO_LATE size a new demo school; PV_DEMO_RESULT_DELAY
 # is the seconds before the simulator reports the calls' results (5).
 #
@@ -23,8 +28,11 @@ SRC_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 DEMO=${PV_DEMO_DIR:-$HOME/.parvisto-demo}
 CERTS="$BUILD_DIR/testing/certs"
 SCHOOL=1234
-# The layout of the demo folder; a folder of another layout is set aside and made anew.
+MIS=${PV_DEMO_MIS:-cmis}
+# The layout of the demo folder, and its MIS; a folder of another layout or MIS is set
+# aside and made anew.
 DEMO_VERSION=2
+[ "$MIS" = cmis ] || DEMO_VERSION="2 $MIS"
 
 mkdir -p "$DEMO"
 DEMO=$(cd "$DEMO" && pwd)
@@ -46,7 +54,7 @@ if [ -e "$DEMO/prog" ] && [ "$(cat "$DEMO/demo-version" 2>/dev/null)" != "$DEMO_
     case "$f" in "$DEMO/demo.lock" | "$DEMO/demo.pid" | "$DEMO"/older-demo-*) continue ;; esac
     mv "$f" "$OLD/"
   done
-  echo "The demo folder $DEMO was made by an older version of the demo: it is rebuilt now."
+  echo "The demo folder $DEMO was made by an older version of the demo or for another MIS: it is rebuilt now."
   echo "Its old files were moved to $OLD."
 fi
 echo "$DEMO_VERSION" > "$DEMO/demo-version"
@@ -68,8 +76,10 @@ DB="$DEMO/drives/d/Parvisto/PV_DATA_P.mdb"
 YEAR=$(date +%Y)
 [ "$(date +%m)" -ge 9 ] || YEAR=$((YEAR - 1))
 CMIS="$DEMO/cmis/cmis.db"
-"$BUILD_DIR/testing/demo/pv_demo_school" --cmis "$CMIS" --local "$DB" --set-id "$YEAR" \
-  --pupils "${PV_DEMO_PUPILS:-2000}" --absent "${PV_DEMO_ABSENT:-270}" --late "${PV_DEMO_LATE:-30}"
+GENERATOR="$BUILD_DIR/testing/demo/pv_demo_school"
+SIZE="--set-id $YEAR --pupils ${PV_DEMO_PUPILS:-2000} --absent ${PV_DEMO_ABSENT:-270} --late ${PV_DEMO_LATE:-30}"
+# shellcheck disable=SC2086
+[ "$MIS" != cmis ] || "$GENERATOR" --cmis "$CMIS" --local "$DB" $SIZE
 
 DRIVER=$(odbcinst -q -d -n SQLite3 | sed -n 's/^Driver=//p')
 printf '[SQLite3]\nDriver=%s\n' "${DRIVER:-libsqlite3odbc.so}" > "$ODBCSYSINI/odbcinst.ini"
@@ -132,15 +142,44 @@ sed -i -e '/^BaseUrl=/d' -e '/^ServiceHost=/d' -e '/^WebHost=/d' -e '/^AudioHost
 printf 'BaseUrl=127.0.0.1:%s\r\nServiceHost=127.0.0.1:%s\r\nWebHost=127.0.0.1:%s\r\nAudioHost=127.0.0.1:%s\r\nDigestHost=127.0.0.1:%s\r\nTavrelXmlHost=127.0.0.1:%s\r\n' \
   "$PORT" "$PORT" "${PLAIN:-$PORT}" "${PLAIN:-$PORT}" "$PORT" "$PORT" >> "$CENTRAL"
 
-echo "Service simulator on 127.0.0.1:$PORT; demo files in $DEMO"
+# Another MIS: the school in its shape, the workstation set up for it; the service's part
+# of the road (the Progresso REST service's data) goes to the simulator.
+PROGRAM="$BUILD_DIR/ParvistoP"
+SIDEBAR=0
+FIRST_ANSWERS=""
+if [ "$MIS" != cmis ]; then
+  # shellcheck disable=SC2086
+  "$GENERATOR" --road "$MIS" "$DEMO" --program "$BUILD_DIR/ParvistoP" \
+    --fakes "$BUILD_DIR/testing/fakes/bin" --helpers "$BUILD_DIR/testing/fakehelper/bin" \
+    --www "$DEMO/sim" --service "https://127.0.0.1:$PORT" --local-ini "$LOCAL" \
+    --central-ini "$CENTRAL" --local "$DB" $SIZE
+  . "$DEMO/road.sh"
+  PROGRAM=$ROAD_PROGRAM SIDEBAR=$ROAD_SIDEBAR FIRST_ANSWERS=$ROAD_FIRST_ANSWERS
+  export PV_FIXTURE_SCHOOL="$ROAD_FIXTURE" PV_WINDOWS_DIR="$DEMO/windows"
+  if [ -n "$ROAD_SERVICE_DATA" ]; then
+    for file in "$ROAD_SERVICE_DATA"/*/*.xml; do
+      control=$(basename "$(dirname "$file")")
+      curl -sf --cacert "$PV_CA_FILE" --data-urlencode "kind=$(basename "$file" .xml)" \
+        --data-urlencode "xml@$file" "https://127.0.0.1:$PORT/__control/$control" > /dev/null ||
+        { echo "The service simulator did not take $file"; exit 1; }
+    done
+  fi
+fi
+
+echo "Service simulator on 127.0.0.1:$PORT; demo files in $DEMO; the school's MIS: $MIS"
 if [ -n "$DISPLAY" ] && [ "$MODE" != --unattended ]; then
+  if [ "$SIDEBAR" = 1 ]; then
+    echo "The program starts as from the SIMS sidebar, logged in as the school's administrator."
+    "$PROGRAM" /un:admin /pw:demo "/sc:$SCHOOL" 9>&-
+    exit $?
+  fi
   cat <<EOT
 Log in with School ID $SCHOOL and the password demo. Then:
   Get Absent Students fills the call list with today's absent pupils;
   Send/Receive sends the calls; after a few seconds Send/Receive again brings the results;
   the Report Wizard and File > Print show and print what happened.
 EOT
-  "$BUILD_DIR/ParvistoP" 9>&-
+  "$PROGRAM" 9>&-
   exit $?
 fi
 

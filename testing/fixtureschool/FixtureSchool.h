@@ -76,7 +76,8 @@ struct Relation {
 // A failure a stand-in raises: on the call named (component "." method), `count` times
 // (-1: always). Actions: "com-error" (code, message, source, description), "no-result",
 // "general-exception", "refuse-login", "error-row" (row: the texts put before the
-// table's rows), "out-of-memory", "other"; the fake helper knows "hang" and "broken".
+// table's rows), "out-of-memory", "other", "cut" (the SIMS 7 pupil document ends in the
+// middle); the fake helper knows "hang" and "broken".
 struct Fault {
   std::string call;
   std::string action;

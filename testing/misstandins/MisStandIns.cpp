@@ -12,7 +12,7 @@ std::string Num(long value) { return std::to_string(value); }
 
 std::string Date(int y, int m, int d) {
   if (y == 0 && m == 0 && d == 0) return std::string();
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
   return buf;
 }
@@ -312,6 +312,12 @@ class CSims7Bridge : public ISims7Bridge {
       }
       if (fault->action == "no-result") {
         text->clear();
+        return MisFailure();
+      }
+      if (fault->action == "cut") {
+        // The reply ends in the middle, as from a bridge that stopped while answering.
+        const std::string whole = Sims7StudentsXml(m_state->school);
+        *text = whole.substr(0, whole.size() / 2);
         return MisFailure();
       }
     }

@@ -5,77 +5,42 @@
 #include "tests/demo/SchoolDayRun.h"
 
 #include <algorithm>
-#include "platform/Sha256.h"
+#include "testing/demo/DemoRoads.h"
 #include "testing/fixtureschool/FixtureSchool.h"
-#include "testing/helperschool/HelperSchool.h"
+
+namespace pv::demo {
+// A road prints as its name in the test's messages.
+void PrintTo(const MisRoad& road, std::ostream* out) { *out << road.name; }
+}  // namespace pv::demo
 
 namespace {
 
 using namespace schoolday;
 
-struct Road {
-  const char* name;
-  // The central settings that choose the MIS, and the local ones it needs.
-  const char* central;
-  const char* local;
-  // A line each MIS's readers log on the first start of the day.
-  const char* importLog;
-  // A line the MIS's readers log as Get Absent Students and Get Late Students read it.
-  const char* dayLog;
-  // The helper program that reads the MIS, in its folder under the program's, or none.
-  const char* helperFolder = nullptr;
-  const char* helperExe = nullptr;
-  // The files installed beside the helper (";" between names), which the start-up would
-  // otherwise fetch.
-  const char* helperFiles = "";
-  // The school's MIS is the Progresso REST service, which the simulator stands in for.
-  bool progressoRest = false;
-  // The shape the generator gives the school: "fixture" (the file the stand-ins and fake
-  // helpers serve), "seemis" or "vadide" (the report files the school saves).
-  const char* shape = "fixture";
-  // Answers to what the first start of the day asks of this MIS.
-  const char* firstStartAnswers = "";
-  // The workstation reaches SIMS through the SIMS 7 bridge: its helper program, installed
-  // and published by the service, and the SIMS .net folder with its configuration writer.
-  bool sims7Bridge = false;
-  // Answers to what OK on the Contact details window asks after a reason was given: the
-  // write-back question where the MIS takes marks back.
-  const char* amendAnswers = "";
-  // Where the mark goes back to: "stand-in" (the SIMS components, which keep it in the
-  // fixture's mark file), "rest" (the Progresso REST service), or nowhere.
-  const char* writeBack = "";
-  // The reason code given on the Amend Report page: one of that MIS's own codes.
-  const char* reason = "I";
-};
-
-void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
+// A road is a row of the demo's table: the settings, helper, files and stand-in the
+// workstation is set up with, and what its day answers and logs.
+using Road = pv::demo::MisRoad;
 
 class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
  protected:
   void SetUp() override {
     const Road& road = GetParam();
-    const std::string fixtureFile = root.File("drives/s/Data/school.xml");
-    const std::string shape = road.shape;
-    SetUpWorkstation(std::string("MISFixture=") + fixtureFile + "\r\n" + road.local);
+    const std::string fixtureFile = pv::demo::RoadFixtureFile(root.Path());
+    SetUpWorkstation(pv::demo::RoadLocalSettings(road, root.Path()));
     if (HasFatalFailure()) return;
-    WriteCentral(road.progressoRest
-                     ? std::string(road.central) + "V2ProgressoURL=" + sim->BaseUrl() +
-                           "/progresso/v2\r\n"
-                     : std::string(road.central));
-    // The fixture school always: the stand-ins serve it, and it tells the day's pupils.
-    const std::string options = " --pupils 40 --absent 8 --late 2 --set-id " + SetId() + " > " +
-                                root.File("generator.txt") + " 2>&1";
+    WriteCentral(pv::demo::RoadCentralSettings(road, sim->BaseUrl()));
+    // The school in the MIS's shape, and the MIS's side of the workstation, as the demo
+    // sets them up; the fixture school always: the stand-ins serve it, and it tells the
+    // day's pupils.
     const std::string generator = PV_DEMO_SCHOOL_EXE;
-    ASSERT_EQ(0, std::system((generator + " --fixture " + fixtureFile + " --local " +
-                              odbc.File("PV_DATA_P.db") + options)
+    ASSERT_EQ(0, std::system((generator + " --road " + road.kind + " " + root.Path() +
+                              " --program " + program + " --fakes " + PV_FAKES_DIR +
+                              " --helpers " + PV_MIS_HELPERS_DIR + " --www " + root.File("www") +
+                              " --local " + odbc.File("PV_DATA_P.db") +
+                              " --pupils 40 --absent 8 --late 2 --set-id " + SetId() + " > " +
+                              root.File("generator.txt") + " 2>&1")
                                  .c_str()))
         << ReadAll(root.File("generator.txt"));
-    if (shape != "fixture") {
-      const std::string output = root.File("drives/s/Data/" + shape);
-      std::filesystem::create_directories(output);
-      ASSERT_EQ(0, std::system((generator + " --" + shape + " " + output + options).c_str()))
-          << ReadAll(root.File("generator.txt"));
-    }
     fixture::School school;
     std::string error;
     ASSERT_TRUE(fixture::LoadSchool(fixtureFile, &school, &error)) << error;
@@ -84,47 +49,14 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
         if (m.IsOn(Today())) dayPupils += p.id + "\n";
       if (school.ContactsOf(p.id).empty() && !p.marks.empty()) noContacts = p.id + "\n";
     }
-    if (std::string(road.local).find("SIMSServer") != std::string::npos) {
-      // The SIMS server's folder with its connection file.
-      std::filesystem::create_directories(root.File("drives/s/SIMS"));
-      std::ofstream(root.File("drives/s/SIMS/Connect.INI"))
-          << "[Setup]\r\nServerName=SIMSSERVER\r\nDatabaseName=SIMS\r\n";
-    }
-    if (road.sims7Bridge) {
-      const std::string simsNet = root.File("drives/c/Program Files/SIMS/SIMS .net");
-      std::filesystem::create_directories(simsNet);
-      std::ofstream(root.File("windows/SIMS.INI"))
-          << "[SETUP]\r\nSIMSDotNetDirectory=C:\\Program Files\\SIMS\\SIMS .net\r\n";
-      std::ofstream(simsNet + "/Connect.INI") << "[Setup]\r\nServerName=SIMSSERVER\r\n";
-      const std::string fakes = PV_FAKES_DIR;
-      const auto copy = std::filesystem::copy_options::overwrite_existing;
-      std::filesystem::copy_file(fakes + "/Corvasin.exe", simsNet + "/Corvasin.exe", copy);
-      std::filesystem::copy_file(fakes + "/PVUpdate4", root.File("prog/PVUpdate4"), copy);
-      std::filesystem::copy_file(fakes + "/ParvistoSIMS.exe", root.File("prog/ParvistoSIMS.exe"),
-                                 copy);
-      std::ofstream(root.File("prog/ParvistoSIMS.exe.config"))
-          << "<configuration>\r\n</configuration>\r\n";
-      std::ofstream(root.File("www/digests.txt"))
-          << pv::Sha256OfText(ReadAll(fakes + "/ParvistoSIMS.exe")) << "  ParvistoSIMS.exe\r\n";
-    }
-    if (road.helperExe) {
-      // The fake helper serves the same school; the program runs it from its folder.
-      const std::string folder = root.File(std::string("prog/") + road.helperFolder);
-      std::filesystem::create_directories(folder);
-      std::filesystem::copy_file(std::string(PV_MIS_HELPERS_DIR) + "/" + road.helperExe,
-                                 folder + "/" + road.helperExe);
-      std::istringstream files(road.helperFiles);
-      for (std::string name; std::getline(files, name, ';');)
-        std::ofstream(folder + "/" + name) << "installed";
-      setenv("PV_FIXTURE_SCHOOL", fixtureFile.c_str(), 1);
-    }
+    // The fake helper serves the same school.
+    if (road.helperExe) setenv("PV_FIXTURE_SCHOOL", fixtureFile.c_str(), 1);
     if (road.progressoRest) {
-      const auto helperSchool = pv::testing::HelperSchool::FromFixture(school, Today());
       for (const char* kind : {"learners", "contacts", "sessionattendance"})
         ASSERT_TRUE(sim->Control(
             "progresso_data",
             {{"kind", kind},
-             {"xml", pv::testing::ProgressoRestXml(helperSchool, kind, pv::testing::TodayText())}}));
+             {"xml", ReadAll(root.File(std::string("service/progresso_data/") + kind + ".xml"))}}));
     }
   }
   void TearDown() override { unsetenv("PV_FIXTURE_SCHOOL"); }
@@ -135,10 +67,7 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
   RunResult Step(const std::string& answers, int command) {
     if (!GetParam().sims7Bridge) return Run(answers, command);
     const std::string original = program;
-    program = root.File("prog/ParvistoP7");
-    std::error_code error;
-    if (!std::filesystem::exists(program)) std::filesystem::create_hard_link(original, program, error);
-    if (error) std::filesystem::copy_file(original, program);
+    program = pv::demo::RoadProgram(GetParam(), {root.Path(), "", "", "", original});
     const RunResult r = Run(answers, command, "", nullptr, {"/un:admin", "/pw:Secret1", "/sc:42"});
     program = original;
     return r;
@@ -260,51 +189,193 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   EXPECT_EQ("40\n", Db("SELECT COUNT(*) FROM Temp2"));
 }
 
-const Road kRoads[] = {
-    {"SimsNet", "InterfaceType=1\r\nSIMSAttendance7=0\r\n",
-     "SIMSQLLogin=simsuser\r\nSIMSQLPassword=simspw\r\nSIMSServer=S:\\SIMS\r\n", "SIMS",
-     "Logged into SIMS SQL ok", nullptr, nullptr, "", false, "fixture", "", false, "IDYES\nIDNO\n",
-     "stand-in"},
-    {"Sims7", "InterfaceType=1\r\nSIMSAttendance7=1\r\n",
-     "SIMSQLLogin=simsuser\r\nSIMSQLPassword=simspw\r\nSIMSServer=S:\\SIMS\r\nSIMSDOTNETDLL=1\r\n",
-     "SIMS", "*** TP7 Attendance codes - start ***", nullptr, nullptr, "", false, "fixture", "",
-     true, "IDYES\nIDNO\nIDOK\n", "stand-in"},
-    {"IntegrisG2",
-     "InterfaceType=12\r\nG2Url=https://g2.example\r\nG2Un=g2user\r\nG2Pw=g2pw\r\n"
-     "G2Sc=1234\r\n",
-     "", "G2", "IntegrisG2 dll version installed"},
-    {"IntegrisDataShare", "InterfaceType=20\r\nG2Url=https://datashare.example\r\n", "", "students",
-     "attendancesessions.xml load ok", "IntegrisDataShare", "Delmarek.exe",
-     "Varrick.Core.dll;StructureMap.dll;Newtonsoft.Json.dll;NLog.config;NLog.dll;"
-     "Delmarek.exe.config;Delmarek.Service.dll;RestSharp.dll;"
-     "RestSharp.Serializers.Newtonsoft.Json.dll;WebGrease.dll"},
-    {"Scholarpack",
-     "InterfaceType=17\r\nG2Url=https://scholarpack.example\r\nG2Un=spuser\r\n"
-     "G2Pw=sppw\r\nG2Sc=1234\r\n",
-     "", "Gaskolin", "ScholarPackAttendanceDataAM.xml load ok", "Scholarpack", "Gaskolin.exe"},
-    {"TeacherCentre", "InterfaceType=19\r\nG2Url=demo-school\r\nG2Un=tcuser\r\nG2Pw=tcpw\r\n", "",
-     "students", "attendance.xml load ok", "TeacherCenter", "Halvaret.exe",
-     "Varrick.Core.dll;netstandard.dll;Newtonsoft.Json.dll;NLog.config;NLog.dll;"
-     "Halvaret.exe.config;Halvaret.Service.dll;RestSharp.dll;"
-     "RestSharp.Serializers.Newtonsoft.Json.dll;WebGrease.dll"},
-    {"Progresso", "InterfaceType=16\r\nG2Un=progressouser\r\n", "",
-     "Executing app to get progresso data", "AttendanceMarks.xml load ok", "Progresso",
-     "Fennimor.exe",
-     "Brastow.dll;NLog.dll;Fennimor.exe.config;SercoProgresso.dll;RestSharp.dll;NLog.config"},
-    {"ProgressoRest", "InterfaceType=18\r\nG2Un=apiuser\r\nG2Pw=apipw\r\n", "", "Learners",
-     "Checking if progresso files exist", "Progresso", "Fennimor.exe",
-     "Brastow.dll;NLog.dll;Fennimor.exe.config;SercoProgresso.dll;RestSharp.dll;NLog.config", true,
-     "fixture", "", false, "IDYES\nIDNO\n", "rest"},
-    {"SEEMIS", "InterfaceType=8\r\n",
-     "SheetFileName=S:\\Data\\seemis\\contacts.csv\r\n"
-     "SEEMISAttendPath=S:\\Data\\seemis\\absences.txt\r\n",
-     "Students have no valid parent data", "Validated session=AM", nullptr, nullptr, "", false,
-     "seemis", "IDNO\n", false, "", "", "per"},
-    {"VadideZuzuze", "InterfaceType=11\r\n", "SheetFileName=S:\\Data\\vadide\r\n",
-     "WS Student Report", "I Illness (Not appointment)", nullptr, nullptr, "", false, "vadide"},
+// Bad input at the first start of the day, two cases a road: the MIS not answering (its
+// components failing, its helper program failing without output, its report files or
+// service missing), and an answer cut in the middle. How each is planted:
+//   "fault <call> <action>"  the stand-in components raise that fault on that call
+//   "env <NAME>=<value>"     the fake helper's environment ("env A=1 B=2" sets both)
+//   "remove <file>"          the report file (under S:\Data) is gone
+//   "cut <file>"             the report file (under S:\Data) ends in the middle of a line
+//   "rest-down"              the Progresso REST service does not answer
+//   "rest-cut"               its learners reply ends in the middle
+struct BadInput {
+  const char* road;     // the name of the road's row in the demo's table
+  const char* failure;  // "unreachable" or "cut"
+  const char* how;
+  // What the school office is shown (a prompt as the scripted prompts record it: a
+  // message box's text, or the window run), and a line of the log.
+  const char* shown;
+  const char* logged;
 };
 
-INSTANTIATE_TEST_SUITE_P(Roads, MisDay, ::testing::ValuesIn(kRoads),
+// The message the start of the day gives when the pupil list could not be loaded.
+const char* const kNoPupils =
+    "MessageBox: Parvisto has been unable to download a list of student data from your "
+    "MIS\nPlease restart the application to try again";
+
+const BadInput kBadInputs[] = {
+    {"SimsNet", "unreachable", "fault sims.GetStudents com-error", kNoPupils,
+     "Student data could not be loaded from the MIS (interface type 1)"},
+    {"SimsNet", "cut", "fault sims.StudentsMoveNext com-error", kNoPupils,
+     "Move next failed - exiting"},
+    {"Sims7", "unreachable", "fault sims7.GetXmlStudents com-error",
+     "MessageBox: An error occured in TP7_getXMLstudents:\n\nThe MIS server is not answering",
+     "Student data could not be loaded from the MIS (interface type 1)"},
+    {"Sims7", "cut", "fault sims7.GetXmlStudents cut", kNoPupils,
+     "Total Students found in GetTempStudentDataSIMS7: 0"},
+    {"IntegrisG2", "unreachable", "fault g2.GetPupils com-error", kNoPupils,
+     "com error (GetTempStudentDataG2): "},
+    {"IntegrisG2", "cut", "fault g2.GetParentContacts com-error",
+     "MessageBox: Unknown exception occurred in GetParentContactDataG2All",
+     "Unknown exception occurred in GetParentContactDataG2All"},
+    {"IntegrisDataShare", "unreachable", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1", kNoPupils,
+     "Student data could not be loaded from the MIS helper program (interface type 20)"},
+    {"IntegrisDataShare", "cut", "env PV_FAKE_CUT=2500", kNoPupils,
+     "Student data could not be loaded from the MIS helper program (interface type 20)"},
+    {"Scholarpack", "unreachable", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1", kNoPupils,
+     "Student data could not be loaded from the MIS helper program (interface type 17)"},
+    {"Scholarpack", "cut", "env PV_FAKE_CUT=2500", kNoPupils,
+     "Student data could not be loaded from the MIS helper program (interface type 17)"},
+    {"TeacherCentre", "unreachable", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1", kNoPupils,
+     "Student data could not be loaded from the MIS helper program (interface type 19)"},
+    {"TeacherCentre", "cut", "env PV_FAKE_CUT=2500", kNoPupils,
+     "Student data could not be loaded from the MIS helper program (interface type 19)"},
+    {"Progresso", "unreachable", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
+     "MessageBox: Parvisto has been unable to download a list of contact data from "
+     "Progresso\nPlease restart the application to try again",
+     "Progresso contact data not downloaded - deleting Date"},
+    {"Progresso", "cut", "env PV_FAKE_CUT=2500",
+     "MessageBox: Parvisto has been unable to download a list of contact data from "
+     "Progresso\nPlease restart the application to try again",
+     "Progresso contact data not downloaded - deleting Date"},
+    {"ProgressoRest", "unreachable", "rest-down", kNoPupils,
+     "Student data could not be loaded from the MIS helper program (interface type 18)"},
+    {"ProgressoRest", "cut", "rest-cut", kNoPupils,
+     "Student data could not be loaded from the MIS helper program (interface type 18)"},
+    {"SEEMIS", "unreachable", "remove seemis/contacts.csv",
+     "MessageBox: Parvisto did not detect any valid data from file: "
+     "S:\\Data\\seemis\\contacts.csv",
+     "Parvisto did not detect any valid data from file: S:\\Data\\seemis\\contacts.csv"},
+    {"SEEMIS", "cut", "cut seemis/contacts.csv",
+     "MessageBox: Parvisto did not detect any valid data from file: "
+     "S:\\Data\\seemis\\contacts.csv\n\nThe file ends in the middle of a line",
+     "Parvisto did not detect any valid data from file: S:\\Data\\seemis\\contacts.csv"},
+    // A numbered problem: its box names the problem's number.
+    {"VadideZuzuze", "unreachable", "remove vadide/ParvistoPupilExport_", "RunDialog: CMessageBox",
+     "Parvisto did not find a file called"},
+    {"VadideZuzuze", "cut", "cut vadide/ParvistoParentExport_",
+     "MessageBox: Parvisto did not detect any valid data from file: S:\\Data\\vadide\\"
+     "ParvistoParentExport_",
+     "The file ends in the middle of a line"},
+};
+
+// The staged pupils and contacts, as the day's calls are built from them.
+const char* const kStaged[] = {
+    "SELECT RecID, Forename, Surname, Yr_Reg, House, ParentRecID, ParentRecID2 FROM Temp2 "
+    "ORDER BY RecID",
+    "SELECT * FROM SEEMISParent ORDER BY 1, 2, 3, 4, 5, 6",
+};
+
+TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
+  const Road& road = GetParam();
+  const std::string fixtureFile = pv::demo::RoadFixtureFile(root.Path());
+  const std::string school = ReadAll(fixtureFile);
+  if (road.sims7Bridge) {
+    Run("", 0);
+    NewLog();
+  }
+  // The learners the Progresso REST service gives.
+  const std::string learners = ReadAll(root.File("service/progresso_data/learners.xml"));
+  std::string wholeDay;
+  for (const BadInput& bad : kBadInputs) {
+    if (std::string(bad.road) != road.name) continue;
+    SCOPED_TRACE(bad.failure);
+    // Yesterday's helper files are no part of today.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.File("prog")))
+      if (e.path().extension() == ".xml") std::filesystem::remove(e.path());
+    std::istringstream how(bad.how);
+    std::string kind;
+    how >> kind;
+    std::vector<std::string> env;
+    std::string restored, restoredFile;
+    if (kind == "fault") {
+      std::string call, action;
+      how >> call >> action;
+      std::string planted = school;
+      planted.insert(planted.rfind("</FixtureSchool>"),
+                     "<Fault call=\"" + call + "\" action=\"" + action +
+                         "\" code=\"0x80004005\" message=\"Unspecified error\" "
+                         "source=\"MIS\" description=\"The MIS server is not answering\"/>\n");
+      std::ofstream(fixtureFile, std::ios::binary) << planted;
+    } else if (kind == "env") {
+      for (std::string pair; how >> pair;) {
+        const size_t eq = pair.find('=');
+        env.push_back(pair.substr(0, eq));
+        setenv(env.back().c_str(), pair.substr(eq + 1).c_str(), 1);
+      }
+    } else if (kind == "remove" || kind == "cut") {
+      std::string name;
+      how >> name;
+      const std::string folder = root.File("drives/s/Data/" + name.substr(0, name.find('/')));
+      const std::string prefix = name.substr(name.find('/') + 1);
+      // The report itself, not the copy the program keeps beside it.
+      for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().rfind(prefix, 0) == 0 && e.path().extension() != ".bak")
+          restoredFile = e.path();
+      ASSERT_NE("", restoredFile) << name;
+      restored = ReadAll(restoredFile);
+      if (kind == "remove") {
+        std::filesystem::remove(restoredFile);
+      } else {
+        // Cut in the middle of a line well inside the file.
+        const size_t middle = restored.find('\n', restored.size() / 2) + 8;
+        std::ofstream(restoredFile, std::ios::binary) << restored.substr(0, middle);
+      }
+    } else if (kind == "rest-down") {
+      WriteCentral(pv::demo::RoadCentralSettings(road, "https://127.0.0.1:1"));
+    } else if (kind == "rest-cut") {
+      ASSERT_TRUE(sim->Control("progresso_data", {{"kind", "learners"},
+                                                  {"xml", learners.substr(0, learners.size() / 2)}}));
+    }
+
+    RunResult r = Step(road.firstStartAnswers, 0);
+    std::string log = NewLog();
+    // The import's part of the log, and the prompts shown.
+    const std::string import = log.substr(std::min(log.find("Filters:"), log.size()), 4000);
+    std::string prompts;
+    std::istringstream lines(r.errors);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("prompt ", 0) == 0) prompts += line + "\n";
+    EXPECT_NE(std::string::npos, r.errors.find(std::string("prompt ") + bad.shown))
+        << prompts << import;
+    EXPECT_NE(std::string::npos, log.find(bad.logged)) << import;
+    // Nothing of the failed import is kept: the day's pupils come whole or not at all.
+    EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM Temp2")) << import;
+    EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM SEEMISParent")) << import;
+
+    // The MIS repaired: the next start loads the whole day.
+    if (kind == "fault") std::ofstream(fixtureFile, std::ios::binary) << school;
+    for (const std::string& name : env) unsetenv(name.c_str());
+    if (!restoredFile.empty()) std::ofstream(restoredFile, std::ios::binary) << restored;
+    if (kind == "rest-down") WriteCentral(pv::demo::RoadCentralSettings(road, sim->BaseUrl()));
+    if (kind == "rest-cut") {
+      ASSERT_TRUE(sim->Control("progresso_data", {{"kind", "learners"}, {"xml", learners}}));
+    }
+    r = Step(road.firstStartAnswers, 0);
+    log = NewLog();
+    ExpectClean(r, log, "next start");
+    EXPECT_EQ("40\n", Db("SELECT COUNT(*) FROM Temp2"))
+        << log.substr(std::min(log.find("Filters:"), log.size()), 4000);
+    std::string staged;
+    for (const char* query : kStaged) staged += Db(query) + "--\n";
+    if (wholeDay.empty()) wholeDay = staged;
+    EXPECT_EQ(wholeDay, staged);
+    // The next case starts a new day.
+    ASSERT_TRUE(odbc.Exec("PV_DATA_P.db", "DELETE FROM [Date]")) << odbc.LastError();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, MisDay, ::testing::ValuesIn(pv::demo::MisRoads()),
                          [](const ::testing::TestParamInfo<Road>& param) {
                            return std::string(param.param.name);
                          });

@@ -3,7 +3,9 @@
 #   unattended  the day run unattended with "Text Messages In" on at start-up, its counts,
 #               the printed report in the user's documents folder and the next day's
 #               rollover; a demo folder that cannot be written to stops it before
-#               anything is built;
+#               anything is built; the same day on a helper program's MIS, a MIS of saved
+#               report files and SIMS 7's sidebar start; --mis help lists the generator's
+#               roads, a wrong kind is refused;
 #   browser     the program kept open and served to a browser: the port asked for is
 #               taken, so the next one serves it; headless Chromium opens the page with
 #               the one-time password and pictures the filled list.
@@ -60,6 +62,35 @@ if [ "$CASE" = unattended ]; then
   [ "$(sqlite3 "$DB" "SELECT COUNT(*) FROM CurrentDay")" = 0 ] || fail "the call list was not rolled over"
   [ "$(sqlite3 "$DB" "SELECT COUNT(*) FROM PreviousDay WHERE SchoolID = 1234")" = 8 ] ||
     fail "the day's calls are not in the previous days' list"
+
+  # The MIS kinds: CMIS and each road the generator sets up; a wrong kind is refused with
+  # the list, before anything is built.
+  sh "$SRC/scripts/run-demo.sh" --mis help > "$WORK/kinds.txt" 2>&1 || fail "--mis help failed"
+  { echo cmis; "$BUILD/testing/demo/pv_demo_school" --roads | cut -f1; } > "$WORK/roads.txt"
+  sed -n 's/^  \([a-z0-9]*\)	.*/\1/p' "$WORK/kinds.txt" | diff - "$WORK/roads.txt" > "$WORK/diff.txt" ||
+    fail "--mis help does not list the generator's roads: $(cat "$WORK/diff.txt")"
+  PV_DEMO_SKIP_BUILD=0 BUILD_DIR="$WORK/never-built" sh "$SRC/scripts/run-demo.sh" --mis sims8 \
+    > "$WORK/out.txt" 2>&1
+  [ $? -eq 2 ] || fail "a wrong MIS kind must end with status 2"
+  grep -q "There is no MIS kind sims8" "$WORK/out.txt" && grep -q "  sims7" "$WORK/out.txt" ||
+    fail "a wrong MIS kind does not list the kinds"
+  [ ! -e "$WORK/never-built" ] || fail "a build folder was made for a wrong MIS kind"
+
+  # The same school's day on other MIS roads: the list filled as on CMIS, from that MIS.
+  for road in "scholarpack:Gaskolin" "seemis:Validated session=AM" \
+    "sims7:PV Launch from SIDEBAR"; do
+    kind=${road%%:*} logged=${road#*:}
+    PV_DEMO_DIR="$WORK/demo-$kind" sh "$SRC/scripts/run-demo.sh" --mis "$kind" --unattended \
+      > "$WORK/out.txt" 2>&1 || fail "the unattended day on $kind failed"
+    for line in "the school's MIS: $kind" "absent or late pupils in the call list: 8" \
+      "still to call: 0" "sent to the service: 7" "unable to call: 1, and why:"; do
+      grep -qF "$line" "$WORK/out.txt" || fail "$kind: missing: $line"
+    done
+    grep -rqF "$logged" "$WORK/demo-$kind/drives/d/Parvisto/Logs" ||
+      fail "$kind: the day log does not show the MIS read ($logged)"
+    grep -q "no answer left" "$WORK/demo-$kind/unattended-prompts.txt" &&
+      fail "$kind: a prompt had no answer"
+  done
   echo "unattended day: ok"
   exit 0
 fi

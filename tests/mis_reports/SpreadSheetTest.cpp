@@ -102,6 +102,30 @@ TEST(MisSpreadSheet, UnterminatedQuoteRunsToTheEndAndIsReported) {
   EXPECT_NE(std::string::npos, sheet.GetLoadWarning().find("line 2")) << sheet.GetLoadWarning();
 }
 
+// A file saved or copied only in part stops inside its last line; a last line that is
+// whole needs no line end after it.
+TEST(MisSpreadSheet, AFileThatStopsInsideALineIsTold) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool cut;
+  } cases[] = {
+      {"line ended", "a,b\r\n1,2\r\n", false},
+      {"whole last line, no line end", "a,b\r\n1,2", false},
+      {"short trailer, line ended", "a,b\r\nTotal 1\r\n", false},
+      {"stops inside a line", "a,b\r\n1,2\r\n3", true},
+      {"stops inside a quoted field", "\"a\",\"b\"\r\n\"1\",\"tw", true},
+      {"utf-16le, line ended", std::string("\xFF\xFE" "a\0,\0b\0\r\0\n\0" "1\0\r\0\n\0", 18),
+       false},
+      {"empty", "", false},
+  };
+  for (const auto& c : cases) {
+    TempFolder dir;
+    CSpreadSheet sheet(dir.Write("r.csv", c.bytes), ",", false);
+    EXPECT_EQ(c.cut, sheet.EndsInsideALine()) << c.name;
+  }
+}
+
 TEST(MisSpreadSheet, RowsByNumberAndTheCurrentRow) {
   TempFolder dir;
   CSpreadSheet sheet(dir.Write("five.csv", "h\n2\n3\n4\n5\n"), ",", false);

@@ -9,6 +9,10 @@
 
 namespace {
 
+const char* const kNoPupils =
+    "Parvisto has been unable to download a list of student data from your MIS\nPlease restart "
+    "the application to try again";
+
 const char kPupilHeader[] = "PupilId,Forename,Surname,Year,Reg,House,Dob,Upn";
 const char kParentHeader[] =
     "PupilId,P1First,P1Last,P1Title,P1Home,P1Work,P1Mobile,P1Email,P1Rel,P1Resp,X,P2First,"
@@ -85,12 +89,14 @@ TEST_F(MisVadide, MissingOrOutOfDateExports) {
   PupilExport({"401,Pat,Pupil,7,7A,Red,,"}, 1, "16122026");
   ParentExport({Parent("401", "Mother", "TRUE", "Father", "TRUE")});
   Prompter().Push(IDOK);
-  EXPECT_EQ(-1, Doc().GetStudentData());
+  // No pupils: the start of the day is told the list was not loaded, and says so.
+  EXPECT_EQ(0, Doc().GetStudentData());
   EXPECT_TRUE(
       Logged("Parvisto did not find a file called S:\\Reports\\ParvistoPupilExport_"
              "17122026.csv\n\nPlease re-save your contacts report in Vadide Zuzuze"));
-  ASSERT_EQ(1u, Prompter().Calls().size());
+  ASSERT_EQ(2u, Prompter().Calls().size());
   EXPECT_EQ("Report files are out of date", Prompter().Calls()[0].fields.at("title"));
+  EXPECT_EQ(kNoPupils, Prompter().Calls()[1].text);
   EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM SEEMISParent"));
 
   // Today's name, last modified yesterday: the question; No keeps the old list.
@@ -98,17 +104,17 @@ TEST_F(MisVadide, MissingOrOutOfDateExports) {
   Prompter() = CScriptedPrompter();
   Prompter().Push(IDNO);
   EXPECT_EQ(0, Doc().GetStudentData());
-  ASSERT_EQ(1u, Prompter().Calls().size());
+  ASSERT_EQ(2u, Prompter().Calls().size());
   EXPECT_EQ(0u, Prompter().Calls()[0].text.find("Please note that the Student Report\nRead from : "
                                                 "S:\\Reports\\ParvistoPupilExport_17122026.csv\n"
                                                 "Is dated 16-12-2026 which doesnt agree"));
   EXPECT_TRUE(Logged("User pressed no to reject old report"));
   EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM Temp2"));
 
-  // One line only: the no-data message, result 1, nothing written.
+  // One line only: the no-data message, nothing written, the list not loaded.
   PupilExport({});
   Prompter() = CScriptedPrompter();
-  EXPECT_EQ(1, Doc().GetStudentData());
+  EXPECT_EQ(0, Doc().GetStudentData());
   ASSERT_FALSE(Prompter().Calls().empty());
   EXPECT_NE(std::string::npos,
             Prompter().Calls()[0].text.find("Parvisto did not detect any valid data from file"));
