@@ -113,8 +113,11 @@ bool CSpreadSheet::LoadRows() {
   for (const auto& row : m_aRows) columns = std::max(columns, row.size());
   m_dTotalColumns = static_cast<short>(std::min<size_t>(columns, 32767));
   const bool lineEnded = text.empty() || text.back() == '\n' || text.back() == '\r';
+  // A last line of one field ("Total 9", a count) is an exporter's closing line, which
+  // may come without a line end; a data line cut short keeps its first fields.
   m_bEndsInsideALine = !lineEnded && !m_aRows.empty() &&
-                       (unterminatedAt > 0 || m_aRows.back().size() < columns);
+                       (unterminatedAt > 0 ||
+                        (m_aRows.back().size() > 1 && m_aRows.back().size() < columns));
   m_dCurrentRow = 1;
   if (m_dTotalRows > 0) m_aFieldNames = m_aRows.front();
   m_bAppend = m_dTotalColumns != 0;

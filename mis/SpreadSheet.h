@@ -29,7 +29,8 @@ class CSpreadSheet {
   // Something odd met while loading that the caller should log ("" when none).
   const std::string& GetLoadWarning() const { return m_sLoadWarning; }
   // The text stops inside its last line (no line end after it, and a quoted field left open
-  // or fewer fields than the widest line): a file saved or copied only in part.
+  // or more than one field but fewer than the widest line): a file saved or copied only in
+  // part.
   bool EndsInsideALine() const { return m_bEndsInsideALine; }
   bool IsBackedUp() const { return m_bBackup; }
   const std::vector<std::string>& GetFieldNames() const { return m_aFieldNames; }

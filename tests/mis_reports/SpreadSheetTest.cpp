@@ -113,7 +113,11 @@ TEST(MisSpreadSheet, AFileThatStopsInsideALineIsTold) {
       {"line ended", "a,b\r\n1,2\r\n", false},
       {"whole last line, no line end", "a,b\r\n1,2", false},
       {"short trailer, line ended", "a,b\r\nTotal 1\r\n", false},
-      {"stops inside a line", "a,b\r\n1,2\r\n3", true},
+      {"short trailer, no line end", "a,b,c\r\n1,2,3\r\nTotal 1", false},
+      {"closing line of empty fields, no line end", "a,b,c\r\n1,2,3\r\nEND,,", false},
+      {"stops inside a line", "a,b,c\r\n1,2,3\r\n4,5", true},
+      // Cut inside its first field, a line cannot be told from a closing line.
+      {"stops inside the first field", "a,b\r\n1,2\r\n3", false},
       {"stops inside a quoted field", "\"a\",\"b\"\r\n\"1\",\"tw", true},
       {"utf-16le, line ended", std::string("\xFF\xFE" "a\0,\0b\0\r\0\n\0" "1\0\r\0\n\0", 18),
        false},

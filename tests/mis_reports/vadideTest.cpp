@@ -191,6 +191,11 @@ TEST_F(MisVadide, PupilExportsInOtherValidShapesAndTheirTrailer) {
       {"Windows-1252", lines},
       {"UTF-8 with its mark", "\xEF\xBB\xBF" + lines},
       {"UTF-16LE with its mark", utf16(lines)},
+      // Exporters that end their closing line without a line end.
+      {"closing line without a line end", lines.substr(0, lines.find_last_not_of("\r\n") + 1)},
+      {"a count as closing line without a line end",
+       Lines({kPupilHeader, "401,Pat,Pupil1,7,7A,Red,,", "402,Sam,Pupil2,7,7B,Blue,,"}) +
+           "Total 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
