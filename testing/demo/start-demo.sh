@@ -100,7 +100,7 @@ printf 'contact_mobile = 07700 900999\ncontact_email = head@demo-school.example\
 # The simulator on free ports: HTTPS for the service, plain HTTP for downloads and
 # recordings. It prints "HTTP <port>" and then "LISTENING <port>". It keeps the calls it took
 # in between runs, so a later start of the demo gets the results of earlier calls.
-"$BUILD_DIR/testing/servicesim/pv_servicesim" --port 0 --http-port 0 \
+"$BUILD_DIR/testing/servicesim/pv_servicesim" --port 0 --http-port 0 --http-on-port \
   --cert "$CERTS/server.pem" --key "$CERTS/server.key" --root "$DEMO/sim" \
   --state "$STATE" --calls "$DEMO/sim-calls.txt" --user demo --password demo > "$DEMO/sim.out" 2>&1 9>&- &
 SIM=$!

@@ -139,18 +139,27 @@ int ServiceSimulator::Bind() {
       plainBound_ = plain_->bind_to_port("127.0.0.1", options_.plainPort) ? options_.plainPort : -1;
     if (plainBound_ <= 0) return -1;
   }
+  if (plain_ && options_.plainOnServicePort && !options_.plainHttp) {
+    const int tlsPort = server_->bind_to_any_port("127.0.0.1");
+    if (tlsPort <= 0) return -1;
+    sniffer_ = std::make_unique<PortSniffer>(tlsPort, plainBound_);
+    return sniffer_->Bind(options_.port);
+  }
   if (options_.port == 0) return server_->bind_to_any_port("127.0.0.1");
   return server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
 }
 
 void ServiceSimulator::Run() {
-  std::thread plainThread;
+  std::thread plainThread, sniffThread;
   if (plain_) plainThread = std::thread([this] { plain_->listen_after_bind(); });
+  if (sniffer_) sniffThread = std::thread([this] { sniffer_->Run(); });
   server_->listen_after_bind();
   if (plainThread.joinable()) plainThread.join();
+  if (sniffThread.joinable()) sniffThread.join();
 }
 
 void ServiceSimulator::Stop() {
+  if (sniffer_) sniffer_->Stop();
   server_->stop();
   if (plain_) plain_->stop();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/servicesim/PortSniffer.h"
 #include "testing/servicesim/ProgressoRest.h"
 #include "testing/servicesim/SimState.h"
 
@@ -34,6 +35,10 @@ class ServiceSimulator {
     // A second, plain-HTTP port with the same state (the program fetches downloads
     // and recordings and probes the connection over plain HTTP): -1 none, 0 free.
     int plainPort = -1;
+    // The HTTPS port also answers plain HTTP (relayed to the plain port), as the service's
+    // host does on its two standard ports: the connection probe is a plain GET of the
+    // service's own host. Needs plainPort.
+    bool plainOnServicePort = false;
   };
 
   explicit ServiceSimulator(const Options& options);
@@ -100,6 +105,7 @@ class ServiceSimulator {
   std::unique_ptr<httplib::Server> server_;
   std::unique_ptr<httplib::Server> plain_;
   int plainBound_ = -1;
+  std::unique_ptr<PortSniffer> sniffer_;
   SimState state_;
   ProgressoRest progresso_;
   // The Progresso REST stand-in's requests, answered and recorded.

@@ -89,6 +89,7 @@ bool SimProcess::Start() {
     args.insert(args.end(), {"--cert", kTestServerCert, "--key", kTestServerKey});
   }
   if (options_.alsoPlainPort) args.insert(args.end(), {"--http-port", "0"});
+  if (options_.alsoPlainPort && options_.plainOnServicePort) args.push_back("--http-on-port");
   if (!options_.rootDir.empty()) args.insert(args.end(), {"--root", options_.rootDir});
   if (!options_.user.empty())
     args.insert(args.end(), {"--user", options_.user, "--password", options_.password});

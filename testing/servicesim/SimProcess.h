@@ -18,6 +18,7 @@ class SimProcess {
   struct Options {
     bool plainHttp = false;
     bool alsoPlainPort = false;  // a second, plain-HTTP port with the same state
+    bool plainOnServicePort = false;  // with alsoPlainPort: the HTTPS port answers plain HTTP too
     std::string rootDir;         // files served by GET (downloads, recordings)
     std::string user;            // the service's HTTP log-in; empty = none asked
     std::string password;

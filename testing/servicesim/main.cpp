@@ -13,8 +13,8 @@ namespace {
 void Usage() {
   std::fprintf(
       stderr,
-      "usage: pv_servicesim [--port N] [--cert FILE --key FILE | --http] [--http-port N] "
-      "[--root DIR]\n"
+      "usage: pv_servicesim [--port N] [--cert FILE --key FILE | --http] [--http-port N "
+      "[--http-on-port]] [--root DIR]\n"
       "                     [--user NAME --password TEXT] [--state FILE] [--calls FILE]\n");
 }
 }  // namespace
@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
       options.plainHttp = true;
     else if (arg == "--http-port")
       options.plainPort = std::atoi(next().c_str());
+    else if (arg == "--http-on-port")
+      options.plainOnServicePort = true;
     else {
       Usage();
       return 2;

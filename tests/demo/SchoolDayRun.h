@@ -84,10 +84,12 @@ class SchoolDayRun : public ::testing::Test {
   }
 
   // The school's service: results a second after each call, for every call; downloads
-  // (the files of `www`) and recordings on a second, plain port.
+  // (the files of `www`) and recordings on a second, plain port; the service's own port
+  // answers the connection test's plain GET, as the real host does.
   static std::unique_ptr<SimProcess> NewSimulator(const std::string& www = "") {
     SimProcess::Options options;
     options.alsoPlainPort = true;
+    options.plainOnServicePort = true;
     options.rootDir = www;
     auto s = std::make_unique<SimProcess>(options);
     if (!(s->Start() && s->Set("school_id", "42") && s->Set("admin_password", "Secret1") &&

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -405,3 +411,46 @@ TEST(ServiceSimReplies, CodeTailWindowsAndFormDecoding) {
 }
 
 }  // namespace
+
+namespace {
+long PlainGetStatus(const std::string& url) {
+  CURL* curl = curl_easy_init();
+  long status = 0;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
+                   +[](char*, size_t size, size_t count, void*) { return size * count; });
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+  if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(curl);
+  return status;
+}
+}  // namespace
+
+// The service's port answers the connection test's plain GET as the real host does, while
+// HTTPS on it goes on as before: many connections at once, a large body whole.
+TEST(ServiceSim, TheServicePortAlsoAnswersPlainHttp) {
+  SimProcess::Options o;
+  o.alsoPlainPort = true;
+  o.plainOnServicePort = true;
+  SimProcess sim(o);
+  ASSERT_TRUE(sim.Start());
+  EXPECT_EQ(200, PlainGetStatus("http://" + sim.HostPort() + "/"));
+  EXPECT_EQ(200, sim.Get("/").status);
+
+  std::vector<std::thread> clients;
+  std::atomic<int> answered{0};
+  for (int i = 0; i < 16; ++i)
+    clients.emplace_back([&sim, &answered, i] {
+      const long status = i % 2 ? sim.Get("/").status : PlainGetStatus("http://" + sim.HostPort() + "/");
+      if (status == 200) ++answered;
+    });
+  for (auto& client : clients) client.join();
+  EXPECT_EQ(16, answered.load());
+
+  const std::string big(300000, 'x');
+  sim.Post("/anything/big", "xmlMsg=" + big);
+  const auto requests = sim.Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ("xmlMsg=" + big, requests.back().body);
+}
