@@ -110,7 +110,7 @@ if [ "$MODE" = --unattended ]; then
   echo
   echo "The next day:"
   step "Settings, Default settings, Force New Day" 32833 "IDYES\nIDOK\n"
-  step "a new start: the rollover" 0 ""
+  step "a new start: the rollover" 0 "$FIRST_ANSWERS"
   if [ "$(rollovers)" -gt "$DONE" ]; then
     echo "The rollover set up the day of $(sql "SELECT [Date] FROM [Date]"):"
   else

@@ -197,7 +197,10 @@ HelperSchool HelperSchool::FromFixture(const fixture::School& school, const std:
     }
   std::sort(links.begin(), links.end());
   for (const fixture::Pupil& p : school.pupils) {
-    HelperPupil pupil{p.id, p.forename, p.surname, p.year, p.reg, p.house, true,
+    // The helpers' files give the class as year and form letters together ("9" + "D"); the
+    // fixture's registration group already holds both ("9D").
+    const std::string form = p.reg.rfind(p.year, 0) == 0 ? p.reg.substr(p.year.size()) : p.reg;
+    HelperPupil pupil{p.id, p.forename, p.surname, p.year, form, p.house, true,
                       "1 Demo Road", "AB1 2CD", {}, "/", "\\"};
     for (const fixture::Mark& m : p.marks) {
       if (!m.IsOn(day)) continue;
