@@ -79,7 +79,9 @@ bool ConvertWithIconv(const std::string& bytes, const std::string& from, std::st
     }
   }
   iconv_close(cd);
-  return ok;
+  // Some of iconv's four-byte encodings pass on numbers beyond Unicode's last character,
+  // written as UTF-8 forms that no reader takes: such bytes are not text.
+  return ok && IsValidUtf8(*out);
 }
 
 DecodedText FromUtf16(const std::string& bytes, size_t start, bool bigEndian) {

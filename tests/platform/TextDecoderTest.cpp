@@ -64,6 +64,8 @@ TEST(TextDecoder, XmlInEveryEncodingItsWritersUse) {
 TEST(TextDecoder, BytesInNoValidShapeAreRefused) {
   EXPECT_FALSE(pv::DecodeXmlBytes("\xFF\xFE<\0a", "").ok());  // cut inside a character
   EXPECT_FALSE(pv::DecodeXmlBytes("<?xml version='1.0' encoding='x-no-such'?><a/>", "").ok());
+  // Four-byte units beyond Unicode's last character: not text in any reader's sense.
+  EXPECT_FALSE(pv::DecodeXmlBytes("=,?ml; .chaz", "text/xml; charset=ucs-4").ok());
   // An HTML page and binary bytes decode, and the loader then refuses them.
   for (const std::string& bytes : {std::string("<html><body>Service Unavailable<br></body></html>"),
                                    std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)}) {
