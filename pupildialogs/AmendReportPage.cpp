@@ -523,8 +523,9 @@ std::string CAmendReportDlgPage::GetVoiceFile(const std::string& callId) {
 
 void CAmendReportDlgPage::OnSaveFile() {
   std::string chosen = "*.wav";
-  if (!m_pDoc->Prompter().ChooseFile("Save As", "Audio Files (*.wav)|*.wav|All files (*.*)|*.*||",
-                                     true, chosen))
+  // The page asks its own question when the file is there; the dialog does not ask first.
+  if (!m_pDoc->Prompter().ChooseNewFile("Save As",
+                                        "Audio Files (*.wav)|*.wav|All files (*.*)|*.*||", chosen))
     return;
   namespace fs = std::filesystem;
   fs::path target = pv::MapPath(chosen);

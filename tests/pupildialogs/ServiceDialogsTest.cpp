@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <iterator>
 #include <stdexcept>
 
 #include <fstream>
@@ -261,6 +265,30 @@ TEST_F(ServiceDialogsTest, AmendingAQueuingCallStopsItAtTheService) {
   EXPECT_EQ("812", posts[0].Form("CallID"));
   EXPECT_EQ("I - Illness", posts[0].Form("Reason"));
   EXPECT_EQ("N\n", Dump("SELECT Response2 FROM PreviousDay"));
+}
+
+// Saving a call's recording over a file that is there asks once: the save dialog leaves the
+// question to the page, and "No" keeps the file as it was.
+TEST_F(ServiceDialogsTest, SavingTheRecordingOverAFileAsksOnce) {
+  const std::string kept =
+      (std::filesystem::temp_directory_path() / ("pv_recording_" + std::to_string(getpid()) + ".wav"))
+          .string();
+  std::ofstream(kept) << "the school's own file";
+  CMyPropertySheet1 sheet;
+  sheet.DoModal(0, &Doc());
+  CAmendReportDlgPage& page = sheet.AmendPage();
+  page.OnInitDialog();
+  Prompter().PushPath(kept);
+  Prompter().Push(IDNO);
+  page.OnSaveFile();
+  const auto& calls = Prompter().Calls();
+  ASSERT_EQ(2u, calls.size());
+  EXPECT_EQ("ChooseFile", calls[0].kind);
+  EXPECT_TRUE(calls[0].callerAsksOverwrite) << "the save dialog asks as well";
+  EXPECT_EQ(0u, calls[1].text.find("This file already exists")) << calls[1].text;
+  std::ifstream in(kept);
+  EXPECT_EQ("the school's own file", std::string(std::istreambuf_iterator<char>(in), {}));
+  std::filesystem::remove(kept);
 }
 
 }  // namespace
