@@ -13,6 +13,7 @@
 #include "platform/Prompter.h"
 #include "server/ComponentFetch.h"
 #include "server/MyDownloadClass.h"
+#include "server/ProgramVersion.h"
 #include "server/UpdateFileOps.h"
 
 using namespace updatefiles;
@@ -23,7 +24,7 @@ namespace {
 // compares them ("10.0" is newer than "4.104", "4.2" older), so that an accepted offer
 // always leads to the hand-off.
 bool IsAnnouncedVersionNewer(const std::string& announced) {
-  return CompareVersions(announced, "4.104") > 0;
+  return CompareVersions(announced, kProgramVersion) > 0;
 }
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
