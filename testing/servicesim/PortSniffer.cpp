@@ -108,8 +108,9 @@ void PortSniffer::Relay(int client) {
   if (server >= 0) {
     bool clientOpen = true, serverOpen = true;
     while (clientOpen || serverOpen) {
-      pollfd ends[2] = {{client, static_cast<short>(clientOpen ? POLLIN : 0), 0},
-                        {server, static_cast<short>(serverOpen ? POLLIN : 0), 0}};
+      // A side that has closed is left out of the poll: its hang-up would wake it at once,
+      // again and again, while the other side finishes.
+      pollfd ends[2] = {{clientOpen ? client : -1, POLLIN, 0}, {serverOpen ? server : -1, POLLIN, 0}};
       if (poll(ends, 2, -1) < 0) {
         if (errno == EINTR) continue;
         break;
