@@ -198,29 +198,113 @@ std::string DateDiffCall(const std::vector<std::string>& a, const Masked& m) {
   return std::string();
 }
 
-std::string DateLiterals(const std::string& text) {
-  static const std::regex re(
-      R"(#\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*#)", kFlags);
-  std::string out;
-  auto begin = std::sregex_iterator(text.begin(), text.end(), re);
-  size_t last = 0;
-  for (auto it = begin; it != std::sregex_iterator(); ++it) {
-    const std::smatch& mt = *it;
-    out += text.substr(last, static_cast<size_t>(mt.position(0)) - last);
-    char buf[64];
-    int month = std::stoi(mt[1]), day = std::stoi(mt[2]), year = std::stoi(mt[3]);
-    if (mt[4].matched) {
-      int second = mt[6].matched ? std::stoi(mt[6]) : 0;
-      std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d %02d:%02d:%02d'", year, month, day,
-                    std::stoi(mt[4]), std::stoi(mt[5]), second);
-    } else {
-      std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d'", year, month, day);
+// Text held between an UPDATE's SET and its WHERE (outside parentheses): there "=" assigns.
+std::pair<size_t, size_t> SetClause(const std::string& text) {
+  static const std::regex update(R"(^\s*UPDATE\b)", kFlags);
+  if (!std::regex_search(text, update)) return {std::string::npos, std::string::npos};
+  const std::string upper = Upper(text);
+  auto wordAt = [&](size_t at, const char* word) {
+    const size_t n = std::char_traits<char>::length(word);
+    return upper.compare(at, n, word) == 0 && (at == 0 || !IsIdentChar(upper[at - 1])) &&
+           (at + n >= upper.size() || !IsIdentChar(upper[at + n]));
+  };
+  size_t set = std::string::npos;
+  int depth = 0;
+  for (size_t i = 0; i < upper.size(); ++i) {
+    if (upper[i] == '(') ++depth;
+    if (upper[i] == ')') --depth;
+    if (depth != 0) continue;
+    if (set == std::string::npos && wordAt(i, "SET")) set = i;
+    if (set != std::string::npos && wordAt(i, "WHERE")) return {set, i};
+  }
+  return {set, upper.size()};
+}
+
+// The date-time text of a #m/d/yyyy[ h:mm[:ss]]# literal.
+std::string IsoText(const std::smatch& mt, size_t first) {
+  char buf[64];
+  const int month = std::stoi(mt[first]), day = std::stoi(mt[first + 1]),
+            year = std::stoi(mt[first + 2]);
+  if (mt[first + 3].matched) {
+    const int second = mt[first + 5].matched ? std::stoi(mt[first + 5]) : 0;
+    std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d %02d:%02d:%02d'", year, month, day,
+                  std::stoi(mt[first + 3]), std::stoi(mt[first + 4]), second);
+  } else {
+    std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d'", year, month, day);
+  }
+  return buf;
+}
+
+// #m/d/yyyy[ h:mm[:ss]]#, its six parts captured.
+const std::string kDateLiteral =
+    R"(#\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*#)";
+// A column, qualified or not, a bracketed name standing masked.
+const std::string kOperand =
+    R"(((?:\x01\d+\x02|[A-Za-z_]\w*)(?:\s*\.\s*(?:\x01\d+\x02|[A-Za-z_]\w*))*))";
+
+// A column compared with a date literal is compared as a point in time, as a date column
+// is: its value may be stored as "yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss[.fff]" or
+// "yyyy-mm-ddThh:mm:ss", and a day's midnight in any of them equals the day's literal
+// while a time of day after it does not. Comparing the texts would miss every form but
+// the bare date.
+std::string DateComparisons(const std::string& text) {
+  struct Form {
+    std::regex re;
+    int kind;  // 0 BETWEEN, 1 operand op literal, 2 literal op operand
+  };
+  static const Form forms[] = {
+      {std::regex(
+           kOperand + R"(\s+(NOT\s+)?BETWEEN\s+)" + kDateLiteral + R"(\s+AND\s+)" + kDateLiteral,
+           kFlags),
+       0},
+      {std::regex(kOperand + R"(\s*(<>|<=|>=|=|<|>)\s*)" + kDateLiteral, kFlags), 1},
+      {std::regex(kDateLiteral + R"(\s*(<>|<=|>=|=|<|>)\s*)" + kOperand, kFlags), 2},
+  };
+  std::string current = text;
+  for (const Form& form : forms) {
+    const auto setClause = SetClause(current);
+    std::string out;
+    size_t last = 0;
+    for (auto it = std::sregex_iterator(current.begin(), current.end(), form.re);
+         it != std::sregex_iterator(); ++it) {
+      const std::smatch& mt = *it;
+      const size_t at = static_cast<size_t>(mt.position(0));
+      std::string replacement;
+      if (form.kind == 0) {
+        replacement = "julianday(" + mt.str(1) + ") " + (mt[2].matched ? "NOT " : "") +
+                      "BETWEEN julianday(" + IsoText(mt, 3) + ") AND julianday(" + IsoText(mt, 9) +
+                      ")";
+      } else {
+        const std::string op = form.kind == 1 ? mt.str(2) : mt.str(7);
+        if (op == "=" && at >= setClause.first && at < setClause.second &&
+            std::count(current.begin(), current.begin() + static_cast<std::ptrdiff_t>(at), '(') ==
+                std::count(current.begin(), current.begin() + static_cast<std::ptrdiff_t>(at), ')'))
+          continue;  // an assignment, not a comparison
+        replacement =
+            form.kind == 1
+                ? "julianday(" + mt.str(1) + ") " + op + " julianday(" + IsoText(mt, 3) + ")"
+                : "julianday(" + IsoText(mt, 1) + ") " + op + " julianday(" + mt.str(8) + ")";
+      }
+      out += current.substr(last, at - last) + replacement;
+      last = at + static_cast<size_t>(mt.length(0));
     }
-    out += buf;
+    current = out + current.substr(last);
+  }
+  return current;
+}
+
+// A date literal that is no comparison's operand (a value inserted) becomes its text.
+std::string DateLiterals(const std::string& text) {
+  static const std::regex re(kDateLiteral, kFlags);
+  std::string out;
+  size_t last = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& mt = *it;
+    out += text.substr(last, static_cast<size_t>(mt.position(0)) - last) + IsoText(mt, 1);
     last = static_cast<size_t>(mt.position(0) + mt.length(0));
   }
-  out += text.substr(last);
-  return out;
+  return out + text.substr(last);
 }
 
 std::string ColumnTypes(const std::string& text) {
@@ -289,7 +373,7 @@ std::string Rewrite(const std::string& sql) {
     }
   }
 
-  if (m.text.find('#') != std::string::npos) m.text = DateLiterals(m.text);
+  if (m.text.find('#') != std::string::npos) m.text = DateLiterals(DateComparisons(m.text));
 
   upper = Upper(m.text);
   if (upper.find("LEFT") != std::string::npos) RewriteCalls(m, "Left", LeftCall);

@@ -43,7 +43,8 @@ std::string CmisFixture::Schema() {
          "CREATE TABLE ATTCATAGORY (Code TEXT, Name TEXT, CatMapValue INTEGER, Def TEXT, DType "
          "TEXT, Expl TEXT, SetId TEXT);"
          "CREATE TABLE ATTROLLCALL (RCode TEXT, RTime INTEGER, SetId TEXT);"
-         "CREATE TABLE ATTCALENDAR (DayEnd INTEGER, CDate TEXT, SetId TEXT, CAttr TEXT, DayStart "
+         "CREATE TABLE ATTCALENDAR (DayEnd INTEGER, CDate DATETIME, SetId TEXT, CAttr TEXT, "
+         "DayStart "
          "INTEGER);"
          "CREATE TABLE SETIDDATA (SetID TEXT, YearStart INTEGER);"
          "CREATE TABLE NSTURELCONTACTS (StudentId TEXT, SetId TEXT, ContactID INTEGER, "
@@ -56,7 +57,7 @@ std::string CmisFixture::Schema() {
          days +
          ");"
          "CREATE TABLE BETTDemo (ID TEXT, Lesson TEXT, Code TEXT);"
-         "CREATE TABLE ATTDETAIL (DAttr TEXT, StuId TEXT, SetId TEXT, CDate TEXT, StartTime "
+         "CREATE TABLE ATTDETAIL (DAttr TEXT, StuId TEXT, SetId TEXT, CDate DATETIME, StartTime "
          "INTEGER, FinishTime INTEGER, Attribtype TEXT, Excused TEXT, OrigAttr TEXT, OrigType "
          "TEXT, RecNum INTEGER);";
 }
@@ -113,7 +114,7 @@ std::string CmisFixture::DateText(std::time_t day) const {
   else
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday);
-  return text;
+  return attendType_ == 1 ? std::string(text) : text + timePart_;
 }
 
 void CmisFixture::AddCalendarDay(std::time_t day, int dayEnd, const std::string& attribute,

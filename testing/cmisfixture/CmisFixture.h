@@ -1,7 +1,8 @@
 // Builds a CMIS school database of the tables the CMIS reader reads, as SQLite text: the
-// schema, then rows added by the test. Dates of the calendar are stored in the form each
-// dialect's statement compares with after the program's SQLite adapter: the SQL Server
-// form as "d/m/yyyy" text, the Access form's #m/d/yyyy# as 'yyyy-mm-dd'.
+// schema, then rows added by the test. Dates of the calendar and the detail records are
+// stored in the form each dialect's statement compares with after the program's SQLite
+// adapter: the SQL Server form as "d/m/yyyy" text; the Access form as a date column holds a
+// day, its midnight ('yyyy-mm-dd 00:00:00' unless SetTimePart says otherwise).
 #pragma once
 
 #include <ctime>
@@ -62,6 +63,8 @@ class CmisFixture {
                  const std::string& code, const std::string& type = "A");
   // The day as the dialect's CDate column holds it.
   std::string DateText(std::time_t day) const;
+  // What follows the date in the Access form's CDate ("", " 00:00:00.000", "T00:00:00", ...).
+  void SetTimePart(std::string timePart) { timePart_ = std::move(timePart); }
   void AddDemoLesson(const std::string& id, const std::string& lesson, const std::string& code);
   // Any further statement (another set's rows, a table dropped).
   void AddSql(const std::string& sql) { rows_.push_back(sql); }
@@ -78,5 +81,6 @@ class CmisFixture {
  private:
   std::string setId_;
   int attendType_;
+  std::string timePart_ = " 00:00:00";
   std::vector<std::string> rows_;
 };

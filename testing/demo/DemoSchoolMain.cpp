@@ -116,8 +116,9 @@ bool AddMarks(const pv::demo::DemoSchool& school, const std::string& cmis, const
   const std::string column = "Day" + std::to_string(tm.tm_mday);
   const std::string year = std::to_string(tm.tm_year + 1900);
   const std::string month = std::to_string(tm.tm_mon + 1);
-  char date[16];
-  std::strftime(date, sizeof date, "%Y-%m-%d", &tm);
+  // The calendar's date column holds the day's midnight, as a real CMIS database keeps it.
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%d 00:00:00", &tm);
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(cmis.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
@@ -143,7 +144,7 @@ bool AddMarks(const pv::demo::DemoSchool& school, const std::string& cmis, const
   }
   sql += "INSERT INTO ATTCALENDAR (DayEnd, CDate, SetId, CAttr, DayStart) SELECT 1530, '" +
          std::string(date) + "'," + set + ",'-',845 WHERE NOT EXISTS (SELECT 1 FROM ATTCALENDAR " +
-         "WHERE CDate='" + date + "' AND SetId=" + set + ");COMMIT;";
+         "WHERE julianday(CDate)=julianday('" + date + "') AND SetId=" + set + ");COMMIT;";
   const bool ok = Exec(db, sql);
   sqlite3_close(db);
   return ok;
@@ -241,11 +242,12 @@ int WriteRoad(const pv::demo::DemoSchool& school, const pv::demo::DemoOptions& o
        pv::demo::SetIniKeys(args.localIni, pv::demo::RoadLocalSettings(*road, places.root),
                             &error)) &&
       (args.centralIni.empty() ||
-       pv::demo::SetIniKeys(args.centralIni,
-                            pv::demo::RoadCentralSettings(*road, args.service), &error));
+       pv::demo::SetIniKeys(args.centralIni, pv::demo::RoadCentralSettings(*road, args.service),
+                            &error));
   std::ofstream env(places.root + "/road.sh", std::ios::trunc);
   env << "ROAD_NAME=" << ShellWord(road->name) << "\n"
-      << "ROAD_PROGRAM=" << ShellWord(pv::demo::RoadProgram(*road, places)) << "\n"
+      << "ROAD_PROGRAM=" << ShellWord(pv::demo::RoadProgram(*road, places))
+      << "\n"
       // SIMS 7: a plain start hands over to the bridge, which starts the program from the
       // SIMS sidebar, logged in by its command line.
       << "ROAD_SIDEBAR=" << (road->sims7Bridge ? 1 : 0) << "\n"

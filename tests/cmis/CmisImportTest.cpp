@@ -193,6 +193,37 @@ TEST_P(CmisImportTest, CodesSessionTimesSetIdAndRelationCodes) {
   EXPECT_EQ("", name);
 }
 
+// The calendar's date column as databases keep a day: its midnight matches today in every
+// form; a time of day is no date and matches none.
+class CmisCalendarFormTest : public CmisDb {};
+
+TEST_F(CmisCalendarFormTest, TodaysCalendarRowIsFoundInEveryStoredForm) {
+  CmisFixture f("2026", 0);
+  f.AddCalendarDay(today - 86400, 1500);
+  f.AddCalendarDay(today, 1530);
+  f.AddCalendarDay(today + 86400, 1600);
+  OpenCmis(f, "", 0);
+  if (HasFatalFailure()) return;
+  struct Case {
+    const char* timePart;
+    const char* pmEnd;  // "" when today's row is not found
+  };
+  const Case cases[] = {
+      {"", "1530"},          {" 00:00:00", "1530"}, {" 00:00:00.000", "1530"},
+      {"T00:00:00", "1530"}, {" 13:15:00", ""},
+  };
+  const std::string notFound = "Not found an entry in AttCalendar for today...";
+  for (const Case& c : cases) {
+    ASSERT_TRUE(env.Exec("cmis.db", std::string("UPDATE ATTCALENDAR SET CDate = substr(CDate, 1, "
+                                                "10) || '") +
+                                        c.timePart + "'"));
+    const size_t logged = DayLog().size();
+    EXPECT_EQ(c.pmEnd, CCMIS().GetPMEndTime(&Doc())) << "'" << c.timePart << "'";
+    EXPECT_EQ(*c.pmEnd == 0, DayLog().find(notFound, logged) != std::string::npos)
+        << "'" << c.timePart << "'";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(OwnersAndDialects, CmisImportTest,
                          ::testing::Combine(::testing::Values(std::string(), std::string("dbo")),
                                             ::testing::Values(0, 1)));

@@ -79,9 +79,12 @@ class CmisWriteBackBase : public CmisDb {
         "SELECT StudentId, RollCallId, CalMonth, IFNULL(Day5,''), IFNULL(OrigDay5,''), "
         "IFNULL(Day6,''), IFNULL(Day9,'') FROM NSTUATTDATA ORDER BY StudentId, RollCallId");
   }
+  // The fixture keeps a day's midnight with its time, the program's inserts the bare day:
+  // the rows show the day.
   std::string Details() {
     return Cmis(
-        "SELECT StuId, CDate, DAttr, StartTime, FinishTime, Attribtype, Excused, OrigAttr, "
+        "SELECT StuId, substr(CDate, 1, 10), DAttr, StartTime, FinishTime, Attribtype, Excused, "
+        "OrigAttr, "
         "OrigType, RecNum FROM ATTDETAIL ORDER BY StuId, RecNum");
   }
 

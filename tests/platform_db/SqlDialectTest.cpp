@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
 
 #include "platform/SqlDialect.h"
 
@@ -15,7 +18,20 @@ TEST(SqlDialect, RewritesAccessFormsAndLeavesLiteralsAlone) {
       {"SELECT TOP 1 recnum from [ATTDETAIL] WHERE stuid = 'a' ORDER BY recnum DESC;",
        "SELECT recnum from [ATTDETAIL] WHERE stuid = 'a' ORDER BY recnum DESC LIMIT 1"},
       {"SELECT [DayEnd] FROM [ATTCALENDAR] WHERE SetId ='7' AND [CDate] = #3/5/2024#",
-       "SELECT [DayEnd] FROM [ATTCALENDAR] WHERE SetId ='7' AND [CDate] = '2024-03-05'"},
+       "SELECT [DayEnd] FROM [ATTCALENDAR] WHERE SetId ='7' AND julianday([CDate]) = "
+       "julianday('2024-03-05')"},
+      {"SELECT a FROM t WHERE d<>#3/5/2024# OR c.[d] >= #3/5/2024 8:30# OR d<#1/2/2020#",
+       "SELECT a FROM t WHERE julianday(d) <> julianday('2024-03-05') OR julianday(c.[d]) >= "
+       "julianday('2024-03-05 08:30:00') OR julianday(d) < julianday('2020-01-02')"},
+      {"SELECT a FROM t WHERE [D] > #3/5/2024# AND #3/5/2024#<=[D] AND e NOT BETWEEN #1/1/2024# "
+       "AND #12/31/2024 23:59:59#",
+       "SELECT a FROM t WHERE julianday([D]) > julianday('2024-03-05') AND "
+       "julianday('2024-03-05') <= julianday([D]) AND julianday(e) NOT BETWEEN "
+       "julianday('2024-01-01') AND julianday('2024-12-31 23:59:59')"},
+      {"UPDATE [ATTDETAIL] SET [CDate] = #3/5/2024#, x = (SELECT 1 WHERE y = #3/5/2024#) WHERE "
+       "[CDate] = #3/4/2024#",
+       "UPDATE [ATTDETAIL] SET [CDate] = '2024-03-05', x = (SELECT 1 WHERE julianday(y) = "
+       "julianday('2024-03-05')) WHERE julianday([CDate]) = julianday('2024-03-04')"},
       {"INSERT INTO t (d) VALUES (#12/31/2023 14:05#)",
        "INSERT INTO t (d) VALUES ('2023-12-31 14:05:00')"},
       {"UPDATE [CurrentDay] SET [CallID]=0 WHERE Left(Status,6)='READY '",
@@ -74,4 +90,61 @@ TEST(SqlDialect, RewritesAccessFormsAndLeavesLiteralsAlone) {
        "SELECT COUNT (*) FROM [PreviousDay] WHERE [SchoolID] = 5"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.sqlite, SqlDialect::Rewrite(c.access)) << c.access;
+}
+
+// A date literal compared with a column stored in each form a database keeps dates in: the
+// day's midnight equals the literal in every form, a time of day later in the day does not.
+TEST(SqlDialect, DateLiteralsCompareWithEveryStoredFormOfTheDay) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(":memory:", &db));
+  const char* const stored[] = {
+      "2026-12-18",          "2026-12-18 00:00:00", "2026-12-18 00:00:00.000",
+      "2026-12-18T00:00:00", "2026-12-18 13:15:00", "2026-12-17 23:59:59",
+      "2026-12-19T00:00:00"};
+  struct Case {
+    const char* where;
+    const char* matches;  // the stored values that match, in the order above
+  };
+  const Case cases[] = {
+      {"[CDate] = #12/18/2026#",
+       "2026-12-18|2026-12-18 00:00:00|2026-12-18 00:00:00.000|2026-12-18T00:00:00"},
+      {"[CDate] <> #12/18/2026#", "2026-12-18 13:15:00|2026-12-17 23:59:59|2026-12-19T00:00:00"},
+      {"[CDate] < #12/18/2026#", "2026-12-17 23:59:59"},
+      {"[CDate] <= #12/18/2026#",
+       "2026-12-18|2026-12-18 00:00:00|2026-12-18 00:00:00.000|2026-12-18T00:00:00|2026-12-17 "
+       "23:59:59"},
+      {"[CDate] > #12/18/2026#", "2026-12-18 13:15:00|2026-12-19T00:00:00"},
+      {"[CDate] >= #12/18/2026 13:15#", "2026-12-18 13:15:00|2026-12-19T00:00:00"},
+      {"[CDate] = #12/18/2026 13:15:00#", "2026-12-18 13:15:00"},
+      {"#12/19/2026# = t.CDate", "2026-12-19T00:00:00"},
+      {"[CDate] BETWEEN #12/18/2026 00:00:01# AND #12/19/2026#",
+       "2026-12-18 13:15:00|2026-12-19T00:00:00"},
+  };
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "CREATE TABLE t (n INTEGER, CDate DATETIME)", nullptr,
+                                    nullptr, nullptr));
+  int n = 0;
+  for (const char* value : stored)
+    ASSERT_EQ(
+        SQLITE_OK,
+        sqlite3_exec(db,
+                     ("INSERT INTO t VALUES (" + std::to_string(n++) + ",'" + value + "')").c_str(),
+                     nullptr, nullptr, nullptr));
+  for (const Case& c : cases) {
+    const std::string sql =
+        SqlDialect::Rewrite(std::string("SELECT CDate FROM t WHERE ") + c.where + " ORDER BY n");
+    std::string got;
+    char* error = nullptr;
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* out, int, char** values, char**) {
+          auto& text = *static_cast<std::string*>(out);
+          text += (text.empty() ? "" : "|") + std::string(values[0]);
+          return 0;
+        },
+        &got, &error);
+    EXPECT_EQ(nullptr, error) << sql << ": " << (error ? error : "");
+    sqlite3_free(error);
+    EXPECT_EQ(c.matches, got) << c.where;
+  }
+  sqlite3_close(db);
 }
