@@ -26,6 +26,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -262,59 +263,42 @@ struct Phase {
   double bare = 0;    // the same statements through the same driver by bare ODBC calls
 };
 
-}  // namespace
+// One size of school through the day.
+struct SchoolSize {
+  int pupils = 2000;
+  int absent = 270;
+  int late = 30;
+};
 
-int main(int argc, char** argv) {
-  // The program needs a display; without one the bench runs itself on a private one.
-  if (!std::getenv("DISPLAY")) {
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                               const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 1280x1024x24")};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::fprintf(stderr, "no display, and xvfb-run could not be started\n");
-    return 1;
-  }
-  if (argc == 3 && std::string(argv[1]) == "--mis") {
-    std::vector<std::string> kinds;
-    if (!MisKinds(argv[2], &kinds)) return 2;
-    SimProcess::ExportCaFile();
-    return RunMisDays(kinds) ? 0 : 1;
-  }
-  if (argc != 1) {
-    std::fprintf(stderr, "usage: pv_bench_day [--mis KIND|all]\n");
-    return 2;
-  }
-  SimProcess::Options options;
-  options.alsoPlainPort = true;
-  SimProcess sim(options);
-  if (!sim.Start()) {
-    std::fprintf(stderr, "the service simulator did not start\n");
-    return 1;
-  }
-  SimProcess::ExportCaFile();
-  auto school = [&sim] {
-    return sim.Set("school_id", std::to_string(kSchool)) && sim.Set("admin_password", "Secret1") &&
-           sim.Set("result_delay", "0") && sim.Set("result_share", "80") &&
-           sim.Set("contact_mobile", "07700 900999") &&
-           sim.Set("contact_email", "head@demo-school.example") &&
-           sim.Set("contact_amended", "2099-01-01T08:00:00");
-  };
+struct DayFigures {
+  std::vector<std::pair<std::string, double>> steps;  // the real program's commands
+  std::vector<Phase> phases;
+  double program = 0, anchor = 0, bare = 0, worst = 0, laterStart = -1;
+  long peakKb = 0;
+  bool ok = true;
+};
+
+// The real program through the day, then the day's phases through the document, on a demo
+// school of the given size; prints both tables and keeps the figures.
+bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSize& size,
+            DayFigures* figures) {
+  std::printf("==== %d pupils, %d absent, %d late ====\n", size.pupils, size.absent, size.late);
+  sim.Reset();
   school();
-
   OdbcTestEnv env;
   const std::string schema = bench::Schema();
   if (!env.MakeDatabase("PV_DATA_P", "day.db", schema)) {
     std::fprintf(stderr, "the local database could not be made: %s\n", env.LastError().c_str());
-    return 1;
+    return false;
   }
   const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --cmis " + env.File("cmis.db") +
                                " --local " + env.File("day.db") + " --set-id " + SetId() +
-                               " > /dev/null";
+                               " --pupils " + std::to_string(size.pupils) + " --absent " +
+                               std::to_string(size.absent) + " --late " +
+                               std::to_string(size.late) + " > /dev/null";
   if (std::system(generate.c_str()) != 0 || !env.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;")) {
     std::fprintf(stderr, "the demo school could not be made\n");
-    return 1;
+    return false;
   }
 
   // ---- The real program through the day ----
@@ -344,6 +328,7 @@ int main(int argc, char** argv) {
     std::printf("%-50s %10.3f %10.3f %10.3f %10.1f%s\n", step.name, run.toWindow, run.command,
                 run.total, run.peakKb / 1024.0, run.ok ? "" : "  (did not end cleanly)");
     if (step.command > 0) commandSeconds.emplace_back(step.command, run.command);
+    figures->steps.emplace_back(step.name, step.command > 0 ? run.command : run.toWindow);
     peakKb = std::max(peakKb, run.peakKb);
     if (std::string(step.name) == "later start") laterStart = run.toWindow;
     allOk = allOk && run.ok;
@@ -364,7 +349,7 @@ int main(int argc, char** argv) {
       !env.Exec("raw.db", "ATTACH '" + env.File("day.db") +
                               "' AS day; INSERT INTO Restricted SELECT * FROM day.Restricted;")) {
     std::fprintf(stderr, "the phase databases could not be made: %s\n", env.LastError().c_str());
-    return 1;
+    return false;
   }
   const std::string logs = env.File("phase-logs");
   std::filesystem::create_directories(logs + "/s/Logs");
@@ -398,7 +383,7 @@ int main(int argc, char** argv) {
   if (doc.OpenCurrentDay("PV_DATA_P") != 1 || doc.OpenADOConnection("PV_DATA_P") != 1 ||
       doc.OpenCMISDatabase() != 1 || doc.CreateAttCodeArray() != 0) {
     std::fprintf(stderr, "the document could not open its databases\n");
-    return 1;
+    return false;
   }
   {
     CCMIS cmis;
@@ -536,16 +521,141 @@ int main(int argc, char** argv) {
     for (const auto& c : commandSeconds) programSeconds += c.first == command ? c.second : 0;
     const double ratio = documentSeconds > 0 ? programSeconds / documentSeconds : 0;
     worst = std::max(worst, ratio);
+    figures->steps.emplace_back(
+        std::string(command == ID_GET_ABSENT ? "Get Absent Students" : "Send/Receive (both runs)") +
+            " through the document",
+        documentSeconds);
     std::printf("%-42s %11.4f %11.4f %7.2f\n",
                 command == ID_GET_ABSENT ? "Get Absent Students" : "Send/Receive (both runs)",
                 documentSeconds, programSeconds, ratio);
   }
+  figures->phases = phases;
+  figures->program = program;
+  figures->anchor = anchor;
+  figures->bare = bare;
+  figures->worst = worst;
+  figures->laterStart = laterStart;
+  figures->peakKb = peakKb;
+  figures->ok = allOk;
   std::printf(
       "\ntargets: whole day within 2.5x of the raw anchors' sum (%.2f) and within 1.5x of bare "
       "ODBC (%.2f); each command in the program within 2x of the document (worst %.2f); later "
       "start to main window under 0.5 s (%.3f s); peak resident memory under 100 MB (%.1f "
-      "MB)%s\n",
+      "MB)%s\n\n",
       anchor > 0 ? program / anchor : 0, bare > 0 ? program / bare : 0, worst, laterStart,
       peakKb / 1024.0, allOk ? "" : "; a run of the program did not end cleanly");
+  return true;
+}
+
+// "2000,10000" into sizes; each school's absences and lates in the demo school's proportion
+// unless --absent gives the largest school's.
+bool ParseSizes(const std::string& list, int absentOfLargest, std::vector<SchoolSize>* sizes) {
+  std::stringstream in(list);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    SchoolSize size;
+    size.pupils = std::atoi(item.c_str());
+    if (size.pupils < 100) return false;
+    size.absent = size.pupils * 270 / 2000;
+    size.late = size.pupils * 30 / 2000;
+    sizes->push_back(size);
+  }
+  if (sizes->empty()) return false;
+  if (absentOfLargest > 0) {
+    auto largest = std::max_element(
+        sizes->begin(), sizes->end(),
+        [](const SchoolSize& a, const SchoolSize& b) { return a.pupils < b.pupils; });
+    largest->absent = absentOfLargest;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The program needs a display; without one the bench runs itself on a private one.
+  if (!std::getenv("DISPLAY")) {
+    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                               const_cast<char*>("-s"),
+                               const_cast<char*>("-screen 0 1280x1024x24")};
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    std::fprintf(stderr, "no display, and xvfb-run could not be started\n");
+    return 1;
+  }
+  if (argc == 3 && std::string(argv[1]) == "--mis") {
+    std::vector<std::string> kinds;
+    if (!MisKinds(argv[2], &kinds)) return 2;
+    SimProcess::ExportCaFile();
+    return RunMisDays(kinds) ? 0 : 1;
+  }
+  std::string sizeList = "2000,10000";
+  int absentOfLargest = 0;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string arg = argv[i];
+    if (arg == "--pupils")
+      sizeList = argv[i + 1];
+    else if (arg == "--absent")
+      absentOfLargest = std::atoi(argv[i + 1]);
+    else
+      argc = -1;
+  }
+  std::vector<SchoolSize> sizes;
+  if (argc < 1 || argc % 2 == 0 || !ParseSizes(sizeList, absentOfLargest, &sizes)) {
+    std::fprintf(stderr, "usage: pv_bench_day [--pupils N[,N...]] [--absent N] | --mis KIND|all\n");
+    return 2;
+  }
+  SimProcess::Options options;
+  options.alsoPlainPort = true;
+  SimProcess sim(options);
+  if (!sim.Start()) {
+    std::fprintf(stderr, "the service simulator did not start\n");
+    return 1;
+  }
+  SimProcess::ExportCaFile();
+  std::function<bool()> school = [&sim] {
+    return sim.Set("school_id", std::to_string(kSchool)) && sim.Set("admin_password", "Secret1") &&
+           sim.Set("result_delay", "0") && sim.Set("result_share", "80") &&
+           sim.Set("contact_mobile", "07700 900999") &&
+           sim.Set("contact_email", "head@demo-school.example") &&
+           sim.Set("contact_amended", "2099-01-01T08:00:00");
+  };
+  std::vector<DayFigures> days(sizes.size());
+  bool allOk = true;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    if (!RunDay(sim, school, sizes[i], &days[i])) return 1;
+    allOk = allOk && days[i].ok;
+  }
+  if (sizes.size() < 2) return allOk ? 0 : 1;
+
+  // The schools side by side: each figure of the largest school beside the smallest's.
+  const SchoolSize& small = sizes.front();
+  const SchoolSize& large = sizes.back();
+  const DayFigures& a = days.front();
+  const DayFigures& b = days.back();
+  std::printf("Side by side: %d pupils (%d absent) and %d pupils (%d absent), %.1fx the school\n",
+              small.pupils, small.absent, large.pupils, large.absent,
+              static_cast<double>(large.pupils) / small.pupils);
+  std::printf("%-58s %10s %10s %7s\n", "phase", "small s", "large s", "x");
+  double worstGrowth = 0;
+  std::string worstName;
+  auto row = [&](const std::string& name, double x, double y) {
+    const double growth = x > 0 ? y / x : 0;
+    std::printf("%-58s %10.4f %10.4f %7.2f\n", name.c_str(), x, y, growth);
+    if (growth > worstGrowth) {
+      worstGrowth = growth;
+      worstName = name;
+    }
+  };
+  for (size_t i = 0; i < a.steps.size() && i < b.steps.size(); ++i)
+    row("program: " + a.steps[i].first, a.steps[i].second, b.steps[i].second);
+  for (size_t i = 0; i < a.phases.size() && i < b.phases.size(); ++i)
+    row(std::string("document: ") + a.phases[i].name, a.phases[i].program, b.phases[i].program);
+  row("document: whole day", a.program, b.program);
+  std::printf("%-58s %10.1f %10.1f\n", "peak resident memory MB", a.peakKb / 1024.0,
+              b.peakKb / 1024.0);
+  std::printf("target: every phase within 6x of the small school's (worst %.2f: %s)\n", worstGrowth,
+              worstName.c_str());
   return allOk ? 0 : 1;
 }

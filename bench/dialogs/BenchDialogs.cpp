@@ -1,15 +1,19 @@
-// Select Students over a school of 2,000 pupils: the whole-school lookup, Add All and OK
-// (each pupil handed to the MIS kind's contact reader), printed beside two anchors that run
-// the reader's statements (the lookup; for each pupil its contacts read, its call-list row
-// inserted, the pupil marked selected) in one transaction: straight on SQLite, and through
-// the same driver by bare ODBC calls. The rows copied by one INSERT ... SELECT are printed
-// too, as the floor that no pupil-by-pupil reader reaches.
+// Select Students over schools of 2,000 and 10,000 pupils (or the sizes given): the whole-school
+// lookup, Add All and OK (each pupil handed to the MIS kind's contact reader), printed beside two
+// anchors that run the reader's statements (the lookup; for each pupil its contacts read, its
+// call-list row inserted, the pupil marked selected) in one transaction: straight on SQLite, and
+// through the same driver by bare ODBC calls. The rows copied by one INSERT ... SELECT are printed
+// too, as the floor that no pupil-by-pupil reader reaches. The sizes are then printed side
+// by side with the growth of each figure.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/AnchorDb.h"
 #include "bench/BenchHelpers.h"
@@ -20,7 +24,7 @@
 
 namespace {
 
-int kPupils = 2000;  // the first argument gives another size
+int kPupils = 2000;  // the size being run
 const int kRepeats = 3;
 
 std::string Pupils() {
@@ -127,15 +131,16 @@ double Best(const std::function<bool(double*)>& run) {
   return best;
 }
 
-}  // namespace
+struct Figures {
+  double copy = 0, raw = 0, bare = 0, dialog = 0;
+};
 
-int main(int argc, char** argv) {
-  if (argc > 1 && std::atoi(argv[1]) > 0) kPupils = std::atoi(argv[1]);
+bool RunSize(Figures* f) {
   OdbcTestEnv env;
   if (!env.MakeDatabase("PV_BENCH_DIALOGS", "bench.db", bench::Schema()) ||
       !env.Exec("bench.db", Pupils())) {
     std::fprintf(stderr, "could not build the database: %s\n", env.LastError().c_str());
-    return 1;
+    return false;
   }
   const std::string logs = std::filesystem::temp_directory_path() / "pv_bench_dialogs_logs";
   std::filesystem::create_directories(logs);
@@ -149,19 +154,19 @@ int main(int argc, char** argv) {
   doc.m_nMISKind = 3;
   if (doc.OpenCurrentDay("PV_BENCH_DIALOGS") != 1) {
     std::fprintf(stderr, "could not open the data source\n");
-    return 1;
+    return false;
   }
   auto reset = [&env] {
     return env.Exec("bench.db", "DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0;");
   };
-  const double copy = Best([&](double* s) {
+  f->copy = Best([&](double* s) {
     if (!reset()) return false;
     const auto t = bench::Clock::now();
     const bool ok = env.Exec("bench.db", kRawCopy);
     *s = bench::Seconds(t);
     return ok;
   });
-  const double raw = Best([&](double* s) {
+  f->raw = Best([&](double* s) {
     if (!reset()) return false;
     const auto t = bench::Clock::now();
     bench::SqliteDb db(env.File("bench.db"));
@@ -169,7 +174,7 @@ int main(int argc, char** argv) {
     *s = bench::Seconds(t);
     return ok;
   });
-  const double bare = Best([&](double* s) {
+  f->bare = Best([&](double* s) {
     if (!reset()) return false;
     const auto t = bench::Clock::now();
     bench::BareOdbcDb db("PV_BENCH_DIALOGS");
@@ -178,7 +183,7 @@ int main(int argc, char** argv) {
     return ok;
   });
   size_t chosen = 0;
-  const double dialog = Best([&](double* s) {
+  f->dialog = Best([&](double* s) {
     if (!reset()) return false;
     const auto t = bench::Clock::now();
     CSelectPupilsDlg dlg(doc);
@@ -190,19 +195,63 @@ int main(int argc, char** argv) {
     *s = bench::Seconds(t);
     return ok;
   });
-  if (copy <= 0 || raw <= 0 || bare <= 0 || dialog <= 0 || chosen != static_cast<size_t>(kPupils)) {
+  std::filesystem::remove_all(logs);
+  if (f->copy <= 0 || f->raw <= 0 || f->bare <= 0 || f->dialog <= 0 ||
+      chosen != static_cast<size_t>(kPupils)) {
     std::fprintf(stderr, "a run failed (%zu pupils chosen)\n", chosen);
-    return 1;
+    return false;
   }
   std::printf("pupils %d, best of %d runs each\n", kPupils, kRepeats);
-  std::printf("%-46s %8.4f s\n", "one INSERT ... SELECT, raw SQLite (floor)", copy);
-  std::printf("%-46s %8.4f s\n", "reader's statements, raw SQLite (anchor)", raw);
-  std::printf("%-46s %8.4f s\n", "reader's statements, bare ODBC (anchor)", bare);
-  std::printf("%-46s %8.4f s\n", "Select Students: lookup, Add All and OK", dialog);
+  std::printf("%-46s %8.4f s\n", "one INSERT ... SELECT, raw SQLite (floor)", f->copy);
+  std::printf("%-46s %8.4f s\n", "reader's statements, raw SQLite (anchor)", f->raw);
+  std::printf("%-46s %8.4f s\n", "reader's statements, bare ODBC (anchor)", f->bare);
+  std::printf("%-46s %8.4f s\n", "Select Students: lookup, Add All and OK", f->dialog);
   std::printf(
       "ratios: to raw SQLite %.2f (target 3), to bare ODBC %.2f (target 1.5), "
-      "to the floor %.1f\n",
-      dialog / raw, dialog / bare, dialog / copy);
-  std::filesystem::remove_all(logs);
+      "to the floor %.1f\n\n",
+      f->dialog / f->raw, f->dialog / f->bare, f->dialog / f->copy);
+  return true;
+}
+
+}  // namespace
+
+// pv_bench_dialogs [N[,N...]]: the school sizes, 2000,10000 unless given.
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  {
+    std::stringstream in(argc > 1 ? argv[1] : "2000,10000");
+    std::string item;
+    while (std::getline(in, item, ','))
+      if (std::atoi(item.c_str()) > 0) sizes.push_back(std::atoi(item.c_str()));
+  }
+  if (sizes.empty()) {
+    std::fprintf(stderr, "usage: pv_bench_dialogs [PUPILS[,PUPILS...]]\n");
+    return 2;
+  }
+  std::vector<Figures> figures(sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    kPupils = sizes[i];
+    if (!RunSize(&figures[i])) return 1;
+  }
+  if (sizes.size() < 2) return 0;
+  const Figures& a = figures.front();
+  const Figures& b = figures.back();
+  std::printf("Side by side: %d and %d pupils (%.1fx the school)\n", sizes.front(), sizes.back(),
+              static_cast<double>(sizes.back()) / sizes.front());
+  std::printf("%-46s %10s %10s %7s\n", "figure", "small s", "large s", "x");
+  const std::pair<const char*, double Figures::*> rows[] = {
+      {"one INSERT ... SELECT, raw SQLite (floor)", &Figures::copy},
+      {"reader's statements, raw SQLite (anchor)", &Figures::raw},
+      {"reader's statements, bare ODBC (anchor)", &Figures::bare},
+      {"Select Students: lookup, Add All and OK", &Figures::dialog}};
+  double worst = 0;
+  for (const auto& r : rows) {
+    const double growth = a.*r.second > 0 ? b.*r.second / (a.*r.second) : 0;
+    worst = std::max(worst, growth);
+    std::printf("%-46s %10.4f %10.4f %7.2f\n", r.first, a.*r.second, b.*r.second, growth);
+  }
+  std::printf("ratio to raw SQLite: %.2f and %.2f (target 3)\n", a.dialog / a.raw,
+              b.dialog / b.raw);
+  std::printf("target: each figure within 6x of the small school's (worst %.2f)\n", worst);
   return 0;
 }
