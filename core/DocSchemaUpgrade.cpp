@@ -80,6 +80,8 @@ const LookupIndex kLookupIndexes[] = {
      "CREATE INDEX idxUnRestrictedStudentID ON UnRestricted (StudentID)", nullptr},
     {"idxCurrentDayRecID", "CREATE INDEX idxCurrentDayRecID ON CurrentDay (RecID, SchoolID)",
      nullptr},
+    {"idxCurrentDayCallID", "CREATE INDEX idxCurrentDayCallID ON CurrentDay (CallID, SchoolID)",
+     nullptr},
     {"idxPreviousDayRecID", "CREATE INDEX idxPreviousDayRecID ON PreviousDay (RecID)", nullptr},
     {"idxRecID", "CREATE INDEX idxRecID ON SEEMISParent (RecID)", nullptr},
 };

@@ -77,6 +77,9 @@ CREATE TABLE CurrentDay (
 
 -- A pupil's rows are found by RecID, within one school where several share the file.
 CREATE INDEX idxCurrentDayRecID ON CurrentDay (RecID, SchoolID);
+-- A reply's results are applied by call id, and the upload takes the rows not sent yet
+-- (call id 0) a batch at a time.
+CREATE INDEX idxCurrentDayCallID ON CurrentDay (CallID, SchoolID);
 
 -- Earlier call results, one row per pupil (the Last Day Used report). The first 42
 -- columns are the ones its table object binds. The last four are written only by the

@@ -59,7 +59,17 @@ std::string CmisFixture::Schema() {
          "CREATE TABLE BETTDemo (ID TEXT, Lesson TEXT, Code TEXT);"
          "CREATE TABLE ATTDETAIL (DAttr TEXT, StuId TEXT, SetId TEXT, CDate DATETIME, StartTime "
          "INTEGER, FinishTime INTEGER, Attribtype TEXT, Excused TEXT, OrigAttr TEXT, OrigType "
-         "TEXT, RecNum INTEGER);";
+         "TEXT, RecNum INTEGER);"
+         // The keys a CMIS database has on the columns its readers join and look up by.
+         "CREATE INDEX NSTUPERSONAL_key ON NSTUPERSONAL (StudentId, setId);"
+         "CREATE INDEX STUDENTS_key ON STUDENTS (StudentId, SetId);"
+         "CREATE INDEX Classgroup_key ON Classgroup (ClassGroupID, SetId);"
+         "CREATE INDEX NSTURELCONTACTS_key ON NSTURELCONTACTS (StudentId, SetId, ContactID);"
+         "CREATE INDEX NSCONTACTS_key ON NSCONTACTS (ContactId, SetId);"
+         "CREATE INDEX NSTUATTDATA_key ON NSTUATTDATA (StudentId, RollCallId, SetId, CalYear, "
+         "CalMonth);"
+         "CREATE INDEX ATTCALENDAR_key ON ATTCALENDAR (SetId, CDate);"
+         "CREATE INDEX ATTDETAIL_key ON ATTDETAIL (StuId, SetId, CDate, RecNum);";
 }
 
 void CmisFixture::AddPupil(const Pupil& p) {

@@ -67,7 +67,8 @@ TEST_F(SchemaTest, UpgradeAddsTheLookupIndexesOfAnOlderFile) {
       "WHERE type = 'index' AND name LIKE 'idx%' AND name <> 'idxRelCode' ORDER BY name";
   const std::string built = Dump(indexes);
   EXPECT_EQ(
-      "idxCurrentDayRecID CurrentDay 0\nidxPreviousDayRecID PreviousDay 0\nidxRecID SEEMISParent "
+      "idxCurrentDayCallID CurrentDay 0\nidxCurrentDayRecID CurrentDay 0\nidxPreviousDayRecID "
+      "PreviousDay 0\nidxRecID SEEMISParent "
       "0\nidxRestrictedStudentID Restricted 0\nidxTemp2RecID Temp2 1\nidxUnRestrictedStudentID "
       "UnRestricted 0\n",
       built);
@@ -80,6 +81,7 @@ TEST_F(SchemaTest, UpgradeAddsTheLookupIndexesOfAnOlderFile) {
     ASSERT_TRUE(
         Exec("DROP INDEX idxTemp2RecID; DROP INDEX idxRestrictedStudentID;"
              "DROP INDEX idxUnRestrictedStudentID; DROP INDEX idxCurrentDayRecID;"
+             "DROP INDEX idxCurrentDayCallID;"
              "DROP INDEX idxPreviousDayRecID; DROP INDEX idxRecID; DELETE FROM Temp2;"
              "INSERT INTO Temp2 (RecID) VALUES " +
              std::string(c.rows)));
@@ -87,8 +89,9 @@ TEST_F(SchemaTest, UpgradeAddsTheLookupIndexesOfAnOlderFile) {
     const size_t from = Log().size();
     Doc().UpdateDatabaseSchema();
     const std::string log = Log().substr(from);
-    for (const char* name : {"idxRestrictedStudentID", "idxUnRestrictedStudentID",
-                             "idxCurrentDayRecID", "idxPreviousDayRecID", "idxRecID"})
+    for (const char* name :
+         {"idxRestrictedStudentID", "idxUnRestrictedStudentID", "idxCurrentDayRecID",
+          "idxCurrentDayCallID", "idxPreviousDayRecID", "idxRecID"})
       EXPECT_NE(std::string::npos, log.find(std::string("Added index ") + name)) << name;
     EXPECT_NE(std::string::npos, log.find("Added index idxTemp2RecID")) << c.rows;
     // Rows that break the key stay; the lookups still get their index.
