@@ -271,7 +271,8 @@ struct SchoolSize {
 };
 
 struct DayFigures {
-  std::vector<std::pair<std::string, double>> steps;  // the real program's commands
+  std::vector<std::pair<std::string, double>> steps;     // the real program's starts and commands
+  std::vector<std::pair<std::string, double>> commands;  // the same commands' document phases
   std::vector<Phase> phases;
   double program = 0, anchor = 0, bare = 0, worst = 0, laterStart = -1;
   long peakKb = 0;
@@ -521,9 +522,8 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
     for (const auto& c : commandSeconds) programSeconds += c.first == command ? c.second : 0;
     const double ratio = documentSeconds > 0 ? programSeconds / documentSeconds : 0;
     worst = std::max(worst, ratio);
-    figures->steps.emplace_back(
-        std::string(command == ID_GET_ABSENT ? "Get Absent Students" : "Send/Receive (both runs)") +
-            " through the document",
+    figures->commands.emplace_back(
+        command == ID_GET_ABSENT ? "Get Absent Students" : "Send/Receive (both runs)",
         documentSeconds);
     std::printf("%-42s %11.4f %11.4f %7.2f\n",
                 command == ID_GET_ABSENT ? "Get Absent Students" : "Send/Receive (both runs)",
@@ -650,6 +650,9 @@ int main(int argc, char** argv) {
   };
   for (size_t i = 0; i < a.steps.size() && i < b.steps.size(); ++i)
     row("program: " + a.steps[i].first, a.steps[i].second, b.steps[i].second);
+  for (size_t i = 0; i < a.commands.size() && i < b.commands.size(); ++i)
+    row("document: " + a.commands[i].first + " (its phases)", a.commands[i].second,
+        b.commands[i].second);
   for (size_t i = 0; i < a.phases.size() && i < b.phases.size(); ++i)
     row(std::string("document: ") + a.phases[i].name, a.phases[i].program, b.phases[i].program);
   row("document: whole day", a.program, b.program);
