@@ -1,4 +1,7 @@
-// The demo school's day (2,000 pupils, about 300 absent or late) in one run.
+// The demo school's day in one run, at 2,000 pupils (about 300 absent or late) and at
+// 10,000 (the same share absent), or at the sizes given: pv_bench_day [--pupils N[,N...]]
+// [--absent N] (--absent: the absent pupils of the largest school). After the tables of
+// each size, the smallest and the largest school side by side with each figure's growth.
 //
 // First the real program goes through the day, one start a step as staff would: the first
 // start of the day (rollover and pupil import), a later start, Get Absent Students and
