@@ -482,9 +482,20 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   list.FillList("");
   Phase fill{"filling the list"};
   fill.program = Seconds(start);
+  // A fill takes milliseconds: the best of three of each, so that a busy machine's stall
+  // does not stand for the phase.
+  for (int again = 0; again < 2; ++again) {
+    start = Clock::now();
+    list.FillList("");
+    fill.program = std::min(fill.program, Seconds(start));
+  }
   int listed = 0;
   fill.anchor = RawList<bench::SqliteDb>(env.File("raw.db"), &listed);
   fill.bare = RawList<bench::BareOdbcDb>("PV_BARE", &listed);
+  for (int again = 0; again < 2; ++again) {
+    fill.anchor = std::min(fill.anchor, RawList<bench::SqliteDb>(env.File("raw.db"), &listed));
+    fill.bare = std::min(fill.bare, RawList<bench::BareOdbcDb>("PV_BARE", &listed));
+  }
   phases.push_back(fill);
   doc.DeleteInternetSession();
 
