@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <string>
 #include <system_error>
 
@@ -108,4 +110,26 @@ std::string SettingsSetAside(const std::string& path) {
     return ec ? std::string() : to;
   }
   return std::string();
+}
+
+void SettingsKeepNewestSetAside(const std::string& path, size_t keep) {
+  const fs::path file(pv::MapPath(path));
+  const std::string prefix = file.filename().string() + ".damaged-";
+  std::error_code ec;
+  std::vector<fs::path> copies;
+  for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) == 0) copies.push_back(entry.path());
+  }
+  // The names carry their date and time, then "-2" and so on for the same second: newest
+  // last.
+  std::sort(copies.begin(), copies.end(), [&](const fs::path& a, const fs::path& b) {
+    const std::string na = a.filename().string().substr(prefix.size());
+    const std::string nb = b.filename().string().substr(prefix.size());
+    const std::string sa = na.substr(0, 15), sb = nb.substr(0, 15);
+    if (sa != sb) return sa < sb;
+    if (na.size() != nb.size()) return na.size() < nb.size();
+    return na < nb;
+  });
+  for (size_t i = 0; i + keep < copies.size(); ++i) fs::remove(copies[i], ec);
 }
