@@ -121,15 +121,18 @@ void SettingsKeepNewestSetAside(const std::string& path, size_t keep) {
     const std::string name = entry.path().filename().string();
     if (name.compare(0, prefix.size(), prefix) == 0) copies.push_back(entry.path());
   }
-  // The names carry their date and time, then "-2" and so on for the same second: newest
-  // last.
+  // The names carry the date and time of the copy; copies of one second (whose names may
+  // be taken again once an older one went) by the moment they were made.
+  const auto made = [](const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return std::pair<long long, long long>(0, 0);
+    return std::pair<long long, long long>(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+  };
   std::sort(copies.begin(), copies.end(), [&](const fs::path& a, const fs::path& b) {
-    const std::string na = a.filename().string().substr(prefix.size());
-    const std::string nb = b.filename().string().substr(prefix.size());
-    const std::string sa = na.substr(0, 15), sb = nb.substr(0, 15);
+    const std::string sa = a.filename().string().substr(prefix.size(), 15);
+    const std::string sb = b.filename().string().substr(prefix.size(), 15);
     if (sa != sb) return sa < sb;
-    if (na.size() != nb.size()) return na.size() < nb.size();
-    return na < nb;
+    return made(a) < made(b);
   });
   for (size_t i = 0; i + keep < copies.size(); ++i) fs::remove(copies[i], ec);
 }
