@@ -173,6 +173,8 @@ TEST_F(CoreStartup, AnotherWorkstationsStaleUploadLockIsClearedAtStart) {
     EXPECT_EQ(cleared, Logged("Upload lock cleared: Workstation 7 has held the upload lock"))
         << Trace();
     EXPECT_EQ(cleared ? 0 : 1, Doc().m_nLastDbBusy);
+    // Nothing changed the lock during the start: a lock judged stale is one it clears.
+    EXPECT_FALSE(Logged("Upload lock not cleared")) << Trace();
     clock.Set(kNow);
   }
 }
