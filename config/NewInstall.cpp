@@ -153,7 +153,8 @@ void CNewInstall::OnCancel() {
   // read, so that one is kept beside.
   const std::string local = pv::FindFileNoCase(doc.GetAppPath(), "PVLocalSettings.INI");
   bool removed = false;
-  const std::string kept = local.empty() ? std::string() : doc.RemoveLocalSettingsFile(local, &removed);
+  const std::string kept =
+      local.empty() ? std::string() : doc.RemoveLocalSettingsFile(local, &removed);
   if (!kept.empty()) {
     doc.WriteLog("Setup cancelled - local settings kept as " + kept);
     doc.MessageBox(std::string(kSetupNotDone) +

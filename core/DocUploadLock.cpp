@@ -82,11 +82,11 @@ int CParvistoPDoc::SetDbBusy(int busy) {
   UploadLockState state;
   if (busy == 0) {
     m_pUploadLockBeat.reset();
-    m_CurrentDayTable.m_hr = FirstThatRuns(
-        *session,
-        {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL WHERE [Busy] = ?",
-         "UPDATE [DbBusy] SET [Busy] = 0 WHERE [Busy] = ?"},
-        {OdbcParam::Int(owner)});
+    m_CurrentDayTable.m_hr =
+        FirstThatRuns(*session,
+                      {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL WHERE [Busy] = ?",
+                       "UPDATE [DbBusy] SET [Busy] = 0 WHERE [Busy] = ?"},
+                      {OdbcParam::Int(owner)});
     return ReadLock(*session, &state) && state.holder == 0 ? 1 : 0;
   }
   // An empty table would let every workstation's update succeed without storing
@@ -121,11 +121,9 @@ int CParvistoPDoc::ForceClearDbBusy() {
   OdbcSession* session = GetLocalSession();
   if (session == nullptr) return 0;
   m_pUploadLockBeat.reset();
-  m_CurrentDayTable.m_hr =
-      FirstThatRuns(*session,
-                    {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL",
-                     "UPDATE [DbBusy] SET [Busy] = 0"},
-                    {});
+  m_CurrentDayTable.m_hr = FirstThatRuns(
+      *session,
+      {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL", "UPDATE [DbBusy] SET [Busy] = 0"}, {});
   return SUCCEEDED(m_CurrentDayTable.m_hr) ? 1 : 0;
 }
 

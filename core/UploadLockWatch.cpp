@@ -45,8 +45,7 @@ int CUploadLockWatch::QuietLimit(int timeoutSeconds) const {
   return seen_.hasBeat ? kUploadLockQuietSeconds : LongestUploadSeconds(timeoutSeconds);
 }
 
-UploadLockVerdict CUploadLockWatch::Judge(int ownWsid, std::int64_t now,
-                                          int timeoutSeconds) const {
+UploadLockVerdict CUploadLockWatch::Judge(int ownWsid, std::int64_t now, int timeoutSeconds) const {
   if (!watched_ || seen_.holder == 0) return UploadLockVerdict::kFree;
   if (seen_.holder == UploadLockOwner(ownWsid)) return UploadLockVerdict::kOwn;
   if (!seen_.hasSince) return UploadLockVerdict::kUndated;
@@ -68,13 +67,13 @@ std::string CUploadLockWatch::Describe(int ownWsid, std::int64_t now, int timeou
   const std::string who = Holder(seen_.holder);
   const bool known = seen_.hasSince && seen_.hasBeat;
   const std::string since = (known ? " since " : " since at least ") + ClockText(HeldSince(), now);
-  const std::string takenOver = "If it has stopped, its upload is taken over by the first "
-                                "Send/Receive from " +
-                                ClockText(StaleAt(timeoutSeconds), now) + " on.";
+  const std::string takenOver =
+      "If it has stopped, its upload is taken over by the first "
+      "Send/Receive from " +
+      ClockText(StaleAt(timeoutSeconds), now) + " on.";
   switch (Judge(ownWsid, now, timeoutSeconds)) {
     case UploadLockVerdict::kFree: return "The upload lock is free.";
-    case UploadLockVerdict::kOwn:
-      return "This workstation holds the upload lock" + since + ".";
+    case UploadLockVerdict::kOwn: return "This workstation holds the upload lock" + since + ".";
     case UploadLockVerdict::kUndated:
       return who + " has held the upload lock" + since +
              " (its version of Parvisto does not say when it took it).\n\nPlease press "
@@ -90,8 +89,7 @@ std::string CUploadLockWatch::Describe(int ownWsid, std::int64_t now, int timeou
   }
   if (!known)
     return who + " has held the upload lock" + since +
-           " (its version of Parvisto does not show whether it is still at work).\n\n" +
-           takenOver;
+           " (its version of Parvisto does not show whether it is still at work).\n\n" + takenOver;
   return who + " is sending calls to Parvisto: it has held the upload lock" + since +
          ".\n\nPlease press Send/Receive again once it has finished.";
 }

@@ -27,11 +27,11 @@ struct UploadLockState {
 
 enum class UploadLockVerdict {
   kFree,
-  kOwn,       // this workstation's
-  kWorking,   // another's, its heartbeat seen moving (or not watched long enough)
-  kQuiet,     // another's, its heartbeat not seen moving lately
-  kStale,     // another's, unchanged for the quiet period: may be taken over
-  kUndated,   // another's, taken by an older program that writes no time: never taken over
+  kOwn,      // this workstation's
+  kWorking,  // another's, its heartbeat seen moving (or not watched long enough)
+  kQuiet,    // another's, its heartbeat not seen moving lately
+  kStale,    // another's, unchanged for the quiet period: may be taken over
+  kUndated,  // another's, taken by an older program that writes no time: never taken over
 };
 
 class CUploadLockWatch {
@@ -47,7 +47,9 @@ class CUploadLockWatch {
   // How long the lock must stand unchanged before it may be taken over.
   int QuietLimit(int timeoutSeconds) const;
   // When, on this clock, the lock may be taken over if it stays as it is.
-  std::int64_t StaleAt(int timeoutSeconds) const { return unchangedSince_ + QuietLimit(timeoutSeconds); }
+  std::int64_t StaleAt(int timeoutSeconds) const {
+    return unchangedSince_ + QuietLimit(timeoutSeconds);
+  }
   // How long, on this clock, the lock has been seen exactly as it is.
   std::int64_t UnchangedFor(std::int64_t now) const { return now - unchangedSince_; }
 

@@ -176,9 +176,10 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc) {
 // not be marked; the request must not go then.
 bool MarkBeingSent(CParvistoPDoc& doc, const std::set<long long>& ids) {
   OdbcSession* connection = doc.GetADOConnection();
-  const HRESULT hr = connection == nullptr ? E_FAIL
-                                           : CSendingMarks(*connection).Mark(
-                                                 ids, doc.SchID, doc.WSID, pv::GetClock().Now());
+  const HRESULT hr =
+      connection == nullptr
+          ? E_FAIL
+          : CSendingMarks(*connection).Mark(ids, doc.SchID, doc.WSID, pv::GetClock().Now());
   if (SUCCEEDED(hr)) return true;
   if (hr == CSendingMarks::kLockTakenOver) {
     doc.WriteLog("Calls not sent: another workstation has taken over the upload lock");

@@ -35,9 +35,9 @@ HRESULT CSendingMarks::Mark(const std::set<long long>& recIds, int schoolId, int
   {
     OdbcQuery other;
     const int owner = UploadLockOwner(wsid);
-    const HRESULT hr = other.Open(
-        session_, "SELECT COUNT(*) FROM [DbBusy] WHERE [Busy] <> 0 AND [Busy] <> ?",
-        {OdbcParam::Int(owner)});
+    const HRESULT hr =
+        other.Open(session_, "SELECT COUNT(*) FROM [DbBusy] WHERE [Busy] <> 0 AND [Busy] <> ?",
+                   {OdbcParam::Int(owner)});
     if (FAILED(hr)) {
       transaction.Rollback();
       return hr;

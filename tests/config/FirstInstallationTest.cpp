@@ -233,8 +233,8 @@ TEST_F(FirstInstallationTest, AnUnreachableDatabaseRunsTheSetUpAgain) {
   Doc().DSNNAME = "NO_SUCH_SOURCE";
   PushSims(SimsFolder());
   PushSchool();
-  Prompter().Push(IDOK);      // "Failed to connect to Parvisto's database ..."
-  PushSims(SimsFolder());     // the set-up again shows what was typed, and is cancelled
+  Prompter().Push(IDOK);   // "Failed to connect to Parvisto's database ..."
+  PushSims(SimsFolder());  // the set-up again shows what was typed, and is cancelled
   Prompter().Push(IDCANCEL);
   Prompter().Push(IDOK);
   EXPECT_EQ(0, Doc().FirstInstallation());

@@ -37,9 +37,9 @@ class PupilLoad : public MisDb {
   }
   // The files an earlier case's helper left (two helpers write "students.xml").
   void RemoveHelperFiles() {
-    for (const char* name : {"Learners.xml", "Contacts.xml", "students.xml", "contacts.xml",
-                             "StudentData.xml", "ParentContacts.xml", "ScholarPackStudents.xml",
-                             "ScholarPackContacts.xml"})
+    for (const char* name :
+         {"Learners.xml", "Contacts.xml", "students.xml", "contacts.xml", "StudentData.xml",
+          "ParentContacts.xml", "ScholarPackStudents.xml", "ScholarPackContacts.xml"})
       std::filesystem::remove(Prog(name));
   }
   std::string DateRows() { return Rows("SELECT count(*) FROM [Date]"); }
@@ -154,8 +154,8 @@ TEST_F(PupilLoad, AFailedProgressoContactDownloadKeepsADayWithSentCalls) {
     Exec("INSERT INTO [Date] ([Date]) VALUES ('2024-03-07 00:00:00')");
     for (int i = 1; i <= c.sent; ++i)
       Exec("INSERT INTO CurrentDay (DOSRecID, CallID, SchoolID, RecID) VALUES (" +
-           std::to_string(i) + ", " + std::to_string(100 + i) + ", " +
-           std::to_string(Doc().SchID) + ", 'P0" + std::to_string(i) + "')");
+           std::to_string(i) + ", " + std::to_string(100 + i) + ", " + std::to_string(Doc().SchID) +
+           ", 'P0" + std::to_string(i) + "')");
     Doc().GetStudentData();
     EXPECT_TRUE(Shown(c.shown));
     EXPECT_TRUE(Logged(c.logged));

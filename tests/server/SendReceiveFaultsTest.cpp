@@ -238,8 +238,7 @@ TEST_F(SendReceiveFaultsTest, AnotherWorkstationsLockIsSaidAndTakenOverOnceStill
     clock.Set(1797508800);  // 12:00
     Doc().m_UploadLockWatch.Forget();
     const std::int64_t holderNow = clock.Now() + c.skew;
-    const std::string since =
-        *c.since ? std::string(c.since) : std::to_string(holderNow - 600);
+    const std::string since = *c.since ? std::string(c.since) : std::to_string(holderNow - 600);
     const std::string beat = *c.since ? std::string("NULL") : std::to_string(holderNow);
     std::string marks;
     for (int i = 1; i <= 20; ++i)
