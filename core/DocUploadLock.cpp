@@ -171,6 +171,7 @@ void CParvistoPDoc::SayUploadLockHolder() {
 
 bool CParvistoPDoc::UploadLockLetsSendReceiveRun() {
   m_nLastDbBusy = IsDbBusy();
+  if (m_nLastDbBusy == 0) return true;
   switch (m_UploadLockWatch.Judge(WSID, pv::GetClock().Now(), Timeout)) {
     case UploadLockVerdict::kFree:
     case UploadLockVerdict::kOwn:
