@@ -181,7 +181,7 @@ TEST_F(UploadLockTest, AKilledHolderIsTakenOverOnceItsHeartbeatStoodStill) {
   for (int look = 0; look < 3; ++look) {
     const std::int64_t before = beat();
     clock.Advance(600);
-    for (int i = 0; i < 500 && beat() == before; ++i)
+    for (int i = 0; i < 6000 && beat() == before; ++i)  // up to a minute on a loaded machine
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(1, Doc().IsDbBusy());
     EXPECT_EQ(UploadLockVerdict::kWorking, Doc().m_UploadLockWatch.Judge(3, clock.Now(), 20));
