@@ -149,18 +149,20 @@ void CNewInstall::OnOK() {
 void CNewInstall::OnCancel() {
   CParvistoPDoc& doc = *m_pDoc;
   // A set-up that did not finish leaves no local settings under their name, so the next
-  // start runs it again; but the file may hold a school's settings that could not be
-  // read, so it is kept beside, never deleted.
+  // start runs it again; a damaged file may hold a school's settings that could not be
+  // read, so that one is kept beside.
   const std::string local = pv::FindFileNoCase(doc.GetAppPath(), "PVLocalSettings.INI");
-  const std::string kept = local.empty() ? std::string() : SettingsSetAside(local);
+  bool removed = false;
+  const std::string kept =
+      local.empty() ? std::string() : doc.RemoveLocalSettingsFile(local, &removed);
   if (!kept.empty()) {
     doc.WriteLog("Setup cancelled - local settings kept as " + kept);
     doc.MessageBox(std::string(kSetupNotDone) +
                        "\n\nThe settings file of this workstation has been kept as:\n" + kept,
                    "Parvisto", MB_OK);
   } else {
-    if (!local.empty())
-      doc.WriteLog("Setup cancelled - local settings could not be moved: " + local);
+    if (!local.empty() && !removed)
+      doc.WriteLog("Setup cancelled - local settings could not be removed: " + local);
     else
       doc.WriteLog("Setup cancelled");
     doc.MessageBox(kSetupNotDone, "Parvisto", MB_OK);

@@ -175,13 +175,14 @@ int CParvistoPDoc::CheckTemp2Table() {
 }
 
 int CParvistoPDoc::CheckDBBusyTable() {
-  // The time the lock was taken came later: an older table gets its column.
+  // The time the lock was taken and its heartbeat came later: an older table gets them.
   static const TableCheck check{"DBBusy",
                                 false,
-                                {"ALTER TABLE DBBusy ADD COLUMN BusySince long"},
+                                {"ALTER TABLE DBBusy ADD COLUMN BusySince long",
+                                 "ALTER TABLE DBBusy ADD COLUMN BusyBeat long"},
                                 "Busy",
                                 "DBBusy failed to open - running create table",
-                                {"CREATE TABLE DBBusy (Busy long, BusySince long)"},
+                                {"CREATE TABLE DBBusy (Busy long, BusySince long, BusyBeat long)"},
                                 nullptr,
                                 {},
                                 {},

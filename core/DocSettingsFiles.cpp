@@ -6,6 +6,7 @@
 #include "core/SettingsKeys.h"
 #include "core/SettingsPaths.h"
 #include "platform/AppPaths.h"
+#include "platform/IniFile.h"
 #include "platform/Prompter.h"
 #include "platform/ProfileStore.h"
 
@@ -144,7 +145,8 @@ int CParvistoPDoc::LoadSettings(int nLoad) {
     if (SettingsFileExists(central)) SettingsRenameFile(central, central + ".bak");
     SchID = 0;
     m_strSchID.clear();
-    const std::string kept = SettingsSetAside(GetLocalSettingsPath());
+    bool removed = false;
+    const std::string kept = RemoveLocalSettingsFile(GetLocalSettingsPath(), &removed);
     if (!kept.empty()) WriteLog("Local settings kept as " + kept);
     if (wsidThere && SettingsFileExists(legacy)) SettingsRenameFile(legacy, legacyOld);
     WriteLog("Settings reset to the first installation");
@@ -156,4 +158,19 @@ void CParvistoPDoc::LogAppDataFolder() {
   const std::string folder = pv::GetCommonAppDataFolder();
   if (folder.empty()) return;
   WriteLog("Apppath: " + folder + "/Parvisto/");
+}
+
+std::string CParvistoPDoc::RemoveLocalSettingsFile(const std::string& path, bool* removed) {
+  *removed = false;
+  if (!SettingsFileExists(path)) return std::string();
+  // Only a damaged file may hold a school's settings that could not be read; a sound one
+  // holds nothing the set-up will not ask for again.
+  if (!pv::ProfileFileDamaged(path)) {
+    *removed = SettingsDeleteFile(path);
+    return std::string();
+  }
+  const std::string kept = SettingsSetAside(path);
+  *removed = !kept.empty();
+  if (*removed) SettingsKeepNewestSetAside(path, kKeptDamagedSettings);
+  return kept;
 }

@@ -343,6 +343,10 @@ void StartupRun::CheckTables() {
   Step("CheckTables");
   doc_.CheckTemp2Table();
   doc_.CheckDBBusyTable();
+  // The first look at the upload lock: a start that takes longer than the quiet period
+  // (a new day's pupil import) can judge at its end whether another workstation's lock
+  // has stood still since.
+  doc_.m_nLastDbBusy = doc_.IsDbBusy();
   doc_.CheckPreviousDayTable();
   doc_.CheckCMISRelationsTable();
   doc_.CheckAddressTable();
@@ -386,15 +390,7 @@ bool StartupRun::RunFirstDay() {
   } else {
     Step("FirstTimeRunToday");
     if (doc_.FirstTimeRunToday() != 1) {
-      const int sent = doc_.m_DayServices.CountSentCalls ? doc_.m_DayServices.CountSentCalls()
-                                                         : doc_.CountSentCalls();
-      if (sent == 0) {
-        // The next start then treats the day as new again.
-        doc_.WriteLog("FirstTimeRunToday failed - deleting Date");
-        doc_.DeleteDateTable();
-      } else {
-        doc_.WriteLog("FirstTimeRunToday failed - NOT deleting Date as calls sent today");
-      }
+      doc_.ForgetDayUnlessCallsSent("FirstTimeRunToday failed");
       return false;
     }
     Step("FillFilterList");
@@ -487,15 +483,28 @@ void StartupRun::Finish() {
   if (Have(hooks_.ValidateData, "ValidateData")) hooks_.ValidateData();
   Step("SetDbBusy");
   doc_.SetDbBusy(0);
-  // A workstation that crashed while uploading leaves its lock; another one's start
-  // clears it once no upload can still be going on.
+  // A workstation that crashed while uploading leaves its lock; it is cleared here when
+  // its heartbeat has stood still, as this workstation has seen it, since the first look.
+  doc_.IsDbBusy();
   doc_.ClearStaleDbBusy();
   // The lock as it is now: a value read while start-up ran (a crashed upload's lock,
-  // cleared just above) would keep Send/Receive greyed until the next idle pass.
+  // cleared just above) would have the commands that wait for uploads refuse until the
+  // next idle pass.
   doc_.m_nLastDbBusy = doc_.IsDbBusy();
 }
 
 }  // namespace
+
+bool CParvistoPDoc::ForgetDayUnlessCallsSent(const std::string& what) {
+  const int sent = m_DayServices.CountSentCalls ? m_DayServices.CountSentCalls() : CountSentCalls();
+  if (sent != 0) {
+    WriteLog(what + " - NOT deleting Date as calls sent today");
+    return false;
+  }
+  WriteLog(what + " - deleting Date");
+  DeleteDateTable();
+  return true;
+}
 
 int CParvistoPDoc::OnNewDocument() { return StartupRun(*this, false, std::string()).Run(); }
 

@@ -1,30 +1,60 @@
 // The upload lock between workstations: the one-row table DbBusy. It is taken by one
 // conditional UPDATE that only succeeds while the lock is free and that writes this
-// workstation's number and the time, so of two workstations racing exactly one finds its
-// own number there afterwards; it is released only by the workstation whose number it
-// holds, or at another workstation's start once it is older than any upload can last.
-#include <ctime>
-
+// workstation's number, the time and the first heartbeat, so of two workstations racing
+// exactly one finds its own number there afterwards. While it is held a thread of the
+// holder moves the heartbeat on; it is released by the workstation whose number it holds,
+// or taken over by another one that has itself seen the heartbeat stand still for the
+// quiet period: clocks of two machines are never compared.
 #include "core/ParvistoPDoc.h"
-#include "core/UploadLimits.h"
+#include "core/UploadLockBeat.h"
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
 #include "platform/Prompter.h"
 
 namespace {
 
-// The value that marks the lock as this workstation's: its workstation number, or -1
-// before one has been handed out. 0 means free.
-int LockOwner(int wsid) { return wsid > 0 ? wsid : -1; }
+// The lock's first row; false when the table cannot be read or is empty. A table the
+// start-up check has not brought up to date yet is read without the columns it lacks.
+bool ReadLock(OdbcSession& session, UploadLockState* state) {
+  static const char* const kReads[] = {"SELECT [Busy], [BusySince], [BusyBeat] FROM [DbBusy]",
+                                       "SELECT [Busy], [BusySince] FROM [DbBusy]",
+                                       "SELECT [Busy] FROM [DbBusy]"};
+  for (const char* sql : kReads) {
+    OdbcQuery query;
+    const HRESULT hr = query.Open(session, sql);
+    if (hr == DB_E_PARAMNOTOPTIONAL) continue;
+    if (FAILED(hr) || query.MoveFirst() != S_OK) return false;
+    UploadLockState read;
+    read.holder = query.GetInt(0);
+    if (query.ColumnCount() > 1 && !query.IsNull(1)) {
+      read.hasSince = true;
+      read.since = query.GetInt(1);
+    }
+    if (query.ColumnCount() > 2 && !query.IsNull(2)) {
+      read.hasBeat = true;
+      read.beat = query.GetInt(2);
+    }
+    *state = read;
+    return true;
+  }
+  return false;
+}
 
-// The Busy of the first row; false when the table cannot be read or is empty.
-bool ReadLock(OdbcSession& session, int* value) {
-  OdbcQuery query;
-  if (FAILED(query.Open(session, "SELECT [Busy] FROM [DbBusy]"))) return false;
-  const bool row = query.MoveFirst() == S_OK;
-  if (row) *value = query.GetInt(0);
-  query.Close();
-  return row;
+// The first statement of `tries` that finds its columns: an older table lacks the later
+// ones. Any other failure (a busy database) ends the tries.
+HRESULT FirstThatRuns(OdbcSession& session, std::initializer_list<const char*> tries,
+                      const std::vector<OdbcParam>& params) {
+  HRESULT hr = E_FAIL;
+  for (const char* sql : tries) {
+    // A statement names its parameters in order; the shorter forms use the first ones.
+    std::vector<OdbcParam> used;
+    size_t marks = 0;
+    for (const char* c = sql; *c; ++c) marks += *c == '?';
+    for (size_t i = 0; i < marks && i < params.size(); ++i) used.push_back(params[i]);
+    hr = session.ExecuteSQL(sql, used);
+    if (hr != DB_E_PARAMNOTOPTIONAL) return hr;
+  }
+  return hr;
 }
 
 }  // namespace
@@ -32,84 +62,127 @@ bool ReadLock(OdbcSession& session, int* value) {
 int CParvistoPDoc::IsDbBusy() {
   OdbcSession* session = GetLocalSession();
   if (session == nullptr) return 0;
-  OdbcQuery query;
-  if (FAILED(query.Open(*session, "SELECT [Busy] FROM [DbBusy]"))) return 0;
-  if (query.MoveFirst() == S_OK) return query.GetInt(0) != 0 ? 1 : 0;
-  query.Close();
-  session->ExecuteSQL("INSERT INTO [DbBusy] ([Busy]) VALUES (0)");
-  return 0;
+  UploadLockState state;
+  if (!ReadLock(*session, &state)) {
+    OdbcQuery probe;
+    if (FAILED(probe.Open(*session, "SELECT [Busy] FROM [DbBusy]"))) return 0;
+    probe.Close();
+    session->ExecuteSQL("INSERT INTO [DbBusy] ([Busy]) VALUES (0)");
+    state = UploadLockState();
+  }
+  m_UploadLockWatch.See(state, pv::GetClock().Now());
+  m_bLastDbBusyOwn = state.holder != 0 && state.holder == UploadLockOwner(WSID) ? 1 : 0;
+  return state.holder != 0 ? 1 : 0;
 }
 
 int CParvistoPDoc::SetDbBusy(int busy) {
   OdbcSession* session = GetLocalSession();
   if (session == nullptr) return 0;
-  const int owner = LockOwner(WSID);
-  int value = 0;
+  const int owner = UploadLockOwner(WSID);
+  UploadLockState state;
   if (busy == 0) {
-    m_CurrentDayTable.m_hr = session->ExecuteSQL("UPDATE [DbBusy] SET [Busy] = 0 WHERE [Busy] = ?",
-                                                 {OdbcParam::Int(owner)});
-    return ReadLock(*session, &value) && value == 0 ? 1 : 0;
+    m_pUploadLockBeat.reset();
+    m_CurrentDayTable.m_hr =
+        FirstThatRuns(*session,
+                      {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL WHERE [Busy] = ?",
+                       "UPDATE [DbBusy] SET [Busy] = 0 WHERE [Busy] = ?"},
+                      {OdbcParam::Int(owner)});
+    return ReadLock(*session, &state) && state.holder == 0 ? 1 : 0;
   }
   // An empty table would let every workstation's update succeed without storing
   // anything: give it its free row first.
-  if (!ReadLock(*session, &value)) {
+  if (!ReadLock(*session, &state)) {
     if (FAILED(session->ExecuteSQL("INSERT INTO [DbBusy] ([Busy]) VALUES (0)"))) {
       WriteLog("Upload lock cannot be taken: " + session->LastErrorText());
       return 0;
     }
   }
-  m_CurrentDayTable.m_hr = session->ExecuteSQL(
-      "UPDATE [DbBusy] SET [Busy] = ?, [BusySince] = ? WHERE [Busy] = 0",
-      {OdbcParam::Int(owner), OdbcParam::Int(static_cast<int64_t>(pv::GetClock().Now()))});
-  // A table the start-up check has not brought up to date yet holds no time.
-  if (m_CurrentDayTable.m_hr == DB_E_PARAMNOTOPTIONAL)
-    m_CurrentDayTable.m_hr = session->ExecuteSQL("UPDATE [DbBusy] SET [Busy] = ? WHERE [Busy] = 0",
-                                                 {OdbcParam::Int(owner)});
+  const std::int64_t now = pv::GetClock().Now();
+  m_CurrentDayTable.m_hr = FirstThatRuns(
+      *session,
+      {"UPDATE [DbBusy] SET [Busy] = ?, [BusySince] = ?, [BusyBeat] = ? WHERE [Busy] = 0",
+       "UPDATE [DbBusy] SET [Busy] = ?, [BusySince] = ? WHERE [Busy] = 0",
+       "UPDATE [DbBusy] SET [Busy] = ? WHERE [Busy] = 0"},
+      {OdbcParam::Int(owner), OdbcParam::Int(now), OdbcParam::Int(now)});
   if (FAILED(m_CurrentDayTable.m_hr)) {
     WriteLog("Upload lock cannot be taken: " + session->LastErrorText());
     return 0;
   }
-  return ReadLock(*session, &value) && value == owner ? 1 : 0;
+  if (!ReadLock(*session, &state) || state.holder != owner) return 0;
+  m_UploadLockWatch.See(state, now);
+  // The heartbeat of this hold; a lock already held keeps the one it has.
+  if (!m_pUploadLockBeat && state.hasSince && state.hasBeat)
+    m_pUploadLockBeat = std::make_unique<CUploadLockBeat>(DSNNAME.empty() ? "PV_DATA_P" : DSNNAME,
+                                                          owner, state.since, m_nLockBeatMs);
+  return 1;
 }
 
 int CParvistoPDoc::ForceClearDbBusy() {
   OdbcSession* session = GetLocalSession();
   if (session == nullptr) return 0;
-  m_CurrentDayTable.m_hr = session->ExecuteSQL("UPDATE [DbBusy] SET [Busy] = 0");
+  m_pUploadLockBeat.reset();
+  m_CurrentDayTable.m_hr = FirstThatRuns(
+      *session,
+      {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL", "UPDATE [DbBusy] SET [Busy] = 0"}, {});
   return SUCCEEDED(m_CurrentDayTable.m_hr) ? 1 : 0;
 }
 
 int CParvistoPDoc::ClearStaleDbBusy() {
   OdbcSession* session = GetLocalSession();
   if (session == nullptr) return 0;
-  OdbcQuery query;
-  if (FAILED(query.Open(*session, "SELECT [Busy], [BusySince] FROM [DbBusy]")) ||
-      query.MoveFirst() != S_OK)
-    return 0;
-  const int holder = query.GetInt(0);
-  // A lock without its time was taken by an older program: its age is unknown.
-  const bool known = !query.IsNull(1);
-  const std::int64_t since = known ? query.GetInt(1) : 0;
-  query.Close();
   const std::int64_t now = pv::GetClock().Now();
-  const int limit = LongestUploadSeconds(Timeout);
-  if (holder == 0 || holder == LockOwner(WSID) || !known || now - since <= limit) return 0;
-  // Only the lock as it was read: one taken again meanwhile is a live upload's.
-  if (FAILED(session->ExecuteSQL("UPDATE [DbBusy] SET [Busy] = 0 WHERE [Busy] = ? AND "
-                                 "[BusySince] = ?",
-                                 {OdbcParam::Int(holder), OdbcParam::Int(since)})))
+  if (m_UploadLockWatch.Judge(WSID, now, Timeout) != UploadLockVerdict::kStale) return 0;
+  const UploadLockState& seen = m_UploadLockWatch.Seen();
+  const std::string line = m_UploadLockWatch.LogLine(WSID, now, Timeout);
+  // Only the lock exactly as it was seen standing still: one taken again meanwhile, or
+  // whose heartbeat moved on, belongs to an upload going on.
+  std::string sql = "UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL WHERE [Busy] = ?";
+  std::vector<OdbcParam> params = {OdbcParam::Int(seen.holder)};
+  sql += " AND [BusySince] = ?";
+  params.push_back(OdbcParam::Int(seen.since));
+  if (seen.hasBeat) {
+    sql += " AND [BusyBeat] = ?";
+    params.push_back(OdbcParam::Int(seen.beat));
+  } else {
+    sql += " AND [BusyBeat] IS NULL";
+  }
+  m_CurrentDayTable.m_hr = session->ExecuteSQL(sql, params);
+  if (FAILED(m_CurrentDayTable.m_hr)) {
+    WriteLog("Upload lock cannot be cleared: " + session->LastErrorText());
     return 0;
-  const std::tm taken = pv::LocalTime(static_cast<std::time_t>(since));
-  char when[32] = {0};
-  std::strftime(when, sizeof when, "%d-%m-%Y %H:%M:%S", &taken);
-  WriteLog("Upload lock of workstation " + std::to_string(holder) + " taken at " + when +
-           " cleared: older than the longest upload (" + std::to_string(limit / 60) + " minutes)");
+  }
+  UploadLockState after;
+  if (!ReadLock(*session, &after)) return 0;
+  m_UploadLockWatch.See(after, now);
+  if (after.holder != 0) {
+    WriteLog("Upload lock not cleared: it was taken again or showed new work meanwhile");
+    return 0;
+  }
+  WriteLog("Upload lock cleared: " + line);
   return 1;
+}
+
+void CParvistoPDoc::SayUploadLockHolder() {
+  const std::int64_t now = pv::GetClock().Now();
+  WriteLog("Send/Receive waits: " + m_UploadLockWatch.LogLine(WSID, now, Timeout));
+  MessageBox(m_UploadLockWatch.Describe(WSID, now, Timeout), "Send / Receive",
+             MB_OK | MB_ICONINFORMATION);
+}
+
+bool CParvistoPDoc::UploadLockLetsSendReceiveRun() {
+  m_nLastDbBusy = IsDbBusy();
+  if (m_nLastDbBusy == 0) return true;
+  switch (m_UploadLockWatch.Judge(WSID, pv::GetClock().Now(), Timeout)) {
+    case UploadLockVerdict::kFree:
+    case UploadLockVerdict::kOwn:
+    case UploadLockVerdict::kStale: return true;
+    default: SayUploadLockHolder(); return false;
+  }
 }
 
 bool CParvistoPDoc::OnUpdateSendReceive() {
   m_nLastDbBusy = IsDbBusy();
-  return m_nLastDbBusy != 1;
+  return !(m_nLastDbBusy == 1 && m_bLastDbBusyOwn == 1);
 }
 
 void CParvistoPDoc::OnUngreySendReceive() {

@@ -106,7 +106,9 @@ bool IsCommandEnabled(const CParvistoPDoc& doc, int id) {
   switch (id) {
     case ID_GET_ABSENT: return doc.DisableRefresh != 1 && doc.m_bBusy != 1;
     case ID_RECHECK_CONTACTS: return doc.InterfaceType != 6;
-    case ID_SEND_RECEIVE: return doc.m_nLastDbBusy != 1;
+    // Greyed only while this workstation's own upload holds the lock: a press while
+    // another workstation's does says which one and since when.
+    case ID_SEND_RECEIVE: return !(doc.m_nLastDbBusy == 1 && doc.m_bLastDbBusyOwn == 1);
     case ID_UPDATE_PARENT_CACHE: return false;
     // Commands that change rows wait for a long operation: the transports let window
     // messages through, and a row changed while its batch goes up would come back as sent.

@@ -3,6 +3,7 @@
 
 #include "core/DayLog.h"
 #include "core/MainFrameModel.h"
+#include "core/UploadLockBeat.h"
 #include "mis/SIMS.h"
 #include "platform/AppPaths.h"
 #include "platform/MachineFacts.h"

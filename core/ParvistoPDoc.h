@@ -28,6 +28,8 @@
 #include "core/SharedRecords.h"
 #include "core/MyCommandLineInfo.h"
 #include "core/StartupHooks.h"
+#include "core/UploadLimits.h"
+#include "core/UploadLockWatch.h"
 
 namespace pv {
 class IPrompter;
@@ -36,6 +38,7 @@ class IProcessRunner;
 class IMachineFacts;
 }  // namespace pv
 class CDayLog;
+class CUploadLockBeat;
 class CPlainFile;
 class CSIMS;
 
@@ -219,6 +222,10 @@ class CParvistoPDoc : public CDocSettings {
   // Maintenance statements: 0 done, 1 failed.
   int AddDate(const std::string& day);
   int DeleteDateTable();
+  // After a failed load of the day: forgets the stored day, so that the next start loads
+  // it again, unless calls went out today (that start's new-day rollover would clear
+  // today's list); logs which, after `what`. True when the day was forgotten.
+  bool ForgetDayUnlessCallsSent(const std::string& what);
   int DeleteTempTable();
   int TruncateUpdateCall();
   int DeleteCMISRelations();
@@ -233,21 +240,43 @@ class CParvistoPDoc : public CDocSettings {
   int DeleteReportWizard();
   void OnForceNewDay();
   int DeleteSettingsFiles();
+  // Takes the local settings file at `path` away, so that the next start runs the set-up:
+  // a damaged one is kept beside it under a name of its own (the newest
+  // kKeptDamagedSettings of those copies stay), a sound one is deleted. Returns the
+  // copy's path, "" when none was made; *removed says whether the file is gone.
+  std::string RemoveLocalSettingsFile(const std::string& path, bool* removed);
+  static constexpr size_t kKeptDamagedSettings = 5;
   void OnDeleteSettingsFile() { DeleteSettingsFiles(); }
 
-  // Upload lock. IsDbBusy: 1 taken by any workstation, 0 free. SetDbBusy(1) takes it
-  // for this workstation and returns 1 only when this workstation won it; SetDbBusy(0)
+  // Upload lock. IsDbBusy: 1 taken by any workstation, 0 free; every read is also seen by
+  // m_UploadLockWatch. SetDbBusy(1) takes it for this workstation and returns 1 only when
+  // this workstation won it, and keeps its heartbeat going until SetDbBusy(0), which
   // releases it only when this workstation holds it (1 when it is free afterwards).
   int IsDbBusy();
   int SetDbBusy(int busy);
   // Clears the lock whoever holds it (the user's un-grey command only).
   int ForceClearDbBusy();
-  // At start-up: clears another workstation's lock taken longer ago than the longest
-  // upload can last (its holder ended without releasing it); 1 when it cleared one.
+  // Clears another workstation's lock that this workstation, at its last read, judged
+  // stale (its heartbeat seen standing still for the quiet period), only while it is
+  // still exactly as seen; 1 when it cleared one.
   int ClearStaleDbBusy();
-  // Whether Send/Receive is enabled; caches the lock in m_nLastDbBusy.
+  // Before a Send/Receive: true when the lock lets it run (free, this workstation's, or
+  // stale and so to be taken over); otherwise says to the office and the log which
+  // workstation holds it and since when.
+  bool UploadLockLetsSendReceiveRun();
+  // Says who holds the lock, as above.
+  void SayUploadLockHolder();
+  // Whether Send/Receive is enabled (greyed only while this workstation's own upload
+  // holds the lock: a press while another's does says who holds it); caches the lock in
+  // m_nLastDbBusy.
   bool OnUpdateSendReceive();
   void OnUngreySendReceive();
+  // The lock as this workstation has watched it.
+  CUploadLockWatch m_UploadLockWatch;
+  // The pace of this workstation's heartbeat while it holds the lock.
+  int m_nLockBeatMs = kUploadLockBeatSeconds * 1000;
+  // 1 when the lock last read (m_nLastDbBusy) was this workstation's own.
+  int m_bLastDbBusyOwn = 0;
 
   // Call results of the report requests.
   void AddReportWizardRow(CallResultRecord record);
@@ -863,6 +892,8 @@ class CParvistoPDoc : public CDocSettings {
   pv::IMachineFacts* m_pMachineFacts = nullptr;
   std::vector<IDocView*> m_Views;
   std::unique_ptr<CDayLog> m_pLog;
+  // Beats the upload lock while this workstation holds it.
+  std::unique_ptr<CUploadLockBeat> m_pUploadLockBeat;
   std::unique_ptr<CPlainFile> m_pAttCodesFile;
   std::unique_ptr<CPlainFile> m_pNoParentsFile;
   std::unique_ptr<CPlainFile> m_pDetailRewriteFile;

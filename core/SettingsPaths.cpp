@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <string>
 #include <system_error>
 
@@ -108,4 +110,29 @@ std::string SettingsSetAside(const std::string& path) {
     return ec ? std::string() : to;
   }
   return std::string();
+}
+
+void SettingsKeepNewestSetAside(const std::string& path, size_t keep) {
+  const fs::path file(pv::MapPath(path));
+  const std::string prefix = file.filename().string() + ".damaged-";
+  std::error_code ec;
+  std::vector<fs::path> copies;
+  for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) == 0) copies.push_back(entry.path());
+  }
+  // The names carry the date and time of the copy; copies of one second (whose names may
+  // be taken again once an older one went) by the moment they were made.
+  const auto made = [](const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return std::pair<long long, long long>(0, 0);
+    return std::pair<long long, long long>(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+  };
+  std::sort(copies.begin(), copies.end(), [&](const fs::path& a, const fs::path& b) {
+    const std::string sa = a.filename().string().substr(prefix.size(), 15);
+    const std::string sb = b.filename().string().substr(prefix.size(), 15);
+    if (sa != sb) return sa < sb;
+    return made(a) < made(b);
+  });
+  for (size_t i = 0; i + keep < copies.size(); ++i) fs::remove(copies[i], ec);
 }

@@ -23,3 +23,5 @@ bool SettingsRenameFile(const std::string& from, const std::string& to);
 // that no school's settings are ever deleted. Returns the new path, or "" when the file
 // could not be moved (or is not there).
 std::string SettingsSetAside(const std::string& path);
+// Deletes the copies that SettingsSetAside made of `path` but the newest `keep`.
+void SettingsKeepNewestSetAside(const std::string& path, size_t keep);

@@ -1,12 +1,23 @@
-// How long an upload of new calls can last at most. An upload lock, or a row marked as
-// being sent, that is older than this belongs to an upload that ended without clearing
-// it (a crash, a power cut): no upload still going on can own it.
+// How long an upload of new calls can last, and how the upload lock shows that its
+// holder is still at work. Another workstation judges a lock only by what it sees change
+// on its own clock, never by comparing its clock with a time the holder wrote.
 #pragma once
 
 #include <algorithm>
 
 // A large school's day of calls (20 batches of 20), each batch's two requests (the upload
 // and the identifier check) waiting their whole Timeout; never less than half an hour.
+// A lock without a heartbeat (taken by a program that does not refresh it) may belong to
+// an upload still going on until it has stood unchanged this long.
 inline int LongestUploadSeconds(int timeoutSeconds) {
   return std::max(1800, 40 * std::max(timeoutSeconds, 1));
 }
+
+// The holder of the upload lock refreshes its heartbeat this often while it works,
+// whatever the program is waiting for (a reply, a question to the office).
+constexpr int kUploadLockBeatSeconds = 20;
+
+// A heartbeat that another workstation has seen stand still this long belongs to a
+// holder that has stopped (a crash, a power cut): nine beats missed, more than a database
+// held by another program for 100 seconds can hold one back.
+constexpr int kUploadLockQuietSeconds = 180;

@@ -15,12 +15,18 @@ bool ReadHelperPupils(CParvistoPDoc& doc, int* result) {
       doc.ShowWait("Retrieving student data", false, false);
       *result = CProgresso(&doc).ReadStudents();
       if (doc.GetParentContactDataProgresso() == 0) {
-        doc.MessageBox(
-            "Parvisto has been unable to download a list of contact data from Progresso\nPlease "
-            "restart the application to try again",
-            "Parvisto", MB_OK);
-        doc.WriteLog("Progresso contact data not downloaded - deleting Date");
-        doc.DeleteDateTable();
+        // A day whose calls went out stays: a new day's rollover would clear its list.
+        if (doc.ForgetDayUnlessCallsSent("Progresso contact data not downloaded"))
+          doc.MessageBox(
+              "Parvisto has been unable to download a list of contact data from Progresso\n"
+              "Please restart the application to try again",
+              "Parvisto", MB_OK);
+        else
+          doc.MessageBox(
+              "Parvisto has been unable to download a list of contact data from Progresso\n\n"
+              "Calls have already been sent today, so today's list is kept.\nPlease use "
+              "'Re-check parent contacts' on the Settings menu to try again",
+              "Parvisto", MB_OK);
       }
       return true;
     case 17: {

@@ -624,4 +624,18 @@ void SetPrivateProfileFileMode(const std::string& file, unsigned mode) {
 
 int GetLastProfileError() { return t_lastError; }
 
+bool ProfileFileDamaged(const std::string& file) {
+  std::string content;
+  if (ReadIniText(ProfileFilePath(file), content) != 0) return false;
+  bool header = false;
+  for (const Line& line : ParseLines(content)) {
+    if (line.kind == Line::Broken || line.kind == Line::Junk) return true;
+    if (line.kind == Line::Section) header = true;
+    if (line.kind == Line::Key && !header) return true;
+    for (size_t i = line.begin; i < line.end; ++i)
+      if (static_cast<unsigned char>(content[i]) < 0x20 && content[i] != '\t') return true;
+  }
+  return false;
+}
+
 }  // namespace pv

@@ -53,6 +53,11 @@ void SetPrivateProfileFileMode(const std::string& file, unsigned mode);
 // errno of the last failed write on this thread; 0 after a successful one.
 int GetLastProfileError();
 
+// True when the file holds lines that no writer of it would have written: a header that
+// lost its "]", a line that is neither header, key, comment nor blank, a key above every
+// header, or control bytes. A missing or empty file is not damaged.
+bool ProfileFileDamaged(const std::string& file);
+
 // The POSIX path that a profile file name stands for (see above).
 std::string ProfileFilePath(const std::string& file);
 

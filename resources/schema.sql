@@ -258,11 +258,12 @@ CREATE TABLE UnRestricted (
 CREATE INDEX idxUnRestrictedStudentID ON UnRestricted (StudentID);
 
 -- The upload lock between workstations: only the first row counts, 0 free, else the
--- number of the workstation that took it, and BusySince when it took it (seconds since
--- 1970).
+-- number of the workstation that took it, BusySince when it took it (seconds since 1970,
+-- its clock) and BusyBeat its heartbeat, moved on while it works.
 CREATE TABLE DbBusy (
   Busy INTEGER,
-  BusySince INTEGER
+  BusySince INTEGER,
+  BusyBeat INTEGER
 );
 
 -- Rows of CurrentDay handed to the service whose call identifiers have not come back:

@@ -80,11 +80,20 @@ class SendReceiveRun {
     return !failed;
   }
 
-  // Takes the upload lock for this run's uploads, or keeps it when already taken.
+  // Takes the upload lock for this run's uploads, or keeps it when already taken. A lock
+  // that this workstation has seen stand still for the quiet period is taken over; the
+  // rows its holder marked as being sent are asked about before anything goes up. Another
+  // workstation's live upload makes this one's calls wait, said once a run.
   bool TakeLock() {
     if (lock_) return true;
     doc_.m_nLastDbBusy = doc_.IsDbBusy();
-    if (doc_.m_nLastDbBusy != 0 || doc_.SetDbBusy(1) != 1) return false;
+    if (doc_.m_nLastDbBusy != 0) doc_.ClearStaleDbBusy();
+    if (doc_.SetDbBusy(1) != 1) {
+      doc_.m_nLastDbBusy = doc_.IsDbBusy();
+      if (!said_ && doc_.m_nLastDbBusy != 0) doc_.SayUploadLockHolder();
+      said_ = true;
+      return false;
+    }
     lock_ = std::make_unique<UploadLockHold>(doc_);
     return true;
   }
@@ -147,6 +156,7 @@ class SendReceiveRun {
 
   CParvistoPDoc& doc_;
   std::unique_ptr<UploadLockHold> lock_;
+  bool said_ = false;
   std::int64_t t0_ = 0;
   int step_ = 0;
   int err_ = kOk;
@@ -155,8 +165,9 @@ class SendReceiveRun {
 }  // namespace
 
 void CParvistoPDoc::OnSendReceive() {
-  m_nLastDbBusy = IsDbBusy();
-  if (m_bBusy || m_nLastDbBusy) return;
+  if (m_bBusy) return;
+  // Another workstation's upload: said in words, unless it has stopped.
+  if (!UploadLockLetsSendReceiveRun()) return;
   m_bBusy = 1;
   SendReceive();
   m_bBusy = 0;

@@ -8,7 +8,6 @@
 #include <set>
 
 #include "core/ParvistoPDoc.h"
-#include "core/UploadLimits.h"
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
 #include "platform/PathMap.h"
@@ -162,7 +161,7 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc) {
   if (unknown < 0) return failed("the calls being sent cannot be read");
   doc.WriteLog(std::to_string(waiting - unknown) + " call(s) already with Parvisto");
   if (unknown == 0) return true;
-  if (FAILED(marks.Release(doc.SchID, doc.WSID, now - LongestUploadSeconds(doc.Timeout))))
+  if (FAILED(marks.Release(doc.SchID, doc.WSID)))
     return failed("the calls being sent cannot be released");
   const int left = marks.CountWaiting(doc.SchID);
   if (left < 0) return failed("the calls being sent cannot be read");
@@ -177,9 +176,15 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc) {
 // not be marked; the request must not go then.
 bool MarkBeingSent(CParvistoPDoc& doc, const std::set<long long>& ids) {
   OdbcSession* connection = doc.GetADOConnection();
-  if (connection != nullptr &&
-      SUCCEEDED(CSendingMarks(*connection).Mark(ids, doc.SchID, doc.WSID, pv::GetClock().Now())))
-    return true;
+  const HRESULT hr =
+      connection == nullptr
+          ? E_FAIL
+          : CSendingMarks(*connection).Mark(ids, doc.SchID, doc.WSID, pv::GetClock().Now());
+  if (SUCCEEDED(hr)) return true;
+  if (hr == CSendingMarks::kLockTakenOver) {
+    doc.WriteLog("Calls not sent: another workstation has taken over the upload lock");
+    return false;
+  }
   doc.WriteLog("Calls not sent: they could not be marked as being sent");
   if (connection != nullptr) doc.WriteLog("\t" + connection->LastErrorText());
   return false;

@@ -2,11 +2,14 @@
 
 #include <ctime>
 
+#include "core/UploadLockWatch.h"
 #include "platform/Clock.h"
-
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
+
+// Permission denied, in the database layer's range: not a failure of the database.
+const HRESULT CSendingMarks::kLockTakenOver = static_cast<HRESULT>(0x80040E09L);
 
 HRESULT CSendingMarks::EnsureTable() {
   OdbcQuery probe;
@@ -25,8 +28,26 @@ HRESULT CSendingMarks::Mark(const std::set<long long>& recIds, int schoolId, int
   const std::tm tm = pv::LocalTime(static_cast<std::time_t>(now));
   char day[16] = {0};
   std::strftime(day, sizeof day, "%Y-%m-%d", &tm);
-  OdbcTransaction transaction(session_);
+  OdbcTransaction transaction(session_, true);
   if (FAILED(transaction.Result())) return transaction.Result();
+  // In the same transaction as the marks: a workstation that took the lock over settles
+  // every mark made under the old one before it uploads anything.
+  {
+    OdbcQuery other;
+    const int owner = UploadLockOwner(wsid);
+    const HRESULT hr =
+        other.Open(session_, "SELECT COUNT(*) FROM [DbBusy] WHERE [Busy] <> 0 AND [Busy] <> ?",
+                   {OdbcParam::Int(owner)});
+    if (FAILED(hr)) {
+      transaction.Rollback();
+      return hr;
+    }
+    if (other.MoveFirst() == S_OK && other.GetInt(0) > 0) {
+      other.Close();
+      transaction.Rollback();
+      return kLockTakenOver;
+    }
+  }
   for (long long id : recIds) {
     const HRESULT hr = session_.ExecuteSQL(
         "INSERT INTO [CallsBeingSent] ([DOSRecID], [SchoolID], [WSID], [SentAt], [SentDay]) "
@@ -56,10 +77,11 @@ int CSendingMarks::CountWaiting(int schoolId) {
   return query.MoveFirst() == S_OK ? query.GetInt(0) : 0;
 }
 
-HRESULT CSendingMarks::Release(int schoolId, int wsid, std::int64_t before) {
+HRESULT CSendingMarks::Release(int schoolId, int wsid) {
   return session_.ExecuteSQL(
-      "DELETE FROM [CallsBeingSent] WHERE [SchoolID] = ? AND ([WSID] = ? OR [SentAt] < ?)",
-      {OdbcParam::Int(schoolId), OdbcParam::Int(wsid), OdbcParam::Int(before)});
+      "DELETE FROM [CallsBeingSent] WHERE [SchoolID] = ? AND ([WSID] = ? OR [WSID] IS NULL OR "
+      "[WSID] NOT IN (SELECT [Busy] FROM [DbBusy] WHERE [Busy] IS NOT NULL))",
+      {OdbcParam::Int(schoolId), OdbcParam::Int(wsid)});
 }
 
 std::string CSendingMarks::NotMarked() {

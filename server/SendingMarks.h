@@ -20,17 +20,21 @@ class CSendingMarks {
 
   // Creates the table in a database made before it existed.
   HRESULT EnsureTable();
-  // Marks the rows as being sent by workstation `wsid` at `now`, all or none.
+  // Marks the rows as being sent by workstation `wsid` at `now`, all or none; none, with
+  // kLockTakenOver, when another workstation holds the upload lock by now (this one's was
+  // taken over), since that one may be sending the same rows.
   HRESULT Mark(const std::set<long long>& recIds, int schoolId, int wsid, std::int64_t now);
+  static const HRESULT kLockTakenOver;
   // Forgets the school's marks that are settled: the row has its call identifier or is
   // gone, or the mark is of another day than `today` ("%Y-%m-%d").
   HRESULT ForgetSettled(int schoolId, const std::string& today);
   // The school's marks still waiting for their identifiers; -1 when they cannot be read.
   int CountWaiting(int schoolId);
   // After the service said it holds none of them: forgets the school's marks made by
-  // `wsid` or before `before`; a younger mark of another workstation may belong to an
-  // upload still going on and stays.
-  HRESULT Release(int schoolId, int wsid, std::int64_t before);
+  // `wsid` or by a workstation that no longer holds the upload lock (its upload ended, or
+  // its lock was taken over once its heartbeat stood still); the marks of the holder of
+  // the lock belong to an upload still going on and stay. No clocks are compared.
+  HRESULT Release(int schoolId, int wsid);
 
   // The condition on CurrentDay that leaves out every marked row.
   static std::string NotMarked();

@@ -155,8 +155,8 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
 
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
   const int command = FromWxId(event.GetId());
-  // The upload lock is read on every idle pass, so that another workstation's upload
-  // greys Send/Receive here.
+  // The upload lock is read on every idle pass: this workstation watches another's
+  // heartbeat on its own clock, so that a press can say whether that upload still works.
   if (command == ID_SEND_RECEIVE) m_doc.OnUpdateSendReceive();
   // Only the program's commands; the windows' own ids are left to them.
   if (command != event.GetId() || m_handlers.count(command))

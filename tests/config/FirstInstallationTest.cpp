@@ -137,10 +137,56 @@ TEST_F(FirstInstallationTest, AnUnknownSchoolOffersOnlyNo) {
   EXPECT_EQ("0", confirm->fields.at("YesEnabled"));
   EXPECT_TRUE(WasShown("Problem connecting to Parvisto\nPlease try again"));
   EXPECT_TRUE(WasShown("Setup failed to complete - please try again"));
+  // The file holds only what the set-up wrote: it goes, and no copy is made of it.
   EXPECT_FALSE(LocalSettingsExist());
+  EXPECT_TRUE(SetAside().empty());
+  EXPECT_TRUE(WasShown(kSetupNotDone));
+}
+
+// A cancelled set-up keeps a copy of the local settings file only when the file is
+// damaged (it may hold a school's settings that could not be read), and of those copies
+// only the newest five.
+TEST_F(FirstInstallationTest, ACancelledSetUpKeepsOnlyADamagedFile) {
+  CNewInstall setup(nullptr);
+  setup.m_pDoc = &Doc();
+  const std::string sound = "[SETTINGS]\r\nSchID=0\r\nWSID=0\r\nDataFilePath=\r\n";
+  const struct Case {
+    const char* name;
+    std::string content;
+    bool kept;
+  } cases[] = {
+      {"the program's own defaults", sound, false},
+      {"empty", "", false},
+      {"a header cut short", "[SETTINGS\r\nSchID=42\r\nDataFilePath=S:\\Data\r\n", true},
+      {"binary bytes in a value", std::string("[SETTINGS]\r\nSchID=\0\x01\r\n", 20), true},
+      {"keys above every header", "SchID=42\r\nDataFilePath=S:\\Data\r\n", true},
+      {"a line that is no key", "[SETTINGS]\r\n\xFE\xFF garbage\r\nSchID=42\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& file : SetAside()) std::filesystem::remove(file);
+    fix.WriteProg("PVLocalSettings.INI", c.content);
+    setup.OnCancel();
+    EXPECT_FALSE(LocalSettingsExist());
+    const auto kept = SetAside();
+    ASSERT_EQ(c.kept ? 1u : 0u, kept.size());
+    if (c.kept) {
+      EXPECT_EQ(c.content, DocFixture::Read(kept[0]));
+      EXPECT_TRUE(WasShown(KeptMessage(kept[0])));
+    }
+  }
+  // Seven damaged files in a row: the five newest copies stay.
+  for (const std::string& file : SetAside()) std::filesystem::remove(file);
+  for (int i = 1; i <= 7; ++i) {
+    fix.WriteProg("PVLocalSettings.INI", "[SETTINGS\r\nSchID=" + std::to_string(i) + "\r\n");
+    setup.OnCancel();
+  }
   const auto kept = SetAside();
-  ASSERT_EQ(1u, kept.size());
-  EXPECT_TRUE(WasShown(KeptMessage(kept[0])));
+  ASSERT_EQ(5u, kept.size());
+  std::set<std::string> held;
+  for (const std::string& file : kept) held.insert(DocFixture::Read(file));
+  for (int i = 3; i <= 7; ++i)
+    EXPECT_EQ(1u, held.count("[SETTINGS\r\nSchID=" + std::to_string(i) + "\r\n")) << i;
 }
 
 TEST_F(FirstInstallationTest, CountryTimeOutAndAdminProfileFromTheConfirmedSchool) {
@@ -187,8 +233,8 @@ TEST_F(FirstInstallationTest, AnUnreachableDatabaseRunsTheSetUpAgain) {
   Doc().DSNNAME = "NO_SUCH_SOURCE";
   PushSims(SimsFolder());
   PushSchool();
-  Prompter().Push(IDOK);      // "Failed to connect to Parvisto's database ..."
-  PushSims(SimsFolder());     // the set-up again shows what was typed, and is cancelled
+  Prompter().Push(IDOK);   // "Failed to connect to Parvisto's database ..."
+  PushSims(SimsFolder());  // the set-up again shows what was typed, and is cancelled
   Prompter().Push(IDCANCEL);
   Prompter().Push(IDOK);
   EXPECT_EQ(0, Doc().FirstInstallation());

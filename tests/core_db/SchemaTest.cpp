@@ -156,13 +156,14 @@ TEST_F(SchemaTest, ChecksRepairMissingTablesAndColumns) {
       EXPECT_EQ(std::string::npos, added.find("rebuild")) << added;
     }
   }
-  // An older lock table, as a workstation opens it at its start, gets the column for the
-  // time the lock was taken.
+  // An older lock table, as a workstation opens it at its start, gets the columns for the
+  // time the lock was taken and for its heartbeat.
+  ASSERT_TRUE(Exec("ALTER TABLE DbBusy DROP COLUMN BusyBeat;"));
   ASSERT_TRUE(Exec("ALTER TABLE DbBusy DROP COLUMN BusySince;"));
   Doc().CloseDatabase();
   ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
   EXPECT_EQ(1, Doc().CheckDBBusyTable());
-  EXPECT_TRUE(Exec("SELECT BusySince FROM DbBusy;"));
+  EXPECT_TRUE(Exec("SELECT BusySince, BusyBeat FROM DbBusy;"));
   // A created Address table refuses a second row for the same pupil, as the callers rely on.
   ASSERT_TRUE(Exec("INSERT INTO Address (StudentID) VALUES ('p1');"));
   EXPECT_FALSE(Exec("INSERT INTO Address (StudentID) VALUES ('P1');"));

@@ -1,5 +1,9 @@
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "tests/core_db/DbFixture.h"
 
@@ -23,8 +27,10 @@ TEST_F(UploadLockTest, OnlyTheHolderReleasesTheLock) {
   // Who took it and when.
   EXPECT_EQ("3|" + std::to_string(clock.Now()) + "\n", Dump("SELECT Busy, BusySince FROM DbBusy"));
   EXPECT_EQ(1, other.IsDbBusy());
-  EXPECT_FALSE(other.OnUpdateSendReceive());
+  // Greyed only on the holder: a press elsewhere says who holds it.
+  EXPECT_TRUE(other.OnUpdateSendReceive());
   EXPECT_EQ(1, other.m_nLastDbBusy);
+  EXPECT_FALSE(Doc().OnUpdateSendReceive());
   EXPECT_EQ(0, other.SetDbBusy(1));  // taken: the other workstation does not get it
   EXPECT_EQ(0, other.SetDbBusy(0));  // and cannot clear it
   EXPECT_EQ("3\n", Dump("SELECT Busy FROM DbBusy"));
@@ -134,6 +140,101 @@ TEST_F(UploadLockTest, TwoWorkstationsRacingNeverBothWin) {
   }
   EXPECT_EQ(rounds, wins[0] + wins[1]);
   EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
+}
+
+// A workstation (8) that takes the lock and keeps it, its heartbeat every 30 ms, until it
+// is killed; it says '1' once it holds the lock.
+[[noreturn]] void Holder(int out) {
+  CParvistoPDoc doc;
+  doc.DSNNAME = "PV_DATA_P";
+  doc.WSID = 8;
+  doc.m_nLockBeatMs = 30;
+  char ok = doc.OpenCurrentDay("PV_DATA_P") == 1 && doc.SetDbBusy(1) == 1 ? '1' : '0';
+  if (write(out, &ok, 1) != 1) _exit(2);
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// The holder's heartbeat keeps its lock while it lives, however long it holds it; killed
+// -9 in the middle, its lock is taken over once this workstation has seen the heartbeat
+// stand still for the quiet period on its own clock, and not before.
+TEST_F(UploadLockTest, AKilledHolderIsTakenOverOnceItsHeartbeatStoodStill) {
+  int up[2];
+  ASSERT_EQ(0, pipe(up));
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(up[0]);
+    Holder(up[1]);
+  }
+  close(up[1]);
+  char ok = 'x';
+  ASSERT_EQ(1, read(up[0], &ok, 1));
+  close(up[0]);
+  ASSERT_EQ('1', ok);
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  // The heartbeat as this workstation reads it (the clock stands still meanwhile).
+  const auto beat = [&] {
+    Doc().IsDbBusy();
+    return Doc().m_UploadLockWatch.Seen().beat;
+  };
+  // Each look 10 minutes apart on this clock; the holder beats meanwhile.
+  for (int look = 0; look < 3; ++look) {
+    const std::int64_t before = beat();
+    clock.Advance(600);
+    for (int i = 0; i < 6000 && beat() == before; ++i)  // up to a minute on a loaded machine
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(1, Doc().IsDbBusy());
+    EXPECT_EQ(UploadLockVerdict::kWorking, Doc().m_UploadLockWatch.Judge(3, clock.Now(), 20));
+    EXPECT_EQ(0, Doc().ClearStaleDbBusy());
+  }
+  EXPECT_EQ(0, Doc().SetDbBusy(1));
+
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ("8\n", Dump("SELECT Busy FROM DbBusy"));
+  EXPECT_EQ(1, Doc().IsDbBusy());
+  clock.Advance(kUploadLockQuietSeconds - 1);
+  EXPECT_EQ(1, Doc().IsDbBusy());
+  EXPECT_EQ(0, Doc().ClearStaleDbBusy());
+  clock.Advance(1);
+  EXPECT_EQ(1, Doc().IsDbBusy());
+  EXPECT_EQ(1, Doc().ClearStaleDbBusy());
+  EXPECT_TRUE(Logged("Upload lock cleared: Workstation 8 has held the upload lock")) << Log();
+  EXPECT_EQ(1, Doc().SetDbBusy(1));
+  EXPECT_EQ("3\n", Dump("SELECT Busy FROM DbBusy"));
+}
+
+// A lock judged stale is cleared only while it is exactly as it was seen standing still:
+// taken again meanwhile (by its holder too), or its heartbeat moved on, it stays.
+TEST_F(UploadLockTest, AStaleLockChangedMeanwhileStays) {
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  struct Case {
+    const char* name;
+    const char* meanwhile;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"unchanged", "", "0|<null>\n"},
+      {"taken again by its holder", "UPDATE DbBusy SET BusySince = 2000, BusyBeat = 1100",
+       "7|1100\n"},
+      {"its heartbeat moved on", "UPDATE DbBusy SET BusyBeat = 1160", "7|1160\n"},
+      {"released and taken by another", "UPDATE DbBusy SET Busy = 9", "9|1100\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc().m_UploadLockWatch.Forget();
+    ASSERT_TRUE(Exec("UPDATE DbBusy SET Busy = 7, BusySince = 1000, BusyBeat = 1100;"));
+    EXPECT_EQ(1, Doc().IsDbBusy());
+    clock.Advance(kUploadLockQuietSeconds);
+    EXPECT_EQ(1, Doc().IsDbBusy());
+    ASSERT_EQ(UploadLockVerdict::kStale, Doc().m_UploadLockWatch.Judge(3, clock.Now(), 20));
+    if (*c.meanwhile) {
+      ASSERT_TRUE(Exec(std::string(c.meanwhile) + ";"));
+    }
+    EXPECT_EQ(std::string(c.after) == "0|<null>\n" ? 1 : 0, Doc().ClearStaleDbBusy());
+    EXPECT_EQ(c.after, Dump("SELECT Busy, BusyBeat FROM DbBusy"));
+  }
 }
 
 }  // namespace

@@ -125,36 +125,57 @@ TEST_F(CoreStartup, PreviousDayRowsSkipTheLastUsedReport) {
 }
 
 // A workstation that crashed while uploading leaves the upload lock taken. Another
-// workstation's start clears it once it is older than the longest upload (half an hour
-// at the usual Timeout), and says so; a younger one, this workstation's own, and one that
-// holds no time stay as they are.
+// workstation's start clears it when the start itself (a new day's pupil import, here
+// the validation of the list) saw the lock stand still for the quiet period, its
+// heartbeat or, for a program without one, the longest upload; the holder's times are
+// never compared with this clock, however far apart the clocks are. Afterwards the start
+// holds the lock as it is then, so that the commands that wait for uploads run.
 TEST_F(CoreStartup, AnotherWorkstationsStaleUploadLockIsClearedAtStart) {
   struct Case {
     const char* name;
-    int holder;
-    const char* since;  // seconds before now, or NULL
+    std::string since, beat;  // as the holder wrote them (its clock); "NULL" for none
+    int startTakes;           // seconds, on this clock, between the start's two looks
+    bool beatsMeanwhile;      // the holder moved its heartbeat on during the start
+    int timeout;
     const char* busyAfter;
-    bool logged;
   };
+  const std::string now = std::to_string(kNow);
+  const std::string ahead35 = std::to_string(kNow + 35 * 60);
+  const std::string behind61 = std::to_string(kNow - 61 * 60);
   const Case cases[] = {
-      {"another's, older than the longest upload", 7, "1860", "0", true},
-      {"another's, younger", 7, "1740", "7", false},
-      {"another's, of an older program, without its time", 7, "NULL", "7", false},
+      {"heartbeat still for the quiet period", now, now, 180, false, 20, "0"},
+      {"heartbeat still for less", now, now, 179, false, 20, "7"},
+      {"heartbeat moving", now, now, 600, true, 20, "7"},
+      {"a live lock taken on a clock 61 minutes behind", behind61, behind61, 5, false, 20, "7"},
+      {"a live lock taken on a clock 35 minutes ahead", ahead35, ahead35, 5, false, 20, "7"},
+      {"a crashed lock on a clock 35 minutes ahead", ahead35, ahead35, 180, false, 20, "0"},
+      // A program without the heartbeat: the longest upload at the Timeout, 40 of them.
+      {"no heartbeat, still for 40 time-outs", now, "NULL", 2400, false, 60, "0"},
+      {"no heartbeat, still for 39 time-outs", now, "NULL", 2340, false, 60, "7"},
+      {"no heartbeat, still for half an hour at a short Timeout", now, "NULL", 1800, false, 20,
+       "0"},
+      // An older program's lock says neither when nor whether it works: never cleared.
+      {"an older program's, without its time", "NULL", "NULL", 86400, false, 20, "7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
-    WriteDemoSchool();
-    const std::string since = std::string(c.since) == "NULL"
-                                  ? std::string("NULL")
-                                  : std::to_string(kNow - std::stol(c.since));
-    Exec("UPDATE DbBusy SET Busy = " + std::to_string(c.holder) + ", BusySince = " + since);
+    WriteDemoSchool("Timeout=" + std::to_string(c.timeout) + "\r\n");
+    Exec("UPDATE DbBusy SET Busy = 7, BusySince = " + c.since + ", BusyBeat = " + c.beat);
+    Doc().m_StartupHooks.ValidateData = [&] {
+      clock.Advance(c.startTakes);
+      if (c.beatsMeanwhile) Exec("UPDATE DbBusy SET BusyBeat = BusyBeat + 20");
+    };
     PushLogin("42", "letmein");
     ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
     EXPECT_EQ(std::string(c.busyAfter) + "\n", Dump("SELECT Busy FROM DbBusy"));
-    EXPECT_EQ(c.logged, Logged("Upload lock of workstation 7 taken at 10-03-2026 07:59:00 "
-                               "cleared: older than the longest upload (30 minutes)"))
+    const bool cleared = std::string(c.busyAfter) == "0";
+    EXPECT_EQ(cleared, Logged("Upload lock cleared: Workstation 7 has held the upload lock"))
         << Trace();
+    EXPECT_EQ(cleared ? 0 : 1, Doc().m_nLastDbBusy);
+    // Nothing changed the lock during the start: a lock judged stale is one it clears.
+    EXPECT_FALSE(Logged("Upload lock not cleared")) << Trace();
+    clock.Set(kNow);
   }
 }
 

@@ -45,6 +45,23 @@ TEST(CoreFrameModel, CommandsGreyedByState) {
     EXPECT_FALSE(IsCommandEnabled(doc, id)) << id;
 }
 
+// Send/Receive is greyed only while this workstation's own upload holds the lock; while
+// another workstation's does, a press says which one and since when.
+TEST(CoreFrameModel, SendReceiveGreyedOnlyByItsOwnUpload) {
+  struct Case {
+    int lastDbBusy, own;
+    bool enabled;
+  };
+  const Case cases[] = {{0, 0, true}, {1, 0, true}, {1, 1, false}};
+  DocFixture fix;
+  for (const Case& c : cases) {
+    fix.Doc().m_nLastDbBusy = c.lastDbBusy;
+    fix.Doc().m_bLastDbBusyOwn = c.own;
+    EXPECT_EQ(c.enabled, IsCommandEnabled(fix.Doc(), ID_SEND_RECEIVE))
+        << c.lastDbBusy << " " << c.own;
+  }
+}
+
 TEST(CoreFrameModel, AdministratorMenuRule) {
   struct Case {
     int userAccounts;

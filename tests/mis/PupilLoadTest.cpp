@@ -37,9 +37,9 @@ class PupilLoad : public MisDb {
   }
   // The files an earlier case's helper left (two helpers write "students.xml").
   void RemoveHelperFiles() {
-    for (const char* name : {"Learners.xml", "Contacts.xml", "students.xml", "contacts.xml",
-                             "StudentData.xml", "ParentContacts.xml", "ScholarPackStudents.xml",
-                             "ScholarPackContacts.xml"})
+    for (const char* name :
+         {"Learners.xml", "Contacts.xml", "students.xml", "contacts.xml", "StudentData.xml",
+          "ParentContacts.xml", "ScholarPackStudents.xml", "ScholarPackContacts.xml"})
       std::filesystem::remove(Prog(name));
   }
   std::string DateRows() { return Rows("SELECT count(*) FROM [Date]"); }
@@ -117,6 +117,49 @@ TEST_F(PupilLoad, AFailedHelperIsSaidAndTheNextStartLoadsTheDayAgain) {
       EXPECT_EQ("Amy|Smith\n", Rows("SELECT Forename,Surname FROM Temp2 WHERE RecID='P01'"));
       EXPECT_EQ("1\n", DateRows());
     }
+  }
+}
+
+// A Progresso contact download that fails once the day's pupils are there (a re-check of
+// the pupil data during the day): the stored day goes only while no call of the day has
+// gone out, as at a failed start, so that the next start does not roll a day with sent
+// calls over; either way the office is told what to do.
+TEST_F(PupilLoad, AFailedProgressoContactDownloadKeepsADayWithSentCalls) {
+  const char* const kKept =
+      "Parvisto has been unable to download a list of contact data from Progresso\n\nCalls "
+      "have already been sent today, so today's list is kept.\nPlease use 'Re-check parent "
+      "contacts' on the Settings menu to try again";
+  const struct Case {
+    const char* name;
+    int sent;
+    const char* dateRows;
+    const char* shown;
+    const char* logged;
+  } cases[] = {
+      {"no call sent yet", 0, "0\n", kNoProgressoContacts,
+       "Progresso contact data not downloaded - deleting Date"},
+      {"calls sent today", 2, "1\n", kKept,
+       "Progresso contact data not downloaded - NOT deleting Date as calls sent today"},
+  };
+  School(16);
+  Doc().CallProgressoApp = 0;  // the files as the helper left them
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveHelperFiles();
+    for (const auto& file : pv::testing::WriteHelperFiles(pv::testing::HelperSchool::Standard(),
+                                                          "Fennimor", "students", "07/03/2024"))
+      WriteProg(file.first, file.second);
+    Exec("DELETE FROM [Date]");
+    Exec("DELETE FROM CurrentDay");
+    Exec("INSERT INTO [Date] ([Date]) VALUES ('2024-03-07 00:00:00')");
+    for (int i = 1; i <= c.sent; ++i)
+      Exec("INSERT INTO CurrentDay (DOSRecID, CallID, SchoolID, RecID) VALUES (" +
+           std::to_string(i) + ", " + std::to_string(100 + i) + ", " + std::to_string(Doc().SchID) +
+           ", 'P0" + std::to_string(i) + "')");
+    Doc().GetStudentData();
+    EXPECT_TRUE(Shown(c.shown));
+    EXPECT_TRUE(Logged(c.logged));
+    EXPECT_EQ(c.dateRows, DateRows());
   }
 }
 

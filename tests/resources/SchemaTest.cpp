@@ -136,7 +136,7 @@ std::vector<TableCase> ExpectedTables() {
                        Int("WSID"), Texts({"House"})})},
       {"Restricted", Join({Int("ID"), Texts({"StudentID", "PhoneNo"})})},
       {"UnRestricted", Join({Int("ID"), Texts({"StudentID", "PhoneNo"})})},
-      {"DbBusy", Join({Int("Busy"), Int("BusySince")})},
+      {"DbBusy", Join({Int("Busy"), Int("BusySince"), Int("BusyBeat")})},
       {"CallsBeingSent",
        Join({Int("DOSRecID"), Int("SchoolID"), Int("WSID"), Int("SentAt"), Texts({"SentDay"})})},
       {"CMISRelations", Join({Texts({"RelCode", "RelName"}), Int("Selected")})},
@@ -438,7 +438,9 @@ TEST_F(SchemaTest, StatementsOfTheProgramRunOnTheEmptyDatabase) {
       "SELECT [LanguageID], [Description], [FirstLangCode] FROM [Languages] WHERE "
       "[SchoolID] = 5 OR [SchoolID] = 0",
       "UPDATE DbBusy SET Busy = 1",
-      "UPDATE [DbBusy] SET [Busy] = 3, [BusySince] = 1797508800 WHERE [Busy] = 0",
+      "UPDATE [DbBusy] SET [Busy] = 3, [BusySince] = 1797508800, [BusyBeat] = 1797508800 WHERE "
+      "[Busy] = 0",
+      "UPDATE [DbBusy] SET [BusyBeat] = 1797508820 WHERE [Busy] = 3 AND [BusySince] = 1797508800",
       "INSERT INTO [CallsBeingSent] ([DOSRecID], [SchoolID], [WSID], [SentAt], [SentDay]) "
       "VALUES (1, 5, 3, 1797508800, '2026-12-17')",
       "DELETE FROM [CallsBeingSent] WHERE [SchoolID] = 5 AND ([SentDay] IS NULL OR [SentDay] <> "

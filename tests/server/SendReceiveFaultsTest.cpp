@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 
@@ -10,13 +11,16 @@
 namespace {
 
 // Answers Yes to the question before new calls go up and OK to everything else, and
-// keeps every text shown.
+// keeps every text shown; `whileAsked` runs while the question is open.
 class AnsweringPrompter : public pv::IPrompter {
  public:
   std::vector<std::string> texts;
+  std::function<void()> whileAsked;
   int MessageBox(const std::string& text, const std::string&, unsigned) override {
     texts.push_back(text);
-    return text.rfind("Send ", 0) == 0 ? IDYES : IDOK;
+    if (text.rfind("Send ", 0) != 0) return IDOK;
+    if (whileAsked) whileAsked();
+    return IDYES;
   }
   bool ChooseFile(const std::string&, const std::string&, bool, std::string&) override {
     return false;
@@ -148,9 +152,11 @@ TEST_F(SendReceiveFaultsTest, RowsLeftBeingSentAreAskedAboutFirst) {
   const Case cases[] = {
       {"taken in, ids never written", true, 3, 5, false, 5, 0},
       {"never reached the service", false, 3, 5, false, 25, 0},
-      // Another workstation's upload may still be going on: its rows wait.
-      {"another workstation's, just now", false, 4, 5, false, 5, 20},
-      {"another workstation's, older than any upload", false, 4, 7200, false, 25, 0},
+      // Another workstation that no longer holds the upload lock has ended its upload,
+      // however its clock stands against this one's: its rows are settled at once.
+      {"another workstation's, just now", false, 4, 5, false, 25, 0},
+      {"another workstation's, on a clock 35 minutes ahead", false, 4, -2100, false, 25, 0},
+      {"another workstation's, on a clock 61 minutes behind", false, 4, 3660, false, 25, 0},
       {"the check fails", true, 3, 5, true, 0, 20},
   };
   for (const Case& c : cases) {
@@ -194,6 +200,128 @@ TEST_F(SendReceiveFaultsTest, RowsLeftBeingSentAreAskedAboutFirst) {
     EXPECT_EQ(c.checkFails, Shown(kErrors));
     if (c.stillMarked == 0) ExpectEachRowOnceWithItsId(25);
   }
+}
+
+// Another workstation (7) holds the upload lock, with rows 1 to 20 marked as being sent
+// that never reached the service. Send/Receive says who holds it and since when, in
+// words and in the log, and sends nothing while the heartbeat is seen moving; once this
+// workstation has seen it stand still for the quiet period on its own clock, the next
+// Send/Receive takes the lock over, asks the service about the marked rows first and
+// sends every row once. The holder's clock may be far from this one's: the time said is
+// its own account of how long it has held the lock.
+TEST_F(SendReceiveFaultsTest, AnotherWorkstationsLockIsSaidAndTakenOverOnceStill) {
+  struct Case {
+    const char* name;
+    const char* since;  // as the holder wrote it; the heartbeat 600 s after it
+    int skew;           // the holder's clock against this one's, seconds
+    int wait;           // seconds between the two presses, on this clock
+    bool beats;         // the heartbeat moves meanwhile
+    const char* said;   // the first press's words
+    bool takenOver;
+  };
+  const char* kWorking =
+      "Workstation 7 is sending calls to Parvisto: it has held the upload lock since 11:50.";
+  const char* kUndated =
+      "Workstation 7 has held the upload lock since at least 12:00 (its version of Parvisto "
+      "does not say when it took it).";
+  const Case cases[] = {
+      {"still for the quiet period", "", 0, 180, false, kWorking, true},
+      {"still for less", "", 0, 179, false, kWorking, false},
+      {"working", "", 0, 3600, true, kWorking, false},
+      {"working, on a clock 61 minutes behind", "", -3660, 3600, true, kWorking, false},
+      {"stopped, on a clock 35 minutes ahead", "", 2100, 180, false, kWorking, true},
+      {"an older program's, without its time", "NULL", 0, 86400, false, kUndated, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(FreshCase());
+    clock.Set(1797508800);  // 12:00
+    Doc().m_UploadLockWatch.Forget();
+    const std::int64_t holderNow = clock.Now() + c.skew;
+    const std::string since = *c.since ? std::string(c.since) : std::to_string(holderNow - 600);
+    const std::string beat = *c.since ? std::string("NULL") : std::to_string(holderNow);
+    std::string marks;
+    for (int i = 1; i <= 20; ++i)
+      marks += "INSERT INTO CallsBeingSent VALUES (" + std::to_string(i) + ", 1234, 7, " +
+               std::to_string(holderNow) + ", '2026-12-17');";
+    ASSERT_TRUE(db.Exec(marks + "UPDATE DbBusy SET Busy = 7, BusySince = " + since +
+                        ", BusyBeat = " + beat));
+    EXPECT_TRUE(Doc().OnUpdateSendReceive()) << "a press may ask who holds it";
+
+    Doc().OnSendReceive();
+    ASSERT_EQ(1u, answers.texts.size()) << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(0u, answers.texts[0].rfind(c.said, 0)) << answers.texts[0];
+    EXPECT_NE(std::string::npos, Log().find(std::string("Send/Receive waits: ") + c.said)) << Log();
+    EXPECT_TRUE(RequestsOf("AddCallNewSP").empty());
+
+    clock.Advance(c.wait);
+    if (c.beats) {
+      ASSERT_TRUE(db.Exec("UPDATE DbBusy SET BusyBeat = BusyBeat + " + std::to_string(c.wait)));
+    }
+    answers.texts.clear();
+    Doc().OnSendReceive();
+    if (!c.takenOver) {
+      EXPECT_TRUE(RequestsOf("AddCallNewSP").empty());
+      EXPECT_EQ("7\n", db.Dump("SELECT Busy FROM DbBusy"));
+      EXPECT_EQ("20\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
+      ASSERT_FALSE(answers.texts.empty());
+      EXPECT_NE(std::string::npos, answers.texts[0].find("Workstation 7")) << answers.texts[0];
+      continue;
+    }
+    EXPECT_NE(std::string::npos, Log().find("Upload lock cleared: Workstation 7")) << Log();
+    const auto methods = Methods();
+    const auto check = std::find(methods.begin(), methods.end(), "CheckCallIDs");
+    const auto upload = std::find(methods.begin(), methods.end(), "AddCallNewSP");
+    ASSERT_NE(methods.end(), upload);
+    EXPECT_LT(check, upload) << "the service is asked first";
+    EXPECT_EQ("0\n", db.Dump("SELECT Busy FROM DbBusy"));
+    ExpectEachRowOnceWithItsId(25);
+  }
+}
+
+// This workstation's lock taken over while the office had the question open (it seemed
+// stopped to another workstation): its calls do not go up, since the other one may be
+// sending the same rows, and the other one's lock stays.
+TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
+  ASSERT_NO_FATAL_FAILURE(FreshCase());
+  answers.whileAsked = [&] {
+    ASSERT_TRUE(db.Exec("UPDATE DbBusy SET Busy = 7, BusySince = 1, BusyBeat = 1"));
+  };
+  Doc().OnSendReceive();
+  answers.whileAsked = nullptr;
+  EXPECT_TRUE(RequestsOf("AddCallNewSP").empty());
+  EXPECT_NE(std::string::npos,
+            Log().find("Calls not sent: another workstation has taken over the upload lock"))
+      << Log();
+  EXPECT_EQ("7\n", db.Dump("SELECT Busy FROM DbBusy"));
+  EXPECT_EQ("0\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
+}
+
+// The unable and cancelled rows go up for every school of the database, but never a row
+// that another school's workstation marked as being sent (its run crashed after the post,
+// say): that school's next run asks the service about it.
+TEST_F(SendReceiveFaultsTest, OtherCallRecordsLeaveRowsBeingSentAlone) {
+  ASSERT_NO_FATAL_FAILURE(FreshCase());
+  ASSERT_TRUE(db.Exec("DELETE FROM CurrentDay"));
+  ReadyRows(1, 2, "UNABLE to Call");
+  ASSERT_TRUE(db.Exec(
+      "INSERT INTO CurrentDay (DOSRecID, CallID, SchoolID, RecID, Forename, Surname, Yr, Reg, "
+      "Yr_Reg, Status, DayPhone, Session) VALUES (3, 0, 5678, 'Q3', 'Bo', 'Other', '7', 'B', "
+      "'7B', 'UNABLE to Call', '01632960002', 'AM'), (4, 0, 5678, 'Q4', 'Cy', 'Other', '7', "
+      "'B', '7B', 'UNABLE to Call', '01632960003', 'AM');"
+      "INSERT INTO CallsBeingSent VALUES (3, 5678, 9, 1797508800, '2026-12-17');"));
+  Doc().Rep_UN = 1;
+  Doc().OnSendReceive();
+  Doc().Rep_UN = 0;
+  std::string sent;
+  for (const auto& r : RequestsOf("AddCall2New")) sent += r.Form("xmlMsg");
+  const auto has = [&](const std::string& recId) {
+    return sent.find("RecID='" + recId + "'") != std::string::npos ||
+           sent.find("RecID=\"" + recId + "\"") != std::string::npos;
+  };
+  for (const char* recId : {"P1", "P2", "Q4"}) EXPECT_TRUE(has(recId)) << recId << sent;
+  EXPECT_FALSE(has("Q3")) << sent;
+  EXPECT_EQ("1\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
 }
 
 // A please-wait window whose version line fails once, as an error of the class library

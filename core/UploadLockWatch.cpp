@@ -1,0 +1,111 @@
+#include "core/UploadLockWatch.h"
+
+#include <ctime>
+
+#include "core/UploadLimits.h"
+#include "platform/Clock.h"
+
+namespace {
+
+// A heartbeat not seen moving for three beats is said to the office; it is not stale yet.
+constexpr int kQuietToSay = 3 * kUploadLockBeatSeconds;
+
+// "09:14", or with its day when that is not today's.
+std::string ClockText(std::int64_t when, std::int64_t now) {
+  const std::tm at = pv::LocalTime(static_cast<std::time_t>(when));
+  const std::tm today = pv::LocalTime(static_cast<std::time_t>(now));
+  char text[32] = {0};
+  const bool sameDay = at.tm_year == today.tm_year && at.tm_yday == today.tm_yday;
+  std::strftime(text, sizeof text, sameDay ? "%H:%M" : "%d-%m-%Y %H:%M", &at);
+  return text;
+}
+
+std::string Holder(int holder) {
+  return holder > 0 ? "Workstation " + std::to_string(holder)
+                    : std::string("A workstation without a number");
+}
+
+std::string Minutes(std::int64_t seconds) {
+  const std::int64_t minutes = seconds / 60;
+  return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+}
+
+}  // namespace
+
+void CUploadLockWatch::See(const UploadLockState& state, std::int64_t now) {
+  const bool sameHold = watched_ && state.holder == seen_.holder &&
+                        state.hasSince == seen_.hasSince && state.since == seen_.since;
+  if (!watched_ || state != seen_) unchangedSince_ = now;
+  if (!sameHold) heldSeenSince_ = now;
+  seen_ = state;
+  watched_ = true;
+}
+
+int CUploadLockWatch::QuietLimit(int timeoutSeconds) const {
+  return seen_.hasBeat ? kUploadLockQuietSeconds : LongestUploadSeconds(timeoutSeconds);
+}
+
+UploadLockVerdict CUploadLockWatch::Judge(int ownWsid, std::int64_t now, int timeoutSeconds) const {
+  if (!watched_ || seen_.holder == 0) return UploadLockVerdict::kFree;
+  if (seen_.holder == UploadLockOwner(ownWsid)) return UploadLockVerdict::kOwn;
+  if (!seen_.hasSince) return UploadLockVerdict::kUndated;
+  const std::int64_t quiet = UnchangedFor(now);
+  if (quiet >= QuietLimit(timeoutSeconds)) return UploadLockVerdict::kStale;
+  if (seen_.hasBeat && quiet >= kQuietToSay) return UploadLockVerdict::kQuiet;
+  return UploadLockVerdict::kWorking;
+}
+
+std::int64_t CUploadLockWatch::HeldSince() const {
+  if (seen_.hasSince && seen_.hasBeat && seen_.beat >= seen_.since) {
+    const std::int64_t since = unchangedSince_ - (seen_.beat - seen_.since);
+    return since < heldSeenSince_ ? since : heldSeenSince_;
+  }
+  return heldSeenSince_;
+}
+
+std::string CUploadLockWatch::Describe(int ownWsid, std::int64_t now, int timeoutSeconds) const {
+  const std::string who = Holder(seen_.holder);
+  const bool known = seen_.hasSince && seen_.hasBeat;
+  const std::string since = (known ? " since " : " since at least ") + ClockText(HeldSince(), now);
+  const std::string takenOver =
+      "If it has stopped, its upload is taken over by the first "
+      "Send/Receive from " +
+      ClockText(StaleAt(timeoutSeconds), now) + " on.";
+  switch (Judge(ownWsid, now, timeoutSeconds)) {
+    case UploadLockVerdict::kFree: return "The upload lock is free.";
+    case UploadLockVerdict::kOwn: return "This workstation holds the upload lock" + since + ".";
+    case UploadLockVerdict::kUndated:
+      return who + " has held the upload lock" + since +
+             " (its version of Parvisto does not say when it took it).\n\nPlease press "
+             "Send/Receive again once it has finished. If it has stopped, the 'Un Grey "
+             "Send/Receive button' command of the Settings menu clears its lock.";
+    case UploadLockVerdict::kStale:
+      return who + " has held the upload lock" + since + " and has shown no sign of work for " +
+             Minutes(UnchangedFor(now)) + ": its upload is taken over.";
+    case UploadLockVerdict::kQuiet:
+      return who + " has held the upload lock" + since + ", but has shown no sign of work since " +
+             ClockText(unchangedSince_, now) + ".\n\n" + takenOver;
+    case UploadLockVerdict::kWorking: break;
+  }
+  if (!known)
+    return who + " has held the upload lock" + since +
+           " (its version of Parvisto does not show whether it is still at work).\n\n" + takenOver;
+  return who + " is sending calls to Parvisto: it has held the upload lock" + since +
+         ".\n\nPlease press Send/Receive again once it has finished.";
+}
+
+std::string CUploadLockWatch::LogLine(int ownWsid, std::int64_t now, int timeoutSeconds) const {
+  std::string line = Describe(ownWsid, now, timeoutSeconds);
+  std::string out;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '\n') {
+      out += line[i];
+    } else if (i + 1 < line.size() && line[i + 1] == '\n') {
+      out += ' ';
+      ++i;
+    } else {
+      out += ' ';
+    }
+  }
+  return out;
+}

@@ -1,0 +1,71 @@
+// What this workstation has seen of the upload lock (the one-row table DbBusy), judged on
+// its own clock only: a lock is stale once its heartbeat has stood still, as seen here,
+// for the quiet period; the times the holder wrote are never compared with this clock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The value that marks the lock as a workstation's: its number, or -1 before it has one.
+// 0 means free.
+inline int UploadLockOwner(int wsid) { return wsid > 0 ? wsid : -1; }
+
+// The lock's row as read. BusySince and BusyBeat are written on the holder's clock.
+struct UploadLockState {
+  int holder = 0;
+  bool hasSince = false;  // an older program writes no time
+  std::int64_t since = 0;
+  bool hasBeat = false;  // a program without the heartbeat writes none
+  std::int64_t beat = 0;
+
+  bool operator==(const UploadLockState& o) const {
+    return holder == o.holder && hasSince == o.hasSince && (!hasSince || since == o.since) &&
+           hasBeat == o.hasBeat && (!hasBeat || beat == o.beat);
+  }
+  bool operator!=(const UploadLockState& o) const { return !(*this == o); }
+};
+
+enum class UploadLockVerdict {
+  kFree,
+  kOwn,      // this workstation's
+  kWorking,  // another's, its heartbeat seen moving (or not watched long enough)
+  kQuiet,    // another's, its heartbeat not seen moving lately
+  kStale,    // another's, unchanged for the quiet period: may be taken over
+  kUndated,  // another's, taken by an older program that writes no time: never taken over
+};
+
+class CUploadLockWatch {
+ public:
+  // Records the lock as read at `now` on this workstation's clock.
+  void See(const UploadLockState& state, std::int64_t now);
+  // Forgets what was seen (another database).
+  void Forget() { *this = CUploadLockWatch(); }
+
+  const UploadLockState& Seen() const { return seen_; }
+  bool HasSeen() const { return watched_; }
+  UploadLockVerdict Judge(int ownWsid, std::int64_t now, int timeoutSeconds) const;
+  // How long the lock must stand unchanged before it may be taken over.
+  int QuietLimit(int timeoutSeconds) const;
+  // When, on this clock, the lock may be taken over if it stays as it is.
+  std::int64_t StaleAt(int timeoutSeconds) const {
+    return unchangedSince_ + QuietLimit(timeoutSeconds);
+  }
+  // How long, on this clock, the lock has been seen exactly as it is.
+  std::int64_t UnchangedFor(std::int64_t now) const { return now - unchangedSince_; }
+
+  // For the office: which workstation holds the lock, since when and what happens next.
+  std::string Describe(int ownWsid, std::int64_t now, int timeoutSeconds) const;
+  // The same on one line, for the log.
+  std::string LogLine(int ownWsid, std::int64_t now, int timeoutSeconds) const;
+
+ private:
+  // When the lock was taken, on this clock: from the holder's own account of how long it
+  // has held it (heartbeat less BusySince, both on its clock) where it gives one, else the
+  // first time this workstation saw it held.
+  std::int64_t HeldSince() const;
+
+  bool watched_ = false;
+  UploadLockState seen_;
+  std::int64_t unchangedSince_ = 0;  // first seen exactly as it is
+  std::int64_t heldSeenSince_ = 0;   // first seen held by this holder with this BusySince
+};
