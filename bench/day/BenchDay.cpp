@@ -342,7 +342,7 @@ int main(int argc, char** argv) {
   for (const Step& step : steps) {
     const ProgramRun run = workstation.Run(step.command, step.answers);
     std::printf("%-50s %10.3f %10.3f %10.3f %10.1f%s\n", step.name, run.toWindow, run.command,
-                run.total, run.peakKb / 1024.0, run.ok ? "" : "  (did not end cleanly)");
+                run.total, run.peakKb * 1024 / 1e6, run.ok ? "" : "  (did not end cleanly)");
     if (step.command > 0) commandSeconds.emplace_back(step.command, run.command);
     peakKb = std::max(peakKb, run.peakKb);
     if (std::string(step.name) == "later start") laterStart = run.toWindow;
@@ -546,6 +546,6 @@ int main(int argc, char** argv) {
       "start to main window under 0.5 s (%.3f s); peak resident memory under 100 MB (%.1f "
       "MB)%s\n",
       anchor > 0 ? program / anchor : 0, bare > 0 ? program / bare : 0, worst, laterStart,
-      peakKb / 1024.0, allOk ? "" : "; a run of the program did not end cleanly");
+      peakKb * 1024 / 1e6, allOk ? "" : "; a run of the program did not end cleanly");
   return allOk ? 0 : 1;
 }
