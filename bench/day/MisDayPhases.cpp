@@ -3,10 +3,10 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -81,14 +81,14 @@ double RawRows(const std::string& programDb, const std::string& scratchDb, const
   sqlite3_stmt* read = nullptr;
   int columns = 0;
   if (sqlite3_open_v2(programDb.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(
-          from, (std::string("SELECT * FROM ") + rows.table + " WHERE " + rows.where).c_str(), -1,
-          &read, nullptr) == SQLITE_OK) {
+      sqlite3_prepare_v2(from,
+                         (std::string("SELECT * FROM ") + rows.table + " WHERE " + rows.where)
+                             .c_str(),
+                         -1, &read, nullptr) == SQLITE_OK) {
     columns = sqlite3_column_count(read);
     while (sqlite3_step(read) == SQLITE_ROW) {
       values.emplace_back();
-      for (int c = 0; c < columns; ++c)
-        values.back().push_back(sqlite3_value_dup(sqlite3_column_value(read, c)));
+      for (int c = 0; c < columns; ++c) values.back().push_back(sqlite3_value_dup(sqlite3_column_value(read, c)));
     }
   }
   sqlite3_finalize(read);
@@ -175,9 +175,9 @@ std::vector<PhaseFigures> MisDay(const std::string& kind, OdbcTestEnv& env, size
       return {};
     }
   } else {
-    workstation =
-        std::make_unique<Workstation>(root, *sim, local + pv::demo::RoadLocalSettings(*road, root),
-                                      pv::demo::RoadCentralSettings(*road, sim->BaseUrl()));
+    workstation = std::make_unique<Workstation>(
+        root, *sim, local + pv::demo::RoadLocalSettings(*road, root),
+        pv::demo::RoadCentralSettings(*road, sim->BaseUrl()));
     command = generator + " --road " + kind + " " + root + " --program " + PV_PROGRAM_FILE +
               " --fakes " + PV_FAKES_DIR + " --helpers " + PV_MIS_HELPERS_DIR + " --www " + www +
               " --local " + db + " --set-id " + SetId() + " > " + env.File("generator.txt") +
@@ -189,9 +189,9 @@ std::vector<PhaseFigures> MisDay(const std::string& kind, OdbcTestEnv& env, size
     }
     if (road->progressoRest)
       for (const char* data : {"learners", "contacts", "sessionattendance"})
-        sim->Control(
-            "progresso_data",
-            {{"kind", data}, {"xml", ReadAll(root + "/service/progresso_data/" + data + ".xml")}});
+        sim->Control("progresso_data",
+                     {{"kind", data},
+                      {"xml", ReadAll(root + "/service/progresso_data/" + data + ".xml")}});
     setenv("PV_FIXTURE_SCHOOL", pv::demo::RoadFixtureFile(root).c_str(), 1);
     setenv("PV_WINDOWS_DIR", (root + "/windows").c_str(), 1);
   }
@@ -279,19 +279,18 @@ bool RunMisDays(const std::vector<std::string>& kinds) {
   for (const std::string& kind : kinds) {
     size_t calls = 0;
     const auto phases = MisDay(kind, env, &calls);
-    std::printf(
-        "\nThe day on %s (the demo school, 2,000 pupils; the real program, one start a "
-        "phase; %zu calls taken in by the service)\n",
-        kind.c_str(), calls);
-    std::printf("%-32s %10s %10s %10s %10s %10s %7s %6s %6s %8s\n", "phase", "program s", "raw s",
-                "curl s", "start s", "anchor s", "ratio", "rows", "posts", "peak MB");
+    std::printf("\nThe day on %s (the demo school, 2,000 pupils; the real program, one start a "
+                "phase; %zu calls taken in by the service)\n",
+                kind.c_str(), calls);
+    std::printf("%-32s %10s %10s %10s %10s %10s %7s %6s %6s %8s\n", "phase", "program s",
+                "raw s", "curl s", "start s", "anchor s", "ratio", "rows", "posts", "peak MB");
     if (phases.empty()) allOk = false;
     long peakKb = 0;
     for (const PhaseFigures& p : phases) {
       const std::string ratio = p.Anchor() > 0 ? Fixed(p.Ratio()) : "-";
-      std::printf("%-32s %10.3f %10.4f %10.4f %10.3f %10.3f %7s %6d %6zu %8.1f%s\n", p.name.c_str(),
-                  p.program, p.raw, p.curl, p.starts, p.Anchor(), ratio.c_str(), p.rows, p.posts,
-                  p.peakKb * 1024 / 1e6, p.ok ? "" : "  (did not end cleanly)");
+      std::printf("%-32s %10.3f %10.4f %10.4f %10.3f %10.3f %7s %6d %6zu %8.1f%s\n",
+                  p.name.c_str(), p.program, p.raw, p.curl, p.starts, p.Anchor(), ratio.c_str(),
+                  p.rows, p.posts, p.peakKb * 1024 / 1e6, p.ok ? "" : "  (did not end cleanly)");
       allOk = allOk && p.ok;
       peakKb = std::max(peakKb, p.peakKb);
     }
@@ -304,8 +303,8 @@ bool RunMisDays(const std::vector<std::string>& kinds) {
   if (kinds.size() > 1) {
     // Each MIS's phases side by side: the program's seconds / the anchor's.
     std::printf("\nratio of program to anchor by MIS\n%-14s", "MIS");
-    const char* shortNames[] = {"1st start", "later", "Absent",  "Late",
-                                "S/R 1",     "S/R 2", "rollover"};
+    const char* shortNames[] = {"1st start", "later", "Absent", "Late", "S/R 1", "S/R 2",
+                                "rollover"};
     for (const char* n : shortNames) std::printf(" %9s", n);
     std::printf("\n");
     for (const std::string& kind : kinds) {
