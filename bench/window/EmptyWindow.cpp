@@ -35,6 +35,8 @@ size_t MappedLibraries() {
   return files.size();
 }
 
+}  // namespace
+
 class EmptyApp : public wxApp {
  public:
   bool OnInit() override {
@@ -56,8 +58,6 @@ class EmptyApp : public wxApp {
     return start;
   }
 };
-
-}  // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(EmptyApp);
 
