@@ -1,6 +1,7 @@
 # Shared build settings of the project's own targets.
 
-set(PV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+# -Wshadow=local is GCC's; clang knows only the wider -Wshadow.
+set(PV_WARNINGS -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor
     -Wcast-qual -Wformat=2 -Wimplicit-fallthrough -Wno-unused-parameter)
 
 function(pv_target_defaults target)

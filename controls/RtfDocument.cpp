@@ -789,7 +789,12 @@ void Document::Append(const Document& other) {
 }
 
 void Document::Keep(const std::string& rtf) {
-  if (!rtf.empty()) runs.push_back({{}, {}, {}, rtf});
+  if (rtf.empty()) return;
+  // Built member by member: GCC 12 at -O3 takes the braced form's empty text for an
+  // uninitialised one.
+  Run run;
+  run.kept = rtf;
+  runs.push_back(std::move(run));
 }
 
 std::string EscapeText(const std::string& text) {

@@ -41,8 +41,16 @@ int CParvistoPDoc::ReadINIInt(const std::string& key, int def, const std::string
 
 int CParvistoPDoc::WriteINIString(const std::string& key, const std::string& value,
                                   const std::string& file, const std::string& section) {
+  return WriteINIKeys({{key, value}}, file, section);
+}
+
+int CParvistoPDoc::WriteINIKeys(const std::vector<std::pair<std::string, std::string>>& keys,
+                                const std::string& file, const std::string& section) {
   const std::string path = file.empty() ? SettingsJoin(m_strProgramFolder, "PVSettings.INI") : file;
-  if (pv::WritePrivateProfileString(section, key, value, path)) {
+  std::vector<pv::ProfileKey> entries;
+  entries.reserve(keys.size());
+  for (const auto& key : keys) entries.push_back({section, key.first, key.second});
+  if (pv::WritePrivateProfileStrings(entries, path)) {
     m_bSettingsWritten = 1;
     return 1;
   }
@@ -51,7 +59,7 @@ int CParvistoPDoc::WriteINIString(const std::string& key, const std::string& val
     // The folder of the file is missing: create it (one level) and try once more.
     const std::string folder = SettingsParentFolder(path);
     if (!folder.empty() && MakeSettingsFolder(folder) &&
-        pv::WritePrivateProfileString(section, key, value, path)) {
+        pv::WritePrivateProfileStrings(entries, path)) {
       m_bSettingsWritten = 1;
       return 1;
     }
@@ -182,46 +190,52 @@ int CParvistoPDoc::ReadCentralSettings() {
   return SchName == "Error" ? 0 : 1;
 }
 
-// Writes every key of the table that is not read only; password keys scrambled when Enc
-// is above 0. A failing write does not stop the others.
-static void WriteTableKeys(CParvistoPDoc& doc, const std::vector<SettingKey>& keys,
-                           const std::string& file, const char* skip) {
+// The keys of the table that are not read only, with their values; password keys
+// scrambled when Enc is above 0.
+static std::vector<std::pair<std::string, std::string>> TableKeys(
+    CParvistoPDoc& doc, const std::vector<SettingKey>& keys, const char* skip) {
+  std::vector<std::pair<std::string, std::string>> values;
   for (const SettingKey& k : keys) {
     if (k.Flags & kSettingReadOnly) continue;
     if (skip && std::strcmp(k.Name, skip) == 0) continue;
     if (k.ColumnWidthIndex() >= 0) {
-      doc.WriteINIInt(k.Name, doc.C[k.ColumnWidthIndex()], file);
+      values.emplace_back(k.Name, FormatInt(doc.C[k.ColumnWidthIndex()]));
     } else if (k.IsInt()) {
-      doc.WriteINIInt(k.Name, doc.*k.IntMember, file);
+      values.emplace_back(k.Name, FormatInt(doc.*k.IntMember));
     } else if (k.TextMember) {
       std::string value = doc.*k.TextMember;
       if ((k.Flags & kSettingPassword) && doc.Enc > 0) value = doc.ScramblePassword(value);
-      doc.WriteINIString(k.Name, value, file);
+      values.emplace_back(k.Name, value);
     } else {
-      doc.WriteINIString(k.Name, k.TextDefault, file);  // SchPW: always ten asterisks
+      values.emplace_back(k.Name, k.TextDefault);  // SchPW: always ten asterisks
     }
   }
+  return values;
 }
 
+// Each save writes its file once, with one disk sync, whatever the number of keys; a
+// save that fails leaves the file as it was.
 void CParvistoPDoc::WriteCentralSettings() {
   m_nSettingsWriteErrors = 0;
   if (DataFilePath.empty()) return;
   const std::string file = GetCentralSettingsPath();
   pv::SetPrivateProfileFileMode(file, kSettingsFileMode);
-  WriteTableKeys(*this, CentralSettingKeys(), file, nullptr);
+  WriteINIKeys(TableKeys(*this, CentralSettingKeys(), nullptr), file);
 }
 
 void CParvistoPDoc::WriteLocalSettings() {
   const std::string file = GetLocalSettingsPath();
   pv::SetPrivateProfileFileMode(file, kSettingsFileMode);
-  if (!WriteINIString("AudioPath", AudioPath, file)) {
+  std::vector<std::pair<std::string, std::string>> keys = {{"AudioPath", AudioPath}};
+  for (auto& key : TableKeys(*this, LocalSettingKeys(), "AudioPath"))
+    keys.push_back(std::move(key));
+  if (!WriteINIKeys(keys, file)) {
     MessageBox(
         "You do not have sufficient access rights to amend settings within Parvisto\n\n"
         "Please refer to your IT Administrator",
         "Parvisto", MB_OK);
     return;
   }
-  WriteTableKeys(*this, LocalSettingKeys(), file, "AudioPath");
   m_strWSID = FormatInt(WSID);
 }
 

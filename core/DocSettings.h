@@ -104,6 +104,17 @@ struct CDocSettings {
   std::string m_strAudioHost = "audio.parvisto.net";
   std::string m_strTavrelXmlHost = "xml.tavrel.net";
   std::string m_strDigestHost = "www.parvisto.net";  // publishes the digests of downloads
+  // Hosts of the pages the program opens: the knowledge base and help, the other
+  // products' pages, the remote-support pages, the reports, the support site and the user
+  // guide; each may carry ":port".
+  std::string m_strHelpHost = "www.parvisto.net";
+  std::string m_strTavrelHost = "www.tavrel.net";
+  std::string m_strSolvaneHost = "www.solvane.net";
+  std::string m_strRemoteSupportHost = "download.teamviewer.com";
+  std::string m_strScreenSharingHost = "join.mikogo.com";
+  std::string m_strReportHost = "reports.parvisto.net";
+  std::string m_strSupportHost = "support.parvisto.net";
+  std::string m_strUserGuideURL = "https://www.parvisto.net/downloads/ParvistoP-User-Guide.pdf";
   int AutoUpdate = 1;
   int Enc = 0;
   int EncOffset = kDefaultScrambleOffset;

@@ -133,6 +133,9 @@ class CParvistoPDoc : public CDocSettings {
                      const std::string& section = "SETTINGS");
   int WriteINIInt(const std::string& key, int value, const std::string& file,
                   const std::string& section = "SETTINGS");
+  // The keys (name, value) of one save written together: one rewrite of the file.
+  int WriteINIKeys(const std::vector<std::pair<std::string, std::string>>& keys,
+                   const std::string& file, const std::string& section = "SETTINGS");
   std::string ScramblePassword(const std::string& text) const;
   std::string UnscramblePassword(const std::string& text) const;
   void LogAppDataFolder();
@@ -445,15 +448,6 @@ class CParvistoPDoc : public CDocSettings {
   void SetViewModeCombo(int index);
   void RefreshQuickLaunch();
   void UpdateListBackground();
-  // Hosts of the knowledge base, the other products' pages and the remote-support pages.
-  std::string m_strHelpHost = "www.parvisto.net";
-  std::string m_strTavrelHost = "www.tavrel.net";
-  std::string m_strSolvaneHost = "www.solvane.net";
-  std::string m_strRemoteSupportHost = "download.teamviewer.com";
-  std::string m_strScreenSharingHost = "join.mikogo.com";
-  std::string m_strReportHost = "reports.parvisto.net";
-  std::string m_strSupportHost = "support.parvisto.net";
-  std::string m_strUserGuideURL = "https://www.parvisto.net/downloads/ParvistoP-User-Guide.pdf";
   // How long Yes on a help problem holds the program after opening the page.
   int m_nHelpPageWaitMs = 5000;
   IWaitWindow* m_pWaitWindow = nullptr;

@@ -421,6 +421,53 @@ std::string ModeKey(const std::string& path) {
   return (folder == "/" ? std::string() : folder) + "/" + path.substr(path.rfind('/') + 1);
 }
 
+// The text with one key written into it: its line replaced where it is, or the key added
+// at the end of its section, or the section added at the end of the text.
+std::string WithKey(const std::string& content, const ProfileKey& entry) {
+  const std::string& section = entry.section;
+  const std::string& value = entry.value;
+  const std::string keyText = SingleLine(entry.key);
+  const std::string newLine = keyText + "=" + SingleLine(value) + "\r\n";
+  std::vector<Line> lines = ParseLines(content);
+  bool writable = false;
+  long index = FindKey(lines, section, keyText, &writable);
+  std::string updated;
+  // A key read for every section from damaged lines is not changed there: the new value
+  // goes to the section's own lines, where reads find it first.
+  if (index >= 0 && writable) {
+    const Line& line = lines[static_cast<size_t>(index)];
+    // The key keeps its spelling and its own line end.
+    std::string lineEnd = content.substr(line.end, line.next - line.end);
+    if (lineEnd.empty()) lineEnd = "\r\n";
+    return content.substr(0, line.begin) + line.name + "=" + SingleLine(value) + lineEnd +
+           content.substr(line.next);
+  }
+  // A new key goes where reads look first: the section's readable header or the lines
+  // below its cut header; else into a new section at the end, which hides none of the
+  // damaged lines' keys.
+  const std::vector<Range> ranges = SectionRanges(lines, section);
+  const long header =
+      ranges.empty() || !ranges[0].takesNewKeys ? -1 : static_cast<long>(ranges[0].first) - 1;
+  size_t insertAt;
+  if (header >= 0) {
+    size_t last = ranges[0].end - 1;
+    while (last > static_cast<size_t>(header) && lines[last].blank) --last;
+    insertAt = lines[last].next;
+    updated = content.substr(0, insertAt);
+  } else {
+    insertAt = content.size();
+    updated = content;
+  }
+  // A last line ending in a bare CR only lacks its LF; another CR would become
+  // part of that line's value.
+  if (!updated.empty() && updated.back() == '\r')
+    updated += "\n";
+  else if (!updated.empty() && updated.back() != '\n')
+    updated += "\r\n";
+  if (header < 0) updated += "[" + SingleLine(section) + "]\r\n";
+  return updated + newLine + content.substr(insertAt);
+}
+
 }  // namespace
 
 std::string ProfileFilePath(const std::string& file) {
@@ -492,6 +539,10 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& file) {
+  return WritePrivateProfileStrings({{section, key, value}}, file);
+}
+
+bool WritePrivateProfileStrings(const std::vector<ProfileKey>& keys, const std::string& file) {
   const std::string path = ProfileFilePath(file);
   if (path.empty()) return Fail(ENOENT);
   std::string target = path;
@@ -536,47 +587,8 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   if (err == 0 && exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) err = errno;
 
   if (err == 0) {
-    const std::string keyText = SingleLine(key);
-    const std::string newLine = keyText + "=" + SingleLine(value) + "\r\n";
-    std::vector<Line> lines = ParseLines(content);
-    bool writable = false;
-    long index = FindKey(lines, section, keyText, &writable);
-    std::string updated;
-    // A key read for every section from damaged lines is not changed there: the new value
-    // goes to the section's own lines, where reads find it first.
-    if (index >= 0 && writable) {
-      const Line& line = lines[static_cast<size_t>(index)];
-      // The key keeps its spelling and its own line end.
-      std::string lineEnd = content.substr(line.end, line.next - line.end);
-      if (lineEnd.empty()) lineEnd = "\r\n";
-      updated = content.substr(0, line.begin) + line.name + "=" + SingleLine(value) + lineEnd +
-                content.substr(line.next);
-    } else {
-      // A new key goes where reads look first: the section's readable header or the lines
-      // below its cut header; else into a new section at the end, which hides none of the
-      // damaged lines' keys.
-      const std::vector<Range> ranges = SectionRanges(lines, section);
-      const long header =
-          ranges.empty() || !ranges[0].takesNewKeys ? -1 : static_cast<long>(ranges[0].first) - 1;
-      size_t insertAt;
-      if (header >= 0) {
-        size_t last = ranges[0].end - 1;
-        while (last > static_cast<size_t>(header) && lines[last].blank) --last;
-        insertAt = lines[last].next;
-        updated = content.substr(0, insertAt);
-      } else {
-        insertAt = content.size();
-        updated = content;
-      }
-      // A last line ending in a bare CR only lacks its LF; another CR would become
-      // part of that line's value.
-      if (!updated.empty() && updated.back() == '\r')
-        updated += "\n";
-      else if (!updated.empty() && updated.back() != '\n')
-        updated += "\r\n";
-      if (header < 0) updated += "[" + SingleLine(section) + "]\r\n";
-      updated += newLine + content.substr(insertAt);
-    }
+    std::string updated = content;
+    for (const ProfileKey& entry : keys) updated = WithKey(updated, entry);
     if (!exists || updated != content)
       err = ReplaceFile(
           target,

@@ -39,6 +39,18 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& file);
 
+// One key of a write of several keys.
+struct ProfileKey {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+// Writes the keys in order, each as WritePrivateProfileString writes it, to the file in
+// one go: one new file put in the old one's place and one disk sync, so that a failure
+// leaves the file as it was, with none of the keys written.
+bool WritePrivateProfileStrings(const std::vector<ProfileKey>& keys, const std::string& file);
+
 // Every key of the section in file order, with values as GetPrivateProfileString gives
 // them (no length cut).
 std::vector<std::pair<std::string, std::string>> ReadProfileSection(const std::string& section,

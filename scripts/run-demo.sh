@@ -60,6 +60,8 @@ rm -f "$DEMO/.writable"
 BUILD_DIR=${BUILD_DIR:-build}
 if [ "${PV_DEMO_SKIP_BUILD:-0}" != 1 ]; then
   sh scripts/install-deps.sh
+  [ -f "$BUILD_DIR/build.ninja" ] ||
+    echo "The first build takes several minutes (longer on a busy machine); later starts build only what changed."
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
   # Only what the demo runs: not the tests and benchmarks; on another MIS, the stand-ins
   # of its helper programs.

@@ -2,15 +2,49 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <unordered_map>
 
 #include "core/ParvistoPDoc.h"
 #include "core/TextHelpers.h"
 #include "platform/Clock.h"
+#include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
 #include "platform/XmlDocument.h"
 #include "server/CallIdReply.h"
 #include "server/ProgramVersion.h"
+
+namespace {
+
+// The pairs of the reply that change a row, in the reply's order. The service gives back
+// every call of the day, so after each batch of an upload nearly all of them are already
+// in place; only the others are written. A pair changes a row where the row's identifier
+// is below the new one (mode 0) or not yet given (any other mode), as the statement's own
+// condition says, taking the pairs before it into account. When the rows cannot be read
+// every pair is given, and the statement's condition decides.
+std::vector<CallIdUpdate> CallIdChanges(OdbcSession& connection,
+                                        const std::vector<CallIdUpdate>& updates, int mode) {
+  if (updates.empty()) return updates;
+  OdbcQuery query;
+  if (FAILED(query.Open(
+          connection, "SELECT [DOSRecID], [CallID] FROM [CurrentDay] WHERE [CallID] IS NOT NULL")))
+    return updates;
+  std::unordered_map<int64_t, int64_t> current;
+  HRESULT hr = query.MoveFirst();
+  for (; hr == S_OK; hr = query.MoveNext()) current[query.GetInt(0)] = query.GetInt(1);
+  if (FAILED(hr)) return updates;
+  std::vector<CallIdUpdate> changes;
+  for (const CallIdUpdate& update : updates) {
+    const auto row = current.find(update.recId);
+    if (row == current.end()) continue;
+    if (mode == 0 ? row->second >= update.callId : row->second != 0) continue;
+    row->second = update.callId;
+    changes.push_back(update);
+  }
+  return changes;
+}
+
+}  // namespace
 
 CXmlDocument& CParvistoPDoc::AddOtherInfo(CXmlDocument& document) {
   CXmlNode root = document.DocumentElement();
@@ -61,10 +95,11 @@ int CParvistoPDoc::ApplyCallIDs(const CXmlDocument& reply, int mode) {
           "[Response1] = 'None', [TimeAdded] = '") +
       timeText + "' WHERE [DOSRecID] = ? AND " + (mode == 0 ? "[CallID] < ?" : "[CallID] = 0");
   OdbcSession* connection = GetADOConnection();
+  const std::vector<CallIdUpdate> changes =
+      connection ? CallIdChanges(*connection, updates, mode) : updates;
   std::unique_ptr<OdbcTransaction> transaction;
-  if (connection && !updates.empty()) transaction = std::make_unique<OdbcTransaction>(*connection);
-  int count = 0;
-  for (const CallIdUpdate& update : updates) {
+  if (connection && !changes.empty()) transaction = std::make_unique<OdbcTransaction>(*connection);
+  for (const CallIdUpdate& update : changes) {
     std::vector<OdbcParam> params = {OdbcParam::Int(update.callId), OdbcParam::Int(update.recId)};
     if (mode == 0) params.push_back(OdbcParam::Int(update.callId));
     const HRESULT hr = ExecuteADOCommand(sql, params);
@@ -79,12 +114,11 @@ int CParvistoPDoc::ApplyCallIDs(const CXmlDocument& reply, int mode) {
                (connection ? connection->LastErrorText() : std::string("no ADO connection")));
       return 1;
     }
-    ++count;
   }
   if (transaction && FAILED(transaction->Commit())) {
     WriteLog(failure + "ApplyCallIDs: commit failed: " + connection->LastErrorText());
     return 1;
   }
-  WriteLog("CheckCallIDs done ok : " + std::to_string(count) + " total active calls");
+  WriteLog("CheckCallIDs done ok : " + std::to_string(updates.size()) + " total active calls");
   return allRead ? 0 : 1;
 }

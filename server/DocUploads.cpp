@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <exception>
+#include <memory>
 #include <set>
 
 #include "core/ParvistoPDoc.h"
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
+#include "platform/OdbcTransaction.h"
 #include "platform/PathMap.h"
 #include "platform/Prompter.h"
 #include "platform/StopPoint.h"
@@ -196,6 +198,38 @@ void ForgetSentRows(CParvistoPDoc& doc) {
     CSendingMarks(*connection).ForgetSettled(doc.SchID, IsoDay(pv::GetClock().Now()));
 }
 
+// The local work that follows a request: its call identifiers and the forgetting of its
+// marks, and for the batches of new calls the marks of the next batch too, in one
+// transaction, so that a batch costs one commit (a disk flush of its own for each of
+// them made Send/Receive wait on the disk more than on the service). What was done is
+// committed on every way out, as each step committed it before; only the commit before
+// the next request must succeed, since the marks must be kept before the rows go.
+class BatchWork {
+ public:
+  explicit BatchWork(CParvistoPDoc& doc) : doc_(doc) {}
+  ~BatchWork() { Commit(); }
+  BatchWork(const BatchWork&) = delete;
+  BatchWork& operator=(const BatchWork&) = delete;
+  void Begin() {
+    if (OdbcSession* connection = doc_.GetADOConnection())
+      transaction_ = std::make_unique<OdbcTransaction>(*connection);
+  }
+  bool Commit() {
+    if (!transaction_) return true;
+    const HRESULT hr = transaction_->Commit();
+    transaction_.reset();
+    if (SUCCEEDED(hr)) return true;
+    OdbcSession* connection = doc_.GetADOConnection();
+    doc_.WriteLog("Calls not sent: the call ids and the calls being sent could not be saved");
+    if (connection != nullptr) doc_.WriteLog("\t" + connection->LastErrorText());
+    return false;
+  }
+
+ private:
+  CParvistoPDoc& doc_;
+  std::unique_ptr<OdbcTransaction> transaction_;
+};
+
 }  // namespace
 
 int CParvistoPDoc::CheckCallIDs(int mode) {
@@ -239,6 +273,7 @@ int CParvistoPDoc::AddToCallXML() {
   // either have their call identifiers or stay marked as being sent until the service
   // has been asked about them.
   try {
+    BatchWork work(*this);
     for (int remaining = count; remaining > 0; remaining -= 20) {
       std::string xml;
       const HRESULT hr =
@@ -258,8 +293,9 @@ int CParvistoPDoc::AddToCallXML() {
       const std::set<long long> batch = RowIds(rows);
       if (batch.empty()) break;  // the rows counted were sent meanwhile
       const std::string body = UploadBody(*this, rows);
-      if (!MarkBeingSent(*this, batch)) return 1;
+      if (!MarkBeingSent(*this, batch) || !work.Commit()) return 1;
       pv::StopPoint("before-post");
+      work.Begin();
       bool noReply = false;
       const int applied = PostUpload(*this, 8, body, &noReply);
       ForgetSentRows(*this);
@@ -314,9 +350,12 @@ int CParvistoPDoc::AddOtherCallRecords(int repUnable, int repCancelled) {
     }
     const std::string body = UploadBody(*this, rows);
     if (!MarkBeingSent(*this, RowIds(rows))) return 1;
+    BatchWork work(*this);
+    work.Begin();
     bool noReply = false;
     const int applied = PostUpload(*this, 15, body, &noReply);
     ForgetSentRows(*this);
+    work.Commit();
     if (XMLMode != 1) {
       if (noReply) {
         SaveUploadError(*this, rows.Xml());

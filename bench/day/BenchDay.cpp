@@ -330,7 +330,7 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   for (const Step& step : steps) {
     const ProgramRun run = workstation.Run(step.command, step.answers);
     std::printf("%-50s %10.3f %10.3f %10.3f %10.1f%s\n", step.name, run.toWindow, run.command,
-                run.total, run.peakKb / 1024.0, run.ok ? "" : "  (did not end cleanly)");
+                run.total, run.peakKb * 1024 / 1e6, run.ok ? "" : "  (did not end cleanly)");
     if (step.command > 0) commandSeconds.emplace_back(step.command, run.command);
     figures->steps.emplace_back(step.name, step.command > 0 ? run.command : run.toWindow);
     peakKb = std::max(peakKb, run.peakKb);
@@ -557,7 +557,7 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
       "start to main window under 0.5 s (%.3f s); peak resident memory under 100 MB (%.1f "
       "MB)%s\n\n",
       anchor > 0 ? program / anchor : 0, bare > 0 ? program / bare : 0, worst, laterStart,
-      peakKb / 1024.0, allOk ? "" : "; a run of the program did not end cleanly");
+      peakKb * 1024 / 1e6, allOk ? "" : "; a run of the program did not end cleanly");
   return true;
 }
 
@@ -670,8 +670,8 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < a.phases.size() && i < b.phases.size(); ++i)
     row(std::string("document: ") + a.phases[i].name, a.phases[i].program, b.phases[i].program);
   row("document: whole day", a.program, b.program);
-  std::printf("%-58s %10.1f %10.1f\n", "peak resident memory MB", a.peakKb / 1024.0,
-              b.peakKb / 1024.0);
+  std::printf("%-58s %10.1f %10.1f\n", "peak resident memory MB", a.peakKb * 1024 / 1e6,
+              b.peakKb * 1024 / 1e6);
   std::printf("target: every phase within 6x of the small school's (worst %.2f: %s)\n", worstGrowth,
               worstName.c_str());
   return allOk ? 0 : 1;

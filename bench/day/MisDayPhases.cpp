@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -44,6 +45,7 @@ struct PhaseFigures {
   double starts = 0;  // for a start: a later start of the program, with nothing to do
   int rows = 0;
   size_t posts = 0;
+  long peakKb = 0;  // the run's peak resident memory
   bool ok = true;
   double Anchor() const { return raw + curl + starts; }
   double Ratio() const { return Anchor() > 0 ? program / Anchor() : 0; }
@@ -225,6 +227,7 @@ std::vector<PhaseFigures> MisDay(const std::string& kind, OdbcTestEnv& env, size
     PhaseFigures p;
     p.name = step.name;
     p.ok = run.ok;
+    p.peakKb = run.peakKb;
     p.program = step.command > 0 ? run.command : run.toWindow;
     const std::string name = step.name;
     std::vector<Rows> rows;
@@ -279,16 +282,21 @@ bool RunMisDays(const std::vector<std::string>& kinds) {
     std::printf("\nThe day on %s (the demo school, 2,000 pupils; the real program, one start a "
                 "phase; %zu calls taken in by the service)\n",
                 kind.c_str(), calls);
-    std::printf("%-32s %10s %10s %10s %10s %10s %7s %6s %6s\n", "phase", "program s", "raw s",
-                "curl s", "start s", "anchor s", "ratio", "rows", "posts");
+    std::printf("%-32s %10s %10s %10s %10s %10s %7s %6s %6s %8s\n", "phase", "program s",
+                "raw s", "curl s", "start s", "anchor s", "ratio", "rows", "posts", "peak MB");
     if (phases.empty()) allOk = false;
+    long peakKb = 0;
     for (const PhaseFigures& p : phases) {
       const std::string ratio = p.Anchor() > 0 ? Fixed(p.Ratio()) : "-";
-      std::printf("%-32s %10.3f %10.4f %10.4f %10.3f %10.3f %7s %6d %6zu%s\n", p.name.c_str(),
-                  p.program, p.raw, p.curl, p.starts, p.Anchor(), ratio.c_str(), p.rows, p.posts,
-                  p.ok ? "" : "  (did not end cleanly)");
+      std::printf("%-32s %10.3f %10.4f %10.4f %10.3f %10.3f %7s %6d %6zu %8.1f%s\n",
+                  p.name.c_str(), p.program, p.raw, p.curl, p.starts, p.Anchor(), ratio.c_str(),
+                  p.rows, p.posts, p.peakKb * 1024 / 1e6, p.ok ? "" : "  (did not end cleanly)");
       allOk = allOk && p.ok;
+      peakKb = std::max(peakKb, p.peakKb);
     }
+    // Megabytes of 1,000,000 bytes; ru_maxrss counts kibibytes.
+    std::printf("peak resident memory of the day's runs: %.1f MB (target under 100 MB)\n",
+                peakKb * 1024 / 1e6);
     all[kind] = phases;
     std::fflush(stdout);
   }

@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot build the database: %s\n", env.LastError().c_str());
     return 1;
   }
-  double li, lr, lu, di, dr, du, bi, br, bu;
+  double li = 0, lr = 0, lu = 0, di = 0, dr = 0, du = 0, bi = 0, br = 0, bu = 0;
   if (!RunLayer("PV_BENCH", &li, &lr, &lu)) {
     std::fprintf(stderr, "the layer run failed\n");
     return 1;

@@ -18,6 +18,8 @@ class CHMXStatic : public wxStaticText {
   bool SetBackgroundColor(ColorRef colour);
   // Transparent (the default) shows the parent's background behind the text.
   bool SetTransparent(bool transparent);
+  // The toolkit's window alpha stays reachable beside it.
+  using wxStaticText::SetTransparent;
   // The current font in bold or normal weight.
   bool SetBold(bool bold);
   // A font of `face`, `points` high at the screen's resolution.

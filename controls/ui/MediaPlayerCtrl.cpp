@@ -1,9 +1,9 @@
 #include "controls/ui/MediaPlayerCtrl.h"
 
-#include <wx/mediactrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "controls/ui/WebMediaModule.h"
 #include "platform/Opener.h"
 
 CMediaPlayerCtrl::CMediaPlayerCtrl(wxWindow* parent, int id, pv::IOpener& opener,
@@ -11,13 +11,11 @@ CMediaPlayerCtrl::CMediaPlayerCtrl(wxWindow* parent, int id, pv::IOpener& opener
                                    std::function<bool(const std::string&)> handOn)
     : wxPanel(parent, id), m_opener(opener), m_log(std::move(log)), m_handOn(std::move(handOn)) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  auto* media = new wxMediaCtrl();
-  if (media->Create(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(240, 40))) {
-    media->ShowPlayerControls(wxMEDIACTRLPLAYERCONTROLS_DEFAULT);
-    m_pMedia = media;
-    sizer->Add(media, 1, wxEXPAND);
+  const webmedia::Api* module = webmedia::Load();
+  m_pMedia = module ? module->createMediaCtrl(this, 240, 40) : nullptr;
+  if (m_pMedia) {
+    sizer->Add(m_pMedia, 1, wxEXPAND);
   } else {
-    delete media;
     sizer->Add(new wxStaticText(this, wxID_ANY, "Messages play in the desktop's own player"), 0,
                wxALL, 4);
   }
@@ -32,15 +30,13 @@ void CMediaPlayerCtrl::SetEnabled(bool enabled) {
 void CMediaPlayerCtrl::SetURL(const std::string& url) {
   m_strURL = url;
   if (m_pMedia) {
+    const webmedia::Api* module = webmedia::Load();
     if (url.empty()) {
-      m_pMedia->Stop();
+      module->stopMedia(m_pMedia);
       return;
     }
-    const wxString target = wxString::FromUTF8(url);
-    const bool loaded =
-        url.rfind("http", 0) == 0 ? m_pMedia->LoadURI(target) : m_pMedia->Load(target);
-    if (loaded) {
-      if (m_bAutoStart) m_pMedia->Play();
+    if (module->loadMedia(m_pMedia, url, url.rfind("http", 0) == 0)) {
+      if (m_bAutoStart) module->playMedia(m_pMedia);
       return;
     }
   }

@@ -10,7 +10,6 @@
 
 #include "controls/MediaPlayer.h"
 
-class wxMediaCtrl;
 namespace pv {
 class IOpener;
 }
@@ -30,7 +29,7 @@ class CMediaPlayerCtrl : public wxPanel, public IMediaPlayer {
   const std::string& URL() const { return m_strURL; }
 
  private:
-  wxMediaCtrl* m_pMedia = nullptr;
+  wxWindow* m_pMedia = nullptr;  // the media control, made by the web and media module
   pv::IOpener& m_opener;
   std::function<void(const std::string&)> m_log;
   std::function<bool(const std::string&)> m_handOn;

@@ -4,7 +4,8 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
-#include <wx/webview.h>
+
+#include "controls/ui/WebMediaModule.h"
 
 wxDEFINE_EVENT(EVT_SIMPLE_BROWSER_NOTIFY, SimpleBrowserEvent);
 
@@ -13,11 +14,9 @@ namespace {
 constexpr auto kPageWait = std::chrono::seconds(10);
 
 std::string& Backend() {
-  static std::string backend = wxWebViewBackendDefault;
+  static std::string backend = webmedia::kDefaultBackend;
   return backend;
 }
-
-std::string Utf8(const wxString& text) { return text.utf8_string(); }
 
 }  // namespace
 
@@ -31,24 +30,36 @@ bool SimpleBrowser::Create(long style, const wxRect& rect, wxWindow* parent, wxW
     Log("SimpleBrowser: the browser window could not be created");
     return false;
   }
-  if (!wxWebView::IsBackendAvailable(Backend())) {
-    Log("SimpleBrowser: no web browser is available (" + Backend() + ")");
+  std::string why;
+  const webmedia::Api* web = webmedia::Load(&why);
+  if (web == nullptr || !web->isBackendAvailable(Backend())) {
+    Log("SimpleBrowser: no web browser is available (" +
+        (web == nullptr      ? why
+         : Backend().empty() ? std::string("the default")
+                             : Backend()) +
+        ")");
     Destroy();
     return false;
   }
-  m_pBrowser = wxWebView::New(Backend());
-  if (!m_pBrowser ||
-      !m_pBrowser->Create(this, wxID_ANY, "about:blank", wxPoint(0, 0), GetClientSize())) {
+  webmedia::WebViewEvents events;
+  events.navigating = [this](const std::string& url, const std::string& target) {
+    return OnNavigating(url, target);
+  };
+  events.navigated = [this](const std::string& url, const std::string& target) {
+    OnNavigated(url, target);
+  };
+  events.loaded = [this](const std::string& url, const std::string& target) {
+    OnLoaded(url, target);
+  };
+  events.error = [this](const std::string& target) { OnError(target); };
+  events.titleChanged = [this](const std::string& title) { OnTitleChange(title); };
+  m_pBrowser =
+      web->createWebView(Backend(), this, GetClientSize().x, GetClientSize().y, std::move(events));
+  if (!m_pBrowser) {
     Log("SimpleBrowser: the web browser could not be created");
-    m_pBrowser = nullptr;
     Destroy();
     return false;
   }
-  m_pBrowser->Bind(wxEVT_WEBVIEW_NAVIGATING, &SimpleBrowser::OnNavigating, this);
-  m_pBrowser->Bind(wxEVT_WEBVIEW_NAVIGATED, &SimpleBrowser::OnNavigated, this);
-  m_pBrowser->Bind(wxEVT_WEBVIEW_LOADED, &SimpleBrowser::OnLoaded, this);
-  m_pBrowser->Bind(wxEVT_WEBVIEW_ERROR, &SimpleBrowser::OnError, this);
-  m_pBrowser->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &SimpleBrowser::OnTitle, this);
   Bind(wxEVT_SIZE, &SimpleBrowser::OnSizeEvent, this);
   m_bLoaded = false;
   if (!WaitForPage("Create")) {
@@ -68,13 +79,17 @@ bool SimpleBrowser::CreateFromControl(wxWindow* parent, wxWindowID id) {
 }
 
 void SimpleBrowser::Navigate(const std::string& url) {
-  if (m_pBrowser) m_pBrowser->LoadURL(wxString::FromUTF8(url));
+  if (m_pBrowser) webmedia::Load()->loadUrl(m_pBrowser, url);
+}
+
+std::string SimpleBrowser::CurrentURL() const {
+  return m_pBrowser ? webmedia::Load()->currentUrl(m_pBrowser) : std::string();
 }
 
 void SimpleBrowser::Write() {
   if (!m_pBrowser) return;
   m_bLoaded = false;
-  m_pBrowser->SetPage("", "about:blank");
+  webmedia::Load()->setPage(m_pBrowser, "", "about:blank");
   WaitForPage("Write");
 }
 
@@ -166,29 +181,25 @@ void SimpleBrowser::OnTitleChange(const std::string& text) {
 }
 
 // Frames inside the page name their target; only the top-level page is passed on.
-void SimpleBrowser::OnNavigating(wxWebViewEvent& event) {
-  if (!event.GetTarget().empty()) return;
-  if (OnBeforeNavigate2(Utf8(event.GetURL()), Utf8(event.GetTarget()))) {
-    event.Veto();
-    return;
-  }
+bool SimpleBrowser::OnNavigating(const std::string& url, const std::string& target) {
+  if (!target.empty()) return false;
+  if (OnBeforeNavigate2(url, target)) return true;
   // A page's loading starts here and ends when it has loaded or failed.
   OnDownloadBegin();
+  return false;
 }
 
-void SimpleBrowser::OnNavigated(wxWebViewEvent& event) {
-  if (event.GetTarget().empty()) OnNavigateComplete2(Utf8(event.GetURL()));
+void SimpleBrowser::OnNavigated(const std::string& url, const std::string& target) {
+  if (target.empty()) OnNavigateComplete2(url);
 }
 
-void SimpleBrowser::OnLoaded(wxWebViewEvent& event) {
-  if (!event.GetTarget().empty()) return;
+void SimpleBrowser::OnLoaded(const std::string& url, const std::string& target) {
+  if (!target.empty()) return;
   m_bLoaded = true;
-  OnDocumentComplete(Utf8(event.GetURL()));
+  OnDocumentComplete(url);
   OnDownloadComplete();
 }
 
-void SimpleBrowser::OnError(wxWebViewEvent& event) {
-  if (event.GetTarget().empty()) OnDownloadComplete();
+void SimpleBrowser::OnError(const std::string& target) {
+  if (target.empty()) OnDownloadComplete();
 }
-
-void SimpleBrowser::OnTitle(wxWebViewEvent& event) { OnTitleChange(Utf8(event.GetString())); }

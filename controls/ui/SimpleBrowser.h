@@ -12,9 +12,6 @@
 #include <wx/event.h>
 #include <wx/window.h>
 
-class wxWebView;
-class wxWebViewEvent;
-
 // The notification record: who sent it and what the event carried; fields a code does
 // not use are empty or 0.
 struct SimpleBrowserNotification {
@@ -65,7 +62,9 @@ class SimpleBrowser : public wxWindow {
   // Empties the page.
   void Write();
   // The web view that holds the page, or none.
-  wxWebView* GetDocument() const { return m_pBrowser; }
+  wxWindow* GetDocument() const { return m_pBrowser; }
+  // The address of the page shown, "" without a web view.
+  std::string CurrentURL() const;
 
   // The web-view backend Create asks for; tests name one that does not exist.
   static void SetBackend(const std::string& backend);
@@ -89,16 +88,15 @@ class SimpleBrowser : public wxWindow {
   bool Notify(SimpleBrowserNotification record);
   bool WaitForPage(const char* operation);
   void OnSizeEvent(wxSizeEvent& event);
-  void OnNavigating(wxWebViewEvent& event);
-  void OnNavigated(wxWebViewEvent& event);
-  void OnLoaded(wxWebViewEvent& event);
-  void OnError(wxWebViewEvent& event);
-  void OnTitle(wxWebViewEvent& event);
+  bool OnNavigating(const std::string& url, const std::string& target);
+  void OnNavigated(const std::string& url, const std::string& target);
+  void OnLoaded(const std::string& url, const std::string& target);
+  void OnError(const std::string& target);
   void Log(const std::string& line) {
     if (m_log) m_log(line);
   }
 
   LogFunction m_log;
-  wxWebView* m_pBrowser = nullptr;
+  wxWindow* m_pBrowser = nullptr;  // the web view, made by the web and media module
   bool m_bLoaded = false;
 };

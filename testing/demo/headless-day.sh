@@ -77,6 +77,7 @@ echo "No display: the day runs unattended on a virtual display (answers in $DEMO
 [ "$SIDEBAR" != 1 ] || step "start, handed over to the SIMS 7 bridge" handover ""
 step "log-in and start" 0 "$FIRST_ANSWERS"
 step "Get Absent Students" 32834 ""
+step "Get Late Students" 32784 "IDOK\n"
 step "Send/Receive" 32772 "IDYES\n"
 sleep $((${PV_DEMO_RESULT_DELAY:-5} + 2))
 step "Send/Receive for the results" 32772 "IDYES\n"

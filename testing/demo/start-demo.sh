@@ -69,7 +69,10 @@ export ODBCINI="$DEMO/odbc/odbc.ini"
 
 # The shared local database, built once from the schema of the empty database.
 DB="$DEMO/drives/d/Parvisto/PV_DATA_P.mdb"
+# It holds the pupils' data: the school's group may use it, nobody else (as every other
+# file of the shared folder).
 [ -s "$DB" ] || sqlite3 "$DB" < "$SRC_DIR/resources/schema.sql"
+chmod 0660 "$DB"
 
 # The school's CMIS database, made once; each school day gets its registers' marks. The
 # set of the school year is named by the year it began in.
@@ -136,11 +139,16 @@ if [ ! -f "$CENTRAL" ]; then
   printf '[SETTINGS]\r\nSchName=Demo School\r\nSchEmail=office@demo-school.example\r\nSchPhone=01632 960000\r\nSchSTD=01632\r\nCallMode=2\r\nCountry=1\r\nInterfaceType=2\r\nAttendType=0\r\nSetID=%s\r\nReasonCodes=N;I;M;O;\r\nLateCodes=L;\r\nAM=1\r\nPM=1\r\nLATE=1\r\nVoiceMsg=0\r\nAutoUpdate=0\r\nDontWarnNoSound=1\r\nServiceUN=demo\r\nServicePW=demo\r\n' "$YEAR" > "$CENTRAL"
 fi
 # The hosts are read only by the program, so the demo sets them for this run's ports.
-# Every host the program reaches is the simulator.
-sed -i -e '/^BaseUrl=/d' -e '/^ServiceHost=/d' -e '/^WebHost=/d' -e '/^AudioHost=/d' \
-  -e '/^DigestHost=/d' -e '/^TavrelXmlHost=/d' "$CENTRAL"
+# Every host the program reaches, and every page it opens (reports, help, the knowledge
+# base, the support and remote-support pages, the user guide), is the simulator.
+PAGE_HOSTS="HelpHost ReportHost SupportHost TavrelHost SolvaneHost RemoteSupportHost ScreenSharingHost"
+for key in BaseUrl ServiceHost WebHost AudioHost DigestHost TavrelXmlHost UserGuideURL $PAGE_HOSTS; do
+  sed -i -e "/^$key=/d" "$CENTRAL"
+done
 printf 'BaseUrl=127.0.0.1:%s\r\nServiceHost=127.0.0.1:%s\r\nWebHost=127.0.0.1:%s\r\nAudioHost=127.0.0.1:%s\r\nDigestHost=127.0.0.1:%s\r\nTavrelXmlHost=127.0.0.1:%s\r\n' \
   "$PORT" "$PORT" "${PLAIN:-$PORT}" "${PLAIN:-$PORT}" "$PORT" "$PORT" >> "$CENTRAL"
+for key in $PAGE_HOSTS; do printf '%s=127.0.0.1:%s\r\n' "$key" "$PORT" >> "$CENTRAL"; done
+printf 'UserGuideURL=https://127.0.0.1:%s/downloads/ParvistoP-User-Guide.pdf\r\n' "$PORT" >> "$CENTRAL"
 
 # Another MIS: the school in its shape, the workstation set up for it; the service's part
 # of the road (the Progresso REST service's data) goes to the simulator.

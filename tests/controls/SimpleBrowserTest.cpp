@@ -88,7 +88,7 @@ TEST(SimpleBrowser, NotificationsInOrderVetoAndResize) {
   EXPECT_EQ(0, host->records[0].code);
   // A vetoed page does not begin loading.
   for (auto& r : host->records) EXPECT_NE(SimpleBrowser::kDownloadBegin, r.code);
-  EXPECT_EQ(first, browser->GetDocument()->GetCurrentURL().utf8_string());
+  EXPECT_EQ(first, browser->CurrentURL());
 
   browser->SetSize(500, 350);
   wxTheApp->Yield(true);

@@ -53,6 +53,15 @@ if [ "$CASE" = unattended ]; then
   # come back from the service into the previous days' list and the pupils are read
   # again, as the database shows.
   DB="$PV_DEMO_DIR/drives/d/Parvisto/PV_DATA_P.mdb"
+  # The database holds the pupils' data: the school's group only, as the other files.
+  [ "$(stat -c %a "$DB")" = 660 ] || fail "the demo database is $(stat -c %a "$DB"), not 660"
+  # Both searches of the day ran, and every page the program opens is the simulator's.
+  grep -qF "  Get Late Students" "$WORK/out.txt" || fail "the unattended day did not get the late pupils"
+  for key in HelpHost ReportHost SupportHost TavrelHost SolvaneHost RemoteSupportHost \
+    ScreenSharingHost UserGuideURL; do
+    grep -q "^$key=\(https://\)\{0,1\}127\.0\.0\.1:" "$PV_DEMO_DIR"/drives/d/Parvisto/Parvisto/PVCentralSettings*.INI ||
+      fail "the demo's $key is not the simulator"
+  done
   for line in "The rollover set up the day of $(date +%Y-%m-%d):" \
     "left in the call list for the new day: 0 (of 8)" \
     "calls of earlier days, as the service has them, in the previous days' list: 8" \

@@ -333,6 +333,12 @@ TEST(IniFileWrite, ChangesOneKeyAndKeepsTheRestByteForByte) {
       {"empty value", "[S]\r\nA=1\r\n", "S", "A", "", "[S]\r\nA=\r\n"},
       {"a last line ending in a bare CR keeps its value", "[S]\r\nA=1\r", "T", "K", "v",
        "[S]\r\nA=1\r\n[T]\r\nK=v\r\n"},
+      // A key above every header belongs to no section: reads pass it over, so a write
+      // neither changes it nor leaves it where reads would now find it.
+      {"a stray key above the first header stays as it was", "SchID=9\r\n[SETTINGS]\r\nWSID=3\r\n",
+       "SETTINGS", "SchID", "5", "SchID=9\r\n[SETTINGS]\r\nWSID=3\r\nSchID=5\r\n"},
+      {"a stray key in a file without a header stays as it was", "SchID=9\r\n", "SETTINGS", "SchID",
+       "5", "SchID=9\r\n[SETTINGS]\r\nSchID=5\r\n"},
   };
   TempFolder dir;
   for (const Case& c : cases) {
@@ -340,6 +346,41 @@ TEST(IniFileWrite, ChangesOneKeyAndKeepsTheRestByteForByte) {
     EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, file)) << c.name;
     EXPECT_EQ(c.after, TempFolder::Read(file)) << c.name;
   }
+}
+
+// The keys of one save go in one write, each landing where a write of its own would put
+// it, the later ones seeing the earlier ones.
+TEST(IniFileWrite, SeveralKeysInOneWriteLandAsOneByOne) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::vector<ProfileKey> keys;
+  };
+  const Case cases[] = {
+      {"replace, append and a new section",
+       "[S]\r\nA=1\r\n\r\n[T]\nB=2\n",
+       {{"S", "A", "5"}, {"s", "New", "v"}, {"U", "K", "w"}, {"T", "b", "3"}}},
+      {"the same key twice: the last value", "[S]\r\nA=1\r\n", {{"S", "A", "2"}, {"S", "a", "3"}}},
+      {"a key added, then changed", "", {{"S", "A", "1"}, {"S", "B", "2"}, {"S", "A", "3"}}},
+      {"damaged lines above the first header",
+       "[SETTINGS\r\nSchID=42\r\n\x01\x02\r\nWSID=3\r\n[Other]\r\nX=1\r\n",
+       {{"SETTINGS", "SchID", "7"}, {"SETTINGS", "AudioPath", "S:\\Audio"}, {"Other", "X", "2"}}},
+      {"nothing changes", "[S]\r\nA=1\r\n", {{"S", "A", "1"}}},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string together = dir.Write("together.ini", c.before);
+    const std::string apart = dir.Write("apart.ini", c.before);
+    ASSERT_TRUE(WritePrivateProfileStrings(c.keys, together));
+    for (const ProfileKey& k : c.keys)
+      ASSERT_TRUE(WritePrivateProfileString(k.section, k.key, k.value, apart));
+    EXPECT_EQ(TempFolder::Read(apart), TempFolder::Read(together));
+  }
+  const std::string file = dir.Write("a.ini", "[S]\r\nA=1\r\n");
+  ASSERT_TRUE(
+      WritePrivateProfileStrings({{"S", "A", "2"}, {"S", "B", "x"}, {"T", "A", "3"}}, file));
+  EXPECT_EQ("[S]\r\nA=2\r\nB=x\r\n[T]\r\nA=3\r\n", TempFolder::Read(file));
 }
 
 TEST(IniFileWrite, CreatesAMissingFileButNotAMissingFolder) {
@@ -417,9 +458,13 @@ TEST(IniFileWrite, FullDiskLeavesEveryKey) {
       setrlimit(RLIMIT_FSIZE, &full);
       const bool grew = WritePrivateProfileString("SETTINGS", "Key1", std::string(100, 'x'), file);
       const int error = GetLastProfileError();
+      // A save whose first key fits and whose second does not writes neither.
+      const bool saved = WritePrivateProfileStrings(
+          {{"SETTINGS", "Key3", ""}, {"SETTINGS", "Key4", std::string(100, 'x')}}, file);
+      const int saveError = GetLastProfileError();
       const bool shrank = WritePrivateProfileString("SETTINGS", "Key2", "", file);
       setrlimit(RLIMIT_FSIZE, &old);
-      return !grew && error == EFBIG && shrank;
+      return !grew && error == EFBIG && !saved && saveError == EFBIG && shrank;
     })) << readOnlyFolder;
     chmod(dir.File("f").c_str(), 0755);
     std::string expected = text;

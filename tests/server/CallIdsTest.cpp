@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/Clock.h"
 #include "platform/XmlDocument.h"
 #include "tests/server/LocalDatabase.h"
@@ -84,6 +87,63 @@ TEST_F(CallIdsTest, OnlyALargerIdentifierOrAnEmptyOneIsReplaced) {
       0, Apply("<xml><Anything><ClientRecID>19</ClientRecID><call_ID>9</call_ID></Anything></xml>",
                1));
   EXPECT_EQ("9\n", db.Dump("SELECT CallID FROM CurrentDay WHERE DOSRecID = 19"));
+}
+
+// The service gives back every call of the day after each batch of an upload: the rows
+// whose identifiers are in place already get no statement, so the step costs the calls
+// that changed, not the whole day again.
+TEST_F(CallIdsTest, OnlyTheRowsThatChangeAreWritten) {
+  struct Case {
+    const char* name;
+    int mode;
+    std::vector<std::pair<int, int>> pairs;  // ClientRecID, call_ID
+    int statements;
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"the day's calls, one new",
+       0,
+       {{20, 5001}, {17, 6001}, {99, 7000}},
+       1,
+       "17|6001|Press send/rec again to update|None|09:15:30\n18|0|Ready to Call||\n"
+       "19|0|Ready to Call||\n20|5001|Sent|x|08:00:00\n"},
+      {"a pair given twice",
+       0,
+       {{18, 6002}, {18, 6002}},
+       1,
+       "17|0|Ready to Call||\n18|6002|Press send/rec again to update|None|09:15:30\n"
+       "19|0|Ready to Call||\n20|5001|Sent|x|08:00:00\n"},
+      {"a row given a larger identifier later",
+       0,
+       {{19, 10}, {19, 12}, {19, 11}},
+       2,
+       "17|0|Ready to Call||\n18|0|Ready to Call||\n"
+       "19|12|Press send/rec again to update|None|09:15:30\n20|5001|Sent|x|08:00:00\n"},
+      {"mode 1: only the first identifier of an empty row",
+       1,
+       {{19, 10}, {19, 12}, {20, 9000}},
+       1,
+       "17|0|Ready to Call||\n18|0|Ready to Call||\n"
+       "19|10|Press send/rec again to update|None|09:15:30\n20|5001|Sent|x|08:00:00\n"},
+      {"nothing changes", 0, {{20, 5001}, {20, 4000}}, 0, kUntouched},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(
+        db.Exec("UPDATE CurrentDay SET CallID = 0, Status = 'Ready to Call', Response1 = '', "
+                "TimeAdded = '' WHERE DOSRecID <> 20;"));
+    std::string xml = "<xml>";
+    for (const auto& pair : c.pairs)
+      xml += "<Anything><ClientRecID>" + std::to_string(pair.first) + "</ClientRecID><call_ID>" +
+             std::to_string(pair.second) + "</call_ID></Anything>";
+    int updates = 0;
+    Doc().GetADOConnection()->SetStatementObserver(
+        [&](const std::string& sql) { updates += sql.rfind("UPDATE", 0) == 0; });
+    EXPECT_EQ(0, Apply(xml + "</xml>", c.mode));
+    Doc().GetADOConnection()->SetStatementObserver(nullptr);
+    EXPECT_EQ(c.statements, updates);
+    EXPECT_EQ(c.rows, Rows());
+  }
 }
 
 TEST_F(CallIdsTest, BadRepliesLeaveTheCallListAsItWas) {
