@@ -104,10 +104,10 @@ void CSortListCtrl::LoadColumnInfo() {
   Refresh();
 }
 
-void CSortListCtrl::OnColumnClick(wxListEvent& event) {
-  const int column = event.GetColumn();
-  const bool ascending = column == m_nSortColumn ? !m_bAscending : true;
-  SortColumn(column, ascending);
+void CSortListCtrl::OnColumnClick(wxListEvent& event) { SortByHeading(event.GetColumn()); }
+
+void CSortListCtrl::SortByHeading(int column) {
+  SortColumn(column, column == m_nSortColumn ? !m_bAscending : true);
 }
 
 void CSortListCtrl::OnDestroy(wxWindowDestroyEvent& event) {
