@@ -218,7 +218,9 @@ void CAttCodesDlg::OnHeadingClick(wxListEvent& event) {
   m_HeadingClickAt = now;
   // The codes being edited take the order the list shows, so that a row of the list is
   // the same row of the codes for the clicks, the keys and the edit that follow.
+  m_bShowing = true;  // the rows the sort keeps selected are no clicks of the user's
   m_pList->SortByHeading(event.GetColumn());
+  m_bShowing = false;
   std::vector<AttCodeRow> rows;
   for (long i = 0; i < m_pList->GetItemCount(); ++i)
     rows.push_back({m_pList->GetCopy(i, 0), m_pList->GetCopy(i, 1)});

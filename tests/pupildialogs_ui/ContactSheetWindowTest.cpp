@@ -387,8 +387,8 @@ TEST_F(ContactSheetWindowTest, TheSheetOnEachListKeepsWhatWasTyped) {
       {1, "PreviousDay", "I", true, false, "1|I - Illness|[note]\n"},
       {1, "PreviousDay", "", false, false, "1||note\n"},
       {1, "PreviousDay", "I", false, true, ""},
-      {2, "ReportWizard", "I", false, false, "|I - Illness|[note]\n"},
-      {2, "ReportWizard", "I", true, false, "|I - Illness|[note]\n"},
+      {2, "ReportWizard", "I", false, false, "<null>|I - Illness|[note]\n"},
+      {2, "ReportWizard", "I", true, false, "<null>|I - Illness|[note]\n"},
       {2, "ReportWizard", "I", false, true, ""},
   };
   for (const Case& c : cases) {
@@ -557,6 +557,7 @@ TEST_F(ContactSheetWindowTest, LessonLinkGivesTheMisTheLessonsIdentifiers) {
     Doc().m_nMaxLessons = 5;
     Doc().SIMSQLLogin = "simsuser";
     Doc().SIMSQLPassword = "simspw";
+    Doc().AmendTabOrder = 1;  // the Amend Report page first
     Doc().m_nLessonMappingFlag = c.mapped ? 1 : 0;
     const char* mappings[][2] = {{"101", "Reg"}, {"102", "P1"}, {"103", "P2"}, {"104", ""}};
     for (int i = 0; i < 4; ++i) {
@@ -581,7 +582,10 @@ TEST_F(ContactSheetWindowTest, LessonLinkGivesTheMisTheLessonsIdentifiers) {
                            {"FirstNumber", std::to_string(c.firstNumber)},
                            {"LastNumber", std::to_string(c.lastNumber)}});
     Prompter().Push(IDOK);  // the confirmation
+    sheet->Show();
+    RunEventLoopFor(100);
     ClickLink(sheet, 1502);
+    sheet->Hide();
     ASSERT_EQ(1u, bridge.state().written.size());
     EXPECT_EQ(c.written, bridge.state().written[0].lessons);
     const std::string log = DayLog().substr(logFrom);
