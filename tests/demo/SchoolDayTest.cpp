@@ -282,8 +282,9 @@ TEST_F(SchoolDay, TextMessagesInOpensAtEveryStart) {
       ASSERT_TRUE(sim->SetFailure("status", 500, 0, "CheckForLongnumber"));
     }
     const int asked = Requests("CheckForLongnumber");
-    // The office sees the list on the screen and closes it.
-    const RunResult r = Run("WINDOW\n", 0);
+    // The office sees the list on the screen and closes it; a failed request's message is
+    // answered.
+    const RunResult r = Run(c.failing ? "WINDOW\nIDOK\n" : "WINDOW\n", 0);
     const std::string log = NewLog();
     ExpectClean(r, log, c.name);
     EXPECT_NE(std::string::npos, r.errors.find("prompt RunDialog: CUnallolcatedSMSDlg -> shown"))
