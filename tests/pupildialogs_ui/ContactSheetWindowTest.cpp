@@ -96,8 +96,8 @@ class ContactSheetWindowTest : public CallListFixture {
     return control && control->IsShown();
   }
   static wxWindow* Control(wxWindow* window, int id) {
-    static const std::set<int> amendIds = {1002, 1017, 1018, 1031, 1009, 1154, 1003,
-                                           1182, 1064, 1037, 1183, 1447, 1454, 1502, 1076};
+    static const std::set<int> amendIds = {1002, 1017, 1018, 1031, 1009, 1154, 1003, 1182,
+                                           1064, 1037, 1183, 1447, 1454, 1502, 1076};
     for (wxWindow* child : window->GetChildren()) {
       auto* book = dynamic_cast<wxNotebook*>(child);
       if (!book || !amendIds.count(id)) continue;
@@ -596,8 +596,9 @@ TEST_F(ContactSheetWindowTest, LessonLinkGivesTheMisTheLessonsIdentifiers) {
       currentMarks = currentMarks || line.find(" Date: 04/03/2024") != std::string::npos;
     }
     EXPECT_TRUE(currentMarks) << log;
-    EXPECT_NE(std::string::npos, log.find(std::string("Request to writeback lesson mark : L From : ") +
-                                          c.first + " To: " + c.last + " Date: 04/03/2024"))
+    EXPECT_NE(std::string::npos,
+              log.find(std::string("Request to writeback lesson mark : L From : ") + c.first +
+                       " To: " + c.last + " Date: 04/03/2024"))
         << log;
     if (*c.remapped) {
       EXPECT_NE(std::string::npos, log.find(c.remapped)) << log;
