@@ -480,7 +480,9 @@ void StartupRun::Finish() {
   doc_.DeleteInternetSession();
   if (doc_.IsWaitOpen()) doc_.CloseWait();
   Step("ValidateData");
-  if (Have(hooks_.ValidateData, "ValidateData")) hooks_.ValidateData();
+  const bool validate = Have(hooks_.ValidateData, "ValidateData");
+  const int busyWhileValidating = doc_.IsDbBusy();
+  if (validate) hooks_.ValidateData();
   Step("SetDbBusy");
   doc_.SetDbBusy(0);
   // A workstation that crashed while uploading leaves its lock; it is cleared here when
@@ -491,6 +493,13 @@ void StartupRun::Finish() {
   // cleared just above) would have the commands that wait for uploads refuse until the
   // next idle pass.
   doc_.m_nLastDbBusy = doc_.IsDbBusy();
+  // The pass above ran under a lock that is gone now (a crashed upload's): the pupils
+  // without contacts got "Obtaining parent details", which no upload reports. They get
+  // their own status again at once.
+  if (validate && busyWhileValidating == 1 && doc_.m_nLastDbBusy == 0) {
+    doc_.WriteLog("Upload lock cleared at start-up - validating the call list again");
+    hooks_.ValidateData();
+  }
 }
 
 }  // namespace

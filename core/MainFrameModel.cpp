@@ -85,6 +85,7 @@ std::string CommandPrompt(int id) {
     case ID_GET_LATE: return "Get Late Students from your Management Information System";
     case ID_SELECT_STUDENTS: return "Manually select students";
     case ID_RECHECK_CONTACTS: return "Re-check/Update parent contacts";
+    case ID_NEWS_UPDATES: return "Read messages sent from Parvisto Support";
     default: return "";
   }
 }

@@ -1,6 +1,7 @@
 #include "pupildialogs/AmendReportPage.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -440,15 +441,22 @@ int CAmendReportDlgPage::OnOK() {
     const std::string set = " SET Response2 = '" + reason + "', DateExpected='" + dateText +
                             "', TextMessage ='" + m_strFurtherInfo + bracketText + "'";
     HRESULT hr = S_OK;
-    if (mode == 0)
-      hr = doc.GetCurrentDayTable().ExecuteSQL(
-          "UPDATE CurrentDay" + set + ", [MinsLate]=" + minutes + where +
-          (key > 0 ? " AND DOSRecID=" + std::to_string(key) : std::string()));
-    else if (mode == 1)
-      hr = doc.GetPreviousDayTable().ExecuteSQL("UPDATE PreviousDay" + set + where);
-    else
-      hr = doc.GetReportWizardTable().ExecuteSQL("UPDATE ReportWizard" + set +
-                                                 " WHERE CallID=" + std::to_string(m_nCallID));
+    try {
+      if (mode == 0)
+        hr = doc.GetCurrentDayTable().ExecuteSQL(
+            "UPDATE CurrentDay" + set + ", [MinsLate]=" + minutes + where +
+            (key > 0 ? " AND DOSRecID=" + std::to_string(key) : std::string()));
+      else if (mode == 1)
+        hr = doc.GetPreviousDayTable().ExecuteSQL("UPDATE PreviousDay" + set + where);
+      else
+        hr = doc.GetReportWizardTable().ExecuteSQL("UPDATE ReportWizard" + set +
+                                                   " WHERE CallID=" + std::to_string(m_nCallID));
+    } catch (const std::exception&) {
+      // Nothing was written: the row stays as it was, and the office is told as for a
+      // failed statement.
+      doc.WriteLog("Unknown Exception in update - AmendReportDlg");
+      hr = E_FAIL;
+    }
     if (hr != S_OK) {
       doc.WriteLog(mode == 0 ? "Failed to update in AmendReportDlg "
                              : "Failed to update in AmendReportDlg: " + std::to_string(hr));
@@ -556,26 +564,55 @@ void CAmendReportDlgPage::OnSaveFile() {
     m_pDoc->MessageBox("File download failed - please try again", "Parvisto", MB_OK | MB_ICONERROR);
 }
 
+std::string CAmendReportDlgPage::LessonIdForName(const std::string& name) const {
+  for (int n = 1; n <= m_pDoc->m_nMaxLessons && n <= kLessonMappingCapacity; ++n) {
+    const TwoStringRecord& mapping = m_pDoc->m_LessonMappings[n - 1];
+    if (m_pDoc->m_nLessonMappingFlag != 0 && !mapping.Two.empty() && mapping.Two == name)
+      return mapping.One;
+  }
+  return "";
+}
+
 void CAmendReportDlgPage::OnWritebackLessonMarks() {
-  // The confirmation dialog's own lesson writer, so that both roads write and report alike.
-  CWritebackConfirmRules writer(m_pDoc);
-  writer.m_Name = m_strForename + " " + m_strSurname;
-  writer.m_PupilID = m_strRecID;
-  writer.m_Day = m_tRecordDate;
-  bool writing = false;
-  writer.OnManualLessons([this, &writing] {
-    writing = true;
-    m_pDoc->ShowWait("Updating Mark");
-  });
-  if (!writing) return;
-  m_pDoc->CloseWait();
-  if (m_pDoc->WritebackConf == 0) return;
-  std::map<std::string, std::string> fields = {{"SessionBefore", writer.m_SessionBefore},
-                                               {"SessionAfter", writer.m_SessionAfter},
-                                               {"Name", writer.m_Name},
-                                               {"LessonBefore", writer.m_LessonBefore},
-                                               {"LessonAfter", writer.m_LessonAfter},
-                                               {"Day", std::to_string(m_tRecordDate)},
-                                               {"PupilID", m_strRecID}};
-  m_pDoc->Prompter().RunDialog("CWritebackConfirm", fields);
+  CParvistoPDoc& doc = *m_pDoc;
+  const std::int64_t day = m_tRecordDate;
+  const std::string dateText = pupildialogs::DateText(day, false);
+  std::map<std::string, std::string> fields;
+  if (doc.Prompter().RunDialog("CWriteBackLessons", fields) != IDOK) return;
+  const std::string mark = fields["Mark"].substr(0, 1);
+  std::string first = fields["FirstLesson"], last = fields["LastLesson"];
+  doc.ShowWait("Updating Mark");
+  std::string sessionBefore, lessonBefore;
+  if (doc.WritebackConf != 0) {
+    sessionBefore = doc.GetAttMarkEnq(day, m_strRecID);
+    lessonBefore = doc.GetLessonMarkEnq(day, m_strRecID);
+    doc.WriteLog("Current Marks for : " + m_strRecID + " " + lessonBefore + "  " + sessionBefore +
+                 " Date: " + dateText);
+  }
+  doc.WriteLog("Request to writeback lesson mark : " + mark + " From : " + first + " To: " + last +
+               " Date: " + dateText);
+  // With lesson mappings loaded the lists show the lessons' names: the MIS takes the
+  // lessons' identifiers. A period without a mapped name is shown, and kept, as its number.
+  if (doc.m_nLessonMappingFlag != 0) {
+    const std::string firstId = LessonIdForName(first), lastId = LessonIdForName(last);
+    if (!firstId.empty()) first = firstId;
+    if (!lastId.empty()) last = lastId;
+    doc.WriteLog("Remapped writeback lesson mark : " + mark + " From : " + first + " To: " + last +
+                 " Date: " + dateText);
+  }
+  doc.ReportLessonWriteback(m_strRecID, mark, day, day, std::atoi(first.c_str()),
+                            std::atoi(last.c_str()), "", 0);
+  doc.CloseWait();
+  if (doc.WritebackConf == 0) return;
+  const std::string sessionAfter = doc.GetAttMarkEnq(day, m_strRecID);
+  const std::string lessonAfter = doc.GetLessonMarkEnq(day, m_strRecID);
+  doc.WriteLog("AmendedMarks Marks for : " + m_strRecID + " " + lessonAfter + "  " + sessionAfter);
+  std::map<std::string, std::string> confirm = {{"SessionBefore", sessionBefore},
+                                                {"SessionAfter", sessionAfter},
+                                                {"Name", m_strForename + " " + m_strSurname},
+                                                {"LessonBefore", lessonBefore},
+                                                {"LessonAfter", lessonAfter},
+                                                {"Day", std::to_string(day)},
+                                                {"PupilID", m_strRecID}};
+  doc.Prompter().RunDialog("CWritebackConfirm", confirm);
 }

@@ -52,9 +52,12 @@ class CAmendReportDlgPage {
   // The row's MsgPath as a path on the audio host, "" when it is not a plain path.
   std::string MessagePath() const;
   void OnSaveFile();
-  // Link 1502: the lessons and mark through "Write to Lesson Monitor", written by the
-  // confirmation's own lesson writer, then the marks before and after.
+  // Link 1502: the lessons and mark through "Write to Lesson Monitor", the lessons by
+  // their identifiers when lesson mappings are loaded, then the marks before and after.
   void OnWritebackLessonMarks();
+  // The identifier of the lesson whose mapped name is `name`; "" when lesson mappings are
+  // not loaded or no lesson has that name.
+  std::string LessonIdForName(const std::string& name) const;
   void OnChangeMinsLate(int minutes);
   void OnDontWritebackInfo(bool ticked);
 

@@ -48,6 +48,13 @@ bool CMyPropertySheet1::ReloadRow() {
   return true;
 }
 
+void CMyPropertySheet1::TakeOwnWrite(const std::vector<std::string>& columns) {
+  CallRowCopy now;
+  if (!ReadRowAgain(&now)) return;
+  for (const std::string& column : columns)
+    m_Row.columns[column] = m_Loaded.columns[column] = now.Get(column);
+}
+
 bool CMyPropertySheet1::RowChangedElsewhere() {
   CParvistoPDoc& doc = *m_pContact->m_pDoc;
   if (doc.m_nDisplayMode < 0 || doc.m_nDisplayMode > 2 || m_Loaded.columns.empty()) return false;

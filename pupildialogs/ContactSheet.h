@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CParvistoPDoc;
 class CCurrentDayTable;
@@ -45,6 +46,10 @@ class CMyPropertySheet1 {
   // Reads the row on display again into the copy (and marks it loaded); false when the
   // table no longer holds it.
   bool ReloadRow();
+  // A page wrote these columns of the row on display: the copy and the loaded copy take
+  // what the table now holds for them, so that only another workstation's changes to the
+  // row count as changed elsewhere.
+  void TakeOwnWrite(const std::vector<std::string>& columns);
   // True (after the log line and the message) when the row is gone from its table or
   // another workstation changed it since the pages loaded it: nothing may be written then.
   bool RowChangedElsewhere();

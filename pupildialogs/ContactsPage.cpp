@@ -1,6 +1,7 @@
 #include "pupildialogs/ContactsPage.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "core/ParvistoPDoc.h"
 #include "platform/Prompter.h"
@@ -172,9 +173,11 @@ void CContactDlgPageSIMS::OnBlock(int k, bool ticked) {
   } else if (ticked) {
     if (BlockNumber(entry, k)) {
       m_Controls.blockTicked[i] = m_Controls.greyed[i] = true;
-      if (table)
+      if (table) {
         pupildialogs::Execute(*m_pDoc, std::string("UPDATE ") + table + " SET [" + column +
                                            "] = 1 WHERE [RecID]=" + Quoted(m_strRecID));
+        if (Mode() == 1) m_pSheet->TakeOwnWrite({column});
+      }
       m_Block[i] = 1;
       m_pDoc->WriteLog("Single block added: " + entry + " RecID: " + m_strRecID);
     } else {
@@ -184,9 +187,11 @@ void CContactDlgPageSIMS::OnBlock(int k, bool ticked) {
     m_Controls.greyed[i] = false;
     m_Controls.blockTicked[i] = false;
     if (UnblockNumber(entry)) {
-      if (table)
+      if (table) {
         pupildialogs::Execute(*m_pDoc, std::string("UPDATE ") + table + " SET [" + column +
                                            "] = 0 WHERE [RecID]=" + Quoted(m_strRecID));
+        if (Mode() == 1) m_pSheet->TakeOwnWrite({column});
+      }
       m_Block[i] = 0;
       m_pDoc->WriteLog((k == 6 ? "email block removed: " : "Single block removed: ") + entry +
                        " RecID: " + m_strRecID);
@@ -214,10 +219,11 @@ bool CContactDlgPageSIMS::BlockNumber(const std::string& entry, int k) {
       pupildialogs::Execute(*m_pDoc, "DELETE FROM UnRestricted" + which);
       pupildialogs::Execute(*m_pDoc, "DELETE FROM Restricted" + which);
       const size_t i = static_cast<size_t>(k - 1);
-      if (Mode() == 1)
+      if (Mode() == 1) {
         pupildialogs::Execute(*m_pDoc, std::string("UPDATE PreviousDay SET [") + kNumberColumns[i] +
                                            "] = '' WHERE RecID=" + Quoted(m_strRecID));
-      else
+        m_pSheet->TakeOwnWrite({kNumberColumns[i]});
+      } else
         pupildialogs::Execute(*m_pDoc, std::string("UPDATE CurrentDay SET [") + kNumberColumns[i] +
                                            "] = '', [" + kDescColumns[i] +
                                            "] = '' WHERE RecID=" + Quoted(m_strRecID));
@@ -419,9 +425,17 @@ void CContactDlgPageSIMS::SaveRecord() {
     sql = "UPDATE ReportWizard SET [Language]=" + std::to_string(m_nLanguage) + where;
   }
   if (mode == 1 ? m_pDoc->GetPreviousDayTable().ExecuteSQL(sql) != S_OK
-                : m_pDoc->GetReportWizardTable().ExecuteSQL(sql) != S_OK)
+                : m_pDoc->GetReportWizardTable().ExecuteSQL(sql) != S_OK) {
     m_pDoc->MessageBox("Unspecified error writing back to PV database", "Parvisto",
                        MB_OK | MB_ICONWARNING);
+    return;
+  }
+  std::vector<std::string> written = {"Language"};
+  if (mode == 1) {
+    written.insert(written.end(), std::begin(kNumberColumns), std::end(kNumberColumns));
+    for (int k = 1; k <= 6; ++k) written.push_back("Block" + std::to_string(k));
+  }
+  m_pSheet->TakeOwnWrite(written);
 }
 
 int CContactDlgPageSIMS::LanguageAt(int index) const {

@@ -35,7 +35,17 @@ void CSMSReplyDlg::Init(CParvistoPDoc* pDoc, CUnallolcatedSMSDlg* source) {
   m_pSource = source;
 }
 
-void CSMSReplyDlg::OnInitDialog() { Reload(); }
+void CSMSReplyDlg::OnInitDialog() {
+  // A reply from the call list goes from the school's dedicated number: when no earlier
+  // request brought it (a start-up whose request failed, or Text Messages In not shown at
+  // start-up), it is asked for now.
+  if (m_pSource == nullptr && m_pDoc->m_strSchoolLongNumber.empty()) {
+    CUnallolcatedSMSDlg texts;
+    texts.Init(m_pDoc, 0);
+    texts.CheckForLongnumber();
+  }
+  Reload();
+}
 
 void CSMSReplyDlg::Reload() {
   m_Rows.clear();

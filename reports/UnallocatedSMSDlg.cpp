@@ -47,23 +47,16 @@ std::string CUnallolcatedSMSDlg::DateText(std::time_t t) {
   return text;
 }
 
-bool CUnallolcatedSMSDlg::AnyAtStartUp(CParvistoPDoc& doc) {
-  CUnallolcatedSMSDlg texts;
-  texts.Init(&doc, 1);
-  std::time_t from = 0, to = 0;
-  DefaultRange(pv::GetClock().Now(), &from, &to);
-  if (texts.GetUnallocSMS(DateText(from), DateText(to)) > 0) return true;
-  doc.WriteLog("No text messages in since " + DateText(from) + " - Text Messages In not opened");
-  return false;
-}
-
 void CUnallolcatedSMSDlg::OnInitDialog() {
   m_bDontShow = m_pDoc->ShowSMSDlg != 0;
   std::time_t from = 0, to = 0;
   DefaultRange(pv::GetClock().Now(), &from, &to);
   m_strFrom = DateText(from);
   m_strTo = DateText(to);
-  CheckForLongnumber();
+  if (CheckForLongnumber() < 0 && m_nStartUp == 1)
+    m_pDoc->WriteLog(
+        "Failed to get the school's dedicated number at start-up - asked again when Text "
+        "Messages In or a reply to a text opens");
   if (!m_strLongNumber.empty())
     m_strNote =
         "Here are messages sent from parents who texted your dedicated number: " + m_strLongNumber +

@@ -41,9 +41,6 @@ class CUnallolcatedSMSDlg {
   // The range that opens: to now, from yesterday (from Friday on a Monday).
   static void DefaultRange(std::time_t now, std::time_t* from, std::time_t* to);
   static std::string DateText(std::time_t t);
-  // Whether the service holds texts of the opening range: at start-up the window opens
-  // only then, as an empty list at every start teaches the office to close it unread.
-  static bool AnyAtStartUp(CParvistoPDoc& doc);
 
   CParvistoPDoc* m_pDoc = nullptr;
   int m_nStartUp = 0;

@@ -92,7 +92,17 @@ void CSortListCtrl::SortColumn(int column, bool ascending) {
   std::unordered_map<wxUIntPtr, size_t> rank;
   for (size_t position = 0; position < order.size(); ++position)
     rank[keys[order[position]]] = position;
+  // The rows selected stay selected, wherever the sort puts them: the control itself
+  // forgets the selection when it sorts.
+  std::vector<wxUIntPtr> selected;
+  for (long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
+       row = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+    selected.push_back(GetItemData(row));
   SortItems(CompareByRank, reinterpret_cast<wxIntPtr>(&rank));
+  for (wxUIntPtr key : selected) {
+    const long row = FindItem(-1, key);
+    if (row >= 0) SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  }
 }
 
 void CSortListCtrl::LoadColumnInfo() {
@@ -104,10 +114,10 @@ void CSortListCtrl::LoadColumnInfo() {
   Refresh();
 }
 
-void CSortListCtrl::OnColumnClick(wxListEvent& event) {
-  const int column = event.GetColumn();
-  const bool ascending = column == m_nSortColumn ? !m_bAscending : true;
-  SortColumn(column, ascending);
+void CSortListCtrl::OnColumnClick(wxListEvent& event) { SortByHeading(event.GetColumn()); }
+
+void CSortListCtrl::SortByHeading(int column) {
+  SortColumn(column, column == m_nSortColumn ? !m_bAscending : true);
 }
 
 void CSortListCtrl::OnDestroy(wxWindowDestroyEvent& event) {

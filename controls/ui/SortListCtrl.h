@@ -39,6 +39,9 @@ class CSortListCtrl : public wxListCtrl {
 
   // Makes the column the sort column in that direction, shows the arrow and sorts.
   void SortColumn(int column, bool ascending);
+  // A click on the column's heading: ascending by a new column, the other way round by
+  // the sort column.
+  void SortByHeading(int column);
   int GetSortColumn() const { return m_nSortColumn; }
   bool IsAscending() const { return m_bAscending; }
   // Applies the widths saved for this control id, when their count is the column count.

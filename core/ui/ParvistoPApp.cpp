@@ -267,8 +267,10 @@ bool CParvistoPApp::OnInit() {
   if (exit) m_pDoc->WriteLog("Start-up complete - closing as asked");
   CParvistoPDoc* doc = m_pDoc.get();
   CallAfter([frame, doc, row, command, screenshot, exit] {
-    // The texts that matched no pupil, once the window is up, when there are any.
-    if (doc->CallMode >= 2 && doc->ShowSMSDlg == 0 && CUnallolcatedSMSDlg::AnyAtStartUp(*doc)) {
+    // The texts that matched no pupil, once the window is up: it also fetches the school's
+    // dedicated number, which replies from the call list go from, on a day without texts
+    // as on any other.
+    if (doc->CallMode >= 2 && doc->ShowSMSDlg == 0) {
       std::map<std::string, std::string> fields{{"StartUp", "1"}};
       doc->Prompter().RunDialog("CUnallolcatedSMSDlg", fields);
     }

@@ -12,6 +12,7 @@
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 namespace scriptedwindow {
 namespace {
@@ -116,11 +117,27 @@ void TakeFrom(std::shared_ptr<std::vector<std::string>> steps, size_t next) {
   if (last) wxTheApp->CallAfter([steps, next] { TakeFrom(steps, next + 1); });
 }
 
+// A window that asks the service for its rows before it shows lets queued steps run
+// meanwhile: the first step waits until a modal window is up, looked for every 50 ms (a
+// minute at most), by a timer, so that the asking goes on in between.
+void WhenUp(std::shared_ptr<std::vector<std::string>> steps, int triesLeft) {
+  if (FrontWindow() != nullptr || triesLeft <= 0) {
+    TakeFrom(steps, 0);
+    return;
+  }
+  auto* timer = new wxTimer;
+  timer->Bind(wxEVT_TIMER, [timer, steps, triesLeft](wxTimerEvent&) {
+    wxTheApp->CallAfter([timer] { delete timer; });
+    WhenUp(steps, triesLeft - 1);
+  });
+  timer->StartOnce(50);
+}
+
 }  // namespace
 
 void Drive(std::vector<std::string> steps) {
   auto shared = std::make_shared<std::vector<std::string>>(std::move(steps));
-  wxTheApp->CallAfter([shared] { TakeFrom(shared, 0); });
+  wxTheApp->CallAfter([shared] { WhenUp(shared, 1200); });
 }
 
 }  // namespace scriptedwindow

@@ -4,6 +4,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -111,6 +112,7 @@ CAttCodesDlg::CAttCodesDlg(wxWindow* parent, CParvistoPDoc* doc)
       OnListKeyDown(e.GetKeyCode() == WXK_UP);
     e.Skip();
   });
+  m_pList->Bind(wxEVT_LIST_COL_CLICK, &CAttCodesDlg::OnHeadingClick, this);
   m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) {
     m_Rules.OnListClick(static_cast<int>(e.GetIndex()));
     ShowRules();
@@ -201,6 +203,28 @@ void CAttCodesDlg::OnEdit() {
   m_Rules.OnEdit(
       static_cast<int>(m_pList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)));
   ShowRules();
+}
+
+void CAttCodesDlg::OnHeadingClick(wxListEvent& event) {
+  const auto now = std::chrono::steady_clock::now();
+  const int limit = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, this);
+  const std::chrono::milliseconds doubleClick(limit > 0 ? limit : 500);
+  if (m_bHeadingClicked && now - m_HeadingClickAt <= doubleClick) {
+    m_bHeadingClicked = false;
+    OnEdit();
+    return;
+  }
+  m_bHeadingClicked = true;
+  m_HeadingClickAt = now;
+  // The codes being edited take the order the list shows, so that a row of the list is
+  // the same row of the codes for the clicks, the keys and the edit that follow.
+  m_bShowing = true;  // the rows the sort keeps selected are no clicks of the user's
+  m_pList->SortByHeading(event.GetColumn());
+  m_bShowing = false;
+  std::vector<AttCodeRow> rows;
+  for (long i = 0; i < m_pList->GetItemCount(); ++i)
+    rows.push_back({m_pList->GetCopy(i, 0), m_pList->GetCopy(i, 1)});
+  if (rows.size() == m_Rules.m_Rows.size()) m_Rules.m_Rows = std::move(rows);
 }
 
 void CAttCodesDlg::OnListKeyDown(bool up) {

@@ -2,7 +2,10 @@
 // the buttons show and command CAttCodesRules.
 #pragma once
 
+#include <chrono>
+
 #include <wx/dialog.h>
+#include <wx/listctrl.h>
 
 #include "misimport/AttCodesRules.h"
 
@@ -43,7 +46,12 @@ class CAttCodesDlg : public wxDialog {
 
  private:
   void TakeBoxes();
+  // A click on a column heading: the second of two within the system's double-click
+  // time is a double-click on the heading, which runs OnEdit; any other click sorts.
+  void OnHeadingClick(wxListEvent& event);
   bool m_bShowing = false;
+  bool m_bHeadingClicked = false;
+  std::chrono::steady_clock::time_point m_HeadingClickAt;
   CParvistoPDoc* m_pDoc;
   CAttCodesRules m_Rules;
   CSortListCtrl* m_pList = nullptr;

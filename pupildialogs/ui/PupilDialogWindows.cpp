@@ -616,6 +616,10 @@ class ContactSheetWindow : public wxDialog {
     nav->Add(back, 0, wxALL, 2);
     nav->Add(fwd, 0, wxALL, 2);
     nav->Add(save, 0, wxALL, 2);
+    // Hidden: the player's own controls play the message.
+    auto* play = new wxButton(m_amend, 1076, "Play Message");
+    play->Hide();
+    nav->Add(play, 0, wxALL, 2);
     sizer->Add(nav);
     // The player needs no sound device to show; a failure falls back to the opener.
     m_player = new CMediaPlayerCtrl(
@@ -629,9 +633,9 @@ class ContactSheetWindow : public wxDialog {
     sizer->Add(m_player, 0, wxALL, 4);
     m_player->SetURL(page.m_strPlayerFile);
     m_playerFile = page.m_strPlayerFile;
-    auto* lists = new wxBoxSizer(wxHORIZONTAL);
-    m_left = new wxListBox(m_amend, 1005, wxDefaultPosition, wxSize(160, 110));
-    m_right = new wxListBox(m_amend, 1013, wxDefaultPosition, wxSize(160, 110));
+    auto* lists = new wxStaticBoxSizer(wxHORIZONTAL, m_amend, "Reason codes");
+    m_left = new wxListBox(lists->GetStaticBox(), 1005, wxDefaultPosition, wxSize(160, 110));
+    m_right = new wxListBox(lists->GetStaticBox(), 1013, wxDefaultPosition, wxSize(160, 110));
     for (const std::string& s : page.m_Left) m_left->Append(wxString::FromUTF8(s));
     for (const std::string& s : page.m_Right) m_right->Append(wxString::FromUTF8(s));
     lists->Add(m_left, 0, wxALL, 2);

@@ -16,6 +16,17 @@ namespace {
 
 wxString Wx(const std::string& text) { return wxString::FromUTF8(text); }
 
+// The window chosen to own the list may have gone while the service was asked (a
+// please-wait window in front as the list was asked for): the main window owns it then.
+// Owners are top-level windows (the window in front, or another of these lists); one that
+// has gone is compared by address only.
+wxWindow* StillOpen(wxWindow* parent) {
+  if (parent == nullptr) return nullptr;
+  for (wxWindow* window : wxTopLevelWindows)
+    if (window == parent && !window->IsBeingDeleted()) return parent;
+  return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
 std::string PickerDate(CShortDatePicker* picker) {
   return picker->GetDate().Format("%Y-%m-%d").utf8_string();
 }
@@ -117,7 +128,7 @@ int CSMSReplyWnd::Run(wxWindow* parent, CParvistoPDoc& doc, CUnallolcatedSMSDlg*
   CSMSReplyDlg reply;
   reply.Init(&doc, source);
   reply.OnInitDialog();
-  CSMSReplyWnd wnd(parent, doc, reply);
+  CSMSReplyWnd wnd(StillOpen(parent), doc, reply);
   wnd.ShowModal();
   return IDOK;
 }
@@ -206,7 +217,7 @@ int CUnallocatedSMSWnd::Run(wxWindow* parent, CParvistoPDoc& doc, int startUp) {
   CUnallolcatedSMSDlg texts;
   texts.Init(&doc, startUp);
   texts.OnInitDialog();
-  CUnallocatedSMSWnd wnd(parent, doc, texts);
+  CUnallocatedSMSWnd wnd(StillOpen(parent), doc, texts);
   wnd.ShowModal();
   return IDOK;
 }

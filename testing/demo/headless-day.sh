@@ -49,6 +49,9 @@ step() {
   else
     set -- "$PROGRAM"
   fi
+  # Text Messages In opens at every start, once the start-up's own prompts are answered
+  # and before the command runs; the office closes it.
+  if [ "$command" = 0 ]; then answers="${answers}IDOK\n"; else answers="IDOK\n$answers"; fi
   if [ $# -gt 1 ]; then
     printf '%b' "$answers" > "$DEMO/answers.txt"
   else

@@ -350,7 +350,8 @@ TEST_F(AppStart, FailedRolloverEndsTheStartAndTheNextStartRollsOver) {
                              "date('now', 'localtime')"));
 }
 
-// Help, About Interface shows the interface of the school's MIS and the build.
+// Help, About Interface shows the interface of the school's MIS and the build; the command
+// run once the window is up logs its time.
 TEST_F(AppStart, AboutBoxNamesTheInterface) {
   extraEnv = {{"PV_COMMAND_AFTER_START", "57664"}};
   const RunResult r = Run("IDOK SchoolID=42;Password=Secret1\nIDOK\n");
@@ -359,6 +360,8 @@ TEST_F(AppStart, AboutBoxNamesTheInterface) {
             r.errors.find("MessageBox: Parvisto - SEEMIS Interface\nParvisto\nBuild ref : 4.104"))
       << r.errors;
   EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << r.errors;
+  // How long the command took, the line the unattended benchmarks read.
+  EXPECT_TRUE(Logged("Start-up command 57664 done in ")) << Trace(r);
 }
 
 // Administration, Compact database: the form's Compact button compacts the live data

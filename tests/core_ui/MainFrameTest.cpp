@@ -54,10 +54,16 @@ TEST_F(MainFrameTest, ToolbarButtonsAndViewModeList) {
       {ID_GET_ABSENT, "Get absent students from your Management Information System"},
       {ID_GET_LATE, "Get Late Students from your Management Information System"},
       {ID_SELECT_STUDENTS, "Manually select students"},
-      {ID_RECHECK_CONTACTS, "Re-check/Update parent contacts"}};
+      {ID_RECHECK_CONTACTS, "Re-check/Update parent contacts"},
+      {ID_NEWS_UPDATES, "Read messages sent from Parvisto Support"}};
   for (const Prompt& p : prompts) {
     SCOPED_TRACE(p.text);
     EXPECT_EQ(wxString(p.text), frame->GetMenuBar()->GetHelpString(CMainFrame::ToWxId(p.id)));
+    // The menu entry under the pointer puts its prompt in the status bar.
+    wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, CMainFrame::ToWxId(p.id));
+    highlight.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(highlight);
+    EXPECT_EQ(wxString(p.text), frame->GetStatusBar()->GetStatusText(0));
     if (const wxToolBarToolBase* tool = bar->FindById(CMainFrame::ToWxId(p.id))) {
       EXPECT_EQ(wxString(p.text), tool->GetLongHelp());
     }

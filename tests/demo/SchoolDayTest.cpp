@@ -18,7 +18,7 @@ using namespace schoolday;
 class SchoolDay : public SchoolDayRun {
  protected:
   void SetUp() override {
-    SetUpWorkstation("ShowSMSDlg=0\r\n");  // Text Messages In at start-up
+    SetUpWorkstation("");
     if (HasFatalFailure()) return;
     WriteCentral("InterfaceType=2\r\n");
     // The demo's own generator makes the school and today's registers.
@@ -246,29 +246,59 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   std::cout << "Files the program wrote:\n" << listing.str();
 }
 
-// The demo's run without a display: logged in from the command line, the program's own
-// windows, closing once started. "Text Messages In" is on at start-up; it opens only when
-// there are texts, and closing the program waits until the office closed it.
-TEST_F(SchoolDay, StartsAndClosesWithTextMessagesInOnAtStartUp) {
-  RunResult r = RunOwnWindows(0);
-  std::string log = NewLog();
-  ExpectClean(r, log, "start without texts, own windows");
-  EXPECT_NE(std::string::npos, log.find("Text Messages In not opened")) << log;
-
-  // A text came in: the scripted office closes the list, then the command runs.
-  ASSERT_TRUE(sim->AddMessage("textin", {{"MobileNo", "447700900123"},
-                                         {"FirstName", "Ann"},
-                                         {"LastName", "Parent"},
-                                         {"Reply", "She is ill"},
-                                         {"DateIn", Today() + "T08:05:09"},
-                                         {"StudentID", "1"},
-                                         {"ID", "77"},
-                                         {"DestNo", "1"}}));
-  r = Run("IDOK\n", ID_REFRESH_SCREEN);
-  log = NewLog();
-  ExpectClean(r, log, "start with a text");
-  EXPECT_EQ(std::string::npos, log.find("Text Messages In not opened")) << log;
-  EXPECT_NE(std::string::npos, r.errors.find("CUnallolcatedSMSDlg")) << r.errors;
+// "Text Messages In" on at start-up: the list opens at every start, on a day with texts
+// and on one without, and brings the school's dedicated number, which a reply from the call
+// list goes from. A start whose requests fail says so in the log and opens the list all
+// the same.
+TEST_F(SchoolDay, TextMessagesInOpensAtEveryStart) {
+  // The first of a key wins.
+  const std::string ini = ReadAll(root.File("prog/PVLocalSettings.INI"));
+  std::ofstream(root.File("prog/PVLocalSettings.INI"))
+      << "[SETTINGS]\r\nShowSMSDlg=0\r\n" << ini.substr(ini.find("\r\n") + 2);
+  ASSERT_TRUE(sim->AddMessage("longnumber", {{"Longnumber", "447700900555"}}));
+  struct Case {
+    const char* name;
+    bool text;     // a parent's text came in
+    bool failing;  // the service refuses the start-up's requests
+  };
+  const Case cases[] = {
+      {"a start without texts", false, false},
+      {"a start whose request for the number fails", false, true},
+      {"a start with a text", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.text) {
+      ASSERT_TRUE(sim->AddMessage("textin", {{"MobileNo", "447700900123"},
+                                             {"FirstName", "Ann"},
+                                             {"LastName", "Parent"},
+                                             {"Reply", "She is ill"},
+                                             {"DateIn", Today() + "T08:05:09"},
+                                             {"StudentID", "1"},
+                                             {"ID", "77"},
+                                             {"DestNo", "1"}}));
+    }
+    if (c.failing) {
+      ASSERT_TRUE(sim->SetFailure("status", 500, 0, "CheckForLongnumber"));
+    }
+    const int asked = Requests("CheckForLongnumber");
+    // The office sees the list on the screen and closes it; a failed request's message is
+    // answered.
+    const RunResult r = Run(c.failing ? "WINDOW\nIDOK\n" : "WINDOW\n", 0);
+    const std::string log = NewLog();
+    ExpectClean(r, log, c.name);
+    EXPECT_NE(std::string::npos, r.errors.find("prompt RunDialog: CUnallolcatedSMSDlg -> shown"))
+        << r.errors;
+    EXPECT_EQ(asked + 1, Requests("CheckForLongnumber"));
+    EXPECT_EQ(!c.failing, log.find("Longnumber: 07700900555") != std::string::npos) << log;
+    EXPECT_EQ(c.text, log.find("1 Ann Parent She is ill 77 1") != std::string::npos) << log;
+    EXPECT_EQ(c.failing,
+              log.find("Failed to get the school's dedicated number at start-up") !=
+                  std::string::npos)
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("No text messages in since")) << log;
+    sim->ClearFailure();
+  }
 }
 
 // The output of a shell command.
@@ -490,6 +520,33 @@ TEST_F(SchoolDay, AServiceAnsweringInAnotherFormGivesTheSameDay) {
   const std::string calls = Db(kCalls);
   EXPECT_NE(std::string::npos, calls.find("Aware")) << calls << log;
   EXPECT_EQ(std::string::npos, log.find("could not be read")) << log;
+}
+
+// A Send/Receive killed half way leaves its upload lock. The next start clears the lock,
+// and the pupils without usable contacts are back at once to the UNABLE status they had
+// (so the list says why, and the next Send/Receive reports them), not left "Obtaining
+// parent details" for the rest of that run.
+TEST_F(SchoolDay, AStartAfterAKilledSendGivesTheUnableRowsBack) {
+  RunResult r = Run("", ID_GET_ABSENT);
+  ExpectClean(r, NewLog(), "Get Absent Students");
+  const char* unableRows =
+      "SELECT RecID, Status FROM CurrentDay WHERE Status LIKE 'UNABLE%' ORDER BY RecID";
+  const std::string unable = Db(unableRows);
+  ASSERT_NE("", unable) << Db(kCalls);
+
+  killAt = "before-post";
+  r = Run("IDYES\nIDOK\nIDOK\nIDOK\n", ID_SEND_RECEIVE);
+  EXPECT_FALSE(r.exited) << r.errors;
+  NewLog();
+  killAt.clear();
+  ASSERT_EQ("1\n", Db("SELECT COUNT(*) FROM DbBusy WHERE Busy <> 0")) << "the lock is left";
+
+  r = Run("", 0);
+  const std::string log = NewLog();
+  ExpectClean(r, log, "the start after the kill");
+  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM DbBusy WHERE Busy <> 0"));
+  EXPECT_EQ(unable, Db(unableRows)) << log;
+  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Obtaining%'"));
 }
 
 // The program killed at a point of Send/Receive, as a power cut or kill -9 stops it, then

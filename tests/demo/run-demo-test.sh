@@ -45,9 +45,9 @@ if [ "$CASE" = unattended ]; then
   grep -qE "^    [0-9]+ (Aware|Left Message)" "$WORK/out.txt" || fail "no results by kind"
   pdftotext -layout "$PDF" "$WORK/report.txt" || fail "no readable report at $PDF"
   grep -q "Parvisto Activity Report" "$WORK/report.txt" || fail "the PDF is not the activity report"
-  # "Text Messages In" was on at start-up, with nothing in it: it stayed shut.
-  grep -rq "Text Messages In not opened" "$PV_DEMO_DIR/drives/d/Parvisto/Logs" ||
-    fail "Text Messages In was not considered at start-up"
+  # "Text Messages In" is on at start-up: it opened at every start, with nothing in it.
+  grep -q "prompt RunDialog: CUnallolcatedSMSDlg" "$PV_DEMO_DIR/unattended-prompts.txt" ||
+    fail "Text Messages In did not open at start-up"
   grep -q "no answer left" "$PV_DEMO_DIR/unattended-prompts.txt" && fail "a prompt had no answer"
   # The day ends with the next day's rollover: the call list is emptied, the day's calls
   # come back from the service into the previous days' list and the pupils are read

@@ -11,6 +11,7 @@
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -80,6 +81,51 @@ TEST_F(WriteBackUiTest, CodeEditor) {
   dialog.List()->GetEventHandler()->ProcessEvent(down);
   EXPECT_EQ(below, dialog.CodeBox()->GetValue());
   Screenshot(&dialog, "misimport_attcodes_dialog.png");
+  dialog.Hide();
+}
+
+// The code editor's column headings: a click sorts the list; a second click within the
+// system's double-click time is a double-click on the heading, which loads the selected
+// row into the boxes and sorts no more; clicks further apart are sorts, each of them.
+TEST_F(WriteBackUiTest, CodeEditorHeadingDoubleClickEdits) {
+  Doc().ReadINICodes = 1;
+  CAttCodesDlg dialog(nullptr, &Doc());
+  dialog.Show();
+  CSortListCtrl* list = dialog.List();
+  ASSERT_GE(list->GetItemCount(), 3);
+  auto click = [list](int column) {
+    wxListEvent e(wxEVT_LIST_COL_CLICK, list->GetId());
+    e.SetEventObject(list);
+    e.m_col = column;
+    list->GetEventHandler()->ProcessEvent(e);
+  };
+  auto order = [list] {
+    std::string codes;
+    for (long i = 0; i < list->GetItemCount(); ++i) codes += list->GetItemText(i) + ",";
+    return codes;
+  };
+  const int doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, list);
+  const long last = list->GetItemCount() - 1;
+  const wxString chosen = list->GetItemText(last);
+  list->SetItemState(last, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  dialog.OnClear();
+  ASSERT_EQ("", dialog.CodeBox()->GetValue());
+
+  click(0);  // ascending by code
+  const std::string sorted = order();
+  EXPECT_EQ(0, list->GetSortColumn());
+  EXPECT_TRUE(list->IsAscending());
+  EXPECT_EQ("", dialog.CodeBox()->GetValue());  // a single click only sorts
+  // Well apart: the next click sorts again, the other way, and edits nothing.
+  wxMilliSleep(static_cast<unsigned long>((doubleClickMs > 0 ? doubleClickMs : 500) + 150));
+  click(0);
+  const std::string reversed = order();
+  EXPECT_NE(sorted, reversed);
+  EXPECT_EQ("", dialog.CodeBox()->GetValue());
+  // At once: the double-click on the heading loads the selected row, and sorts no more.
+  click(0);
+  EXPECT_EQ(reversed, order());
+  EXPECT_EQ(chosen, dialog.CodeBox()->GetValue());
   dialog.Hide();
 }
 

@@ -96,8 +96,8 @@ class ContactSheetWindowTest : public CallListFixture {
     return control && control->IsShown();
   }
   static wxWindow* Control(wxWindow* window, int id) {
-    static const std::set<int> amendIds = {1002, 1017, 1018, 1031, 1009, 1154, 1003,
-                                           1182, 1064, 1037, 1183, 1447, 1454, 1502};
+    static const std::set<int> amendIds = {1002, 1017, 1018, 1031, 1009, 1154, 1003, 1182,
+                                           1064, 1037, 1183, 1447, 1454, 1502, 1076};
     for (wxWindow* child : window->GetChildren()) {
       auto* book = dynamic_cast<wxNotebook*>(child);
       if (!book || !amendIds.count(id)) continue;
@@ -364,6 +364,81 @@ TEST_F(ContactSheetWindowTest, OwnChangesThenOkWrite) {
             Row("R1", "Session, Block2, Status, Response2, TextMessage, DateExpected"));
 }
 
+// The sheet on each list the office opens it from. A block ticked on the Contacts page and
+// a reason typed on the Amend Report page, then OK or Fwd answered "Yes" to the save: the
+// page's own writes are not taken for another workstation's, and the reason reaches the
+// list's table. A block alone writes nothing of the Amend Report page. A row another
+// workstation deleted meanwhile is refused, nothing written.
+TEST_F(ContactSheetWindowTest, TheSheetOnEachListKeepsWhatWasTyped) {
+  struct Case {
+    int mode;
+    const char* table;
+    const char* reason;  // typed on the Amend Report page, "" for none
+    bool fwd;            // leave by Fwd answered "Yes" instead of OK
+    bool deleted;        // another workstation deletes the row before OK
+    const char* want;    // Block2|Response2|TextMessage afterwards, "" when the row is gone
+  };
+  const Case cases[] = {
+      {0, "CurrentDay", "I", false, false, "1|I - Illness|[note]\n"},
+      {0, "CurrentDay", "I", true, false, "1|I - Illness|[note]\n"},
+      {0, "CurrentDay", "", false, false, "1||note\n"},
+      {0, "CurrentDay", "I", false, true, ""},
+      {1, "PreviousDay", "I", false, false, "1|I - Illness|[note]\n"},
+      {1, "PreviousDay", "I", true, false, "1|I - Illness|[note]\n"},
+      {1, "PreviousDay", "", false, false, "1||note\n"},
+      {1, "PreviousDay", "I", false, true, ""},
+      {2, "ReportWizard", "I", false, false, "<null>|I - Illness|[note]\n"},
+      {2, "ReportWizard", "I", true, false, "<null>|I - Illness|[note]\n"},
+      {2, "ReportWizard", "I", false, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + (c.fwd ? " Fwd" : " OK") + (c.deleted ? " deleted" : ""));
+    for (const char* t : {"CurrentDay", "PreviousDay", "ReportWizard", "Restricted", "UpdateCall"})
+      Exec(std::string("DELETE FROM ") + t);
+    const size_t callsFrom = Prompter().Calls().size();
+    const size_t logFrom = DayLog().size();
+    auto asked = [&](const std::string& text) {
+      for (size_t i = callsFrom; i < Prompter().Calls().size(); ++i)
+        if (Prompter().Calls()[i].text == text) return true;
+      return false;
+    };
+    Doc().m_nDisplayMode = c.mode;
+    Exec(std::string("INSERT INTO ") + c.table +
+         " (RecID, Forename, Surname, SchoolID, Session, Status, CallID, DayPhone, Phone2, "
+         "Response2, TextMessage" +
+         (c.mode > 0 ? ", Date" : "") +
+         ") VALUES ('R1', 'Amy', 'Adams', 5, 'AM', 'Call Stopped', 811, '07700900123', "
+         "'07700900456', '', 'note'" +
+         (c.mode > 0 ? ", '01/03/2024'" : "") + ")");
+    model->FillList("");
+    ASSERT_EQ(1u, model->LineCount());
+    wxDialog* sheet = OpenSheet(0);
+    ASSERT_NE(nullptr, sheet);
+    Tick(sheet, 1131, true);
+    if (*c.reason) Type(sheet, 1003, c.reason);
+    if (c.deleted) Exec(std::string("DELETE FROM ") + c.table);
+    if (c.fwd) {
+      Prompter().Push(IDYES);  // save the current record
+      Press(sheet, 1001);
+      EXPECT_TRUE(asked("Save current record?"));
+    } else {
+      RunModal(sheet, [&] { Press(sheet, wxID_OK); });
+    }
+    const std::string log = DayLog().substr(logFrom);
+    EXPECT_EQ(c.deleted, asked("CAUTION: Failed to update record-please try again"));
+    EXPECT_EQ(std::string::npos, log.find("was changed at another workstation"));
+    EXPECT_EQ(c.deleted, log.find("is no longer in the list") != std::string::npos);
+    EXPECT_EQ(c.want, Dump(std::string("SELECT Block2, Response2, TextMessage FROM ") + c.table +
+                           " WHERE RecID='R1'"));
+    if (c.deleted) {
+      EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM UpdateCall"));
+    }
+    sheet->Destroy();
+    opened.pop_back();
+    RunEventLoopFor(20);
+  }
+}
+
 // Back on the first row and Fwd on the last: the messages, the log lines, the save of the
 // row on screen only, and the page staying on that row.
 TEST_F(ContactSheetWindowTest, BackAtTheFirstRowAndFwdAtTheLast) {
@@ -447,6 +522,94 @@ TEST_F(ContactSheetWindowTest, Sims7LessonLinkWritesOncePerClick) {
             DayLog().find("Request to writeback lesson mark : L From : 2 To: 3"));
   Shoot(sheet, "amend_report_sims7");
   sheet->Hide();
+}
+
+// The lesson link with lesson mappings loaded: the lists show the lessons' names, the MIS
+// is given the chosen lessons' identifiers (a period without a mapped name keeps its
+// number), and the log tells the marks before and the remapping. The page's hidden Play
+// Message button and its "Reason codes" group are there.
+TEST_F(ContactSheetWindowTest, LessonLinkGivesTheMisTheLessonsIdentifiers) {
+  struct Case {
+    bool mapped;  // lesson mappings loaded
+    const char* first;
+    const char* last;
+    int firstNumber, lastNumber;  // the lessons' places in the lists
+    const char* written;
+    const char* remapped;  // the log line, "" when none is expected
+  };
+  const Case cases[] = {
+      {true, "P1", "P2", 2, 3, "102-103",
+       "Remapped writeback lesson mark : L From : 102 To: 103 Date: 04/03/2024"},
+      {true, "P1", "4", 2, 4, "102-4",
+       "Remapped writeback lesson mark : L From : 102 To: 4 Date: 04/03/2024"},
+      {false, "2", "3", 2, 3, "2-3", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + "-" + c.last);
+    standin::CFixtureMisComponents bridge;
+    fixture::Pupil pupil;
+    pupil.id = "12";
+    bridge.state().school.pupils.push_back(pupil);
+    pv::SetMisComponents(&bridge);
+    Doc().InterfaceType = 1;
+    Doc().SIMSAttendance7 = 1;
+    Doc().WritebackConf = 1;
+    Doc().m_nMaxLessons = 5;
+    Doc().SIMSQLLogin = "simsuser";
+    Doc().SIMSQLPassword = "simspw";
+    Doc().AmendTabOrder = 1;  // the Amend Report page first
+    Doc().m_nLessonMappingFlag = c.mapped ? 1 : 0;
+    const char* mappings[][2] = {{"101", "Reg"}, {"102", "P1"}, {"103", "P2"}, {"104", ""}};
+    for (int i = 0; i < 4; ++i) {
+      Doc().m_LessonMappings[i].One = mappings[i][0];
+      Doc().m_LessonMappings[i].Two = c.mapped ? mappings[i][1] : "";
+    }
+    Exec("DELETE FROM CurrentDay");
+    AddRow(
+        "'12', 'Amy', 'Adams', 5, 'AM', 'Answered', 811, '07700900123', 'Answered', 'N - No "
+        "reason', '', '', '', '', 0");
+    const size_t logFrom = DayLog().size();
+    wxDialog* sheet = OpenSheet(0);
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_FALSE(Shown(sheet, 1076));
+    bool group = false;
+    for (wxWindow* w = Control(sheet, 1005); w && w != sheet; w = w->GetParent())
+      group = group || w->GetLabel() == "Reason codes";
+    EXPECT_TRUE(group);
+    Prompter().PushFields({{"Mark", "L - Late"},
+                           {"FirstLesson", c.first},
+                           {"LastLesson", c.last},
+                           {"FirstNumber", std::to_string(c.firstNumber)},
+                           {"LastNumber", std::to_string(c.lastNumber)}});
+    Prompter().Push(IDOK);  // the confirmation
+    sheet->Show();
+    RunEventLoopFor(100);
+    ClickLink(sheet, 1502);
+    sheet->Hide();
+    ASSERT_EQ(1u, bridge.state().written.size());
+    EXPECT_EQ(c.written, bridge.state().written[0].lessons);
+    const std::string log = DayLog().substr(logFrom);
+    bool currentMarks = false;  // the page's own line, with the day
+    for (size_t at = log.find("Current Marks for : 12 "); at != std::string::npos;
+         at = log.find("Current Marks for : 12 ", at + 1)) {
+      const std::string line = log.substr(at, log.find('\n', at) - at);
+      currentMarks = currentMarks || line.find(" Date: 04/03/2024") != std::string::npos;
+    }
+    EXPECT_TRUE(currentMarks) << log;
+    EXPECT_NE(std::string::npos,
+              log.find(std::string("Request to writeback lesson mark : L From : ") + c.first +
+                       " To: " + c.last + " Date: 04/03/2024"))
+        << log;
+    if (*c.remapped) {
+      EXPECT_NE(std::string::npos, log.find(c.remapped)) << log;
+    } else {
+      EXPECT_EQ(std::string::npos, log.find("Remapped")) << log;
+    }
+    sheet->Destroy();
+    opened.pop_back();
+    RunEventLoopFor(20);
+    pv::SetMisComponents(nullptr);
+  }
 }
 
 // The stop-call window of a SIMS 7 school: its optional group, the minutes for L, and Help.

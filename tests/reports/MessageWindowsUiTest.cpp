@@ -54,6 +54,14 @@ wxString ShownText(wxWindow* window) {
   return "";
 }
 
+// The call list as the reply window reads it: one selected line.
+class OneLineView : public IDocView {
+ public:
+  void FillList(const std::string&) override {}
+  std::vector<CallListLine> SelectedLines() const override { return lines; }
+  std::vector<CallListLine> lines;
+};
+
 class MessageWindowsUiTest : public ReportsFixture {
  protected:
   void SetUp() override {
@@ -263,6 +271,63 @@ TEST_F(MessageWindowsUiTest, ShotSmsReply) {
             Child<wxStaticText>(wnd, 1522)->GetLabel());
   Shot(wnd, "reports_sms_reply");
   wnd.Hide();
+}
+
+// A reply from the call list goes from the school's dedicated number: when no request
+// brought it before (Text Messages In not shown at start-up, or its request failed), the
+// reply window asks for it as it opens; a number already known is not asked again; a
+// request that fails leaves the default number, and the next opening asks again.
+TEST_F(MessageWindowsUiTest, ReplyFromTheCallListGoesFromTheDedicatedNumber) {
+  ASSERT_TRUE(sim->AddMessage("longnumber", {{"Longnumber", "447700900555"}}));
+  ASSERT_TRUE(sim->AddMessage("event", {{"callid", "5005"},
+                                        {"msgstatus", "Received"},
+                                        {"mobile_no", "447700900123"},
+                                        {"datein", "2024-03-03T08:05:09"},
+                                        {"message", "Is she in today?"}}));
+  OneLineView view;
+  CallListLine line;
+  line.cells[0] = "1001";
+  line.cells[1] = "Adams";
+  line.cells[2] = "Amy";
+  line.cells[11] = "5005";
+  view.lines = {line};
+  Doc().AddView(&view);
+  struct Case {
+    const char* known;  // the number the program holds as the window opens
+    bool failing;       // the service refuses the number's request
+    int asked;          // requests for the number as the window opens
+    const char* sentFrom;
+  };
+  const Case cases[] = {
+      {"", true, 1, ""},
+      {"", false, 1, "07700900555"},
+      {"07700900111", false, 0, "07700900111"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.known) + (c.failing ? " failing" : ""));
+    Doc().m_strSchoolLongNumber = c.known;
+    if (c.failing) {
+      ASSERT_TRUE(sim->SetFailure("status", 500, 0, "CheckForLongnumber"));
+    }
+    const size_t asked = SentTo("CheckForLongnumber").size();
+    const size_t sent = SentTo("AddSendSMSMsg").size();
+    CSMSReplyDlg reply;
+    reply.Init(&Doc(), nullptr);
+    reply.OnInitDialog();
+    sim->ClearFailure();
+    CSMSReplyWnd wnd(nullptr, Doc(), reply);
+    wnd.Show();
+    EXPECT_EQ(asked + static_cast<size_t>(c.asked), SentTo("CheckForLongnumber").size());
+    Child<wxTextCtrl>(wnd, 1002)->SetValue("We will call you back");
+    Prompter().Push(IDYES);  // send to the parent
+    wxCommandEvent press(wxEVT_BUTTON, 1520);
+    press.SetEventObject(Child<wxButton>(wnd, 1520));
+    Child<wxButton>(wnd, 1520)->GetEventHandler()->ProcessEvent(press);
+    const auto to = SentTo("AddSendSMSMsg");
+    ASSERT_EQ(sent + 1, to.size());
+    EXPECT_EQ(c.sentFrom, to.back().Form("longnumber"));
+    wnd.Hide();
+  }
 }
 
 }  // namespace
