@@ -874,6 +874,8 @@ class CParvistoPDoc : public CDocSettings {
   LanguageEntry m_Languages[kLanguageCapacity];
   int m_nLanguageCount = 0;
   std::string m_strReportParams[4];
+  // The period last chosen in the report wizard: a report without rows prints it.
+  std::int64_t m_tReportFrom = 0, m_tReportTo = 0;
 
  private:
   // The stored day as "%Y-%m-%d" ("" when none); false when the table cannot be read.

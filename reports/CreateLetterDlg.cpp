@@ -320,7 +320,8 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
     // before each letter after the first. The first gives the document's tables and the
     // parts it keeps whole (style sheet ...); its pictures, headers, footers and tables
     // come with every letter. A letterhead's header and footer belong to a section, so
-    // letters that have them each get a section of their own.
+    // letters that have them each get a section of their own, whose pages are numbered
+    // from 1: a page number in the footer counts the parent's letter, not the file.
     const rtf::Document letter = rtf::Read(ReplacePlaceholders(body),
                                            i == 0 ? rtf::LogFunction([&](const std::string& line) {
                                              doc.WriteLog("Letters: " + line);
@@ -335,7 +336,7 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
       continue;
     }
     if (sections)
-      letters.Keep("\\sect ");
+      letters.Keep("\\sect\\pgnrestart\\pgnstarts1 ");
     else if (!letters.runs.empty())
       letters.Append(std::string(1, rtf::kPage), letters.runs.back().format);
     letters.Append(letter);

@@ -25,6 +25,8 @@ void CParvistoPDoc::OnReportWizard() {
   m_strReportParams[1] = reports::StoredGroup(sheet.m_strGroup);
   m_strReportParams[2] = sheet.m_strGroupValue;
   m_strReportParams[3] = sheet.m_strNameText;
+  m_tReportFrom = sheet.m_tStart;
+  m_tReportTo = sheet.m_tEnd;
 
   const std::string school = std::to_string(SchID);
   if (FAILED(GetCurrentDayTable().ExecuteSQL("DELETE FROM ReportWizard WHERE SchoolID=" + school)))

@@ -248,6 +248,15 @@ std::vector<std::pair<const char*, int>> ActivityColumns(bool dateExpected) {
 
 }  // namespace
 
+std::string CCallListPrinter::ReportPeriod() const {
+  // The rows carry the period the service reported; a report without rows shows the
+  // period that was chosen for it.
+  const RowRecord& row = m_model.Row();
+  if (row.DateFrom != 0 || row.DateTo != 0) return ReportDateLine(row.DateFrom, row.DateTo);
+  return ReportDateLine(static_cast<PvTime>(m_doc.m_tReportFrom),
+                        static_cast<PvTime>(m_doc.m_tReportTo));
+}
+
 std::string CCallListPrinter::ReportTitle(const CParvistoPDoc& doc) {
   if (doc.m_bPrintContactAttempts) return "Parvisto Contact Attempts Report";
   switch (doc.m_nDisplayMode) {
@@ -271,15 +280,13 @@ int CCallListPrinter::PrintActivityHeading(wxDC& dc, int page) {
 int CCallListPrinter::PrintHistoricActivityHeading(wxDC& dc, int page) {
   std::vector<HeadingColumn> columns;
   for (const auto& c : ActivityColumns(m_doc.C[13] > 0)) columns.push_back({c.first, c.second});
-  return PrintHeading(dc, page, ReportTitle(m_doc),
-                      ReportDateLine(m_model.Row().DateFrom, m_model.Row().DateTo), columns);
+  return PrintHeading(dc, page, ReportTitle(m_doc), ReportPeriod(), columns);
 }
 
 int CCallListPrinter::PrintPupilReportHeading(wxDC& dc, int page, bool phoneCheck) {
-  return PrintHeading(dc, page,
-                      phoneCheck ? "Check Phone Numbers Report" : "Persistent Parvisto Report",
-                      ReportDateLine(m_model.Row().DateFrom, m_model.Row().DateTo),
-                      {{"Surname", 0}, {"Forename", 20}, {"Class", 40}, {"Frequency", 50}});
+  return PrintHeading(
+      dc, page, phoneCheck ? "Check Phone Numbers Report" : "Persistent Parvisto Report",
+      ReportPeriod(), {{"Surname", 0}, {"Forename", 20}, {"Class", 40}, {"Frequency", 50}});
 }
 
 int CCallListPrinter::PrintContactAttemptsHeading(wxDC& dc, int page) {

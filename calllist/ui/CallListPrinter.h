@@ -38,6 +38,8 @@ class CCallListPrinter {
   int PrintActivityHeading(wxDC& dc, int page);
   int PrintHistoricActivityHeading(wxDC& dc, int page);
   int PrintPupilReportHeading(wxDC& dc, int page, bool phoneCheck);
+  // " From : ... To : ..." of a report.
+  std::string ReportPeriod() const;
   int PrintContactAttemptsHeading(wxDC& dc, int page);
 
   int LineHeight() const { return m_nLineHeight; }

@@ -10,9 +10,12 @@
 #include <wx/bitmap.h>
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
+#include <wx/dcprint.h>
 #include <wx/graphics.h>
 #include <wx/datetime.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/gtk/print.h>
 #include <wx/printdlg.h>
 #include <wx/stdpaths.h>
@@ -111,6 +114,18 @@ wxSize CPvPrintout::ScaleToUnits(wxDC& dc) {
   if (dcWidth <= 0 || dcHeight <= 0) {
     dcWidth = pageWidth;
     dcHeight = pageHeight;
+  }
+  // The toolkit's printer page starts where its own margins and the wrapper's undoing of
+  // them leave it, which on a landscape page is not the paper's corner: the page would
+  // be pushed right and cut. The layout is for the whole paper, as the preview and the
+  // PDF files show it, so the page starts at the corner of the surface it is printed on.
+  if (dc.IsKindOf(wxCLASSINFO(wxPrinterDC))) {
+    if (auto* cr = static_cast<cairo_t*>(dc.GetHandle())) {
+      cairo_matrix_t m;
+      cairo_get_matrix(cr, &m);
+      if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0 && (m.x0 != 0 || m.y0 != 0))
+        cairo_translate(cr, -m.x0 / m.xx, -m.y0 / m.yy);
+    }
   }
   dc.SetDeviceOrigin(0, 0);
   dc.SetLogicalOrigin(0, 0);
@@ -286,6 +301,30 @@ void OfferPdfFile(wxPrintData& data, const wxString& path) {
   release(address);
 }
 
+namespace {
+
+// The file a print job went to when the toolkit's dialog printed to a file, else empty.
+wxString PrintedFile(const wxPrintData& data) {
+  using GetText = const char* (*)(GtkPrintSettings*, const char*);
+  using FromUri = char* (*)(const char*, char**, void**);
+  using Free = void (*)(void*);
+  static const auto get = reinterpret_cast<GetText>(dlsym(RTLD_DEFAULT, "gtk_print_settings_get"));
+  static const auto path = reinterpret_cast<FromUri>(dlsym(RTLD_DEFAULT, "g_filename_from_uri"));
+  static const auto release = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_free"));
+  auto* native = wxDynamicCast(data.GetNativeData(), wxGtkPrintNativeData);
+  if (!native || !native->GetPrintConfig() || !get || !path || !release) return {};
+  const char* printer = get(native->GetPrintConfig(), "printer");
+  const char* address = get(native->GetPrintConfig(), "output-uri");
+  if (!printer || std::string(printer) != "Print to File" || !address) return {};
+  char* name = path(address, nullptr, nullptr);
+  if (!name) return {};
+  const wxString file = wxString::FromUTF8(name);
+  release(name);
+  return file;
+}
+
+}  // namespace
+
 bool RunPrintJob(CPvPrintout* printout, pv::IPrompter& prompter, wxWindow* parent) {
   std::unique_ptr<CPvPrintout> owned(printout);
   std::map<std::string, std::string> fields{
@@ -307,7 +346,38 @@ bool RunPrintJob(CPvPrintout* printout, pv::IPrompter& prompter, wxWindow* paren
   wxPrintDialogData data(SharedPrintData());
   wxPrinter printer(&data);
   const bool native = fields.count("Native") && fields["Native"] == "1";
-  if (!printer.Print(parent, printout, native)) return false;
+  // The toolkit tells a failed print (a file that cannot be written, a printer gone)
+  // through the log, often without a reason; the office is told in the program's words
+  // instead, naming the file when the print went to one.
+  class Collect : public wxLog {
+   public:
+    wxString text;
+
+   protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
+      if (level <= wxLOG_Warning) text += (text.empty() ? "" : "\n") + msg;
+    }
+  };
+  Collect collect;
+  wxLog* const old = wxLog::SetActiveTarget(&collect);
+  const bool printed = printer.Print(parent, printout, native);
+  wxLog::SetActiveTarget(old);
+  if (!printed && wxPrinter::GetLastError() != wxPRINTER_ERROR) return false;  // cancelled
+  wxString failure = printed ? wxString() : collect.text;
+  // Printed to a file, the file must be there: the toolkit can lose a file it could not
+  // write without a word.
+  const wxString printedFile = PrintedFile(printer.GetPrintDialogData().GetPrintData());
+  if (!printedFile.empty() && !wxFileExists(printedFile)) {
+    failure = "The file " + printedFile + " could not be written";
+    const wxString folder = wxFileName(printedFile).GetPath();
+    if (!wxDirExists(folder)) failure += ": the folder " + folder + " cannot be written";
+  }
+  if (!printed || !failure.empty()) {
+    prompter.MessageBox("The report could not be printed" +
+                            (failure.empty() ? std::string(".") : ":\n\n" + failure.utf8_string()),
+                        "Parvisto", MB_OK | MB_ICONERROR);
+    return false;
+  }
   SharedPrintData() = printer.GetPrintDialogData().GetPrintData();
   return true;
 }

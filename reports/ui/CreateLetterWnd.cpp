@@ -1,5 +1,6 @@
 #include "reports/ui/CreateLetterWnd.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include <wx/button.h>
@@ -43,6 +44,21 @@ CCreateLetterWnd::CCreateLetterWnd(wxWindow* parent, CParvistoPDoc& doc, CCreate
   m_pList->LoadColumnInfo();
   for (const CCreateLetterDlg::Row& row : letters.m_Rows)
     m_pList->AddItem(std::vector<std::string>(row.begin(), row.end()));
+  // The widths are the older dialog's, for a smaller font: a shown column is widened to
+  // its longest text (a date is never cut to "04/0..."); a hidden one stays hidden.
+  for (int c = 0; c < m_pList->GetColumnCount(); ++c) {
+    const int width = m_pList->GetColumnWidth(c);
+    if (width <= 0) continue;
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    m_pList->GetColumn(c, heading);
+    int longest = m_pList->GetTextExtent(heading.GetText()).x;
+    for (const CCreateLetterDlg::Row& row : letters.m_Rows)
+      if (static_cast<size_t>(c) < row.size())
+        longest = std::max(longest, m_pList->GetTextExtent(Wx(row[static_cast<size_t>(c)])).x);
+    const int wanted = longest + m_pList->GetCharWidth() * 2 + 8;
+    if (wanted > width) m_pList->SetColumnWidth(c, wanted);
+  }
   top->Add(m_pList, 0, wxEXPAND | wxALL, 8);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   auto* help = new wxButton(this, 1153, "Help");

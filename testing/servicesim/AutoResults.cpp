@@ -1,6 +1,8 @@
 #include "testing/servicesim/AutoResults.h"
 
 #include <cctype>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace pv::sim {
@@ -22,6 +24,22 @@ const char* const kReplies[] = {
     "Our car broke down, on our way now",
 };
 
+// The time the service reached the parent: some minutes after the call came in
+// ("date_in", year-month-dayThh:mm:ss), on the same day.
+std::string CallTime(const Fields& record, int callId) {
+  std::string in;
+  for (const auto& f : record)
+    if (f.first == "date_in") in = f.second;
+  int h = 0, m = 0, sec = 0;
+  if (in.size() < 19 || in[10] != 'T' ||
+      std::sscanf(in.c_str() + 11, "%d:%d:%d", &h, &m, &sec) != 3)
+    return {};
+  const int minutes = std::min(23 * 60 + 59, h * 60 + m + 1 + callId % 5);
+  char time[48];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", minutes / 60, minutes % 60, sec % 60);
+  return in.substr(0, 11) + time;
+}
+
 }  // namespace
 
 bool AutoResult(const AutoResultSettings& settings, int callId, long ageSeconds,
@@ -30,6 +48,8 @@ bool AutoResult(const AutoResultSettings& settings, int callId, long ageSeconds,
   // A fixed spread over the calls: 7 is prime to 100, so every share is met closely.
   if ((callId * 7) % 100 >= settings.sharePercent) return false;
   Put(record, "tries", "1");
+  const std::string out = CallTime(record, callId);
+  if (!out.empty()) Put(record, "date_out", out);
   switch (callId % 4) {
     case 0:  // answered
       Put(record, "action1", "2");

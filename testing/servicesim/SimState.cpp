@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <random>
@@ -230,6 +231,25 @@ void SimState::ClearOverride(const std::string& method) {
   overrides_.erase(method);
 }
 
+std::string SimState::EarlierSchoolDay(const std::string& today, const std::string& recId) {
+  std::tm tm{};
+  if (std::sscanf(today.c_str(), "%d-%d-%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday) != 3) return {};
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  tm.tm_hour = 12;
+  unsigned spread = 0;
+  for (char c : recId) spread = spread * 31 + static_cast<unsigned char>(c);
+  tm.tm_mday -= 7 + static_cast<int>(spread % 28);
+  std::mktime(&tm);
+  while (tm.tm_wday == 0 || tm.tm_wday == 6) {
+    --tm.tm_mday;
+    std::mktime(&tm);
+  }
+  char text[16];
+  std::strftime(text, sizeof text, "%d/%m/%Y", &tm);
+  return text;
+}
+
 std::string SimState::Today() const {
   const std::string& fixed = values_.at("today");
   return fixed.empty() ? NowDate() : fixed;
@@ -333,6 +353,11 @@ SimState::Reply SimState::HandleLocked(const std::string& method, const FormBody
       if (a != absent_.end())
         w.AddRecord("Absent",
                     {{"last_absent", a->second.first}, {"date_expected", a->second.second}});
+      else if (AutoSettings().delaySeconds >= 0)
+        // Playing a school's day, every pupil was last absent on a school day some weeks
+        // ago, without a date given for the return.
+        w.AddRecord("Absent", {{"last_absent", EarlierSchoolDay(Today(), form.Get("RecID"))},
+                               {"date_expected", "no date"}});
       return Reply{200, w.Records()};
     }
     case 36: return Reply{200, ReplyWriter::Code("1")};

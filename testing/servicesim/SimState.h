@@ -122,6 +122,9 @@ class SimState {
   AutoResultSettings AutoSettings() const;
   Call* FindCall(int callId);
   std::string Today() const;
+  // A school day 7 to 34 days before `today` (year-month-day), the same for a pupil
+  // each time, as "dd/mm/yyyy".
+  static std::string EarlierSchoolDay(const std::string& today, const std::string& recId);
   std::string NewHash();
   void SetDefaults();
 

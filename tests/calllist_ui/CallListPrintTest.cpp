@@ -132,6 +132,28 @@ TEST_F(CallListPrintTest, HistoricReportShowsItsPeriod) {
   EXPECT_NE(std::string::npos, frame->GetTitle().find("Historic Activity Report"));
 }
 
+// A report the service returned no rows for shows the period chosen in the wizard.
+TEST_F(CallListPrintTest, ReportsWithoutRowsShowTheChosenPeriod) {
+  Doc().m_tReportFrom = 1231113600;  // 5 January 2009
+  Doc().m_tReportTo = 1231459200;    // 9 January 2009
+  struct Case {
+    int mode;
+    const char* title;
+  } cases[] = {{2, "Historic Activity Report"},
+               {3, "Persistent Parvisto Report"},
+               {4, "Check Phone Numbers Report"}};
+  for (const Case& c : cases) {
+    Refresh(c.mode);
+    const std::string path = PrintThroughMenu("empty" + std::to_string(c.mode) + ".pdf");
+    const std::string text = Squeeze(pdf::Text(path));
+    EXPECT_NE(std::string::npos,
+              text.find(std::string(c.title) + " From : January 05 2009 To : January 09 2009"))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("1970")) << text;
+    EXPECT_NE(std::string::npos, text.find("No data found")) << text;
+  }
+}
+
 // Each text keeps to its column: a long status, class or name is shortened with "..."
 // rather than printed over the next column.
 TEST_F(CallListPrintTest, LongTextsKeepToTheirColumns) {

@@ -34,8 +34,8 @@ class SchoolDay : public SchoolDayRun {
   // without a display works it.
   RunResult RunOwnWindows(int command, std::function<bool()> whileRunning = nullptr) {
     scriptedPrompts = false;
-    RunResult r = Run("", command, "", std::move(whileRunning),
-                      {"/un:admin", "/pw:Secret1", "/sc:42"});
+    RunResult r =
+        Run("", command, "", std::move(whileRunning), {"/un:admin", "/pw:Secret1", "/sc:42"});
     scriptedPrompts = true;
     return r;
   }
@@ -91,6 +91,9 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   const std::string ready = Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'");
   EXPECT_EQ("7\n", ready) << Db(kCalls);
   EXPECT_EQ(8, Requests("getLastAbsent_cmis3803"));
+  // Each pupil's last absence, a school day some weeks back, shows under "Last Called".
+  EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE LastAbsent LIKE '___ __/__/____'"))
+      << Db("SELECT RecID, LastAbsent FROM CurrentDay");
 
   // Send/Receive: the ready rows go up in one batch and get their call identifiers.
   r = Run("IDYES\n", ID_SEND_RECEIVE, Shot("demo_calllist_before.png"));
@@ -120,14 +123,20 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   for (const char* response : {"Acknowledged", "Txt reply", "Voice message"})
     EXPECT_NE(std::string::npos, calls.find(response)) << response << "\n" << calls;
   EXPECT_NE("", Db("SELECT TextMessage FROM CurrentDay WHERE Response1 LIKE 'Txt reply%'"));
+  // Every call the parent answered, by voice, message or text, shows when.
+  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE (Response1 LIKE 'Acknowledged%' OR "
+                      "Response1 LIKE 'Txt reply%' OR Response1 LIKE 'Voice message%') AND "
+                      "(TimeResponse IS NULL OR TimeResponse NOT LIKE '__:__:__')"))
+      << Db("SELECT RecID, Status, Response1, TimeResponse FROM CurrentDay");
+  EXPECT_NE("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE TimeResponse LIKE '__:__:__'"));
   int recordings = 0;
   for (const auto& e :
        std::filesystem::directory_iterator(root.File("drives/s/Data/Parvisto/Audio")))
     recordings += e.path().extension() == ".wav";
   EXPECT_GE(recordings, 1) << log;
-  const std::string back = Db(
-      "SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0 AND Status NOT LIKE 'UNABLE%' AND "
-      "Response1 IS NOT NULL AND Response1 NOT IN ('', 'none')");
+  const std::string back =
+      Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0 AND Status NOT LIKE 'UNABLE%' AND "
+         "Response1 IS NOT NULL AND Response1 NOT IN ('', 'none')");
   EXPECT_NE(std::string::npos,
             log.find("Today: 0 to call, 7 sent, " + back.substr(0, back.size() - 1) +
                      " results back, 1 unable to call."))

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -18,6 +20,23 @@
 #include "tests/reports/ReportsFixture.h"
 
 namespace {
+
+// The section breaks of an RTF file (not the words that begin with "sect").
+size_t SectionBreaks(const std::string& rtf) {
+  const std::regex sect("\\\\sect(?![a-z])");
+  return static_cast<size_t>(
+      std::distance(std::sregex_iterator(rtf.begin(), rtf.end(), sect), std::sregex_iterator()));
+}
+
+// The files a Create left in the program folder that are not letters or their audit.
+std::vector<std::string> StrayFiles(const std::string& folder) {
+  std::vector<std::string> stray;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".part") != std::string::npos) stray.push_back(name);
+  }
+  return stray;
+}
 
 class LettersTest : public ReportsFixture {
  protected:
@@ -130,10 +149,7 @@ TEST_F(LettersTest, LetterheadKeptWholeInEveryLetter) {
     if (!run.kept.empty()) kept.push_back(run.kept);
   // Per letter: header, footer, logo, two rows, list line; a section break between.
   ASSERT_EQ(3u * 6, kept.size());
-  size_t sections = 0;
-  for (size_t at = file.find("\\sect "); at != std::string::npos; at = file.find("\\sect ", at + 1))
-    ++sections;
-  EXPECT_EQ(2u, sections);
+  EXPECT_EQ(2u, SectionBreaks(file));
   const std::string logo = template_.runs[2].kept;
   ASSERT_EQ(0u, logo.find("{\\pict\\pngblip"));
   const char* const names[3][2] = {
@@ -174,6 +190,101 @@ TEST_F(LettersTest, LetterheadKeptWholeInEveryLetter) {
   rtf::Picture picture;
   ASSERT_TRUE(rtf::FindPicture(logo, &picture));
   EXPECT_EQ(picture.bytes, Read(dir + "/pict001.png"));
+}
+
+// Each parent's letter is a section of its own whenever the template has a header or a
+// footer (a page number in the footer then counts that letter's pages from 1), and a
+// template of several pages keeps its own page breaks inside each letter.
+TEST_F(LettersTest, EachLetterWithAHeaderOrFooterIsASectionNumberedFromOne) {
+  const std::string footer =
+      "{\\footer\\pard\\qc Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}";
+  struct Case {
+    const char* title;
+    std::string body;
+    size_t pagesPerLetter;
+  } cases[] = {
+      {"Letterhead", ReadControlFixture("letterhead.rtf"), 1},
+      {"Footer only",
+       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + footer +
+           "\\pard Dear [parentsalutation],\\par [firstname] [lastname]\\par}",
+       1},
+      {"Header only",
+       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header\\pard [schoolname]\\par}"
+       "\\pard Dear [parentsalutation],\\par}",
+       1},
+      {"Three pages",
+       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + footer +
+           "\\pard One [lastname]\\par\\page Two\\par\\page Three\\par}",
+       3},
+  };
+  int id = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", std::to_string(id++)},
+                                             {"MessageType", "3"},
+                                             {"MessageBody", c.body},
+                                             {"MessageTitle", c.title},
+                                             {"SchoolID", "5"}}));
+  }
+  dlg.OnInitDialog();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ChooseLetter(c.title);
+    Prompter().Push(IDNO);
+    ASSERT_EQ(1, dlg.CreateLetters());
+    const std::string file = Read(dlg.m_strLettersPath);
+    // Three parents: two breaks between their letters, each restarting the numbering.
+    EXPECT_EQ(2u, SectionBreaks(file));
+    const std::regex restart("\\\\sect\\\\pgnrestart\\\\pgnstarts1[ \\\\]");
+    EXPECT_EQ(2, std::distance(std::sregex_iterator(file.begin(), file.end(), restart),
+                               std::sregex_iterator()))
+        << file.substr(0, 2000);
+    const std::string text = rtf::Read(file).PlainText();
+    EXPECT_EQ(3 * (c.pagesPerLetter - 1),
+              static_cast<size_t>(std::count(text.begin(), text.end(), rtf::kPage)));
+    EXPECT_TRUE(StrayFiles(Prog("")).empty()) << StrayFiles(Prog("")).front();
+  }
+}
+
+// A letters file that cannot be written whole (here: the disk's limit for the process
+// reached) is said, never logged as created, and leaves neither letters nor part file.
+TEST_F(LettersTest, AFailedWriteIsSaidAndLeavesNothing) {
+  const std::string picture = "{\\pict\\pngblip " + std::string(300000, 'a') + "}";
+  ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", "43"},
+                                           {"MessageType", "3"},
+                                           {"MessageBody", "{\\rtf1 " + picture + " [lastname]}"},
+                                           {"MessageTitle", "Big logo"},
+                                           {"SchoolID", "5"}}));
+  dlg.OnInitDialog();
+  ChooseLetter("Big logo");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {1 << 18, 1 << 18};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int made = dlg.CreateLetters();
+    int fault = 0;
+    if (made != 0) fault |= 1;
+    if (DayLog().find("Letters created") != std::string::npos) fault |= 2;
+    if (Prompter().Calls().empty() ||
+        Prompter().Calls().back().text.find("could not be written") == std::string::npos)
+      fault |= 4;
+    if (!StrayFiles(Prog("")).empty()) fault |= 8;
+    if (std::filesystem::exists(Prog("Big logo_04032024_101500.rtf"))) fault |= 16;
+    _exit(fault);
+  }
+  int status = 0;
+  for (int waited = 0; waited < 300 && waitpid(child, &status, WNOHANG) == 0; ++waited)
+    usleep(100000);
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the Create did not end";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  // 1 reported made, 2 logged as created, 4 not said, 8 part file left, 16 letters left.
+  EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
 // A Create cut short while the letters are written (here: the file size limit of the

@@ -215,6 +215,36 @@ TEST_F(MessageWindowsUiTest, ShotCreateLetters) {
   wnd.Hide();
 }
 
+// Every shown column of the pupils shows its texts whole (the dates above all); the
+// hidden ones stay hidden.
+TEST_F(MessageWindowsUiTest, CreateLettersColumnsShowTheirTextsWhole) {
+  std::map<std::string, std::string> fields = {
+      {"Rows", "2"},
+      {"Row0", "1001\tAmy\tAdams\t7\t7B\tRed\t04/03/2024"},
+      {"Row1", "1002\tBartholomew\tBrown-Fotheringham\t10\t10AB\tBlue\t28/12/2026"}};
+  CCreateLetterDlg letters;
+  letters.Init(&Doc(), CCreateLetterWnd::PupilsOf(fields));
+  letters.OnInitDialog();
+  CCreateLetterWnd wnd(nullptr, Doc(), letters);
+  wnd.Show();
+  RunEventLoopFor(50);
+  CSortListCtrl* list = wnd.List();
+  for (int c = 0; c < list->GetColumnCount(); ++c) {
+    if (c == CCreateLetterDlg::kClass || c == CCreateLetterDlg::kID ||
+        c == CCreateLetterDlg::kStatus || c == CCreateLetterDlg::kLanguage ||
+        c == CCreateLetterDlg::kYr || c == CCreateLetterDlg::kRegHidden) {
+      EXPECT_EQ(0, list->GetColumnWidth(c)) << c;
+      continue;
+    }
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+      const wxString text = list->GetItemText(row, c);
+      EXPECT_GE(list->GetColumnWidth(c), list->GetTextExtent(text).x + 8)
+          << "column " << c << " cuts " << text;
+    }
+  }
+  wnd.Hide();
+}
+
 // Text Messages In shows its dates as the call list does, dd/mm/yyyy, in a locale whose
 // own form puts the month first; Refresh asks for the dates the boxes show.
 TEST_F(MessageWindowsUiTest, TextMessagesInDatesAreDayMonthYear) {

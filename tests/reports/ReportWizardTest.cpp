@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <string>
 #include <vector>
 
 #include "core/MainFrameModel.h"
+#include "platform/Clock.h"
 #include "reports/OtherReportsDlg.h"
 #include "reports/ReportWizardRules.h"
 #include "reports/Wizard2a.h"
@@ -110,6 +113,15 @@ TEST_F(ReportWizardTest, ChoicesReachTheServiceAsFormValues) {
 
     EXPECT_EQ(c.displayMode, Doc().m_nDisplayMode);
     EXPECT_EQ(std::vector<int>{2}, frame.combo);
+    // The period chosen stays for the empty report's printed heading.
+    const auto day = [](std::int64_t t) {
+      const std::tm tm = pv::LocalTime(t);
+      char text[16];
+      std::strftime(text, sizeof text, "%d/%m/%Y", &tm);
+      return std::string(text);
+    };
+    EXPECT_EQ("05/01/2009", day(Doc().m_tReportFrom));
+    EXPECT_EQ("09/01/2009", day(Doc().m_tReportTo));
     EXPECT_EQ("other school\n1001\n",
               Dump("SELECT RecID FROM ReportWizard ORDER BY SchoolID DESC"));
     EXPECT_EQ(c.sentGroup, Doc().m_strReportParams[1]);
