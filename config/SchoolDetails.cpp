@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/TextCodec.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
@@ -189,7 +190,7 @@ void CSchoolDetailsForm::SendDetails() {
   }
   const std::string message = BuildMessage();
   const std::string reply =
-      doc.PostXMLData(doc.GetServerURL(7), "xmlMsg=" + doc.CleanString(message, 1), "POST", 0);
+      doc.PostXMLData(doc.GetServerURL(7), "xmlMsg=" + doc.CleanString(pv::XmlCharRefs(message), 1), "POST", 0);
   if (!reply.empty()) {
     doc.WriteLog("School data amended ok");
   } else {

@@ -2,6 +2,7 @@
 // download of the languages the service holds into the pupil list.
 #include <memory>
 
+#include "platform/TextCodec.h"
 #include "core/ParvistoPDoc.h"
 #include "core/TextHelpers.h"
 #include "platform/OdbcTransaction.h"
@@ -60,7 +61,7 @@ int CParvistoPDoc::UploadMotherTongue(const std::vector<std::string>& recIds, in
       return 1;
     }
     const std::string body =
-        "xmlMsg=" + CleanString(xml, 1) + "&SchoolID=" + CleanString(SchoolIdValue(*this), 1);
+        "xmlMsg=" + CleanString(pv::XmlCharRefs(xml), 1) + "&SchoolID=" + CleanString(SchoolIdValue(*this), 1);
     const std::string reply = PostXMLData(GetServerURL(37), body, "POST", 0);
     m_bMotherTongueAccepted = 0;
     if (!reply.empty()) {

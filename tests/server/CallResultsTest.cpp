@@ -107,6 +107,44 @@ TEST_F(CallResultsTest, LongValuesAreCutToTheirColumnsAndLogged) {
   EXPECT_NE(std::string::npos, Log().find("call 812: TextMessage cut to fit the column"));
 }
 
+// A service that keeps names in an 8-bit code page sends "?" for the letters it lacks: the
+// list keeps its own name then, and takes every other name the reply gives.
+TEST_F(CallResultsTest, ANameIsNeverReplacedByALossierCopyOfItself) {
+  struct Case {
+    const char* name;
+    std::string listed, replied, stored;
+  };
+  const std::string lukasz = "\xC5\x81ukasz", alexis = "\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82";
+  const Case cases[] = {
+      {"Polish letter as ?", lukasz, "?ukasz", lukasz},
+      {"Greek all ?", alexis, "??????", alexis},
+      {"Chinese as ?", "\xE7\x8E\x8B", "?", "\xE7\x8E\x8B"},
+      {"replacement character", "Zo\xC3\xAB", "Zo\xEF\xBF\xBD", "Zo\xC3\xAB"},
+      {"the same name back", lukasz, lukasz, lukasz},
+      {"a name the office changed", "Amy", "Ann", "Ann"},
+      {"a letter changed, not lost", lukasz, "Lukasz", "Lukasz"},
+      {"a ? that is not in the place of a letter", "Jo", "Jo?", "Jo?"},
+      {"a name the list did not have", "", "?ukasz", "?ukasz"},
+  };
+  int callId = 9101;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Row(callId, callId);
+    ASSERT_TRUE(db.Exec("UPDATE CurrentDay SET Forename = '" + c.listed + "', ContactLastName2 = '" +
+                        c.listed + "' WHERE CallID = " + std::to_string(callId)));
+    ASSERT_TRUE(sim->Reset());
+    ASSERT_TRUE(sim->Set("school_id", "1234"));
+    ASSERT_TRUE(sim->AddResult({{"call_ID", std::to_string(callId)},
+                                {"first_name", c.replied},
+                                {"parent2_lastname", c.replied}}));
+    EXPECT_EQ(1, Download());
+    EXPECT_EQ(c.stored + "|" + c.stored + "\n",
+              db.Dump("SELECT Forename, ContactLastName2 FROM CurrentDay WHERE CallID = " +
+                      std::to_string(callId)));
+    ++callId;
+  }
+}
+
 TEST_F(CallResultsTest, RepliesThatHoldNoRecords) {
   Row(1, 812);
   struct Case {

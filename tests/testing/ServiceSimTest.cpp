@@ -328,8 +328,7 @@ TEST_F(ServiceSimTest, RecorderKeepsBodiesAndTheTavrelPost) {
   Call("UpdatePVVersions", "ID=1234&Version=4.104&interfaceid=3&Installed=1");
   auto tavrel = sim_->Post(
       "/modwebservice/service1.asmx/AddInterfaceBlocksAdded",
-      "xmlMsg=(perc)3Cxml(perc)3E(perc)3Cz(perc)3Arow(plus)PhoneNo(perc)3D(perc)2701632(plus)960001"
-      "(perc)27(perc)2F(perc)3E(perc)3C(perc)2Fxml(perc)3E");
+      "xmlMsg=%3Cxml%3E%3Cz%3Arow+PhoneNo%3D%2701632+960001%27%2F%3E%3C%2Fxml%3E");
   EXPECT_EQ(tavrel.status, 200);
   auto requests = sim_->Requests();
   ASSERT_EQ(requests.size(), 2u);
