@@ -430,8 +430,9 @@ int CCreateLetterDlg::CreateLetters() {
   doc.Opener().Open(m_strLettersPath);
   if (doc.MessageBox("Would you like to keep a record that these letters have been sent?",
                      "Audit Trail", MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    const std::string reply = doc.PostXMLData(
-        doc.GetServerURL(53), "xmlMsg=" + doc.CleanString(pv::XmlCharRefs(AuditXml()), 1), "POST", 0);
+    const std::string reply =
+        doc.PostXMLData(doc.GetServerURL(53),
+                        "xmlMsg=" + doc.CleanString(pv::XmlCharRefs(AuditXml()), 1), "POST", 0);
     doc.DeleteInternetSession();
     if (!reply.empty()) doc.WriteLog("Letter Audit Trail added");
   } else {

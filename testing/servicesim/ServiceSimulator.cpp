@@ -283,8 +283,7 @@ bool ServiceSimulator::ApplyFailure(const httplib::Request& req, httplib::Respon
 // server error naming the reader's exception, before any method sees it.
 bool ServiceSimulator::RefuseUnreadable(const httplib::Request& req, httplib::Response& res,
                                         const std::string& method) {
-  const std::string error =
-      StrictReader::BodyError(req.body, req.get_header_value("Content-Type"));
+  const std::string error = StrictReader::BodyError(req.body, req.get_header_value("Content-Type"));
   if (error.empty()) return false;
   res.status = 500;
   res.set_content("System.InvalidOperationException: Request format is invalid: " + error,

@@ -277,10 +277,9 @@ std::string StrictReader::XmlError(const std::string& bytes, const std::string& 
   if (!charset.empty() && !ToUtf8(bytes, charset, &unused, &error))
     return "Content-Type charset " + charset + ": " + error;
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed =
-      doc.load_buffer(text.data(), text.size(),
-                      pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype,
-                      pugi::encoding_utf8);
+  const pugi::xml_parse_result parsed = doc.load_buffer(
+      text.data(), text.size(), pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype,
+      pugi::encoding_utf8);
   if (!parsed)
     return std::string("not well-formed: ") + parsed.description() + " at byte " +
            std::to_string(parsed.offset);

@@ -13,7 +13,8 @@ using namespace schoolday;
 
 // Greek letters, 300 of them: longer than any name column.
 std::string LongGreekName() {
-  const std::string letters = "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB7\xCE\xB8\xCE\xB9\xCE\xBA";
+  const std::string letters =
+      "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB7\xCE\xB8\xCE\xB9\xCE\xBA";
   std::string name;
   for (int i = 0; i < 30; ++i) name += letters;
   return name;
@@ -32,8 +33,15 @@ const std::vector<Named>& Names() {
       {"Polish", "\xC5\x81ukasz", "Wi\xC5\x9Bniewski", "", "", "Ma\xC5\x82gorzata",
        "Wi\xC5\x9Bniewska", "ma\xC5\x82gorzata@example.org"},
       {"German", "Zo\xC3\xAB", "M\xC3\xBCller", "", "", "J\xC3\xBCrgen", "M\xC3\xBCller", ""},
-      {"Spanish", "Jos\xC3\xA9", "N\xC3\xBA\xC3\xB1" "ez", "", "", "Mar\xC3\xAD" "a",
-       "N\xC3\xBA\xC3\xB1" "ez", ""},
+      {"Spanish", "Jos\xC3\xA9",
+       "N\xC3\xBA\xC3\xB1"
+       "ez",
+       "", "",
+       "Mar\xC3\xAD"
+       "a",
+       "N\xC3\xBA\xC3\xB1"
+       "ez",
+       ""},
       {"Greek", "\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82",
        "\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\xCF\x82", "", "",
        "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7", "\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC", ""},
@@ -70,13 +78,13 @@ class NamesDay : public SchoolDayRun {
     for (std::string id; std::getline(ids, id) && i < Names().size(); ++i) {
       const Named& n = Names()[i];
       ids_[id] = i;
-      sql += "UPDATE NSTUPERSONAL SET Forename = " + Quote(n.forename) + ", Surname = " +
-             Quote(n.surname) + " WHERE StudentId = " + Quote(id) + ";";
+      sql += "UPDATE NSTUPERSONAL SET Forename = " + Quote(n.forename) +
+             ", Surname = " + Quote(n.surname) + " WHERE StudentId = " + Quote(id) + ";";
       const std::string first =
           "(SELECT ContactID FROM NSTURELCONTACTS WHERE StudentId = " + Quote(id) +
           " ORDER BY ConPriority LIMIT 1)";
-      sql += "UPDATE NSCONTACTS SET Forename = " + Quote(n.parentForename) + ", Surname = " +
-             Quote(n.parentSurname) +
+      sql += "UPDATE NSCONTACTS SET Forename = " + Quote(n.parentForename) +
+             ", Surname = " + Quote(n.parentSurname) +
              (n.email.empty() ? std::string() : ", EMailAddr = " + Quote(n.email)) +
              " WHERE ContactId = " + first + ";";
     }
@@ -91,9 +99,9 @@ class NamesDay : public SchoolDayRun {
   // The pupils of the call list: RecID -> forename, surname, first contact's names.
   std::map<std::string, std::vector<std::string>> ListNames() {
     std::map<std::string, std::vector<std::string>> out;
-    std::istringstream rows(Db(
-        "SELECT RecID, Forename, Surname, ContactFirstName, ContactLastName FROM CurrentDay "
-        "WHERE SchoolID = 42"));
+    std::istringstream rows(
+        Db("SELECT RecID, Forename, Surname, ContactFirstName, ContactLastName FROM CurrentDay "
+           "WHERE SchoolID = 42"));
     for (std::string row; std::getline(rows, row);) {
       std::vector<std::string> cells;
       std::istringstream in(row);
@@ -130,7 +138,8 @@ class NamesDay : public SchoolDayRun {
     int read = 0;
     for (const auto& r : sim->Requests()) {
       EXPECT_EQ(std::string::npos, r.note.find("unreadable"))
-          << step << ": " << r.method << " " << r.note << "\n" << r.body.substr(0, 400);
+          << step << ": " << r.method << " " << r.note << "\n"
+          << r.body.substr(0, 400);
       ++read;
     }
     EXPECT_GT(read, 0) << step;
@@ -192,18 +201,18 @@ TEST_F(NamesDay, EveryNameStaysAsTheMisGaveIt) {
     SCOPED_TRACE(n.language);
     const std::vector<std::string>& got = list.at(id);
     const std::string shortSurname = got[1].substr(0, std::min<size_t>(got[1].size(), 20));
-    const bool inReport = report.find(got[0]) != std::string::npos &&
-                          report.find(shortSurname) != std::string::npos;
-    const bool inCsv = exported.find(got[0]) != std::string::npos &&
-                       exported.find(got[1]) != std::string::npos;
+    const bool inReport =
+        report.find(got[0]) != std::string::npos && report.find(shortSurname) != std::string::npos;
+    const bool inCsv =
+        exported.find(got[0]) != std::string::npos && exported.find(got[1]) != std::string::npos;
     EXPECT_TRUE(inReport) << got[0] << " " << got[1] << "\n" << report;
     EXPECT_TRUE(inCsv) << got[0] << " " << got[1] << "\n" << exported;
     std::cout << "| " << n.language << " | " << n.forename << " "
               << n.surname.substr(0, std::min<size_t>(n.surname.size(), 24))
               << (n.surname.size() > 24 ? "..." : "") << " | " << got[0] << " "
               << got[1].substr(0, std::min<size_t>(got[1].size(), 24))
-              << (got[1].size() > 24 ? "..." : "") << " | " << (inReport ? "same" : "LOST")
-              << " | " << (inCsv ? "same" : "LOST") << " |\n";
+              << (got[1].size() > 24 ? "..." : "") << " | " << (inReport ? "same" : "LOST") << " | "
+              << (inCsv ? "same" : "LOST") << " |\n";
   }
   ExpectEveryRequestRead("the whole day");
 }

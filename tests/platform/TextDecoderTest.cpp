@@ -64,7 +64,8 @@ TEST(TextDecoder, XmlInEveryEncodingItsWritersUse) {
 // A writer that put a few Windows-1252 bytes among UTF-8 ones: the UTF-8 letters stay what
 // they are, only the stray bytes are read as Windows-1252, and the reading is noted.
 TEST(TextDecoder, StrayWindows1252BytesAmongUtf8AreReadOneByOne) {
-  const std::string utf8Names = "Zo\xC3\xAB \xC5\x81ukasz \xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82 \xE7\x8E\x8B";
+  const std::string utf8Names =
+      "Zo\xC3\xAB \xC5\x81ukasz \xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82 \xE7\x8E\x8B";
   struct Case {
     const char* name;
     std::string bytes;
@@ -76,8 +77,12 @@ TEST(TextDecoder, StrayWindows1252BytesAmongUtf8AreReadOneByOne) {
        "<?xml version=\"1.0\" encoding=\"utf-8\"?><P><F>" + utf8Names + "</F><S>Jos\xE9</S></P>",
        "", "Jos\xC3\xA9"},
       {"UTF-8 mark, one Windows-1252 letter",
-       "\xEF\xBB\xBF<P><F>" + utf8Names + "</F><S>N\xFA\xF1" "ez</S></P>", "",
-       "N\xC3\xBA\xC3\xB1" "ez"},
+       "\xEF\xBB\xBF<P><F>" + utf8Names +
+           "</F><S>N\xFA\xF1"
+           "ez</S></P>",
+       "",
+       "N\xC3\xBA\xC3\xB1"
+       "ez"},
       {"charset UTF-8, a UTF-8 lead byte cut short",
        "<P><F>" + utf8Names + "</F><S>Wi\xC5\x9B\xC5niewski</S></P>", "text/xml; charset=utf-8",
        "Wi\xC5\x9B\xC3\x85niewski"},
@@ -100,7 +105,11 @@ TEST(TextDecoder, StrayWindows1252BytesAmongUtf8AreReadOneByOne) {
 TEST(TextDecoder, BytesInNoValidShapeAreRefused) {
   EXPECT_FALSE(pv::DecodeXmlBytes("\xFF\xFE<\0a", "").ok());  // cut inside a character
   // A high surrogate whose next unit is no low surrogate, and one at the very end.
-  EXPECT_FALSE(pv::DecodeXmlBytes(std::string("\xFF\xFE<\0\0\xD8" "a\0/\0>\0", 12), "").ok());
+  EXPECT_FALSE(pv::DecodeXmlBytes(std::string("\xFF\xFE<\0\0\xD8"
+                                              "a\0/\0>\0",
+                                              12),
+                                  "")
+                   .ok());
   EXPECT_FALSE(pv::DecodeXmlBytes(std::string("\xFE\xFF\0<\xD8\0\0a\0>", 10), "").ok());
   EXPECT_FALSE(pv::DecodeXmlBytes(std::string("\xFF\xFE<\0\0\xD8", 6), "").ok());
   EXPECT_FALSE(pv::DecodeXmlBytes("<?xml version='1.0' encoding='x-no-such'?><a/>", "").ok());

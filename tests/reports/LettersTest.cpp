@@ -106,8 +106,11 @@ TEST_F(LettersTest, NamesInEveryAlphabetInTheLettersAndTheAuditTrail) {
   const std::vector<std::pair<std::string, std::string>> names = {
       {"\xC5\x81ukasz", "Wi\xC5\x9Bniewski"},
       {"Zo\xC3\xAB", "M\xC3\xBCller"},
-      {"Jos\xC3\xA9", "N\xC3\xBA\xC3\xB1" "ez"},
-      {"\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82", "\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\xCF\x82"},
+      {"Jos\xC3\xA9",
+       "N\xC3\xBA\xC3\xB1"
+       "ez"},
+      {"\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82",
+       "\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\xCF\x82"},
       {"\xE8\x8A\xB3", "\xE7\x8E\x8B"}};
   CCreateLetterDlg letters;
   std::vector<LetterPupil> pupils;
@@ -123,7 +126,8 @@ TEST_F(LettersTest, NamesInEveryAlphabetInTheLettersAndTheAuditTrail) {
   const std::string text = rtf::Read(Read(letters.m_strLettersPath)).PlainText();
   for (const auto& [forename, surname] : names)
     EXPECT_NE(std::string::npos, text.find(forename + " " + surname + " (7 7B) was absent"))
-        << forename << " " << surname << "\n" << text;
+        << forename << " " << surname << "\n"
+        << text;
   const auto audits = SentTo("AddLetterAuditTrail");
   ASSERT_EQ(1u, audits.size());
   EXPECT_EQ("", audits[0].note);

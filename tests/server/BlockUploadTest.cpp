@@ -86,14 +86,16 @@ TEST_F(BlockUploadTest, BothListsArePostedWithTheirPupils) {
 // Names beyond the code page and the characters XML and forms give a meaning to: a
 // service's form decoding and strict XML reader get each name back whole.
 TEST_F(BlockUploadTest, EveryNameReachesAStrictReaderWhole) {
-  ASSERT_TRUE(db.Exec("DELETE FROM Restricted; DELETE FROM UnRestricted;"
-                      "INSERT INTO Temp2 (RecID, Forename, Surname, Yr_Reg) VALUES "
-                      "('P2', '\xC5\x81ukasz', 'Wi\xC5\x9Bniewski', '7 A'),"
-                      "('P3', 'Zo\xC3\xAB', 'M\xC3\xBCller', '8+1'),"
-                      "('P4', '\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82', '\xE7\x8E\x8B', '9%'),"
-                      "('P5', 'Jo & <Al>', '\"O''N\xC3\xBA\xC3\xB1" "ez\"', '10 2');"
-                      "INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('P2', '1'), ('P3', '2'), "
-                      "('P4', '3'), ('P5', '4');"));
+  ASSERT_TRUE(
+      db.Exec("DELETE FROM Restricted; DELETE FROM UnRestricted;"
+              "INSERT INTO Temp2 (RecID, Forename, Surname, Yr_Reg) VALUES "
+              "('P2', '\xC5\x81ukasz', 'Wi\xC5\x9Bniewski', '7 A'),"
+              "('P3', 'Zo\xC3\xAB', 'M\xC3\xBCller', '8+1'),"
+              "('P4', '\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82', '\xE7\x8E\x8B', '9%'),"
+              "('P5', 'Jo & <Al>', '\"O''N\xC3\xBA\xC3\xB1"
+              "ez\"', '10 2');"
+              "INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('P2', '1'), ('P3', '2'), "
+              "('P4', '3'), ('P5', '4');"));
   CBlockUpload upload(&Doc());
   EXPECT_TRUE(upload.BlockedSent()) << Log();
   const auto heads = tavrel.Heads();
@@ -107,10 +109,12 @@ TEST_F(BlockUploadTest, EveryNameReachesAStrictReaderWhole) {
                 "Yr_Reg=7 A;On_Roll=On Roll;SchoolId=1234;Product=PV;BlockedRestricted=1;",
                 "StudentID=P3;PhoneNo=2;RecID=P3;Forename=Zo\xC3\xAB;Surname=M\xC3\xBCller;"
                 "Yr_Reg=8+1;On_Roll=On Roll;SchoolId=1234;Product=PV;BlockedRestricted=1;",
-                "StudentID=P4;PhoneNo=3;RecID=P4;Forename=\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82;"
+                "StudentID=P4;PhoneNo=3;RecID=P4;Forename="
+                "\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82;"
                 "Surname=\xE7\x8E\x8B;Yr_Reg=9%;On_Roll=On Roll;SchoolId=1234;Product=PV;"
                 "BlockedRestricted=1;",
-                "StudentID=P5;PhoneNo=4;RecID=P5;Forename=Jo & <Al>;Surname=\"O'N\xC3\xBA\xC3\xB1" "ez\";"
+                "StudentID=P5;PhoneNo=4;RecID=P5;Forename=Jo & <Al>;Surname=\"O'N\xC3\xBA\xC3\xB1"
+                "ez\";"
                 "Yr_Reg=10 2;On_Roll=On Roll;SchoolId=1234;Product=PV;BlockedRestricted=1;",
             }),
             Rows(bodies[0]));

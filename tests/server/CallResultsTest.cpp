@@ -114,7 +114,8 @@ TEST_F(CallResultsTest, ANameIsNeverReplacedByALossierCopyOfItself) {
     const char* name;
     std::string listed, replied, stored;
   };
-  const std::string lukasz = "\xC5\x81ukasz", alexis = "\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82";
+  const std::string lukasz = "\xC5\x81ukasz",
+                    alexis = "\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82";
   const Case cases[] = {
       {"Polish letter as ?", lukasz, "?ukasz", lukasz},
       {"Greek all ?", alexis, "??????", alexis},
@@ -130,8 +131,9 @@ TEST_F(CallResultsTest, ANameIsNeverReplacedByALossierCopyOfItself) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Row(callId, callId);
-    ASSERT_TRUE(db.Exec("UPDATE CurrentDay SET Forename = '" + c.listed + "', ContactLastName2 = '" +
-                        c.listed + "' WHERE CallID = " + std::to_string(callId)));
+    ASSERT_TRUE(db.Exec("UPDATE CurrentDay SET Forename = '" + c.listed +
+                        "', ContactLastName2 = '" + c.listed +
+                        "' WHERE CallID = " + std::to_string(callId)));
     ASSERT_TRUE(sim->Reset());
     ASSERT_TRUE(sim->Set("school_id", "1234"));
     ASSERT_TRUE(sim->AddResult({{"call_ID", std::to_string(callId)},
