@@ -26,6 +26,7 @@ struct Named {
   std::string listForename, listSurname;      // as the list keeps them ("" = the same)
   std::string parentForename, parentSurname;  // the first contact
   std::string email;                          // the first contact's ("" = the school's own)
+  std::string listParent = "";                // the contact's names as the list keeps them
 };
 
 const std::vector<Named>& Names() {
@@ -45,14 +46,16 @@ const std::vector<Named>& Names() {
       {"Greek", "\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82",
        "\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\xCF\x82", "", "",
        "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7", "\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC", ""},
-      {"Chinese", "\xE8\x8A\xB3", "\xE7\x8E\x8B", "", "", "\xE5\xA8\x9C", "\xE6\x9D\x8E", ""},
+      // The parent's surname of two characters: one character counts as no name at all.
+      {"Chinese", "\xE8\x8A\xB3", "\xE7\x8E\x8B", "", "", "\xE5\xA8\x9C",
+       "\xE6\xAC\xA7\xE9\x98\xB3", ""},
       // Longer than the column: cut there, whole characters only (checked apart).
       {"Greek, 300 letters", "\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xB7", LongGreekName(), "", "", "Ann",
        "Long", ""},
       // The import takes out what the program's SQL cannot hold: * ? < > " go, & reads
-      // "and", an apostrophe becomes a blank.
-      {"XML's own characters", "Jo & <Al>", "\"O'Brien\"", "Jo and Al", "O Brien", "Tom & Jo",
-       "<Smith>", ""},
+      // "and", an apostrophe becomes a blank; then only the first letter stays a capital.
+      {"XML's own characters", "Jo & <Al>", "\"O'Brien\"", "Jo and al", "O brien", "Tom & Jo",
+       "<Smith>", "", "Tom and jo Smith"},
   };
   return names;
 }
@@ -96,7 +99,7 @@ class NamesDay : public SchoolDayRun {
     for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
     return out + "'";
   }
-  // The pupils of the call list: RecID -> forename, surname, first contact's names.
+  // The pupils of the call list: RecID -> forename, surname, first contact's names, e-mail.
   std::map<std::string, std::vector<std::string>> ListNames() {
     std::map<std::string, std::vector<std::string>> out;
     std::istringstream rows(
@@ -106,8 +109,8 @@ class NamesDay : public SchoolDayRun {
       std::vector<std::string> cells;
       std::istringstream in(row);
       for (std::string cell; std::getline(in, cell, '|');) cells.push_back(cell);
-      cells.resize(5);
-      out[cells[0]] = {cells[1], cells[2], cells[3], cells[4]};
+      cells.resize(6);
+      out[cells[0]] = {cells[1], cells[2], cells[3], cells[4], cells[5]};
     }
     return out;
   }
@@ -130,7 +133,9 @@ class NamesDay : public SchoolDayRun {
       } else {
         EXPECT_EQ(n.listSurname.empty() ? n.surname : n.listSurname, got[1]);
       }
-      EXPECT_EQ(std::string::npos, (got[0] + got[1] + got[2] + got[3]).find('?'));
+      EXPECT_EQ(n.listParent.empty() ? n.parentForename + " " + n.parentSurname : n.listParent,
+                got[2] + " " + got[3]);
+      if (!n.email.empty()) EXPECT_EQ(n.email, got[4]);
     }
   }
   // No request the program sent was refused by the service's readers.
@@ -173,9 +178,12 @@ TEST_F(NamesDay, EveryNameStaysAsTheMisGaveIt) {
   EXPECT_EQ(std::string::npos, log.find("not valid UTF-8")) << log;
   ExpectNamesKept("second Send/Receive");
   // The calls the service took carry the names whole.
-  const std::string upload = SimProcess::FormDecode(LastRequest("AddCallNewSP").body);
-  for (const char* name : {"&#321;ukasz", "Wi&#347;niewski", "&#29579;"})
-    EXPECT_NE(std::string::npos, upload.find(name)) << name << "\n" << upload.substr(0, 600);
+  std::string uploads;
+  for (const auto& request : sim->Requests())
+    if (request.method == "AddCallNewSP" || request.method == "AddCall2New")
+      uploads += SimProcess::FormDecode(request.body);
+  for (const char* name : {"&#321;ukasz", "Wi&#347;niewski", "&#29579;", "Zo&#235;"})
+    EXPECT_NE(std::string::npos, uploads.find(name)) << name << "\n" << uploads.substr(0, 600);
 
   // The printed activity report.
   const std::string pdf = root.File("activity.pdf");
