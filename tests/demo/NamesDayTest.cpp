@@ -135,7 +135,9 @@ class NamesDay : public SchoolDayRun {
       }
       EXPECT_EQ(n.listParent.empty() ? n.parentForename + " " + n.parentSurname : n.listParent,
                 got[2] + " " + got[3]);
-      if (!n.email.empty()) EXPECT_EQ(n.email, got[4]);
+      if (!n.email.empty()) {
+        EXPECT_EQ(n.email, got[4]);
+      }
     }
   }
   // No request the program sent was refused by the service's readers.
