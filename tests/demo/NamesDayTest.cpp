@@ -103,8 +103,8 @@ class NamesDay : public SchoolDayRun {
   std::map<std::string, std::vector<std::string>> ListNames() {
     std::map<std::string, std::vector<std::string>> out;
     std::istringstream rows(
-        Db("SELECT RecID, Forename, Surname, ContactFirstName, ContactLastName FROM CurrentDay "
-           "WHERE SchoolID = 42"));
+        Db("SELECT RecID, Forename, Surname, ContactFirstName, ContactLastName, Email FROM "
+           "CurrentDay WHERE SchoolID = 42"));
     for (std::string row; std::getline(rows, row);) {
       std::vector<std::string> cells;
       std::istringstream in(row);
