@@ -5,6 +5,7 @@
 #include <iostream>
 #include <map>
 
+#include "platform/TextCodec.h"
 #include "tests/demo/SchoolDayRun.h"
 
 namespace {
@@ -201,8 +202,11 @@ TEST_F(NamesDay, EveryNameStaysAsTheMisGaveIt) {
   r = Run("IDOK ReportType=1\nPATH " + csv + "\nIDOK\n", ID_EXPORT_DATA);
   log = NewLog();
   ExpectClean(r, log, "Export Data");
+  // The file's own encoding: UTF-8 after its mark, else the code page.
   std::string exported = ReadAll(csv);
   ASSERT_FALSE(exported.empty()) << log;
+  exported =
+      exported.rfind("\xEF\xBB\xBF", 0) == 0 ? exported.substr(3) : pv::Cp1252ToUtf8(exported);
 
   std::cout << "| language | MIS forename surname | list | report | CSV |\n|---|---|---|---|---|\n";
   const auto list = ListNames();

@@ -147,6 +147,38 @@ TEST_F(CallResultsTest, ANameIsNeverReplacedByALossierCopyOfItself) {
   }
 }
 
+// A reply declared UTF-8 with one Windows-1252 byte in one name: that name is read with
+// its letter, every other name of the reply stays as its UTF-8 gave it, and the reading is
+// logged once for the reply, on both transports.
+TEST_F(CallResultsTest, OneBrokenSequenceTouchesOnlyItsOwnName) {
+  Row(1, 812);
+  Row(2, 813);
+  const std::string body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><xml>"
+      "<Call><call_ID>812</call_ID><first_name>Zo\xEB</first_name>"
+      "<last_name>M\xC3\xBCller</last_name></Call>"
+      "<Call><call_ID>813</call_ID><first_name>\xC5\x81ukasz</first_name>"
+      "<last_name>\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\xCF\x82 "
+      "\xE7\x8E\x8B</last_name></Call></xml>";
+  const std::string note = "is declared utf-8 but is not valid utf-8";
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    Doc().XMLMode = mode;
+    ASSERT_TRUE(db.Exec("UPDATE CurrentDay SET Forename = '', Surname = ''"));
+    ASSERT_TRUE(sim->SetReply("GetResp", body));
+    const std::string logBefore = Log();
+    EXPECT_EQ(2, Download());
+    EXPECT_EQ(
+        "812|Zo\xC3\xAB|M\xC3\xBC"
+        "ller\n813|\xC5\x81ukasz|\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\xCF\x82 \xE7\x8E\x8B\n",
+        db.Dump("SELECT CallID, Forename, Surname FROM CurrentDay ORDER BY CallID"));
+    const std::string log = Log().substr(logBefore.size());
+    const size_t first = log.find(note);
+    EXPECT_NE(std::string::npos, first) << log;
+    EXPECT_EQ(std::string::npos, log.find(note, first + 1)) << log;
+  }
+}
+
 TEST_F(CallResultsTest, RepliesThatHoldNoRecords) {
   Row(1, 812);
   struct Case {
