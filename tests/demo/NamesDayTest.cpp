@@ -208,7 +208,8 @@ TEST_F(NamesDay, EveryNameStaysAsTheMisGaveIt) {
   exported =
       exported.rfind("\xEF\xBB\xBF", 0) == 0 ? exported.substr(3) : pv::Cp1252ToUtf8(exported);
 
-  std::cout << "| language | MIS forename surname | list | report | CSV |\n|---|---|---|---|---|\n";
+  std::cout << "| language | MIS forename surname | list after the day | first contact in the "
+               "list | report | CSV |\n|---|---|---|---|---|---|\n";
   const auto list = ListNames();
   for (const auto& [id, index] : ids_) {
     const Named& n = Names()[index];
@@ -225,8 +226,11 @@ TEST_F(NamesDay, EveryNameStaysAsTheMisGaveIt) {
               << n.surname.substr(0, std::min<size_t>(n.surname.size(), 24))
               << (n.surname.size() > 24 ? "..." : "") << " | " << got[0] << " "
               << got[1].substr(0, std::min<size_t>(got[1].size(), 24))
-              << (got[1].size() > 24 ? "..." : "") << " | " << (inReport ? "same" : "LOST") << " | "
-              << (inCsv ? "same" : "LOST") << " |\n";
+              << (got[1].size() > 24 ? "... (" + std::to_string(got[1].size() / 2) + " letters)"
+                                     : "")
+              << " | " << got[2] << " " << got[3] << (got[4].empty() ? "" : " <" + got[4] + ">")
+              << " | " << (inReport ? "same" : "LOST") << " | " << (inCsv ? "same" : "LOST")
+              << " |\n";
   }
   ExpectEveryRequestRead("the whole day");
 }
