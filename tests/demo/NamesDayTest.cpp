@@ -1,10 +1,13 @@
 // A school day of a school whose pupils and parents are named in five alphabets, through
 // the real program on the demo's CMIS school: after Get Absent, two Send/Receives, the
-// printed report and the CSV export, every name is still the one the MIS gave, and the
-// service simulator's strict reader could read every request the program sent.
+// printed report, the letters and the CSV export, every name is still the one the MIS
+// gave, and the service simulator's strict reader could read every request the program
+// sent.
 #include <iostream>
 #include <map>
 
+#include "controls/RtfDocument.h"
+#include "platform/PathMap.h"
 #include "platform/TextCodec.h"
 #include "tests/demo/SchoolDayRun.h"
 
@@ -208,8 +211,25 @@ TEST_F(NamesDay, EveryNameStaysAsTheMisGaveIt) {
   exported =
       exported.rfind("\xEF\xBB\xBF", 0) == 0 ? exported.substr(3) : pv::Cp1252ToUtf8(exported);
 
+  // A letter for each pupil: the pupil's line chosen (opened, as a double-click does, and
+  // its window closed), Send Letter, the absence letter created, its audit trail kept.
+  std::map<std::string, std::string> letters;
+  for (const auto& [id, index] : ids_) {
+    openRow = id;
+    r = Run("IDCANCEL\nWINDOW 1022=Absence letter;1104\nIDYES\nIDYES\n", ID_SEND_LETTER);
+    log = NewLog();
+    ExpectClean(r, log, "Send Letter");
+    const size_t at = log.find("Letters created at: ");
+    ASSERT_NE(std::string::npos, at) << r.errors << log;
+    const std::string file = log.substr(at + 20, log.find_first_of("\r\n", at) - at - 20);
+    letters[id] = rtf::Read(ReadAll(pv::MapPath(file))).PlainText();
+    EXPECT_NE(std::string::npos, log.find("Letter Audit Trail added")) << log;
+  }
+  openRow.clear();
+  EXPECT_EQ(static_cast<int>(Names().size()), Requests("AddLetterAuditTrail"));
+
   std::cout << "| language | MIS forename surname | list after the day | first contact in the "
-               "list | report | CSV |\n|---|---|---|---|---|---|\n";
+               "list | report | letter | CSV |\n|---|---|---|---|---|---|---|\n";
   const auto list = ListNames();
   for (const auto& [id, index] : ids_) {
     const Named& n = Names()[index];
@@ -222,6 +242,8 @@ TEST_F(NamesDay, EveryNameStaysAsTheMisGaveIt) {
         exported.find(got[0]) != std::string::npos && exported.find(got[1]) != std::string::npos;
     EXPECT_TRUE(inReport) << got[0] << " " << got[1] << "\n" << report;
     EXPECT_TRUE(inCsv) << got[0] << " " << got[1] << "\n" << exported;
+    const bool inLetter = letters[id].find(got[0] + " " + got[1]) != std::string::npos;
+    EXPECT_TRUE(inLetter) << got[0] << " " << got[1] << "\n" << letters[id];
     std::cout << "| " << n.language << " | " << n.forename << " "
               << n.surname.substr(0, std::min<size_t>(n.surname.size(), 24))
               << (n.surname.size() > 24 ? "..." : "") << " | " << got[0] << " "
@@ -229,8 +251,8 @@ TEST_F(NamesDay, EveryNameStaysAsTheMisGaveIt) {
               << (got[1].size() > 24 ? "... (" + std::to_string(got[1].size() / 2) + " letters)"
                                      : "")
               << " | " << got[2] << " " << got[3] << (got[4].empty() ? "" : " <" + got[4] + ">")
-              << " | " << (inReport ? "same" : "LOST") << " | " << (inCsv ? "same" : "LOST")
-              << " |\n";
+              << " | " << (inReport ? "same" : "LOST") << " | " << (inLetter ? "same" : "LOST")
+              << " | " << (inCsv ? "same" : "LOST") << " |\n";
   }
   ExpectEveryRequestRead("the whole day");
 }
