@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/TextCodec.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
@@ -188,8 +189,8 @@ void CSchoolDetailsForm::SendDetails() {
     m_strEmail.clear();
   }
   const std::string message = BuildMessage();
-  const std::string reply =
-      doc.PostXMLData(doc.GetServerURL(7), "xmlMsg=" + doc.CleanString(message, 1), "POST", 0);
+  const std::string reply = doc.PostXMLData(
+      doc.GetServerURL(7), "xmlMsg=" + doc.CleanString(pv::XmlCharRefs(message), 1), "POST", 0);
   if (!reply.empty()) {
     doc.WriteLog("School data amended ok");
   } else {

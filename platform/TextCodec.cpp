@@ -104,3 +104,29 @@ bool IsValidUtf8(const std::string& text) {
 }
 
 }  // namespace pv
+
+namespace pv {
+
+std::string XmlCharRefs(const std::string& xml) {
+  const std::string text = IsValidUtf8(xml) ? xml : Cp1252ToUtf8(xml);
+  std::string out;
+  out.reserve(text.size() + 16);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const size_t length = Utf8SequenceLength(c);
+    unsigned long cp = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
+    out += "&#" + std::to_string(cp) + ";";
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace pv

@@ -84,6 +84,34 @@ bool ConvertWithIconv(const std::string& bytes, const std::string& from, std::st
   return ok && IsValidUtf8(*out);
 }
 
+// Text that should be UTF-8: every valid UTF-8 sequence is read as UTF-8 and only the
+// bytes that are not (a writer's Windows-1252 letters among UTF-8 ones) as Windows-1252,
+// so that one stray byte does not garble the rest of the text.
+std::string Utf8WithCp1252FallBack(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 16);
+  std::string stray;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    if (length > 0 && i + length <= bytes.size() &&
+        (length == 1 || IsValidUtf8(bytes.substr(i, length)))) {
+      if (!stray.empty()) {
+        out += Cp1252ToUtf8(stray);
+        stray.clear();
+      }
+      out.append(bytes, i, length);
+      i += length;
+    } else {
+      stray += bytes[i];
+      ++i;
+    }
+  }
+  if (!stray.empty()) out += Cp1252ToUtf8(stray);
+  return out;
+}
+
 DecodedText FromUtf16(const std::string& bytes, size_t start, bool bigEndian) {
   DecodedText d;
   d.encoding = bigEndian ? "UTF-16BE" : "UTF-16LE";
@@ -189,8 +217,7 @@ DecodedText DecodeXmlBytes(const std::string& bytes, const std::string& contentT
     d.text = bytes.substr(3);
     d.encoding = "UTF-8";
     if (!IsValidUtf8(d.text)) {
-      d.text = Cp1252ToUtf8(d.text);
-      d.encoding = "Windows-1252";
+      d.text = Utf8WithCp1252FallBack(d.text);
       d.fellBack = true;
     }
     return d;
@@ -207,13 +234,8 @@ DecodedText DecodeXmlBytes(const std::string& bytes, const std::string& contentT
   d.declared = encoding;
   if (encoding.empty() || IsUtf8Name(encoding)) {
     d.encoding = "UTF-8";
-    if (IsValidUtf8(bytes)) {
-      d.text = bytes;
-    } else {
-      d.text = Cp1252ToUtf8(bytes);
-      d.encoding = "Windows-1252";
-      d.fellBack = true;
-    }
+    d.fellBack = !IsValidUtf8(bytes);
+    d.text = d.fellBack ? Utf8WithCp1252FallBack(bytes) : bytes;
     return d;
   }
   if (IsCp1252Name(encoding)) {
@@ -224,9 +246,8 @@ DecodedText DecodeXmlBytes(const std::string& bytes, const std::string& contentT
   if (IsUtf16Name(encoding)) {
     // Declared UTF-16 but written in an ASCII-compatible form: the declaration lies.
     d.encoding = "UTF-8";
-    d.text = IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes);
     d.fellBack = !IsValidUtf8(bytes);
-    if (d.fellBack) d.encoding = "Windows-1252";
+    d.text = d.fellBack ? Utf8WithCp1252FallBack(bytes) : bytes;
     return d;
   }
   if (ConvertWithIconv(bytes, encoding, &d.text)) {
@@ -240,9 +261,10 @@ DecodedText DecodeXmlBytes(const std::string& bytes, const std::string& contentT
 
 std::string FallBackNote(const DecodedText& decoded, const std::string& source) {
   if (!decoded.fellBack) return std::string();
-  if (decoded.declared.empty()) return source + " is not valid UTF-8: read as Windows-1252";
+  if (decoded.declared.empty())
+    return source + " is not valid UTF-8: its invalid bytes read as Windows-1252";
   return source + " is declared " + decoded.declared + " but is not valid " + decoded.declared +
-         ": read as Windows-1252";
+         ": its invalid bytes read as Windows-1252";
 }
 
 std::string TextFileToCp1252(const std::string& bytes) {

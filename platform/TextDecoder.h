@@ -11,8 +11,8 @@ namespace pv {
 struct DecodedText {
   std::string text;      // UTF-8; empty when not decoded
   std::string encoding;  // what the bytes were read as: "UTF-8", "UTF-16LE", "UTF-16BE", ...
-  // The bytes were declared as `declared` but are not valid in it; they were read as
-  // Windows-1252 instead (the caller logs it).
+  // The bytes were declared (or taken) as UTF-8 but are not all valid in it: the valid
+  // sequences were read as UTF-8, each invalid byte as Windows-1252 (the caller logs it).
   bool fellBack = false;
   std::string declared;
   std::string error;  // why the bytes could not be decoded; empty when they were
@@ -23,8 +23,8 @@ struct DecodedText {
 // known by the zero byte beside its first "<"), then the charset of `contentType` (a
 // reply's Content-Type header), then the XML declaration's encoding, else UTF-8.
 // Windows-1252, Latin-1 and ASCII are read as Windows-1252, their superset; other names go
-// to iconv. Text that should be UTF-8 but is not valid UTF-8 is read as Windows-1252 with
-// `fellBack` set. A mark never stays in the text.
+// to iconv. In text that should be UTF-8 but is not valid UTF-8, only the invalid bytes are
+// read as Windows-1252, with `fellBack` set. A mark never stays in the text.
 DecodedText DecodeXmlBytes(const std::string& bytes, const std::string& contentType = "");
 
 // The log line of a decoding that fell back to Windows-1252 ("" when it did not), naming

@@ -13,6 +13,7 @@
 
 #include "config/SchoolDetails.h"
 #include "controls/RtfDocument.h"
+#include "platform/TextCodec.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/AdoXmlWriter.h"
 #include "platform/Clock.h"
@@ -430,8 +431,9 @@ int CCreateLetterDlg::CreateLetters() {
   doc.Opener().Open(m_strLettersPath);
   if (doc.MessageBox("Would you like to keep a record that these letters have been sent?",
                      "Audit Trail", MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    const std::string reply = doc.PostXMLData(
-        doc.GetServerURL(53), "xmlMsg=" + doc.CleanString(AuditXml(), 1), "POST", 0);
+    const std::string reply =
+        doc.PostXMLData(doc.GetServerURL(53),
+                        "xmlMsg=" + doc.CleanString(pv::XmlCharRefs(AuditXml()), 1), "POST", 0);
     doc.DeleteInternetSession();
     if (!reply.empty()) doc.WriteLog("Letter Audit Trail added");
   } else {

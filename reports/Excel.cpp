@@ -212,8 +212,7 @@ std::string CExcel::GetHeaderLine(int type) {
 }
 
 void CExcel::Write(const std::string& bytes) {
-  if (m_pFile && !m_pFile->Write(pv::Utf8ToCp1252(bytes)))
-    m_pDoc->WriteLog("Export to Excel. Write failed: " + m_pFile->LastErrorText());
+  if (m_pFile) m_strPending += bytes;
 }
 
 void CExcel::WriteLine(const std::string& text) { Write(text + "\r\n"); }
@@ -288,6 +287,17 @@ int CExcel::Export(const std::string& query, int type) {
 
 void CExcel::CloseFile() {
   if (!m_pFile) return;
+  // The file is in the Windows code page, as spreadsheet programs read a CSV file by
+  // default; a file holding a letter the code page lacks (a Polish, Greek or Chinese name)
+  // is written in UTF-8 with its mark instead, which they read as such, so that no name
+  // turns into question marks. A file that already had lines keeps its code page.
+  const std::string cp1252 = pv::Utf8ToCp1252(m_strPending);
+  const bool fits = pv::Cp1252ToUtf8(cp1252) == m_strPending;
+  const bool fresh = m_pFile->SeekToEnd() == 0;
+  const std::string bytes = fits || !fresh ? cp1252 : "\xEF\xBB\xBF" + m_strPending;
+  m_strPending.clear();
+  if (!bytes.empty() && !m_pFile->Write(bytes))
+    m_pDoc->WriteLog("Export to Excel. Write failed: " + m_pFile->LastErrorText());
   m_pFile->Close();
   m_pFile.reset();
 }

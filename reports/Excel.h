@@ -109,5 +109,6 @@ class CExcel {
 
   CParvistoPDoc* m_pDoc;
   std::unique_ptr<CPlainFile> m_pFile;
+  std::string m_strPending;  // what the file gets when it is closed (UTF-8)
   CExcelRow m_Row;
 };

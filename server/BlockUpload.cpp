@@ -65,7 +65,10 @@ bool CBlockUpload::PostData(const std::string* xml) {
   m_pDoc->WriteLog("Post Blocks and Added Numbers");
   m_pDoc->TestInternetConnection();
   if (!xml) return false;
-  return SendData("xmlMsg=" + URLEncode(pv::Utf8ToCp1252(*xml)));
+  // Letters beyond ASCII go as character references before the conversion to the code
+  // page, so none becomes "?" and the document reads alike as UTF-8 (which a form value
+  // without a charset and a document without a declaration are) and as Windows-1252.
+  return SendData("xmlMsg=" + URLEncode(pv::Utf8ToCp1252(pv::XmlCharRefs(*xml))));
 }
 
 bool CBlockUpload::SendData(const std::string& body) {
@@ -98,9 +101,9 @@ std::string CBlockUpload::URLEncode(const std::string& text) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
       out += static_cast<char>(c);
     } else if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') {
-      out += "(plus)";
+      out += '+';
     } else {
-      out += "(perc)";
+      out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];
     }

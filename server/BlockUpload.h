@@ -19,8 +19,9 @@ class CBlockUpload {
   // True when the service accepted the list.
   bool PostData(const std::string* xml);
   bool SendData(const std::string& body);
-  // Letters and digits kept, white space "(plus)", any other byte "(perc)" and two
-  // upper-case hexadecimal digits.
+  // The form encoding of application/x-www-form-urlencoded, which the request names:
+  // letters and digits kept, each ASCII white-space character "+", any other byte "%" and
+  // two upper-case hexadecimal digits.
   static std::string URLEncode(const std::string& text);
 
   const std::string& BlockedQuery() const { return m_strBlockedQuery; }

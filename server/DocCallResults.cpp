@@ -175,15 +175,24 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
   text("TimeAdded", record.ResponseTime);
   text("Response2", record.MainReason);
   text("DateExpected", record.DateExpected);
-  text("Forename", record.FirstName);
-  text("Surname", record.LastName);
-  text("Yr_Reg", record.ClassID);
-  text("ContactTitle", record.Title1);
-  text("ContactFirstName", record.ParentFirstName);
-  text("ContactLastName", record.ParentLastName);
-  text("ContactTitle2", record.Title2);
-  text("ContactFirstName2", record.Parent2FirstName);
-  text("ContactLastName2", record.Parent2LastName);
+  // The names come back as the service stored them; one that lost letters there ("?"
+  // where the list has a letter the service's code page lacks) leaves the list's own.
+  auto name = [&](const char* column, const std::string& value) {
+    if (results::IsLossierCopy(value, table.GetText(column)))
+      WriteLog("UpdateCallFromResponse: call " + std::to_string(callId) + ": " + column +
+               " kept: the reply's copy has lost letters");
+    else
+      text(column, value);
+  };
+  name("Forename", record.FirstName);
+  name("Surname", record.LastName);
+  name("Yr_Reg", record.ClassID);
+  name("ContactTitle", record.Title1);
+  name("ContactFirstName", record.ParentFirstName);
+  name("ContactLastName", record.ParentLastName);
+  name("ContactTitle2", record.Title2);
+  name("ContactFirstName2", record.Parent2FirstName);
+  name("ContactLastName2", record.Parent2LastName);
   table.SetInt("Language", record.LanguageID);
 
   const bool today = m_LastXMLDateTime.One == Today();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/TextCodec.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
@@ -74,7 +75,9 @@ std::set<long long> RowIds(const CXmlDocument& rows) {
 // The form body of an upload: the rows with OtherInfo, as a form value.
 std::string UploadBody(CParvistoPDoc& doc, CXmlDocument& rows) {
   doc.AddOtherInfo(rows);
-  return "xmlMsg=" + doc.CleanString(rows.Xml(), 1) +
+  // The document has no declaration, so it is UTF-8 to its reader: letters beyond ASCII go
+  // as character references, which any reader takes alike.
+  return "xmlMsg=" + doc.CleanString(pv::XmlCharRefs(rows.Xml()), 1) +
          "&InterfaceID=" + std::to_string(doc.InterfaceType);
 }
 

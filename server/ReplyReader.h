@@ -6,9 +6,10 @@
 
 struct HttpResult;
 
-// The reply body as UTF-8: a body that declares UTF-8 (by its Content-Type or its XML
-// declaration) is kept, any other is read as Windows-1252. The text ends just after the
-// first "</xml>" that does not stand at its very start; anything after it is dropped.
+// The reply body as UTF-8, read by pv::DecodeXmlBytes: in a body that should be UTF-8,
+// only bytes that are not valid UTF-8 are read as Windows-1252 (and *note says so). The text ends
+// just after the first "</xml>" that does not stand at its very start; anything after it is
+// dropped.
 std::string ReadPostReply(const HttpResult& reply, std::string* note = nullptr);
 
 // The body as UTF-8, whole.

@@ -1,6 +1,7 @@
 #include "server/ResultsXml.h"
 
 #include <cctype>
+#include <vector>
 #include <cstring>
 #include <ctime>
 
@@ -193,6 +194,31 @@ std::string JoinResultText(const std::string& stored, const std::string& text,
       kept.erase(open, close - open + 1);
   }
   return CutToCharacters(kept + " " + text + numberPart, 255);
+}
+
+namespace {
+
+// The characters of UTF-8 text, one text each.
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    size_t next = i + 1;
+    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+    out.push_back(text.substr(i, next - i));
+    i = next;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool IsLossierCopy(const std::string& reply, const std::string& kept) {
+  if (reply == kept) return false;
+  const std::vector<std::string> a = Characters(reply), b = Characters(kept);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && a[i] != "?" && a[i] != "\xEF\xBF\xBD") return false;
+  return true;
 }
 
 }  // namespace results

@@ -43,4 +43,9 @@ void ReadRecord(const CXmlNode& element, CallResultRecord& record, TwoStringReco
 std::string JoinResultText(const std::string& stored, const std::string& text,
                            const std::string& mobile, bool sameCallAsLast);
 
+// True when `reply` is `kept` with letters lost on the way: the same characters, but a "?"
+// or a replacement character (U+FFFD) where `kept` has another one. A service that stored
+// a name in an 8-bit code page sends it back so; the list's copy is the better one.
+bool IsLossierCopy(const std::string& reply, const std::string& kept);
+
 }  // namespace results

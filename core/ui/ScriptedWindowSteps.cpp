@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
@@ -74,6 +75,14 @@ bool Take(const std::string& step) {
         return true;
       }
     return false;
+  } else if (auto* combo = dynamic_cast<wxComboBox*>(control)) {
+    for (unsigned i = 0; i < combo->GetCount(); ++i)
+      if (combo->GetString(i).StartsWith(text)) {
+        combo->SetSelection(static_cast<int>(i));
+        Send(combo, wxEVT_COMBOBOX, static_cast<int>(i));
+        return true;
+      }
+    return false;
   } else if (auto* choice = dynamic_cast<wxChoice*>(control)) {
     for (unsigned i = 0; i < choice->GetCount(); ++i)
       if (choice->GetString(i).StartsWith(text)) {
@@ -94,7 +103,36 @@ bool Take(const std::string& step) {
   return true;
 }
 
-void TakeFrom(std::shared_ptr<std::vector<std::string>> steps, size_t next) {
+void TakeFrom(std::shared_ptr<std::vector<std::string>> steps, size_t next, int waits = 0);
+
+// Asks again a little later, outside the messages being let through now.
+class WaitForWindow : public wxTimer {
+ public:
+  void Start(std::shared_ptr<std::vector<std::string>> steps, int waits) {
+    steps_ = std::move(steps);
+    waits_ = waits;
+    StartOnce(20);
+  }
+  void Notify() override {
+    auto steps = std::move(steps_);
+    const int waits = waits_;
+    wxTheApp->CallAfter([steps, waits] { TakeFrom(steps, 0, waits); });
+  }
+
+ private:
+  std::shared_ptr<std::vector<std::string>> steps_;
+  int waits_ = 0;
+};
+
+void TakeFrom(std::shared_ptr<std::vector<std::string>> steps, size_t next, int waits) {
+  // A window that fetches its contents before it shows (letting messages through meanwhile)
+  // is not up yet when the first step comes round: the steps wait for it, ten seconds at
+  // most. One timer serves every run of steps, for the life of the program.
+  if (next == 0 && !FrontWindow() && waits < 500) {
+    static WaitForWindow* const wait = new WaitForWindow;
+    wait->Start(steps, waits + 1);
+    return;
+  }
   if (next >= steps->size()) {
     // Steps that left a window open leave it to no one: it is cancelled.
     wxTheApp->CallAfter([] {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "testing/servicesim/FormBody.h"
+#include "testing/servicesim/StrictReader.h"
 #include "testing/servicesim/MethodTable.h"
 #include "testing/servicesim/ReplyShape.h"
 #include "testing/servicesim/ReplyWriter.h"
@@ -278,9 +279,23 @@ bool ServiceSimulator::ApplyFailure(const httplib::Request& req, httplib::Respon
   return true;
 }
 
+// A body the service's own readers cannot take is refused as the service refuses it: a
+// server error naming the reader's exception, before any method sees it.
+bool ServiceSimulator::RefuseUnreadable(const httplib::Request& req, httplib::Response& res,
+                                        const std::string& method) {
+  const std::string error = StrictReader::BodyError(req.body, req.get_header_value("Content-Type"));
+  if (error.empty()) return false;
+  res.status = 500;
+  res.set_content("System.InvalidOperationException: Request format is invalid: " + error,
+                  "text/plain; charset=utf-8");
+  Record(req, method, 500, "unreadable " + error);
+  return true;
+}
+
 void ServiceSimulator::Service(const httplib::Request& req, httplib::Response& res) {
   if (req.path == kTavrelPath) {
     if (ApplyFailure(req, res, "AddInterfaceBlocksAdded")) return;
+    if (RefuseUnreadable(req, res, "AddInterfaceBlocksAdded")) return;
     res.set_content("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<xml></xml>", kXmlType);
     Record(req, "AddInterfaceBlocksAdded", 200);
     return;
@@ -295,6 +310,7 @@ void ServiceSimulator::Service(const httplib::Request& req, httplib::Response& r
     Record(req, method, 401);
     return;
   }
+  if (MethodTable::IsKnown(method) && RefuseUnreadable(req, res, method)) return;
   const FormBody form(req.body);
   const std::string missing = MissingKey(method, form);
   if (!missing.empty()) {

@@ -81,6 +81,8 @@ class ServiceSimulator {
   void Service(const httplib::Request& req, httplib::Response& res);
   // True when the failure mode answered the request instead of the service.
   bool ApplyFailure(const httplib::Request& req, httplib::Response& res, const std::string& method);
+  bool RefuseUnreadable(const httplib::Request& req, httplib::Response& res,
+                        const std::string& method);
   // The download failures "cut" (half the announced body, then the connection ends) and
   // "nolength" (no Content-Length header); true when one answered the request.
   bool ApplyFileFailure(const httplib::Request& req, httplib::Response& res);

@@ -372,21 +372,7 @@ std::string SimProcess::FormEncode(const std::string& text) {
 }
 
 std::string SimProcess::DecodeBlocksBody(const std::string& body) {
-  std::string text = body.rfind("xmlMsg=", 0) == 0 ? body.substr(7) : body;
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    if (text.compare(i, 6, "(plus)") == 0) {
-      out += ' ';
-      i += 6;
-    } else if (text.compare(i, 6, "(perc)") == 0 && i + 8 <= text.size() &&
-               HexValue(text[i + 6]) >= 0 && HexValue(text[i + 7]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 6]) * 16 + HexValue(text[i + 7]));
-      i += 8;
-    } else {
-      out += text[i++];
-    }
-  }
-  return out;
+  return FormDecode(body.rfind("xmlMsg=", 0) == 0 ? body.substr(7) : body);
 }
 
 }  // namespace pv::testing

@@ -139,7 +139,7 @@ class SimProcess {
 
   static std::string FormDecode(const std::string& text);
   static std::string FormEncode(const std::string& text);
-  // The Tavrel body's own encoding ("(plus)", "(perc)XX") back to text.
+  // The Tavrel body (its form value xmlMsg) back to text.
   static std::string DecodeBlocksBody(const std::string& body);
 
  private:

@@ -61,8 +61,57 @@ TEST(TextDecoder, XmlInEveryEncodingItsWritersUse) {
   }
 }
 
+// A writer that put a few Windows-1252 bytes among UTF-8 ones: the UTF-8 letters stay what
+// they are, only the stray bytes are read as Windows-1252, and the reading is noted.
+TEST(TextDecoder, StrayWindows1252BytesAmongUtf8AreReadOneByOne) {
+  const std::string utf8Names =
+      "Zo\xC3\xAB \xC5\x81ukasz \xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82 \xE7\x8E\x8B";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string contentType;
+    std::string surname;  // as read, UTF-8
+  };
+  const Case cases[] = {
+      {"declared UTF-8, one Windows-1252 letter",
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?><P><F>" + utf8Names + "</F><S>Jos\xE9</S></P>",
+       "", "Jos\xC3\xA9"},
+      {"UTF-8 mark, one Windows-1252 letter",
+       "\xEF\xBB\xBF<P><F>" + utf8Names +
+           "</F><S>N\xFA\xF1"
+           "ez</S></P>",
+       "",
+       "N\xC3\xBA\xC3\xB1"
+       "ez"},
+      {"charset UTF-8, a UTF-8 lead byte cut short",
+       "<P><F>" + utf8Names + "</F><S>Wi\xC5\x9B\xC5niewski</S></P>", "text/xml; charset=utf-8",
+       "Wi\xC5\x9B\xC3\x85niewski"},
+      {"no declaration, a Windows-1252 byte beside a UTF-8 letter",
+       "<P><F>" + utf8Names + "</F><S>M\xC3\xBC\xFCller</S></P>", "", "M\xC3\xBC\xC3\xBCller"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pv::DecodedText d = pv::DecodeXmlBytes(c.bytes, c.contentType);
+    ASSERT_TRUE(d.ok()) << d.error;
+    EXPECT_TRUE(d.fellBack);
+    EXPECT_NE("", pv::FallBackNote(d, "The reply"));
+    CXmlDocument xml;
+    ASSERT_TRUE(xml.LoadXML(d.text)) << xml.ParseError();
+    EXPECT_EQ(utf8Names, xml.DocumentElement().ChildText("F"));
+    EXPECT_EQ(c.surname, xml.DocumentElement().ChildText("S"));
+  }
+}
+
 TEST(TextDecoder, BytesInNoValidShapeAreRefused) {
   EXPECT_FALSE(pv::DecodeXmlBytes("\xFF\xFE<\0a", "").ok());  // cut inside a character
+  // A high surrogate whose next unit is no low surrogate, and one at the very end.
+  EXPECT_FALSE(pv::DecodeXmlBytes(std::string("\xFF\xFE<\0\0\xD8"
+                                              "a\0/\0>\0",
+                                              12),
+                                  "")
+                   .ok());
+  EXPECT_FALSE(pv::DecodeXmlBytes(std::string("\xFE\xFF\0<\xD8\0\0a\0>", 10), "").ok());
+  EXPECT_FALSE(pv::DecodeXmlBytes(std::string("\xFF\xFE<\0\0\xD8", 6), "").ok());
   EXPECT_FALSE(pv::DecodeXmlBytes("<?xml version='1.0' encoding='x-no-such'?><a/>", "").ok());
   // Four-byte units beyond Unicode's last character: not text in any reader's sense.
   EXPECT_FALSE(pv::DecodeXmlBytes("=,?ml; .chaz", "text/xml; charset=ucs-4").ok());
@@ -85,6 +134,11 @@ TEST(TextDecoder, TextFilesLoseTheirMarkAndBecomeWindows1252) {
       {"UTF-8 mark", "\xEF\xBB\xBFN - Caf\xC3\xA9\r\n", "N - Caf\xE9\r\n"},
       {"UTF-16LE mark", Utf16("N - Caf\xC3\xA9\r\n", false), "N - Caf\xE9\r\n"},
       {"UTF-16BE mark", Utf16("N - Caf\xC3\xA9\r\n", true), "N - Caf\xE9\r\n"},
+      // A file cut one byte short, or with a stray byte at its end: the whole lines stay.
+      {"UTF-16LE, odd last byte", Utf16("N - Caf\xC3\xA9\r\nI - Ill\r\n", false) + "\x1A",
+       "N - Caf\xE9\r\nI - Ill\r\n"},
+      {"UTF-16BE, odd last byte", Utf16("N - Caf\xC3\xA9\r\n", true) + std::string(1, '\0'),
+       "N - Caf\xE9\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, pv::TextFileToCp1252(c.bytes)) << c.name;
 }

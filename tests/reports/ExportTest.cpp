@@ -89,6 +89,48 @@ TEST_F(ExportTest, FullCurrentDayMatchesTheGoldenFile) {
   EXPECT_EQ("01632960001", Split(lines[1])[24]);
 }
 
+// The file stays in the code page that spreadsheet programs read a CSV file in; only a
+// name the code page cannot hold makes it UTF-8 with its mark, never question marks.
+TEST_F(ExportTest, NamesBeyondTheCodePageMakeTheFileUtf8) {
+  struct Case {
+    const char* name;
+    std::string surname;  // UTF-8
+    std::string written;  // the surname's bytes in the file
+    bool mark;
+  };
+  const Case cases[] = {
+      {"ASCII", "Adams", "Adams", false},
+      {"in the code page",
+       "M\xC3\xBCller N\xC3\xBA\xC3\xB1"
+       "ez",
+       "M\xFCller N\xFA\xF1"
+       "ez",
+       false},
+      {"Polish", "Wi\xC5\x9Bniewski", "Wi\xC5\x9Bniewski", true},
+      {"Greek", "\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\xCF\x82",
+       "\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\xCF\x82", true},
+      {"Chinese", "\xE7\x8E\x8B", "\xE7\x8E\x8B", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM CurrentDay");
+    std::filesystem::remove(out);
+    AddRow("CurrentDay",
+           "'" + c.surname +
+               "','Zo\xC3\xAB','7','B','7B','Red','AM','','Ready to Call','','','','',"
+               "'1001','N','08:55','','','','','','','','01632960001','','','','','',"
+               "'',5");
+    Prompter().PushPath(out);
+    EXPECT_EQ(1, RunExport(CExcel::kSimple));
+    const std::string written = Read(out);
+    EXPECT_EQ(c.mark, written.rfind("\xEF\xBB\xBF", 0) == 0);
+    EXPECT_NE(std::string::npos,
+              written.find("," + c.written + "," + (c.mark ? "Zo\xC3\xAB" : "Zo\xEB") + ","))
+        << written;
+    EXPECT_EQ(std::string::npos, written.find('?')) << written;
+  }
+}
+
 TEST_F(ExportTest, SimpleExportLeavesTheFullFieldsEmpty) {
   AddGoldenRows();
   Prompter().PushPath(out);

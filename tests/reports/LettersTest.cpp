@@ -119,6 +119,44 @@ TEST_F(LettersTest, ThreeLettersOneFileAuditedOnYes) {
   EXPECT_EQ(dlg.m_strLettersPath, opener.Targets()[0]);
 }
 
+// Pupils named in five alphabets: each letter names its pupil whole, and the audit trail
+// reaches the service's strict reader with every name.
+TEST_F(LettersTest, NamesInEveryAlphabetInTheLettersAndTheAuditTrail) {
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"\xC5\x81ukasz", "Wi\xC5\x9Bniewski"},
+      {"Zo\xC3\xAB", "M\xC3\xBCller"},
+      {"Jos\xC3\xA9",
+       "N\xC3\xBA\xC3\xB1"
+       "ez"},
+      {"\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82",
+       "\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\xCF\x82"},
+      {"\xE8\x8A\xB3", "\xE7\x8E\x8B"}};
+  CCreateLetterDlg letters;
+  std::vector<LetterPupil> pupils;
+  for (size_t i = 0; i < names.size(); ++i)
+    pupils.push_back({std::to_string(2001 + i), names[i].first, names[i].second, "7", "7B", "Red",
+                      "04/03/2024"});
+  letters.Init(&Doc(), pupils);
+  letters.OnInitDialog();
+  for (size_t i = 0; i < letters.m_LetterList.size(); ++i)
+    if (letters.m_LetterList[i] == "Absence letter") letters.OnLetterChange(static_cast<int>(i));
+  Prompter().Push(IDYES);
+  ASSERT_EQ(1, letters.CreateLetters());
+  const std::string text = rtf::Read(Read(letters.m_strLettersPath)).PlainText();
+  for (const auto& [forename, surname] : names)
+    EXPECT_NE(std::string::npos, text.find(forename + " " + surname + " (7 7B) was absent"))
+        << forename << " " << surname << "\n"
+        << text;
+  const auto audits = SentTo("AddLetterAuditTrail");
+  ASSERT_EQ(1u, audits.size());
+  EXPECT_EQ("", audits[0].note);
+  EXPECT_EQ(200, audits[0].status);
+  const std::string xml = audits[0].Form("xmlMsg");
+  EXPECT_NE(std::string::npos, xml.find("FirstName=\"&#321;ukasz\" LastName=\"Wi&#347;niewski\""))
+      << xml;
+  EXPECT_NE(std::string::npos, xml.find("FirstName=\"&#33459;\" LastName=\"&#29579;\"")) << xml;
+}
+
 // A letterhead: logo, header, footer with a page field, a table of two columns, a list
 // line. Each letter keeps them all with its own values, in a section of its own.
 TEST_F(LettersTest, LetterheadKeptWholeInEveryLetter) {

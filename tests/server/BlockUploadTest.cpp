@@ -5,6 +5,7 @@
 #include "tests/server/CannedServer.h"
 #include "tests/server/LocalDatabase.h"
 #include "tests/server/ServerFixture.h"
+#include "testing/servicesim/StrictReader.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ TEST_F(BlockUploadTest, BothListsArePostedWithTheirPupils) {
   EXPECT_NE(std::string::npos,
             heads[0].find("Content-Type: application/x-www-form-urlencoded\r\n"));
   EXPECT_EQ(std::string::npos, heads[0].find("Authorization"));
-  EXPECT_EQ(0u, bodies[0].find("xmlMsg=(perc)3C"));
-  EXPECT_NE(std::string::npos, bodies[0].find("9(plus)B"));
+  EXPECT_EQ(0u, bodies[0].find("xmlMsg=%3C"));
+  EXPECT_NE(std::string::npos, bodies[0].find("9+B"));
   EXPECT_EQ(std::vector<std::string>({
                 "StudentID=P1;PhoneNo=07700900001;RecID=P1;Forename=Amy;Surname=O'Neil;Yr_Reg=9 "
                 "B;On_Roll=On "
@@ -80,6 +81,47 @@ TEST_F(BlockUploadTest, BothListsArePostedWithTheirPupils) {
         "Post Blocks and Added Numbers", "Test internet function", "Data sent OK",
         "Blocked Numbers sent Ok", "Upload Added Numbers", "Added Numbers sent Ok"})
     EXPECT_NE(std::string::npos, log.find(line)) << line;
+}
+
+// Names beyond the code page and the characters XML and forms give a meaning to: a
+// service's form decoding and strict XML reader get each name back whole.
+TEST_F(BlockUploadTest, EveryNameReachesAStrictReaderWhole) {
+  ASSERT_TRUE(
+      db.Exec("DELETE FROM Restricted; DELETE FROM UnRestricted;"
+              "INSERT INTO Temp2 (RecID, Forename, Surname, Yr_Reg) VALUES "
+              "('P2', '\xC5\x81ukasz', 'Wi\xC5\x9Bniewski', '7 A'),"
+              "('P3', 'Zo\xC3\xAB', 'M\xC3\xBCller', '8+1'),"
+              "('P4', '\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82', '\xE7\x8E\x8B', '9%'),"
+              "('P5', 'Jo & <Al>', '\"O''N\xC3\xBA\xC3\xB1"
+              "ez\"', '10 2');"
+              "INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('P2', '1'), ('P3', '2'), "
+              "('P4', '3'), ('P5', '4');"));
+  CBlockUpload upload(&Doc());
+  EXPECT_TRUE(upload.BlockedSent()) << Log();
+  const auto heads = tavrel.Heads();
+  const auto bodies = tavrel.Bodies();
+  ASSERT_EQ(2u, bodies.size());
+  for (const std::string& body : bodies)
+    EXPECT_EQ("", pv::sim::StrictReader::BodyError(body, "application/x-www-form-urlencoded"))
+        << body;
+  EXPECT_EQ(std::vector<std::string>({
+                "StudentID=P2;PhoneNo=1;RecID=P2;Forename=\xC5\x81ukasz;Surname=Wi\xC5\x9Bniewski;"
+                "Yr_Reg=7 A;On_Roll=On Roll;SchoolId=1234;Product=PV;BlockedRestricted=1;",
+                "StudentID=P3;PhoneNo=2;RecID=P3;Forename=Zo\xC3\xAB;Surname=M\xC3\xBCller;"
+                "Yr_Reg=8+1;On_Roll=On Roll;SchoolId=1234;Product=PV;BlockedRestricted=1;",
+                "StudentID=P4;PhoneNo=3;RecID=P4;Forename="
+                "\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82;"
+                "Surname=\xE7\x8E\x8B;Yr_Reg=9%;On_Roll=On Roll;SchoolId=1234;Product=PV;"
+                "BlockedRestricted=1;",
+                "StudentID=P5;PhoneNo=4;RecID=P5;Forename=Jo & <Al>;Surname=\"O'N\xC3\xBA\xC3\xB1"
+                "ez\";"
+                "Yr_Reg=10 2;On_Roll=On Roll;SchoolId=1234;Product=PV;BlockedRestricted=1;",
+            }),
+            Rows(bodies[0]));
+  // Nothing but ASCII goes: the same document whether its reader takes UTF-8 or the code
+  // page.
+  for (char c : SimProcess::DecodeBlocksBody(bodies[0]))
+    EXPECT_EQ(0, static_cast<unsigned char>(c) & 0x80) << bodies[0];
 }
 
 TEST_F(BlockUploadTest, AFailedListDoesNotStopTheOther) {

@@ -107,6 +107,78 @@ TEST_F(CallResultsTest, LongValuesAreCutToTheirColumnsAndLogged) {
   EXPECT_NE(std::string::npos, Log().find("call 812: TextMessage cut to fit the column"));
 }
 
+// A service that keeps names in an 8-bit code page sends "?" for the letters it lacks: the
+// list keeps its own name then, and takes every other name the reply gives.
+TEST_F(CallResultsTest, ANameIsNeverReplacedByALossierCopyOfItself) {
+  struct Case {
+    const char* name;
+    std::string listed, replied, stored;
+  };
+  const std::string lukasz = "\xC5\x81ukasz",
+                    alexis = "\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82";
+  const Case cases[] = {
+      {"Polish letter as ?", lukasz, "?ukasz", lukasz},
+      {"Greek all ?", alexis, "??????", alexis},
+      {"Chinese as ?", "\xE7\x8E\x8B", "?", "\xE7\x8E\x8B"},
+      {"replacement character", "Zo\xC3\xAB", "Zo\xEF\xBF\xBD", "Zo\xC3\xAB"},
+      {"the same name back", lukasz, lukasz, lukasz},
+      {"a name the office changed", "Amy", "Ann", "Ann"},
+      {"a letter changed, not lost", lukasz, "Lukasz", "Lukasz"},
+      {"a ? that is not in the place of a letter", "Jo", "Jo?", "Jo?"},
+      {"a name the list did not have", "", "?ukasz", "?ukasz"},
+  };
+  int callId = 9101;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Row(callId, callId);
+    ASSERT_TRUE(db.Exec("UPDATE CurrentDay SET Forename = '" + c.listed +
+                        "', ContactLastName2 = '" + c.listed +
+                        "' WHERE CallID = " + std::to_string(callId)));
+    ASSERT_TRUE(sim->Reset());
+    ASSERT_TRUE(sim->Set("school_id", "1234"));
+    ASSERT_TRUE(sim->AddResult({{"call_ID", std::to_string(callId)},
+                                {"first_name", c.replied},
+                                {"parent2_lastname", c.replied}}));
+    EXPECT_EQ(1, Download());
+    EXPECT_EQ(c.stored + "|" + c.stored + "\n",
+              db.Dump("SELECT Forename, ContactLastName2 FROM CurrentDay WHERE CallID = " +
+                      std::to_string(callId)));
+    ++callId;
+  }
+}
+
+// A reply declared UTF-8 with one Windows-1252 byte in one name: that name is read with
+// its letter, every other name of the reply stays as its UTF-8 gave it, and the reading is
+// logged once for the reply, on both transports.
+TEST_F(CallResultsTest, OneBrokenSequenceTouchesOnlyItsOwnName) {
+  Row(1, 812);
+  Row(2, 813);
+  const std::string body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><xml>"
+      "<Call><call_ID>812</call_ID><first_name>Zo\xEB</first_name>"
+      "<last_name>M\xC3\xBCller</last_name></Call>"
+      "<Call><call_ID>813</call_ID><first_name>\xC5\x81ukasz</first_name>"
+      "<last_name>\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\xCF\x82 "
+      "\xE7\x8E\x8B</last_name></Call></xml>";
+  const std::string note = "is declared utf-8 but is not valid utf-8";
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    Doc().XMLMode = mode;
+    ASSERT_TRUE(db.Exec("UPDATE CurrentDay SET Forename = '', Surname = ''"));
+    ASSERT_TRUE(sim->SetReply("GetResp", body));
+    const std::string logBefore = Log();
+    EXPECT_EQ(2, Download());
+    EXPECT_EQ(
+        "812|Zo\xC3\xAB|M\xC3\xBC"
+        "ller\n813|\xC5\x81ukasz|\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\xCF\x82 \xE7\x8E\x8B\n",
+        db.Dump("SELECT CallID, Forename, Surname FROM CurrentDay ORDER BY CallID"));
+    const std::string log = Log().substr(logBefore.size());
+    const size_t first = log.find(note);
+    EXPECT_NE(std::string::npos, first) << log;
+    EXPECT_EQ(std::string::npos, log.find(note, first + 1)) << log;
+  }
+}
+
 TEST_F(CallResultsTest, RepliesThatHoldNoRecords) {
   Row(1, 812);
   struct Case {

@@ -169,10 +169,18 @@ TEST(RemotePaths, OnlyPlainPathsAreJoinedToAHost) {
   EXPECT_TRUE(HasNoParentSegment("C:\\Audio\\x..wav"));
 }
 
-TEST(BlockUploadEncoding, LettersAndDigitsStayEverythingElseIsSpelledOut) {
-  EXPECT_EQ("O(perc)27Neil(plus)9B", CBlockUpload::URLEncode("O'Neil 9B"));
-  EXPECT_EQ("(perc)3C(perc)2B(perc)25(perc)E9(plus)(plus)(plus)(plus)(plus)",
-            CBlockUpload::URLEncode("<+%\xE9 \t\n\v\r"));
+// The standard form encoding that the request's Content-Type names.
+TEST(BlockUploadEncoding, LettersAndDigitsStayEverythingElseIsPercentEncoded) {
+  struct Case {
+    std::string text, encoded;
+  };
+  const Case cases[] = {
+      {"O'Neil 9B", "O%27Neil+9B"},
+      {"<+%\xE9 \t\n\v\f\r", "%3C%2B%25%E9++++++"},
+      {"a&b=c;d(perc)", "a%26b%3Dc%3Bd%28perc%29"},
+      {"&#321;ukasz", "%26%23321%3Bukasz"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.encoded, CBlockUpload::URLEncode(c.text)) << c.text;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "testing/servicesim/FormBody.h"
 #include "testing/servicesim/ReplyWriter.h"
 #include "testing/servicesim/SimProcess.h"
+#include "testing/servicesim/StrictReader.h"
 
 using pv::testing::SimProcess;
 
@@ -160,6 +161,74 @@ TEST_F(ServiceSimTest, UploadGivesIdsAndResultsCarryThem) {
 
 // A school's morning upload runs to hundreds of kilobytes: the whole form body reaches
 // the service, however large (the HTTP library alone stops form bodies at 8 KB).
+// What a service's readers make of a body: standard form decoding, then a strict XML
+// reader in the document's declared encoding (UTF-8 when it declares none), which must
+// also be the charset the request names, when it names one.
+TEST(ServiceSimStrictReader, BodiesAServiceCanAndCannotRead) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string contentType;
+    bool readable;
+  };
+  const std::string form = "application/x-www-form-urlencoded";
+  const std::string utf8 = form + "; charset=utf-8";
+  const Case cases[] = {
+      {"letters as character references", "xmlMsg=%3Cxml+a%3D%27%26%23321%3Bukasz%27%2F%3E", utf8,
+       true},
+      {"UTF-8 letters, no declaration", "xmlMsg=%3Cxml+a%3D%27Zo%C3%AB%27%2F%3E", form, true},
+      {"Windows-1252 letter, no declaration", "xmlMsg=%3Cxml+a%3D%27Zo%EB%27%2F%3E", form, false},
+      {"declared UTF-8, Windows-1252 letter",
+       "xmlMsg=%3C%3Fxml+version%3D%271.0%27+encoding%3D%27UTF-8%27%3F%3E%3Cf+a%3D%27Zo%EB%27%2F%"
+       "3E",
+       utf8, false},
+      {"declared Windows-1252, Windows-1252 letter",
+       "xmlMsg=%3C%3Fxml+version%3D%271.0%27+encoding%3D%27windows-1252%27%3F%3E%3Cf+a%3D%27Zo%EB%"
+       "27%"
+       "2F%3E",
+       form, true},
+      {"declared Windows-1252, charset UTF-8",
+       "xmlMsg=%3C%3Fxml+version%3D%271.0%27+encoding%3D%27windows-1252%27%3F%3E%3Cf+a%3D%27Zo%EB%"
+       "27%"
+       "2F%3E",
+       utf8, false},
+      {"the words (perc) and (plus)",
+       "xmlMsg=(perc)3Cxml(plus)a(perc)3D(perc)27b(perc)27(perc)2F(perc)3E", form, false},
+      {"a % without two hex digits", "xmlMsg=%3Cxml%2F%3E&Note=100%", form, false},
+      {"a % before one hex digit", "xmlMsg=%3Cxml%2F%3E%2", form, false},
+      {"a bare & in a value", "xmlMsg=%3Cxml+a%3D%27Jo+%26+Al%27%2F%3E", form, false},
+      {"a < in a value", "xmlMsg=%3Cxml+a%3D%27%3CAl%3E%27%2F%3E", form, false},
+      {"a reference to no character", "xmlMsg=%3Cxml+a%3D%27%26%230%3B%27%2F%3E", form, false},
+      {"escaped < & > \" '",
+       "xmlMsg=%3Cxml+a%3D%27%26lt%3B%26amp%3B%26gt%3B%26quot%3B%26apos%3B%27%2F%3E", form, true},
+      {"not closed", "xmlMsg=%3Cxml%3E%3Ca%3E%3C%2Fxml%3E", form, false},
+      {"no XML value at all", "ID=1234&Version=4.104", utf8, true},
+  };
+  for (const Case& c : cases) {
+    const std::string error = pv::sim::StrictReader::BodyError(c.body, c.contentType);
+    EXPECT_EQ(c.readable, error.empty()) << c.name << ": " << error;
+  }
+}
+
+// A request the service cannot read is refused as a service refuses it, before any of its
+// work is done, and the listing says why.
+TEST_F(ServiceSimTest, AnUnreadableRequestIsRefusedAndRecorded) {
+  std::string latin = UploadBody();
+  latin.replace(latin.find("Forename='Ann'"), 14, "Forename='Zo%EB'");
+  EXPECT_EQ(500, Call("AddCallNewSP", latin).status);
+  const auto tavrel = sim_->Post("/modwebservice/service1.asmx/AddInterfaceBlocksAdded",
+                                 "xmlMsg=(perc)3Cxml(perc)2F(perc)3E");
+  EXPECT_EQ(500, tavrel.status);
+  EXPECT_TRUE(sim_->Calls().empty());
+  const auto requests = sim_->Requests();
+  ASSERT_EQ(2u, requests.size());
+  for (const auto& r : requests) {
+    EXPECT_EQ(500, r.status) << r.method;
+    EXPECT_EQ(0u, r.note.find("unreadable ")) << r.note;
+  }
+  EXPECT_NE(std::string::npos, requests[0].note.find("not valid UTF-8")) << requests[0].note;
+}
+
 TEST_F(ServiceSimTest, LargeFormBodiesArriveWhole) {
   std::string rows;
   const int kRows = 1500;
@@ -326,10 +395,9 @@ TEST_F(ServiceSimTest, FailureModes) {
 
 TEST_F(ServiceSimTest, RecorderKeepsBodiesAndTheTavrelPost) {
   Call("UpdatePVVersions", "ID=1234&Version=4.104&interfaceid=3&Installed=1");
-  auto tavrel = sim_->Post(
-      "/modwebservice/service1.asmx/AddInterfaceBlocksAdded",
-      "xmlMsg=(perc)3Cxml(perc)3E(perc)3Cz(perc)3Arow(plus)PhoneNo(perc)3D(perc)2701632(plus)960001"
-      "(perc)27(perc)2F(perc)3E(perc)3C(perc)2Fxml(perc)3E");
+  auto tavrel =
+      sim_->Post("/modwebservice/service1.asmx/AddInterfaceBlocksAdded",
+                 "xmlMsg=%3Cxml%3E%3Cz%3Arow+PhoneNo%3D%2701632+960001%27%2F%3E%3C%2Fxml%3E");
   EXPECT_EQ(tavrel.status, 200);
   auto requests = sim_->Requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -418,8 +486,9 @@ long PlainGetStatus(const std::string& url) {
   long status = 0;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
-                   +[](char*, size_t size, size_t count, void*) { return size * count; });
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION,
+      +[](char*, size_t size, size_t count, void*) { return size * count; });
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
   if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(curl);
@@ -442,7 +511,8 @@ TEST(ServiceSim, TheServicePortAlsoAnswersPlainHttp) {
   std::atomic<int> answered{0};
   for (int i = 0; i < 16; ++i)
     clients.emplace_back([&sim, &answered, i] {
-      const long status = i % 2 ? sim.Get("/").status : PlainGetStatus("http://" + sim.HostPort() + "/");
+      const long status =
+          i % 2 ? sim.Get("/").status : PlainGetStatus("http://" + sim.HostPort() + "/");
       if (status == 200) ++answered;
     });
   for (auto& client : clients) client.join();
