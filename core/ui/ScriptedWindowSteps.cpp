@@ -103,36 +103,7 @@ bool Take(const std::string& step) {
   return true;
 }
 
-void TakeFrom(std::shared_ptr<std::vector<std::string>> steps, size_t next, int waits = 0);
-
-// Asks again a little later, outside the messages being let through now.
-class WaitForWindow : public wxTimer {
- public:
-  void Start(std::shared_ptr<std::vector<std::string>> steps, int waits) {
-    steps_ = std::move(steps);
-    waits_ = waits;
-    StartOnce(20);
-  }
-  void Notify() override {
-    auto steps = std::move(steps_);
-    const int waits = waits_;
-    wxTheApp->CallAfter([steps, waits] { TakeFrom(steps, 0, waits); });
-  }
-
- private:
-  std::shared_ptr<std::vector<std::string>> steps_;
-  int waits_ = 0;
-};
-
-void TakeFrom(std::shared_ptr<std::vector<std::string>> steps, size_t next, int waits) {
-  // A window that fetches its contents before it shows (letting messages through meanwhile)
-  // is not up yet when the first step comes round: the steps wait for it, ten seconds at
-  // most. One timer serves every run of steps, for the life of the program.
-  if (next == 0 && !FrontWindow() && waits < 500) {
-    static WaitForWindow* const wait = new WaitForWindow;
-    wait->Start(steps, waits + 1);
-    return;
-  }
+void TakeFrom(std::shared_ptr<std::vector<std::string>> steps, size_t next) {
   if (next >= steps->size()) {
     // Steps that left a window open leave it to no one: it is cancelled.
     wxTheApp->CallAfter([] {
