@@ -77,6 +77,8 @@ CREATE TABLE CurrentDay (
 
 -- A pupil's rows are found by RecID, within one school where several share the file.
 CREATE INDEX idxCurrentDayRecID ON CurrentDay (RecID, SchoolID);
+-- One row per pupil and session in the day's list, whichever workstation adds it.
+CREATE UNIQUE INDEX idxCurrentDayPupilSession ON CurrentDay (SchoolID, RecID, Session);
 
 -- Earlier call results, one row per pupil (the Last Day Used report). The first 42
 -- columns are the ones its table object binds. The last four are written only by the

@@ -1,6 +1,7 @@
 // Send/Receive: the whole exchange with the service in its fixed order of steps.
 #include <memory>
 
+#include "core/CommandWriteLock.h"
 #include "core/DatabaseProblem.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Clock.h"
@@ -155,6 +156,7 @@ class SendReceiveRun {
 }  // namespace
 
 void CParvistoPDoc::OnSendReceive() {
+  if (!m_bBusy && !WaitForDatabase(*this, "Send/Receive", "Connecting - please wait..")) return;
   m_nLastDbBusy = IsDbBusy();
   if (m_bBusy || m_nLastDbBusy) return;
   m_bBusy = 1;
