@@ -81,9 +81,7 @@ inline std::string SetId() {
 
 // The questions the unattended steps answer; anything else counts as a message.
 inline bool IsExpectedQuestion(const std::string& text) {
-  return text.find("Send calls") != std::string::npos ||
-         text.find("send these calls") != std::string::npos ||
-         text.find("calls to Parvisto") != std::string::npos;
+  return text.rfind("Send ", 0) == 0 && text.find(" new call(s) to Parvisto") != std::string::npos;
 }
 
 // The message boxes a start showed, from the scripted prompter's lines on its error
@@ -165,9 +163,10 @@ class SharedFolderDay {
       const int first = offset(random), second = offset(random);
       threads.emplace_back([this, k, first, second, &outcomes] {
         std::this_thread::sleep_for(std::chrono::milliseconds(first));
-        outcomes[static_cast<size_t>(k - 1)].push_back(Start(k, kGetAbsent, ""));
+        // A workstation that finds every absent pupil listed already says so.
+        outcomes[static_cast<size_t>(k - 1)].push_back(Start(k, kGetAbsent, "IDOK\n"));
         std::this_thread::sleep_for(std::chrono::milliseconds(second));
-        outcomes[static_cast<size_t>(k - 1)].push_back(Start(k, kSendReceive, "IDYES\n"));
+        outcomes[static_cast<size_t>(k - 1)].push_back(Start(k, kSendReceive, "IDYES\nIDOK\n"));
       });
     }
     for (std::thread& t : threads) t.join();
@@ -176,7 +175,7 @@ class SharedFolderDay {
     sim_->ClearFailure();
     // The last Send/Receive of the day: calls that waited for another workstation's
     // upload go now.
-    Collect(Start(1, kSendReceive, "IDYES\n"), result);
+    Collect(Start(1, kSendReceive, "IDYES\nIDOK\n"), result);
     Judge(result);
     return result;
   }
