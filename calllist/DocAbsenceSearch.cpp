@@ -156,11 +156,11 @@ bool IsListed(CParvistoPDoc& doc, const std::string& recId, const std::string& s
   OdbcSession* local = doc.GetLocalSession();
   if (local == nullptr) return false;
   OdbcQuery query;
-  return SUCCEEDED(query.Open(*local,
-                              "SELECT COUNT(*) FROM [CurrentDay] WHERE [SchoolID] = ? AND "
-                              "[RecID] = ? AND [Session] = ?",
-                              {OdbcParam::Int(doc.SchID), OdbcParam::Text(recId),
-                               OdbcParam::Text(session)})) &&
+  return SUCCEEDED(query.Open(
+             *local,
+             "SELECT COUNT(*) FROM [CurrentDay] WHERE [SchoolID] = ? AND "
+             "[RecID] = ? AND [Session] = ?",
+             {OdbcParam::Int(doc.SchID), OdbcParam::Text(recId), OdbcParam::Text(session)})) &&
          query.MoveFirst() == S_OK && query.GetInt(0) > 0;
 }
 
@@ -173,8 +173,7 @@ bool AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std:
   // Another workstation may have listed the pupil since this one read the pupil list:
   // the list keeps one row per pupil and session, and the pupil stays marked as taken.
   if (IsListed(doc, recId, session)) {
-    doc.WriteLog("NOT Adding student: '" + recId + "' " + session +
-                 " is in the call list already");
+    doc.WriteLog("NOT Adding student: '" + recId + "' " + session + " is in the call list already");
     doc.SetStudentSelected(recId, 1);
     return false;
   }

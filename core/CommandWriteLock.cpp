@@ -74,8 +74,7 @@ bool CCommandWriteLock::Take(const std::string& waitText) {
   }
   std::string text;
   const OdbcWriteProblem problem = session_->TakeWriteProblem(&text);
-  const std::string file =
-      OdbcInstaller::ReadDataSourcePath(DataSource());
+  const std::string file = OdbcInstaller::ReadDataSourcePath(DataSource());
   if (result == BusyWaitResult::kCancelled) {
     Tell("cancelled while waiting for the database", text);
     doc_.MessageBox(command_ +
@@ -95,12 +94,11 @@ bool CCommandWriteLock::Take(const std::string& waitText) {
     return false;
   }
   Tell("the database could not be changed", session_->LastErrorText());
-  doc_.MessageBox(
-      problem != OdbcWriteProblem::kNone
-          ? DatabaseProblemMessage(problem, file, command_)
-          : "Parvisto could not change its database, so " + command_ +
-                " did not run.\n\nThe database said: " + session_->LastErrorText(),
-      "Parvisto database", MB_OK | MB_ICONERROR);
+  doc_.MessageBox(problem != OdbcWriteProblem::kNone
+                      ? DatabaseProblemMessage(problem, file, command_)
+                      : "Parvisto could not change its database, so " + command_ +
+                            " did not run.\n\nThe database said: " + session_->LastErrorText(),
+                  "Parvisto database", MB_OK | MB_ICONERROR);
   return false;
 }
 
@@ -121,8 +119,7 @@ bool WaitForDatabase(CParvistoPDoc& doc, const std::string& command, const std::
 bool CCommandWriteLock::Commit() {
   if (!held_ || session_ == nullptr) return false;
   held_ = false;
-  const std::string file =
-      OdbcInstaller::ReadDataSourcePath(DataSource());
+  const std::string file = OdbcInstaller::ReadDataSourcePath(DataSource());
   std::string text;
   const OdbcWriteProblem problem = session_->TakeWriteProblem(&text);
   if (problem != OdbcWriteProblem::kNone) {
@@ -164,8 +161,7 @@ bool CCommandWriteLock::Commit() {
   const std::string why =
       result == BusyWaitResult::kTimedOut
           ? DatabaseProblemMessage(OdbcWriteProblem::kInUse, file, command_)
-          : "Parvisto could not save its changes to its database.\n\nThe database said: " +
-                detail;
+          : "Parvisto could not save its changes to its database.\n\nThe database said: " + detail;
   doc_.MessageBox(why + "\n\nNothing from this run of " + command_ + " has been kept.",
                   "Parvisto database", MB_OK | MB_ICONERROR);
   return false;

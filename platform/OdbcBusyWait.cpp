@@ -27,9 +27,9 @@ class LockProbe {
     std::string connect = "DSN=" + dataSource + ";Timeout=" + std::to_string(step.count());
     SQLCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    open_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr,
-                                           reinterpret_cast<SQLCHAR*>(&connect[0]), SQL_NTS,
-                                           out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT));
+    open_ =
+        SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(&connect[0]),
+                                       SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT));
   }
   ~LockProbe() {
     if (open_) SQLDisconnect(dbc_);
@@ -94,8 +94,7 @@ BusyWaitResult BeginWriteWaiting(OdbcSession& session, const std::string& dataSo
 
 BusyWaitResult CommitWaiting(OdbcSession& session, const BusyWait& wait, std::string* why) {
   if (!session.IsOpen() || !session.InTransaction()) return BusyWaitResult::kFailed;
-  if (!session.InExplicitTransaction())
-  {
+  if (!session.InExplicitTransaction()) {
     if (SUCCEEDED(session.CommitTransaction())) return BusyWaitResult::kDone;
     if (why) *why = session.LastErrorText();
     return BusyWaitResult::kFailed;

@@ -20,13 +20,20 @@ int main(int argc, char** argv) {
   options.schemaFile = PV_SCHEMA_FILE;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
-    else if (arg == "--workstations" && i + 1 < argc) counts = {std::atoi(argv[++i])};
-    else if (arg == "--program" && i + 1 < argc) options.program = argv[++i];
-    else if (arg == "--schema" && i + 1 < argc) options.schemaFile = argv[++i];
-    else if (arg == "--pupils" && i + 1 < argc) options.pupils = std::atoi(argv[++i]);
-    else if (arg == "--absent" && i + 1 < argc) options.absent = std::atoi(argv[++i]);
-    else if (arg == "--late" && i + 1 < argc) options.late = std::atoi(argv[++i]);
+    if (arg == "--runs" && i + 1 < argc)
+      runs = std::atoi(argv[++i]);
+    else if (arg == "--workstations" && i + 1 < argc)
+      counts = {std::atoi(argv[++i])};
+    else if (arg == "--program" && i + 1 < argc)
+      options.program = argv[++i];
+    else if (arg == "--schema" && i + 1 < argc)
+      options.schemaFile = argv[++i];
+    else if (arg == "--pupils" && i + 1 < argc)
+      options.pupils = std::atoi(argv[++i]);
+    else if (arg == "--absent" && i + 1 < argc)
+      options.absent = std::atoi(argv[++i]);
+    else if (arg == "--late" && i + 1 < argc)
+      options.late = std::atoi(argv[++i]);
     else {
       std::fprintf(stderr,
                    "usage: %s [--runs N] [--workstations K] [--pupils P --absent A --late L]\n"
@@ -41,9 +48,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::printf("One workstation lists %d pupils and sends %d calls (%d pupils, %d absent, %d late)\n\n",
-              day.ExpectedRows(), day.ExpectedCalls(), options.pupils, options.absent,
-              options.late);
+  std::printf(
+      "One workstation lists %d pupils and sends %d calls (%d pupils, %d absent, %d late)\n\n",
+      day.ExpectedRows(), day.ExpectedCalls(), options.pupils, options.absent, options.late);
   std::printf("%-13s %4s %14s %10s %9s %14s %14s %9s %14s\n", "workstations", "run",
               "pupils listed", "duplicates", "left out", "calls received", "received twice",
               "not sent", "messages shown");
@@ -55,8 +62,8 @@ int main(int argc, char** argv) {
       const shareddemo::DayResult r =
           day.Run(workstations, static_cast<unsigned>(1000 * workstations + run));
       std::printf("%-13d %4d %14d %10d %9d %14d %14d %9d %14d%s\n", workstations, run, r.listed,
-                  r.duplicates, r.leftOut, r.callsReceived, r.receivedTwice, r.notSent,
-                  r.messages, r.clean ? "" : "  (a start did not end cleanly)");
+                  r.duplicates, r.leftOut, r.callsReceived, r.receivedTwice, r.notSent, r.messages,
+                  r.clean ? "" : "  (a start did not end cleanly)");
       std::fflush(stdout);
       total.listed += r.listed;
       total.duplicates += r.duplicates;
@@ -70,9 +77,9 @@ int main(int argc, char** argv) {
       if (!r.clean) std::printf("    %s\n", r.problems.c_str());
       for (const std::string& t : r.shown) texts.push_back(t);
     }
-    std::printf("%-13d %4s %14d %10d %9d %14d %14d %9d %14d\n", workstations, "all",
-                total.listed, total.duplicates, total.leftOut, total.callsReceived,
-                total.receivedTwice, total.notSent, total.messages);
+    std::printf("%-13d %4s %14d %10d %9d %14d %14d %9d %14d\n", workstations, "all", total.listed,
+                total.duplicates, total.leftOut, total.callsReceived, total.receivedTwice,
+                total.notSent, total.messages);
     std::printf("  messages without words: %d\n", total.wordless);
     std::map<std::string, int> kinds;
     for (const std::string& t : texts) {

@@ -46,22 +46,22 @@ struct DayOptions {
   std::string demoSchoolExe;  // the demo school's generator
   std::string schemaFile;
   int pupils = 2000, absent = 270, late = 30;
-  int maxOffsetMs = 1000;      // each press comes 0..this after the last step
-  int serviceDelayMs = 150;    // every request to the service takes this long
-  int programTimeoutSec = 240; // a start that runs longer is killed
+  int maxOffsetMs = 1000;       // each press comes 0..this after the last step
+  int serviceDelayMs = 150;     // every request to the service takes this long
+  int programTimeoutSec = 240;  // a start that runs longer is killed
 };
 
 // What a run left: the table's row.
 struct DayResult {
-  int listed = 0;         // rows of the call list
-  int duplicates = 0;     // rows beyond one per pupil and session
-  int leftOut = 0;        // pupils one workstation lists that these did not
-  int callsReceived = 0;  // pupils whose call the service took in
-  int receivedTwice = 0;  // calls that reached the service more than once
-  int notSent = 0;        // calls one workstation sends that these did not
-  int messages = 0;       // messages shown (the scripted questions aside)
-  int wordless = 0;       // messages with no words
-  bool clean = true;      // every start ended by itself with status 0
+  int listed = 0;                  // rows of the call list
+  int duplicates = 0;              // rows beyond one per pupil and session
+  int leftOut = 0;                 // pupils one workstation lists that these did not
+  int callsReceived = 0;           // pupils whose call the service took in
+  int receivedTwice = 0;           // calls that reached the service more than once
+  int notSent = 0;                 // calls one workstation sends that these did not
+  int messages = 0;                // messages shown (the scripted questions aside)
+  int wordless = 0;                // messages with no words
+  bool clean = true;               // every start ended by itself with status 0
   std::vector<std::string> shown;  // the messages' texts
   std::string problems;            // starts that did not end cleanly
 };
@@ -88,7 +88,8 @@ inline bool IsExpectedQuestion(const std::string& text) {
 // stream ("prompt MessageBox: <text> -> <result>").
 inline std::vector<std::string> MessagesOf(const std::string& errors) {
   std::vector<std::string> out;
-  static const std::regex line("prompt MessageBox: ([\\s\\S]*?) -> -?[0-9]+( \\(no answer left\\))?\n");
+  static const std::regex line(
+      "prompt MessageBox: ([\\s\\S]*?) -> -?[0-9]+( \\(no answer left\\))?\n");
   for (std::sregex_iterator it(errors.begin(), errors.end(), line), end; it != end; ++it)
     out.push_back((*it)[1].str());
   return out;
@@ -107,13 +108,12 @@ class SharedFolderDay {
     SimProcess::ExportCaFile();
     if (!env_.MakeDatabase("PV_DATA_P", "template.db", ReadAll(options_.schemaFile)))
       return Fail(error, "the local database could not be made: " + env_.LastError());
-    const std::string generate =
-        options_.demoSchoolExe + " --cmis " + env_.File("cmis.db") + " --local " +
-        env_.File("template.db") + " --set-id " + SetId() + " --pupils " +
-        std::to_string(options_.pupils) + " --absent " + std::to_string(options_.absent) +
-        " --late " + std::to_string(options_.late) + " > /dev/null";
-    if (std::system(generate.c_str()) != 0 ||
-        !env_.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;"))
+    const std::string generate = options_.demoSchoolExe + " --cmis " + env_.File("cmis.db") +
+                                 " --local " + env_.File("template.db") + " --set-id " + SetId() +
+                                 " --pupils " + std::to_string(options_.pupils) + " --absent " +
+                                 std::to_string(options_.absent) + " --late " +
+                                 std::to_string(options_.late) + " > /dev/null";
+    if (std::system(generate.c_str()) != 0 || !env_.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;"))
       return Fail(error, "the demo school could not be made");
     // The data source of the day's database: each run starts from the template.
     if (!env_.MakeDatabase("PV_DATA_P", "day.db", "SELECT 1;"))
@@ -203,8 +203,8 @@ class SharedFolderDay {
   void WriteSharedFolder() {
     std::filesystem::create_directories(Shared("drives/s/Data/Parvisto/Audio"));
     std::ofstream(Shared("drives/s/Data/Parvisto/PV_DATA_P.mdb")) << "db";
-    std::ofstream(Shared("drives/s/Data/Parvisto/PVCentralSettings" + std::to_string(kSchool) +
-                         ".INI"))
+    std::ofstream(
+        Shared("drives/s/Data/Parvisto/PVCentralSettings" + std::to_string(kSchool) + ".INI"))
         << "[SETTINGS]\r\nSchName=Demo School\r\nSchSTD=01632\r\nCallMode=2\r\nCountry=1\r\n"
            "InterfaceType=2\r\nAttendType=0\r\nSetID="
         << SetId()
@@ -252,8 +252,10 @@ class SharedFolderDay {
     vars["PV_PROFILE_FILE"] = Station(k, "profile.ini");
     vars["PV_SCRIPTED_PROMPTS"] = script;
     vars["PV_EXIT_AFTER_START"] = "1";
-    if (command > 0) vars["PV_COMMAND_AFTER_START"] = std::to_string(command);
-    else vars.erase("PV_COMMAND_AFTER_START");
+    if (command > 0)
+      vars["PV_COMMAND_AFTER_START"] = std::to_string(command);
+    else
+      vars.erase("PV_COMMAND_AFTER_START");
     std::vector<std::string> entries;
     for (const auto& v : vars) entries.push_back(v.first + "=" + v.second);
     std::vector<char*> envp;
@@ -295,8 +297,8 @@ class SharedFolderDay {
     }
     if (o.errors.find("no answer left") != std::string::npos) {
       result.clean = false;
-      result.problems += "workstation " + std::to_string(o.workstation) +
-                         " met a prompt it had no answer for; ";
+      result.problems +=
+          "workstation " + std::to_string(o.workstation) + " met a prompt it had no answer for; ";
     }
     for (const std::string& text : MessagesOf(o.errors)) {
       if (IsExpectedQuestion(text)) continue;
@@ -316,9 +318,10 @@ class SharedFolderDay {
 
   void Judge(DayResult& result) {
     const std::string school = std::to_string(kSchool);
-    result.listed = std::atoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = " + school).c_str());
-    const std::set<std::string> rows = Lines(
-        Db("SELECT RecID || ' ' || Session FROM CurrentDay WHERE SchoolID = " + school));
+    result.listed =
+        std::atoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = " + school).c_str());
+    const std::set<std::string> rows =
+        Lines(Db("SELECT RecID || ' ' || Session FROM CurrentDay WHERE SchoolID = " + school));
     result.duplicates = result.listed - static_cast<int>(rows.size());
     std::map<std::string, int> received;
     for (const SimProcess::Call& call : sim_->Calls()) {

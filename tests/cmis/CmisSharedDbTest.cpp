@@ -195,8 +195,9 @@ TEST_F(CmisSharedDbTest, APupilListedMeanwhileIsLeftOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.listed);
     Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
-    Exec(std::string("INSERT INTO CurrentDay (SchoolID, RecID, Session) SELECT 5, * FROM (VALUES ") +
-         c.listed + ")");
+    Exec(
+        std::string("INSERT INTO CurrentDay (SchoolID, RecID, Session) SELECT 5, * FROM (VALUES ") +
+        c.listed + ")");
     Doc().OnGetAbsentStudents();
     EXPECT_EQ(c.rows, Dump("SELECT Session FROM CurrentDay WHERE RecID = 'P01' ORDER BY Session"));
     EXPECT_EQ("10\n", Dump("SELECT COUNT(DISTINCT RecID) FROM CurrentDay"));

@@ -67,7 +67,8 @@ TEST_F(SchemaTest, UpgradeAddsTheLookupIndexesOfAnOlderFile) {
       "WHERE type = 'index' AND name LIKE 'idx%' AND name <> 'idxRelCode' ORDER BY name";
   const std::string built = Dump(indexes);
   EXPECT_EQ(
-      "idxCurrentDayPupilSession CurrentDay 1\nidxCurrentDayRecID CurrentDay 0\nidxPreviousDayRecID PreviousDay 0\nidxRecID SEEMISParent "
+      "idxCurrentDayPupilSession CurrentDay 1\nidxCurrentDayRecID CurrentDay "
+      "0\nidxPreviousDayRecID PreviousDay 0\nidxRecID SEEMISParent "
       "0\nidxRestrictedStudentID Restricted 0\nidxTemp2RecID Temp2 1\nidxUnRestrictedStudentID "
       "UnRestricted 0\n",
       built);
