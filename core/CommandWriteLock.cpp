@@ -85,7 +85,9 @@ bool CCommandWriteLock::Take(const std::string& waitText) {
     return false;
   }
   if (result == BusyWaitResult::kTimedOut) {
-    Tell("the database stayed in use for " + std::to_string(limit_.count() / 1000) + " s", text);
+    Tell("the database could not be changed: another connection held it for " +
+             std::to_string(limit_.count() / 1000) + " s",
+         text.empty() ? "database is locked" : text);
     doc_.MessageBox("Parvisto waited " + std::to_string(limit_.count() / 1000) +
                         " seconds for its database, but another workstation or another program "
                         "kept it busy all that time. Nothing has been changed.\n\n" +
@@ -93,7 +95,7 @@ bool CCommandWriteLock::Take(const std::string& waitText) {
                     "Parvisto database", MB_OK | MB_ICONERROR);
     return false;
   }
-  Tell("the database could not be changed", session_->LastErrorText());
+  Tell("the database could not be changed: it refused the write lock", session_->LastErrorText());
   doc_.MessageBox(problem != OdbcWriteProblem::kNone
                       ? DatabaseProblemMessage(problem, file, command_)
                       : "Parvisto could not change its database, so " + command_ +
@@ -124,7 +126,10 @@ bool CCommandWriteLock::Commit() {
   const OdbcWriteProblem problem = session_->TakeWriteProblem(&text);
   if (problem != OdbcWriteProblem::kNone) {
     session_->RollbackTransaction();
-    Tell("a change was refused, so all of the command's changes were undone", text);
+    Tell(
+        "the database could not be changed: a change was refused, so all of the command's "
+        "changes were undone",
+        text);
     doc_.MessageBox(DatabaseProblemMessage(problem, file, command_) +
                         "\n\nNothing from this run of " + command_ + " has been kept.",
                     "Parvisto database", MB_OK | MB_ICONERROR);
@@ -157,7 +162,7 @@ bool CCommandWriteLock::Commit() {
                     "Parvisto database", MB_OK | MB_ICONINFORMATION);
     return false;
   }
-  Tell("the changes could not be saved and were undone", detail);
+  Tell("the database could not be changed: the changes could not be saved and were undone", detail);
   const std::string why =
       result == BusyWaitResult::kTimedOut
           ? DatabaseProblemMessage(OdbcWriteProblem::kInUse, file, command_)

@@ -13,8 +13,10 @@ class OdbcSession;
 
 class CCommandWriteLock {
  public:
-  // How long a command waits for a database that another workstation or program holds.
-  static constexpr std::chrono::seconds kDefaultLimit{60};
+  // How long a command waits for a database that another workstation or program holds:
+  // well beyond another workstation's command (a few seconds on a large school), short
+  // enough that someone who does not press Cancel hears why soon.
+  static constexpr std::chrono::seconds kDefaultLimit{30};
 
   CCommandWriteLock(CParvistoPDoc& doc, std::string command,
                     std::chrono::milliseconds limit = kDefaultLimit);

@@ -179,7 +179,8 @@ TEST_F(CmisSharedDbTest, ACommandThatWaitsOutItsLimitKeepsNothingAndSaysWhy) {
   EXPECT_NE(std::string::npos, shown[0].find("kept it busy")) << shown[0];
   EXPECT_NE(std::string::npos, shown[0].find("Nothing has been changed")) << shown[0];
   EXPECT_GT(frame.pumps, 0);
-  EXPECT_TRUE(Logged("Get Absent Students: the database stayed in use"));
+  EXPECT_TRUE(Logged("Get Absent Students: the database could not be changed: another connection "
+                     "held it for 1 s"));
 }
 
 TEST_F(CmisSharedDbTest, APupilListedMeanwhileIsLeftOut) {
