@@ -5,6 +5,7 @@
 #include "calllist/DocRuleSettings.h"
 #include "calllist/PhoneNumberRules.h"
 #include "calllist/StudentContacts.h"
+#include "core/CommandWriteLock.h"
 #include "core/DatabaseProblem.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperDispatch.h"
@@ -55,8 +56,9 @@ int CParvistoPDoc::AddStudent(const std::string& recId, const std::string& sessi
              "' '" + house + "' '" + yr + "' '" + reg);
     return 0;
   }
-  calllist::AddStudentContacts(*this, recId, surname, forename, yrReg, yr, reg, session, mark,
-                               parentRecId, v[10], house, language, v[9]);
+  if (!calllist::AddStudentContacts(*this, recId, surname, forename, yrReg, yr, reg, session, mark,
+                                    parentRecId, v[10], house, language, v[9]))
+    return 0;
   WriteLog("Adding student: '" + surname + "' '" + forename + "' '" + yrReg + "' '" + session +
            "' '" + mark + "' '" + parentRecId + "' '" + house + "' '" + yr + "' '" + reg);
   return 1;
@@ -72,7 +74,7 @@ int CParvistoPDoc::MakePhoneDescription(const std::string& name1, const std::str
                                         out[2], out[3], out[4], out[5]);
 }
 
-void CParvistoPDoc::SearchAttendanceData(int mode) {
+int CParvistoPDoc::SearchAttendanceData(int mode) {
   const bool lates = mode == 1;
   ShowWait(lates ? "Searching For Late Students" : "Searching Attendance Data", true, false);
   WriteLog(lates ? "Get late students btn pressed" : "Get absent students btn pressed - NOT LATES");
@@ -90,12 +92,9 @@ void CParvistoPDoc::SearchAttendanceData(int mode) {
   } else {
     mis::SearchHelperAttendance(*this, mode, &count);
   }
-  if (count == 0)
-    MessageBox(lates ? "No new late pupils found" : "No new absent pupils found", "Parvisto",
-               MB_OK | MB_ICONINFORMATION);
-  else if (!lates)
-    ApplyDetailRewriteRules();
+  if (count != 0 && !lates) ApplyDetailRewriteRules();
   WriteLog(std::to_string(count) + (lates ? " new lates found" : " new absences found"));
+  return count;
 }
 
 namespace {
@@ -104,13 +103,27 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
   if (doc.m_bBusy) return;
   doc.m_bBusy = 1;
   ForgetDatabaseProblems(doc);
-  doc.SearchAttendanceData(mode);
-  doc.ValidateData();
-  if (doc.XMLMode == 0)
-    doc.GetLastAbsent();
-  else
-    doc.GetLastAbsentMSXML();
-  ReportDatabaseProblem(doc, mode == 1 ? "Get Late Students" : "Get Absent Students");
+  const bool lates = mode == 1;
+  const std::string command = lates ? "Get Late Students" : "Get Absent Students";
+  // The new rows and their pupils' marks are one piece: another workstation's search
+  // waits for it, then finds those pupils marked and listed and leaves them out.
+  CCommandWriteLock lock(doc, command);
+  if (lock.Take(lates ? "Searching For Late Students" : "Searching Attendance Data")) {
+    const int count = doc.SearchAttendanceData(mode);
+    doc.ValidateData();
+    // A failure is told by the lock, before anything that would read as success.
+    if (lock.Commit()) {
+      if (count == 0)
+        doc.MessageBox(lates ? "No new late pupils found" : "No new absent pupils found",
+                       "Parvisto", MB_OK | MB_ICONINFORMATION);
+      if (doc.XMLMode == 0)
+        doc.GetLastAbsent();
+      else
+        doc.GetLastAbsentMSXML();
+      ReportDatabaseProblem(doc, command);
+    }
+  }
+  if (doc.IsWaitOpen()) doc.CloseWait();
   doc.RefreshViews();
   doc.m_bBusy = 0;
 }
@@ -124,11 +137,11 @@ void CParvistoPDoc::OnGetLateStudents() { RunSearchCommand(*this, 1); }
 void CParvistoPDoc::OnSelectStudents() {
   WriteLog("Select Students button pressed");
   if (m_nLastDbBusy == 1) WriteLog("Database busy - trying to stop");
-  // The dialog writes the chosen pupils' rows itself when it closes with OK.
+  // The dialog writes the chosen pupils' rows, and validates the list, itself when it
+  // closes with OK.
   std::map<std::string, std::string> fields;
   if (Prompter().RunDialog("CSelectPupilsDlg", fields) != IDOK || m_nLastDbBusy != 0) return;
   ShowWait("Validating phone numbers", false, false);
-  ValidateData();
   if (XMLMode == 0)
     GetLastAbsent();
   else
@@ -139,12 +152,31 @@ void CParvistoPDoc::OnSelectStudents() {
 
 namespace calllist {
 
-void AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std::string& surname,
+bool IsListed(CParvistoPDoc& doc, const std::string& recId, const std::string& session) {
+  OdbcSession* local = doc.GetLocalSession();
+  if (local == nullptr) return false;
+  OdbcQuery query;
+  return SUCCEEDED(query.Open(
+             *local,
+             "SELECT COUNT(*) FROM [CurrentDay] WHERE [SchoolID] = ? AND "
+             "[RecID] = ? AND [Session] = ?",
+             {OdbcParam::Int(doc.SchID), OdbcParam::Text(recId), OdbcParam::Text(session)})) &&
+         query.MoveFirst() == S_OK && query.GetInt(0) > 0;
+}
+
+bool AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std::string& surname,
                         const std::string& forename, const std::string& yrReg,
                         const std::string& yr, const std::string& reg, const std::string& session,
                         const std::string& mark, const std::string& parentRecId,
                         const std::string& parentRecId2, const std::string& house,
                         const std::string& language, const std::string& homeLanguage) {
+  // Another workstation may have listed the pupil since this one read the pupil list:
+  // the list keeps one row per pupil and session, and the pupil stays marked as taken.
+  if (IsListed(doc, recId, session)) {
+    doc.WriteLog("NOT Adding student: '" + recId + "' " + session + " is in the call list already");
+    doc.SetStudentSelected(recId, 1);
+    return false;
+  }
   if (doc.m_nMISKind == 1) {
     doc.GetParentContactDataCMIS(recId, surname, forename, yrReg, yr, reg, session, mark,
                                  parentRecId, 0, house, language);
@@ -161,6 +193,7 @@ void AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std:
     mis::WriteHelperContactRow(doc, recId, surname, forename, yrReg, yr, reg, session, mark,
                                parentRecId, parentRecId2, 0, house, language);
   }
+  return true;
 }
 
 }  // namespace calllist

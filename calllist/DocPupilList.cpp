@@ -1,6 +1,7 @@
 // The day's pupil list from the school's MIS, by interface type, and its re-load.
 #include <vector>
 
+#include "core/CommandWriteLock.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/ReportPupilLoad.h"
 #include "mis/HelperDispatch.h"
@@ -51,6 +52,10 @@ int CParvistoPDoc::GetStudentData() {
 
 void CParvistoPDoc::RecheckData() {
   ShowWait("Rechecking data - please wait", false, false);
+  // The pupil list is emptied and read again, and its listed pupils marked, as one piece:
+  // in between, another workstation's search would find every pupil unmarked.
+  CCommandWriteLock lock(*this, "Recheck data");
+  if (!lock.Take("Rechecking data - please wait")) return;
   DeleteTempTable();
   GetStudentData();
   OdbcSession* session = GetLocalSession();
@@ -77,5 +82,6 @@ void CParvistoPDoc::RecheckData() {
     }
     transaction.Commit();
   }
-  CloseWait();
+  lock.Commit();
+  if (IsWaitOpen()) CloseWait();
 }

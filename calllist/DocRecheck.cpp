@@ -2,6 +2,7 @@
 // be called or were not sent yet (Re-check parent contacts), or one edited pupil.
 #include <vector>
 
+#include "core/CommandWriteLock.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperDispatch.h"
 #include "mis/SIMS.h"
@@ -66,9 +67,15 @@ void CParvistoPDoc::OnRecheckParentContacts() {
         "Re-check parent contacts function does not work for this version\nPlease 'Force a new "
         "day' instead\n\n>Settings>Default Settings>Force New Day",
         "Parvisto", MB_OK);
-  } else {
-    ClearContactData();
   }
+  // The cleared contacts, the rows read again and their marks are one piece: another
+  // workstation's command waits for it, and a failure leaves the rows as they were.
+  CCommandWriteLock lock(*this, "Re-check parent contacts");
+  if (!lock.Take("Re-checking parent contacts")) {
+    RefreshViews();
+    return;
+  }
+  if (InterfaceType != 6) ClearContactData();
 
   struct Row {
     std::string v[10];  // RecID Surname Forename Yr_Reg Yr Reg Session ParRecID House MotherTongue
@@ -132,8 +139,9 @@ void CParvistoPDoc::OnRecheckParentContacts() {
   }
   ValidateData();
   ResetReadyCallIDs();
+  lock.Commit();
   RefreshViews();
-  CloseWait();
+  if (IsWaitOpen()) CloseWait();
 }
 
 void CParvistoPDoc::RereadPupilContacts(const std::string& recId, const std::string& surname,

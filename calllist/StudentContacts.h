@@ -8,7 +8,11 @@ class CParvistoPDoc;
 
 namespace calllist {
 
-void AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std::string& surname,
+// True when the school's call list has a row of the pupil for the session.
+bool IsListed(CParvistoPDoc& doc, const std::string& recId, const std::string& session);
+
+// False, with nothing written, when the pupil is in the call list for that session already.
+bool AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std::string& surname,
                         const std::string& forename, const std::string& yrReg,
                         const std::string& yr, const std::string& reg, const std::string& session,
                         const std::string& mark, const std::string& parentRecId,

@@ -112,8 +112,10 @@ ValidationPassResult ValidationPass::Run() {
   OdbcSession& session = *table_.m_pSession;
 
   // One commit for the whole list instead of a disk flush per row; when the pass does
-  // not reach the commit the rows stay as they were.
-  OdbcTransaction transaction(session);
+  // not reach the commit the rows stay as they were. The write lock is taken first, so
+  // that another workstation cannot take it between this pass's reads and writes; a
+  // command that holds it already has the pass join its transaction.
+  OdbcTransaction transaction(session, true);
   const bool ownTransaction = SUCCEEDED(transaction.Result());
   if (!ownTransaction) {
     Log("Validating data: no transaction could be begun, rows are saved one by one: " +

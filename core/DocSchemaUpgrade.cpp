@@ -103,12 +103,41 @@ void AddLookupIndexes(CParvistoPDoc& doc) {
   }
 }
 
+// One row per pupil and session in the day's call list, held by the database whichever
+// workstation adds it. A file whose list holds a pupil twice already keeps its rows (one
+// may have been sent, with its results to come); the log names them, and the rule is
+// added at a later start, once the rollover has emptied the list.
+void AddCallListRule(CParvistoPDoc& doc) {
+  CCurrentDayTable& table = doc.GetCurrentDayTable();
+  const HRESULT hr = table.ExecuteSQL(
+      "CREATE UNIQUE INDEX idxCurrentDayPupilSession ON CurrentDay (SchoolID, RecID, Session)");
+  if (SUCCEEDED(hr)) {
+    doc.WriteLog("Added index idxCurrentDayPupilSession");
+    return;
+  }
+  if (hr != DB_E_INTEGRITYVIOLATION || doc.GetLocalSession() == nullptr) return;
+  std::string twice;
+  OdbcQuery query;
+  if (SUCCEEDED(query.Open(*doc.GetLocalSession(),
+                           "SELECT SchoolID, RecID, Session, COUNT(*) FROM CurrentDay GROUP BY "
+                           "SchoolID, RecID, Session HAVING COUNT(*) > 1 ORDER BY RecID"))) {
+    for (HRESULT row = query.MoveFirst(); row == S_OK; row = query.MoveNext())
+      twice += " school " + query.GetText(0) + " pupil '" + query.GetText(1) + "' " +
+               query.GetText(2) + " (" + query.GetText(3) + " rows);";
+  }
+  doc.WriteLog(
+      "The call list holds a pupil more than once, so the rule of one row per pupil and "
+      "session cannot be added yet; the rows are kept as they are:" +
+      twice);
+}
+
 }  // namespace
 
 void CParvistoPDoc::UpdateDatabaseSchema() {
   for (const char* sql : kSchemaUpgrade)
     m_CurrentDayTable.ExecuteSQL(sql);  // existing columns fail
   AddLookupIndexes(*this);
+  AddCallListRule(*this);
   WriteLog("Executed db updates");
 }
 

@@ -474,7 +474,8 @@ class CParvistoPDoc : public CDocSettings {
   void OnRecheckParentContacts();
   // Absence retrieval (calllist/DocAbsenceSearch.cpp): the search of mode 0 (absences)
   // or 1 (lates) through the MIS's reader; AddStudent is every reader's door to the list.
-  void SearchAttendanceData(int mode = 0);
+  // Adds the newly absent (or late) pupils to the call list; returns how many.
+  int SearchAttendanceData(int mode = 0);
   int AddStudent(const std::string& recId, const std::string& session, const std::string& mark);
   // The SIMS search (both routes) with its SIMS 7 session- and lesson-mark readers, and the
   // Integris G2 search: the number of pupils added (SIMS .net: -1 when a row walk stopped).

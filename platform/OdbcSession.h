@@ -46,6 +46,10 @@ class OdbcSession {
   HRESULT CommitTransaction();
   HRESULT RollbackTransaction();
   bool InTransaction() const { return inTransaction_; }
+  // True when the open transaction was begun by a statement (BEGIN IMMEDIATE), so that
+  // statements end it too; ForgetExplicitTransaction records that one has.
+  bool InExplicitTransaction() const { return inTransaction_ && explicitTransaction_; }
+  void ForgetExplicitTransaction() { inTransaction_ = explicitTransaction_ = false; }
 
   // The driver's text of the last failure ("[state] message"), for the log.
   const std::string& LastErrorText() const { return lastError_; }

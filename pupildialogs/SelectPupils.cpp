@@ -1,12 +1,11 @@
 #include "pupildialogs/SelectPupils.h"
 
 #include <exception>
-#include <memory>
 
 #include "calllist/StudentContacts.h"
+#include "core/CommandWriteLock.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/OdbcSession.h"
-#include "platform/OdbcTransaction.h"
 #include "platform/Prompter.h"
 #include "pupildialogs/DialogQueries.h"
 
@@ -51,22 +50,22 @@ bool AddChosenPupil(CParvistoPDoc& doc, const PickerRow& row, const std::string&
 }  // namespace pupildialogs
 
 int CSelectPupilsDlg::OnOK() {
-  m_doc.ShowWait("Getting contact info : 0 found", true, false);
   const int n = static_cast<int>(m_Chosen.size());
-  m_doc.SetWaitRange(n, 0);
-  // The chosen pupils go in as one piece: one commit instead of one per row, and a
-  // failure or another workstation's lock leaves none of them half added. The write lock
-  // is taken before the first pupil (waiting as long as the data source's time-out
-  // says), so another workstation waits at most as long as this loop.
-  std::unique_ptr<OdbcTransaction> transaction;
-  if (OdbcSession* session = m_doc.GetLocalSession(); session != nullptr && n > 0) {
-    transaction = std::make_unique<OdbcTransaction>(*session, true);
-    if (FAILED(transaction->Result())) {
-      ReportNotAdded(session->LastErrorText());
-      m_doc.m_nSIMSReconnect = 0;
-      return IDOK;
-    }
+  if (n == 0) {
+    m_doc.m_nSIMSReconnect = 0;
+    return IDOK;
   }
+  // The chosen pupils' rows and their marks go in as one piece: one commit instead of one
+  // per row, and a failure or another workstation's lock leaves none of them half added.
+  // The write lock is taken before the first pupil, waiting behind the please-wait window
+  // while another workstation's command runs, so a pupil it listed meanwhile is left out.
+  CCommandWriteLock lock(m_doc, "Select Students");
+  if (!lock.Take("Getting contact info : 0 found")) {
+    m_doc.m_nSIMSReconnect = 0;
+    return IDOK;
+  }
+  m_doc.ShowWait("Getting contact info : 0 found", true, false);
+  m_doc.SetWaitRange(n, 0);
   try {
     for (int i = 0; i < n; ++i) {
       m_doc.UpdateWait("Getting contact info : " + std::to_string(i) + " found", true, false, "");
@@ -74,12 +73,10 @@ int CSelectPupilsDlg::OnOK() {
       pupildialogs::AddChosenPupil(m_doc, m_Chosen[static_cast<size_t>(i)], m_strSession);
     }
     m_doc.ApplyDetailRewriteRules();
-    if (transaction && FAILED(transaction->Commit()))
-      ReportNotAdded(m_doc.GetLocalSession() ? m_doc.GetLocalSession()->LastErrorText()
-                                             : std::string());
+    m_doc.ValidateData();
+    lock.Commit();
   } catch (const std::exception& e) {
-    // The caller still validates the list, which keeps the rows it had before OK.
-    if (transaction) transaction->Rollback();
+    // The lock undoes the rows; the list keeps the rows it had before OK.
     ReportNotAdded(e.what());
   }
   m_doc.m_nSIMSReconnect = 0;

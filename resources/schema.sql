@@ -80,6 +80,8 @@ CREATE INDEX idxCurrentDayRecID ON CurrentDay (RecID, SchoolID);
 -- A reply's results are applied by call id, and the upload takes the rows not sent yet
 -- (call id 0) a batch at a time.
 CREATE INDEX idxCurrentDayCallID ON CurrentDay (CallID, SchoolID);
+-- One row per pupil and session in the day's list, whichever workstation adds it.
+CREATE UNIQUE INDEX idxCurrentDayPupilSession ON CurrentDay (SchoolID, RecID, Session);
 
 -- Earlier call results, one row per pupil (the Last Day Used report). The first 42
 -- columns are the ones its table object binds. The last four are written only by the

@@ -1,6 +1,7 @@
 // Send/Receive: the whole exchange with the service in its fixed order of steps.
 #include <memory>
 
+#include "core/CommandWriteLock.h"
 #include "core/DatabaseProblem.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Clock.h"
@@ -166,6 +167,7 @@ class SendReceiveRun {
 
 void CParvistoPDoc::OnSendReceive() {
   if (m_bBusy) return;
+  if (!WaitForDatabase(*this, "Send/Receive", "Connecting - please wait..")) return;
   // Another workstation's upload: said in words, unless it has stopped.
   if (!UploadLockLetsSendReceiveRun()) return;
   m_bBusy = 1;

@@ -67,8 +67,8 @@ TEST_F(SchemaTest, UpgradeAddsTheLookupIndexesOfAnOlderFile) {
       "WHERE type = 'index' AND name LIKE 'idx%' AND name <> 'idxRelCode' ORDER BY name";
   const std::string built = Dump(indexes);
   EXPECT_EQ(
-      "idxCurrentDayCallID CurrentDay 0\nidxCurrentDayRecID CurrentDay 0\nidxPreviousDayRecID "
-      "PreviousDay 0\nidxRecID SEEMISParent "
+      "idxCurrentDayCallID CurrentDay 0\nidxCurrentDayPupilSession CurrentDay 1\n"
+      "idxCurrentDayRecID CurrentDay 0\nidxPreviousDayRecID PreviousDay 0\nidxRecID SEEMISParent "
       "0\nidxRestrictedStudentID Restricted 0\nidxTemp2RecID Temp2 1\nidxUnRestrictedStudentID "
       "UnRestricted 0\n",
       built);
@@ -110,6 +110,39 @@ TEST_F(SchemaTest, UpgradeAddsTheLookupIndexesOfAnOlderFile) {
     Doc().UpdateDatabaseSchema();
     EXPECT_EQ(upgraded, Dump(indexes));
     EXPECT_EQ(std::string::npos, Log().find("index", again));
+    Doc().CloseDatabase();
+  }
+}
+
+TEST_F(SchemaTest, UpgradeHoldsOnePupilRowPerSessionOrKeepsAListThatBreaksIt) {
+  struct Case {
+    const char* rows;  // CurrentDay rows of the older file: school, pupil, session
+    bool added;
+    const char* logged;
+  } const cases[] = {
+      // The same pupil in two sessions, or at two schools, is no duplicate.
+      {"(5, 'A', 'AM'), (5, 'A', 'LATE AM'), (6, 'A', 'AM'), (5, 'B', 'AM')", true,
+       "Added index idxCurrentDayPupilSession"},
+      // Listed twice already (by two workstations): every row stays, the log names it.
+      {"(5, 'A', 'AM'), (5, 'A', 'AM'), (5, 'B', 'AM'), (5, 'B', 'PM')", false,
+       "cannot be added yet; the rows are kept as they are: school 5 pupil 'A' AM (2 rows);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    ASSERT_TRUE(Exec(std::string("DROP INDEX IF EXISTS idxCurrentDayPupilSession; DELETE FROM "
+                                 "CurrentDay; INSERT INTO CurrentDay (SchoolID, RecID, Session) "
+                                 "VALUES ") +
+                     c.rows));
+    ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+    const size_t from = Log().size();
+    Doc().UpdateDatabaseSchema();
+    EXPECT_NE(std::string::npos, Log().find(c.logged, from)) << Log().substr(from);
+    EXPECT_EQ("4\n", Dump("SELECT COUNT(*) FROM CurrentDay"));
+    EXPECT_EQ(c.added ? "1\n" : "0\n",
+              Dump("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idxCurrentDayPupilSession'"));
+    // With the rule, a second row of a listed pupil and session is refused.
+    EXPECT_EQ(!c.added, Exec("INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (5, 'B', "
+                             "'AM')"));
     Doc().CloseDatabase();
   }
 }

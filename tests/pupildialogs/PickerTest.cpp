@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/MainFrameModel.h"
+#include "platform/WaitWindow.h"
 #include "pupildialogs/BlockedParents.h"
 #include "pupildialogs/DialogQueries.h"
 #include "pupildialogs/SelectPupils.h"
@@ -223,10 +225,32 @@ TEST_F(PickerTest, CancelAsksOnlyWhenPupilsAreChosen) {
             Prompter().Calls()[1].text);
 }
 
+// The main window as the document pumps it while OK waits: the office presses the
+// please-wait window's Cancel.
+class CancellingFrame : public IMainFrame {
+ public:
+  explicit CancellingFrame(CRecordingWaitWindow& wait) : wait_(wait) {}
+  void ToggleSideBar() override {}
+  void SetViewModeCombo(int) override {}
+  void RefreshQuickLaunch() override {}
+  void UpdateListBackground() override {}
+  bool PumpMessages() override {
+    if (wait_.cancelVisible) wait_.cancelled = true;
+    return true;
+  }
+
+ private:
+  CRecordingWaitWindow& wait_;
+};
+
 // Another workstation holds the database's write lock while OK runs: the loop waits for
-// it; when it is released in time every pupil goes in, and when it is not the database's
-// message is shown and not one pupil is half added.
+// it behind the please-wait window; when it is released in time every pupil goes in, and
+// when the office cancels the wait the message says why and not one pupil is half added.
 TEST_F(PickerTest, OkWaitsForAnotherWorkstationsLockAndAddsAllOrNothing) {
+  CRecordingWaitWindow wait;
+  CancellingFrame frame(wait);
+  Doc().SetWaitWindow(&wait);
+  Doc().SetMainFrame(&frame);
   // A short wait keeps the test quick; the program's own data source waits 5 s.
   ASSERT_TRUE(SQLWritePrivateProfileString("PV_DATA_P", "Timeout", "400", "odbc.ini"));
   Doc().CloseDatabase();
@@ -253,13 +277,13 @@ TEST_F(PickerTest, OkWaitsForAnotherWorkstationsLockAndAddsAllOrNothing) {
     EXPECT_EQ(IDOK, dlg.OnOK());
     const auto waited = std::chrono::steady_clock::now() - start;
     if (release.joinable()) release.join();
-    EXPECT_GE(waited, std::chrono::milliseconds(holdMs >= 0 ? holdMs : 300));
+    EXPECT_GE(waited, std::chrono::milliseconds(holdMs >= 0 ? holdMs : 100));
     if (holdMs < 0) {
       sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
       ASSERT_EQ(shown + 1, Prompter().Calls().size());
       const std::string& text = Prompter().Calls().back().text;
-      EXPECT_NE(std::string::npos, text.find("locked")) << text;
-      EXPECT_NE(std::string::npos, text.find("No pupils were added")) << text;
+      EXPECT_NE(std::string::npos, text.find("another workstation or another program")) << text;
+      EXPECT_NE(std::string::npos, text.find("nothing has been changed")) << text;
       EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM CurrentDay"));
       EXPECT_EQ(selectedBefore, Dump("SELECT RecID, Selected FROM Temp2 ORDER BY RecID"));
     } else {
@@ -271,6 +295,8 @@ TEST_F(PickerTest, OkWaitsForAnotherWorkstationsLockAndAddsAllOrNothing) {
     }
   }
   sqlite3_close(other);
+  Doc().SetMainFrame(nullptr);
+  Doc().SetWaitWindow(nullptr);
 }
 
 }  // namespace

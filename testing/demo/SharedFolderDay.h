@@ -1,0 +1,354 @@
+// Several workstations of the demo CMIS school on one shared folder and one shared local
+// database, each the real program: after the day's first start, every workstation presses
+// Get Absent Students and then Send/Receive, each at a random moment, as offices do; the
+// service simulator is slowed as a real service is. Each workstation's start runs one
+// command unattended (scripted answers) and closes. A run is judged against one
+// workstation's day on the same data: which pupils are listed, which calls the service
+// took in, and every message shown. Used by the end-to-end test and the soak bench.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/servicesim/SimProcess.h"
+#include "tests/platform_db/OdbcTestEnv.h"
+
+extern char** environ;
+
+namespace shareddemo {
+
+using pv::testing::SimProcess;
+
+constexpr int kSchool = 1234;
+constexpr int kGetAbsent = 32834;
+constexpr int kSendReceive = 32772;
+
+struct DayOptions {
+  std::string program;        // the program file
+  std::string demoSchoolExe;  // the demo school's generator
+  std::string schemaFile;
+  int pupils = 2000, absent = 270, late = 30;
+  int maxOffsetMs = 1000;       // each press comes 0..this after the last step
+  int serviceDelayMs = 150;     // every request to the service takes this long
+  int programTimeoutSec = 240;  // a start that runs longer is killed
+};
+
+// What a run left: the table's row.
+struct DayResult {
+  int listed = 0;                  // rows of the call list
+  int duplicates = 0;              // rows beyond one per pupil and session
+  int leftOut = 0;                 // pupils one workstation lists that these did not
+  int callsReceived = 0;           // pupils whose call the service took in
+  int receivedTwice = 0;           // calls that reached the service more than once
+  int notSent = 0;                 // calls one workstation sends that these did not
+  int messages = 0;                // messages shown (the scripted questions aside)
+  int wordless = 0;                // messages with no words
+  bool clean = true;               // every start ended by itself with status 0
+  std::vector<std::string> shown;  // the messages' texts
+  std::string problems;            // starts that did not end cleanly
+};
+
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline std::string SetId() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm tm = *std::localtime(&now);
+  return std::to_string(tm.tm_year + 1900 - (tm.tm_mon + 1 < 9 ? 1 : 0));
+}
+
+// The questions the unattended steps answer; anything else counts as a message.
+inline bool IsExpectedQuestion(const std::string& text) {
+  return text.rfind("Send ", 0) == 0 && text.find(" new call(s) to Parvisto") != std::string::npos;
+}
+
+// The message boxes a start showed, from the scripted prompter's lines on its error
+// stream ("prompt MessageBox: <text> -> <result>").
+inline std::vector<std::string> MessagesOf(const std::string& errors) {
+  std::vector<std::string> out;
+  static const std::regex line(
+      "prompt MessageBox: ([\\s\\S]*?) -> -?[0-9]+( \\(no answer left\\))?\n");
+  for (std::sregex_iterator it(errors.begin(), errors.end(), line), end; it != end; ++it)
+    out.push_back((*it)[1].str());
+  return out;
+}
+
+class SharedFolderDay {
+ public:
+  explicit SharedFolderDay(DayOptions options) : options_(std::move(options)) {}
+
+  // The simulator, the school's files and one workstation's day for the comparison.
+  bool Prepare(std::string* error) {
+    SimProcess::Options simOptions;
+    simOptions.alsoPlainPort = true;
+    sim_ = std::make_unique<SimProcess>(simOptions);
+    if (!sim_->Start()) return Fail(error, "the service simulator did not start");
+    SimProcess::ExportCaFile();
+    if (!env_.MakeDatabase("PV_DATA_P", "template.db", ReadAll(options_.schemaFile)))
+      return Fail(error, "the local database could not be made: " + env_.LastError());
+    const std::string generate = options_.demoSchoolExe + " --cmis " + env_.File("cmis.db") +
+                                 " --local " + env_.File("template.db") + " --set-id " + SetId() +
+                                 " --pupils " + std::to_string(options_.pupils) + " --absent " +
+                                 std::to_string(options_.absent) + " --late " +
+                                 std::to_string(options_.late) + " > /dev/null";
+    if (std::system(generate.c_str()) != 0 || !env_.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;"))
+      return Fail(error, "the demo school could not be made");
+    // The data source of the day's database: each run starts from the template.
+    if (!env_.MakeDatabase("PV_DATA_P", "day.db", "SELECT 1;"))
+      return Fail(error, "the day's data source could not be made");
+    baseline_ = true;
+    DayResult one = Run(1, 1);
+    baseline_ = false;
+    if (!one.clean || one.messages != 0)
+      return Fail(error, "one workstation's day did not run cleanly: " + one.problems +
+                             (one.shown.empty() ? "" : " / " + one.shown[0]));
+    if (expectedRows_.empty() || expectedCalls_.empty())
+      return Fail(error, "one workstation's day listed or sent nothing");
+    return true;
+  }
+
+  int ExpectedRows() const { return static_cast<int>(expectedRows_.size()); }
+  int ExpectedCalls() const { return static_cast<int>(expectedCalls_.size()); }
+
+  // One day of `workstations` workstations; `seed` chooses the moments of the presses.
+  DayResult Run(int workstations, unsigned seed) {
+    DayResult result;
+    std::error_code ec;
+    std::filesystem::remove_all(env_.File("shared"), ec);
+    std::filesystem::copy_file(env_.File("template.db"), env_.File("day.db"),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::remove(env_.File("day.db-journal"), ec);
+    sim_->Reset();
+    sim_->Set("school_id", std::to_string(kSchool));
+    sim_->Set("admin_password", "Secret1");
+    sim_->Set("result_delay", "0");
+    sim_->Set("result_share", "80");
+    sim_->Set("contact_mobile", "07700 900999");
+    sim_->Set("contact_email", "head@demo-school.example");
+    sim_->Set("contact_amended", "2099-01-01T08:00:00");
+    WriteSharedFolder();
+    for (int k = 1; k <= workstations; ++k) WriteWorkstation(k);
+
+    // The day's first start (rollover, the pupil list from the MIS), on the first
+    // workstation alone, as the first office in does.
+    Collect(Start(1, 0, ""), result);
+    sim_->SetFailure("slow", 0, options_.serviceDelayMs);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> offset(0, options_.maxOffsetMs);
+    std::vector<std::thread> threads;
+    std::vector<std::vector<Outcome>> outcomes(static_cast<size_t>(workstations));
+    for (int k = 1; k <= workstations; ++k) {
+      const int first = offset(random), second = offset(random);
+      threads.emplace_back([this, k, first, second, &outcomes] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(first));
+        // A workstation that finds every absent pupil listed already says so.
+        outcomes[static_cast<size_t>(k - 1)].push_back(Start(k, kGetAbsent, "IDOK\n"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(second));
+        outcomes[static_cast<size_t>(k - 1)].push_back(Start(k, kSendReceive, "IDYES\nIDOK\n"));
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    for (const auto& list : outcomes)
+      for (const Outcome& o : list) Collect(o, result);
+    sim_->ClearFailure();
+    // The last Send/Receive of the day: calls that waited for another workstation's
+    // upload go now.
+    Collect(Start(1, kSendReceive, "IDYES\nIDOK\n"), result);
+    Judge(result);
+    return result;
+  }
+
+  std::string Db(const std::string& sql) { return env_.Dump("day.db", sql); }
+
+ private:
+  struct Outcome {
+    int workstation = 0;
+    int command = 0;
+    bool clean = false;
+    std::string errors;
+  };
+
+  static bool Fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+  }
+
+  std::string Shared(const std::string& rel) const { return env_.File("shared/" + rel); }
+  std::string Station(int k, const std::string& rel) const {
+    return env_.File("shared/ws" + std::to_string(k) + "/" + rel);
+  }
+
+  void WriteSharedFolder() {
+    std::filesystem::create_directories(Shared("drives/s/Data/Parvisto/Audio"));
+    std::ofstream(Shared("drives/s/Data/Parvisto/PV_DATA_P.mdb")) << "db";
+    std::ofstream(
+        Shared("drives/s/Data/Parvisto/PVCentralSettings" + std::to_string(kSchool) + ".INI"))
+        << "[SETTINGS]\r\nSchName=Demo School\r\nSchSTD=01632\r\nCallMode=2\r\nCountry=1\r\n"
+           "InterfaceType=2\r\nAttendType=0\r\nSetID="
+        << SetId()
+        << "\r\nReasonCodes=N;I;M;O;\r\nLateCodes=L;\r\nAM=1\r\nPM=1\r\nLATE=1\r\n"
+           "VoiceMsg=1\r\nAutoUpdate=0\r\nDontWarnNoSound=1\r\n"
+        << "BaseUrl=" << sim_->HostPort() << "\r\nServiceHost=" << sim_->HostPort()
+        << "\r\nWebHost=" << sim_->PlainHostPort() << "\r\nAudioHost=" << sim_->PlainHostPort()
+        << "\r\nTavrelXmlHost=" << sim_->HostPort() << "\r\nDigestHost=" << sim_->HostPort()
+        << "\r\n";
+  }
+
+  // A workstation's own program folder and settings; its day log in its own folder of
+  // the shared drive.
+  void WriteWorkstation(int k) {
+    const std::string ws = std::to_string(k);
+    starts_[k] = 0;  // made here, so that the threads only change their own count
+    std::filesystem::create_directories(Station(k, "prog"));
+    std::filesystem::create_directories(Shared("drives/s/Data/Parvisto/Logs" + ws));
+    std::ofstream(Station(k, "prog/PVUpdate4")) << "updater";
+    std::ofstream(Station(k, "prog/PVLocalSettings.INI"))
+        << "[SETTINGS]\r\nShowSMSDlg=1\r\nSchID=" << kSchool << "\r\nWSID=" << ws
+        << "\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\nLogFilePath=S:\\Data\\Parvisto\\Logs"
+        << ws << "\r\nAudioPath=S:\\Data\\Parvisto\\Audio\r\nDontWarnNoSound=1\r\n";
+  }
+
+  // One start of workstation `k`: the log-in and `answers` from its script, `command`
+  // once its window is up, then it closes. Safe from several threads: the child only
+  // redirects its error stream and runs the program with an environment made here.
+  Outcome Start(int k, int command, const std::string& answers) {
+    Outcome outcome;
+    outcome.workstation = k;
+    outcome.command = command;
+    const std::string tag = std::to_string(command) + "-" + std::to_string(++starts_[k]);
+    const std::string script = Station(k, "answers-" + tag + ".txt");
+    std::ofstream(script) << "IDOK SchoolID=" << kSchool << ";Password=Secret1\n" << answers;
+    const std::string errors = Station(k, "stderr-" + tag + ".txt");
+    std::map<std::string, std::string> vars;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      const size_t eq = entry.find('=');
+      if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    vars["PV_PROGRAM_DIR"] = Station(k, "prog");
+    vars["PV_DRIVE_ROOT"] = Shared("drives");
+    vars["PV_PROFILE_FILE"] = Station(k, "profile.ini");
+    vars["PV_SCRIPTED_PROMPTS"] = script;
+    vars["PV_EXIT_AFTER_START"] = "1";
+    if (command > 0)
+      vars["PV_COMMAND_AFTER_START"] = std::to_string(command);
+    else
+      vars.erase("PV_COMMAND_AFTER_START");
+    std::vector<std::string> entries;
+    for (const auto& v : vars) entries.push_back(v.first + "=" + v.second);
+    std::vector<char*> envp;
+    for (std::string& entry : entries) envp.push_back(&entry[0]);
+    envp.push_back(nullptr);
+    std::string program = options_.program;
+    char* argv[] = {&program[0], nullptr};
+    const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (errorFd < 0 || dup2(errorFd, 2) < 0) _exit(126);
+      execve(argv[0], argv, envp.data());
+      _exit(127);
+    }
+    if (errorFd >= 0) close(errorFd);
+    int status = 0;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options_.programTimeoutSec);
+    bool killed = false;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        killed = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    outcome.clean = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    outcome.errors = ReadAll(errors);
+    return outcome;
+  }
+
+  void Collect(const Outcome& o, DayResult& result) {
+    if (!o.clean) {
+      result.clean = false;
+      result.problems += "workstation " + std::to_string(o.workstation) + " command " +
+                         std::to_string(o.command) + " did not end cleanly; ";
+    }
+    if (o.errors.find("no answer left") != std::string::npos) {
+      result.clean = false;
+      result.problems +=
+          "workstation " + std::to_string(o.workstation) + " met a prompt it had no answer for; ";
+    }
+    for (const std::string& text : MessagesOf(o.errors)) {
+      if (IsExpectedQuestion(text)) continue;
+      ++result.messages;
+      if (text.find_first_not_of(" \t\r\n") == std::string::npos) ++result.wordless;
+      result.shown.push_back(text);
+    }
+  }
+
+  static std::set<std::string> Lines(const std::string& text) {
+    std::set<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) out.insert(line);
+    return out;
+  }
+
+  void Judge(DayResult& result) {
+    const std::string school = std::to_string(kSchool);
+    result.listed =
+        std::atoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = " + school).c_str());
+    const std::set<std::string> rows =
+        Lines(Db("SELECT RecID || ' ' || Session FROM CurrentDay WHERE SchoolID = " + school));
+    result.duplicates = result.listed - static_cast<int>(rows.size());
+    std::map<std::string, int> received;
+    for (const SimProcess::Call& call : sim_->Calls()) {
+      if (call.method != 8) continue;
+      received[call.recId] += 1;
+      if (call.receipts > 1) result.receivedTwice += call.receipts - 1;
+    }
+    for (const auto& r : received)
+      if (r.second > 1) result.receivedTwice += r.second - 1;
+    result.callsReceived = static_cast<int>(received.size());
+    if (baseline_) {
+      expectedRows_ = rows;
+      expectedCalls_.clear();
+      for (const auto& r : received) expectedCalls_.insert(r.first);
+      return;
+    }
+    for (const std::string& row : expectedRows_) result.leftOut += rows.count(row) == 0;
+    for (const std::string& call : expectedCalls_) result.notSent += received.count(call) == 0;
+  }
+
+  DayOptions options_;
+  OdbcTestEnv env_;
+  std::unique_ptr<SimProcess> sim_;
+  std::map<int, int> starts_;
+  bool baseline_ = false;
+  std::set<std::string> expectedRows_;
+  std::set<std::string> expectedCalls_;
+};
+
+}  // namespace shareddemo

@@ -1,0 +1,222 @@
+// The call-list commands on a database that another workstation or program holds: the
+// command waits behind a please-wait window that keeps being pumped and offers Cancel,
+// then lists each pupil once; a cancel or a wait that runs out keeps nothing and says so
+// in words, with no message before it that reads as success.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+
+#include "cmis/CMIS.h"
+#include "core/CommandWriteLock.h"
+#include "core/MainFrameModel.h"
+#include "platform/WaitWindow.h"
+#include "testing/servicesim/SimProcess.h"
+#include "tests/cmis/CmisDay.h"
+
+namespace {
+
+using pv::testing::SimProcess;
+
+// The main window as the document pumps it: each pump runs the test's step.
+class PumpingFrame : public IMainFrame {
+ public:
+  void ToggleSideBar() override {}
+  void SetViewModeCombo(int) override {}
+  void RefreshQuickLaunch() override {}
+  void UpdateListBackground() override {}
+  bool PumpMessages() override {
+    ++pumps;
+    if (onPump) onPump(pumps);
+    return true;
+  }
+  int pumps = 0;
+  std::function<void(int)> onPump;
+};
+
+// Another program's connection to the shared file, holding it the given way.
+class Holder {
+ public:
+  Holder(const std::string& file, const char* begin) {
+    sqlite3_open(file.c_str(), &db_);
+    Exec(begin);
+    // A read transaction holds its lock only once it has read.
+    Exec("SELECT COUNT(*) FROM CurrentDay");
+  }
+  ~Holder() {
+    Release();
+    sqlite3_close(db_);
+  }
+  void Release() {
+    if (held_) Exec("COMMIT");
+    held_ = false;
+  }
+  bool Held() const { return held_; }
+
+ private:
+  void Exec(const char* sql) { sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+  sqlite3* db_ = nullptr;
+  bool held_ = true;
+};
+
+class CmisSharedDbTest : public CmisDb {
+ protected:
+  void SetUp() override {
+    CmisDb::SetUp();
+    if (HasFatalFailure()) return;
+    setenv("PV_CA_FILE", SimProcess::CaFile().c_str(), 1);
+    for (const char* v :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+      unsetenv(v);
+    SetUpDay(Doc());
+    OpenCmis(Day(0, today), "", 0);
+    ASSERT_EQ(0, Doc().CreateAttCodeArray());
+    CCMIS cmis;
+    cmis.GetSessionTimes(&Doc());
+    cmis.GetRelationCodes(&Doc());
+    ASSERT_EQ(1, Doc().GetTempStudentDataCMIS());
+    sim = std::make_unique<SimProcess>();
+    ASSERT_TRUE(sim->Start());
+    Doc().BaseUrl = sim->HostPort();
+    Doc().m_strServiceHost = sim->HostPort();
+    Doc().m_bSecureLink = 1;
+    Doc().ProxyType = 0;
+    Doc().Timeout = 10;
+    Doc().SetWaitWindow(&wait);
+    Doc().SetMainFrame(&frame);
+  }
+  void TearDown() override {
+    Doc().SetMainFrame(nullptr);
+    Doc().SetWaitWindow(nullptr);
+    Doc().DeleteInternetSession();
+    CmisDb::TearDown();
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& call : Prompter().Calls())
+      if (call.kind == "MessageBox") texts.push_back(call.text);
+    return texts;
+  }
+  std::string DbFile() { return env.File("PV_DATA_P.db"); }
+
+  std::unique_ptr<SimProcess> sim;
+  CRecordingWaitWindow wait;
+  PumpingFrame frame;
+};
+
+const char* const kListed = "SELECT RecID, Session, Status FROM CurrentDay ORDER BY RecID, Session";
+
+TEST_F(CmisSharedDbTest, GetAbsentWaitsForAHeldDatabaseThenListsEachPupilOnce) {
+  // The list Get Absent makes on a free database.
+  Doc().OnGetAbsentStudents();
+  const std::string listed = Dump(kListed);
+  ASSERT_EQ("10\n", Dump("SELECT COUNT(*) FROM CurrentDay"));
+  ASSERT_TRUE(Messages().empty());
+  struct Case {
+    const char* hold;  // how the other program holds the file
+    bool cancel;       // the office presses Cancel at the second pump; else the hold ends then
+  } const cases[] = {
+      // Held for writing: nothing is read or written before the hold ends.
+      {"BEGIN EXCLUSIVE", false},
+      {"BEGIN IMMEDIATE", false},
+      // Read for a long time: the rows are written, then their commit waits.
+      {"BEGIN", false},
+      {"BEGIN EXCLUSIVE", true},
+      {"BEGIN IMMEDIATE", true},
+      // The rows written before the cancel are undone with their marks.
+      {"BEGIN", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hold) + (c.cancel ? " cancelled" : " released"));
+    Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+    const size_t asked = Prompter().Calls().size();
+    frame.pumps = 0;
+    Holder holder(DbFile(), c.hold);
+    bool cancelOffered = false, waitSaid = false;
+    frame.onPump = [&](int pump) {
+      cancelOffered = cancelOffered || wait.cancelVisible;
+      waitSaid = waitSaid || wait.second.find("Waiting for the database") != std::string::npos;
+      if (pump < 2) return;
+      if (c.cancel)
+        wait.cancelled = true;
+      else
+        holder.Release();
+    };
+    Doc().OnGetAbsentStudents();
+    holder.Release();
+    EXPECT_GE(frame.pumps, 2);
+    EXPECT_TRUE(cancelOffered);
+    EXPECT_TRUE(waitSaid);
+    std::vector<std::string> shown = Messages();
+    shown.erase(shown.begin(), shown.begin() + static_cast<long>(asked));
+    if (c.cancel) {
+      EXPECT_EQ("", Dump("SELECT RecID FROM CurrentDay"));
+      EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM Temp2 WHERE Selected <> 0"));
+      ASSERT_EQ(1u, shown.size());
+      EXPECT_NE(std::string::npos, shown[0].find("Get Absent Students was cancelled")) << shown[0];
+      EXPECT_NE(std::string::npos, shown[0].find("another workstation or another program"))
+          << shown[0];
+    } else {
+      EXPECT_EQ(listed, Dump(kListed));
+      EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM Temp2 t JOIN CurrentDay c ON c.RecID = "
+                            "t.RecID WHERE t.Selected = 0 OR t.Selected IS NULL"));
+      EXPECT_TRUE(shown.empty()) << shown[0];
+    }
+    EXPECT_FALSE(wait.exists);
+  }
+}
+
+TEST_F(CmisSharedDbTest, ACommandThatWaitsOutItsLimitKeepsNothingAndSaysWhy) {
+  Holder holder(DbFile(), "BEGIN EXCLUSIVE");
+  {
+    CCommandWriteLock lock(Doc(), "Get Absent Students", std::chrono::milliseconds(1500));
+    EXPECT_FALSE(lock.Take("Searching Attendance Data"));
+  }
+  const std::vector<std::string> shown = Messages();
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_NE(std::string::npos, shown[0].find("kept it busy")) << shown[0];
+  EXPECT_NE(std::string::npos, shown[0].find("Nothing has been changed")) << shown[0];
+  EXPECT_GT(frame.pumps, 0);
+  EXPECT_TRUE(Logged("Get Absent Students: the database could not be changed: another connection "
+                     "held it for 1 s"));
+}
+
+TEST_F(CmisSharedDbTest, APupilListedMeanwhileIsLeftOut) {
+  // Another workstation listed these pupils after this one read the pupil list, which
+  // still shows them free.
+  struct Case {
+    const char* listed;  // RecID and session of the other workstation's row
+    const char* rows;    // P01's rows afterwards
+  } const cases[] = {
+      {"('P01', 'AM')", "AM\n"},
+      {"('P01', 'PM')", "AM\nPM\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listed);
+    Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+    Exec(
+        std::string("INSERT INTO CurrentDay (SchoolID, RecID, Session) SELECT 5, * FROM (VALUES ") +
+        c.listed + ")");
+    Doc().OnGetAbsentStudents();
+    EXPECT_EQ(c.rows, Dump("SELECT Session FROM CurrentDay WHERE RecID = 'P01' ORDER BY Session"));
+    EXPECT_EQ("10\n", Dump("SELECT COUNT(DISTINCT RecID) FROM CurrentDay"));
+    EXPECT_EQ("-1\n", Dump("SELECT Selected FROM Temp2 WHERE RecID = 'P01'"));
+  }
+}
+
+TEST_F(CmisSharedDbTest, SendReceiveWaitsForAHeldDatabaseInsteadOfStallingOnItsSteps) {
+  Holder holder(DbFile(), "BEGIN EXCLUSIVE");
+  frame.onPump = [&](int pump) {
+    if (pump >= 3) wait.cancelled = true;
+  };
+  Doc().OnSendReceive();
+  EXPECT_TRUE(sim->Requests().empty());
+  const std::vector<std::string> shown = Messages();
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_NE(std::string::npos, shown[0].find("Send/Receive was cancelled")) << shown[0];
+  EXPECT_FALSE(wait.exists);
+}
+
+}  // namespace
