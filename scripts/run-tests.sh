@@ -1,8 +1,16 @@
 #!/bin/sh
 # Installs what is needed, builds everything and runs every test; GUI tests start their
-# own Xvfb server.
+# own Xvfb server. With --stress the tests run while every CPU is kept busy beside them
+# (scripts/under-load.sh), as on a loaded build machine: no test may depend on how fast the
+# machine is.
 set -e
 cd "$(dirname "$0")/.."
+LOADED=""
+case "${1:-}" in
+  --stress) LOADED="sh scripts/under-load.sh" ;;
+  "") ;;
+  *) echo "usage: run-tests.sh [--stress]" >&2; exit 2 ;;
+esac
 sh scripts/install-deps.sh --tests
 sh scripts/build.sh
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"${BUILD_JOBS:-$(nproc)}"
+$LOADED ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"${BUILD_JOBS:-$(nproc)}"

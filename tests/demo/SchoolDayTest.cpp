@@ -322,7 +322,8 @@ class WindowManager {
       execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int i = 0; i < 100 && !Running(); ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!Running() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ~WindowManager() {
@@ -406,7 +407,8 @@ TEST_F(SchoolDay, ServiceStoppedDuringSendReceiveLosesNothing) {
   ASSERT_EQ("7\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
   const std::string before = Db("SELECT RecID, Surname, DayPhone, Phone2 FROM CurrentDay");
 
-  ASSERT_TRUE(sim->SetFailure("slow", 500, 5000, "AddCall"));
+  // The stall outlasts any delay in seeing the log line, so the service stops mid-upload.
+  ASSERT_TRUE(sim->SetFailure("slow", 500, 60000, "AddCall"));
   bool stopped = false;
   r = Run("IDYES\nIDOK\nIDOK\nIDOK\nIDOK\n", ID_SEND_RECEIVE, "", [&] {
     if (!stopped && Log().find("to Parvisto call") != std::string::npos) {

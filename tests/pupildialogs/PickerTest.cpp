@@ -227,16 +227,18 @@ TEST_F(PickerTest, CancelAsksOnlyWhenPupilsAreChosen) {
 // it; when it is released in time every pupil goes in, and when it is not the database's
 // message is shown and not one pupil is half added.
 TEST_F(PickerTest, OkWaitsForAnotherWorkstationsLockAndAddsAllOrNothing) {
-  // A short wait keeps the test quick; the program's own data source waits 5 s.
-  ASSERT_TRUE(SQLWritePrivateProfileString("PV_DATA_P", "Timeout", "400", "odbc.ini"));
-  Doc().CloseDatabase();
-  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
-  Doc().m_nMISKind = 3;
   sqlite3* other = nullptr;
   ASSERT_EQ(SQLITE_OK, sqlite3_open(env.File("PV_DATA_P.db").c_str(), &other));
   const std::string selectedBefore = Dump("SELECT RecID, Selected FROM Temp2 ORDER BY RecID");
   for (const int holdMs : {-1, 150}) {
     SCOPED_TRACE(holdMs);
+    // A lock never released is waited for briefly to keep the test quick; one released in
+    // time gets the program's own data source wait of 5 s, however slow the machine.
+    ASSERT_TRUE(SQLWritePrivateProfileString("PV_DATA_P", "Timeout", holdMs < 0 ? "400" : "5000",
+                                             "odbc.ini"));
+    Doc().CloseDatabase();
+    ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+    Doc().m_nMISKind = 3;
     const size_t shown = Prompter().Calls().size();
     ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
     std::thread release;
