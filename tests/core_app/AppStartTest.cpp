@@ -210,7 +210,10 @@ TEST_F(AppStart, WhatItMakesIsNeverForEveryUserWhateverMaskItStartsWith) {
     ASSERT_TRUE(Logged("Start-up complete - closing as asked")) << Trace(r);
     int made = 0;
     for (const auto& [path, mode] : Entries(root.Path())) {
-      if (before.count(path)) continue;
+      // The answers and the error stream are the test's own files.
+      if (before.count(path) || path == root.File("answers.txt") ||
+          path == root.File("stderr.txt"))
+        continue;
       ++made;
       EXPECT_EQ(0u, mode & 07) << path << " has mode 0" << std::oct << mode;
     }

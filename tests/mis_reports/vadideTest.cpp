@@ -130,16 +130,19 @@ TEST_F(MisVadide, AnExportCutShortLoadsNoPupils) {
   const std::string cutPupils = Lines(pupils) + "409,Pat,Pupil9,7";
   pupils.push_back("Total 8");
   const std::string wholePupils = Lines(pupils);
-  const std::string wholeParents =
-      Lines({kParentHeader, Parent("401", "Mother", "TRUE", "Father", "TRUE"),
-             Parent("402", "Mother", "TRUE", "Father", "TRUE")});
+  std::vector<std::string> parents = {kParentHeader,
+                                      Parent("401", "Mother", "TRUE", "Father", "TRUE"),
+                                      Parent("402", "Mother", "TRUE", "Father", "TRUE")};
   const std::string lastParent = Parent("403", "Mother", "TRUE", "Father", "TRUE");
+  const std::string cutParents = Lines(parents) + lastParent.substr(0, lastParent.size() / 2);
+  parents.push_back("Total 2");
+  const std::string wholeParents = Lines(parents);
   struct Case {
     const char* name;
     std::string pupils, parents;
   } const cases[] = {
       {"pupil export cut", cutPupils, wholeParents},
-      {"parent export cut", wholePupils, wholeParents + lastParent.substr(0, lastParent.size() / 2)},
+      {"parent export cut", wholePupils, cutParents},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

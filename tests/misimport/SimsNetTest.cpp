@@ -105,7 +105,8 @@ TEST_F(SimsNetTest, NoRecordsetLeavesTemp2AndAnEmptyOneLogsInOnce) {
 // with the pupils read so far, the office is told, and once SIMS answers again the whole
 // list loads.
 TEST_F(SimsNetTest, APupilWalkThatStopsPartWayLoadsNoPupilsAndSaysSo) {
-  components->Fail("sims.StudentsMoveNext", "com-error", 1);
+  // Every move fails: the count finds no pupils, and the walk stops after the first one.
+  components->Fail("sims.StudentsMoveNext", "com-error");
   EXPECT_EQ(0, Doc().GetStudentData());
   EXPECT_TRUE(Logged("Move next failed - exiting"));
   EXPECT_TRUE(Logged("Student data could not be loaded from the MIS (interface type 1)"));
@@ -116,6 +117,7 @@ TEST_F(SimsNetTest, APupilWalkThatStopsPartWayLoadsNoPupilsAndSaysSo) {
       Prompter().Calls().back().text);
   EXPECT_EQ("0\n", Local("SELECT COUNT(*) FROM Temp2"));
 
+  components->state().faults.clear();
   EXPECT_EQ(1, Doc().GetStudentData());
   EXPECT_EQ("8\n", Local("SELECT COUNT(*) FROM Temp2"));
 }
