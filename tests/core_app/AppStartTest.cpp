@@ -211,8 +211,7 @@ TEST_F(AppStart, WhatItMakesIsNeverForEveryUserWhateverMaskItStartsWith) {
     int made = 0;
     for (const auto& [path, mode] : Entries(root.Path())) {
       // The answers and the error stream are the test's own files.
-      if (before.count(path) || path == root.File("answers.txt") ||
-          path == root.File("stderr.txt"))
+      if (before.count(path) || path == root.File("answers.txt") || path == root.File("stderr.txt"))
         continue;
       ++made;
       EXPECT_EQ(0u, mode & 07) << path << " has mode 0" << std::oct << mode;

@@ -153,7 +153,8 @@ TEST_F(MisVadide, AnExportCutShortLoadsNoPupils) {
     EXPECT_EQ(0, Doc().GetStudentData());
     const std::vector<std::string> shown = Shown();
     ASSERT_EQ(2u, shown.size());
-    EXPECT_NE(std::string::npos, shown[0].find("The file ends in the middle of a line")) << shown[0];
+    EXPECT_NE(std::string::npos, shown[0].find("The file ends in the middle of a line"))
+        << shown[0];
     EXPECT_EQ(kNoPupils, shown[1]);
     EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM Temp2"));
     EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM SEEMISParent"));
