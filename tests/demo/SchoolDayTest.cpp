@@ -92,7 +92,9 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   EXPECT_EQ("7\n", ready) << Db(kCalls);
   EXPECT_EQ(8, Requests("getLastAbsent_cmis3803"));
 
-  // Send/Receive: the ready rows go up in one batch and get their call identifiers.
+  // Send/Receive: the ready rows go up in one batch and get their call identifiers. The
+  // service holds the results back meanwhile, however long a busy machine takes.
+  ASSERT_TRUE(sim->Set("result_delay", "-1"));
   r = Run("IDYES\n", ID_SEND_RECEIVE, Shot("demo_calllist_before.png"));
   log = NewLog();
   ExpectClean(r, log, "first Send/Receive");
@@ -106,8 +108,8 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
                      "Send/Receive again in a few minutes to bring the results back."))
       << log;
 
-  // The service has the results a second later; Send/Receive again brings them.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The service has the results now; Send/Receive again brings them.
+  ASSERT_TRUE(sim->Set("result_delay", "0"));
   r = Run("", ID_SEND_RECEIVE, Shot("demo_calllist_after.png"));
   log = NewLog();
   ExpectClean(r, log, "second Send/Receive");
@@ -513,9 +515,11 @@ TEST_P(KilledSendReceive, EveryCallReachesTheServiceOnce) {
   const int ready = std::stoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
   ASSERT_GT(ready, 20) << "two batches";
   if (point == "during-results") {
+    // The results are held back until the calls are up, then they are there.
+    ASSERT_TRUE(sim->Set("result_delay", "-1"));
     r = Run("IDYES\n", ID_SEND_RECEIVE);
     ExpectClean(r, NewLog(), "Send/Receive before the results");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the results are there
+    ASSERT_TRUE(sim->Set("result_delay", "0"));
   }
 
   killAt = point;

@@ -130,9 +130,10 @@ python3 "$SRC/tests/demo/browser-page.py" 0 \
 PIDS="$PIDS $!"
 PAGE=$(first_line "$WORK/page.txt" $!)
 [ -n "$PAGE" ] || fail "the browser's page did not start"
-# The filled list is a detailed picture; the page still connecting is nearly plain.
+# The filled list is a detailed picture; the page still connecting is nearly plain. A busy
+# machine may take many tries before the page has connected and drawn within its wait.
 SIZE=0
-for try in 1 2 3; do
+for try in $(seq 1 20); do
   rm -f "$SHOT"
   chromium --headless --no-sandbox --disable-gpu --disable-background-networking \
     --disable-dev-shm-usage --no-first-run --hide-scrollbars --user-data-dir="$WORK/chromium" \
