@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/OdbcInstaller.h"
 #include "pupildialogs/BlockedParents.h"
 #include "pupildialogs/DialogQueries.h"
 #include "pupildialogs/SelectPupils.h"
@@ -230,14 +231,20 @@ TEST_F(PickerTest, OkWaitsForAnotherWorkstationsLockAndAddsAllOrNothing) {
   sqlite3* other = nullptr;
   ASSERT_EQ(SQLITE_OK, sqlite3_open(env.File("PV_DATA_P.db").c_str(), &other));
   const std::string selectedBefore = Dump("SELECT RecID, Selected FROM Temp2 ORDER BY RecID");
+  // A lock never released is waited for briefly to keep the test quick, through a second
+  // data source on the same file; one released in time gets the program's own data source
+  // and its wait of 5 s, however slow the machine. (Each has its own entry: the driver
+  // manager may keep an entry rewritten within the same second as it was.)
+  std::string error;
+  ASSERT_TRUE(OdbcInstaller::WriteDataSource("PV_QUICK", env.File("PV_DATA_P.db"), &error))
+      << error;
+  ASSERT_TRUE(SQLWritePrivateProfileString("PV_QUICK", "Timeout", "400", "odbc.ini"));
   for (const int holdMs : {-1, 150}) {
     SCOPED_TRACE(holdMs);
-    // A lock never released is waited for briefly to keep the test quick; one released in
-    // time gets the program's own data source wait of 5 s, however slow the machine.
-    ASSERT_TRUE(SQLWritePrivateProfileString("PV_DATA_P", "Timeout", holdMs < 0 ? "400" : "5000",
-                                             "odbc.ini"));
+    const char* const dsn = holdMs < 0 ? "PV_QUICK" : "PV_DATA_P";
     Doc().CloseDatabase();
-    ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+    Doc().DSNNAME = dsn;
+    ASSERT_EQ(1, Doc().OpenCurrentDay(dsn));
     Doc().m_nMISKind = 3;
     const size_t shown = Prompter().Calls().size();
     ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
@@ -265,7 +272,8 @@ TEST_F(PickerTest, OkWaitsForAnotherWorkstationsLockAndAddsAllOrNothing) {
       EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM CurrentDay"));
       EXPECT_EQ(selectedBefore, Dump("SELECT RecID, Selected FROM Temp2 ORDER BY RecID"));
     } else {
-      EXPECT_EQ(shown, Prompter().Calls().size());
+      EXPECT_EQ(shown, Prompter().Calls().size())
+          << (Prompter().Calls().empty() ? "" : Prompter().Calls().back().text);
       EXPECT_EQ("R1,R2,R3,R4,R6\n",
                 Dump("SELECT group_concat(RecID) FROM (SELECT RecID FROM CurrentDay ORDER BY "
                      "RecID)"));
