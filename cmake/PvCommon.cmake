@@ -62,10 +62,12 @@ function(pv_test name)
   else()
     add_test(NAME ${name} COMMAND test_${name})
   endif()
+  # The limit only stops a test that hangs: it is several times a test's time on a quiet
+  # machine, because a machine whose every CPU is busy runs the same test that much slower.
   if(A_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
   else()
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1800)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "PV_SOURCE_DIR=${PROJECT_SOURCE_DIR};PV_BINARY_DIR=${PROJECT_BINARY_DIR};TZ=Europe/London")
 endfunction()

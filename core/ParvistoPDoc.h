@@ -678,8 +678,8 @@ class CParvistoPDoc : public CDocSettings {
   int VerifyDownloadedFile(const std::string& path);
   // One component fetch through the Update folder (server/ComponentFetch.h).
   int FetchComponent(const struct ComponentFetch& fetch);
-  // Polls the download state every m_nDownloadPollMs while it is 0 or 1, at most maxPolls
-  // times, moving the progress bar; returns the state.
+  // Polls the download state every m_nDownloadPollMs while it is 0 or 1, for at most
+  // maxPolls half-seconds, moving the progress bar; returns the state.
   int WaitForDownload(int maxPolls);
   int UpdateSIMSBridge(int mode);
   int UpdateG2LinkDLL(int mode);

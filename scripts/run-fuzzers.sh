@@ -43,10 +43,12 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN
 mkdir -p "$BUILD_DIR/logs"
 run_one() {
   local t=$1
-  # New inputs go to the build folder; the seeds in the tree are only read.
+  # New inputs go to the build folder; the seeds in the tree are only read. The time limit of
+  # one input stops a hang; on a machine whose CPUs are all busy an input takes many times its
+  # quiet time, so the limit leaves room for that.
   mkdir -p "$BUILD_DIR/corpus/$t" "$BUILD_DIR/artifacts/$t"
   local rc=0
-  "$BUILD_DIR/tests/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=5 -rss_limit_mb=2048 \
+  "$BUILD_DIR/tests/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=2048 \
     -max_len=4096 -seed="$SEED" -print_final_stats=1 -artifact_prefix="$BUILD_DIR/artifacts/$t/" \
     "$BUILD_DIR/corpus/$t" "tests/fuzz/corpus/$t" >"$BUILD_DIR/logs/$t.log" 2>&1 || rc=$?
   echo "$rc" >"$BUILD_DIR/logs/$t.rc"

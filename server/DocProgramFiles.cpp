@@ -128,9 +128,16 @@ int CParvistoPDoc::VerifyDownloadedFile(const std::string& path) {
 }
 
 int CParvistoPDoc::WaitForDownload(int maxPolls) {
+  // The limit is maxPolls half-second steps of time, however often the state is looked at,
+  // so a quicker poll never shortens the wait for a slow download.
+  using Clock = std::chrono::steady_clock;
+  const std::chrono::milliseconds step(500);
+  const Clock::time_point start = Clock::now();
   int state = m_nDownloadState;
-  for (int polls = 0; (state == 0 || state == 1) && polls < maxPolls; ++polls) {
-    SetWaitPos(polls);
+  while (state == 0 || state == 1) {
+    const auto steps = static_cast<int>((Clock::now() - start) / step);
+    if (steps >= maxPolls) break;
+    SetWaitPos(steps);
     std::this_thread::sleep_for(std::chrono::milliseconds(m_nDownloadPollMs));
     state = m_nDownloadState;
   }

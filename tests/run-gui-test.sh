@@ -1,4 +1,23 @@
 #!/bin/sh
-# Runs one GUI test program on the display given, or on a private Xvfb server.
+# Runs one GUI test program on the display given, or on a private Xvfb server. Xvfb takes a
+# free display number itself and says which once it is ready, so tests started at once (by
+# this run or by another run on the same machine) never race for one, and a busy machine's
+# slow start is waited for.
 if [ -n "$DISPLAY" ]; then exec "$@"; fi
-exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+dir=$(mktemp -d "${TMPDIR:-/tmp}/pv-xvfb.XXXXXX") || exit 1
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$dir/display" 2> "$dir/log" &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+n=""
+while [ -z "$n" ] && kill -0 "$xvfb" 2>/dev/null; do
+  sleep 0.05
+  n=$(sed -n '1{/^[0-9][0-9]*$/p;}' "$dir/display")
+done
+if [ -z "$n" ]; then
+  echo "Xvfb did not start:"
+  cat "$dir/log"
+  exit 1
+fi
+DISPLAY=":$n" "$@"

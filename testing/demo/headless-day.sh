@@ -16,11 +16,17 @@ if [ -n "$missing" ]; then
 fi
 
 # A virtual display of our own, with a window manager so that windows stack as on a desktop.
-N=50
-while [ -e "/tmp/.X$N-lock" ] || [ -e "/tmp/.X11-unix/X$N" ]; do N=$((N + 1)); done
-Xvfb ":$N" -screen 0 1280x1024x24 -nolisten tcp > "$DEMO/xvfb.log" 2>&1 9>&- &
-STARTED="$STARTED $!"
-for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$N" ] && break; sleep 0.1; done
+# Xvfb takes a free display number itself and writes it once it is ready, so that two
+# demos started at once never pick the same one.
+Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp > "$DEMO/xvfb.display" 2> "$DEMO/xvfb.log" 9>&- &
+XVFB=$!
+STARTED="$STARTED $XVFB"
+N=""
+while [ -z "$N" ] && kill -0 "$XVFB" 2>/dev/null; do
+  sleep 0.1
+  N=$(sed -n '1{/^[0-9][0-9]*$/p;}' "$DEMO/xvfb.display")
+done
+[ -n "$N" ] || { echo "The virtual display did not start:"; cat "$DEMO/xvfb.log"; exit 1; }
 export DISPLAY=":$N"
 openbox --sm-disable > "$DEMO/openbox.log" 2>&1 9>&- &
 STARTED="$STARTED $!"
@@ -150,7 +156,7 @@ echo "The program now runs on the virtual display, logged in as the school's adm
 "$PROGRAM" /un:admin /pw:demo "/sc:$SCHOOL" 9>&- 2> "$DEMO/program.err" &
 PROGRAM=$!
 STARTED="$STARTED $PROGRAM"
-for _ in $(seq 1 100); do
+for _ in $(seq 1 1200); do
   ss -Htln "sport = :$WEB" | grep -q . && ss -Htln "sport = :$VNC" | grep -q . && break
   sleep 0.1
 done

@@ -117,10 +117,12 @@ stop_all() {
 }
 trap stop_all EXIT
 trap 'exit 130' INT TERM
+# Waited for while it runs: a busy machine can take many seconds to start it.
 PORT=""
-for _ in $(seq 1 50); do
+for _ in $(seq 1 1200); do
   PORT=$(sed -n 's/^LISTENING //p' "$DEMO/sim.out")
   [ -n "$PORT" ] && break
+  kill -0 "$SIM" 2>/dev/null || break
   sleep 0.1
 done
 [ -n "$PORT" ] || { echo "The service simulator did not start:"; cat "$DEMO/sim.out"; exit 1; }

@@ -517,6 +517,11 @@ void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& r
     std::lock_guard<std::mutex> lock(mutex_);
     failure_ = f;
     ok();
+  } else if (command == "failure_mode") {
+    // The failure now set: "none" once a counted failure has met its last request, so a
+    // test can tell that the request it stalls has arrived.
+    std::lock_guard<std::mutex> lock(mutex_);
+    res.set_content(failure_.mode + "\n", "text/plain");
   } else if (command == "progresso_login") {
     progresso_.SetLogin(form.Get("user"), form.Get("password"));
     ok();

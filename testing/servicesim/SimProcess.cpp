@@ -116,9 +116,10 @@ bool SimProcess::Start() {
   }
   pid_ = pid;
 
-  // Wait for the "LISTENING <port>" line, at most ten seconds.
+  // Wait for the "LISTENING <port>" line; a simulator that fails closes the pipe at once,
+  // so the long limit is only reached by one that is slow to start on a busy machine.
   std::string out;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (out.find("LISTENING") == std::string::npos || out.back() != '\n') {
     if (std::chrono::steady_clock::now() >= deadline) break;
     pollfd p{fds[0], POLLIN, 0};

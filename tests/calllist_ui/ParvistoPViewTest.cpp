@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include <wx/dcmemory.h>
@@ -183,7 +185,7 @@ struct PictureSeen {
   wxRect box;
   int pixels = 0;
 };
-PictureSeen FindPicture(wxWindow& lines) {
+PictureSeen LookForPicture(wxWindow& lines) {
   RunEventLoopFor(150);
   lines.Update();
   const wxRect rect = lines.GetScreenRect();
@@ -203,6 +205,15 @@ PictureSeen FindPicture(wxWindow& lines) {
   return seen;
 }
 
+// Looks again until `wanted` holds of what is seen: a busy machine may paint late. The limit
+// is reached only by a test that fails; the last look is given.
+PictureSeen FindPicture(wxWindow& lines, const std::function<bool(const PictureSeen&)>& wanted) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  PictureSeen seen = LookForPicture(lines);
+  while (!wanted(seen) && std::chrono::steady_clock::now() < end) seen = LookForPicture(lines);
+  return seen;
+}
+
 // The picture sits in the middle of what is visible, stays there when the lines scroll, and
 // goes and comes back with the setting, as the Display page's check box changes it.
 TEST_F(ParvistoPViewTest, BackgroundPictureIsCentredAndFollowsTheSetting) {
@@ -215,7 +226,11 @@ TEST_F(ParvistoPViewTest, BackgroundPictureIsCentredAndFollowsTheSetting) {
     return std::abs(middle.x - size.x / 2) < 12 && std::abs(middle.y - size.y / 2) < 12;
   };
 
-  PictureSeen seen = FindPicture(lines);
+  const auto shownCentred = [&centred](const PictureSeen& seen) {
+    return seen.pixels > 2000 && centred(seen);
+  };
+
+  PictureSeen seen = FindPicture(lines, shownCentred);
   EXPECT_GT(seen.pixels, 2000);
   EXPECT_TRUE(centred(seen)) << seen.box.x << "," << seen.box.y << " " << seen.box.width << "x"
                              << seen.box.height << " in " << lines.GetClientSize().x << "x"
@@ -223,17 +238,17 @@ TEST_F(ParvistoPViewTest, BackgroundPictureIsCentredAndFollowsTheSetting) {
 
   view->ScrollList(0, 200);
   ASSERT_GT(view->GetScrollPos(wxVERTICAL), 0);
-  seen = FindPicture(lines);
+  seen = FindPicture(lines, shownCentred);
   EXPECT_GT(seen.pixels, 2000);
   EXPECT_TRUE(centred(seen)) << "after scrolling: " << seen.box.x << "," << seen.box.y << " "
                              << seen.box.width << "x" << seen.box.height;
 
   Doc().ShowBG = 0;
   Doc().UpdateListBackground();
-  EXPECT_EQ(0, FindPicture(lines).pixels);
+  EXPECT_EQ(0, FindPicture(lines, [](const PictureSeen& s) { return s.pixels == 0; }).pixels);
   Doc().ShowBG = 1;
   Doc().UpdateListBackground();
-  EXPECT_GT(FindPicture(lines).pixels, 2000);
+  EXPECT_GT(FindPicture(lines, shownCentred).pixels, 2000);
 }
 
 // Selecting a row that cannot be called puts the reason in the status bar.

@@ -194,7 +194,9 @@ TEST_F(SetupWindowsTest, NewsNoticeGoesWhenThePageHasLoaded) {
   for (const char* page : {"about:blank", "http://127.0.0.1:9/closed"}) {
     Show("CBrowserDialog", {{"VersionLine", "V"}, {"InterfaceLine", "I"}, {"Page", page}}, "",
          [page](wxDialog& w) {
-           for (int i = 0; i < 100 && w.FindWindow(1503)->IsShown(); ++i) RunEventLoopFor(50);
+           const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+           while (w.FindWindow(1503)->IsShown() && std::chrono::steady_clock::now() < end)
+             RunEventLoopFor(50);
            EXPECT_FALSE(w.FindWindow(1503)->IsShown()) << page;
          });
   }

@@ -120,8 +120,7 @@ TEST_F(ControlsUi, PictureAnimatesTheWaitGifAndStops) {
   EXPECT_EQ(wxSize(32, 32), picture->GetClientSize());
   picture->Draw();
   EXPECT_TRUE(picture->IsPlaying());
-  RunEventLoopFor(350);
-  EXPECT_GE(picture->CurrentFrame(), 2u);
+  EXPECT_TRUE(RunEventLoopUntil([picture] { return picture->CurrentFrame() >= 2u; }));
   picture->StopAnimation();
   EXPECT_FALSE(picture->IsPlaying());
   const size_t stoppedAt = picture->CurrentFrame();

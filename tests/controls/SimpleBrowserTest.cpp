@@ -40,8 +40,10 @@ std::string Page(const std::string& name, const std::string& title) {
   return "file://" + path;
 }
 
+// The limit only ends a test whose page never comes; a busy machine may take long to load.
 void WaitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 500 && !done(); ++i) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!done() && std::chrono::steady_clock::now() < end) {
     wxTheApp->Yield(true);
     wxMilliSleep(10);
   }

@@ -48,6 +48,17 @@ inline void RunEventLoopFor(int ms) {
   }
 }
 
+// Lets the event loop run until `done` holds; the limit is reached only by a test that fails
+// (a busy machine may take long to show, paint or fire a timer). Gives `done`'s last answer.
+inline bool RunEventLoopUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    RunEventLoopFor(20);
+  }
+  return true;
+}
+
 // Saves what the window shows on screen as a PNG in the build folder; false when it could
 // not be written.
 inline bool SaveScreenshot(wxWindow* window, const std::string& fileName) {

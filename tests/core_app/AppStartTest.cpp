@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -89,7 +91,7 @@ class AppStart : public ::testing::Test {
     return root.File("drives/s/Data/Parvisto/PVCentralSettings42.INI");
   }
 
-  // Runs the program with the answers and the arguments; it is stopped after a minute.
+  // Runs the program with the answers and the arguments; one that hangs is stopped.
   RunResult Run(const std::string& answers, const std::vector<std::string>& args = {},
                 bool exitAfterStart = true) {
     const std::string script = root.File("answers.txt");
@@ -102,6 +104,7 @@ class AppStart : public ::testing::Test {
       setenv("PV_PROFILE_FILE", root.File("profile.ini").c_str(), 1);
       setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
       if (exitAfterStart) setenv("PV_EXIT_AFTER_START", "1", 1);
+      if (startMask >= 0) umask(static_cast<mode_t>(startMask));
       for (const auto& e : extraEnv) setenv(e.first.c_str(), e.second.c_str(), 1);
       if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
       std::vector<char*> argv;
@@ -115,7 +118,8 @@ class AppStart : public ::testing::Test {
     }
     RunResult result;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // Only a program that hangs reaches the limit; a busy machine may take minutes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline || (whileRunning && whileRunning(pid))) {
         kill(pid, SIGKILL);
@@ -143,6 +147,8 @@ class AppStart : public ::testing::Test {
 
   // Looks at the running program; true stops it.
   std::function<bool(pid_t)> whileRunning;
+  // The file-creation mask the next runs start with (-1: the test's own).
+  int startMask = -1;
   // More environment for the next runs.
   std::vector<std::pair<std::string, std::string>> extraEnv;
   TempFolder root;
@@ -175,6 +181,42 @@ TEST_F(AppStart, LogInReachesTheMainWindowAndClosesCleanly) {
     EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << c.name << "\n" << r.errors;
     std::filesystem::remove_all(root.File("drives/s/Data/Parvisto/Logs"));
     std::filesystem::create_directories(root.File("drives/s/Data/Parvisto/Logs"));
+  }
+}
+
+// What is under the test's folder, with each entry's permission bits.
+std::map<std::string, unsigned> Entries(const std::string& folder) {
+  std::map<std::string, unsigned> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    struct stat st {};
+    if (lstat(e.path().c_str(), &st) == 0) out[e.path().string()] = st.st_mode & 07777;
+  }
+  return out;
+}
+
+// Started with a mask that lets every user of the machine read and write new files, as a
+// login's or a service's default may, the program still keeps every file and folder it
+// makes (day log, database journal, settings) to its users and their group: pupils' and
+// parents' details are never readable by everyone.
+TEST_F(AppStart, WhatItMakesIsNeverForEveryUserWhateverMaskItStartsWith) {
+  for (const int mask : {0, 022}) {
+    SCOPED_TRACE(mask);
+    std::filesystem::remove_all(root.File("drives/s/Data/Parvisto/Logs"));
+    std::filesystem::create_directories(root.File("drives/s/Data/Parvisto/Logs"));
+    const auto before = Entries(root.Path());
+    startMask = mask;
+    const RunResult r = Run("", {"/un:admin", "/pw:Secret1", "/sc:42"});
+    ASSERT_TRUE(r.exited) << Trace(r);
+    ASSERT_TRUE(Logged("Start-up complete - closing as asked")) << Trace(r);
+    int made = 0;
+    for (const auto& [path, mode] : Entries(root.Path())) {
+      // The answers and the error stream are the test's own files.
+      if (before.count(path) || path == root.File("answers.txt") || path == root.File("stderr.txt"))
+        continue;
+      ++made;
+      EXPECT_EQ(0u, mode & 07) << path << " has mode 0" << std::oct << mode;
+    }
+    EXPECT_GT(made, 0) << "the start made no file (a day log at least)";
   }
 }
 

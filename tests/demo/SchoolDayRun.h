@@ -152,7 +152,8 @@ class SchoolDayRun : public ::testing::Test {
     }
     RunResult result;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // Only a program that hangs reaches the limit; a busy machine may take minutes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline || (whileRunning && whileRunning())) {
         kill(pid, SIGKILL);

@@ -95,7 +95,9 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE LastAbsent LIKE '___ __/__/____'"))
       << Db("SELECT RecID, LastAbsent FROM CurrentDay");
 
-  // Send/Receive: the ready rows go up in one batch and get their call identifiers.
+  // Send/Receive: the ready rows go up in one batch and get their call identifiers. The
+  // service holds the results back meanwhile, however long a busy machine takes.
+  ASSERT_TRUE(sim->Set("result_delay", "-1"));
   r = Run("IDYES\n", ID_SEND_RECEIVE, Shot("demo_calllist_before.png"));
   log = NewLog();
   ExpectClean(r, log, "first Send/Receive");
@@ -109,8 +111,8 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
                      "Send/Receive again in a few minutes to bring the results back."))
       << log;
 
-  // The service has the results a second later; Send/Receive again brings them.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The service has the results now; Send/Receive again brings them.
+  ASSERT_TRUE(sim->Set("result_delay", "0"));
   r = Run("", ID_SEND_RECEIVE, Shot("demo_calllist_after.png"));
   log = NewLog();
   ExpectClean(r, log, "second Send/Receive");
@@ -361,7 +363,8 @@ class WindowManager {
       execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int i = 0; i < 100 && !Running(); ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!Running() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ~WindowManager() {
@@ -445,7 +448,8 @@ TEST_F(SchoolDay, ServiceStoppedDuringSendReceiveLosesNothing) {
   ASSERT_EQ("7\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
   const std::string before = Db("SELECT RecID, Surname, DayPhone, Phone2 FROM CurrentDay");
 
-  ASSERT_TRUE(sim->SetFailure("slow", 500, 5000, "AddCall"));
+  // The stall outlasts any delay in seeing the log line, so the service stops mid-upload.
+  ASSERT_TRUE(sim->SetFailure("slow", 500, 60000, "AddCall"));
   bool stopped = false;
   r = Run("IDYES\nIDOK\nIDOK\nIDOK\nIDOK\n", ID_SEND_RECEIVE, "", [&] {
     if (!stopped && Log().find("to Parvisto call") != std::string::npos) {
@@ -577,9 +581,11 @@ TEST_P(KilledSendReceive, EveryCallReachesTheServiceOnce) {
   const int ready = std::stoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
   ASSERT_GT(ready, 20) << "two batches";
   if (point == "during-results") {
+    // The results are held back until the calls are up, then they are there.
+    ASSERT_TRUE(sim->Set("result_delay", "-1"));
     r = Run("IDYES\n", ID_SEND_RECEIVE);
     ExpectClean(r, NewLog(), "Send/Receive before the results");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the results are there
+    ASSERT_TRUE(sim->Set("result_delay", "0"));
   }
 
   killAt = point;

@@ -1,7 +1,8 @@
 # A page for headless Chromium, which pictures a page once it has loaded: the address
 # given in a frame, and a picture that takes `seconds` to come, so that the page finishes
 # loading (and is pictured) only once the frame had that time to connect and draw.
-# Usage: browser-page.py PORT ADDRESS SECONDS
+# Usage: browser-page.py PORT ADDRESS SECONDS (PORT 0: a free one); prints the port once
+# it listens.
 import http.server
 import sys
 import time
@@ -29,4 +30,6 @@ class Page(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
 
-http.server.ThreadingHTTPServer(('127.0.0.1', PORT), Page).serve_forever()
+server = http.server.ThreadingHTTPServer(('127.0.0.1', PORT), Page)
+print(server.server_address[1], flush=True)
+server.serve_forever()

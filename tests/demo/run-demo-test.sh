@@ -104,36 +104,45 @@ if [ "$CASE" = unattended ]; then
   exit 0
 fi
 
-# browser: the port asked for is taken.
-PORT=$(( 20000 + $$ % 20000 ))
+# Waits until the file $1 has a line, while process $2 runs; gives the line.
+first_line() {
+  while ! [ -s "$1" ] && kill -0 "$2" 2>/dev/null; do sleep 0.1; done
+  head -n1 "$1" 2>/dev/null
+}
+
+# browser: the port asked for is taken (a free port that the system gives, taken here, so
+# that two runs at once never ask for the same one).
 python3 -c "import socket,time,sys
-s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(('127.0.0.1', int(sys.argv[1]))); s.listen(1); time.sleep(600)" "$PORT" &
+s=socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1)
+print(s.getsockname()[1], flush=True); time.sleep(3600)" > "$WORK/taken.txt" &
 PIDS="$PIDS $!"
-sleep 0.5
+PORT=$(first_line "$WORK/taken.txt" $!)
+[ -n "$PORT" ] || fail "no port could be taken for the test"
 PV_DEMO_PORT=$PORT setsid sh "$SRC/scripts/run-demo.sh" > "$WORK/out.txt" 2>&1 &
 DEMO_PID=$!
 PIDS="$DEMO_PID $PIDS"
-for _ in $(seq 1 600); do
+# The demo builds its school and runs its day first; a busy machine takes its time.
+for _ in $(seq 1 3000); do
   [ -s "$PV_DEMO_DIR/browser.txt" ] && break
   kill -0 "$DEMO_PID" 2>/dev/null || fail "the demo ended early"
   sleep 0.2
 done
-[ -s "$PV_DEMO_DIR/browser.txt" ] || fail "no browser address after two minutes"
+[ -s "$PV_DEMO_DIR/browser.txt" ] || fail "no browser address after ten minutes"
 grep -q "Port $PORT is taken; using" "$WORK/out.txt" || fail "the taken port was not said"
 ADDRESS=$(awk '{print $2}' "$PV_DEMO_DIR/browser.txt")
 PASSWORD=$(awk '{print $4}' "$PV_DEMO_DIR/browser.txt")
 case "$ADDRESS" in http://127.0.0.1:$PORT/*) fail "the taken port $PORT was used" ;; esac
 grep -q "$PASSWORD" "$PV_DEMO_DIR/vnc.pass" 2>/dev/null && fail "the password is stored in the clear"
 SHOT="${PV_BINARY_DIR:-$WORK}/demo_browser.png"
-PAGE=$((PORT + 100))
-python3 "$SRC/tests/demo/browser-page.py" "$PAGE" \
-  "$ADDRESS?autoconnect=1&resize=scale&password=$PASSWORD" 6 &
+python3 "$SRC/tests/demo/browser-page.py" 0 \
+  "$ADDRESS?autoconnect=1&resize=scale&password=$PASSWORD" 6 > "$WORK/page.txt" &
 PIDS="$PIDS $!"
-sleep 0.5
-# The filled list is a detailed picture; the page still connecting is nearly plain.
+PAGE=$(first_line "$WORK/page.txt" $!)
+[ -n "$PAGE" ] || fail "the browser's page did not start"
+# The filled list is a detailed picture; the page still connecting is nearly plain. A busy
+# machine may take many tries before the page has connected and drawn within its wait.
 SIZE=0
-for try in 1 2 3; do
+for try in $(seq 1 20); do
   rm -f "$SHOT"
   chromium --headless --no-sandbox --disable-gpu --disable-background-networking \
     --disable-dev-shm-usage --no-first-run --hide-scrollbars --user-data-dir="$WORK/chromium" \

@@ -73,8 +73,10 @@ TEST_F(PupilLoad, EachHelperTypeLoadsItsPupilsAndReturnsTheReadersResult) {
 // loaded, the office is told, nothing is staged, and once the helper works again the
 // next start of the day loads the pupils.
 TEST_F(PupilLoad, AFailedHelperIsSaidAndTheNextStartLoadsTheDayAgain) {
-  Doc().m_nHelperWaitMs = 400;
-  Doc().m_nProgressoWaitMs = 400;
+  // Only the case that wants the time-out waits briefly; every other start, and the next
+  // start with the helper working again, waits as long as the program does.
+  const int helperWait = Doc().m_nHelperWaitMs;
+  const int progressoWait = Doc().m_nProgressoWaitMs;
   struct Failure {
     const char* what;
     const char* env;
@@ -95,6 +97,9 @@ TEST_F(PupilLoad, AFailedHelperIsSaidAndTheNextStartLoadsTheDayAgain) {
       RemoveHelperFiles();
       setenv(f.env, f.value, 1);
       if (std::string(f.env) == "PV_FAKE_EXIT") setenv("PV_FAKE_NOWRITE", "1", 1);
+      const bool timesOut = std::string(f.env) == "PV_FAKE_SLEEP_MS";
+      Doc().m_nHelperWaitMs = timesOut ? 400 : helperWait;
+      Doc().m_nProgressoWaitMs = timesOut ? 400 : progressoWait;
       EXPECT_EQ(0, Doc().FirstTimeRunToday());
       EXPECT_TRUE(Shown(kNoPupils));
       EXPECT_TRUE(
@@ -112,6 +117,8 @@ TEST_F(PupilLoad, AFailedHelperIsSaidAndTheNextStartLoadsTheDayAgain) {
       }
       unsetenv(f.env);
       unsetenv("PV_FAKE_NOWRITE");
+      Doc().m_nHelperWaitMs = helperWait;
+      Doc().m_nProgressoWaitMs = progressoWait;
       if (type == 18) continue;  // its helper needs the REST service (mis_progresso)
       EXPECT_EQ(1, Doc().FirstTimeRunToday());
       EXPECT_EQ("Amy|Smith\n", Rows("SELECT Forename,Surname FROM Temp2 WHERE RecID='P01'"));

@@ -120,6 +120,52 @@ TEST_F(MisVadide, MissingOrOutOfDateExports) {
             Prompter().Calls()[0].text.find("Parvisto did not detect any valid data from file"));
 }
 
+// An export saved or copied only in part stops inside a line. Whichever of the two it is,
+// it is not the day's list: nothing is loaded, the office is told to save the reports again,
+// and the start of the day says the list was not loaded. The whole exports then load.
+TEST_F(MisVadide, AnExportCutShortLoadsNoPupils) {
+  std::vector<std::string> pupils = {kPupilHeader};
+  for (int i = 1; i <= 8; ++i)
+    pupils.push_back("40" + std::to_string(i) + ",Pat,Pupil" + std::to_string(i) + ",7,7A,Red,,");
+  const std::string cutPupils = Lines(pupils) + "409,Pat,Pupil9,7";
+  pupils.push_back("Total 8");
+  const std::string wholePupils = Lines(pupils);
+  std::vector<std::string> parents = {kParentHeader,
+                                      Parent("401", "Mother", "TRUE", "Father", "TRUE"),
+                                      Parent("402", "Mother", "TRUE", "Father", "TRUE")};
+  const std::string lastParent = Parent("403", "Mother", "TRUE", "Father", "TRUE");
+  const std::string cutParents = Lines(parents) + lastParent.substr(0, lastParent.size() / 2);
+  parents.push_back("Total 2");
+  const std::string wholeParents = Lines(parents);
+  struct Case {
+    const char* name;
+    std::string pupils, parents;
+  } const cases[] = {
+      {"pupil export cut", cutPupils, wholeParents},
+      {"parent export cut", wholePupils, cutParents},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM Temp2; DELETE FROM SEEMISParent;");
+    Prompter() = CScriptedPrompter();
+    Report("ParvistoPupilExport_17122026.csv", c.pupils);
+    Report("ParvistoParentExport_17122026.csv", c.parents);
+    EXPECT_EQ(0, Doc().GetStudentData());
+    const std::vector<std::string> shown = Shown();
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_NE(std::string::npos, shown[0].find("The file ends in the middle of a line"))
+        << shown[0];
+    EXPECT_EQ(kNoPupils, shown[1]);
+    EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM Temp2"));
+    EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM SEEMISParent"));
+  }
+  Report("ParvistoPupilExport_17122026.csv", wholePupils);
+  Report("ParvistoParentExport_17122026.csv", wholeParents);
+  EXPECT_EQ(1, Doc().GetStudentData());
+  EXPECT_EQ("8\n", Dump("SELECT COUNT(*) FROM Temp2"));
+  EXPECT_EQ("2\n", Dump("SELECT COUNT(*) FROM SEEMISParent"));
+}
+
 TEST_F(MisVadide, RelationCodesAtTheFirstRunOfTheDay) {
   ParentExport({Parent("401", "Mother", "TRUE", "Carer", "TRUE"),
                 Parent("402", "Mother", "TRUE", "Foster Parent", "TRUE"), "a,b,c"});

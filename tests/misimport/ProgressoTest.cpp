@@ -83,9 +83,12 @@ TEST_F(ProgressoTest, FailedRunsNeverReadAStaleFile) {
       {"helper fails before writing", "PV_FIXTURE_SCHOOL", "/nonexistent.xml"},
       {"hang ends at the limit", "PV_FAKE_HANG_MS", "5000"},
   };
-  Doc().m_nProgressoWaitMs = 500;
+  const int programWait = Doc().m_nProgressoWaitMs;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Only the hang waits briefly; the other runs get the program's own limit, so that a
+    // slow machine cannot turn them into time-outs.
+    Doc().m_nProgressoWaitMs = std::string(c.env) == "PV_FAKE_HANG_MS" ? 500 : programWait;
     WriteProg("ParentContacts.xml",
               "<R><Contact><ContactID>STALE</ContactID><Relationship>"
               "(Mum,1,4711)</Relationship></Contact></R>");

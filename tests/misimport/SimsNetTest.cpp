@@ -101,6 +101,27 @@ TEST_F(SimsNetTest, NoRecordsetLeavesTemp2AndAnEmptyOneLogsInOnce) {
   EXPECT_EQ("X\n", Local("SELECT RecID FROM Temp2"));
 }
 
+// SIMS stops answering part way through the pupils: the start of the day does not go on
+// with the pupils read so far, the office is told, and once SIMS answers again the whole
+// list loads.
+TEST_F(SimsNetTest, APupilWalkThatStopsPartWayLoadsNoPupilsAndSaysSo) {
+  // Every move fails: the count finds no pupils, and the walk stops after the first one.
+  components->Fail("sims.StudentsMoveNext", "com-error");
+  EXPECT_EQ(0, Doc().GetStudentData());
+  EXPECT_TRUE(Logged("Move next failed - exiting"));
+  EXPECT_TRUE(Logged("Student data could not be loaded from the MIS (interface type 1)"));
+  ASSERT_FALSE(Prompter().Calls().empty());
+  EXPECT_EQ(
+      "Parvisto has been unable to download a list of student data from your MIS\nPlease "
+      "restart the application to try again",
+      Prompter().Calls().back().text);
+  EXPECT_EQ("0\n", Local("SELECT COUNT(*) FROM Temp2"));
+
+  components->state().faults.clear();
+  EXPECT_EQ(1, Doc().GetStudentData());
+  EXPECT_EQ("8\n", Local("SELECT COUNT(*) FROM Temp2"));
+}
+
 TEST_F(SimsNetTest, StudentCountByRoute) {
   struct Case {
     int interfaceType, sims7;

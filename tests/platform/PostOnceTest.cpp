@@ -45,12 +45,13 @@ class KeepAliveServer {
   }
 
  private:
-  // One request from the connection: false when it closed or stalled.
+  // One request from the connection: false when it closed or stalled (said nothing for half
+  // a minute: a client on a busy machine may be slow to send its next request).
   static bool ReadRequest(int c, std::string& pending, std::string* body) {
     char buf[4096];
     auto more = [&] {
       pollfd q{c, POLLIN, 0};
-      if (poll(&q, 1, 2000) <= 0) return false;
+      if (poll(&q, 1, 30000) <= 0) return false;
       const ssize_t n = read(c, buf, sizeof buf);
       if (n <= 0) return false;
       pending.append(buf, static_cast<size_t>(n));

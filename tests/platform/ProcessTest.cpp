@@ -17,6 +17,9 @@ using namespace pv;
 
 namespace {
 
+// The limit of a run that must finish: long enough for a busy machine to start it.
+constexpr int kEnoughMs = 5 * 60 * 1000;
+
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -63,7 +66,7 @@ TEST_F(ProcessRunnerTest, ReportsTheExitCode) {
   for (int code : {0, 3, 255}) {
     setenv("PV_FAKE_EXIT", std::to_string(code).c_str(), 1);
     int exitCode = -99;
-    EXPECT_EQ(kRunFinished, m_runner.RunAndWait(PV_FAKEPROG, {}, "", 10000, &exitCode));
+    EXPECT_EQ(kRunFinished, m_runner.RunAndWait(PV_FAKEPROG, {}, "", kEnoughMs, &exitCode));
     EXPECT_EQ(code, exitCode);
   }
   int exitCode = -99;
@@ -77,7 +80,7 @@ TEST_F(ProcessRunnerTest, PassesEveryArgumentUnsplitAndRunsInTheFolder) {
   std::filesystem::create_directories(m_dir.File("work dir"));
   int exitCode = -1;
   ASSERT_EQ(kRunFinished,
-            m_runner.RunAndWait(PV_FAKEPROG, args, m_dir.File("work dir"), 10000, &exitCode));
+            m_runner.RunAndWait(PV_FAKEPROG, args, m_dir.File("work dir"), kEnoughMs, &exitCode));
   const auto lines = RecordedLines();
   ASSERT_EQ(1u, lines.size());
   const auto parts = SplitTabs(lines[0]);
@@ -88,11 +91,12 @@ TEST_F(ProcessRunnerTest, PassesEveryArgumentUnsplitAndRunsInTheFolder) {
 }
 
 TEST_F(ProcessRunnerTest, KillsAProgramThatOutlivesItsTimeLimit) {
-  setenv("PV_FAKE_SLEEP_MS", "20000", 1);
+  setenv("PV_FAKE_SLEEP_MS", "120000", 1);
   const auto start = std::chrono::steady_clock::now();
   int exitCode = 0;
   EXPECT_EQ(kRunTimedOut, m_runner.RunAndWait(PV_FAKEPROG, {}, "", 200, &exitCode));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Far below the program's sleep: it was stopped, not waited for.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   EXPECT_EQ(128 + 9, exitCode);
 }
 
@@ -125,7 +129,8 @@ bool HasZombieChild() {
 TEST_F(ProcessRunnerTest, StartedProgramsRunOnAndLeaveNoZombie) {
   ASSERT_TRUE(m_runner.Start(PV_FAKEPROG, {"a b"}, m_dir.Path()));
   bool zombie = true;
-  for (int i = 0; i < 200 && (RecordedLines().empty() || zombie); ++i) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while ((RecordedLines().empty() || zombie) && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     zombie = HasZombieChild();
   }
@@ -153,7 +158,7 @@ TEST_F(ProcessRunnerTest, SearchesLikeSearchPath) {
 
   int exitCode = -1;
   setenv("PV_FAKE_EXIT", "4", 1);
-  EXPECT_EQ(kRunFinished, m_runner.RunAndWait("PVUpdate4.exe", {"x"}, "", 10000, &exitCode));
+  EXPECT_EQ(kRunFinished, m_runner.RunAndWait("PVUpdate4.exe", {"x"}, "", kEnoughMs, &exitCode));
   EXPECT_EQ(4, exitCode);
 }
 

@@ -348,7 +348,8 @@ TEST_F(LettersTest, CreateCutShortLeavesNoLettersFile) {
     _exit(0);
   }
   int status = 0;
-  for (int waited = 0; waited < 300 && waitpid(child, &status, WNOHANG) == 0; ++waited)
+  // Only a Create that hangs reaches the limit; a busy machine may take long to end it.
+  for (int waited = 0; waited < 1200 && waitpid(child, &status, WNOHANG) == 0; ++waited)
     usleep(100000);
   if (waitpid(child, &status, WNOHANG) == 0) {
     kill(child, SIGKILL);

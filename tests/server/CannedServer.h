@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,12 +54,15 @@ class CannedServer {
       if (c < 0) continue;
       std::string head;
       char buf[4096];
+      // A client on a busy machine may be slow to send; only a silent one is given up on,
+      // and one whose first bytes are no HTTP request (a TLS hello) is answered at once.
       while (head.find("\r\n\r\n") == std::string::npos) {
         pollfd q{c, POLLIN, 0};
-        if (poll(&q, 1, 2000) <= 0) break;
+        if (poll(&q, 1, 30000) <= 0) break;
         ssize_t n = read(c, buf, sizeof buf);
         if (n <= 0) break;
         head.append(buf, static_cast<size_t>(n));
+        if (!std::isupper(static_cast<unsigned char>(head[0]))) break;
       }
       // The body, as long as the head says.
       const size_t end = head.find("\r\n\r\n");
@@ -68,7 +72,7 @@ class CannedServer {
       if (at != std::string::npos && at < end) length = std::stoul(head.substr(at + 16));
       while (body.size() < length) {
         pollfd q{c, POLLIN, 0};
-        if (poll(&q, 1, 2000) <= 0) break;
+        if (poll(&q, 1, 30000) <= 0) break;
         ssize_t n = read(c, buf, sizeof buf);
         if (n <= 0) break;
         body.append(buf, static_cast<size_t>(n));

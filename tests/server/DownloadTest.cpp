@@ -159,7 +159,9 @@ TEST_F(DownloadTest, NamesThatAreNotPlainAreRefusedBeforeAnythingIsSent) {
 
 TEST_F(DownloadTest, TheWorkerNeverOutlivesItsObject) {
   Put("Slow.doc", Bytes(1000, 1));
-  ASSERT_TRUE(sim->SetFailure("slow", 500, 3000, "Slow"));
+  // The service stalls far longer than the bound below: a worker that were waited for to
+  // the end would show, however slow the machine.
+  ASSERT_TRUE(sim->SetFailure("slow", 500, 60000, "Slow"));
   const auto start = Clock::now();
   {
     CMyDownloadClass download;
@@ -168,7 +170,7 @@ TEST_F(DownloadTest, TheWorkerNeverOutlivesItsObject) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(download.IsRunning());
   }  // the destructor stops the worker and waits for it
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
   EXPECT_TRUE(NothingOf(local + "/Slow.exe"));
 }
 

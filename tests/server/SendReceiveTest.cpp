@@ -147,9 +147,12 @@ TEST_F(SendReceiveTest, AnAmendmentSavedDuringTheUploadSurvivesIt) {
   ASSERT_TRUE(db.Exec(
       "INSERT INTO UpdateCall (CallID, DateExpected, Response2, TextMessage, Language) VALUES "
       "(4001, 'Monday', 'Ill', '', -1), (4002, 'Friday', 'Away', '', -1)"));
-  ASSERT_TRUE(sim->SetFailure("slow", 0, 1500, "UpdateReports334", 1));
+  ASSERT_TRUE(sim->SetFailure("slow", 0, 3000, "UpdateReports334", 1));
+  // The office saves its amendment once the first row's upload has reached the service.
   std::thread staff([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string mode;
+    while (sim->Control("failure_mode", {}, &mode) && mode != "none\n")
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     db.Exec("UPDATE UpdateCall SET Response2 = 'Ill, now Tuesday' WHERE CallID = 4001");
   });
   EXPECT_EQ(0, Doc().UpdateReports());

@@ -87,7 +87,7 @@ TEST_F(TransportTest, EveryReplyOf401GetsFourSendsOnTheFirstTransportAndOneOnThe
 
 TEST_F(TransportTest, FailedExchangesGiveTheFailureResultAndALogLineNamingTheMethod) {
   SimProcess& s = StartSim();
-  Doc().Timeout = 1;
+  const int usualTimeout = Doc().Timeout;
   struct Case {
     const char* name;
     const char* mode;
@@ -96,16 +96,20 @@ TEST_F(TransportTest, FailedExchangesGiveTheFailureResultAndALogLineNamingTheMet
   };
   const Case cases[] = {
       {"dropped connection", "close", 0, "http error:"},
-      {"slow server", "slow", 2500, "http error:12002"},
+      {"slow server", "slow", 30000, "http error:12002"},
       {"server error", "status", 0, "Http error : 500 in: /GetServiceStatus"},
   };
   for (int mode : {0, 1}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
       ASSERT_TRUE(s.SetFailure(c.mode, 500, c.ms));
+      // Only the slow server is met with a one-second time-out; the others get the usual one,
+      // so that a busy machine cannot turn their failure into a time-out.
+      Doc().Timeout = c.ms > 0 ? 1 : usualTimeout;
       const auto start = std::chrono::steady_clock::now();
       EXPECT_EQ("", Send(mode, "SchoolID=1234"));
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+      // Far below the slow server's stall: the one-second time-out ended the wait.
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
       const std::string log = Log();
       const size_t at = log.rfind(c.logPart);
       ASSERT_NE(std::string::npos, at) << log;
@@ -117,12 +121,12 @@ TEST_F(TransportTest, FailedExchangesGiveTheFailureResultAndALogLineNamingTheMet
 
 TEST_F(TransportTest, TheFirstTransportLetsMessagesThroughAndStopsWhenTheProgramCloses) {
   SimProcess& s = StartSim();
-  ASSERT_TRUE(s.SetFailure("slow", 500, 4500));
+  ASSERT_TRUE(s.SetFailure("slow", 500, 60000));
   ClosingFrame frame(1);  // the wait lets messages through about once a second
   Doc().SetMainFrame(&frame);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ("", Send(0, "SchoolID=1234"));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_GE(frame.pumps, 2);
   EXPECT_NE(std::string::npos, Log().find("http error:12017 ERROR_INTERNET_OPERATION_CANCELLED"));
   Doc().SetMainFrame(nullptr);

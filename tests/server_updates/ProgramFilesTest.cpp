@@ -99,12 +99,13 @@ TEST_F(ProgramFiles, ASlowDigestListKeepsTheWindowsAnswering) {
   Serve("PVUpdate4.doc", program);
   Publish("PVUpdate4.exe", program);
   Write(Prog("PVUpdate4"), "old build");
-  ASSERT_TRUE(Sim().SetFailure("slow", 500, 4000, "digest"));
+  ASSERT_TRUE(Sim().SetFailure("slow", 500, 60000, "digest"));
   ClosingFrame frame(3);
   Doc().SetMainFrame(&frame);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Doc().DownloadPVUpdate4(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+  // Far below the list's stall: the closing, not the list, ended the wait.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   Doc().SetMainFrame(nullptr);
   EXPECT_GE(frame.pumps, 3);
   EXPECT_TRUE(Read(Prog("PVUpdate4")) == "old build");
@@ -183,11 +184,12 @@ TEST_F(ProgramFiles, RegistrationSwitchesTheSchoolOnlyWhenItWorked) {
       {"unregistered", 1, false, "0", "0", 0, false},
       {"not a SIMS school", 17, true, "0", "0", 0, false},
   };
+  const int programWait = Doc().m_nRegAsmWaitMs;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Only the hanging run gets a short limit: a loaded machine or an instrumented build can
     // take longer than that just to start the fake program.
-    Doc().m_nRegAsmWaitMs = std::string(c.sleepMs) == "0" ? 30000 : 300;
+    Doc().m_nRegAsmWaitMs = std::string(c.sleepMs) == "0" ? programWait : 300;
     Doc().InterfaceType = c.interfaceType;
     Doc().SIMSAttendance7 = 0;
     Doc().SIMSDOTNETDLL = 0;

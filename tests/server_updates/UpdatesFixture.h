@@ -135,15 +135,18 @@ class UpdatesFixture : public ::testing::Test {
     }
     return runs;
   }
-  // Waits up to five seconds for `count` recorded runs (started programs are not waited for).
+  // Waits for `count` recorded runs (started programs are not waited for); the limit only
+  // stops a test whose program never starts, so it is long enough for a busy machine.
   std::vector<std::vector<std::string>> WaitForRuns(size_t count) const {
-    for (int i = 0; i < 250 && Runs().size() < count; ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (Runs().size() < count && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return Runs();
   }
   // Waits until the document's background download has left the running state.
   void WaitForBackgroundDownload() {
-    for (int i = 0; i < 500 && Doc().m_nDownloadState == 1; ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (Doc().m_nDownloadState == 1 && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 

@@ -38,9 +38,10 @@ TEST_F(HandOffToPVUpdate5, ClosingWithAVerifiedDownloadSwapsInTheNewProgram) {
   EXPECT_EQ(Read(Prog("ParvistoP")), "running program");
   CloseDocument();
 
-  // PVUpdate5 pauses five and a half seconds before it touches a file.
+  // PVUpdate5 pauses five and a half seconds before it touches a file; a busy machine adds
+  // its own delay, so only an update that never comes reaches the limit.
   for (int i = 0;
-       i < 300 && (Read(Prog("ParvistoP")) != program || Exists(UpdateFile("ParvistoP.exe"))); ++i)
+       i < 1200 && (Read(Prog("ParvistoP")) != program || Exists(UpdateFile("ParvistoP.exe"))); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(Read(Prog("ParvistoP")), program);
   EXPECT_FALSE(Exists(UpdateFile("ParvistoP.exe")));

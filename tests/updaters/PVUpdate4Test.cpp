@@ -293,7 +293,9 @@ TEST_F(PVUpdate4, LaunchFlagsStartTheirProgramAfterTheRun) {
     SCOPED_TRACE(c.args.empty() ? "none" : c.args[0]);
     fs::remove(Root("fake-record.txt"));
     Run(c.args);
-    for (int i = 0; i < 100 && c.started && Records().empty(); ++i)
+    // The started program records itself once it runs; a busy machine may take a while.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (c.started && Records().empty() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!c.started) {
       EXPECT_TRUE(Records().empty());

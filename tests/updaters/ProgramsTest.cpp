@@ -92,7 +92,9 @@ TEST_F(Programs, PVUpdate4InstallsANewerFileAndStartsTheMainProgram) {
   EXPECT_EQ(RunProgram(program, {"1"}), pv::kRunFinished);
   EXPECT_EQ(Read(Prog("Tool.exe")), newer);
   EXPECT_TRUE(LogHas(" WSID: 3\tPVUP4\tDownloading update for : Tool\r\n")) << Log();
-  for (int i = 0; i < 100 && Records().empty(); ++i)
+  // The started program records itself once it runs; a busy machine may take a while.
+  const auto end = Clock::now() + std::chrono::minutes(2);
+  while (Records().empty() && Clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_EQ(Records().size(), 1u);
   EXPECT_NE(Records()[0].find("\t" + Prog("ParvistoP")), std::string::npos);
