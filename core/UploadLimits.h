@@ -21,3 +21,8 @@ constexpr int kUploadLockBeatSeconds = 20;
 // holder that has stopped (a crash, a power cut): nine beats missed, more than a database
 // held by another program for 100 seconds can hold one back.
 constexpr int kUploadLockQuietSeconds = 180;
+
+// Send/Receive's writes between its requests wait this long for a database that another
+// workstation's command holds (as long as such a command waits for them), asking again
+// after each of the data source's busy time-outs.
+constexpr int kSendReceiveDbPatience = 30;

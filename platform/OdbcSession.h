@@ -60,6 +60,7 @@ class OdbcSession {
   // when there was none. Each statement clears the last error, so a command that wants
   // to tell the office why its steps failed asks here once they are done.
   OdbcWriteProblem TakeWriteProblem(std::string* text = nullptr);
+  bool HasWriteProblem() const { return writeProblem_ != OdbcWriteProblem::kNone; }
 
   // Sees every statement as the program wrote it, before any dialect rewrite.
   void SetStatementObserver(std::function<void(const std::string&)> observer) {

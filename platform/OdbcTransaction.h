@@ -11,6 +11,11 @@ class OdbcTransaction {
  public:
   // `forWriting`: take the write lock at once (see OdbcSession::BeginTransaction).
   explicit OdbcTransaction(OdbcSession& session, bool forWriting = false);
+  // Takes the write lock at once, asking again while another connection holds the file,
+  // each ask waiting the data source's busy time-out, until `patientSeconds` have gone by:
+  // work in the middle of a command outlasts another workstation's command holding the
+  // lock for longer than one time-out. A busy ask that is then answered is no problem.
+  OdbcTransaction(OdbcSession& session, int patientSeconds);
   ~OdbcTransaction();  // rolls back unless committed
   OdbcTransaction(const OdbcTransaction&) = delete;
   OdbcTransaction& operator=(const OdbcTransaction&) = delete;

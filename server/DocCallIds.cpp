@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
+#include "core/UploadLimits.h"
 #include "platform/OdbcTransaction.h"
 #include "platform/XmlDocument.h"
 #include "server/CallIdReply.h"
@@ -98,7 +99,8 @@ int CParvistoPDoc::ApplyCallIDs(const CXmlDocument& reply, int mode) {
   const std::vector<CallIdUpdate> changes =
       connection ? CallIdChanges(*connection, updates, mode) : updates;
   std::unique_ptr<OdbcTransaction> transaction;
-  if (connection && !changes.empty()) transaction = std::make_unique<OdbcTransaction>(*connection);
+  if (connection && !changes.empty())
+    transaction = std::make_unique<OdbcTransaction>(*connection, kSendReceiveDbPatience);
   for (const CallIdUpdate& update : changes) {
     std::vector<OdbcParam> params = {OdbcParam::Int(update.callId), OdbcParam::Int(update.recId)};
     if (mode == 0) params.push_back(OdbcParam::Int(update.callId));

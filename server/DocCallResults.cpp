@@ -8,6 +8,7 @@
 #include "core/ParvistoPDoc.h"
 #include "core/TextHelpers.h"
 #include "platform/Clock.h"
+#include "core/UploadLimits.h"
 #include "platform/OdbcTransaction.h"
 #include "platform/Prompter.h"
 #include "platform/StopPoint.h"
@@ -50,7 +51,7 @@ class ResultsDownload {
       // One download's rows are written in one go; what was written before a failure
       // is kept.
       if (OdbcSession* session = doc_.GetLocalSession())
-        transaction = std::make_unique<OdbcTransaction>(*session);
+        transaction = std::make_unique<OdbcTransaction>(*session, kSendReceiveDbPatience);
       for (const CXmlNode& element :
            reply.GetElementsByTagName(results::RecordElement(request_.method))) {
         doc_.ClearCallResult();

@@ -12,6 +12,7 @@
 #include "core/ParvistoPDoc.h"
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
+#include "core/UploadLimits.h"
 #include "platform/OdbcTransaction.h"
 #include "platform/PathMap.h"
 #include "platform/Prompter.h"
@@ -215,7 +216,7 @@ class BatchWork {
   BatchWork& operator=(const BatchWork&) = delete;
   void Begin() {
     if (OdbcSession* connection = doc_.GetADOConnection())
-      transaction_ = std::make_unique<OdbcTransaction>(*connection);
+      transaction_ = std::make_unique<OdbcTransaction>(*connection, kSendReceiveDbPatience);
   }
   bool Commit() {
     if (!transaction_) return true;
