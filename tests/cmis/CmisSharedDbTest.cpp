@@ -184,6 +184,24 @@ TEST_F(CmisSharedDbTest, ACommandThatWaitsOutItsLimitKeepsNothingAndSaysWhy) {
              "held it for 1 s"));
 }
 
+// One pupil's row refused part way through the search (a file turned read-only, say): the
+// list and the pupils' marks stay as they were, and the office is told nothing was kept.
+TEST_F(CmisSharedDbTest, AChangeRefusedPartWayKeepsNothingOfTheCommand) {
+  Exec(
+      "DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0;"
+      "CREATE TRIGGER refuse BEFORE INSERT ON CurrentDay WHEN NEW.RecID = 'P05' BEGIN "
+      "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END;");
+  Doc().OnGetAbsentStudents();
+  Exec("DROP TRIGGER refuse");
+  EXPECT_EQ("", Dump("SELECT RecID FROM CurrentDay"));
+  EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM Temp2 WHERE Selected <> 0"));
+  const std::vector<std::string> shown = Messages();
+  ASSERT_EQ(1u, shown.size()) << ::testing::PrintToString(shown);
+  EXPECT_NE(std::string::npos,
+            shown[0].find("Nothing from this run of Get Absent Students has been kept"))
+      << shown[0];
+}
+
 TEST_F(CmisSharedDbTest, APupilListedMeanwhileIsLeftOut) {
   // Another workstation listed these pupils after this one read the pupil list, which
   // still shows them free.
