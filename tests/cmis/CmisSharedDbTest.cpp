@@ -179,8 +179,27 @@ TEST_F(CmisSharedDbTest, ACommandThatWaitsOutItsLimitKeepsNothingAndSaysWhy) {
   EXPECT_NE(std::string::npos, shown[0].find("kept it busy")) << shown[0];
   EXPECT_NE(std::string::npos, shown[0].find("Nothing has been changed")) << shown[0];
   EXPECT_GT(frame.pumps, 0);
-  EXPECT_TRUE(Logged("Get Absent Students: the database could not be changed: another connection "
-                     "held it for 1 s"));
+  EXPECT_TRUE(
+      Logged("Get Absent Students: the database could not be changed: another connection "
+             "held it for 1 s"));
+}
+
+// One pupil's row refused part way through the search (a file turned read-only, say): the
+// list and the pupils' marks stay as they were, and the office is told nothing was kept.
+TEST_F(CmisSharedDbTest, AChangeRefusedPartWayKeepsNothingOfTheCommand) {
+  Exec(
+      "DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0;"
+      "CREATE TRIGGER refuse BEFORE INSERT ON CurrentDay WHEN NEW.RecID = 'P05' BEGIN "
+      "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END;");
+  Doc().OnGetAbsentStudents();
+  Exec("DROP TRIGGER refuse");
+  EXPECT_EQ("", Dump("SELECT RecID FROM CurrentDay"));
+  EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM Temp2 WHERE Selected <> 0"));
+  const std::vector<std::string> shown = Messages();
+  ASSERT_EQ(1u, shown.size()) << ::testing::PrintToString(shown);
+  EXPECT_NE(std::string::npos,
+            shown[0].find("Nothing from this run of Get Absent Students has been kept"))
+      << shown[0];
 }
 
 TEST_F(CmisSharedDbTest, APupilListedMeanwhileIsLeftOut) {
@@ -189,9 +208,10 @@ TEST_F(CmisSharedDbTest, APupilListedMeanwhileIsLeftOut) {
   struct Case {
     const char* listed;  // RecID and session of the other workstation's row
     const char* rows;    // P01's rows afterwards
+    const char* found;   // the search's count of new absences, in the log
   } const cases[] = {
-      {"('P01', 'AM')", "AM\n"},
-      {"('P01', 'PM')", "AM\nPM\n"},
+      {"('P01', 'AM')", "AM\n", "\t9 new absences found"},
+      {"('P01', 'PM')", "AM\nPM\n", "\t10 new absences found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.listed);
@@ -199,10 +219,12 @@ TEST_F(CmisSharedDbTest, APupilListedMeanwhileIsLeftOut) {
     Exec(
         std::string("INSERT INTO CurrentDay (SchoolID, RecID, Session) SELECT 5, * FROM (VALUES ") +
         c.listed + ")");
+    const size_t from = DayLog().size();
     Doc().OnGetAbsentStudents();
     EXPECT_EQ(c.rows, Dump("SELECT Session FROM CurrentDay WHERE RecID = 'P01' ORDER BY Session"));
     EXPECT_EQ("10\n", Dump("SELECT COUNT(DISTINCT RecID) FROM CurrentDay"));
     EXPECT_EQ("-1\n", Dump("SELECT Selected FROM Temp2 WHERE RecID = 'P01'"));
+    EXPECT_NE(std::string::npos, DayLog().find(c.found, from)) << DayLog().substr(from);
   }
 }
 

@@ -158,6 +158,7 @@ TEST_F(FirstInstallationTest, ACancelledSetUpKeepsOnlyADamagedFile) {
       {"the program's own defaults", sound, false},
       {"empty", "", false},
       {"a header cut short", "[SETTINGS\r\nSchID=42\r\nDataFilePath=S:\\Data\r\n", true},
+      {"a tab in a value", "[SETTINGS]\r\nSchID=0\r\nDataFilePath=S:\\Data\tOld\r\n", false},
       {"binary bytes in a value", std::string("[SETTINGS]\r\nSchID=\0\x01\r\n", 20), true},
       {"keys above every header", "SchID=42\r\nDataFilePath=S:\\Data\r\n", true},
       {"a line that is no key", "[SETTINGS]\r\n\xFE\xFF garbage\r\nSchID=42\r\n", true},

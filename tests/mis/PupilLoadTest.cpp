@@ -147,6 +147,8 @@ TEST_F(PupilLoad, AFailedProgressoContactDownloadKeepsADayWithSentCalls) {
        "Progresso contact data not downloaded - deleting Date"},
       {"calls sent today", 2, "1\n", kKept,
        "Progresso contact data not downloaded - NOT deleting Date as calls sent today"},
+      {"one call sent today", 1, "1\n", kKept,
+       "Progresso contact data not downloaded - NOT deleting Date as calls sent today"},
   };
   School(16);
   Doc().CallProgressoApp = 0;  // the files as the helper left them

@@ -132,4 +132,21 @@ TEST(TextCodec, ConvertsBetweenWindows1252AndUtf8) {
   EXPECT_EQ("?", Cp1252ToUtf8("\x81")) << "undefined in Windows-1252";
 }
 
+// What goes to a reader that may take the document as UTF-8 or as the code page: every
+// letter beyond ASCII as its character reference, whichever of the two the text was in.
+TEST(TextCodec, LettersBeyondAsciiBecomeCharacterReferences) {
+  struct Case {
+    const char* name;
+    std::string text, refs;
+  };
+  const Case cases[] = {
+      {"ASCII stays", "<a b=\"O'Neil\"/>", "<a b=\"O'Neil\"/>"},
+      {"UTF-8 letters", "<a>\xC5\x81ukasz Zo\xC3\xAB</a>", "<a>&#321;ukasz Zo&#235;</a>"},
+      {"a four-byte character", "x\xF0\x9F\x98\x80y", "x&#128512;y"},
+      {"a Windows-1252 name", "<a>Jos\xE9</a>", "<a>Jos&#233;</a>"},
+      {"Windows-1252 euro and quotes", "\x80 \x93q\x94", "&#8364; &#8220;q&#8221;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.refs, XmlCharRefs(c.text)) << c.name;
+}
+
 }  // namespace

@@ -125,6 +125,7 @@ TEST_F(CallResultsTest, ANameIsNeverReplacedByALossierCopyOfItself) {
       {"a name the office changed", "Amy", "Ann", "Ann"},
       {"a letter changed, not lost", lukasz, "Lukasz", "Lukasz"},
       {"a ? that is not in the place of a letter", "Jo", "Jo?", "Jo?"},
+      {"a name the office shortened", "Joanne", "Jo", "Jo"},
       {"a name the list did not have", "", "?ukasz", "?ukasz"},
   };
   int callId = 9101;

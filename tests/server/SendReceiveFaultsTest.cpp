@@ -297,6 +297,18 @@ TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
   EXPECT_EQ("0\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
 }
 
+// A workstation without a number holds the lock under its own stand-in value: its
+// marks are made under that lock, and its calls go up.
+TEST_F(SendReceiveFaultsTest, AWorkstationWithoutANumberSendsItsCalls) {
+  ASSERT_NO_FATAL_FAILURE(FreshCase());
+  Doc().WSID = 0;
+  Doc().OnSendReceive();
+  EXPECT_EQ(std::string::npos, Log().find("Calls not sent")) << Log();
+  ExpectEachRowOnceWithItsId(25);
+  EXPECT_EQ("0\n", db.Dump("SELECT Busy FROM DbBusy"));
+  EXPECT_EQ("0\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
+}
+
 // The unable and cancelled rows go up for every school of the database, but never a row
 // that another school's workstation marked as being sent (its run crashed after the post,
 // say): that school's next run asks the service about it.
