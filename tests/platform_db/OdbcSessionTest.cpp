@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/OdbcError.h"
 #include "platform/OdbcInstaller.h"
 #include "platform/OdbcQuery.h"
@@ -179,6 +182,51 @@ TEST_F(OdbcSessionTest, AWriteProblemIsKeptUntilAsked) {
   sqlite3_close(other);
   EXPECT_EQ(S_OK, second.ExecuteSQL("UPDATE People SET Age = 3"));
   EXPECT_EQ(OdbcWriteProblem::kNone, second.TakeWriteProblem());
+}
+
+// Work in the middle of Send/Receive outlasts another workstation's command that holds
+// the file for longer than one busy time-out: the patient transaction asks again, and a
+// busy ask that is then answered leaves no problem to report. Held for good, it gives up
+// at its limit with the problem kept.
+TEST_F(OdbcSessionTest, APatientWriteTransactionOutlastsALockHeldLongerThanOneTimeOut) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(env.File("test.db").c_str(), &other));
+  ASSERT_TRUE(OdbcInstaller::WriteDataSourceEntries(
+      "PV_SHORT", OdbcInstaller::kDriverName,
+      {{"Database", env.File("test.db")}, {"Timeout", "100"}}, nullptr));
+  OdbcSession second;
+  ASSERT_EQ(S_OK, second.Open("PV_SHORT"));
+
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+  {
+    OdbcTransaction once(second, true);
+    EXPECT_TRUE(FAILED(once.Result()));
+  }
+  EXPECT_EQ(OdbcWriteProblem::kInUse, second.TakeWriteProblem());
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  {
+    OdbcTransaction patient(second, 30);
+    EXPECT_EQ(S_OK, patient.Result());
+    EXPECT_EQ(S_OK, second.ExecuteSQL("UPDATE People SET Age = 4"));
+    EXPECT_EQ(S_OK, patient.Commit());
+  }
+  release.join();
+  EXPECT_EQ(OdbcWriteProblem::kNone, second.TakeWriteProblem());
+  EXPECT_EQ("4\n4\n", env.Dump("test.db", "SELECT Age FROM People ORDER BY ID"));
+
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+  {
+    const auto start = std::chrono::steady_clock::now();
+    OdbcTransaction patient(second, 1);
+    EXPECT_TRUE(FAILED(patient.Result()));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  }
+  EXPECT_EQ(OdbcWriteProblem::kInUse, second.TakeWriteProblem());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
 }
 
 TEST_F(OdbcSessionTest, DataSourcesThatCannotBeOpenedAreEFail) {
