@@ -4,14 +4,12 @@
 
 namespace pv::sim {
 
-namespace {
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-}  // namespace
 
 FormBody::FormBody(const std::string& body) {
   size_t start = 0;

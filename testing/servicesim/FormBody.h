@@ -26,4 +26,7 @@ class FormBody {
   std::vector<std::pair<std::string, std::string>> pairs_;
 };
 
+// The value of one hexadecimal digit of a percent escape, or -1.
+int HexValue(char c);
+
 }  // namespace pv::sim

@@ -1,5 +1,7 @@
 #include "testing/servicesim/StrictReader.h"
 
+#include "testing/servicesim/FormBody.h"
+
 #include <pugixml.hpp>
 
 #include <cctype>
@@ -7,13 +9,6 @@
 
 namespace pv::sim {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
