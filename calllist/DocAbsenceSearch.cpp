@@ -105,8 +105,14 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
   ForgetDatabaseProblems(doc);
   const bool lates = mode == 1;
   const std::string command = lates ? "Get Late Students" : "Get Absent Students";
-  // The new rows and their pupils' marks are one piece: another workstation's search
-  // waits for it, then finds those pupils marked and listed and leaves them out.
+  // The command's write transaction: from before the search's first read of the pupil
+  // list to the one commit after the validation pass, so that the new rows and their
+  // pupils' marks are one piece (another workstation's search waits for it, then finds
+  // those pupils marked and listed and leaves them out). While the MIS helper program or
+  // the MIS's link fetches the marks nothing has been written yet, and the lock is given
+  // back until the answer is in (CRequestWithoutLock); each pupil is looked for in the
+  // list again inside the transaction. The last-absent lookup asks the service after
+  // the commit, holding nothing, and stores its answers in a short transaction of its own.
   CCommandWriteLock lock(doc, command);
   if (lock.Take(lates ? "Searching For Late Students" : "Searching Attendance Data")) {
     const int count = doc.SearchAttendanceData(mode);

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <memory>
 
+#include "core/CommandWriteLock.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/MisComponents.h"
 #include "misimport/G2Link.h"
@@ -30,8 +31,11 @@ int CParvistoPDoc::GetAbsentG2Students(int mode) {
   const std::tm tm = pv::LocalTime(pv::GetClock().Now());
   std::strftime(today, sizeof today, "%d/%m/%Y", &tm);
   std::optional<TextTable> rows;
-  const MisFailure failure =
-      link->GetAbsences(misimport::MakeG2Arguments(*this), codes, today, today, &rows);
+  MisFailure failure;
+  {
+    CRequestWithoutLock outside("the Integris G2 link");
+    failure = link->GetAbsences(misimport::MakeG2Arguments(*this), codes, today, today, &rows);
+  }
   if (failure) {
     // The link's own failure is reported like its error rows: the search found nothing.
     WriteLog("G2 error in GetAbsentG2Students: " + failure.message + "\n" + failure.description);

@@ -6,18 +6,72 @@
 #include "core/ParvistoPDoc.h"
 #include "platform/OdbcBusyWait.h"
 #include "platform/OdbcInstaller.h"
+#include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/Prompter.h"
+
+namespace {
+
+// The commands run on the GUI thread, one at a time.
+CCommandWriteLock* g_active = nullptr;
+
+}  // namespace
 
 CCommandWriteLock::CCommandWriteLock(CParvistoPDoc& doc, std::string command,
                                      std::chrono::milliseconds limit)
     : doc_(doc), command_(std::move(command)), limit_(limit) {}
 
 CCommandWriteLock::~CCommandWriteLock() {
-  if (held_ && session_ != nullptr && session_->InTransaction()) {
+  if (g_active == this) g_active = nullptr;
+  if (session_ == nullptr || !session_->IsOpen() || !session_->InTransaction()) return;
+  if (held_) {
     session_->RollbackTransaction();
     doc_.WriteLog(command_ + ": its changes to the call list were undone");
+  } else if (session_->TransactionLost()) {
+    session_->RollbackTransaction();  // a lock that could not be had back
   }
+}
+
+CCommandWriteLock* CCommandWriteLock::Active() { return g_active; }
+
+long long CCommandWriteLock::ChangeCount() const {
+  OdbcQuery query;
+  if (session_ == nullptr || session_->IsAccess() ||
+      FAILED(query.Open(*session_, "SELECT total_changes()")) || query.MoveFirst() != S_OK)
+    return -1;
+  return query.GetInt(0);
+}
+
+bool CCommandWriteLock::GiveBackFor(const std::string& request) {
+  if (!held_ || session_ == nullptr || !session_->InExplicitTransaction()) return false;
+  const long long changes = ChangeCount();
+  if (changes < 0 || changes != changesAtTake_) {
+    doc_.WriteLog(command_ + ": the database stays locked while " + request +
+                  " runs, as changes made before it wait for the command's end");
+    return false;
+  }
+  session_->RollbackTransaction();
+  held_ = false;
+  doc_.WriteLog(command_ + ": the database is free for other workstations while " + request +
+                " runs");
+  return true;
+}
+
+void CCommandWriteLock::TakeBack() {
+  if (Take(waitText_)) return;
+  // The command goes on to its end; none of its statements may be kept one by one.
+  if (session_ != nullptr)
+    session_->AbandonTransaction(OdbcWriteProblem::kInUse,
+                                 command_ + " could not have the database back");
+}
+
+CRequestWithoutLock::CRequestWithoutLock(const std::string& request) {
+  CCommandWriteLock* lock = CCommandWriteLock::Active();
+  if (lock != nullptr && lock->GiveBackFor(request)) lock_ = lock;
+}
+
+CRequestWithoutLock::~CRequestWithoutLock() {
+  if (lock_ != nullptr) lock_->TakeBack();
 }
 
 std::string CCommandWriteLock::DataSource() const {
@@ -38,6 +92,7 @@ void CCommandWriteLock::Tell(const std::string& what, const std::string& detail)
 }
 
 bool CCommandWriteLock::Take(const std::string& waitText) {
+  waitText_ = waitText;
   session_ = doc_.GetLocalSession();
   if (session_ == nullptr || !session_->IsOpen()) {
     Tell("the local database is not open", "");
@@ -64,6 +119,8 @@ bool CCommandWriteLock::Take(const std::string& waitText) {
     // The tries that found the file held are not a problem of this command.
     session_->TakeWriteProblem();
     held_ = true;
+    g_active = this;
+    changesAtTake_ = ChangeCount();
     if (cancelShown) {
       doc_.WriteLog(command_ + ": the database is free again - going on");
       // Its Cancel would not stop the command's own steps: a window without one, as before.
@@ -107,6 +164,7 @@ bool CCommandWriteLock::Take(const std::string& waitText) {
 void CCommandWriteLock::Release() {
   if (held_ && session_ != nullptr && session_->InTransaction()) session_->RollbackTransaction();
   held_ = false;
+  if (g_active == this) g_active = nullptr;
 }
 
 bool WaitForDatabase(CParvistoPDoc& doc, const std::string& command, const std::string& waitText) {
@@ -119,6 +177,9 @@ bool WaitForDatabase(CParvistoPDoc& doc, const std::string& command, const std::
 }
 
 bool CCommandWriteLock::Commit() {
+  if (g_active == this) g_active = nullptr;
+  if (!held_ && session_ != nullptr && session_->IsOpen() && session_->TransactionLost())
+    session_->RollbackTransaction();  // a lock that could not be had back: told already
   if (!held_ || session_ == nullptr) return false;
   held_ = false;
   const std::string file = OdbcInstaller::ReadDataSourcePath(DataSource());
@@ -152,7 +213,8 @@ bool CCommandWriteLock::Commit() {
     session_->TakeWriteProblem();
     return true;
   }
-  session_->TakeWriteProblem();
+  std::string problemText;
+  const OdbcWriteProblem failed = session_->TakeWriteProblem(&problemText);
   if (result == BusyWaitResult::kCancelled) {
     Tell("cancelled while waiting to save; all of its changes were undone", detail);
     doc_.MessageBox(command_ +
@@ -163,10 +225,14 @@ bool CCommandWriteLock::Commit() {
     return false;
   }
   Tell("the database could not be changed: the changes could not be saved and were undone", detail);
+  // The database's own words (a commit with no transaction, say) are for the log; the
+  // office reads what happened.
   const std::string why =
       result == BusyWaitResult::kTimedOut
           ? DatabaseProblemMessage(OdbcWriteProblem::kInUse, file, command_)
-          : "Parvisto could not save its changes to its database.\n\nThe database said: " + detail;
+          : DatabaseProblemMessage(
+                failed == OdbcWriteProblem::kNone ? OdbcWriteProblem::kWriteFailed : failed, file,
+                command_);
   doc_.MessageBox(why + "\n\nNothing from this run of " + command_ + " has been kept.",
                   "Parvisto database", MB_OK | MB_ICONERROR);
   return false;

@@ -2,7 +2,9 @@
 // the re-checks) holds the shared database's write lock from its first read of the list
 // to its commit, so that what it reads (which pupils are listed already) still holds when
 // it writes, and its rows and their pupils' marks are kept or undone together. Another
-// workstation's command waits for it behind the please-wait window.
+// workstation's command waits for it behind the please-wait window. The lock is not held
+// while a request to something outside (a MIS helper program, the MIS's link) is in
+// flight: see CRequestWithoutLock.
 #pragma once
 
 #include <chrono>
@@ -36,7 +38,19 @@ class CCommandWriteLock {
   // Gives the lock back with nothing changed.
   void Release();
 
+  // The lock the command running on this thread holds, if any.
+  static CCommandWriteLock* Active();
+
  private:
+  friend class CRequestWithoutLock;
+  // Before a request: gives the lock back when the command has changed nothing yet; true
+  // then. A command with changes waiting keeps it (and the log says so).
+  bool GiveBackFor(const std::string& request);
+  // After it: takes the lock again, waiting as Take does. When that fails (cancelled,
+  // waited out) the office has been told, and the command's later statements are
+  // refused, so that nothing of it is kept.
+  void TakeBack();
+  long long ChangeCount() const;
   std::string DataSource() const;
   bool KeepWaiting(std::chrono::milliseconds waited);
   void Tell(const std::string& what, const std::string& detail);
@@ -46,6 +60,24 @@ class CCommandWriteLock {
   std::string command_;
   std::chrono::milliseconds limit_;
   bool held_ = false;
+  std::string waitText_;
+  long long changesAtTake_ = -1;
+};
+
+// A request to something outside made in the middle of a command (a MIS helper program,
+// the MIS's link): the command's write lock is given back while the request is in
+// flight, so that other workstations can work meanwhile, and taken again after it. The
+// command's writes come after its requests and look again inside the write transaction
+// for pupils another workstation listed meanwhile.
+class CRequestWithoutLock {
+ public:
+  explicit CRequestWithoutLock(const std::string& request);
+  ~CRequestWithoutLock();
+  CRequestWithoutLock(const CRequestWithoutLock&) = delete;
+  CRequestWithoutLock& operator=(const CRequestWithoutLock&) = delete;
+
+ private:
+  CCommandWriteLock* lock_ = nullptr;
 };
 
 // Waits, as a command's lock does, until no other workstation or program holds the

@@ -26,6 +26,12 @@ void ForgetDatabaseProblems(CParvistoPDoc& doc) {
   for (OdbcSession* session : Sessions(doc)) session->TakeWriteProblem();
 }
 
+std::string DiskProblemText(OdbcWriteProblem problem) {
+  return problem == OdbcWriteProblem::kFull
+             ? "the disk that holds its database is full."
+             : "the disk (or the network share) that holds its database could not be written to.";
+}
+
 std::string DatabaseProblemMessage(OdbcWriteProblem problem, const std::string& file,
                                    const std::string& command) {
   const std::string where = "\n\nDatabase: " + (file.empty() ? std::string("PV_DATA_P") : file);
@@ -36,6 +42,15 @@ std::string DatabaseProblemMessage(OdbcWriteProblem problem, const std::string& 
            "\n\nPlease ask whoever looks after the school's computers to let this computer's "
            "users change that file and its folder (the file must not be 'Read-only'), then "
            "run " +
+           command + " again.";
+  if (problem == OdbcWriteProblem::kFull)
+    return "Parvisto could not save to its database: " + DiskProblemText(problem) + where +
+           "\n\nPlease ask whoever looks after the school's computers to make room on that "
+           "disk, then press " +
+           command + " again.";
+  if (problem == OdbcWriteProblem::kWriteFailed)
+    return "Parvisto could not save to its database: " + DiskProblemText(problem) + where +
+           "\n\nPlease check that the disk or share can be reached and has room, then press " +
            command + " again.";
   return "Parvisto could not save to its database: another workstation (or another copy of "
          "Parvisto) is using it and kept it busy too long." +

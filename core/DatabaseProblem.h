@@ -16,6 +16,10 @@ void ForgetDatabaseProblems(CParvistoPDoc& doc);
 // the driver's text and the message and shows the message; true then.
 bool ReportDatabaseProblem(CParvistoPDoc& doc, const std::string& command);
 
+// What a full disk, or one that could not be written, did to the database, in words:
+// "the disk that holds its database is full."
+std::string DiskProblemText(OdbcWriteProblem problem);
+
 // The message for the office: what is wrong with the database `file`, and what to do
 // before running `command` again.
 std::string DatabaseProblemMessage(OdbcWriteProblem problem, const std::string& file,

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/BackupDlg.h"
+#include "core/DatabaseProblem.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/FileLookup.h"
 #include "core/TextHelpers.h"
@@ -175,6 +176,19 @@ int CParvistoPDoc::NewDay() {
     if (session != nullptr && !session->LastErrorText().empty())
       WriteLog("\t" + session->LastErrorText());
     if (session != nullptr && session->InTransaction()) session->RollbackTransaction();
+    // A full disk, or one that could not be written, is said as what it is; the
+    // read-only text stays for every other refusal.
+    const OdbcWriteProblem problem =
+        session != nullptr ? session->TakeWriteProblem() : OdbcWriteProblem::kNone;
+    if (problem == OdbcWriteProblem::kFull || problem == OdbcWriteProblem::kWriteFailed) {
+      const std::string text =
+          "Parvisto could not set up the new day: " + DiskProblemText(problem) +
+          "\n\nYesterday's list is kept as it was. Please make room on that disk (or check "
+          "that it can be reached), then start Parvisto again.";
+      MessageBox(text, "Parvisto", MB_OK | MB_ICONERROR);
+      WriteLog("New Day failed: " + DiskProblemText(problem));
+      return 0;
+    }
     MessageBox(kReadOnlyMessage, "Parvisto", MB_OK);
     WriteLog(std::string("New Day failed: ") + kReadOnlyMessage);
     return 0;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/CommandWriteLock.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/QuotedSql.h"
 #include "platform/Clock.h"
@@ -164,8 +165,12 @@ int CHelperFrame::Run(const std::vector<std::string>& args, const std::string& c
   std::error_code ec;
   if (std::filesystem::is_regular_file(exe, ec)) DeleteOutputs(outputs);
   int exitCode = 0;
-  const int run = m_pDoc->ProcessRunner().RunAndWait(exe, args, ProgramFolder(),
-                                                     m_pDoc->m_nHelperWaitMs, &exitCode);
+  int run = pv::kRunNotStarted;
+  {
+    CRequestWithoutLock outside(m_strProgram + " " + commandWord);
+    run = m_pDoc->ProcessRunner().RunAndWait(exe, args, ProgramFolder(), m_pDoc->m_nHelperWaitMs,
+                                             &exitCode);
+  }
   if (run == pv::kRunNotStarted) return 0;
   if (run == pv::kRunFinished && exitCode != 0)
     m_pDoc->WriteLog("Helper program ended with exit code " + std::to_string(exitCode) + ": " +

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/CommandWriteLock.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/FileLookup.h"
 #include "platform/OdbcQuery.h"
@@ -71,8 +72,12 @@ int CParvistoPDoc::RunProgressoReader(const std::string& arguments) {
   if (CallProgressoApp == 0) return 1;
   const std::string exe = pv::JoinPath(pv::JoinPath(folder, "Progresso"), "Fennimor.exe");
   int exitCode = 0;
-  const int result = ProcessRunner().RunAndWait(
-      exe, SplitBlanks(arguments), ProgressoWorkFolder(*this), m_nProgressoWaitMs, &exitCode);
+  int result = pv::kRunNotStarted;
+  {
+    CRequestWithoutLock outside("Fennimor.exe");
+    result = ProcessRunner().RunAndWait(exe, SplitBlanks(arguments), ProgressoWorkFolder(*this),
+                                        m_nProgressoWaitMs, &exitCode);
+  }
   if (result == pv::kRunNotStarted) {
     WriteLog("Fennimor.exe could not be started: " + exe);
     return 0;

@@ -94,6 +94,13 @@ BusyWaitResult BeginWriteWaiting(OdbcSession& session, const std::string& dataSo
 
 BusyWaitResult CommitWaiting(OdbcSession& session, const BusyWait& wait, std::string* why) {
   if (!session.IsOpen() || !session.InTransaction()) return BusyWaitResult::kFailed;
+  if (session.TransactionLost()) {
+    // Nothing is left to commit: the database undid the work when a write failed.
+    session.RefuseStatement();
+    if (why) *why = session.LastErrorText();
+    session.RollbackTransaction();
+    return BusyWaitResult::kFailed;
+  }
   if (!session.InExplicitTransaction()) {
     if (SUCCEEDED(session.CommitTransaction())) return BusyWaitResult::kDone;
     if (why) *why = session.LastErrorText();

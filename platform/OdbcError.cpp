@@ -39,6 +39,13 @@ OdbcWriteProblem ClassifyWriteProblem(const std::string& sqlState, const std::st
       Contains(message, "currently locked") || Contains(message, "could not lock file") ||
       Contains(message, "file already in use") || sqlState == "HYT00")
     return OdbcWriteProblem::kInUse;
+  if (Contains(message, "database or disk is full") || Contains(message, "disk full") ||
+      Contains(message, "no space left"))
+    return OdbcWriteProblem::kFull;
+  // A transaction that is gone when it is ended was ended by the database after such a
+  // failure.
+  if (Contains(message, "disk i/o error") || Contains(message, "no transaction is active"))
+    return OdbcWriteProblem::kWriteFailed;
   return OdbcWriteProblem::kNone;
 }
 

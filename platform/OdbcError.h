@@ -18,9 +18,10 @@ HRESULT MapOdbcError(const std::string& sqlState, const std::string& message);
 
 // Why a statement could not change the database, when the database file itself is the
 // cause: it can only be read (file or folder without write permission, read-only
-// attribute, read-only share), or another connection holds it (another workstation in
-// the middle of a change) longer than the data source waits.
-enum class OdbcWriteProblem { kNone, kReadOnly, kInUse };
+// attribute, read-only share), another connection holds it (another workstation in
+// the middle of a change) longer than the data source waits, the disk that holds it is
+// full, or the disk (or the share) failed to write it.
+enum class OdbcWriteProblem { kNone, kReadOnly, kInUse, kFull, kWriteFailed };
 OdbcWriteProblem ClassifyWriteProblem(const std::string& sqlState, const std::string& message);
 
 // Reads every diagnostic record of an ODBC handle into one text, "[state] message" per

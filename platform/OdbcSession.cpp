@@ -94,6 +94,7 @@ void OdbcSession::Close() {
   canBindColumns_ = false;
   inTransaction_ = false;
   explicitTransaction_ = false;
+  transactionLost_ = false;
 }
 
 std::string OdbcSession::PrepareText(const std::string& sql) {
@@ -138,16 +139,20 @@ HRESULT OdbcSession::BeginTransaction(bool forWriting) {
 
 HRESULT OdbcSession::CommitTransaction() {
   if (!IsOpen() || !inTransaction_) return E_UNEXPECTED;
+  if (transactionLost_) {
+    EndLostTransaction();
+    return RefuseStatement();
+  }
   HRESULT hr = S_OK;
   if (explicitTransaction_) {
     hr = ExecuteSQL("COMMIT");
-    if (FAILED(hr)) {
+    if (FAILED(hr) && !transactionLost_) {
       const std::string error = lastError_, state = lastState_;
       ExecuteSQL("ROLLBACK");
       lastError_ = error;
       lastState_ = state;
     }
-    inTransaction_ = explicitTransaction_ = false;
+    inTransaction_ = explicitTransaction_ = transactionLost_ = false;
     return hr;
   }
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_), SQL_COMMIT);
@@ -157,12 +162,16 @@ HRESULT OdbcSession::CommitTransaction() {
   }
   SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_AUTOCOMMIT,
                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-  inTransaction_ = false;
+  inTransaction_ = transactionLost_ = false;
   return hr;
 }
 
 HRESULT OdbcSession::RollbackTransaction() {
   if (!IsOpen() || !inTransaction_) return E_UNEXPECTED;
+  if (transactionLost_) {
+    EndLostTransaction();
+    return S_OK;
+  }
   HRESULT hr = S_OK;
   if (explicitTransaction_) {
     hr = ExecuteSQL("ROLLBACK");
@@ -175,6 +184,59 @@ HRESULT OdbcSession::RollbackTransaction() {
                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   inTransaction_ = false;
   return hr;
+}
+
+void OdbcSession::EndLostTransaction() {
+  // The database has nothing left to undo, but the driver's own transaction (autocommit
+  // off) still counts as open there: one is begun for its rollback to end, so that the
+  // driver begins the next one itself.
+  if (!explicitTransaction_) {
+    RunRaw("BEGIN");
+    SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_), SQL_ROLLBACK);
+    SQLSetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_AUTOCOMMIT,
+                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  }
+  inTransaction_ = explicitTransaction_ = transactionLost_ = false;
+}
+
+bool OdbcSession::RunRaw(const char* sql) {
+  SQLHSTMT statement = SQL_NULL_HSTMT;
+  if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(dbc_), &statement))) return false;
+  const bool ok =
+      Ok(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS));
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return ok;
+}
+
+void OdbcSession::CheckTransactionAfterFailure() {
+  if (!inTransaction_ || transactionLost_ || isAccess_ || !IsOpen()) return;
+  // "BEGIN" is refused while a transaction stands; taken, it shows that the database
+  // has none open any more, and is given back at once. Run on a handle of its own, so
+  // that the prepared statements (one of them the failed one) stay as they are.
+  if (!RunRaw("BEGIN")) return;
+  RunRaw("ROLLBACK");
+  transactionLost_ = true;
+  lostProblem_ =
+      writeProblem_ != OdbcWriteProblem::kNone ? writeProblem_ : OdbcWriteProblem::kWriteFailed;
+  lostText_ = writeProblem_ != OdbcWriteProblem::kNone ? writeProblemText_ : lastError_;
+}
+
+void OdbcSession::AbandonTransaction(OdbcWriteProblem why, const std::string& text) {
+  if (!IsOpen() || inTransaction_) return;
+  inTransaction_ = explicitTransaction_ = transactionLost_ = true;
+  lostProblem_ = why;
+  lostText_ = text;
+}
+
+HRESULT OdbcSession::RefuseStatement() {
+  lastState_ = "HY000";
+  lastError_ = "the database ended its transaction when a change could not be written (" +
+               lostText_ + "); nothing more is written until the work is begun again";
+  if (writeProblem_ == OdbcWriteProblem::kNone) {
+    writeProblem_ = lostProblem_;
+    writeProblemText_ = lostText_;
+  }
+  return DB_E_ERRORSINCOMMAND;
 }
 
 HRESULT OdbcSession::RecordError(short handleType, void* handle, bool connecting) {

@@ -49,14 +49,31 @@ class OdbcSession {
   // True when the open transaction was begun by a statement (BEGIN IMMEDIATE), so that
   // statements end it too; ForgetExplicitTransaction records that one has.
   bool InExplicitTransaction() const { return inTransaction_ && explicitTransaction_; }
-  void ForgetExplicitTransaction() { inTransaction_ = explicitTransaction_ = false; }
+  void ForgetExplicitTransaction() {
+    inTransaction_ = explicitTransaction_ = transactionLost_ = false;
+  }
+  // True when the database itself ended the open transaction after a write it could not
+  // make (a full disk, an I/O error): SQLite then undoes the whole transaction and would
+  // keep every later statement at once, outside it. Until its owner ends the transaction
+  // (a rollback, or a commit that then fails) the session runs no statement.
+  bool TransactionLost() const { return transactionLost_; }
+  // After a failed statement: asks the database whether the open transaction still
+  // stands, and refuses further statements when it does not.
+  void CheckTransactionAfterFailure();
+  // The failure of a statement refused because the transaction was lost.
+  HRESULT RefuseStatement();
+  // Work whose write transaction was given back and could not be had again: its
+  // statements are refused as after a lost transaction, `why` and `text` telling why,
+  // until its owner ends it, so that none of them is kept on its own.
+  void AbandonTransaction(OdbcWriteProblem why, const std::string& text);
 
   // The driver's text of the last failure ("[state] message"), for the log.
   const std::string& LastErrorText() const { return lastError_; }
   const std::string& LastSqlState() const { return lastState_; }
 
   // The first failure since the last call that came from the database file itself (it
-  // can only be read, or another connection holds it), with the driver's text; kNone
+  // can only be read, another connection holds it, its disk is full or could not be
+  // written), with the driver's text; kNone
   // when there was none. Each statement clears the last error, so a command that wants
   // to tell the office why its steps failed asks here once they are done.
   OdbcWriteProblem TakeWriteProblem(std::string* text = nullptr);
@@ -82,12 +99,19 @@ class OdbcSession {
   void ClearError();
 
  private:
+  void EndLostTransaction();
+  // One statement straight to the driver, outside the statement cache and the log.
+  bool RunRaw(const char* sql);
+
   void* env_ = nullptr;
   void* dbc_ = nullptr;
   bool isAccess_ = false;
   bool canBindColumns_ = false;
   bool inTransaction_ = false;
   bool explicitTransaction_ = false;  // begun by a statement, not by the driver
+  bool transactionLost_ = false;
+  OdbcWriteProblem lostProblem_ = OdbcWriteProblem::kNone;
+  std::string lostText_;
   std::string dbmsName_;
   std::string driverName_;
   std::string lastError_;

@@ -41,12 +41,15 @@ void OdbcStatement::Close() {
 
 HRESULT OdbcStatement::Fail(short handleType, void* handle) {
   keep_ = false;  // a handle in an unknown state is not run again
-  return session_.RecordError(handleType, handle);
+  const HRESULT hr = session_.RecordError(handleType, handle);
+  session_.CheckTransactionAfterFailure();
+  return hr;
 }
 
 HRESULT OdbcStatement::Execute(const std::string& sql, const std::vector<OdbcParam>& params) {
   Close();
   if (!session_.IsOpen()) return E_FAIL;
+  if (session_.TransactionLost()) return session_.RefuseStatement();
   session_.ClearError();
   OdbcStatementCache& cache = session_.Statements();
   const bool reusable = !params.empty();
@@ -154,7 +157,7 @@ HRESULT OdbcStatement::Fetch() {
   if (!bindTried_) BindColumns();
   SQLRETURN rc = SQLFetch(static_cast<SQLHSTMT>(stmt_));
   if (rc == SQL_NO_DATA) return DB_S_ENDOFROWSET;
-  if (!Ok(rc)) return session_.RecordError(SQL_HANDLE_STMT, stmt_);
+  if (!Ok(rc)) return Fail(SQL_HANDLE_STMT, stmt_);
   return S_OK;
 }
 

@@ -59,6 +59,9 @@ int CSelectPupilsDlg::OnOK() {
   // per row, and a failure or another workstation's lock leaves none of them half added.
   // The write lock is taken before the first pupil, waiting behind the please-wait window
   // while another workstation's command runs, so a pupil it listed meanwhile is left out.
+  // The transaction's scope: the chosen pupils' rows, their marks and the validation pass,
+  // to one commit; the contacts come from the local tables and the MIS's own data source,
+  // and the last-absent lookup asks the service after the dialog has closed.
   CCommandWriteLock lock(m_doc, "Select Students");
   if (!lock.Take("Getting contact info : 0 found")) {
     m_doc.m_nSIMSReconnect = 0;

@@ -6,12 +6,14 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include "cmis/CMIS.h"
 #include "core/CommandWriteLock.h"
 #include "core/MainFrameModel.h"
+#include "platform/OdbcSession.h"
 #include "platform/WaitWindow.h"
 #include "testing/servicesim/SimProcess.h"
 #include "tests/cmis/CmisDay.h"
@@ -200,6 +202,54 @@ TEST_F(CmisSharedDbTest, AChangeRefusedPartWayKeepsNothingOfTheCommand) {
   EXPECT_NE(std::string::npos,
             shown[0].find("Nothing from this run of Get Absent Students has been kept"))
       << shown[0];
+}
+
+// The disk that holds the shared database fills part way through a search: the day stays
+// exactly as it was (the list and every pupil's mark), the office reads in words that the
+// disk is full and that the command can be pressed again, and pressing it again once
+// there is room lists every pupil.
+TEST_F(CmisSharedDbTest, ADiskThatFillsDuringASearchLeavesTheDayAsItWas) {
+  const char* const kDay =
+      "SELECT 'C', RecID, Session, Status FROM CurrentDay UNION ALL "
+      "SELECT 'T', RecID, Selected, '' FROM Temp2 ORDER BY 1, 2, 3";
+  // Get Late runs the same command with another search; its list is too short to fill a
+  // disk here for sure, so the whole program's test fills one under it.
+  const std::string command = "Get Absent Students";
+  OdbcSession& session = *Doc().GetLocalSession();
+  // Pages the file may still grow by: a few rows' worth, or none.
+  for (const int room : {2, 0}) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " pages");
+    const auto dayStart = [&] { Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0"); };
+    // The full list on a disk with room, then the same day from its start.
+    dayStart();
+    Doc().OnGetAbsentStudents();
+    const std::string listed = Dump(kListed);
+    ASSERT_NE("", listed);
+    dayStart();
+    // Small pages, packed, so that a new row of the list needs pages of its own.
+    Exec("PRAGMA page_size = 512; VACUUM");
+    const std::string before = Dump(kDay);
+    const size_t asked = Prompter().Calls().size();
+    const int pages = std::atoi(Dump("PRAGMA page_count").c_str());
+    ASSERT_EQ(S_OK, session.ExecuteSQL("PRAGMA max_page_count = " + std::to_string(pages + room)));
+    Doc().OnGetAbsentStudents();
+    EXPECT_EQ(before, Dump(kDay));
+    std::vector<std::string> shown = Messages();
+    shown.erase(shown.begin(), shown.begin() + static_cast<long>(asked));
+    ASSERT_EQ(1u, shown.size()) << ::testing::PrintToString(shown);
+    EXPECT_NE(std::string::npos, shown[0].find("the disk that holds its database is full"))
+        << shown[0];
+    EXPECT_NE(std::string::npos, shown[0].find("press " + command + " again")) << shown[0];
+    EXPECT_NE(std::string::npos, shown[0].find("Nothing from this run of " + command)) << shown[0];
+    EXPECT_EQ(std::string::npos, shown[0].find("no transaction")) << shown[0];
+    EXPECT_FALSE(session.InTransaction());
+
+    ASSERT_EQ(S_OK, session.ExecuteSQL("PRAGMA max_page_count = 1073741823"));
+    Doc().OnGetAbsentStudents();
+    EXPECT_EQ(listed, Dump(kListed));
+    EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM Temp2 t JOIN CurrentDay c ON c.RecID = "
+                          "t.RecID WHERE t.Selected = 0 OR t.Selected IS NULL"));
+  }
 }
 
 TEST_F(CmisSharedDbTest, APupilListedMeanwhileIsLeftOut) {

@@ -1,6 +1,10 @@
 // Progresso REST through the fake Fennimor.exe and the simulator's REST stand-in:
 // learners with their chosen contacts, contact numbers, absences, and marks written back.
+#include <sqlite3.h>
+
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "mis/HelperReaders.h"
 #include "platform/Prompter.h"
@@ -194,6 +198,41 @@ TEST_F(ProgressoV1, GetAbsentAndGetLateFindTheSchoolsPupils) {
   EXPECT_EQ("P07|LATE AM\nP08|LATE PM\n",
             Rows("SELECT RecID,Session FROM CurrentDay WHERE Session LIKE 'LATE%' ORDER BY "
                  "DOSRecID"));
+}
+
+// While the helper fetches the marks, Get Absent holds no lock on the shared database:
+// another workstation writes meanwhile, and a pupil it listed then is not listed twice.
+TEST_F(ProgressoV1, GetAbsentHoldsNoLockWhileTheHelperRuns) {
+  ASSERT_EQ(1, Doc().GetStudentData());
+  setenv("PV_FAKE_SLEEP_MS", "1500", 1);
+  bool wroteMeanwhile = false;
+  std::string otherError;
+  std::thread other([&] {
+    // The helper's run has begun once its command word is recorded.
+    for (int i = 0; i < 400; ++i) {
+      bool running = false;
+      for (const auto& run : Runs()) running = running || run.back() == "attmarks";
+      if (running) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(env.File("PV_DATA_P.db").c_str(), &db);
+    char* error = nullptr;
+    const std::string listing =
+        "BEGIN IMMEDIATE; INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
+        std::to_string(Doc().SchID) + ", 'P01', 'AM'); COMMIT";
+    wroteMeanwhile = sqlite3_exec(db, listing.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+    if (error) otherError = error;
+    sqlite3_free(error);
+    sqlite3_close(db);
+  });
+  Doc().OnGetAbsentStudents();
+  other.join();
+  unsetenv("PV_FAKE_SLEEP_MS");
+  EXPECT_TRUE(wroteMeanwhile) << otherError;
+  EXPECT_EQ("P01|AM\nP02|PM\nP03|AM\nP06|AM\nP09|AM\n",
+            Rows("SELECT RecID,Session FROM CurrentDay ORDER BY DOSRecID"));
+  EXPECT_TRUE(Logged("4 new absences found"));
 }
 
 TEST_F(ProgressoV1, AStaleMarksFileFindsNobodyAndSaysWhy) {

@@ -155,6 +155,10 @@ TEST(OdbcError, WriteProblemsOfTheFileAreTold) {
       {"HY000", "[HY000] no such table: CurrentDay (1)", OdbcWriteProblem::kNone},
       {"23000", "[23000] UNIQUE constraint failed: Temp2.RecID", OdbcWriteProblem::kNone},
       {"HY000", "[HY000] near \"SELEC\": syntax error (1)", OdbcWriteProblem::kNone},
+      {"HY000", "[HY000] [SQLite]database or disk is full (13)", OdbcWriteProblem::kFull},
+      {"HY000", "[HY000] [SQLite]disk I/O error (10)", OdbcWriteProblem::kWriteFailed},
+      {"HY000", "[HY000] [SQLite]cannot commit - no transaction is active (1)",
+       OdbcWriteProblem::kWriteFailed},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.expected, ClassifyWriteProblem(c.state, c.message)) << c.message;
@@ -227,6 +231,79 @@ TEST_F(OdbcSessionTest, APatientWriteTransactionOutlastsALockHeldLongerThanOneTi
   EXPECT_EQ(OdbcWriteProblem::kInUse, second.TakeWriteProblem());
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
+}
+
+// A disk that fills in the middle of a transaction: SQLite undoes the whole transaction
+// itself. Nothing the work writes after that may be kept on its own, outside it; the
+// commit fails and says why, and the session is fit for the next piece of work.
+TEST_F(OdbcSessionTest, AFullDiskEndsTheTransactionAndNothingLaterIsKept) {
+  struct Case {
+    const char* name;
+    bool forWriting;  // begun by a statement, or by the driver (autocommit off)
+    bool commit;      // the work reaches its commit, or is rolled back
+  } const cases[] = {
+      {"written, committed", true, true},
+      {"written, rolled back", true, false},
+      {"driver's, committed", false, true},
+      {"driver's, rolled back", false, false},
+  };
+  ASSERT_EQ(S_OK, session.ExecuteSQL("CREATE TABLE Big (Blob TEXT)"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(S_OK, session.ExecuteSQL("DELETE FROM Big"));
+    ASSERT_EQ(S_OK, session.ExecuteSQL("UPDATE People SET Age = 1"));
+    ASSERT_EQ(S_OK, session.ExecuteSQL("VACUUM"));
+    OdbcQuery pages;
+    ASSERT_EQ(S_OK, pages.Open(session, "PRAGMA page_count"));
+    ASSERT_EQ(S_OK, pages.MoveFirst());
+    const int used = pages.GetInt(0);
+    pages.Close();
+    ASSERT_EQ(S_OK, session.ExecuteSQL("PRAGMA max_page_count = " + std::to_string(used + 2)));
+    session.TakeWriteProblem();
+    const std::string blob(3000, 'b');
+    {
+      OdbcTransaction transaction(session, c.forWriting);
+      ASSERT_EQ(S_OK, transaction.Result());
+      EXPECT_EQ(S_OK, session.ExecuteSQL("UPDATE People SET Age = 2"));
+      HRESULT hr = S_OK;
+      for (int i = 0; i < 10 && SUCCEEDED(hr); ++i)
+        hr = session.ExecuteSQL("INSERT INTO Big VALUES (?)", {OdbcParam::Text(blob)});
+      ASSERT_TRUE(FAILED(hr));
+      EXPECT_TRUE(session.TransactionLost());
+      // The work goes on as a careless caller would: none of it reaches the file.
+      EXPECT_TRUE(FAILED(session.ExecuteSQL("UPDATE People SET Age = 3")));
+      EXPECT_TRUE(FAILED(session.ExecuteSQL("INSERT INTO Big VALUES ('x')")));
+      if (c.commit) {
+        EXPECT_TRUE(FAILED(transaction.Commit()));
+        EXPECT_EQ(std::string::npos, session.LastErrorText().find("no transaction is active"))
+            << session.LastErrorText();
+      }
+    }
+    std::string text;
+    EXPECT_EQ(OdbcWriteProblem::kFull, session.TakeWriteProblem(&text));
+    EXPECT_NE(std::string::npos, text.find("full")) << text;
+    EXPECT_FALSE(session.InTransaction());
+    EXPECT_FALSE(session.TransactionLost());
+    EXPECT_EQ("1\n1\n", env.Dump("test.db", "SELECT Age FROM People ORDER BY ID"));
+    EXPECT_EQ("0\n", env.Dump("test.db", "SELECT COUNT(*) FROM Big"));
+    ASSERT_EQ(S_OK, session.ExecuteSQL("PRAGMA max_page_count = 1000000"));
+    OdbcTransaction next(session, c.forWriting);
+    EXPECT_EQ(S_OK, session.ExecuteSQL("UPDATE People SET Age = 5"));
+    EXPECT_EQ(S_OK, next.Commit());
+    EXPECT_EQ("5\n5\n", env.Dump("test.db", "SELECT Age FROM People ORDER BY ID"));
+  }
+}
+
+// A statement that fails for a reason of its own leaves the transaction standing.
+TEST_F(OdbcSessionTest, AFailedStatementThatEndsNothingKeepsTheTransaction) {
+  OdbcTransaction transaction(session, true);
+  EXPECT_EQ(S_OK, session.ExecuteSQL("UPDATE People SET Age = 7"));
+  EXPECT_EQ(DB_E_INTEGRITYVIOLATION,
+            session.ExecuteSQL("INSERT INTO People (Name) VALUES ('ann')"));
+  EXPECT_EQ(DB_E_NOTABLE, session.ExecuteSQL("DELETE FROM NoSuchTable"));
+  EXPECT_FALSE(session.TransactionLost());
+  EXPECT_EQ(S_OK, transaction.Commit());
+  EXPECT_EQ("7\n7\n", env.Dump("test.db", "SELECT Age FROM People ORDER BY ID"));
 }
 
 TEST_F(OdbcSessionTest, DataSourcesThatCannotBeOpenedAreEFail) {

@@ -3,11 +3,13 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/MainFrameModel.h"
+#include "platform/OdbcSession.h"
 #include "platform/WaitWindow.h"
 #include "pupildialogs/BlockedParents.h"
 #include "pupildialogs/DialogQueries.h"
@@ -297,6 +299,50 @@ TEST_F(PickerTest, OkWaitsForAnotherWorkstationsLockAndAddsAllOrNothing) {
   sqlite3_close(other);
   Doc().SetMainFrame(nullptr);
   Doc().SetWaitWindow(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The disk of the shared database fills while OK adds the chosen pupils: the list and
+// every mark stay as they were, the office reads that the disk is full and that Select
+// Students can be pressed again, and pressing it again with room adds every pupil.
+TEST_F(PickerTest, OkOnADiskThatFillsKeepsTheDayAsItWas) {
+  Doc().m_nMISKind = 3;
+  const char* const kDay =
+      "SELECT 'C', RecID, Session FROM CurrentDay UNION ALL "
+      "SELECT 'T', RecID, Selected FROM Temp2 ORDER BY 1, 2, 3";
+  // Small pages, so that each pupil's row needs pages of its own.
+  Exec("PRAGMA page_size = 512; VACUUM");
+  const std::string before = Dump(kDay);
+  OdbcSession& session = *Doc().GetLocalSession();
+  const int pages = std::atoi(Dump("PRAGMA page_count").c_str());
+  for (const int room : {0, 1}) {
+    SCOPED_TRACE(room);
+    ASSERT_EQ(S_OK, session.ExecuteSQL("PRAGMA max_page_count = " + std::to_string(pages + room)));
+    const size_t shown = Prompter().Calls().size();
+    CSelectPupilsDlg dlg(Doc());
+    dlg.OnInitDialog();
+    Lookup(dlg, pupildialogs::kGroupWholeSchool, "");
+    dlg.OnAddAll();
+    EXPECT_EQ(IDOK, dlg.OnOK());
+    EXPECT_EQ(before, Dump(kDay));
+    ASSERT_EQ(shown + 1, Prompter().Calls().size());
+    const std::string& text = Prompter().Calls().back().text;
+    EXPECT_NE(std::string::npos, text.find("the disk that holds its database is full")) << text;
+    EXPECT_NE(std::string::npos, text.find("press Select Students again")) << text;
+    EXPECT_EQ(std::string::npos, text.find("no transaction")) << text;
+  }
+  ASSERT_EQ(S_OK, session.ExecuteSQL("PRAGMA max_page_count = 1073741823"));
+  CSelectPupilsDlg dlg(Doc());
+  dlg.OnInitDialog();
+  Lookup(dlg, pupildialogs::kGroupWholeSchool, "");
+  dlg.OnAddAll();
+  EXPECT_EQ(IDOK, dlg.OnOK());
+  EXPECT_EQ("R1,R2,R3,R4,R6\n",
+            Dump("SELECT group_concat(RecID) FROM (SELECT RecID FROM CurrentDay ORDER BY RecID)"));
+  EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM Temp2 WHERE Selected = 0 AND RecID <> ''"));
 }
 
 }  // namespace
