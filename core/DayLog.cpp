@@ -87,7 +87,17 @@ int CDayLog::Write(const std::string& text) {
   try {
     if (!m_file.IsOpen()) Open(*m_logFilePath);
     if (!m_file.IsOpen()) return 2;
-    return m_file.Write(FormatFor(pv::GetClock().Now(), text)) ? 1 : 0;
+    const std::time_t now = pv::GetClock().Now();
+    if (m_lostLines > 0 &&
+        m_file.Write(FormatFor(
+            now, std::to_string(m_lostLines) + " line(s) of this log could not be written from " +
+                     LineTime(m_firstLost) + " on: its disk was full or could not be written to")))
+      m_lostLines = 0;
+    // While the notice cannot be written, neither is anything after it: the log keeps
+    // its lines in order.
+    if (m_lostLines == 0 && m_file.Write(FormatFor(now, text))) return 1;
+    if (m_lostLines++ == 0) m_firstLost = now;
+    return 0;
   } catch (...) {
     return 0;
   }

@@ -28,8 +28,12 @@ class CDayLog {
   // False when closing reported a file error.
   bool Close();
 
-  // Appends one line: 1 written, 2 no log file could be opened, 0 writing failed.
+  // Appends one line: 1 written, 2 no log file could be opened, 0 writing failed. Lines
+  // that could not be written (a full disk) are counted; the first line written after
+  // them is preceded by one line that says how many were lost and when.
   int Write(const std::string& text);
+  // Lines lost since the last line written.
+  int LostLines() const { return m_lostLines; }
 
   // Deletes the files in `folder` (and in its sub-folders whose names end the same way)
   // whose names end in `extension` (".txt", ".wav") and that were created more than
@@ -56,6 +60,8 @@ class CDayLog {
                         const std::string& extension, std::int64_t cutoff);
 
   CPlainFile m_file;
+  int m_lostLines = 0;
+  std::time_t m_firstLost = 0;
   LineForm m_form = LineForm::kMain;
   std::string m_tag;
   std::string m_ownFolder;

@@ -14,7 +14,17 @@ int CParvistoPDoc::WriteLog(const std::string& text) {
   // open; they go in ahead of the next line once it has a place.
   if (!LogFilePath.empty())
     for (const std::string& problem : pv::TakeProfileProblems()) m_pLog->Write(problem);
-  return m_pLog->Write(text);
+  const int result = m_pLog->Write(text);
+  if (result == 1) m_bLogLossTold = false;
+  if (result == 0 && !m_bLogLossTold && std::this_thread::get_id() == m_LogScreenThread) {
+    m_bLogLossTold = true;
+    MessageBox("Parvisto could not write to its day log in " + LogFilePath +
+                   ": the disk is full or cannot be written to.\n\nParvisto goes on working, "
+                   "but the log misses what happens until there is room again; then it "
+                   "says how many lines were lost.",
+               "Parvisto", MB_OK | MB_ICONWARNING);
+  }
+  return result;
 }
 
 int CParvistoPDoc::WriteLogAndShow(const std::string& text) {

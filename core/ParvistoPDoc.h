@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/CMISDatabase.h"
@@ -889,6 +890,10 @@ class CParvistoPDoc : public CDocSettings {
   pv::IMachineFacts* m_pMachineFacts = nullptr;
   std::vector<IDocView*> m_Views;
   std::unique_ptr<CDayLog> m_pLog;
+  // Lines of the day log lost to a full disk are told on screen once, from the thread
+  // that made the document, until the log takes lines again.
+  bool m_bLogLossTold = false;
+  std::thread::id m_LogScreenThread = std::this_thread::get_id();
   // Beats the upload lock while this workstation holds it.
   std::unique_ptr<CUploadLockBeat> m_pUploadLockBeat;
   std::unique_ptr<CPlainFile> m_pAttCodesFile;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <filesystem>
 
 #include "cmis/CMIS.h"
 #include "config/ConfigDialogs.h"
@@ -165,6 +169,52 @@ TEST(CoreDocument, EditStreamsThroughFiles) {
   } while (done > 0);
   std::fclose(in);
   EXPECT_EQ(read, "{\\rtf1 Dear parent}");
+}
+
+// A day log whose disk is full: the office is told once, not at every line, and again
+// only when the log, having taken lines once more, is lost to the disk again.
+TEST(CoreDocument, ADayLogThatCannotBeWrittenIsToldOnceAnOutage) {
+  DocFixture f;
+  f.Doc().LogFilePath = f.Prog("Logs");
+  f.Doc().OpenLog();
+  ASSERT_EQ(1, f.Doc().WriteLog("before"));
+  std::string file;
+  for (const auto& entry : std::filesystem::directory_iterator(f.Prog("Logs")))
+    file = entry.path().string();
+  rlimit old{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old));
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  // The file may grow no further, as on a full disk.
+  const auto fill = [&] {
+    rlimit full = old;
+    full.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(file));
+    setrlimit(RLIMIT_FSIZE, &full);
+  };
+  auto told = [&] {
+    int count = 0;
+    for (const auto& call : f.Prompter().Calls())
+      count += call.kind == "MessageBox" &&
+               call.text.find("could not write to its day log") != std::string::npos;
+    return count;
+  };
+  fill();
+  f.Doc().WriteLog("lost 1");
+  f.Doc().WriteLog("lost 2");
+  const int firstOutage = told();
+  setrlimit(RLIMIT_FSIZE, &old);
+  f.Doc().WriteLog("back");
+  const int afterRoom = told();
+  fill();
+  f.Doc().WriteLog("lost 3");
+  const int secondOutage = told();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(1, firstOutage);
+  EXPECT_EQ(1, afterRoom);
+  EXPECT_EQ(2, secondOutage);
+  const std::string log = DocFixture::Read(file);
+  EXPECT_NE(std::string::npos, log.find("2 line(s) of this log could not be written")) << log;
+  EXPECT_EQ(std::string::npos, log.find("lost 1")) << log;
 }
 
 TEST(CoreDocument, ClosingAfterAProgramDownloadStartsPVUpdate5) {

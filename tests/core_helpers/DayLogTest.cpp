@@ -10,6 +10,8 @@
 #include <cctype>
 #include <filesystem>
 #include <set>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +92,48 @@ TEST_F(DayLogTest, LinesHaveTheFixedForm) {
     EXPECT_TRUE(ParseLogLine(line, stamp, wsidText, text)) << line;
     EXPECT_EQ(wsidText, "7");
   }
+}
+
+// A log file that cannot grow (its disk full): the lines are not written, and the first
+// line written once there is room again is preceded by one that says how many were lost
+// and since when.
+TEST_F(DayLogTest, LinesLostToAFullDiskAreCountedWhenThereIsRoomAgain) {
+  std::string folder = dir.Path();
+  int wsid = 2;
+  CDayLog log;
+  log.Attach(&folder, &wsid);
+  ASSERT_EQ(1, log.Write("before"));
+  const std::string path = dir.Sub("07-03-2024.txt");
+  const auto size = std::filesystem::file_size(path);
+  // The file may grow no further, as on a full disk; the signal that would end the
+  // process is turned into the write's failure.
+  rlimit old{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old));
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit full = old;
+  full.rlim_cur = static_cast<rlim_t>(size);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &full));
+  clock.Advance(60);
+  const int first = log.Write("lost one");
+  clock.Advance(60);
+  const int second = log.Write("lost two");
+  const int lost = log.LostLines();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(0, first);
+  EXPECT_EQ(0, second);
+  EXPECT_EQ(2, lost);
+  clock.Advance(60);
+  EXPECT_EQ(1, log.Write("after"));
+  EXPECT_EQ(0, log.LostLines());
+  EXPECT_EQ(1, log.Write("later"));
+  EXPECT_EQ(
+      "07-03-2024 08:05:09 WSID: 2\tbefore\r\n"
+      "07-03-2024 08:08:09 WSID: 2\t2 line(s) of this log could not be written from "
+      "07-03-2024 08:06:09 on: its disk was full or could not be written to\r\n"
+      "07-03-2024 08:08:09 WSID: 2\tafter\r\n"
+      "07-03-2024 08:08:09 WSID: 2\tlater\r\n",
+      ReadWholeFile(path));
 }
 
 TEST_F(DayLogTest, FileNameKeepsTheDayOfOpening) {
