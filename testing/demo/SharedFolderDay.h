@@ -46,9 +46,10 @@ struct DayOptions {
   std::string demoSchoolExe;  // the demo school's generator
   std::string schemaFile;
   int pupils = 2000, absent = 270, late = 30;
-  int maxOffsetMs = 1000;       // each press comes 0..this after the last step
-  int serviceDelayMs = 150;     // every request to the service takes this long
-  int programTimeoutSec = 240;  // a start that runs longer is killed
+  int maxOffsetMs = 1000;          // each press comes 0..this after the last step
+  int serviceDelayMs = 150;        // every request to the service takes this long
+  int programTimeoutSec = 240;     // a start that runs longer is killed
+  std::string dayFile = "day.db";  // the day's database, in the run's folder
 };
 
 // What a run left: the table's row.
@@ -116,7 +117,7 @@ class SharedFolderDay {
     if (std::system(generate.c_str()) != 0 || !env_.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;"))
       return Fail(error, "the demo school could not be made");
     // The data source of the day's database: each run starts from the template.
-    if (!env_.MakeDatabase("PV_DATA_P", "day.db", "SELECT 1;"))
+    if (!env_.MakeDatabase("PV_DATA_P", options_.dayFile, "SELECT 1;"))
       return Fail(error, "the day's data source could not be made");
     baseline_ = true;
     DayResult one = Run(1, 1);
@@ -135,21 +136,7 @@ class SharedFolderDay {
   // One day of `workstations` workstations; `seed` chooses the moments of the presses.
   DayResult Run(int workstations, unsigned seed) {
     DayResult result;
-    std::error_code ec;
-    std::filesystem::remove_all(env_.File("shared"), ec);
-    std::filesystem::copy_file(env_.File("template.db"), env_.File("day.db"),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    std::filesystem::remove(env_.File("day.db-journal"), ec);
-    sim_->Reset();
-    sim_->Set("school_id", std::to_string(kSchool));
-    sim_->Set("admin_password", "Secret1");
-    sim_->Set("result_delay", "0");
-    sim_->Set("result_share", "80");
-    sim_->Set("contact_mobile", "07700 900999");
-    sim_->Set("contact_email", "head@demo-school.example");
-    sim_->Set("contact_amended", "2099-01-01T08:00:00");
-    WriteSharedFolder();
-    for (int k = 1; k <= workstations; ++k) WriteWorkstation(k);
+    NewDay(workstations);
 
     // The day's first start (rollover, the pupil list from the MIS), on the first
     // workstation alone, as the first office in does.
@@ -180,7 +167,55 @@ class SharedFolderDay {
     return result;
   }
 
-  std::string Db(const std::string& sql) { return env_.Dump("day.db", sql); }
+  std::string Db(const std::string& sql) { return env_.Dump(options_.dayFile, sql); }
+  // A file of the run's folder.
+  std::string File(const std::string& name) const { return env_.File(name); }
+
+  // The day's database afresh from the school's template, the shared folder and the
+  // workstations' settings, the simulator as the day's start finds it.
+  void NewDay(int workstations) {
+    std::error_code ec;
+    std::filesystem::remove_all(env_.File("shared"), ec);
+    std::filesystem::copy_file(env_.File("template.db"), env_.File(options_.dayFile),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::remove(env_.File(options_.dayFile + "-journal"), ec);
+    sim_->Reset();
+    sim_->Set("school_id", std::to_string(kSchool));
+    sim_->Set("admin_password", "Secret1");
+    sim_->Set("result_delay", "0");
+    sim_->Set("result_share", "80");
+    sim_->Set("contact_mobile", "07700 900999");
+    sim_->Set("contact_email", "head@demo-school.example");
+    sim_->Set("contact_amended", "2099-01-01T08:00:00");
+    WriteSharedFolder();
+    for (int k = 1; k <= workstations; ++k) WriteWorkstation(k);
+  }
+
+  // One start of workstation `k` that presses `command` (0: the start alone) with
+  // `answers` to its questions: whether it ended cleanly, and the messages it showed.
+  struct Press {
+    bool clean = false;
+    std::vector<std::string> shown;
+  };
+  Press PressOnce(int k, int command, const std::string& answers) {
+    const Outcome o = Start(k, command, answers);
+    Press press;
+    press.clean = o.clean && o.errors.find("no answer left") == std::string::npos;
+    for (const std::string& text : MessagesOf(o.errors))
+      if (!IsExpectedQuestion(text)) press.shown.push_back(text);
+    return press;
+  }
+
+  // The pupils listed now: the number of rows, and those one workstation's day lists
+  // that are missing.
+  DayResult Listed() {
+    DayResult result;
+    const bool baseline = baseline_;
+    baseline_ = false;
+    Judge(result);
+    baseline_ = baseline;
+    return result;
+  }
 
  private:
   struct Outcome {
