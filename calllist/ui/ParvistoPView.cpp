@@ -4,6 +4,7 @@
 
 #include <wx/weakref.h>
 
+#include "calllist/DaySummary.h"
 #include "calllist/UnableReason.h"
 #include "calllist/ui/CallListPrinter.h"
 #include "controls/ui/PrintSupport.h"
@@ -34,6 +35,7 @@ CParvistoPView::CParvistoPView(wxWindow* parent, CParvistoPDoc& doc)
   Bind(wxEVT_LIST_KEY_DOWN, &CParvistoPView::OnKeyDownEvent, this);
   Bind(wxEVT_LIST_ITEM_ACTIVATED, &CParvistoPView::OnActivated, this);
   Bind(wxEVT_LIST_ITEM_SELECTED, &CParvistoPView::OnSelected, this);
+  Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CParvistoPView::OnRightClick, this);
   Bind(wxEVT_CONTEXT_MENU, &CParvistoPView::OnContextMenu, this);
   Bind(wxEVT_MENU, &CParvistoPView::OnMenu, this);
   Bind(wxEVT_UPDATE_UI, &CParvistoPView::OnUpdateMenu, this);
@@ -57,7 +59,8 @@ CParvistoPView::CParvistoPView(wxWindow* parent, CParvistoPDoc& doc)
     // caption is set only while the window is there, and the view leaves the document alone
     // when it goes.
     m_doc.m_fnTitleChanged = [window = wxWeakRef<wxFrame>(frame)](const std::string& title) {
-      if (window) window->SetTitle(wxString::FromUTF8(title) + " - Parvisto");
+      if (window) window->SetTitle(title.empty() ? wxString("Parvisto")
+                                                 : wxString::FromUTF8(title) + " - Parvisto");
     };
   }
 }
@@ -146,6 +149,32 @@ void CParvistoPView::SyncWithModel() {
   ShowSortIndicator(calllist::DisplayPosition(m_model.SortColumn()), m_model.SortDirection() > 0);
   if (count > 0) RefreshItems(0, count - 1);
   Refresh();
+  // Whatever command refilled the day's list, the status bar's counts agree with it.
+  if (m_doc.m_nDisplayMode == kModeCurrentDay &&
+      m_doc.GetCurrentDayTable().m_pSession != nullptr)
+    ShowDaySummary(false);
+}
+
+void CParvistoPView::ShowDaySummary(bool afterSendReceive) {
+  const std::string text =
+      calllist::DaySummaryText(calllist::ReadDaySummary(m_doc), afterSendReceive);
+  if (text != m_strDaySummary) m_doc.WriteLog(text);
+  m_strDaySummary = text;
+  if (auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this)))
+    frame->SetStatusText(wxString::FromUTF8(text), 0);
+}
+
+// A right-click acts on the row under the pointer, as the context menu's commands read
+// the selection: a row outside the selection becomes the only one selected.
+void CParvistoPView::OnRightClick(wxListEvent& event) {
+  event.Skip();
+  const long index = event.GetIndex();
+  if (index < 0 || index >= GetItemCount()) return;
+  if (GetItemState(index, wxLIST_STATE_SELECTED) == 0) {
+    for (const long selected : SelectedIndexes()) SetItemState(selected, 0, wxLIST_STATE_SELECTED);
+  }
+  SetItemState(index, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+               wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
 }
 
 // A row that cannot be called says why in the status bar.

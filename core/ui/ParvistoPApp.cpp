@@ -11,7 +11,6 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 
-#include "calllist/DaySummary.h"
 #include "config/SetupCommands.h"
 #include "config/ui/SetupWindows.h"
 #include "core/MainFrameModel.h"
@@ -92,17 +91,16 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
   for (const auto& c : commands) {
     const auto command = c.command;
     // After Get Absent Students and Send/Receive the status bar says where the day
-    // stands and what to do next.
+    // stands and what to do next, whichever list is shown; every refill of the day's
+    // list keeps it true after the other commands.
     const bool sendReceive = c.id == ID_SEND_RECEIVE;
     if (sendReceive || c.id == ID_GET_ABSENT) {
       CMainFrame* window = &frame;
       frame.SetCommandHandler(c.id, [doc, command, window, sendReceive] {
         (doc->*command)();
         if (doc->IsDocumentClosed()) return;
-        const std::string text =
-            calllist::DaySummaryText(calllist::ReadDaySummary(*doc), sendReceive);
-        doc->WriteLog(text);
-        window->SetStatusText(wxString::FromUTF8(text), 0);
+        if (auto* view = dynamic_cast<CParvistoPView*>(window->CallList()))
+          view->ShowDaySummary(sendReceive);
       });
       continue;
     }
