@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -216,6 +217,71 @@ int DrawWrapped(wxDC& dc, const wxString& text, const wxRect& rect) {
     }
   }
   return static_cast<int>(lines.size()) * lineHeight;
+}
+
+namespace {
+
+// The height above the baseline of the DC's font, measured on letters every font has.
+int Ascent(wxDC& dc) {
+  wxCoord width = 0, height = 0, descent = 0;
+  dc.GetTextExtent("Xg", &width, &height, &descent);
+  return height - descent;
+}
+
+// The DC's font at `scale` of `font`'s size, made a little smaller still while any of
+// `lines` is wider than `width` (fonts do not shrink exactly in proportion).
+void SetScaledFont(wxDC& dc, const wxFont& font, double scale,
+                   const std::vector<wxString>& lines, int width) {
+  double points = font.GetFractionalPointSize() * scale;
+  for (int tries = 0; tries < 20; ++tries) {
+    wxFont smaller = font;
+    smaller.SetFractionalPointSize(points);
+    dc.SetFont(smaller);
+    bool fits = true;
+    for (const wxString& line : lines) fits = fits && dc.GetTextExtent(line).x <= width;
+    if (fits) return;
+    points *= 0.95;
+  }
+}
+
+}  // namespace
+
+void DrawFitted(wxDC& dc, const wxString& text, const wxRect& rect) {
+  if (rect.width <= 0 || rect.height <= 0) return;
+  Clip clip(dc, rect);
+  const int width = dc.GetTextExtent(text).x;
+  if (width <= rect.width) {
+    dc.DrawText(text, rect.x, rect.y);
+    return;
+  }
+  // The scale that fits the text on one line, and the best of two lines split at a blank,
+  // both lines within the rectangle's height.
+  const double oneLine = double(rect.width) / width;
+  double twoLines = 0;
+  size_t split = wxString::npos;
+  for (size_t at = text.find(' '); at != wxString::npos; at = text.find(' ', at + 1)) {
+    const int wider = std::max(dc.GetTextExtent(text.Left(at)).x,
+                               dc.GetTextExtent(text.Mid(at + 1)).x);
+    if (wider > 0 && double(rect.width) / wider > twoLines) {
+      twoLines = double(rect.width) / wider;
+      split = at;
+    }
+  }
+  const int lineHeight = std::max(1, dc.GetCharHeight());
+  twoLines = std::min(twoLines, double(rect.height) / (2.0 * lineHeight));
+  const wxFont font = dc.GetFont();
+  const int ascent = Ascent(dc);
+  if (split == wxString::npos || oneLine >= twoLines) {
+    SetScaledFont(dc, font, oneLine, {text}, rect.width);
+    // On the baseline of the row's other cells.
+    dc.DrawText(text, rect.x, rect.y + ascent - Ascent(dc));
+  } else {
+    const wxString first = text.Left(split), second = text.Mid(split + 1);
+    SetScaledFont(dc, font, twoLines, {first, second}, rect.width);
+    dc.DrawText(first, rect.x, rect.y);
+    dc.DrawText(second, rect.x, rect.y + rect.height / 2);
+  }
+  dc.SetFont(font);
 }
 
 bool PrintToPdf(CPvPrintout& printout, const std::string& path, int from, int to) {
