@@ -10,6 +10,7 @@
 #include "controls/ui/PrintSupport.h"
 #include "core/SettingsKeys.h"
 #include "core/ui/MainFrame.h"
+#include "platform/OdbcSession.h"
 
 namespace {
 constexpr int kTimerId = 101;
@@ -149,13 +150,15 @@ void CParvistoPView::SyncWithModel() {
   ShowSortIndicator(calllist::DisplayPosition(m_model.SortColumn()), m_model.SortDirection() > 0);
   if (count > 0) RefreshItems(0, count - 1);
   Refresh();
-  // Whatever command refilled the day's list, the status bar's counts agree with it.
-  if (m_doc.m_nDisplayMode == kModeCurrentDay &&
-      m_doc.GetCurrentDayTable().m_pSession != nullptr)
-    ShowDaySummary(false);
+  // Whatever refilled the day's list, the status bar's counts agree with it.
+  if (m_doc.m_nDisplayMode == kModeCurrentDay) ShowDaySummary(false);
 }
 
 void CParvistoPView::ShowDaySummary(bool afterSendReceive) {
+  // Without the day's table (before the log-in, while the database is away) nothing
+  // can be counted: the last summary stands.
+  const OdbcSession* session = m_doc.GetCurrentDayTable().m_pSession;
+  if (session == nullptr || !session->IsOpen()) return;
   const std::string text =
       calllist::DaySummaryText(calllist::ReadDaySummary(m_doc), afterSendReceive);
   if (text != m_strDaySummary) m_doc.WriteLog(text);
