@@ -36,7 +36,8 @@ CParvistoPView::CParvistoPView(wxWindow* parent, CParvistoPDoc& doc)
   Bind(wxEVT_LIST_KEY_DOWN, &CParvistoPView::OnKeyDownEvent, this);
   Bind(wxEVT_LIST_ITEM_ACTIVATED, &CParvistoPView::OnActivated, this);
   Bind(wxEVT_LIST_ITEM_SELECTED, &CParvistoPView::OnSelected, this);
-  Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CParvistoPView::OnRightClick, this);
+  // The rows take the mouse in a window of their own.
+  GetMainWindowOfCompositeControl()->Bind(wxEVT_RIGHT_DOWN, &CParvistoPView::OnRightDown, this);
   Bind(wxEVT_CONTEXT_MENU, &CParvistoPView::OnContextMenu, this);
   Bind(wxEVT_MENU, &CParvistoPView::OnMenu, this);
   Bind(wxEVT_UPDATE_UI, &CParvistoPView::OnUpdateMenu, this);
@@ -168,14 +169,15 @@ void CParvistoPView::ShowDaySummary(bool afterSendReceive) {
 }
 
 // A right-click acts on the row under the pointer, as the context menu's commands read
-// the selection: a row outside the selection becomes the only one selected.
-void CParvistoPView::OnRightClick(wxListEvent& event) {
+// the selection: a row outside the selection becomes the only one selected before the
+// list's own handling of the click (which would add it to the rows already selected).
+void CParvistoPView::OnRightDown(wxMouseEvent& event) {
   event.Skip();
-  const long index = event.GetIndex();
-  if (index < 0 || index >= GetItemCount()) return;
-  if (GetItemState(index, wxLIST_STATE_SELECTED) == 0) {
-    for (const long selected : SelectedIndexes()) SetItemState(selected, 0, wxLIST_STATE_SELECTED);
-  }
+  int flags = 0;
+  const long index = HitTest(event.GetPosition(), flags);
+  if (index < 0 || index >= GetItemCount() || (flags & wxLIST_HITTEST_ONITEM) == 0) return;
+  if (GetItemState(index, wxLIST_STATE_SELECTED) != 0) return;
+  for (const long selected : SelectedIndexes()) SetItemState(selected, 0, wxLIST_STATE_SELECTED);
   SetItemState(index, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
 }

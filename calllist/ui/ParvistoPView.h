@@ -71,7 +71,7 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
 
  private:
   void OnSelected(wxListEvent& event);
-  void OnRightClick(wxListEvent& event);
+  void OnRightDown(wxMouseEvent& event);
   // The width a column is shown with: its model width, or wider to fit its texts.
   int FittedWidth(int position, const calllist::ColumnState& column) const;
   void ApplyColumns();

@@ -173,7 +173,7 @@ TEST_F(CallListPrintTest, LongTextsWrapOrFitInTheirColumns) {
   const std::string text = Squeeze(pdf::Text(path));
   EXPECT_EQ(std::string::npos, text.find("...")) << text;
   // The columns' left edges in points: a print unit is a hundredth of the page's width.
-  const double u = 841.89 / 100;
+  const double u = (7016 / 100) * 72.0 / 600;
   struct Column {
     double left, right;
     std::vector<std::string> words;

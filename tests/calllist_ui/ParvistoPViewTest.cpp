@@ -346,7 +346,8 @@ TEST_F(ParvistoPViewTest, RightClickSelectsTheRowUnderThePointer) {
     ASSERT_TRUE(view->GetItemRect(c.clicked, rect));
     const wxPoint at = view->ClientToScreen(wxPoint(rect.x + 40, rect.y + rect.height / 2));
     mouse.MouseMove(at);
-    RunEventLoopFor(50);
+    // Apart from the click before, which a double-click would join.
+    RunEventLoopFor(600);
     mouse.MouseClick(wxMOUSE_BTN_RIGHT);
     ASSERT_TRUE(RunEventLoopUntil([&] { return menuAsked; }));
     EXPECT_EQ(c.after, atMenu);

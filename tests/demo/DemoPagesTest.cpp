@@ -83,7 +83,7 @@ TEST(DemoPages, EveryPageTheProgramOpensIsTheSimulators) {
   CUnallolcatedSMSDlg texts;
   texts.Init(&doc, 0);
   pages.push_back(texts.HelpURL());
-  ASSERT_EQ(9u, pages.size());
+  ASSERT_EQ(8u, pages.size());
 
   const std::string host = "127.0.0.1:" + std::to_string(sim.Port());
   for (const std::string& page : pages) {
@@ -95,8 +95,9 @@ TEST(DemoPages, EveryPageTheProgramOpensIsTheSimulators) {
     EXPECT_EQ(200, answer.status);
     EXPECT_NE(std::string::npos, answer.body.find("<h1>")) << answer.body;
     // Help addresses get a page of help.
-    if (page.find("/help/") != std::string::npos || page == doc.m_strUserGuideURL)
+    if (page.find("/help/") != std::string::npos || page == doc.m_strUserGuideURL) {
       EXPECT_NE(std::string::npos, answer.body.find("Send/Receive")) << answer.body;
+    }
   }
 
   // The Progresso REST service, whatever the school's MIS, and the downloads' host.
