@@ -209,6 +209,11 @@ TEST_F(CallListPrintTest, LongTextsWrapOrFitInTheirColumns) {
     inked += ink;
   }
   EXPECT_LE(inked, 3) << "pixel rows inked between the rows";
+  // That name keeps its letters, in its own row.
+  bool nameInItsRow = false;
+  for (const pdf::Word& w : words)
+    nameInItsRow = nameInItsRow || (w.text == "Kim" && w.page == 1 && w.bottom <= second.y);
+  EXPECT_TRUE(nameInItsRow) << text;
 }
 
 TEST_F(CallListPrintTest, RowsFillPagesByLinesPerPage) {
