@@ -318,6 +318,10 @@ void CallListModel::AddCountRow() {
 
 void CallListModel::FillList(const std::string& filter) {
   const int mode = m_doc.m_nDisplayMode;
+  // A printed report titles the window; another view's list is not that report.
+  if (m_nFilledMode >= 0 && mode != m_nFilledMode && !m_doc.GetTitle().empty())
+    m_doc.SetTitle("");
+  m_nFilledMode = mode;
   m_strWorkstation = std::to_string(m_doc.WSID);
   m_Lines.clear();
   m_nRowCounter = 0;

@@ -158,6 +158,7 @@ class CallListModel : public IDocView {
   std::vector<long> m_Selected;
   std::function<std::vector<long>()> m_SelectionSource;
   std::function<void()> m_OnFilled;
+  int m_nFilledMode = -1;  // the display mode of the last fill
 };
 
 }  // namespace calllist

@@ -32,8 +32,8 @@ std::string CTestNetPage::CallModeText(int callMode) {
 }
 
 std::string CTestNetPage::TestPageAddress(const std::string& entry) const {
-  if (entry == kTestPages[0]) return "https://www.bbc.co.uk/";
-  if (entry == kTestPages[1]) return "https://www.google.com/";
+  if (entry == kTestPages[0]) return m_pDoc->m_strTestPage1URL;
+  if (entry == kTestPages[1]) return m_pDoc->m_strTestPage2URL;
   if (entry == kTestPages[2]) return "https://" + m_pDoc->m_strWebHost + "/";
   return std::string();
 }

@@ -114,6 +114,9 @@ struct CDocSettings {
   std::string m_strScreenSharingHost = "join.mikogo.com";
   std::string m_strReportHost = "reports.parvisto.net";
   std::string m_strSupportHost = "support.parvisto.net";
+  // The two outside pages the internet test opens.
+  std::string m_strTestPage1URL = "https://www.bbc.co.uk/";
+  std::string m_strTestPage2URL = "https://www.google.com/";
   std::string m_strUserGuideURL = "https://www.parvisto.net/downloads/ParvistoP-User-Guide.pdf";
   int AutoUpdate = 1;
   int Enc = 0;

@@ -106,6 +106,8 @@ const std::vector<SettingKey>& CentralSettingKeys() {
       {"ReportHost", nullptr, &S::m_strReportHost, 0, "reports.parvisto.net", kSettingReadOnly},
       {"SupportHost", nullptr, &S::m_strSupportHost, 0, "support.parvisto.net", kSettingReadOnly},
       {"UserGuideURL", nullptr, &S::m_strUserGuideURL, 0, "https://www.parvisto.net/downloads/ParvistoP-User-Guide.pdf", kSettingReadOnly},
+      {"TestPage1URL", nullptr, &S::m_strTestPage1URL, 0, "https://www.bbc.co.uk/", kSettingReadOnly},
+      {"TestPage2URL", nullptr, &S::m_strTestPage2URL, 0, "https://www.google.com/", kSettingReadOnly},
       {"AutoUpdate", &S::AutoUpdate, nullptr, 1, nullptr, 0},
       {"Enc", &S::Enc, nullptr, 0, nullptr, 0},
       {"EncOffset", &S::EncOffset, nullptr, kDefaultScrambleOffset, nullptr, 0},

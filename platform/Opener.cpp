@@ -75,6 +75,23 @@ std::string PageFolder() {
   return folder;
 }
 
+// How long xdg-open is watched: a browser that refuses to run (or no browser at all)
+// ends it within this; a browser that opens the page either hands it to the one running
+// and ends it well or keeps it running.
+constexpr int kWatchMs = 2000;
+// xdg-open's exit code when it found no program for the target.
+constexpr int kNoProgramFound = 3;
+
+std::string OpenFailure(int exitCode) {
+  std::string text = "The program that opens it (the web browser, or the program for this "
+                     "kind of file) stopped at once without opening it (code " +
+                     std::to_string(exitCode) + ").";
+  if (::geteuid() == 0)
+    return text + " Web browsers refuse to run for the system administrator (root): please "
+                  "start Parvisto as an ordinary user.";
+  return text + " Please try again, or ask your IT administrator to check the web browser.";
+}
+
 }  // namespace
 
 std::string COpener::PageFileFor(const std::string& address) {
@@ -123,6 +140,7 @@ std::string COpener::OpenableTarget(const std::string& target) {
 }
 
 bool COpener::Open(const std::string& target) {
+  m_problem.clear();
   const std::string openable = OpenableTarget(target);
   if (openable.empty()) return false;
   CProcessRunner realRunner;
@@ -131,12 +149,19 @@ bool COpener::Open(const std::string& target) {
   if (program.empty()) return false;
   // A page address that carries the session key goes to the browser inside a file that
   // only this user can read, which sends the browser on to it, never on a command line.
+  std::string argument = openable;
   if (HoldsSecret(openable) && openable.find("://") != std::string::npos) {
-    const std::string page = PageFileFor(openable);
-    if (page.empty()) return false;
-    return runner.Start(program, {page}, std::string());
+    argument = PageFileFor(openable);
+    if (argument.empty()) return false;
   }
-  return runner.Start(program, {openable}, std::string());
+  int exitCode = 0;
+  const int run = runner.StartAndWatch(program, {argument}, std::string(), kWatchMs, &exitCode);
+  if (run == kRunNotStarted) return false;
+  if (run == kRunFinished && exitCode != 0) {
+    if (exitCode != kNoProgramFound) m_problem = OpenFailure(exitCode);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace pv

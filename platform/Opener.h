@@ -12,16 +12,22 @@ class IOpener {
  public:
   virtual ~IOpener() = default;
   virtual bool Open(const std::string& target) = 0;
+  // Why the last Open failed, in words for the user; empty when no more is known than
+  // that nothing could open it.
+  virtual std::string Problem() const { return std::string(); }
 };
 
 // Only http, https and mailto addresses and existing local files and folders are
 // opened, through xdg-open started without a shell; anything else is refused. An address
 // whose query holds the session key or a password is handed over in a private page file.
+// xdg-open is watched for a moment: when it ends at once with a failure (no browser, or a
+// browser that refuses to run), the open failed and Problem says why.
 class COpener : public IOpener {
  public:
   // Without a runner a real CProcessRunner is used; the caller keeps ownership.
   explicit COpener(IProcessRunner* runner = nullptr) : m_runner(runner) {}
   bool Open(const std::string& target) override;
+  std::string Problem() const override { return m_problem; }
 
   // What Open would hand to xdg-open: the address, or the mapped absolute local path;
   // empty when the target is refused.
@@ -33,6 +39,7 @@ class COpener : public IOpener {
 
  private:
   IProcessRunner* m_runner;
+  std::string m_problem;
 };
 
 class CRecordingOpener : public IOpener {

@@ -75,33 +75,61 @@ int ExitCodeOf(int status) {
 
 }  // namespace
 
-int CProcessRunner::RunAndWait(const std::string& exe, const std::vector<std::string>& args,
-                               const std::string& workDir, int timeoutMs, int* exitCode) {
-  const std::string program = ResolveProgram(*this, exe);
+namespace {
+
+// Finds and spawns the program; the pid, or -1 with errno set.
+pid_t StartProgram(CProcessRunner& runner, const std::string& exe,
+                   const std::vector<std::string>& args, const std::string& workDir) {
+  const std::string program = ResolveProgram(runner, exe);
   if (program.empty() || !IsRegularFile(program)) {
     errno = ENOENT;
-    return kRunNotStarted;
+    return -1;
   }
-  pid_t pid = Spawn(program, args, workDir);
-  if (pid < 0) return kRunNotStarted;
+  return Spawn(program, args, workDir);
+}
 
+enum class Waited { Ended, TimeUp, Failed };
+
+// Waits for the program to end, at most timeoutMs milliseconds (-1: no limit).
+Waited WaitFor(pid_t pid, int timeoutMs, int* status) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   auto pause = std::chrono::milliseconds(1);
-  int status = 0;
   for (;;) {
-    pid_t done = waitpid(pid, &status, timeoutMs < 0 ? 0 : WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) return kRunNotStarted;
-    if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) {
+    const pid_t done = waitpid(pid, status, timeoutMs < 0 ? 0 : WNOHANG);
+    if (done == pid) return Waited::Ended;
+    if (done < 0 && errno != EINTR) return Waited::Failed;
+    if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) return Waited::TimeUp;
+    std::this_thread::sleep_for(pause);
+    if (pause < std::chrono::milliseconds(20)) pause *= 2;
+  }
+}
+
+// Reaped in the background so that no finished program stays behind as a zombie.
+void ReapWhenEnded(pid_t pid) {
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+}  // namespace
+
+int CProcessRunner::RunAndWait(const std::string& exe, const std::vector<std::string>& args,
+                               const std::string& workDir, int timeoutMs, int* exitCode) {
+  const pid_t pid = StartProgram(*this, exe, args, workDir);
+  if (pid < 0) return kRunNotStarted;
+  int status = 0;
+  switch (WaitFor(pid, timeoutMs, &status)) {
+    case Waited::Failed: return kRunNotStarted;
+    case Waited::TimeUp:
       kill(-pid, SIGKILL);
       kill(pid, SIGKILL);
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
       if (exitCode) *exitCode = ExitCodeOf(status);
       return kRunTimedOut;
-    }
-    std::this_thread::sleep_for(pause);
-    if (pause < std::chrono::milliseconds(20)) pause *= 2;
+    case Waited::Ended: break;
   }
   if (exitCode) *exitCode = ExitCodeOf(status);
   return kRunFinished;
@@ -109,20 +137,24 @@ int CProcessRunner::RunAndWait(const std::string& exe, const std::vector<std::st
 
 bool CProcessRunner::Start(const std::string& exe, const std::vector<std::string>& args,
                            const std::string& workDir) {
-  const std::string program = ResolveProgram(*this, exe);
-  if (program.empty() || !IsRegularFile(program)) {
-    errno = ENOENT;
-    return false;
-  }
-  pid_t pid = Spawn(program, args, workDir);
+  const pid_t pid = StartProgram(*this, exe, args, workDir);
   if (pid < 0) return false;
-  // Reaped in the background so that no finished program stays behind as a zombie.
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  ReapWhenEnded(pid);
   return true;
+}
+
+int CProcessRunner::StartAndWatch(const std::string& exe, const std::vector<std::string>& args,
+                                  const std::string& workDir, int watchMs, int* exitCode) {
+  const pid_t pid = StartProgram(*this, exe, args, workDir);
+  if (pid < 0) return kRunNotStarted;
+  int status = 0;
+  switch (WaitFor(pid, watchMs, &status)) {
+    case Waited::Failed: return kRunNotStarted;
+    case Waited::TimeUp: ReapWhenEnded(pid); return kRunTimedOut;  // still running
+    case Waited::Ended: break;
+  }
+  if (exitCode) *exitCode = ExitCodeOf(status);
+  return kRunFinished;
 }
 
 std::string CProcessRunner::SearchPathFor(const std::string& name) {
@@ -189,6 +221,18 @@ bool CRecordingProcessRunner::Start(const std::string& exe, const std::vector<st
   Outcome outcome = NextOutcome();
   if (onCall && outcome.result == kRunFinished) onCall(call);
   return outcome.result == kRunFinished;
+}
+
+int CRecordingProcessRunner::StartAndWatch(const std::string& exe,
+                                           const std::vector<std::string>& args,
+                                           const std::string& workDir, int watchMs,
+                                           int* exitCode) {
+  Call call{"Start", exe, args, workDir, watchMs};
+  m_calls.push_back(call);
+  Outcome outcome = NextOutcome();
+  if (onCall && outcome.result != kRunNotStarted) onCall(call);
+  if (exitCode && outcome.result == kRunFinished) *exitCode = outcome.exitCode;
+  return outcome.result;
 }
 
 std::string CRecordingProcessRunner::SearchPathFor(const std::string& name) {

@@ -30,6 +30,11 @@ class IProcessRunner {
   // name is matched without regard to case, and "name.exe" also finds "name". Full path,
   // or an empty text when not found.
   virtual std::string SearchPathFor(const std::string& name) = 0;
+  // Starts the program and watches it for at most watchMs milliseconds: kRunFinished
+  // (with *exitCode) when it ended by then, kRunTimedOut when it still runs (it is left to
+  // run), kRunNotStarted when it could not be started.
+  virtual int StartAndWatch(const std::string& exe, const std::vector<std::string>& args,
+                            const std::string& workDir, int watchMs, int* exitCode) = 0;
 };
 
 class CProcessRunner : public IProcessRunner {
@@ -38,6 +43,8 @@ class CProcessRunner : public IProcessRunner {
                  const std::string& workDir, int timeoutMs, int* exitCode) override;
   bool Start(const std::string& exe, const std::vector<std::string>& args,
              const std::string& workDir) override;
+  int StartAndWatch(const std::string& exe, const std::vector<std::string>& args,
+                    const std::string& workDir, int watchMs, int* exitCode) override;
   std::string SearchPathFor(const std::string& name) override;
 };
 
@@ -50,7 +57,7 @@ class CRecordingProcessRunner : public IProcessRunner {
     std::string exe;
     std::vector<std::string> args;
     std::string workDir;
-    int timeoutMs = -1;
+    int timeoutMs = -1;  // of a run; of a start, how long it was watched (-1: not at all)
   };
   struct Outcome {
     int result = kRunFinished;  // for Start: kRunFinished means started
@@ -69,6 +76,10 @@ class CRecordingProcessRunner : public IProcessRunner {
                  const std::string& workDir, int timeoutMs, int* exitCode) override;
   bool Start(const std::string& exe, const std::vector<std::string>& args,
              const std::string& workDir) override;
+  // Recorded as a "Start" with the watch as its time limit; kRunFinished ends with the
+  // outcome's exit code, kRunTimedOut still runs.
+  int StartAndWatch(const std::string& exe, const std::vector<std::string>& args,
+                    const std::string& workDir, int watchMs, int* exitCode) override;
   std::string SearchPathFor(const std::string& name) override;
 
  private:

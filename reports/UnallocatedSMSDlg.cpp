@@ -14,6 +14,10 @@ const char* const CUnallolcatedSMSDlg::kHeadings =
 
 namespace {
 
+// The row of a list without texts: its date and last-name cells.
+const char* const kNoTextsDate = "No Unallocated";
+const char* const kNoTextsName = "Text messages";
+
 std::string ShownNumber(const std::string& number) {
   return number.compare(0, 2, "44") == 0 ? "0" + number.substr(2) : number;
 }
@@ -164,12 +168,21 @@ int CUnallolcatedSMSDlg::GetUnallocSMS(const std::string& start, const std::stri
   }
   if (texts.empty()) {
     Row row;
-    row[kDate] = "No Unallocated";
-    row[kLastName] = "Text messages";
+    row[kDate] = kNoTextsDate;
+    row[kLastName] = kNoTextsName;
     m_Rows.push_back(row);
   }
   doc.DeleteInternetSession();
   return static_cast<int>(texts.size());
+}
+
+bool CUnallolcatedSMSDlg::NoTexts() const {
+  return m_Rows.size() == 1 && m_Rows[0][kMsgID].empty() && m_Rows[0][kDate] == kNoTextsDate &&
+         m_Rows[0][kLastName] == kNoTextsName;
+}
+
+std::string CUnallolcatedSMSDlg::NoTextsLine() const {
+  return std::string(kNoTextsDate) + " " + kNoTextsName;
 }
 
 void CUnallolcatedSMSDlg::OnRefresh() {

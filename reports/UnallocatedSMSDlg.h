@@ -36,6 +36,10 @@ class CUnallolcatedSMSDlg {
   // The box ticked (true) or cleared.
   void OnDontShow(bool ticked);
   std::string HelpURL() const;
+  // The list is the one row that says no texts came in the dates chosen; its text in
+  // one line.
+  bool NoTexts() const;
+  std::string NoTextsLine() const;
   std::string PrintDates() const { return m_strFrom + " - " + m_strTo; }
 
   // The range that opens: to now, from yesterday (from Friday on a Monday).

@@ -67,8 +67,34 @@ if [ "${PV_DEMO_SKIP_BUILD:-0}" != 1 ]; then
   # of its helper programs.
   MIS_TARGETS=""
   [ "$MIS" = cmis ] || MIS_TARGETS="pv_fake_helpers pv_fake_mis_helpers"
+  # One line says how far the build is; the compiler's own lines go to the build log.
+  BUILD_LOG="$DEMO/build.log"
+  echo "Building the program; the full build log is kept in $BUILD_LOG"
+  TTY=0
+  [ -t 1 ] && TTY=1
+  STATUS="$DEMO/build.status"
   # shellcheck disable=SC2086
-  cmake --build "$BUILD_DIR" -j"${BUILD_JOBS:-$(nproc)}" \
-    --target ParvistoP pv_servicesim pv_demo_school pv_test_certs $MIS_TARGETS
+  { cmake --build "$BUILD_DIR" -j"${BUILD_JOBS:-$(nproc)}" \
+      --target ParvistoP pv_servicesim pv_demo_school pv_test_certs $MIS_TARGETS 2>&1
+    echo $? > "$STATUS"; } | tee "$BUILD_LOG" | awk -v tty="$TTY" '
+    match($0, /^\[[0-9]+\/[0-9]+\]/) {
+      split(substr($0, 2, RLENGTH - 2), step, "/")
+      done = step[1] + 0; total = step[2] + 0
+      if (tty) {
+        printf "\rBuilding: %d of %d steps done (%d%%)", done, total, 100 * done / total
+        fflush()
+      } else if (int(4 * done / total) > quarter) {
+        quarter = int(4 * done / total)
+        printf "Building: %d of %d steps done\n", done, total
+      }
+    }
+    END { if (tty && total) printf "\n" }'
+  if [ "$(cat "$STATUS" 2>/dev/null)" != 0 ]; then
+    echo "The build failed. Its last lines (the whole log is $BUILD_LOG):"
+    tail -n 20 "$BUILD_LOG"
+    exit 1
+  fi
+  rm -f "$STATUS"
+  echo "The build is done."
 fi
 PV_DEMO_DIR="$DEMO" PV_DEMO_MIS="$MIS" exec sh testing/demo/start-demo.sh "$BUILD_DIR" $MODE

@@ -144,18 +144,14 @@ void CCallListPrinter::PrintRows(wxDC& dc, int page) {
 }
 
 void CCallListPrinter::Text(wxDC& dc, int x, const std::string& text) {
-  dc.DrawText(wxString::FromUTF8(text), x, m_nCurrentPrintLine);
+  // Within its line, up to the right edge of the page's rules.
+  printing::DrawLine(dc, wxString::FromUTF8(text),
+                     wxRect(x, m_nCurrentPrintLine, 100 * m_nPrintUnit - x, m_nLineHeight), false);
 }
 
 void CCallListPrinter::Cell(wxDC& dc, int x, int right, const std::string& text) {
-  wxString shown = wxString::FromUTF8(text);
-  const int room = right - x - m_nPrintUnit / 2;
-  if (dc.GetTextExtent(shown).x > room) {
-    while (!shown.empty() && dc.GetTextExtent(shown + "...").x > room) shown.RemoveLast();
-    shown.Trim();
-    shown += "...";
-  }
-  dc.DrawText(shown, x, m_nCurrentPrintLine);
+  printing::DrawFitted(dc, wxString::FromUTF8(text),
+                       wxRect(x, m_nCurrentPrintLine, right - x - m_nPrintUnit / 2, m_nLineHeight));
 }
 
 void CCallListPrinter::Rule(wxDC& dc) {
@@ -200,10 +196,10 @@ void CCallListPrinter::PrintPupilReportRow(wxDC& dc) {
   const RowRecord& row = m_model.Row();
   const int u = m_nPrintUnit;
   RowRule(dc);
-  Text(dc, u + 2, row.Surname);
-  Text(dc, 20 * u, row.Forename);
-  Text(dc, 40 * u, row.Reg);
-  Text(dc, 50 * u, std::to_string(row.CountTruants));
+  Cell(dc, u + 2, 20 * u, row.Surname);
+  Cell(dc, 20 * u, 40 * u, row.Forename);
+  Cell(dc, 40 * u, 50 * u, row.Reg);
+  Cell(dc, 50 * u, 99 * u, std::to_string(row.CountTruants));
   m_nCurrentPrintLine += 3 * m_nLineHeight / 2;
 }
 

@@ -53,8 +53,10 @@ class CCallListPrinter {
   };
   int PrintHeading(wxDC& dc, int page, const std::string& title, const std::string& dateLine,
                    const std::vector<HeadingColumn>& columns);
+  // The text at `x` on the current line, kept to that line.
   void Text(wxDC& dc, int x, const std::string& text);
-  // The text in its column from `x` to `right`, shortened with "..." when it is wider.
+  // The text whole in its column from `x` to `right` on the current line: smaller, or
+  // over two lines of that line's height, when it is wider.
   void Cell(wxDC& dc, int x, int right, const std::string& text);
   void Rule(wxDC& dc);
   // The rule above a row, 10 units clear of both.

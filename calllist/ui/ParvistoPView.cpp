@@ -4,11 +4,13 @@
 
 #include <wx/weakref.h>
 
+#include "calllist/DaySummary.h"
 #include "calllist/UnableReason.h"
 #include "calllist/ui/CallListPrinter.h"
 #include "controls/ui/PrintSupport.h"
 #include "core/SettingsKeys.h"
 #include "core/ui/MainFrame.h"
+#include "platform/OdbcSession.h"
 
 namespace {
 constexpr int kTimerId = 101;
@@ -34,6 +36,8 @@ CParvistoPView::CParvistoPView(wxWindow* parent, CParvistoPDoc& doc)
   Bind(wxEVT_LIST_KEY_DOWN, &CParvistoPView::OnKeyDownEvent, this);
   Bind(wxEVT_LIST_ITEM_ACTIVATED, &CParvistoPView::OnActivated, this);
   Bind(wxEVT_LIST_ITEM_SELECTED, &CParvistoPView::OnSelected, this);
+  // The rows take the mouse in a window of their own.
+  GetMainWindowOfCompositeControl()->Bind(wxEVT_RIGHT_DOWN, &CParvistoPView::OnRightDown, this);
   Bind(wxEVT_CONTEXT_MENU, &CParvistoPView::OnContextMenu, this);
   Bind(wxEVT_MENU, &CParvistoPView::OnMenu, this);
   Bind(wxEVT_UPDATE_UI, &CParvistoPView::OnUpdateMenu, this);
@@ -57,7 +61,8 @@ CParvistoPView::CParvistoPView(wxWindow* parent, CParvistoPDoc& doc)
     // caption is set only while the window is there, and the view leaves the document alone
     // when it goes.
     m_doc.m_fnTitleChanged = [window = wxWeakRef<wxFrame>(frame)](const std::string& title) {
-      if (window) window->SetTitle(wxString::FromUTF8(title) + " - Parvisto");
+      if (window) window->SetTitle(title.empty() ? wxString("Parvisto")
+                                                 : wxString::FromUTF8(title) + " - Parvisto");
     };
   }
 }
@@ -146,6 +151,35 @@ void CParvistoPView::SyncWithModel() {
   ShowSortIndicator(calllist::DisplayPosition(m_model.SortColumn()), m_model.SortDirection() > 0);
   if (count > 0) RefreshItems(0, count - 1);
   Refresh();
+  // Whatever refilled the day's list, the status bar's counts agree with it.
+  if (m_doc.m_nDisplayMode == kModeCurrentDay) ShowDaySummary(false);
+}
+
+void CParvistoPView::ShowDaySummary(bool afterSendReceive) {
+  // Without the day's table (before the log-in, while the database is away) nothing
+  // can be counted: the last summary stands.
+  const OdbcSession* session = m_doc.GetCurrentDayTable().m_pSession;
+  if (session == nullptr || !session->IsOpen()) return;
+  const std::string text =
+      calllist::DaySummaryText(calllist::ReadDaySummary(m_doc), afterSendReceive);
+  if (text != m_strDaySummary) m_doc.WriteLog(text);
+  m_strDaySummary = text;
+  if (auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this)))
+    frame->SetStatusText(wxString::FromUTF8(text), 0);
+}
+
+// A right-click acts on the row under the pointer, as the context menu's commands read
+// the selection: a row outside the selection becomes the only one selected before the
+// list's own handling of the click (which would add it to the rows already selected).
+void CParvistoPView::OnRightDown(wxMouseEvent& event) {
+  event.Skip();
+  int flags = 0;
+  const long index = HitTest(event.GetPosition(), flags);
+  if (index < 0 || index >= GetItemCount() || (flags & wxLIST_HITTEST_ONITEM) == 0) return;
+  if (GetItemState(index, wxLIST_STATE_SELECTED) != 0) return;
+  for (const long selected : SelectedIndexes()) SetItemState(selected, 0, wxLIST_STATE_SELECTED);
+  SetItemState(index, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+               wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
 }
 
 // A row that cannot be called says why in the status bar.

@@ -42,6 +42,9 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   const CCallListBackground& Background() const { return *m_background; }
   void SetSortArrow();
   void OnSelectAll();
+  // The day's counts and what to do next in the status bar, and in the day log when they
+  // change; `afterSendReceive` words an empty day as Send/Receive does.
+  void ShowDaySummary(bool afterSendReceive);
 
   // "&Print...", "Print Pre&view" and "P&rint Setup..." of the File menu: the shown
   // display mode with its report's heading (CCallListPrinter).
@@ -68,6 +71,7 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
 
  private:
   void OnSelected(wxListEvent& event);
+  void OnRightDown(wxMouseEvent& event);
   // The width a column is shown with: its model width, or wider to fit its texts.
   int FittedWidth(int position, const calllist::ColumnState& column) const;
   void ApplyColumns();
@@ -87,4 +91,5 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   calllist::CallListCommands m_commands;
   wxTimer m_timer;
   std::unique_ptr<CCallListBackground> m_background;
+  std::string m_strDaySummary;  // the last one shown
 };

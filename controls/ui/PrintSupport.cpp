@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -216,6 +217,82 @@ int DrawWrapped(wxDC& dc, const wxString& text, const wxRect& rect) {
     }
   }
   return static_cast<int>(lines.size()) * lineHeight;
+}
+
+namespace {
+
+// The height above the baseline of the DC's font, measured on letters every font has.
+int Ascent(wxDC& dc) {
+  wxCoord width = 0, height = 0, descent = 0;
+  dc.GetTextExtent("Xg", &width, &height, &descent);
+  return height - descent;
+}
+
+// The DC's font at `scale` of `font`'s size, made a little smaller still while any of
+// `lines` is wider than `room` or the lines together are higher (fonts do not shrink
+// exactly in proportion).
+void SetScaledFont(wxDC& dc, const wxFont& font, double scale,
+                   const std::vector<wxString>& lines, const wxSize& room) {
+  double points = font.GetFractionalPointSize() * scale;
+  for (int tries = 0; tries < 20; ++tries) {
+    wxFont smaller = font;
+    smaller.SetFractionalPointSize(points);
+    dc.SetFont(smaller);
+    int height = 0;
+    bool fits = true;
+    for (const wxString& line : lines) {
+      const wxSize size = dc.GetTextExtent(line);
+      fits = fits && size.x <= room.x;
+      height += size.y;
+    }
+    if (fits && height <= room.y) return;
+    points *= 0.95;
+  }
+}
+
+}  // namespace
+
+void DrawFitted(wxDC& dc, const wxString& text, const wxRect& rect) {
+  if (rect.width <= 0 || rect.height <= 0) return;
+  Clip clip(dc, rect);
+  // A character that no font has is drawn as a box that may be far higher than a line:
+  // the text's own height counts as well as its width.
+  const wxSize size = dc.GetTextExtent(text);
+  if (size.x <= rect.width && size.y <= rect.height) {
+    dc.DrawText(text, rect.x, rect.y);
+    return;
+  }
+  auto scaleFor = [&rect](const wxSize& widest, int lines) {
+    return std::min(double(rect.width) / std::max(1, widest.x),
+                    double(rect.height) / (lines * std::max(1, widest.y)));
+  };
+  // One line, or the best split at a blank into two.
+  const double oneLine = scaleFor(size, 1);
+  double twoLines = 0;
+  size_t split = wxString::npos;
+  for (size_t at = text.find(' '); at != wxString::npos; at = text.find(' ', at + 1)) {
+    const wxSize left = dc.GetTextExtent(text.Left(at)), right = dc.GetTextExtent(text.Mid(at + 1));
+    const double scale =
+        scaleFor(wxSize(std::max(left.x, right.x), std::max(left.y, right.y)), 2);
+    if (scale > twoLines) {
+      twoLines = scale;
+      split = at;
+    }
+  }
+  const wxFont font = dc.GetFont();
+  const int ascent = Ascent(dc);
+  if (split == wxString::npos || oneLine >= twoLines) {
+    SetScaledFont(dc, font, oneLine, {text}, rect.GetSize());
+    // On the baseline of the row's other cells, when the text is no higher than a line.
+    const int y = size.y <= rect.height ? rect.y + ascent - Ascent(dc) : rect.y;
+    dc.DrawText(text, rect.x, y);
+  } else {
+    const wxString first = text.Left(split), second = text.Mid(split + 1);
+    SetScaledFont(dc, font, twoLines, {first, second}, rect.GetSize());
+    dc.DrawText(first, rect.x, rect.y);
+    dc.DrawText(second, rect.x, rect.y + dc.GetTextExtent(first).y);
+  }
+  dc.SetFont(font);
 }
 
 bool PrintToPdf(CPvPrintout& printout, const std::string& path, int from, int to) {

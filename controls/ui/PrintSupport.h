@@ -71,6 +71,11 @@ void DrawLine(wxDC& dc, const wxString& text, const wxRect& rect, bool centred);
 std::vector<wxString> WrapText(wxDC& dc, const wxString& text, int width);
 // The wrapped lines drawn in the rectangle (clipped); returns the height they take.
 int DrawWrapped(wxDC& dc, const wxString& text, const wxRect& rect);
+// One cell of a printed table, its text whole in its rectangle: at the DC's font when it
+// fits; otherwise made smaller to fit on one line, or broken at a blank over two lines in
+// the rectangle's height, whichever keeps it larger. Clipped to the rectangle, so that no
+// glyph (a character no font has comes as a box of its own size) spills out of it.
+void DrawFitted(wxDC& dc, const wxString& text, const wxRect& rect);
 
 // Renders the printout into a landscape A4 PDF file: pages `from` to `to` of what the
 // printout offers. False when the file cannot be written or no page was printed.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <wx/calctrl.h>
+#include <wx/textctrl.h>
 
 namespace {
 
@@ -48,6 +49,17 @@ CShortDatePicker::CShortDatePicker(wxWindow* parent, wxWindowID id, const wxDate
       m_date(date),
       m_fullYear(fullYear) {
   SetPopupControl(new CalendarPopup());
+  // Wide enough for a whole dd/mm/yyyy (a four-digit year may be typed in any box) beside
+  // the calendar button, in this display's font and its text box's own margins.
+  int digits = 0;
+  for (const char* widest : {"00/00/0000", "88/88/8888"})
+    digits = std::max(digits, GetTextExtent(widest).x);
+  const int text = GetTextCtrl() ? GetTextCtrl()->GetSizeFromTextSize(digits).x
+                                 : digits + 4 * GetCharWidth();
+  const int button = std::max(GetButtonSize().x, GetCharHeight() + 8);
+  const int width = std::max(110, text + button + 8);
+  SetMinSize(wxSize(width, -1));
+  SetSize(wxSize(width, -1));
 }
 
 wxString CShortDatePicker::Format(const wxDateTime& date, bool fullYear) {

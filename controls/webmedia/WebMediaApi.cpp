@@ -3,11 +3,71 @@
 #include <wx/mediactrl.h>
 #include <wx/webview.h>
 
+#include <dlfcn.h>
+#include <gio/gio.h>
+
+#include <cstdlib>
 #include <memory>
 
 #include "controls/ui/WebMediaModule.h"
 
 namespace {
+
+// The engine's calls that let one certificate through for its host, looked up in the
+// engine the toolkit's web view has loaded.
+struct EngineCalls {
+  void* (*context)(void* view) = nullptr;
+  void (*allow)(void* context, GTlsCertificate* certificate, const char* host) = nullptr;
+  void (*load)(void* view, const char* uri) = nullptr;
+};
+
+const EngineCalls& Engine() {
+  static const EngineCalls calls = [] {
+    EngineCalls found;
+    for (const char* name : {"libwebkit2gtk-4.0.so.37", "libwebkit2gtk-4.1.so.0"}) {
+      void* library = dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
+      if (library == nullptr) continue;
+      found.context = reinterpret_cast<void* (*)(void*)>(
+          dlsym(library, "webkit_web_view_get_context"));
+      found.allow = reinterpret_cast<void (*)(void*, GTlsCertificate*, const char*)>(
+          dlsym(library, "webkit_web_context_allow_tls_certificate_for_host"));
+      found.load =
+          reinterpret_cast<void (*)(void*, const char*)>(dlsym(library, "webkit_web_view_load_uri"));
+      break;
+    }
+    return found;
+  }();
+  return calls;
+}
+
+// The one extra certificate authority that the tests and the demo trust (PV_CA_FILE, as
+// the program's own transports do) is trusted by the web view too: a page whose
+// certificate that authority issued for the page's host is let through and loaded again;
+// any other certificate error stays the engine's own.
+gboolean OnTlsErrors(void* view, const char* uri, GTlsCertificate* certificate,
+                     GTlsCertificateFlags, gpointer) {
+  const char* caFile = std::getenv("PV_CA_FILE");
+  const EngineCalls& engine = Engine();
+  if (caFile == nullptr || *caFile == 0 || !engine.context || !engine.allow || !engine.load)
+    return FALSE;
+  GError* error = nullptr;
+  GTlsCertificate* authority = g_tls_certificate_new_from_file(caFile, &error);
+  if (authority == nullptr) {
+    g_clear_error(&error);
+    return FALSE;
+  }
+  GSocketConnectable* identity = g_network_address_parse_uri(uri, 443, nullptr);
+  const bool trusted =
+      identity != nullptr && g_tls_certificate_verify(certificate, identity, authority) == 0;
+  if (trusted) {
+    engine.allow(engine.context(view), certificate,
+                 g_network_address_get_hostname(G_NETWORK_ADDRESS(identity)));
+    engine.load(view, uri);
+  }
+  if (identity != nullptr) g_object_unref(identity);
+  g_object_unref(authority);
+  return trusted ? TRUE : FALSE;
+}
 
 std::string Utf8(const wxString& text) { return text.utf8_string(); }
 
@@ -27,6 +87,8 @@ wxWindow* CreateWebView(const std::string& backend, wxWindow* parent, int width,
     delete view;
     return nullptr;
   }
+  if (void* native = view->GetNativeBackend())
+    g_signal_connect(native, "load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors), nullptr);
   auto shared = std::make_shared<webmedia::WebViewEvents>(std::move(events));
   view->Bind(wxEVT_WEBVIEW_NAVIGATING, [shared](wxWebViewEvent& event) {
     if (shared->navigating && shared->navigating(Utf8(event.GetURL()), Utf8(event.GetTarget())))

@@ -11,7 +11,6 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 
-#include "calllist/DaySummary.h"
 #include "config/SetupCommands.h"
 #include "config/ui/SetupWindows.h"
 #include "core/MainFrameModel.h"
@@ -89,24 +88,18 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
       {ID_AMEND_ATTENDANCE_CODES, &CParvistoPDoc::OnAmendAttendanceCodes},
       {ID_CONFIGURE, &CParvistoPDoc::OnConfigure},
   };
+  // After each command the status bar says where the day stands and what to do next,
+  // whichever list is shown (Send/Receive words an empty day its own way).
+  CMainFrame* window = &frame;
   for (const auto& c : commands) {
     const auto command = c.command;
-    // After Get Absent Students and Send/Receive the status bar says where the day
-    // stands and what to do next.
     const bool sendReceive = c.id == ID_SEND_RECEIVE;
-    if (sendReceive || c.id == ID_GET_ABSENT) {
-      CMainFrame* window = &frame;
-      frame.SetCommandHandler(c.id, [doc, command, window, sendReceive] {
-        (doc->*command)();
-        if (doc->IsDocumentClosed()) return;
-        const std::string text =
-            calllist::DaySummaryText(calllist::ReadDaySummary(*doc), sendReceive);
-        doc->WriteLog(text);
-        window->SetStatusText(wxString::FromUTF8(text), 0);
-      });
-      continue;
-    }
-    frame.SetCommandHandler(c.id, [doc, command] { (doc->*command)(); });
+    frame.SetCommandHandler(c.id, [doc, command, window, sendReceive] {
+      (doc->*command)();
+      if (doc->IsDocumentClosed()) return;
+      if (auto* view = dynamic_cast<CParvistoPView*>(window->CallList()))
+        view->ShowDaySummary(sendReceive);
+    });
   }
   frame.SetCommandHandler(ID_USERS, [doc] { CEditUserDlg(nullptr).DoModal(doc); });
   frame.SetCommandHandler(ID_NEWS_UPDATES, [doc] { OnNewsUpdates(*doc); });

@@ -165,6 +165,13 @@ CUnallocatedSMSWnd::CUnallocatedSMSWnd(wxWindow* parent, CParvistoPDoc& doc,
   m_pList->SetHeadings(CUnallolcatedSMSDlg::kHeadings);
   m_pList->LoadColumnInfo();
   top->Add(m_pList, 1, wxEXPAND | wxALL, 8);
+  // No texts is said in one line where the list stands, not cut into its columns.
+  m_pNoTexts = new wxStaticText(this, wxID_ANY, Wx(texts.NoTextsLine()), wxDefaultPosition,
+                                wxSize(640, 240), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE |
+                                                      wxBORDER_SIMPLE);
+  m_pNoTexts->SetBackgroundColour(m_pList->GetBackgroundColour());
+  m_pNoTexts->Hide();
+  top->Add(m_pNoTexts, 1, wxEXPAND | wxALL, 8);
   auto* dontShow = new wxCheckBox(this, 1494, "Dont Show this when Parvisto Starts");
   dontShow->SetValue(texts.m_bDontShow);
   top->Add(dontShow, 0, wxLEFT | wxRIGHT, 8);
@@ -209,8 +216,13 @@ CUnallocatedSMSWnd::CUnallocatedSMSWnd(wxWindow* parent, CParvistoPDoc& doc,
 void CUnallocatedSMSWnd::FillList() {
   m_pList->DeleteAllItems();
   m_texts.m_nSelected = -1;
+  // The list keeps its rows (Print prints them) when it is not shown.
   for (const CUnallolcatedSMSDlg::Row& row : m_texts.m_Rows)
     m_pList->AddItem(std::vector<std::string>(row.begin(), row.end()));
+  const bool none = m_texts.NoTexts();
+  m_pList->Show(!none);
+  m_pNoTexts->Show(none);
+  Layout();
 }
 
 int CUnallocatedSMSWnd::Run(wxWindow* parent, CParvistoPDoc& doc, int startUp) {

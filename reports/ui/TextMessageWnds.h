@@ -48,6 +48,7 @@ class CUnallocatedSMSWnd : public wxDialog {
   CParvistoPDoc& m_doc;
   CUnallolcatedSMSDlg& m_texts;
   CSortListCtrl* m_pList = nullptr;
+  wxStaticText* m_pNoTexts = nullptr;  // in the list's place when there are none
   CShortDatePicker* m_pFrom = nullptr;
   CShortDatePicker* m_pTo = nullptr;
 };

@@ -100,8 +100,9 @@ printf '[school]\nid = %s\nadmin_password = demo\nresult_delay = %s\nresult_shar
 printf 'contact_mobile = 07700 900999\ncontact_email = head@demo-school.example\ncontact_amended = %sT08:00:00\n' \
   "$(date +%Y-%m-%d)" >> "$STATE"
 
-# The simulator on free ports: HTTPS for the service, plain HTTP for downloads and
-# recordings. It prints "HTTP <port>" and then "LISTENING <port>". It keeps the calls it took
+# The simulator on free ports: HTTPS for the service and the pages, plain HTTP for
+# downloads and recordings, both answered on the service's port as the real hosts answer
+# both. It prints "HTTP <port>" and then "LISTENING <port>". It keeps the calls it took
 # in between runs, so a later start of the demo gets the results of earlier calls.
 "$BUILD_DIR/testing/servicesim/pv_servicesim" --port 0 --http-port 0 --http-on-port \
   --cert "$CERTS/server.pem" --key "$CERTS/server.key" --root "$DEMO/sim" \
@@ -126,7 +127,6 @@ for _ in $(seq 1 1200); do
   sleep 0.1
 done
 [ -n "$PORT" ] || { echo "The service simulator did not start:"; cat "$DEMO/sim.out"; exit 1; }
-PLAIN=$(sed -n 's/^HTTP //p' "$DEMO/sim.out")
 
 # The updater is taken as installed, so that the start-up does not try to fetch it from
 # a web host that has none.
@@ -140,17 +140,8 @@ CENTRAL="$DEMO/drives/d/Parvisto/Parvisto/PVCentralSettings$SCHOOL.INI"
 if [ ! -f "$CENTRAL" ]; then
   printf '[SETTINGS]\r\nSchName=Demo School\r\nSchEmail=office@demo-school.example\r\nSchPhone=01632 960000\r\nSchSTD=01632\r\nCallMode=2\r\nCountry=1\r\nInterfaceType=2\r\nAttendType=0\r\nSetID=%s\r\nReasonCodes=N;I;M;O;\r\nLateCodes=L;\r\nAM=1\r\nPM=1\r\nLATE=1\r\nVoiceMsg=0\r\nAutoUpdate=0\r\nDontWarnNoSound=1\r\nServiceUN=demo\r\nServicePW=demo\r\n' "$YEAR" > "$CENTRAL"
 fi
-# The hosts are read only by the program, so the demo sets them for this run's ports.
-# Every host the program reaches, and every page it opens (reports, help, the knowledge
-# base, the support and remote-support pages, the user guide), is the simulator.
-PAGE_HOSTS="HelpHost ReportHost SupportHost TavrelHost SolvaneHost RemoteSupportHost ScreenSharingHost"
-for key in BaseUrl ServiceHost WebHost AudioHost DigestHost TavrelXmlHost UserGuideURL $PAGE_HOSTS; do
-  sed -i -e "/^$key=/d" "$CENTRAL"
-done
-printf 'BaseUrl=127.0.0.1:%s\r\nServiceHost=127.0.0.1:%s\r\nWebHost=127.0.0.1:%s\r\nAudioHost=127.0.0.1:%s\r\nDigestHost=127.0.0.1:%s\r\nTavrelXmlHost=127.0.0.1:%s\r\n' \
-  "$PORT" "$PORT" "${PLAIN:-$PORT}" "${PLAIN:-$PORT}" "$PORT" "$PORT" >> "$CENTRAL"
-for key in $PAGE_HOSTS; do printf '%s=127.0.0.1:%s\r\n' "$key" "$PORT" >> "$CENTRAL"; done
-printf 'UserGuideURL=https://127.0.0.1:%s/downloads/ParvistoP-User-Guide.pdf\r\n' "$PORT" >> "$CENTRAL"
+# The hosts are read only by the program, so the demo sets them for this run's port.
+sh "$SRC_DIR/testing/demo/demo-hosts.sh" "$CENTRAL" "$PORT"
 
 # Another MIS: the school in its shape, the workstation set up for it; the service's part
 # of the road (the Progresso REST service's data) goes to the simulator.

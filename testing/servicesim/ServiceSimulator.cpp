@@ -22,6 +22,7 @@
 #include "testing/servicesim/ReplyShape.h"
 #include "testing/servicesim/ReplyWriter.h"
 #include "testing/servicesim/RequiredKeys.h"
+#include "testing/servicesim/WebPages.h"
 
 namespace pv::sim {
 
@@ -404,13 +405,20 @@ void ServiceSimulator::ServeFile(const httplib::Request& req, httplib::Response&
   if (rel.empty()) {
     fs::path index = fs::path(options_.rootDir) / "index.html";
     if (options_.rootDir.empty() || !fs::is_regular_file(index)) {
-      res.set_content("<html><body>Parvisto service</body></html>", "text/html");
+      std::string page;
+      WebPage("/", &page);
+      res.set_content(page, "text/html; charset=utf-8");
       return;
     }
     relPath = "index.html";
   }
   fs::path full = fs::path(options_.rootDir) / relPath;
   if (options_.rootDir.empty() || !fs::is_regular_file(full)) {
+    std::string page;
+    if (WebPage(req.path, &page)) {
+      res.set_content(page, "text/html; charset=utf-8");
+      return;
+    }
     res.status = 404;
     res.set_content("<html><body>404 Not Found</body></html>", "text/html");
     return;

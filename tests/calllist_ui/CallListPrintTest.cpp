@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
@@ -154,18 +155,65 @@ TEST_F(CallListPrintTest, ReportsWithoutRowsShowTheChosenPeriod) {
   }
 }
 
-// Each text keeps to its column: a long status, class or name is shortened with "..."
-// rather than printed over the next column.
-TEST_F(CallListPrintTest, LongTextsKeepToTheirColumns) {
-  AddRows(1, "7Z", "CurrentDay", "Called, no response yet/txt queuing");
-  Exec("UPDATE CurrentDay SET Response1 = 'none', Surname = 'Featherstonehaugh-Cholmondeley'");
+// Each text keeps to its column and to its row, whole: a long status, session or name is
+// wrapped or made smaller to fit, never shortened nor printed over the next column; a
+// character no installed font has prints within its row.
+TEST_F(CallListPrintTest, LongTextsWrapOrFitInTheirColumns) {
+  AddRows(2, "7Z", "CurrentDay", "Called, no response yet/txt queuing");
+  Exec("UPDATE CurrentDay SET Response1 = 'none', Session = 'LATE AM', "
+       "Surname = 'Featherstonehaugh-Cholmondeley', Forename = 'Kim \xF0\x90\x8D\x88\xF0\x9D\x84\x9E' "
+       "WHERE RecID = '7Z0'");
+  Exec("UPDATE CurrentDay SET Surname = 'Zed' WHERE RecID = '7Z1'");
   Refresh();
   const std::string path = PrintThroughMenu("long.pdf");
+  if (const char* shots = std::getenv("PV_SCREENSHOTS_DIR")) {
+    std::filesystem::copy_file(path, std::string(shots) + "/calllist_print_long.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
   const std::string text = Squeeze(pdf::Text(path));
-  EXPECT_EQ(std::string::npos, text.find("nonequeuing")) << text;
-  EXPECT_EQ(std::string::npos, text.find("CholmondeleyKim")) << text;
-  EXPECT_NE(std::string::npos, text.find("Called, no response")) << text;
-  EXPECT_NE(std::string::npos, text.find("... none")) << text;
+  EXPECT_EQ(std::string::npos, text.find("...")) << text;
+  // The columns' left edges in points: a print unit is a hundredth of the page's width.
+  const double u = (7016 / 100) * 72.0 / 600;
+  struct Column {
+    double left, right;
+    std::vector<std::string> words;
+  } const columns[] = {
+      {u, 15 * u, {"Featherstonehaugh-Cholmondeley"}},
+      {27 * u, 32 * u, {"7Z"}},
+      {32 * u, 42 * u, {"LATE", "AM"}},
+      {42 * u, 55 * u, {"Called,", "no", "response", "yet/txt", "queuing"}},
+      {55 * u, 70 * u, {"none"}},
+  };
+  const std::vector<pdf::Word> words = pdf::Words(path);
+  for (const Column& column : columns) {
+    for (const std::string& word : column.words) {
+      SCOPED_TRACE(word);
+      const pdf::Word found = pdf::Find(words, word);
+      ASSERT_EQ(1, found.page) << text;
+      EXPECT_GE(found.x, column.left - 1);
+      EXPECT_LE(found.right, column.right + 1);
+    }
+  }
+
+  // Between the two rows, under the first row's name, nothing but the second row's rule.
+  const pdf::Word first = pdf::Find(words, "Featherstonehaugh-Cholmondeley");
+  const pdf::Word second = pdf::Find(words, "Zed");
+  ASSERT_EQ(1, second.page) << text;
+  const pdf::GreyPage page = pdf::Grey(path, 1);
+  ASSERT_GT(page.width, 0);
+  int inked = 0;
+  for (int y = static_cast<int>(first.bottom) + 2; y < static_cast<int>(second.y) - 1; ++y) {
+    bool ink = false;
+    for (int x = static_cast<int>(15 * u) + 2; x < static_cast<int>(27 * u) - 2; ++x)
+      ink = ink || page.At(x, y) < 160;
+    inked += ink;
+  }
+  EXPECT_LE(inked, 3) << "pixel rows inked between the rows";
+  // That name keeps its letters, in its own row.
+  bool nameInItsRow = false;
+  for (const pdf::Word& w : words)
+    nameInItsRow = nameInItsRow || (w.text == "Kim" && w.page == 1 && w.bottom <= second.y);
+  EXPECT_TRUE(nameInItsRow) << text;
 }
 
 TEST_F(CallListPrintTest, RowsFillPagesByLinesPerPage) {

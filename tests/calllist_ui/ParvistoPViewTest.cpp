@@ -11,6 +11,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 
 #include "calllist/ui/ParvistoPView.h"
 #include "core/ui/MainFrame.h"
@@ -301,6 +302,98 @@ TEST_F(ParvistoPViewTest, ContextMenuKeysAndDoubleClickReachTheModel) {
   Exec("UPDATE CurrentDay SET Surname = 'Zed' WHERE RecID = 'P19'");
   view->HandleKey(WXK_F5);
   EXPECT_EQ("Zed", view->GetItemText(19, 1).ToStdString());
+}
+
+// A right-click on a row acts on that row: one outside the selection becomes the only
+// selected row before the context menu opens (its commands, such as "Send a text
+// message", read the selection); one inside a selection keeps the selection. A real
+// click through the display.
+TEST_F(ParvistoPViewTest, RightClickSelectsTheRowUnderThePointer) {
+  std::vector<long> atMenu;
+  bool menuAsked = false;
+  // In place of the popup, which would wait for a choice: the selection it would act on.
+  wxEvtHandler menu;
+  menu.Bind(wxEVT_CONTEXT_MENU, [&](wxContextMenuEvent&) {
+    atMenu = view->SelectedIndexes();
+    menuAsked = true;
+  });
+  view->PushEventHandler(&menu);
+  struct Pop {
+    wxWindow* window;
+    ~Pop() { window->PopEventHandler(); }
+  } pop{view};
+  struct Case {
+    std::vector<long> before;
+    long clicked;
+    std::vector<long> after;
+  } const cases[] = {
+      {{}, 3, {3}},
+      {{0}, 4, {4}},
+      {{1, 2}, 5, {5}},
+      {{1, 2}, 2, {1, 2}},
+  };
+  wxUIActionSimulator mouse;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("clicked " + std::to_string(c.clicked));
+    for (long i = 0; i < view->GetItemCount(); ++i)
+      view->SetItemState(i,
+                         std::find(c.before.begin(), c.before.end(), i) != c.before.end()
+                             ? wxLIST_STATE_SELECTED
+                             : 0,
+                         wxLIST_STATE_SELECTED);
+    menuAsked = false;
+    wxRect rect;
+    ASSERT_TRUE(view->GetItemRect(c.clicked, rect));
+    const wxPoint at = view->ClientToScreen(wxPoint(rect.x + 40, rect.y + rect.height / 2));
+    mouse.MouseMove(at);
+    // Apart from the click before, which a double-click would join.
+    RunEventLoopFor(600);
+    mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return menuAsked; }));
+    EXPECT_EQ(c.after, atMenu);
+    EXPECT_EQ(c.after, view->SelectedIndexes());
+    // The commands read the pupils from the document's view.
+    const std::vector<CallListLine> lines = Doc().GetCallListView()->SelectedLines();
+    ASSERT_EQ(c.after.size(), lines.size());
+    EXPECT_EQ(view->GetItemText(c.after.front(), 0).ToStdString(), lines.front().cells[0]);
+  }
+}
+
+// The status bar's day counts agree with the ready-to-call count beside them after every
+// refill of the day's list (the commands refill it: Get Late Students adds its pupils
+// and refills), and the caption a printed report gave goes with its view.
+TEST_F(ParvistoPViewTest, StatusBarAndCaptionFollowTheView) {
+  wxStatusBar* status = frame->GetStatusBar();
+  auto toCall = [&] {
+    const std::string text = status->GetStatusText(0).ToStdString();
+    EXPECT_EQ(0u, text.find("Today: ")) << text;
+    return std::atoi(text.c_str() + 7);
+  };
+  frame->IdlePass();
+  EXPECT_EQ(4, toCall());
+  EXPECT_EQ("RTC: 4 ", status->GetStatusText(2));
+
+  // Get Late Students' rows, then its refill.
+  Exec("INSERT INTO CurrentDay (RecID, Surname, Forename, SchoolID, Session, Status) VALUES "
+       "('L1', 'Late', 'One', 5, 'LATE AM', 'Ready to Call'), "
+       "('L2', 'Late', 'Two', 5, 'LATE AM', 'Ready to Text')");
+  Doc().RefreshViews();
+  frame->IdlePass();
+  EXPECT_EQ(6, toCall());
+  EXPECT_EQ("RTC: 6 ", status->GetStatusText(2));
+  EXPECT_NE(std::string::npos, DayLog().find("Today: 6 to call, 8 sent, ")) << DayLog();
+
+  // A report's view, titled by its print, then the day again.
+  Doc().m_nDisplayMode = kModeAbsenceReport;
+  Doc().RefreshViews();
+  Doc().SetTitle("Historic Activity Report");
+  EXPECT_EQ("Historic Activity Report - Parvisto", frame->GetTitle());
+  EXPECT_EQ(6, toCall());
+  Exec("UPDATE CurrentDay SET Status = 'Cancelled by user ' WHERE RecID = 'L2'");
+  Doc().m_nDisplayMode = kModeCurrentDay;
+  Doc().RefreshViews();
+  EXPECT_EQ("Parvisto", frame->GetTitle());
+  EXPECT_EQ(5, toCall());
 }
 
 }  // namespace

@@ -47,13 +47,16 @@ struct Word {
   int page;
   double x, y;
   std::string text;
+  double right = 0, bottom = 0;  // xMax, yMax
 };
 
 inline std::vector<Word> Words(const std::string& path) {
   const std::string html = Run("pdftotext -bbox '" + path + "' - 2>/dev/null");
   std::vector<Word> words;
   int page = 0;
-  const std::regex token("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+  const std::regex token(
+      "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+      "yMax=\"([0-9.]+)\">([^<]*)</word>");
   for (auto it = std::sregex_iterator(html.begin(), html.end(), token);
        it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
@@ -61,10 +64,35 @@ inline std::vector<Word> Words(const std::string& path) {
       ++page;
       continue;
     }
-    words.push_back(
-        {page, std::atof(m[1].str().c_str()), std::atof(m[2].str().c_str()), m[3].str()});
+    words.push_back({page, std::atof(m[1].str().c_str()), std::atof(m[2].str().c_str()),
+                     m[5].str(), std::atof(m[3].str().c_str()), std::atof(m[4].str().c_str())});
   }
   return words;
+}
+
+// Page `page` drawn in grey levels at `dpi` (72: one pixel a point), a row after row;
+// empty when it could not be drawn.
+struct GreyPage {
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;
+  int At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+inline GreyPage Grey(const std::string& path, int page, int dpi = 72) {
+  const std::string out = path + "-grey";
+  Run("pdftoppm -gray -singlefile -r " + std::to_string(dpi) + " -f " + std::to_string(page) +
+      " -l " + std::to_string(page) + " '" + path + "' '" + out + "' 2>/dev/null");
+  GreyPage grey;
+  FILE* file = std::fopen((out + ".pgm").c_str(), "rb");
+  if (!file) return grey;
+  int maxValue = 0;
+  if (std::fscanf(file, "P5 %d %d %d", &grey.width, &grey.height, &maxValue) == 3 &&
+      std::fgetc(file) != EOF && grey.width > 0 && grey.height > 0) {
+    grey.pixels.resize(static_cast<size_t>(grey.width) * grey.height);
+    if (std::fread(grey.pixels.data(), 1, grey.pixels.size(), file) != grey.pixels.size())
+      grey = GreyPage();
+  }
+  std::fclose(file);
+  return grey;
 }
 
 // The first word with this text, or one on page 0 when there is none.

@@ -11,11 +11,12 @@
 #include <wx/webview.h>
 
 #include "controls/ui/SimpleBrowser.h"
+#include "testing/servicesim/SimProcess.h"
 #include "tests/controls/WxTestEnv.h"
 
 namespace {
 
-// Pages are local files: the web view runs no simulator certificate check here.
+// Pages are local files, but for the simulator's page of the https case.
 // A dialog-like parent that records the browser's notifications and may veto navigations.
 class Host : public wxFrame {
  public:
@@ -95,6 +96,32 @@ TEST(SimpleBrowser, NotificationsInOrderVetoAndResize) {
   browser->SetSize(500, 350);
   wxTheApp->Yield(true);
   EXPECT_EQ(browser->GetClientSize(), browser->GetDocument()->GetSize());
+  host->Destroy();
+}
+
+// The news page comes over https from the service's web host: with the one extra
+// certificate authority that the demo and the tests trust (PV_CA_FILE), the simulator's
+// page loads in the web view as it loads in the program's transports.
+TEST(SimpleBrowser, AnHttpsPageSignedByTheTrustedAuthorityLoads) {
+  pv::testing::SimProcess::ExportCaFile();
+  pv::testing::SimProcess::Options options;
+  options.alsoPlainPort = true;
+  options.plainOnServicePort = true;
+  pv::testing::SimProcess sim(options);
+  ASSERT_TRUE(sim.Start());
+  auto* host = new Host;
+  host->Show();
+  auto* browser = new SimpleBrowser();
+  ASSERT_TRUE(browser->Create(0, wxRect(10, 10, 400, 300), host, 1234));
+  host->records.clear();
+  browser->Navigate("https://" + sim.HostPort() + "/redesign2/help/quick-start.cfm?v=false");
+  auto titled = [&] {
+    for (auto& r : host->records)
+      if (r.code == SimpleBrowser::kTitleChange && r.text == "Parvisto help") return true;
+    return false;
+  };
+  WaitFor(titled);
+  EXPECT_TRUE(titled());
   host->Destroy();
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/Opener.h"
+#include "platform/ProcessRunner.h"
 #include "tests/core/DocFixture.h"
 
 namespace {
@@ -95,6 +96,43 @@ TEST(CoreCommands, NothingToOpenAPageIsTold) {
     if (e.path().extension() == ".txt") log += DocFixture::Read(e.path().string());
   EXPECT_NE(log.find("Unable to open https://reports.parvisto.net/"), std::string::npos) << log;
   EXPECT_EQ(log.find("secret-session-key"), std::string::npos);
+}
+
+// Online Help when the opener finds no browser, or starts one that refuses to run (a
+// browser started for the system administrator): said in words, and in the day log.
+TEST(CoreCommands, AHelpPageThatDoesNotOpenIsSaidInWords) {
+  struct Case {
+    int exitCode;  // of the desktop's opener, which ends at once
+    const char* said;
+  } const cases[] = {
+      {3, "No program on this computer could open it"},
+      {4, "stopped at once without opening it (code 4)"},
+      {1, "stopped at once without opening it (code 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exitCode);
+    DocFixture f;
+    pv::CRecordingProcessRunner runner;
+    runner.SetSearchResult("xdg-open", "/usr/bin/xdg-open");
+    runner.PushOutcome(pv::kRunFinished, c.exitCode);
+    pv::COpener opener(&runner);
+    f.Doc().SetOpener(&opener);
+    f.Doc().LogFilePath = f.Prog("");
+    f.Doc().OpenLog();
+    f.Prompter().Push(IDOK);
+    f.Doc().OnHelpTopics();
+    ASSERT_EQ(1u, runner.Calls().size());
+    EXPECT_GT(runner.Calls()[0].timeoutMs, 0) << "the opener is watched";
+    ASSERT_EQ(f.Prompter().Calls().size(), 1u);
+    const std::string text = f.Prompter().Calls()[0].text;
+    EXPECT_NE(text.find("Parvisto could not open:\n" + f.Doc().m_strUserGuideURL), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(c.said), std::string::npos) << text;
+    std::string log;
+    for (const auto& e : std::filesystem::directory_iterator(f.Prog("")))
+      if (e.path().extension() == ".txt") log += DocFixture::Read(e.path().string());
+    EXPECT_NE(log.find("Unable to open " + f.Doc().m_strUserGuideURL), std::string::npos) << log;
+  }
 }
 
 }  // namespace

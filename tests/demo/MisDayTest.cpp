@@ -117,6 +117,10 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   EXPECT_EQ(noContacts, Db("SELECT RecID FROM CurrentDay WHERE Status LIKE 'UNABLE%'"));
   EXPECT_EQ(Db("SELECT StudentID FROM Restricted WHERE StudentID IN (SELECT RecID FROM CurrentDay)"),
             Db("SELECT RecID FROM CurrentDay WHERE 1 IN (Block1, Block2, Block3, Block4, Block5)"));
+  // The status bar (the day log keeps each new line of it) counts the late pupils too.
+  const size_t summary = log.rfind("Today: ");
+  ASSERT_NE(std::string::npos, summary) << log;
+  EXPECT_EQ("Today: 9 to call, 0 sent", log.substr(summary, 24)) << log;
 
   r = Step("IDYES\n", ID_SEND_RECEIVE);
   log = NewLog();

@@ -57,8 +57,8 @@ if [ "$CASE" = unattended ]; then
   [ "$(stat -c %a "$DB")" = 660 ] || fail "the demo database is $(stat -c %a "$DB"), not 660"
   # Both searches of the day ran, and every page the program opens is the simulator's.
   grep -qF "  Get Late Students" "$WORK/out.txt" || fail "the unattended day did not get the late pupils"
-  for key in HelpHost ReportHost SupportHost TavrelHost SolvaneHost RemoteSupportHost \
-    ScreenSharingHost UserGuideURL; do
+  for key in WebHost AudioHost HelpHost ReportHost SupportHost TavrelHost SolvaneHost \
+    RemoteSupportHost ScreenSharingHost UserGuideURL V2ProgressoURL TestPage1URL TestPage2URL; do
     grep -q "^$key=\(https://\)\{0,1\}127\.0\.0\.1:" "$PV_DEMO_DIR"/drives/d/Parvisto/Parvisto/PVCentralSettings*.INI ||
       fail "the demo's $key is not the simulator"
   done

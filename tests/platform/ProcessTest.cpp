@@ -256,4 +256,49 @@ TEST(Opener, OpensOnlyPagesMailAndExistingLocalFiles) {
   EXPECT_EQ(std::vector<std::string>{"http://x"}, recorder.Targets());
 }
 
+// The desktop's opener is watched for a moment: one that ends at once with a failure
+// (a browser that refuses to run, no browser at all) fails the open and says why; one
+// that ends well, or still runs (a browser that stays open), has opened the page.
+TEST(Opener, AnOpenerThatFailsAtOnceFailsTheOpen) {
+  TempFolder dir;
+  CProcessRunner real;
+  struct Case {
+    const char* script;
+    bool opened;
+    const char* problem;  // part of Problem(); "" for none
+  } const cases[] = {
+      {"exit 0", true, ""},
+      {"sleep 30", true, ""},
+      {"echo 'Running as root without --no-sandbox is not supported' >&2; exit 1", false,
+       "stopped at once without opening it (code 1)"},
+      {"exit 4", false, "(code 4)"},
+      {"exit 3", false, ""},
+  };
+  const std::string opener = dir.File("xdg-open");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    dir.Write("xdg-open", std::string("#!/bin/sh\n") + c.script + "\n");
+    ASSERT_EQ(0, chmod(opener.c_str(), 0755));
+    // Finds the script, then runs it for real.
+    struct Runner : CRecordingProcessRunner {
+      CProcessRunner* real = nullptr;
+      int StartAndWatch(const std::string& exe, const std::vector<std::string>& args,
+                        const std::string& workDir, int watchMs, int* exitCode) override {
+        return real->StartAndWatch(exe, args, workDir, watchMs, exitCode);
+      }
+    } runner;
+    runner.real = &real;
+    runner.SetSearchResult("xdg-open", opener);
+    COpener open(&runner);
+    EXPECT_EQ(c.opened, open.Open("https://help.example/page"));
+    if (*c.problem == 0) {
+      EXPECT_EQ("", open.Problem());
+    } else {
+      EXPECT_NE(std::string::npos, open.Problem().find(c.problem)) << open.Problem();
+      // Started by the system administrator, the browser's refusal is explained.
+      EXPECT_EQ(geteuid() == 0, open.Problem().find("ordinary user") != std::string::npos);
+    }
+  }
+}
+
 }  // namespace

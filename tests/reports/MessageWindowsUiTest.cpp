@@ -69,6 +69,16 @@ class MessageWindowsUiTest : public ReportsFixture {
     if (HasFatalFailure()) return;
     Doc().SchEmail = "office@hill.example";
   }
+  // A parent's text that matched no pupil, as the service holds it.
+  bool AddTextIn(const std::string& dateIn) {
+    return sim->AddMessage("textin", {{"MobileNo", "447700900123"},
+                                      {"FirstName", "Amy"},
+                                      {"LastName", "Adams"},
+                                      {"Reply", "Is she in today?"},
+                                      {"DateIn", dateIn},
+                                      {"ID", "77"},
+                                      {"DestNo", "447700900999"}});
+  }
 };
 
 TEST_F(MessageWindowsUiTest, ShotTemplatesPage) {
@@ -271,14 +281,53 @@ TEST_F(MessageWindowsUiTest, TextMessagesInDatesAreDayMonthYear) {
   std::setlocale(LC_ALL, before.c_str());
 }
 
+// A day without texts that matched no pupil: the window says so in one line, and its
+// date boxes show their dates whole.
+TEST_F(MessageWindowsUiTest, TextMessagesInWithoutTexts) {
+  CUnallolcatedSMSDlg texts;
+  texts.Init(&Doc(), 0);
+  texts.OnInitDialog();
+  texts.m_strFrom = "2026-12-17";
+  texts.m_strTo = "2026-12-18";
+  CUnallocatedSMSWnd wnd(nullptr, Doc(), texts);
+  Shot(wnd, "reports_texts_in_empty");
+  auto* list = Child<CSortListCtrl>(wnd, 1492);
+  ASSERT_NE(nullptr, list);
+  // The line that says there are none, shown whole in one line.
+  wxStaticText* none = nullptr;
+  for (wxWindow* child : wnd.GetChildren())
+    if (auto* label = dynamic_cast<wxStaticText*>(child))
+      if (label->GetLabel() == "No Unallocated Text messages") none = label;
+  ASSERT_NE(nullptr, none);
+  EXPECT_TRUE(none->IsShown());
+  EXPECT_FALSE(list->IsShown());
+  EXPECT_LE(none->GetTextExtent(none->GetLabel()).x, none->GetClientSize().x);
+  // Each date box shows its date whole: its text box is as wide as the toolkit needs
+  // for that text.
+  for (int id : {1064, 1065}) {
+    SCOPED_TRACE(id);
+    auto* box = dynamic_cast<wxComboCtrl*>(wnd.FindWindow(id));
+    ASSERT_NE(nullptr, box);
+    ASSERT_NE(nullptr, box->GetTextCtrl());
+    const wxString shown = box->GetValue();
+    EXPECT_EQ(10u, shown.length()) << shown;
+    wxTextCtrl* text = box->GetTextCtrl();
+    EXPECT_LE(text->GetSizeFromTextSize(text->GetTextExtent(shown).x).x, text->GetSize().x)
+        << shown;
+  }
+
+  // Texts come in: Refresh shows the list again.
+  ASSERT_TRUE(AddTextIn("2026-12-18T08:05:09"));
+  wxCommandEvent press(wxEVT_BUTTON, 1493);
+  Child<wxButton>(wnd, 1493)->GetEventHandler()->ProcessEvent(press);
+  EXPECT_TRUE(list->IsShown());
+  EXPECT_FALSE(none->IsShown());
+  EXPECT_EQ(1, list->GetItemCount());
+  wnd.Hide();
+}
+
 TEST_F(MessageWindowsUiTest, ShotSmsReply) {
-  ASSERT_TRUE(sim->AddMessage("textin", {{"MobileNo", "447700900123"},
-                                         {"FirstName", "Amy"},
-                                         {"LastName", "Adams"},
-                                         {"Reply", "Is she in today?"},
-                                         {"DateIn", "2024-03-03T08:05:09"},
-                                         {"ID", "77"},
-                                         {"DestNo", "447700900999"}}));
+  ASSERT_TRUE(AddTextIn("2024-03-03T08:05:09"));
   ASSERT_TRUE(sim->AddMessage("event", {{"callid", "77"},
                                         {"msgstatus", "Received"},
                                         {"mobile_no", "447700900123"},
