@@ -41,9 +41,10 @@ TEST(SlowServiceTest, TheOtherWorkstationNeverWaitsForAnUploadAndNoCallGoesTwice
     ASSERT_TRUE(day.Prepare(&error, false)) << error;
     const SlowDayResult r = day.SlowService(c.delayMs);
     EXPECT_TRUE(r.clean) << r.problems;
-    if (c.uploadOutlastsTheOther)
+    if (c.uploadOutlastsTheOther) {
       EXPECT_TRUE(r.otherEndedFirst) << "the other workstation took " << r.otherSec
                                      << " s, the upload " << r.uploadSec << " s";
+    }
     EXPECT_EQ(0, r.lostWrites);
     EXPECT_LT(80, r.callsReceived);
     EXPECT_EQ(0, r.receivedTwice);
@@ -51,7 +52,9 @@ TEST(SlowServiceTest, TheOtherWorkstationNeverWaitsForAnUploadAndNoCallGoesTwice
     // After a time-out the office is told of the errors and of the calls held back.
     for (const std::string& text : r.shown) {
       EXPECT_EQ(std::string::npos, text.find("could not")) << text;
-      if (c.uploadOutlastsTheOther) EXPECT_EQ(std::string::npos, text.find("rror")) << text;
+      if (c.uploadOutlastsTheOther) {
+        EXPECT_EQ(std::string::npos, text.find("rror")) << text;
+      }
     }
   }
 }

@@ -442,6 +442,7 @@ TEST_F(SendReceiveFaultsTest, AReplyAfterTheTimeOutNeverBringsACallTwice) {
   const int timeout = Doc().Timeout;
   Doc().Timeout = 2;
   ASSERT_TRUE(sim->SetFailure("slow", 0, 8000, "AddCallNewSP", 1));
+  const auto firstSent = std::chrono::steady_clock::now();
   Doc().OnSendReceive();
   EXPECT_NE(std::string::npos,
             Log().find("20 call(s) got no answer from Parvisto in time and may still be taken in "
@@ -457,7 +458,8 @@ TEST_F(SendReceiveFaultsTest, AReplyAfterTheTimeOutNeverBringsACallTwice) {
   EXPECT_TRUE(Shown("not sent again before 12:00:04")) << ::testing::PrintToString(answers.texts);
   EXPECT_TRUE(Shown("Send 5 new call(s)")) << ::testing::PrintToString(answers.texts);
 
-  // The slow request ends at the service.
+  // The slow request ends at the service (with a margin for a busy machine).
+  std::this_thread::sleep_until(firstSent + std::chrono::seconds(12));
   for (int i = 0; i < 200 && sim->Calls().size() < 25; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   clock.Advance(5);
