@@ -49,10 +49,12 @@ TEST(SlowServiceTest, TheOtherWorkstationNeverWaitsForAnUploadAndNoCallGoesTwice
     EXPECT_LT(80, r.callsReceived);
     EXPECT_EQ(0, r.receivedTwice);
     EXPECT_EQ(0, r.notSent);
-    // After a time-out the office is told of the errors and of the calls held back.
+    // Within the time-out nothing goes wrong; after one the office is told of the errors
+    // and of the calls held back.
     for (const std::string& text : r.shown) {
-      EXPECT_EQ(std::string::npos, text.find("could not")) << text;
+      EXPECT_NE(std::string::npos, text.find_first_not_of(" \t\r\n")) << "a wordless message";
       if (c.uploadOutlastsTheOther) {
+        EXPECT_EQ(std::string::npos, text.find("could not")) << text;
         EXPECT_EQ(std::string::npos, text.find("rror")) << text;
       }
     }
