@@ -22,7 +22,8 @@ TEST(SlowServiceTest, TheOtherWorkstationNeverWaitsForAnUploadAndNoCallGoesTwice
     bool uploadOutlastsTheOther;
   } const cases[] = {
       {"each request answered within the time-out", 4000, 10, true},
-      {"the first request answered after the time-out", 5000, 3, false},
+      // The program's shortest time-out.
+      {"the first request answered just after the time-out", 13000, 10, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
