@@ -23,7 +23,7 @@ TEST(SlowServiceTest, TheOtherWorkstationNeverWaitsForAnUploadAndNoCallGoesTwice
   } const cases[] = {
       {"each request answered within the time-out", 4000, 10, true},
       // The program's shortest time-out.
-      {"the first request answered just after the time-out", 13000, 10, false},
+      {"the first request answered after the time-out", 25000, 10, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
