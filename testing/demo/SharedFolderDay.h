@@ -240,6 +240,9 @@ class SharedFolderDay {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Collect(Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n"), day);
     Collect(Start(2, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n"), day);
+    // A slowed request that the first upload gave up on ends at the service before the
+    // day is judged.
+    std::this_thread::sleep_until(uploadEnd + std::chrono::milliseconds(delayMs + 1000));
 
     for (const SimProcess::Call& call : sim_->Calls()) {
       if (call.method != 8) continue;
