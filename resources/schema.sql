@@ -275,7 +275,8 @@ CREATE TABLE CallsBeingSent (
   SchoolID INTEGER,
   WSID INTEGER,
   SentAt INTEGER,                         -- seconds since 1970
-  SentDay TEXT COLLATE NOCASE             -- %Y-%m-%d
+  SentDay TEXT COLLATE NOCASE,            -- %Y-%m-%d
+  AskAfter INTEGER                        -- its request got no answer: held until then
 );
 
 -- The lock starts free. The program would add this row at its first read, but an

@@ -22,6 +22,7 @@ std::string CParvistoPDoc::PostXMLData(const std::string& path, const std::strin
     if (!state.session && !CreateInternetSession(BaseUrl, ServiceUN, ServicePW, 0))
       WriteLog("WARNING CreateInternetSession failed");
     if (!state.connection) {
+      state.lastNetError = kNetCannotConnect;
       WriteLog("Stopped PostXMLData - no HttpConn");
       return std::string();
     }
@@ -64,6 +65,7 @@ std::string CParvistoPDoc::PostXMLData(const std::string& path, const std::strin
   } while (reply.Ok() && reply.status == 401 && sends < kMaxSends);
   settings.onProgress = nullptr;
   state.lastContentType = reply.contentType;
+  state.lastNetError = reply.error;
 
   if (!reply.Ok()) {
     const std::string line = InternetFailureLine(reply.error, reply.errorText, path);

@@ -56,6 +56,8 @@ class SendReceiveRun {
     }
     { CBlockUpload blocks(&doc_); }
     doc_.DeleteInternetSession();
+    // After a failure the list shows what the rows now hold before anything is said.
+    if (err_ != kOk || doc_.m_nRetryFlag == 1) doc_.RefreshViews();
     // A database that could not be changed is said as such: the internet was not at fault.
     if (ReportDatabaseProblem(doc_, "Send/Receive"))
       doc_.SetDbBusy(0);
@@ -100,6 +102,13 @@ class SendReceiveRun {
   }
 
   void NewCalls() {
+    if (err_ == kOk && doc_.m_nRetryFlag != 0) {
+      // The last run could not confirm its call ids: they are confirmed first, and once
+      // they are, the calls not yet with the service go up in this run, not the next.
+      doc_.WriteLog("Re trying as error occured in addtocallxml");
+      if (!SetRetryFromCheck(false)) return;
+      Download(t0_, t0_, false);
+    }
     if (err_ == kOk && doc_.m_nRetryFlag == 0) {
       // Another workstation's upload makes this one's new calls wait for a later run.
       if (TakeLock()) err_ = doc_.AddToCallXML();

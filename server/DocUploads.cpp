@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <set>
@@ -11,6 +12,7 @@
 #include "platform/TextCodec.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Clock.h"
+#include "platform/HttpConnection.h"
 #include "platform/OdbcQuery.h"
 #include "core/UploadLimits.h"
 #include "platform/OdbcTransaction.h"
@@ -21,6 +23,7 @@
 #include "server/AmendedReport.h"
 #include "server/ReplyReader.h"
 #include "server/SendingMarks.h"
+#include "server/ServerState.h"
 #include "server/UploadRows.h"
 #include "server/XmlHttpRequest.h"
 
@@ -82,10 +85,41 @@ std::string UploadBody(CParvistoPDoc& doc, CXmlDocument& rows) {
          "&InterfaceID=" + std::to_string(doc.InterfaceType);
 }
 
-// Posts an upload to `method` and applies the identifiers by the transport's rule:
-// 0 applied, 1 not; *noReply is set when the first transport got no reply at all.
-int PostUpload(CParvistoPDoc& doc, unsigned method, const std::string& body, bool* noReply) {
-  *noReply = false;
+// Asks the service for the call identifiers of the school's calls (web method 9) into
+// `reply`; false, logged, when no readable reply came.
+bool FetchCallIds(CParvistoPDoc& doc, CXmlDocument& reply) {
+  const std::string text =
+      doc.PostXMLData(doc.GetServerURL(9), "SchoolID=" + std::to_string(doc.SchID), "POST", 0);
+  if (text.empty()) {
+    doc.WriteLog("Failed to get CallIDs");
+    return false;
+  }
+  if (!reply.LoadXML(text)) {
+    doc.WriteLog("Failed to load XML doc (CheckCallIDs)");
+    return false;
+  }
+  return true;
+}
+
+// Whether a request that ended with transport error `error` may still be taken in by the
+// service: one that timed out may be in its hands yet. A reply of any kind, a connection
+// that could not be made and one the service closed leave nothing in its hands.
+bool MayStillBeTakenIn(int error) { return error == kNetTimeout; }
+
+// What an upload brought back.
+struct UploadReply {
+  bool noReply = false;  // the first transport got no reply at all
+  bool inDoubt = false;  // the request timed out: the service may take it in yet
+  bool haveIds = false;  // `ids` holds identifiers to apply
+  CXmlDocument ids;
+};
+
+// Posts an upload to `method` and fetches the call identifiers it was given by the
+// transport's rule: the second transport from the upload's own reply, the first through
+// the identifier check. Nothing of the local database is held meanwhile.
+UploadReply PostUpload(CParvistoPDoc& doc, unsigned method, const std::string& body) {
+  UploadReply out;
+  out.ids = doc.CreateXMLDocument();
   const std::string path = doc.GetServerURL(method);
   struct NeverResent {
     explicit NeverResent(CParvistoPDoc& d) : doc(d) { doc.m_bPostNeverResent = 1; }
@@ -95,17 +129,46 @@ int PostUpload(CParvistoPDoc& doc, unsigned method, const std::string& body, boo
   if (doc.XMLMode == 1) {
     const CXmlHttpRequest request = doc.PostXMLDataMSXML(path, body, "POST", 0);
     pv::StopPoint("after-post");
-    CXmlDocument reply = doc.CreateXMLDocument();
-    if (request.status == 200) reply.LoadXML(request.responseText);
-    return doc.ApplyCallIDs(reply, 0);
+    out.inDoubt = MayStillBeTakenIn(request.error);
+    if (request.status == 200) out.ids.LoadXML(request.responseText);
+    out.haveIds = true;  // an empty document is refused where it is applied
+    return out;
   }
   const std::string text = doc.PostXMLData(path, body, "POST", 0);
   pv::StopPoint("after-post");
   if (text.empty()) {
-    *noReply = true;
-    return 1;
+    out.noReply = true;
+    out.inDoubt = MayStillBeTakenIn(doc.Server().lastNetError);
+    return out;
   }
-  return doc.CheckCallIDs(0);
+  out.haveIds = FetchCallIds(doc, out.ids);
+  return out;
+}
+
+std::string ClockTime(std::int64_t t) {
+  const std::tm tm = pv::LocalTime(static_cast<std::time_t>(t));
+  char text[16] = {0};
+  std::strftime(text, sizeof text, "%H:%M:%S", &tm);
+  return text;
+}
+
+// The rows of a request that timed out stay marked as being sent, held
+// for two more time-outs: a slow service may still take them in after the time-out, and
+// a check before then would say it holds none of them. A service that takes up to three
+// time-outs over a request never gets a call twice.
+void HoldUnanswered(CParvistoPDoc& doc, const std::set<long long>& rows) {
+  OdbcSession* connection = doc.GetADOConnection();
+  const std::int64_t askAfter = pv::GetClock().Now() + 2 * std::max(doc.Timeout, 1);
+  if (connection == nullptr || FAILED(CSendingMarks(*connection).Hold(rows, askAfter))) {
+    // Unheld marks are still settled by the check before anything goes up again.
+    doc.WriteLog("The calls that got no answer could not be held for another time-out");
+    if (connection != nullptr) doc.WriteLog("\t" + connection->LastErrorText());
+    return;
+  }
+  doc.WriteLog(std::to_string(rows.size()) +
+               " call(s) got no answer from Parvisto in time and may still be taken in there: "
+               "they stay marked as being sent and are asked about again from " +
+               ClockTime(askAfter));
 }
 
 // The request of a failed upload of other call records, kept for support in the log
@@ -167,13 +230,24 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc) {
   if (unknown < 0) return failed("the calls being sent cannot be read");
   doc.WriteLog(std::to_string(waiting - unknown) + " call(s) already with Parvisto");
   if (unknown == 0) return true;
-  if (FAILED(marks.Release(doc.SchID, doc.WSID)))
+  if (FAILED(marks.Release(doc.SchID, doc.WSID, now)))
     return failed("the calls being sent cannot be released");
   const int left = marks.CountWaiting(doc.SchID);
-  if (left < 0) return failed("the calls being sent cannot be read");
+  std::int64_t until = 0;
+  const int held = marks.CountHeld(doc.SchID, now, &until);
+  if (left < 0 || held < 0) return failed("the calls being sent cannot be read");
   doc.WriteLog(std::to_string(unknown - left) + " call(s) not received by Parvisto will be sent");
-  if (left > 0)
-    doc.WriteLog(std::to_string(left) +
+  if (held > 0) {
+    const std::string text =
+        std::to_string(held) +
+        " call(s) went to Parvisto but no answer came in time, and Parvisto may still be "
+        "taking them in. So that no parent is called twice they are not sent again before " +
+        ClockTime(until) + ": press Send/Receive again after then.";
+    doc.WriteLog(text);
+    doc.MessageBox(text, "Send / Receive", MB_OK | MB_ICONINFORMATION);
+  }
+  if (left - held > 0)
+    doc.WriteLog(std::to_string(left - held) +
                  " call(s) of an upload on another workstation wait until it has ended");
   return true;
 }
@@ -202,19 +276,23 @@ void ForgetSentRows(CParvistoPDoc& doc) {
     CSendingMarks(*connection).ForgetSettled(doc.SchID, IsoDay(pv::GetClock().Now()));
 }
 
-// The local work that follows a request: its call identifiers and the forgetting of its
-// marks, and for the batches of new calls the marks of the next batch too, in one
-// transaction, so that a batch costs one commit (a disk flush of its own for each of
-// them made Send/Receive wait on the disk more than on the service). What was done is
-// committed on every way out, as each step committed it before; only the commit before
-// the next request must succeed, since the marks must be kept before the rows go.
+// The local work between two requests of an upload: the call identifiers that came back
+// and the forgetting of their marks, and for the batches of new calls the marks of the
+// next batch too, in one transaction, so that a batch costs one commit (a disk flush of
+// its own for each of them made Send/Receive wait on the disk more than on the service).
+// The transaction opens only once a request has ended and is committed before the next
+// one goes out: no write lock of the shared database is held while a request is in
+// flight. What was done is committed on every way out; only the commit before the next
+// request must succeed, since the marks must be kept before the rows go.
 class BatchWork {
  public:
   explicit BatchWork(CParvistoPDoc& doc) : doc_(doc) {}
   ~BatchWork() { Commit(); }
   BatchWork(const BatchWork&) = delete;
   BatchWork& operator=(const BatchWork&) = delete;
+  // Opens the transaction, unless open: from here to the next Commit, local work only.
   void Begin() {
+    if (transaction_) return;
     if (OdbcSession* connection = doc_.GetADOConnection())
       transaction_ = std::make_unique<OdbcTransaction>(*connection, kSendReceiveDbPatience);
   }
@@ -234,21 +312,21 @@ class BatchWork {
   std::unique_ptr<OdbcTransaction> transaction_;
 };
 
+// Applies the identifiers of an upload's reply and forgets the marks of the rows that
+// got theirs, in `work`; 0 when they were applied.
+int ApplyUploadIds(CParvistoPDoc& doc, BatchWork& work, const UploadReply& reply) {
+  work.Begin();
+  const int applied = reply.haveIds ? doc.ApplyCallIDs(reply.ids, 0) : 1;
+  ForgetSentRows(doc);
+  return applied;
+}
+
 }  // namespace
 
 int CParvistoPDoc::CheckCallIDs(int mode) {
   try {
     CXmlDocument reply = CreateXMLDocument();
-    const std::string text =
-        PostXMLData(GetServerURL(9), "SchoolID=" + std::to_string(SchID), "POST", 0);
-    if (text.empty()) {
-      WriteLog("Failed to get CallIDs");
-      return 1;
-    }
-    if (!reply.LoadXML(text)) {
-      WriteLog("Failed to load XML doc (CheckCallIDs)");
-      return 1;
-    }
+    if (!FetchCallIds(*this, reply)) return 1;
     return ApplyCallIDs(reply, mode);
   } catch (...) {
     WriteLog("Unspecified Error in check call ids");
@@ -279,6 +357,9 @@ int CParvistoPDoc::AddToCallXML() {
   try {
     BatchWork work(*this);
     for (int remaining = count; remaining > 0; remaining -= 20) {
+      // The batch is chosen and marked in the transaction that applied the last batch's
+      // identifiers (or a new one), committed before its request goes.
+      work.Begin();
       std::string xml;
       const HRESULT hr =
           SaveADORecordset("SELECT TOP 20 * FROM [CurrentDay] WHERE " + condition, &xml);
@@ -299,14 +380,13 @@ int CParvistoPDoc::AddToCallXML() {
       const std::string body = UploadBody(*this, rows);
       if (!MarkBeingSent(*this, batch) || !work.Commit()) return 1;
       pv::StopPoint("before-post");
-      work.Begin();
-      bool noReply = false;
-      const int applied = PostUpload(*this, 8, body, &noReply);
-      ForgetSentRows(*this);
-      if (noReply) {
+      const UploadReply reply = PostUpload(*this, 8, body);
+      if (reply.inDoubt) HoldUnanswered(*this, batch);
+      if (reply.noReply) {
         WriteLog("Error in AddToCallXML-no return val recd");
         return 1;
       }
+      const int applied = ApplyUploadIds(*this, work, reply);
       if (applied != 0 ||
           CountRows(*this, "[CallID] > 0 AND [DOSRecID] IN (" + JoinIds(batch) + ")") <= 0) {
         WriteLog("Problem detected whilst checking call ids");
@@ -353,15 +433,17 @@ int CParvistoPDoc::AddOtherCallRecords(int repUnable, int repCancelled) {
       return 1;
     }
     const std::string body = UploadBody(*this, rows);
-    if (!MarkBeingSent(*this, RowIds(rows))) return 1;
-    BatchWork work(*this);
-    work.Begin();
-    bool noReply = false;
-    const int applied = PostUpload(*this, 15, body, &noReply);
-    ForgetSentRows(*this);
-    work.Commit();
+    const std::set<long long> sent = RowIds(rows);
+    if (!MarkBeingSent(*this, sent)) return 1;
+    const UploadReply reply = PostUpload(*this, 15, body);
+    if (reply.inDoubt) HoldUnanswered(*this, sent);
+    int applied = 1;
+    if (!reply.noReply) {
+      BatchWork work(*this);
+      applied = ApplyUploadIds(*this, work, reply);
+    }
     if (XMLMode != 1) {
-      if (noReply) {
+      if (reply.noReply) {
         SaveUploadError(*this, rows.Xml());
         WriteLog("Failed to Add other call records");
         return 1;
@@ -416,6 +498,9 @@ int CParvistoPDoc::UpdateReports() {
       WriteLog("Exception detected in UpdateReports(): " + text);
       return 1;
     }
+    // The rows are read whole and the statement let go before the first request: an open
+    // read would keep another workstation's writes from being committed meanwhile.
+    query.Close();
     for (const Amendment& a : rows) {
       const std::string response = amended::ResponseValue(a.reason, a.textMessage);
       const std::string body = amended::FormBody(a.dateExpected, response, a.callId, a.language);

@@ -11,16 +11,30 @@
 // Permission denied, in the database layer's range: not a failure of the database.
 const HRESULT CSendingMarks::kLockTakenOver = static_cast<HRESULT>(0x80040E09L);
 
+namespace {
+
+// The condition of a mark held at the moment bound to the next two parameters.
+const char kHeld[] = "([AskAfter] IS NOT NULL AND [AskAfter] > ? AND [AskAfter] <= ?)";
+
+}  // namespace
+
 HRESULT CSendingMarks::EnsureTable() {
   OdbcQuery probe;
   if (SUCCEEDED(probe.Open(session_,
-                           "SELECT [DOSRecID], [SchoolID], [WSID], [SentAt], [SentDay] "
+                           "SELECT [DOSRecID], [SchoolID], [WSID], [SentAt], [SentDay], [AskAfter] "
                            "FROM [CallsBeingSent] WHERE 1 = 0")))
     return S_OK;
   probe.Close();
+  // A table made before marks could be held gets the column; older programs name the
+  // columns they write, so it does not stand in their way.
+  if (SUCCEEDED(probe.Open(session_, "SELECT [DOSRecID] FROM [CallsBeingSent] WHERE 1 = 0"))) {
+    probe.Close();
+    return session_.ExecuteSQL("ALTER TABLE CallsBeingSent ADD COLUMN AskAfter long");
+  }
+  probe.Close();
   return session_.ExecuteSQL(
       "CREATE TABLE CallsBeingSent (DOSRecID long, SchoolID long, WSID long, SentAt long, "
-      "SentDay TEXT(10))");
+      "SentDay TEXT(10), AskAfter long)");
 }
 
 HRESULT CSendingMarks::Mark(const std::set<long long>& recIds, int schoolId, int wsid,
@@ -77,11 +91,46 @@ int CSendingMarks::CountWaiting(int schoolId) {
   return query.MoveFirst() == S_OK ? query.GetInt(0) : 0;
 }
 
-HRESULT CSendingMarks::Release(int schoolId, int wsid) {
+HRESULT CSendingMarks::Hold(const std::set<long long>& recIds, std::int64_t askAfter) {
+  // One short transaction after the request has ended: every mark of the batch or none.
+  OdbcTransaction transaction(session_, true);
+  if (FAILED(transaction.Result())) return transaction.Result();
+  for (long long id : recIds) {
+    const HRESULT hr =
+        session_.ExecuteSQL("UPDATE [CallsBeingSent] SET [AskAfter] = ? WHERE [DOSRecID] = ?",
+                            {OdbcParam::Int(askAfter), OdbcParam::Int(id)});
+    if (FAILED(hr)) {
+      transaction.Rollback();
+      return hr;
+    }
+  }
+  return transaction.Commit();
+}
+
+int CSendingMarks::CountHeld(int schoolId, std::int64_t now, std::int64_t* until) {
+  *until = 0;
+  OdbcQuery query;
+  if (FAILED(query.Open(
+          session_,
+          std::string("SELECT COUNT(*), MAX([AskAfter]) FROM [CallsBeingSent] "
+                      "WHERE [SchoolID] = ? AND ") +
+              kHeld,
+          {OdbcParam::Int(schoolId), OdbcParam::Int(now), OdbcParam::Int(now + kLongestHold)})))
+    return -1;
+  if (query.MoveFirst() != S_OK) return 0;
+  const int count = query.GetInt(0);
+  if (count > 0 && !query.IsNull(1)) *until = query.GetInt(1);
+  return count;
+}
+
+HRESULT CSendingMarks::Release(int schoolId, int wsid, std::int64_t now) {
   return session_.ExecuteSQL(
-      "DELETE FROM [CallsBeingSent] WHERE [SchoolID] = ? AND ([WSID] = ? OR [WSID] IS NULL OR "
-      "[WSID] NOT IN (SELECT [Busy] FROM [DbBusy] WHERE [Busy] IS NOT NULL))",
-      {OdbcParam::Int(schoolId), OdbcParam::Int(wsid)});
+      std::string("DELETE FROM [CallsBeingSent] WHERE [SchoolID] = ? AND ([WSID] = ? OR [WSID] "
+                  "IS NULL OR [WSID] NOT IN (SELECT [Busy] FROM [DbBusy] WHERE [Busy] IS NOT "
+                  "NULL)) AND NOT ") +
+          kHeld,
+      {OdbcParam::Int(schoolId), OdbcParam::Int(wsid), OdbcParam::Int(now),
+       OdbcParam::Int(now + kLongestHold)});
 }
 
 std::string CSendingMarks::NotMarked() {

@@ -3,7 +3,9 @@
 // that carries them goes out, and a row's mark goes once it has its identifier. A mark
 // that outlives its run (a crash, a reply that never came) means the service may hold
 // the row: the service is asked (the call-identifier check) before anything is uploaded
-// again, so that no parent is called twice.
+// again, so that no parent is called twice. A request that timed out may still be taken
+// in by a slow service after the check has said it holds none of its rows: its marks are
+// held for two more time-outs, and only a check after that settles them.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +32,20 @@ class CSendingMarks {
   HRESULT ForgetSettled(int schoolId, const std::string& today);
   // The school's marks still waiting for their identifiers; -1 when they cannot be read.
   int CountWaiting(int schoolId);
+  // Holds the marks of rows whose request got no answer until `askAfter`: no check
+  // before then settles them.
+  HRESULT Hold(const std::set<long long>& recIds, std::int64_t askAfter);
+  // The school's marks held at `now`, and the latest moment they are held until (0 when
+  // none); -1 when they cannot be read. A hold further ahead than kLongestHold was set
+  // on a clock ahead of this one's and does not count.
+  int CountHeld(int schoolId, std::int64_t now, std::int64_t* until);
+  static const int kLongestHold = 1200;
   // After the service said it holds none of them: forgets the school's marks made by
   // `wsid` or by a workstation that no longer holds the upload lock (its upload ended, or
   // its lock was taken over once its heartbeat stood still); the marks of the holder of
-  // the lock belong to an upload still going on and stay. No clocks are compared.
-  HRESULT Release(int schoolId, int wsid);
+  // the lock belong to an upload still going on and stay, and so do the marks held at
+  // `now` (see Hold).
+  HRESULT Release(int schoolId, int wsid, std::int64_t now);
 
   // The condition on CurrentDay that leaves out every marked row.
   static std::string NotMarked();

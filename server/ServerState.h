@@ -26,4 +26,7 @@ class CServerState {
   // The Content-Type of the last reply of PostXMLData (readers that must tell an error
   // page from the service's answer look at it).
   std::string lastContentType;
+  // How the last request of PostXMLData ended: kNetOk when a reply came (of any status),
+  // else the transport's error number.
+  int lastNetError = 0;
 };

@@ -3,8 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -251,15 +254,25 @@ bool CParvistoPApp::OnInit() {
   // window under an open dialog).
   const char* rowAfterStart = std::getenv("PV_OPEN_ROW_AFTER_START");
   const std::string row = rowAfterStart ? rowAfterStart : "";
+  // One command, or several separated by commas, run one after the other; before each
+  // one after the first, a file named by PV_BETWEEN_COMMANDS_FILE, when set, must exist
+  // (the office away from the screen while the line is down, say).
   const char* commandAfterStart = std::getenv("PV_COMMAND_AFTER_START");
-  const int command = commandAfterStart ? std::atoi(commandAfterStart) : 0;
+  std::vector<int> commands;
+  if (commandAfterStart) {
+    std::istringstream list(commandAfterStart);
+    for (std::string item; std::getline(list, item, ',');)
+      if (std::atoi(item.c_str()) > 0) commands.push_back(std::atoi(item.c_str()));
+  }
+  const char* betweenFile = std::getenv("PV_BETWEEN_COMMANDS_FILE");
+  const std::string between = betweenFile ? betweenFile : "";
   const char* screenshotAfterStart = std::getenv("PV_SCREENSHOT_AFTER_START");
   const std::string screenshot = screenshotAfterStart ? screenshotAfterStart : "";
   const char* exitAfterStart = std::getenv("PV_EXIT_AFTER_START");
   const bool exit = exitAfterStart && std::atoi(exitAfterStart) == 1;
   if (exit) m_pDoc->WriteLog("Start-up complete - closing as asked");
   CParvistoPDoc* doc = m_pDoc.get();
-  CallAfter([frame, doc, row, command, screenshot, exit] {
+  CallAfter([frame, doc, row, commands, between, screenshot, exit] {
     // The texts that matched no pupil, once the window is up: it also fetches the school's
     // dedicated number, which replies from the call list go from, on a day without texts
     // as on any other.
@@ -267,7 +280,7 @@ bool CParvistoPApp::OnInit() {
       std::map<std::string, std::string> fields{{"StartUp", "1"}};
       doc->Prompter().RunDialog("CUnallolcatedSMSDlg", fields);
     }
-    if (!row.empty() || command > 0) {
+    if (!row.empty() || !commands.empty()) {
       // The window is mapped and drawn first, as when someone chooses the command, so
       // that the command's windows open over it.
       for (int i = 0; i < 20; ++i) {
@@ -276,7 +289,12 @@ bool CParvistoPApp::OnInit() {
       }
     }
     if (!row.empty()) OpenRow(*frame, row);
-    if (command > 0) {
+    for (size_t i = 0; i < commands.size() && !doc->IsDocumentClosed(); ++i) {
+      const int command = commands[i];
+      while (i > 0 && !between.empty() && !std::filesystem::exists(between)) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(50);
+      }
       wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(command));
       event.SetEventObject(frame);
       const auto start = std::chrono::steady_clock::now();

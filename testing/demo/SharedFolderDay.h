@@ -4,7 +4,9 @@
 // service simulator is slowed as a real service is. Each workstation's start runs one
 // command unattended (scripted answers) and closes. A run is judged against one
 // workstation's day on the same data: which pupils are listed, which calls the service
-// took in, and every message shown. Used by the end-to-end test and the soak bench.
+// took in, and every message shown. Used by the end-to-end test and the soak bench. A
+// second day has one workstation send its calls to a slowed service while another starts
+// and runs Get Late Students: how long that one waits, and what is lost or sent twice.
 #pragma once
 
 #include <fcntl.h>
@@ -39,6 +41,7 @@ using pv::testing::SimProcess;
 
 constexpr int kSchool = 1234;
 constexpr int kGetAbsent = 32834;
+constexpr int kGetLate = 32784;
 constexpr int kSendReceive = 32772;
 
 struct DayOptions {
@@ -50,6 +53,22 @@ struct DayOptions {
   int serviceDelayMs = 150;        // every request to the service takes this long
   int programTimeoutSec = 240;     // a start that runs longer is killed
   std::string dayFile = "day.db";  // the day's database, in the run's folder
+  int requestTimeoutSec = 0;       // the program's Timeout setting; 0 leaves its default
+};
+
+// The slowed day's row: the other workstation's start and Get Late Students while the
+// first one's calls go up, one request at a time, to a service that takes `delay` over each.
+struct SlowDayResult {
+  double uploadSec = 0;          // the first workstation's Send/Receive
+  double otherSec = 0;           // the other's start and Get Late, from its start to its end
+  bool otherEndedFirst = false;  // it ended before the upload did
+  int callsReceived = 0;         // calls the service took in
+  int receivedTwice = 0;         // calls that reached the service more than once
+  int notSent = 0;               // rows ready to call left without their call at the end
+  int lostWrites = 0;            // log lines of writes given up as the database was busy
+  bool clean = true;
+  std::vector<std::string> shown;
+  std::string problems;
 };
 
 // What a run left: the table's row.
@@ -100,8 +119,9 @@ class SharedFolderDay {
  public:
   explicit SharedFolderDay(DayOptions options) : options_(std::move(options)) {}
 
-  // The simulator, the school's files and one workstation's day for the comparison.
-  bool Prepare(std::string* error) {
+  // The simulator, the school's files and, unless `baseline` is false, one workstation's
+  // day for the comparison.
+  bool Prepare(std::string* error, bool baseline = true) {
     SimProcess::Options simOptions;
     simOptions.alsoPlainPort = true;
     sim_ = std::make_unique<SimProcess>(simOptions);
@@ -119,6 +139,7 @@ class SharedFolderDay {
     // The data source of the day's database: each run starts from the template.
     if (!env_.MakeDatabase("PV_DATA_P", options_.dayFile, "SELECT 1;"))
       return Fail(error, "the day's data source could not be made");
+    if (!baseline) return true;
     baseline_ = true;
     DayResult one = Run(1, 1);
     baseline_ = false;
@@ -217,6 +238,86 @@ class SharedFolderDay {
     return result;
   }
 
+  // One workstation lists the day's absent pupils and sends their calls to a service
+  // slowed by `delayMs` over each upload request; once the upload is under way the second
+  // workstation starts and runs Get Late Students. Then the service is quick again, and
+  // once any call left without an answer may be asked about, the first workstation sends
+  // what is left.
+  SlowDayResult SlowService(int delayMs) {
+    SlowDayResult result;
+    DayResult day;
+    NewDay(2);
+    Collect(Start(1, 0, ""), day);
+    Collect(Start(1, kGetAbsent, "IDOK\n"), day);
+    sim_->SetFailure("slow", 0, delayMs, "AddCallNewSP", 0);
+    const std::string ws1Log = Shared("drives/s/Data/Parvisto/Logs1");
+    const auto ws1Text = [&] {
+      std::string all;
+      for (const auto& e : std::filesystem::directory_iterator(ws1Log)) all += ReadAll(e.path());
+      return all;
+    };
+    const size_t before = ws1Text().size();
+    using Clock = std::chrono::steady_clock;
+    const auto uploadStart = Clock::now();
+    Clock::time_point uploadEnd;
+    Outcome upload;
+    std::thread first([&] {
+      upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n");
+      uploadEnd = Clock::now();
+    });
+    // The first batch is on its way once the log has the count of the calls.
+    for (int i = 0; i < 6000; ++i) {
+      const std::string text = ws1Text();
+      if (text.size() > before && text.find("to Parvisto call", before) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto otherStart = Clock::now();
+    Collect(Start(2, 0, ""), day);
+    Collect(Start(2, kGetLate, "IDOK\nIDOK\n"), day);
+    const auto otherEnd = Clock::now();
+    first.join();
+    Collect(upload, day);
+    sim_->ClearFailure();
+    result.uploadSec = std::chrono::duration<double>(uploadEnd - uploadStart).count();
+    result.otherSec = std::chrono::duration<double>(otherEnd - otherStart).count();
+    result.otherEndedFirst = otherEnd < uploadEnd;
+    // The office presses again at once, as after a time-out it does; then, once every call
+    // that got no answer may be asked about, once more.
+    Collect(Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n"), day);
+    const long long heldUntil =
+        std::atoll(Db("SELECT COALESCE(MAX(AskAfter), 0) FROM CallsBeingSent").c_str());
+    while (heldUntil > 0 && std::time(nullptr) <= heldUntil)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Collect(Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n"), day);
+    Collect(Start(2, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n"), day);
+    // A slowed request that the first upload gave up on ends at the service before the
+    // day is judged.
+    std::this_thread::sleep_until(uploadEnd + std::chrono::milliseconds(delayMs + 1000));
+
+    for (const SimProcess::Call& call : sim_->Calls()) {
+      if (call.method != 8) continue;
+      ++result.callsReceived;
+      if (call.receipts > 1) result.receivedTwice += call.receipts - 1;
+    }
+    result.notSent = std::atoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID = 0 AND "
+                                  "Status LIKE 'Ready%'")
+                                   .c_str());
+    static const std::regex lost(
+        "could not be committed|StorePreviousDayResult failed|database is locked");
+    for (int k = 1; k <= 2; ++k)
+      for (const auto& e : std::filesystem::directory_iterator(
+               Shared("drives/s/Data/Parvisto/Logs" + std::to_string(k)))) {
+        const std::string text = ReadAll(e.path());
+        result.lostWrites += static_cast<int>(
+            std::distance(std::sregex_iterator(text.begin(), text.end(), lost), {}));
+      }
+    result.clean = day.clean;
+    result.problems = day.problems;
+    result.shown = day.shown;
+    return result;
+  }
+
  private:
   struct Outcome {
     int workstation = 0;
@@ -245,6 +346,9 @@ class SharedFolderDay {
         << SetId()
         << "\r\nReasonCodes=N;I;M;O;\r\nLateCodes=L;\r\nAM=1\r\nPM=1\r\nLATE=1\r\n"
            "VoiceMsg=1\r\nAutoUpdate=0\r\nDontWarnNoSound=1\r\n"
+        << (options_.requestTimeoutSec > 0
+                ? "Timeout=" + std::to_string(options_.requestTimeoutSec) + "\r\n"
+                : std::string())
         << "BaseUrl=" << sim_->HostPort() << "\r\nServiceHost=" << sim_->HostPort()
         << "\r\nWebHost=" << sim_->PlainHostPort() << "\r\nAudioHost=" << sim_->PlainHostPort()
         << "\r\nTavrelXmlHost=" << sim_->HostPort() << "\r\nDigestHost=" << sim_->HostPort()

@@ -82,13 +82,14 @@ std::string SimProcess::BaseUrl() const {
 
 bool SimProcess::Start() {
   if (pid_ > 0) return true;
-  std::vector<std::string> args = {Executable(), "--port", "0"};
+  std::vector<std::string> args = {Executable(), "--port", std::to_string(options_.port)};
   if (options_.plainHttp) {
     args.push_back("--http");
   } else {
     args.insert(args.end(), {"--cert", kTestServerCert, "--key", kTestServerKey});
   }
-  if (options_.alsoPlainPort) args.insert(args.end(), {"--http-port", "0"});
+  if (options_.alsoPlainPort)
+    args.insert(args.end(), {"--http-port", std::to_string(options_.plainPort)});
   if (options_.alsoPlainPort && options_.plainOnServicePort) args.push_back("--http-on-port");
   if (!options_.rootDir.empty()) args.insert(args.end(), {"--root", options_.rootDir});
   if (!options_.user.empty())

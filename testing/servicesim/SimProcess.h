@@ -24,6 +24,8 @@ class SimProcess {
     std::string password;
     std::string stateFile;  // INI: [school] id=..., admin_password=...; [users] name=password
     std::string callsFile;  // the calls kept between runs (the demo's service)
+    int port = 0;           // the service's port and the plain one; 0 = a free one
+    int plainPort = 0;
   };
   struct Request {
     int seq = 0;

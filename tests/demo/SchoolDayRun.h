@@ -86,8 +86,11 @@ class SchoolDayRun : public ::testing::Test {
   // The school's service: results a second after each call, for every call; downloads
   // (the files of `www`) and recordings on a second, plain port; the service's own port
   // answers the connection test's plain GET, as the real host does.
-  static std::unique_ptr<SimProcess> NewSimulator(const std::string& www = "") {
+  // `keep`: the options of one that keeps its calls in a file, on given ports.
+  static std::unique_ptr<SimProcess> NewSimulator(const std::string& www = "",
+                                                  const SimProcess::Options* keep = nullptr) {
     SimProcess::Options options;
+    if (keep) options = *keep;
     options.alsoPlainPort = true;
     options.plainOnServicePort = true;
     options.rootDir = www;
@@ -140,6 +143,8 @@ class SchoolDayRun : public ::testing::Test {
       if (scriptedPrompts) setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
       setenv("PV_EXIT_AFTER_START", "1", 1);
       if (command > 0) setenv("PV_COMMAND_AFTER_START", std::to_string(command).c_str(), 1);
+      if (!commandList.empty()) setenv("PV_COMMAND_AFTER_START", commandList.c_str(), 1);
+      if (!betweenCommands.empty()) setenv("PV_BETWEEN_COMMANDS_FILE", betweenCommands.c_str(), 1);
       if (!openRow.empty()) setenv("PV_OPEN_ROW_AFTER_START", openRow.c_str(), 1);
       if (!screenshot.empty()) setenv("PV_SCREENSHOT_AFTER_START", screenshot.c_str(), 1);
       if (!killAt.empty()) setenv("PV_TEST_KILL_AT", killAt.c_str(), 1);
@@ -251,6 +256,10 @@ class SchoolDayRun : public ::testing::Test {
   size_t logSeen = 0;
   // The pupil whose line of the call list the next run opens, as a double-click does.
   std::string openRow;
+  // Commands the next runs take in turn ("32772,32772"), in place of their one command,
+  // and the file that must exist before each after the first.
+  std::string commandList;
+  std::string betweenCommands;
 
  private:
   std::string misSettings_;

@@ -482,6 +482,73 @@ TEST_F(SchoolDay, ServiceStoppedDuringSendReceiveLosesNothing) {
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0"));
 }
 
+// The line drops after the first batch of calls went up: the same window, once the
+// service is back, sends every call that is not with it on the next press, with one
+// question and nothing else said, and no call reaches the service twice.
+class DroppedLineDay : public SchoolDay {
+ protected:
+  DroppedLineDay() { absent = 50, pupils = 120; }
+};
+
+TEST_F(DroppedLineDay, TheNextPressOfTheSameWindowSendsEveryCallLeft) {
+  // A service that keeps the calls it took in across its restart, on the same ports.
+  SimProcess::Options keep;
+  keep.callsFile = root.File("calls.txt");
+  sim = NewSimulator(root.File("www"), &keep);
+  ASSERT_TRUE(sim);
+  keep.port = sim->Port();
+  keep.plainPort = sim->PlainPort();
+  WriteCentral("InterfaceType=2\r\nTimeout=5\r\n");
+  RunResult r = Run("", ID_GET_ABSENT);
+  NewLog();
+  const int ready =
+      std::atoi(DbFirst("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'").c_str());
+  ASSERT_LT(20, ready);
+
+  ASSERT_TRUE(sim->SetFailure("slow", 0, 1500, "AddCallNewSP"));
+  commandList = std::to_string(ID_SEND_RECEIVE) + "," + std::to_string(ID_SEND_RECEIVE);
+  betweenCommands = root.File("line-back");
+  bool stopped = false, back = false;
+  size_t firstPressErrors = 0;
+  std::string firstPressLog;
+  std::string answers;
+  for (int i = 0; i < 12; ++i) answers += "IDYES\n";
+  r = Run(answers, 0, "", [&] {
+    const std::string log = Log();
+    if (!stopped && log.find("Calls added ok") != std::string::npos) {
+      sim->Stop();
+      stopped = true;
+    }
+    if (stopped && !back && log.find("Start-up command 32772 done") != std::string::npos) {
+      firstPressLog = NewLog();
+      sim = NewSimulator(root.File("www"), &keep);
+      back = sim != nullptr;
+      firstPressErrors = ReadAll(root.File("stderr.txt")).size();
+      std::ofstream(betweenCommands) << "back";
+    }
+    return false;
+  });
+  commandList.clear();
+  betweenCommands.clear();
+  const std::string log = NewLog();
+  ASSERT_TRUE(stopped && back) << firstPressLog << log;
+  ExpectClean(r, firstPressLog + log, "two presses");
+  std::cout << "The day log of the press that met the dropped line:\n"
+            << firstPressLog << "\nThe day log of the next press:\n"
+            << log << std::endl;
+  EXPECT_NE(std::string::npos, r.errors.find("Errors occured during Send/Receive")) << r.errors;
+  // The prompts of the second press, as the scripted answers wrote them.
+  std::vector<std::string> second;
+  const std::string rest = r.errors.substr(std::min(firstPressErrors, r.errors.size()));
+  for (size_t at = rest.find("prompt MessageBox: "); at != std::string::npos;
+       at = rest.find("prompt MessageBox: ", at + 1))
+    second.push_back(rest.substr(at + 19, rest.find(" -> ", at) - at - 19));
+  ASSERT_EQ(1u, second.size()) << rest;
+  EXPECT_EQ(0u, second[0].rfind("Send ", 0)) << second[0];
+  EXPECT_EQ(ready, Calls(8)) << Db(kCalls);
+  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%' AND CallID = 0"));
+}
+
 // The service answers in another valid form (dates with dashes, pretty-printed records,
 // UTF-16 bodies): the same CMIS day comes out of it.
 TEST_F(SchoolDay, AServiceAnsweringInAnotherFormGivesTheSameDay) {

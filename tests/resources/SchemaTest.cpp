@@ -137,8 +137,8 @@ std::vector<TableCase> ExpectedTables() {
       {"Restricted", Join({Int("ID"), Texts({"StudentID", "PhoneNo"})})},
       {"UnRestricted", Join({Int("ID"), Texts({"StudentID", "PhoneNo"})})},
       {"DbBusy", Join({Int("Busy"), Int("BusySince"), Int("BusyBeat")})},
-      {"CallsBeingSent",
-       Join({Int("DOSRecID"), Int("SchoolID"), Int("WSID"), Int("SentAt"), Texts({"SentDay"})})},
+      {"CallsBeingSent", Join({Int("DOSRecID"), Int("SchoolID"), Int("WSID"), Int("SentAt"),
+                               Texts({"SentDay"}), Int("AskAfter")})},
       {"CMISRelations", Join({Texts({"RelCode", "RelName"}), Int("Selected")})},
       {"SEEMISParent", seemisParent},
       {"Address", Join({Texts({"StudentID", "Addr1", "Salutation"}), Int("SchoolID")})},
@@ -445,6 +445,7 @@ TEST_F(SchemaTest, StatementsOfTheProgramRunOnTheEmptyDatabase) {
       "VALUES (1, 5, 3, 1797508800, '2026-12-17')",
       "DELETE FROM [CallsBeingSent] WHERE [SchoolID] = 5 AND ([SentDay] IS NULL OR [SentDay] <> "
       "'2026-12-17' OR [DOSRecID] NOT IN (SELECT [DOSRecID] FROM [CurrentDay] WHERE [CallID] = 0))",
+      "UPDATE [CallsBeingSent] SET [AskAfter] = 1797508840 WHERE [DOSRecID] = 1",
       "INSERT INTO [Date] ([Date]) VALUES ('2026-12-17')",
       "DELETE FROM Agents",
       "DELETE FROM Emails",

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/Prompter.h"
 #include "tests/server/SendReceiveFixture.h"
@@ -129,7 +134,9 @@ TEST_F(SendReceiveFaultsTest, FaultTable) {
       EXPECT_LT(0, unauthorized);
     }
     ASSERT_TRUE(sim->ClearFailure());
-    for (int run = 0; run < (c.retryFlag ? 2 : 1); ++run) Doc().OnSendReceive();
+    // Once the line is back, the next press sends every call not yet with the service,
+    // also after a run that could not confirm its call ids.
+    Doc().OnSendReceive();
     EXPECT_EQ(0, Doc().m_nRetryFlag);
     ExpectEachRowOnceWithItsId(25);
   }
@@ -164,9 +171,9 @@ TEST_F(SendReceiveFaultsTest, RowsLeftBeingSentAreAskedAboutFirst) {
     ASSERT_NO_FATAL_FAILURE(FreshCase());
     std::string marks, rows;
     for (int i = 1; i <= 20; ++i) {
-      marks += "INSERT INTO CallsBeingSent VALUES (" + std::to_string(i) + ", 1234, " +
-               std::to_string(c.markedBy) + ", " + std::to_string(clock.Now() - c.markedAgo) +
-               ", '2026-12-17');";
+      marks += "INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) VALUES (" +
+               std::to_string(i) + ", 1234, " + std::to_string(c.markedBy) + ", " +
+               std::to_string(clock.Now() - c.markedAgo) + ", '2026-12-17');";
       rows += "<z:row DOSRecID='" + std::to_string(i) + "' RecID='P" + std::to_string(i) +
               "' SchoolID='1234'/>";
     }
@@ -242,8 +249,8 @@ TEST_F(SendReceiveFaultsTest, AnotherWorkstationsLockIsSaidAndTakenOverOnceStill
     const std::string beat = *c.since ? std::string("NULL") : std::to_string(holderNow);
     std::string marks;
     for (int i = 1; i <= 20; ++i)
-      marks += "INSERT INTO CallsBeingSent VALUES (" + std::to_string(i) + ", 1234, 7, " +
-               std::to_string(holderNow) + ", '2026-12-17');";
+      marks += "INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) VALUES (" +
+               std::to_string(i) + ", 1234, 7, " + std::to_string(holderNow) + ", '2026-12-17');";
     ASSERT_TRUE(db.Exec(marks + "UPDATE DbBusy SET Busy = 7, BusySince = " + since +
                         ", BusyBeat = " + beat));
     EXPECT_TRUE(Doc().OnUpdateSendReceive()) << "a press may ask who holds it";
@@ -321,7 +328,8 @@ TEST_F(SendReceiveFaultsTest, OtherCallRecordsLeaveRowsBeingSentAlone) {
       "Yr_Reg, Status, DayPhone, Session) VALUES (3, 0, 5678, 'Q3', 'Bo', 'Other', '7', 'B', "
       "'7B', 'UNABLE to Call', '01632960002', 'AM'), (4, 0, 5678, 'Q4', 'Cy', 'Other', '7', "
       "'B', '7B', 'UNABLE to Call', '01632960003', 'AM');"
-      "INSERT INTO CallsBeingSent VALUES (3, 5678, 9, 1797508800, '2026-12-17');"));
+      "INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) VALUES (3, 5678, 9, "
+      "1797508800, '2026-12-17');"));
   Doc().Rep_UN = 1;
   Doc().OnSendReceive();
   Doc().Rep_UN = 0;
@@ -390,6 +398,77 @@ TEST_F(SendReceiveFaultsTest, ResultDownloadsAfterAFailedStep) {
     EXPECT_TRUE(Shown(kErrors));
     ASSERT_TRUE(db.Exec("DELETE FROM CurrentDay"));
   }
+}
+
+// While an upload request is in flight the shared database takes another workstation's
+// writes: the write lock is held only for the local work between two requests. Each of
+// the other connection's tries waits at most longer than that work takes, but less than
+// the service takes over one request.
+TEST_F(SendReceiveFaultsTest, AnotherConnectionWritesWhileAnUploadIsInFlight) {
+  ASSERT_NO_FATAL_FAILURE(FreshCase());
+  ASSERT_TRUE(sim->SetFailure("slow", 0, 3000, "AddCallNewSP", 0));
+  std::atomic<bool> done{false};
+  int tries = 0, refused = 0;
+  std::thread other([&] {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(this->db.env.File(LocalDatabase::kFile).c_str(), &db) != SQLITE_OK) return;
+    sqlite3_busy_timeout(db, 2000);
+    while (!done) {
+      ++tries;
+      if (sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE DbBusy SET BusyBeat = BusyBeat; COMMIT;",
+                       nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ++refused;
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    sqlite3_close(db);
+  });
+  Doc().OnSendReceive();
+  done = true;
+  other.join();
+  ASSERT_TRUE(sim->ClearFailure());
+  EXPECT_LT(4, tries);
+  EXPECT_EQ(0, refused) << "of " << tries << " writes while two batches went up";
+  ExpectEachRowOnceWithItsId(25);
+}
+
+// The service takes the first batch in only after the request has timed out. The next
+// press comes before it has: the check finds none of its calls, but they got no answer
+// less than two time-outs ago, so they are held, said in words, and only the other calls
+// go. Once the hold is over, the check finds them: no call reaches the service twice.
+TEST_F(SendReceiveFaultsTest, AReplyAfterTheTimeOutNeverBringsACallTwice) {
+  ASSERT_NO_FATAL_FAILURE(FreshCase());
+  const int timeout = Doc().Timeout;
+  Doc().Timeout = 2;
+  ASSERT_TRUE(sim->SetFailure("slow", 0, 8000, "AddCallNewSP", 1));
+  const auto firstSent = std::chrono::steady_clock::now();
+  Doc().OnSendReceive();
+  EXPECT_NE(std::string::npos,
+            Log().find("20 call(s) got no answer from Parvisto in time and may still be taken in "
+                       "there: they stay marked as being sent and are asked about again from "
+                       "12:00:04"))
+      << Log();
+  EXPECT_EQ("20\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent WHERE AskAfter IS NOT NULL"));
+
+  answers.texts.clear();
+  Doc().OnSendReceive();
+  EXPECT_TRUE(Shown("20 call(s) went to Parvisto but no answer came in time"))
+      << ::testing::PrintToString(answers.texts);
+  EXPECT_TRUE(Shown("not sent again before 12:00:04")) << ::testing::PrintToString(answers.texts);
+  EXPECT_TRUE(Shown("Send 5 new call(s)")) << ::testing::PrintToString(answers.texts);
+
+  // The slow request ends at the service (with a margin for a busy machine).
+  std::this_thread::sleep_until(firstSent + std::chrono::seconds(12));
+  for (int i = 0; i < 200 && sim->Calls().size() < 25; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  clock.Advance(5);
+  answers.texts.clear();
+  Doc().OnSendReceive();
+  EXPECT_FALSE(Shown("no answer came in time")) << ::testing::PrintToString(answers.texts);
+  Doc().Timeout = timeout;
+  ExpectEachRowOnceWithItsId(25);
+  EXPECT_EQ("0\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
 }
 
 TEST_F(SendReceiveFaultsTest, NoInternetAtAllAdvisesCaution) {
