@@ -108,6 +108,8 @@ void CParvistoPDoc::CloseDatabase() {
   // The CurrentDay object owns the session and releases it; the sharers must not keep
   // a pointer to it, or a use before the next open would reach a freed session.
   m_CurrentDayTable.Close();
+  // The file may be replaced next (a restore, a compaction): no connection stays on it.
+  m_pUploadLockPeek.reset();
   for (CTableObject* table : {static_cast<CTableObject*>(&m_PreviousDayTable),
                               static_cast<CTableObject*>(&m_ReportWizardTable),
                               static_cast<CTableObject*>(&m_DateTable)}) {

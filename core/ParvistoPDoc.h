@@ -881,6 +881,8 @@ class CParvistoPDoc : public CDocSettings {
  private:
   // The stored day as "%Y-%m-%d" ("" when none); false when the table cannot be read.
   bool ReadStoredDay(std::string* day);
+  // Records the lock as read (m_UploadLockWatch, m_bLastDbBusyOwn); 1 when it is held.
+  int NoteDbBusy(const UploadLockState& state);
 
   pv::IPrompter* m_pPrompter = nullptr;
   pv::IOpener* m_pOpener = nullptr;
@@ -891,6 +893,8 @@ class CParvistoPDoc : public CDocSettings {
   std::unique_ptr<CDayLog> m_pLog;
   // Beats the upload lock while this workstation holds it.
   std::unique_ptr<CUploadLockBeat> m_pUploadLockBeat;
+  // The idle pass's look at the upload lock: a connection that never waits for the file.
+  std::unique_ptr<OdbcSession> m_pUploadLockPeek;
   std::unique_ptr<CPlainFile> m_pAttCodesFile;
   std::unique_ptr<CPlainFile> m_pNoParentsFile;
   std::unique_ptr<CPlainFile> m_pDetailRewriteFile;

@@ -138,7 +138,7 @@ class SchoolDayRun : public ::testing::Test {
       setenv("PV_PROFILE_FILE", root.File("profile.ini").c_str(), 1);
       setenv("PV_WINDOWS_DIR", root.File("windows").c_str(), 1);
       if (scriptedPrompts) setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
-      setenv("PV_EXIT_AFTER_START", "1", 1);
+      if (exitAfterStart) setenv("PV_EXIT_AFTER_START", "1", 1);
       if (command > 0) setenv("PV_COMMAND_AFTER_START", std::to_string(command).c_str(), 1);
       if (!openRow.empty()) setenv("PV_OPEN_ROW_AFTER_START", openRow.c_str(), 1);
       if (!screenshot.empty()) setenv("PV_SCREENSHOT_AFTER_START", screenshot.c_str(), 1);
@@ -245,6 +245,8 @@ class SchoolDayRun : public ::testing::Test {
   // false: the program shows its own windows (log in from `args` then), as the demo's
   // run without a display does.
   bool scriptedPrompts = true;
+  // false: the program stays open after its start (and command) until `whileRunning` ends it.
+  bool exitAfterStart = true;
   // The point at which the next runs are killed (PV_TEST_KILL_AT); none when empty.
   std::string killAt;
   std::unique_ptr<SimProcess> sim;
