@@ -108,7 +108,8 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
   // The new rows and their pupils' marks are one piece: another workstation's search
   // waits for it, then finds those pupils marked and listed and leaves them out.
   CCommandWriteLock lock(doc, command);
-  if (lock.Take(lates ? "Searching For Late Students" : "Searching Attendance Data")) {
+  const bool ran = lock.Take(lates ? "Searching For Late Students" : "Searching Attendance Data");
+  if (ran) {
     const int count = doc.SearchAttendanceData(mode);
     doc.ValidateData();
     // A failure is told by the lock, before anything that would read as success.
@@ -124,7 +125,8 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
     }
   }
   if (doc.IsWaitOpen()) doc.CloseWait();
-  doc.RefreshViews();
+  // Nothing changed when the lock was not had; the list would wait for the held file.
+  if (ran) doc.RefreshViews();
   doc.m_bBusy = 0;
 }
 

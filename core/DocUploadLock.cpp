@@ -188,16 +188,10 @@ bool CParvistoPDoc::OnUpdateSendReceive() {
   // Every idle pass reads the lock, so that this workstation watches another's heartbeat
   // on its own clock; on a connection of its own whose driver never waits for a file
   // that another program holds, so that the window does not wait either. While the file
-  // is held the lock last read stands. The connection goes with the database's others.
-  if (GetLocalSession() != nullptr) {
-    if (!m_pUploadLockPeek) m_pUploadLockPeek = std::make_unique<OdbcSession>();
-    UploadLockState state;
-    if ((m_pUploadLockPeek->IsOpen() ||
-         SUCCEEDED(m_pUploadLockPeek->OpenWithBusyWait(
-             DSNNAME.empty() ? "PV_DATA_P" : DSNNAME, std::chrono::milliseconds(0)))) &&
-        ReadLock(*m_pUploadLockPeek, &state))
-      m_nLastDbBusy = NoteDbBusy(state);
-  }
+  // is held the lock last read stands.
+  OdbcSession* peek = GetNoWaitSession();
+  UploadLockState state;
+  if (peek != nullptr && ReadLock(*peek, &state)) m_nLastDbBusy = NoteDbBusy(state);
   return !(m_nLastDbBusy == 1 && m_bLastDbBusyOwn == 1);
 }
 

@@ -194,6 +194,10 @@ class CParvistoPDoc : public CDocSettings {
   CCMISDatabase& GetCMISDatabase() { return m_CMISDatabase; }
   // The session the table objects share, or nullptr when the database is not open.
   OdbcSession* GetLocalSession();
+  // A second connection to the same database on which every statement fails at once,
+  // rather than waiting, while another connection holds the file: for what the window
+  // reads only to show (the toolbar, the status bar). Null while the database is closed.
+  OdbcSession* GetNoWaitSession();
 
   // The uploads' connection: 1 open, 0 failed (logged). The uploads run their SELECT
   // through SaveADORecordset (rows in the XML persistence format) and the application
@@ -893,8 +897,8 @@ class CParvistoPDoc : public CDocSettings {
   std::unique_ptr<CDayLog> m_pLog;
   // Beats the upload lock while this workstation holds it.
   std::unique_ptr<CUploadLockBeat> m_pUploadLockBeat;
-  // The idle pass's look at the upload lock: a connection that never waits for the file.
-  std::unique_ptr<OdbcSession> m_pUploadLockPeek;
+  // Looks at the database that must not wait for a file held elsewhere (GetNoWaitSession).
+  std::unique_ptr<OdbcSession> m_pNoWaitSession;
   std::unique_ptr<CPlainFile> m_pAttCodesFile;
   std::unique_ptr<CPlainFile> m_pNoParentsFile;
   std::unique_ptr<CPlainFile> m_pDetailRewriteFile;

@@ -99,8 +99,10 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
       frame.SetCommandHandler(c.id, [doc, command, window, sendReceive] {
         (doc->*command)();
         if (doc->IsDocumentClosed()) return;
-        const std::string text =
-            calllist::DaySummaryText(calllist::ReadDaySummary(*doc), sendReceive);
+        const calllist::DaySummary day = calllist::ReadDaySummary(*doc);
+        // A file held elsewhere (the command waited and was cancelled): the line stays.
+        if (!day.complete) return;
+        const std::string text = calllist::DaySummaryText(day, sendReceive);
         doc->WriteLog(text);
         window->SetStatusText(wxString::FromUTF8(text), 0);
       });
