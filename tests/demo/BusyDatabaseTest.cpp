@@ -205,12 +205,8 @@ class BusyDatabase : public SchoolDayRun {
     SetUpWorkstation("");
     if (HasFatalFailure()) return;
     WriteCentral("InterfaceType=2\r\n");
-    const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --cmis " +
-                                 odbc.File("cmis.db") + " --local " + odbc.File("PV_DATA_P.db") +
-                                 " --pupils 40 --absent 8 --late 0 --set-id " + SetId() + " > " +
-                                 root.File("generator.txt") + " 2>&1";
-    ASSERT_EQ(0, std::system(generate.c_str())) << ReadAll(root.File("generator.txt"));
-    ASSERT_TRUE(odbc.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;")) << odbc.LastError();
+    MakeDemoSchool(40, 8);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(screen.Open()) << "no display";
     // The day's first start (the rollover, the pupils) before the file is held.
     RunResult r = Run("", 0);

@@ -83,6 +83,17 @@ class SchoolDayRun : public ::testing::Test {
         << odbc.LastError();
   }
 
+  // The demo's own generator makes the CMIS school and today's registers.
+  void MakeDemoSchool(int pupils, int absent) {
+    const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --cmis " +
+                                 odbc.File("cmis.db") + " --local " + odbc.File("PV_DATA_P.db") +
+                                 " --pupils " + std::to_string(pupils) + " --absent " +
+                                 std::to_string(absent) + " --late 0 --set-id " + SetId() + " > " +
+                                 root.File("generator.txt") + " 2>&1";
+    ASSERT_EQ(0, std::system(generate.c_str())) << ReadAll(root.File("generator.txt"));
+    ASSERT_TRUE(odbc.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;")) << odbc.LastError();
+  }
+
   // The school's service: results a second after each call, for every call; downloads
   // (the files of `www`) and recordings on a second, plain port; the service's own port
   // answers the connection test's plain GET, as the real host does.
