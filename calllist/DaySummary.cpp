@@ -2,14 +2,25 @@
 
 #include "calllist/CurrentDayStatements.h"
 #include "core/ParvistoPDoc.h"
+#include "platform/OdbcQuery.h"
 
 namespace calllist {
 
 DaySummary ReadDaySummary(CParvistoPDoc& doc) {
-  auto count = [&doc](const std::string& where) {
-    return QueryNumber(doc.GetCurrentDayTable(),
-                       "SELECT COUNT(*) FROM CurrentDay WHERE [SchoolID]=? AND " + where,
-                       {OdbcParam::Int(doc.SchID)});
+  // Only shown: read without waiting for a file that another program holds.
+  OdbcSession* session = doc.GetNoWaitSession();
+  bool complete = session != nullptr;
+  auto count = [&](const std::string& where) -> long long {
+    if (!complete) return 0;
+    OdbcQuery query;
+    if (FAILED(query.Open(*session,
+                          "SELECT COUNT(*) FROM CurrentDay WHERE [SchoolID]=? AND " + where,
+                          {OdbcParam::Int(doc.SchID)})) ||
+        query.MoveFirst() != S_OK) {
+      complete = false;
+      return 0;
+    }
+    return query.GetInt(0);
   };
   DaySummary day;
   day.toCall = count("LEFT([Status],6)='Ready '");
@@ -18,6 +29,7 @@ DaySummary ReadDaySummary(CParvistoPDoc& doc) {
   day.resultsBack = count(
       "[CallID]>0 AND LEFT([Status],6)<>'UNABLE' AND [Response1] IS NOT NULL AND "
       "[Response1]<>'' AND [Response1]<>'none'");
+  day.complete = complete;
   return day;
 }
 

@@ -13,6 +13,7 @@ struct DaySummary {
   long long sent = 0;         // taken by the service (with a call identifier)
   long long resultsBack = 0;  // sent calls that have a response
   long long unable = 0;       // cannot be called (no contact, blocked number...)
+  bool complete = false;      // every number was read (the file was not held elsewhere)
 };
 
 // This school's rows of the current day.

@@ -114,7 +114,8 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
   // list again inside the transaction. The last-absent lookup asks the service after
   // the commit, holding nothing, and stores its answers in a short transaction of its own.
   CCommandWriteLock lock(doc, command);
-  if (lock.Take(lates ? "Searching For Late Students" : "Searching Attendance Data")) {
+  const bool ran = lock.Take(lates ? "Searching For Late Students" : "Searching Attendance Data");
+  if (ran) {
     const int count = doc.SearchAttendanceData(mode);
     doc.ValidateData();
     // A failure is told by the lock, before anything that would read as success.
@@ -130,7 +131,8 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
     }
   }
   if (doc.IsWaitOpen()) doc.CloseWait();
-  doc.RefreshViews();
+  // Nothing changed when the lock was not had; the list would wait for the held file.
+  if (ran) doc.RefreshViews();
   doc.m_bBusy = 0;
 }
 

@@ -78,12 +78,21 @@ std::string CCommandWriteLock::DataSource() const {
   return doc_.DSNNAME.empty() ? std::string("PV_DATA_P") : doc_.DSNNAME;
 }
 
-bool CCommandWriteLock::KeepWaiting(std::chrono::milliseconds waited) {
+namespace {
+
+// Says how long the wait has lasted, keeps the window painted and reads its Cancel.
+bool SayWaitingAndPump(CParvistoPDoc& doc, std::chrono::milliseconds waited) {
   const long long seconds = waited.count() / 1000;
-  doc_.SetWaitStatusLine("Waiting for the database: another workstation or program is using it (" +
-                         std::to_string(seconds) + " s)");
+  doc.SetWaitStatusLine("Waiting for the database: another workstation or program is using it (" +
+                        std::to_string(seconds) + " s)");
   // A program that is closing stops waiting as a Cancel does.
-  return doc_.PumpMessages() != 0 && doc_.IsWaitCancelled() == 0;
+  return doc.PumpMessages() != 0 && doc.IsWaitCancelled() == 0;
+}
+
+}  // namespace
+
+bool CCommandWriteLock::KeepWaiting(std::chrono::milliseconds waited) {
+  return SayWaitingAndPump(doc_, waited);
 }
 
 void CCommandWriteLock::Tell(const std::string& what, const std::string& detail) {
@@ -236,4 +245,41 @@ bool CCommandWriteLock::Commit() {
   doc_.MessageBox(why + "\n\nNothing from this run of " + command_ + " has been kept.",
                   "Parvisto database", MB_OK | MB_ICONERROR);
   return false;
+}
+
+bool WaitForDatabaseAtStart(CParvistoPDoc& doc, const std::string& waitText) {
+  const std::string dataSource = doc.DSNNAME.empty() ? std::string("PV_DATA_P") : doc.DSNNAME;
+  BusyWait wait;
+  // Closing would only have the office start the program again: it waits as long as the
+  // other holds the file, until Cancel.
+  wait.limit = std::chrono::milliseconds::max();
+  bool cancelShown = false;
+  wait.keepWaiting = [&](std::chrono::milliseconds waited) {
+    if (!cancelShown) {
+      doc.WriteLog("Start-up: the database is in use elsewhere - waiting");
+      doc.ShowWait(waitText, false, true);
+      cancelShown = true;
+    }
+    return SayWaitingAndPump(doc, waited);
+  };
+  // A data source that cannot be reached, or a file that refuses for another reason, is
+  // said by the open that follows.
+  const BusyWaitResult result = WaitUntilFree(dataSource, wait);
+  if (result == BusyWaitResult::kCancelled) {
+    doc.WriteLog("Start-up: cancelled while waiting for the database");
+    doc.CloseWait();
+    doc.MessageBox(
+        "Parvisto was not started: another workstation or another program was using its "
+        "database, and the wait for it was cancelled.\n\nPlease start Parvisto again when the "
+        "other workstation or program has finished.",
+        "Parvisto database", MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
+  if (cancelShown) {
+    doc.WriteLog("Start-up: the database is free again - going on");
+    // The start's own steps cannot be cancelled: the window goes on without the button.
+    doc.CloseWait();
+    doc.ShowWait(waitText);
+  }
+  return true;
 }

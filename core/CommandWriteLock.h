@@ -84,3 +84,9 @@ class CRequestWithoutLock {
 // database, for a command whose many short steps would each wait for it unseen; the
 // lock is given back at once. False when cancelled or waited out (the office was told).
 bool WaitForDatabase(CParvistoPDoc& doc, const std::string& command, const std::string& waitText);
+
+// The start-up's wait, before it opens the database, while another workstation or program
+// holds the file: behind the please-wait window (opened with `waitText`), in words, with
+// Cancel, as long as it takes. False when cancelled (the office was told; the program
+// closes).
+bool WaitForDatabaseAtStart(CParvistoPDoc& doc, const std::string& waitText);

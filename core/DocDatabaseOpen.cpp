@@ -29,6 +29,16 @@ OdbcSession* CParvistoPDoc::GetLocalSession() {
   return session != nullptr && session->IsOpen() ? session : nullptr;
 }
 
+OdbcSession* CParvistoPDoc::GetNoWaitSession() {
+  if (GetLocalSession() == nullptr) return nullptr;
+  if (!m_pNoWaitSession) m_pNoWaitSession = std::make_unique<OdbcSession>();
+  if (!m_pNoWaitSession->IsOpen() &&
+      FAILED(m_pNoWaitSession->OpenWithBusyWait(DataSourceName(DSNNAME),
+                                                std::chrono::milliseconds(0))))
+    return nullptr;
+  return m_pNoWaitSession.get();
+}
+
 int CParvistoPDoc::OpenCurrentDay(const std::string& dataSource) {
   const std::string name = DataSourceName(dataSource);
   const HRESULT hr = m_CurrentDayTable.OpenTable(nullptr, name);
@@ -108,6 +118,8 @@ void CParvistoPDoc::CloseDatabase() {
   // The CurrentDay object owns the session and releases it; the sharers must not keep
   // a pointer to it, or a use before the next open would reach a freed session.
   m_CurrentDayTable.Close();
+  // The file may be replaced next (a restore, a compaction): no connection stays on it.
+  m_pNoWaitSession.reset();
   for (CTableObject* table : {static_cast<CTableObject*>(&m_PreviousDayTable),
                               static_cast<CTableObject*>(&m_ReportWizardTable),
                               static_cast<CTableObject*>(&m_DateTable)}) {

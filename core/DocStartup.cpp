@@ -12,6 +12,7 @@
 #include "config/SchoolDetails.h"
 #include "config/SettingsPage.h"
 #include "config/SetupHelpDialogs.h"
+#include "core/CommandWriteLock.h"
 #include "core/ParvistoPDoc.h"
 #include "core/MainFrameModel.h"
 #include "core/VersionNumber.h"
@@ -296,6 +297,8 @@ bool StartupRun::LogIn() {
 }
 
 bool StartupRun::OpenDatabase() {
+  // A file held longer than the data source waits would fail the open as a wrong setting.
+  if (!WaitForDatabaseAtStart(doc_, "Setting up system")) return false;
   Step("OpenCurrentDay");
   const int opened = doc_.OpenCurrentDay(doc_.DSNNAME);
   if (opened == 1) return true;

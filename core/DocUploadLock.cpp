@@ -70,6 +70,10 @@ int CParvistoPDoc::IsDbBusy() {
     session->ExecuteSQL("INSERT INTO [DbBusy] ([Busy]) VALUES (0)");
     state = UploadLockState();
   }
+  return NoteDbBusy(state);
+}
+
+int CParvistoPDoc::NoteDbBusy(const UploadLockState& state) {
   m_UploadLockWatch.See(state, pv::GetClock().Now());
   m_bLastDbBusyOwn = state.holder != 0 && state.holder == UploadLockOwner(WSID) ? 1 : 0;
   return state.holder != 0 ? 1 : 0;
@@ -181,7 +185,13 @@ bool CParvistoPDoc::UploadLockLetsSendReceiveRun() {
 }
 
 bool CParvistoPDoc::OnUpdateSendReceive() {
-  m_nLastDbBusy = IsDbBusy();
+  // Every idle pass reads the lock, so that this workstation watches another's heartbeat
+  // on its own clock; on a connection of its own whose driver never waits for a file
+  // that another program holds, so that the window does not wait either. While the file
+  // is held the lock last read stands.
+  OdbcSession* peek = GetNoWaitSession();
+  UploadLockState state;
+  if (peek != nullptr && ReadLock(*peek, &state)) m_nLastDbBusy = NoteDbBusy(state);
   return !(m_nLastDbBusy == 1 && m_bLastDbBusyOwn == 1);
 }
 

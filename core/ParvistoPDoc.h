@@ -195,6 +195,10 @@ class CParvistoPDoc : public CDocSettings {
   CCMISDatabase& GetCMISDatabase() { return m_CMISDatabase; }
   // The session the table objects share, or nullptr when the database is not open.
   OdbcSession* GetLocalSession();
+  // A second connection to the same database on which every statement fails at once,
+  // rather than waiting, while another connection holds the file: for what the window
+  // reads only to show (the toolbar, the status bar). Null while the database is closed.
+  OdbcSession* GetNoWaitSession();
 
   // The uploads' connection: 1 open, 0 failed (logged). The uploads run their SELECT
   // through SaveADORecordset (rows in the XML persistence format) and the application
@@ -882,6 +886,8 @@ class CParvistoPDoc : public CDocSettings {
  private:
   // The stored day as "%Y-%m-%d" ("" when none); false when the table cannot be read.
   bool ReadStoredDay(std::string* day);
+  // Records the lock as read (m_UploadLockWatch, m_bLastDbBusyOwn); 1 when it is held.
+  int NoteDbBusy(const UploadLockState& state);
 
   pv::IPrompter* m_pPrompter = nullptr;
   pv::IOpener* m_pOpener = nullptr;
@@ -896,6 +902,8 @@ class CParvistoPDoc : public CDocSettings {
   std::thread::id m_LogScreenThread = std::this_thread::get_id();
   // Beats the upload lock while this workstation holds it.
   std::unique_ptr<CUploadLockBeat> m_pUploadLockBeat;
+  // Looks at the database that must not wait for a file held elsewhere (GetNoWaitSession).
+  std::unique_ptr<OdbcSession> m_pNoWaitSession;
   std::unique_ptr<CPlainFile> m_pAttCodesFile;
   std::unique_ptr<CPlainFile> m_pNoParentsFile;
   std::unique_ptr<CPlainFile> m_pDetailRewriteFile;

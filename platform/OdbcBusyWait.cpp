@@ -1,8 +1,5 @@
 #include "platform/OdbcBusyWait.h"
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <memory>
 
 #include "platform/OdbcError.h"
@@ -16,56 +13,34 @@ std::chrono::milliseconds Since(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
-// A connection of the data source whose driver waits only `step` for a held file: it
-// asks whether the write lock could be had, and gives it back at once.
-class LockProbe {
- public:
-  LockProbe(const std::string& dataSource, std::chrono::milliseconds step) {
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_))) return;
-    SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) return;
-    std::string connect = "DSN=" + dataSource + ";Timeout=" + std::to_string(step.count());
-    SQLCHAR out[1024];
-    SQLSMALLINT outLength = 0;
-    open_ =
-        SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(&connect[0]),
-                                       SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT));
-  }
-  ~LockProbe() {
-    if (open_) SQLDisconnect(dbc_);
-    if (dbc_ != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-    if (env_ != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env_);
-  }
-  LockProbe(const LockProbe&) = delete;
-  LockProbe& operator=(const LockProbe&) = delete;
-
-  bool Open() const { return open_; }
-  // True when the lock was free a moment ago.
-  bool Free() {
-    if (!Execute("BEGIN IMMEDIATE")) return false;
-    Execute("ROLLBACK");
-    return true;
-  }
-
- private:
-  bool Execute(const char* sql) {
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &statement))) return false;
-    const bool ok = SQL_SUCCEEDED(
-        SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS));
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    return ok;
-  }
-
-  SQLHENV env_ = SQL_NULL_HENV;
-  SQLHDBC dbc_ = SQL_NULL_HDBC;
-  bool open_ = false;
-};
-
 bool HeldElsewhere(const OdbcSession& session) {
   return ClassifyWriteProblem(session.LastSqlState(), session.LastErrorText()) ==
          OdbcWriteProblem::kInUse;
 }
+
+enum class ProbeAnswer { kFree, kHeld, kRefused };
+
+// A connection of the data source whose driver waits only `step` for a held file: it
+// asks whether the write lock could be had, and gives it back at once.
+class LockProbe {
+ public:
+  LockProbe(const std::string& dataSource, std::chrono::milliseconds step)
+      : open_(SUCCEEDED(session_.OpenWithBusyWait(dataSource, step))) {}
+
+  bool Open() const { return open_; }
+  // kFree when the lock was free a moment ago; kRefused when the file cannot be written
+  // for another reason than another connection's hold.
+  ProbeAnswer Try() {
+    if (FAILED(session_.ExecuteSQL("BEGIN IMMEDIATE")))
+      return HeldElsewhere(session_) ? ProbeAnswer::kHeld : ProbeAnswer::kRefused;
+    session_.ExecuteSQL("ROLLBACK");
+    return ProbeAnswer::kFree;
+  }
+
+ private:
+  OdbcSession session_;
+  bool open_;
+};
 
 }  // namespace
 
@@ -82,7 +57,7 @@ BusyWaitResult BeginWriteWaiting(OdbcSession& session, const std::string& dataSo
     // The session's own try comes once the probe finds the lock free (or without a
     // probe); it waits no longer than the data source says when another connection took
     // the lock in between.
-    if (!probe || probe->Free()) {
+    if (!probe || probe->Try() == ProbeAnswer::kFree) {
       if (SUCCEEDED(session.BeginTransaction(true))) return BusyWaitResult::kDone;
       if (!HeldElsewhere(session)) return BusyWaitResult::kFailed;
     }
@@ -133,4 +108,18 @@ BusyWaitResult CommitWaiting(OdbcSession& session, const BusyWait& wait, std::st
     session.RollbackTransaction();
   }
   return result;
+}
+
+BusyWaitResult WaitUntilFree(const std::string& dataSource, const BusyWait& wait) {
+  const Clock::time_point start = Clock::now();
+  LockProbe probe(dataSource, wait.step);
+  if (!probe.Open()) return BusyWaitResult::kFailed;
+  for (;;) {
+    const ProbeAnswer answer = probe.Try();
+    if (answer == ProbeAnswer::kFree) return BusyWaitResult::kDone;
+    if (answer == ProbeAnswer::kRefused) return BusyWaitResult::kFailed;
+    const std::chrono::milliseconds waited = Since(start);
+    if (waited >= wait.limit) return BusyWaitResult::kTimedOut;
+    if (wait.keepWaiting && !wait.keepWaiting(waited)) return BusyWaitResult::kCancelled;
+  }
 }

@@ -40,3 +40,9 @@ BusyWaitResult BeginWriteWaiting(OdbcSession& session, const std::string& dataSo
 // back and `why` gets the database's last word.
 BusyWaitResult CommitWaiting(OdbcSession& session, const BusyWait& wait,
                              std::string* why = nullptr);
+
+// Waits, on a connection of its own, until no other connection holds the data source's
+// file, for a caller that has none open yet. kFailed when the data source cannot be
+// reached or its file refuses the write lock for another reason: whoever opens it next
+// hears why.
+BusyWaitResult WaitUntilFree(const std::string& dataSource, const BusyWait& wait);

@@ -39,6 +39,27 @@ OdbcSession::~OdbcSession() { Close(); }
 
 HRESULT OdbcSession::Open(const std::string& dataSource, const std::string& user,
                           const std::string& password) {
+  return Connect([&](void* dbc) {
+    std::string name(dataSource), uid(user), pwd(password);
+    return SQLConnect(static_cast<SQLHDBC>(dbc), Chars(name), SQL_NTS, Chars(uid), SQL_NTS,
+                      Chars(pwd), SQL_NTS);
+  });
+}
+
+HRESULT OdbcSession::OpenWithBusyWait(const std::string& dataSource,
+                                      std::chrono::milliseconds busyWait) {
+  // The SQLite driver takes 0 for its long default: a wait of nothing is its shortest.
+  const long long ms = busyWait.count() > 0 ? busyWait.count() : 1;
+  return Connect([&](void* dbc) {
+    std::string connect = "DSN=" + dataSource + ";Timeout=" + std::to_string(ms);
+    SQLCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    return SQLDriverConnect(static_cast<SQLHDBC>(dbc), nullptr, Chars(connect), SQL_NTS, out,
+                            sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+  });
+}
+
+HRESULT OdbcSession::Connect(const std::function<short(void*)>& connect) {
   Close();
   ClearError();
   SQLHENV env = SQL_NULL_HENV;
@@ -53,8 +74,7 @@ HRESULT OdbcSession::Open(const std::string& dataSource, const std::string& user
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     return E_FAIL;
   }
-  std::string name(dataSource), uid(user), pwd(password);
-  SQLRETURN rc = SQLConnect(dbc, Chars(name), SQL_NTS, Chars(uid), SQL_NTS, Chars(pwd), SQL_NTS);
+  const SQLRETURN rc = connect(dbc);
   if (!Ok(rc)) {
     RecordError(SQL_HANDLE_DBC, dbc, true);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);

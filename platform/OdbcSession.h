@@ -2,6 +2,7 @@
 // on which the program's statements run.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ class OdbcSession {
   // driver manager). Any failure to connect is E_FAIL; the driver's text is kept.
   HRESULT Open(const std::string& dataSource, const std::string& user = std::string(),
                const std::string& password = std::string());
+  // The same, but every statement waits at most `busyWait` for a file that another
+  // connection holds (the data source's own time-out otherwise), the connect included:
+  // for looks at the database that must not keep the window waiting.
+  HRESULT OpenWithBusyWait(const std::string& dataSource, std::chrono::milliseconds busyWait);
   void Close();
   bool IsOpen() const { return dbc_ != nullptr; }
 
@@ -102,6 +107,8 @@ class OdbcSession {
   void EndLostTransaction();
   // One statement straight to the driver, outside the statement cache and the log.
   bool RunRaw(const char* sql);
+  // Allocates the handles and runs `connect` on the connection handle (its ODBC result).
+  HRESULT Connect(const std::function<short(void*)>& connect);
 
   void* env_ = nullptr;
   void* dbc_ = nullptr;

@@ -160,8 +160,10 @@ void CParvistoPView::ShowDaySummary(bool afterSendReceive) {
   // can be counted: the last summary stands.
   const OdbcSession* session = m_doc.GetCurrentDayTable().m_pSession;
   if (session == nullptr || !session->IsOpen()) return;
-  const std::string text =
-      calllist::DaySummaryText(calllist::ReadDaySummary(m_doc), afterSendReceive);
+  const calllist::DaySummary day = calllist::ReadDaySummary(m_doc);
+  // A file held elsewhere (a command waited for it and was cancelled): the line stays.
+  if (!day.complete) return;
+  const std::string text = calllist::DaySummaryText(day, afterSendReceive);
   if (text != m_strDaySummary) m_doc.WriteLog(text);
   m_strDaySummary = text;
   if (auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this)))

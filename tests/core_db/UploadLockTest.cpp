@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <thread>
 
@@ -59,6 +61,31 @@ TEST_F(UploadLockTest, OnlyTheHolderReleasesTheLock) {
   Doc().CloseDatabase();
   EXPECT_EQ(0, Doc().IsDbBusy());  // no database: free
   EXPECT_TRUE(Doc().OnUpdateSendReceive());
+}
+
+// The toolbar's look at the lock on every idle pass, while another program holds the file
+// (an exclusive transaction, which stops reads too): it returns at once, where a read of
+// the data source waits its 5 s, keeps the lock as last seen, and sees it anew once the
+// file is free.
+TEST_F(UploadLockTest, TheIdleLookNeverWaitsForAHeldFile) {
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  ASSERT_TRUE(Exec("UPDATE DbBusy SET Busy = 2"));  // another workstation's upload
+  EXPECT_TRUE(Doc().OnUpdateSendReceive());
+  EXPECT_EQ(1, Doc().m_nLastDbBusy);
+
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(dbFile.c_str(), &holder));
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(holder, "BEGIN EXCLUSIVE; UPDATE DbBusy SET Busy = 0;",
+                                    nullptr, nullptr, nullptr));
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Doc().OnUpdateSendReceive());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(1, Doc().m_nLastDbBusy) << "the lock as last seen stands";
+
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr));
+  sqlite3_close(holder);
+  EXPECT_TRUE(Doc().OnUpdateSendReceive());
+  EXPECT_EQ(0, Doc().m_nLastDbBusy);
 }
 
 // Each child is one workstation with its own connection. It answers every 'T' (take) and

@@ -83,6 +83,17 @@ class SchoolDayRun : public ::testing::Test {
         << odbc.LastError();
   }
 
+  // The demo's own generator makes the CMIS school and today's registers.
+  void MakeDemoSchool(int pupils, int absent) {
+    const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --cmis " +
+                                 odbc.File("cmis.db") + " --local " + odbc.File("PV_DATA_P.db") +
+                                 " --pupils " + std::to_string(pupils) + " --absent " +
+                                 std::to_string(absent) + " --late 0 --set-id " + SetId() + " > " +
+                                 root.File("generator.txt") + " 2>&1";
+    ASSERT_EQ(0, std::system(generate.c_str())) << ReadAll(root.File("generator.txt"));
+    ASSERT_TRUE(odbc.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;")) << odbc.LastError();
+  }
+
   // The school's service: results a second after each call, for every call; downloads
   // (the files of `www`) and recordings on a second, plain port; the service's own port
   // answers the connection test's plain GET, as the real host does.
@@ -141,7 +152,7 @@ class SchoolDayRun : public ::testing::Test {
       setenv("PV_PROFILE_FILE", root.File("profile.ini").c_str(), 1);
       setenv("PV_WINDOWS_DIR", root.File("windows").c_str(), 1);
       if (scriptedPrompts) setenv("PV_SCRIPTED_PROMPTS", script.c_str(), 1);
-      setenv("PV_EXIT_AFTER_START", "1", 1);
+      if (exitAfterStart) setenv("PV_EXIT_AFTER_START", "1", 1);
       if (command > 0) setenv("PV_COMMAND_AFTER_START", std::to_string(command).c_str(), 1);
       if (!commandList.empty()) setenv("PV_COMMAND_AFTER_START", commandList.c_str(), 1);
       if (!betweenCommands.empty()) setenv("PV_BETWEEN_COMMANDS_FILE", betweenCommands.c_str(), 1);
@@ -250,6 +261,8 @@ class SchoolDayRun : public ::testing::Test {
   // false: the program shows its own windows (log in from `args` then), as the demo's
   // run without a display does.
   bool scriptedPrompts = true;
+  // false: the program stays open after its start (and command) until `whileRunning` ends it.
+  bool exitAfterStart = true;
   // The point at which the next runs are killed (PV_TEST_KILL_AT); none when empty.
   std::string killAt;
   std::unique_ptr<SimProcess> sim;

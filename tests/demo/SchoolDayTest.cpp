@@ -21,14 +21,7 @@ class SchoolDay : public SchoolDayRun {
     SetUpWorkstation("");
     if (HasFatalFailure()) return;
     WriteCentral("InterfaceType=2\r\n");
-    // The demo's own generator makes the school and today's registers.
-    const std::string generate = std::string(PV_DEMO_SCHOOL_EXE) + " --cmis " +
-                                 odbc.File("cmis.db") + " --local " + odbc.File("PV_DATA_P.db") +
-                                 " --pupils " + std::to_string(pupils) + " --absent " +
-                                 std::to_string(absent) + " --late 0 --set-id " + SetId() + " > " +
-                                 root.File("generator.txt") + " 2>&1";
-    ASSERT_EQ(0, std::system(generate.c_str())) << ReadAll(root.File("generator.txt"));
-    ASSERT_TRUE(odbc.MakeDatabase("PV_CMIS", "cmis.db", "SELECT 1;")) << odbc.LastError();
+    MakeDemoSchool(pupils, absent);
   }
   // The program with its own windows, logged in from its command line, as the demo's run
   // without a display works it.

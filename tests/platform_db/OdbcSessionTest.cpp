@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/OdbcBusyWait.h"
 #include "platform/OdbcError.h"
 #include "platform/OdbcInstaller.h"
 #include "platform/OdbcQuery.h"
@@ -304,6 +305,70 @@ TEST_F(OdbcSessionTest, AFailedStatementThatEndsNothingKeepsTheTransaction) {
   EXPECT_FALSE(session.TransactionLost());
   EXPECT_EQ(S_OK, transaction.Commit());
   EXPECT_EQ("7\n7\n", env.Dump("test.db", "SELECT Age FROM People ORDER BY ID"));
+}
+
+// Looks at the database that must not keep a window waiting while another program holds
+// the file (an exclusive transaction stops reads too): a connection opened without a busy
+// wait connects and is refused at once, where the data source waits 5 s for each; the
+// wait for a free file asks its caller between tries until the file is free, the caller
+// stops or the limit passes, and gives up at once on a data source it cannot reach.
+TEST_F(OdbcSessionTest, LooksAtAHeldFileThatDoNotWait) {
+  using std::chrono::milliseconds;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(env.File("test.db").c_str(), &other));
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr));
+  {
+    const auto start = std::chrono::steady_clock::now();
+    OdbcSession peek;
+    ASSERT_EQ(S_OK, peek.OpenWithBusyWait("PV_TEST", milliseconds(0)));
+    OdbcQuery query;
+    EXPECT_TRUE(FAILED(query.Open(peek, "SELECT Name FROM People")));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  }
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr));
+
+  struct Case {
+    const char* name;
+    const char* dataSource;
+    bool held;
+    int releaseAfterTries;  // 0: held throughout
+    int stopAfterTries;     // the caller says stop after this many; 0: never
+    milliseconds limit;
+    BusyWaitResult expected;
+  } const cases[] = {
+      {"free", "PV_TEST", false, 0, 0, milliseconds(60000), BusyWaitResult::kDone},
+      {"released", "PV_TEST", true, 3, 0, milliseconds(60000), BusyWaitResult::kDone},
+      {"cancelled", "PV_TEST", true, 0, 2, milliseconds(60000), BusyWaitResult::kCancelled},
+      {"waited out", "PV_TEST", true, 0, 0, milliseconds(400), BusyWaitResult::kTimedOut},
+      {"unreachable", "NO_SUCH_DSN", false, 0, 0, milliseconds(60000), BusyWaitResult::kFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.held) {
+      ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr));
+    }
+    bool open = c.held;
+    int asked = 0;
+    BusyWait wait;
+    wait.limit = c.limit;
+    wait.keepWaiting = [&](milliseconds) {
+      ++asked;
+      if (open && asked == c.releaseAfterTries) {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        open = false;
+      }
+      return asked != c.stopAfterTries;
+    };
+    EXPECT_EQ(c.expected, WaitUntilFree(c.dataSource, wait));
+    if (c.releaseAfterTries > 0) {
+      EXPECT_EQ(c.releaseAfterTries, asked);
+    }
+    if (!c.held) {
+      EXPECT_EQ(0, asked);
+    }
+    if (open) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(other);
 }
 
 TEST_F(OdbcSessionTest, DataSourcesThatCannotBeOpenedAreEFail) {
