@@ -346,7 +346,9 @@ TEST_F(UploadLockTest, AnOlderProgramsLockIsNeverTakenForOnesOwn) {
     EXPECT_EQ(0, Doc().SetDbBusy(1));
     EXPECT_EQ(0, Doc().SetDbBusy(0));
     EXPECT_EQ("1\n", Dump("SELECT Busy FROM DbBusy"));
+    const size_t shown = docs.Prompter().Calls().size();
     EXPECT_FALSE(Doc().UploadLockLetsSendReceiveRun());
+    ASSERT_EQ(shown + 1, docs.Prompter().Calls().size());
     EXPECT_NE(std::string::npos, docs.Prompter().Calls().back().text.find(
                                      "A workstation with an older version of Parvisto has held"))
         << docs.Prompter().Calls().back().text;
