@@ -17,8 +17,9 @@ namespace {
 
 // The lock's first row; false when the table cannot be read or is empty. A table the
 // start-up check has not brought up to date yet is read without the columns it lacks.
-// A lock without a heartbeat in a table that has its column was taken by an older
-// program, whatever number it wrote: it reads as kOlderProgramsLock.
+// A lock of 1 without a heartbeat in a table that has its column was taken by an older
+// program (which writes 1 on every workstation), not by workstation 1: it reads as
+// kOlderProgramsLock.
 bool ReadLock(OdbcSession& session, UploadLockState* state) {
   static const char* const kReads[] = {"SELECT [Busy], [BusySince], [BusyBeat] FROM [DbBusy]",
                                        "SELECT [Busy], [BusySince] FROM [DbBusy]",
@@ -38,7 +39,7 @@ bool ReadLock(OdbcSession& session, UploadLockState* state) {
       read.hasBeat = true;
       read.beat = query.GetInt(2);
     }
-    if (query.ColumnCount() > 2 && read.holder != 0 && !read.hasBeat)
+    if (query.ColumnCount() > 2 && read.holder == 1 && !read.hasBeat)
       read.holder = kOlderProgramsLock;
     *state = read;
     return true;
@@ -130,12 +131,12 @@ int CParvistoPDoc::SetDbBusy(int busy) {
   UploadLockState state;
   if (busy == 0) {
     m_pUploadLockBeat.reset();
-    // A lock with this number but without a heartbeat is an older program's (it writes 1
-    // wherever it runs): it stays.
+    // A lock of 1 without a heartbeat is an older program's (it writes 1 wherever it
+    // runs), not workstation 1's: it stays.
     m_CurrentDayTable.m_hr = FirstThatRuns(
         *session,
-        {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL WHERE [Busy] = ? AND [BusyBeat] IS "
-         "NOT NULL",
+        {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL WHERE [Busy] = ? AND ([BusyBeat] IS "
+         "NOT NULL OR [Busy] <> 1)",
          "UPDATE [DbBusy] SET [Busy] = 0 WHERE [Busy] = ?"},
         {OdbcParam::Int(owner)});
     return ReadLock(*session, &state) && state.holder == 0 ? 1 : 0;
@@ -208,7 +209,7 @@ int CParvistoPDoc::ClearStaleDbBusy() {
   std::string sql = "UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL WHERE ";
   std::vector<OdbcParam> params;
   if (row.holder == kOlderProgramsLock) {
-    sql += "[Busy] <> 0";
+    sql += "[Busy] = 1";
   } else {
     sql += "[Busy] = ?";
     params.push_back(OdbcParam::Int(row.holder));

@@ -10,7 +10,7 @@ class CParvistoPDoc;
 class CUploadLockWatch;
 
 // The lock's value for a lock taken by an older program (it writes 1 on every
-// workstation and no heartbeat into a table that has the heartbeat's column): never this
+// workstation, and no heartbeat into a table that has the heartbeat's column): never this
 // workstation's own, whatever its number.
 constexpr int kOlderProgramsLock = -2;
 
