@@ -4,6 +4,7 @@
 
 #include "core/DatabaseProblem.h"
 #include "core/ParvistoPDoc.h"
+#include "core/UploadLockNote.h"
 #include "platform/OdbcBusyWait.h"
 #include "platform/OdbcInstaller.h"
 #include "platform/OdbcQuery.h"
@@ -154,9 +155,17 @@ bool CCommandWriteLock::Take(const std::string& waitText) {
     Tell("the database could not be changed: another connection held it for " +
              std::to_string(limit_.count() / 1000) + " s",
          text.empty() ? "database is locked" : text);
+    // The workstation that holds the upload lock is named: hung in the middle of its
+    // upload, it is what holds the database.
+    std::string holder = UploadLockHolderNote(doc_);
+    if (!holder.empty()) {
+      doc_.WriteLog(command_ + ": " + holder);
+      holder = "\n\n" + holder;
+    }
     doc_.MessageBox("Parvisto waited " + std::to_string(limit_.count() / 1000) +
                         " seconds for its database, but another workstation or another program "
-                        "kept it busy all that time. Nothing has been changed.\n\n" +
+                        "kept it busy all that time. Nothing has been changed." +
+                        holder + "\n\n" +
                         DatabaseProblemMessage(OdbcWriteProblem::kInUse, file, command_),
                     "Parvisto database", MB_OK | MB_ICONERROR);
     return false;

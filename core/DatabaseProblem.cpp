@@ -1,5 +1,7 @@
 #include "core/DatabaseProblem.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "core/ParvistoPDoc.h"
@@ -35,6 +37,19 @@ std::string DiskProblemText(OdbcWriteProblem problem) {
 std::string DatabaseProblemMessage(OdbcWriteProblem problem, const std::string& file,
                                    const std::string& command) {
   const std::string where = "\n\nDatabase: " + (file.empty() ? std::string("PV_DATA_P") : file);
+  // A file removed under an open connection reads to the driver as one that can only be
+  // read: it is said as what it is.
+  std::string path = file;
+  if (path.compare(0, 5, "file:") == 0) path = path.substr(5, path.find('?') - 5);  // a URI
+  std::error_code missing;
+  if (!path.empty() && !std::filesystem::exists(path, missing) && !missing)
+    return "Parvisto could not save to its database: the database file is no longer there. It "
+           "was removed, renamed or moved (or its shared folder was disconnected) while "
+           "Parvisto was using it." +
+           where +
+           "\n\nPlease put the file back where it was (or ask whoever looks after the school's "
+           "computers to), close Parvisto and start it again, then run " +
+           command + " again.";
   if (problem == OdbcWriteProblem::kReadOnly)
     return "Parvisto could not save to its database: on this computer the database can only "
            "be read, not changed." +

@@ -7,7 +7,9 @@
 // quiet period: clocks of two machines are never compared.
 #include "core/ParvistoPDoc.h"
 #include "core/UploadLockBeat.h"
+#include "core/UploadLockNote.h"
 #include "platform/Clock.h"
+#include "platform/OdbcInstaller.h"
 #include "platform/OdbcQuery.h"
 #include "platform/Prompter.h"
 
@@ -15,6 +17,9 @@ namespace {
 
 // The lock's first row; false when the table cannot be read or is empty. A table the
 // start-up check has not brought up to date yet is read without the columns it lacks.
+// A lock of 1 without a heartbeat in a table that has its column was taken by an older
+// program (which writes 1 on every workstation), not by workstation 1: it reads as
+// kOlderProgramsLock.
 bool ReadLock(OdbcSession& session, UploadLockState* state) {
   static const char* const kReads[] = {"SELECT [Busy], [BusySince], [BusyBeat] FROM [DbBusy]",
                                        "SELECT [Busy], [BusySince] FROM [DbBusy]",
@@ -34,6 +39,8 @@ bool ReadLock(OdbcSession& session, UploadLockState* state) {
       read.hasBeat = true;
       read.beat = query.GetInt(2);
     }
+    if (query.ColumnCount() > 2 && read.holder == 1 && !read.hasBeat)
+      read.holder = kOlderProgramsLock;
     *state = read;
     return true;
   }
@@ -57,6 +64,40 @@ HRESULT FirstThatRuns(OdbcSession& session, std::initializer_list<const char*> t
   return hr;
 }
 
+// Gives an empty table its free row. A read that failed says nothing of whether the
+// table is empty (another connection may hold the database), so the row is added only
+// where there is none, in one statement: the table stays one row.
+HRESULT AddFreeRow(OdbcSession& session) {
+  return session.ExecuteSQL(
+      "INSERT INTO [DbBusy] ([Busy]) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM [DbBusy])");
+}
+
+std::string BeatFile(const CParvistoPDoc& doc) {
+  return CUploadLockBeat::BeatFileOf(
+      OdbcInstaller::ReadDataSourcePath(doc.DSNNAME.empty() ? "PV_DATA_P" : doc.DSNNAME));
+}
+
+// The lock as the holder shows it: its beat file carries the same beats as BusyBeat,
+// and goes on carrying them while the database cannot be written.
+void AddBeatFile(const CParvistoPDoc& doc, UploadLockState* state) {
+  if (state->holder == 0 || state->holder == kOlderProgramsLock || !state->hasSince) return;
+  std::int64_t beat = 0;
+  if (CUploadLockBeat::ReadBeatFile(BeatFile(doc), state->holder, state->since, &beat) &&
+      (!state->hasBeat || beat > state->beat)) {
+    state->hasBeat = true;
+    state->beat = beat;
+  }
+}
+
+// The database cannot be read now: the holder seen last may still be seen at work through
+// its beat file, which no database lock holds back.
+void SeeBeatFile(CParvistoPDoc& doc) {
+  if (!doc.m_UploadLockWatch.HasSeen()) return;
+  UploadLockState last = doc.m_UploadLockWatch.Seen();
+  AddBeatFile(doc, &last);
+  doc.m_UploadLockWatch.See(last, pv::GetClock().Now());
+}
+
 }  // namespace
 
 int CParvistoPDoc::IsDbBusy() {
@@ -65,18 +106,26 @@ int CParvistoPDoc::IsDbBusy() {
   UploadLockState state;
   if (!ReadLock(*session, &state)) {
     OdbcQuery probe;
-    if (FAILED(probe.Open(*session, "SELECT [Busy] FROM [DbBusy]"))) return 0;
+    const bool readable = SUCCEEDED(probe.Open(*session, "SELECT [Busy] FROM [DbBusy]"));
     probe.Close();
-    session->ExecuteSQL("INSERT INTO [DbBusy] ([Busy]) VALUES (0)");
-    state = UploadLockState();
+    if (!readable || FAILED(AddFreeRow(*session)) || !ReadLock(*session, &state)) {
+      SeeBeatFile(*this);
+      return 0;
+    }
   }
   return NoteDbBusy(state);
 }
 
-int CParvistoPDoc::NoteDbBusy(const UploadLockState& state) {
+int CParvistoPDoc::NoteDbBusy(UploadLockState state) {
+  AddBeatFile(*this, &state);
   m_UploadLockWatch.See(state, pv::GetClock().Now());
   m_bLastDbBusyOwn = state.holder != 0 && state.holder == UploadLockOwner(WSID) ? 1 : 0;
   return state.holder != 0 ? 1 : 0;
+}
+
+std::string UploadLockHolderNote(CParvistoPDoc& doc) {
+  SeeBeatFile(doc);
+  return UploadLockHolderNote(doc.m_UploadLockWatch, doc.WSID, pv::GetClock().Now(), doc.Timeout);
 }
 
 int CParvistoPDoc::SetDbBusy(int busy) {
@@ -86,17 +135,20 @@ int CParvistoPDoc::SetDbBusy(int busy) {
   UploadLockState state;
   if (busy == 0) {
     m_pUploadLockBeat.reset();
-    m_CurrentDayTable.m_hr =
-        FirstThatRuns(*session,
-                      {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL WHERE [Busy] = ?",
-                       "UPDATE [DbBusy] SET [Busy] = 0 WHERE [Busy] = ?"},
-                      {OdbcParam::Int(owner)});
+    // A lock of 1 without a heartbeat is an older program's (it writes 1 wherever it
+    // runs), not workstation 1's: it stays.
+    m_CurrentDayTable.m_hr = FirstThatRuns(
+        *session,
+        {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL WHERE [Busy] = ? AND ([BusyBeat] IS "
+         "NOT NULL OR [Busy] <> 1)",
+         "UPDATE [DbBusy] SET [Busy] = 0 WHERE [Busy] = ?"},
+        {OdbcParam::Int(owner)});
     return ReadLock(*session, &state) && state.holder == 0 ? 1 : 0;
   }
   // An empty table would let every workstation's update succeed without storing
   // anything: give it its free row first.
   if (!ReadLock(*session, &state)) {
-    if (FAILED(session->ExecuteSQL("INSERT INTO [DbBusy] ([Busy]) VALUES (0)"))) {
+    if (FAILED(AddFreeRow(*session))) {
       WriteLog("Upload lock cannot be taken: " + session->LastErrorText());
       return 0;
     }
@@ -114,10 +166,16 @@ int CParvistoPDoc::SetDbBusy(int busy) {
   }
   if (!ReadLock(*session, &state) || state.holder != owner) return 0;
   m_UploadLockWatch.See(state, now);
-  // The heartbeat of this hold; a lock already held keeps the one it has.
-  if (!m_pUploadLockBeat && state.hasSince && state.hasBeat)
-    m_pUploadLockBeat = std::make_unique<CUploadLockBeat>(DSNNAME.empty() ? "PV_DATA_P" : DSNNAME,
-                                                          owner, state.since, m_nLockBeatMs);
+  // The heartbeat of this hold; a lock already held keeps the one it has. A heartbeat
+  // left from an earlier hold (cleared by another workstation or the un-grey command)
+  // beats a lock that is gone: the new hold gets its own.
+  if (state.hasSince && state.hasBeat &&
+      (!m_pUploadLockBeat || m_pUploadLockBeat->Since() != state.since)) {
+    m_pUploadLockBeat.reset();
+    m_pUploadLockBeat =
+        std::make_unique<CUploadLockBeat>(DSNNAME.empty() ? "PV_DATA_P" : DSNNAME,
+                                          BeatFile(*this), owner, state.since, m_nLockBeatMs);
+  }
   return 1;
 }
 
@@ -139,14 +197,32 @@ int CParvistoPDoc::ClearStaleDbBusy() {
   const UploadLockState& seen = m_UploadLockWatch.Seen();
   const std::string line = m_UploadLockWatch.LogLine(WSID, now, Timeout);
   // Only the lock exactly as it was seen standing still: one taken again meanwhile, or
-  // whose heartbeat moved on, belongs to an upload going on.
-  std::string sql = "UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL WHERE [Busy] = ?";
-  std::vector<OdbcParam> params = {OdbcParam::Int(seen.holder)};
+  // whose heartbeat moved on (in the table or in its beat file), belongs to an upload
+  // going on.
+  const auto notCleared = [this, now](UploadLockState state) {
+    AddBeatFile(*this, &state);
+    m_UploadLockWatch.See(state, now);
+    WriteLog("Upload lock not cleared: it was taken again or showed new work meanwhile");
+    return 0;
+  };
+  UploadLockState row;
+  if (!ReadLock(*session, &row)) return 0;
+  UploadLockState shown = row;
+  AddBeatFile(*this, &shown);
+  if (shown != seen) return notCleared(row);
+  std::string sql = "UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL WHERE ";
+  std::vector<OdbcParam> params;
+  if (row.holder == kOlderProgramsLock) {
+    sql += "[Busy] = 1";
+  } else {
+    sql += "[Busy] = ?";
+    params.push_back(OdbcParam::Int(row.holder));
+  }
   sql += " AND [BusySince] = ?";
-  params.push_back(OdbcParam::Int(seen.since));
-  if (seen.hasBeat) {
+  params.push_back(OdbcParam::Int(row.since));
+  if (row.hasBeat) {
     sql += " AND [BusyBeat] = ?";
-    params.push_back(OdbcParam::Int(seen.beat));
+    params.push_back(OdbcParam::Int(row.beat));
   } else {
     sql += " AND [BusyBeat] IS NULL";
   }
@@ -157,11 +233,8 @@ int CParvistoPDoc::ClearStaleDbBusy() {
   }
   UploadLockState after;
   if (!ReadLock(*session, &after)) return 0;
+  if (after.holder != 0) return notCleared(after);
   m_UploadLockWatch.See(after, now);
-  if (after.holder != 0) {
-    WriteLog("Upload lock not cleared: it was taken again or showed new work meanwhile");
-    return 0;
-  }
   WriteLog("Upload lock cleared: " + line);
   return 1;
 }
@@ -191,7 +264,10 @@ bool CParvistoPDoc::OnUpdateSendReceive() {
   // is held the lock last read stands.
   OdbcSession* peek = GetNoWaitSession();
   UploadLockState state;
-  if (peek != nullptr && ReadLock(*peek, &state)) m_nLastDbBusy = NoteDbBusy(state);
+  if (peek != nullptr && ReadLock(*peek, &state))
+    m_nLastDbBusy = NoteDbBusy(state);
+  else
+    SeeBeatFile(*this);  // the holder's beat file still shows whether it is at work
   return !(m_nLastDbBusy == 1 && m_bLastDbBusyOwn == 1);
 }
 

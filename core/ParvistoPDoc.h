@@ -887,7 +887,7 @@ class CParvistoPDoc : public CDocSettings {
   // The stored day as "%Y-%m-%d" ("" when none); false when the table cannot be read.
   bool ReadStoredDay(std::string* day);
   // Records the lock as read (m_UploadLockWatch, m_bLastDbBusyOwn); 1 when it is held.
-  int NoteDbBusy(const UploadLockState& state);
+  int NoteDbBusy(UploadLockState state);
 
   pv::IPrompter* m_pPrompter = nullptr;
   pv::IOpener* m_pOpener = nullptr;

@@ -1,12 +1,33 @@
 #include "core/UploadLockBeat.h"
 
 #include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
 
+#include "platform/OdbcBusyWait.h"
 #include "platform/OdbcSession.h"
+#include "platform/PlainFile.h"
 
-CUploadLockBeat::CUploadLockBeat(const std::string& dataSource, int owner, std::int64_t since,
-                                 int intervalMs) {
-  thread_ = std::thread(&CUploadLockBeat::Run, this, dataSource, owner, since, intervalMs);
+namespace {
+
+// How long a beat looks for a database that another connection holds: a moment, so that
+// a release never waits long for a beat under way. The beat file has been written by then.
+constexpr int kBeatBusyMs = 100;
+
+// One fixed-width line, rewritten in place, so that a reader never finds it empty.
+std::string BeatLine(int owner, std::int64_t since, std::int64_t beat) {
+  char line[80];
+  std::snprintf(line, sizeof line, "%11d %20" PRId64 " %20" PRId64 "\n", owner, since, beat);
+  return line;
+}
+
+}  // namespace
+
+CUploadLockBeat::CUploadLockBeat(const std::string& dataSource, const std::string& beatFile,
+                                 int owner, std::int64_t since, int intervalMs)
+    : beatFile_(beatFile), owner_(owner), since_(since) {
+  thread_ = std::thread(&CUploadLockBeat::Run, this, dataSource, intervalMs);
 }
 
 CUploadLockBeat::~CUploadLockBeat() {
@@ -16,6 +37,7 @@ CUploadLockBeat::~CUploadLockBeat() {
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
+  if (!beatFile_.empty()) DeleteOneFile(beatFile_);
 }
 
 int CUploadLockBeat::Failures() const {
@@ -28,12 +50,34 @@ std::string CUploadLockBeat::LastError() const {
   return lastError_;
 }
 
-void CUploadLockBeat::Run(std::string dataSource, int owner, std::int64_t since, int intervalMs) {
+std::string CUploadLockBeat::BeatFileOf(const std::string& databaseFile) {
+  return databaseFile.empty() ? std::string() : databaseFile + ".lockbeat";
+}
+
+bool CUploadLockBeat::ReadBeatFile(const std::string& beatFile, int owner, std::int64_t since,
+                                   std::int64_t* beat) {
+  if (beatFile.empty()) return false;
+  CPlainFile file;
+  std::string text;
+  if (!file.Open(beatFile, FileOpenMode::ExistingReadWrite) || !file.ReadToEnd(text)) return false;
+  int readOwner = 0;
+  std::int64_t readSince = 0, readBeat = 0;
+  if (std::sscanf(text.c_str(), "%d %" SCNd64 " %" SCNd64, &readOwner, &readSince, &readBeat) !=
+          3 ||
+      readOwner != owner || readSince != since)
+    return false;
+  *beat = readBeat;
+  return true;
+}
+
+void CUploadLockBeat::Run(std::string dataSource, int intervalMs) {
   OdbcSession session;
+  CPlainFile file;
   const auto start = std::chrono::steady_clock::now();
   // The beat counts the seconds the lock has been held, on this machine's steady clock,
   // from BusySince; it only ever moves on, so that a beat is never mistaken for the last.
-  std::int64_t last = since;
+  std::int64_t last = since_;
+  bool first = true;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (wake_.wait_for(lock, std::chrono::milliseconds(intervalMs), [this] { return stop_; }))
@@ -42,18 +86,41 @@ void CUploadLockBeat::Run(std::string dataSource, int owner, std::int64_t since,
     const std::int64_t held =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
             .count();
-    const std::int64_t beat = since + held > last ? since + held : last + 1;
+    const std::int64_t beat = since_ + held > last ? since_ + held : last + 1;
+    last = beat;
+    // The first beat claims the file (a line left there belongs to a hold that is over);
+    // after that a line of another hold means this one was taken over meanwhile, and is
+    // left alone.
+    std::int64_t previous = 0;
+    if (!beatFile_.empty() && (first || ReadBeatFile(beatFile_, owner_, since_, &previous)) &&
+        (file.IsOpen() || file.Open(beatFile_, FileOpenMode::CreateReadWrite)) &&
+        !(file.SeekToStart() && file.Write(BeatLine(owner_, since_, beat))))
+      file.Close();
+    first = false;
     HRESULT hr = session.IsOpen() ? S_OK : session.Open(dataSource);
-    if (SUCCEEDED(hr))
-      hr = session.ExecuteSQL(
-          "UPDATE [DbBusy] SET [BusyBeat] = ? WHERE [Busy] = ? AND [BusySince] = ?",
-          {OdbcParam::Int(beat), OdbcParam::Int(owner), OdbcParam::Int(since)});
-    const std::string error = FAILED(hr) ? session.LastErrorText() : std::string();
-    if (FAILED(hr)) session.Close();
-    lock.lock();
+    std::string error;
     if (SUCCEEDED(hr)) {
-      last = beat;
-    } else {
+      // Transaction: the one UPDATE of this beat, begun only when the database's write
+      // lock is free at once (a connection's own wait for it cannot be shortened).
+      BusyWait wait;
+      wait.limit = std::chrono::milliseconds(0);
+      wait.step = std::chrono::milliseconds(kBeatBusyMs);
+      const BusyWaitResult begun = BeginWriteWaiting(session, dataSource, wait);
+      if (begun == BusyWaitResult::kDone) {
+        hr = session.ExecuteSQL(
+            "UPDATE [DbBusy] SET [BusyBeat] = ? WHERE [Busy] = ? AND [BusySince] = ?",
+            {OdbcParam::Int(beat), OdbcParam::Int(owner_), OdbcParam::Int(since_)});
+        if (SUCCEEDED(hr)) hr = session.CommitTransaction();
+      } else {
+        hr = E_FAIL;
+        if (begun == BusyWaitResult::kTimedOut) error = "the database is in use";
+      }
+    }
+    if (FAILED(hr) && error.empty()) error = session.LastErrorText();
+    if (session.InTransaction()) session.RollbackTransaction();
+    if (FAILED(hr) && error != "the database is in use") session.Close();
+    lock.lock();
+    if (FAILED(hr)) {
       ++failures_;
       lastError_ = error;
     }

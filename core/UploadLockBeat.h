@@ -1,7 +1,14 @@
-// The heartbeat of the upload lock while this workstation holds it: a thread of its own,
-// on a connection of its own, moves the lock's BusyBeat on at a fixed pace whatever the
-// program is doing meanwhile (waiting for the service, for the office's answer). A
-// program that is killed stops beating with it, which is how the others see it stopped.
+// The heartbeat of the upload lock while this workstation holds it: a thread of its own
+// moves the lock on at a fixed pace whatever the program is doing meanwhile (waiting for
+// the service, for the office's answer, for the database). A program that is killed or
+// hung stops beating with it, which is how the others see it stopped.
+//
+// Each beat goes two ways. The beat file beside the database is rewritten first: a
+// plain file write that no database lock holds back, so the beat moves even while this
+// program's own connection (or anyone else's) holds the database's write lock, which a
+// database has one of at a time. Then the lock's BusyBeat, on a connection of its own
+// that waits only a moment for the database: a beat that cannot be written there now is
+// written at the next one.
 #pragma once
 
 #include <condition_variable>
@@ -12,20 +19,37 @@
 
 class CUploadLockBeat {
  public:
-  // Beats the lock that `owner` took at `since` (its own clock) every `intervalMs`.
-  CUploadLockBeat(const std::string& dataSource, int owner, std::int64_t since, int intervalMs);
-  // Stops beating, waiting for a beat under way.
+  // Beats the lock that `owner` took at `since` (its own clock) every `intervalMs`, in
+  // the database of `dataSource` and in `beatFile` ("" for none).
+  CUploadLockBeat(const std::string& dataSource, const std::string& beatFile, int owner,
+                  std::int64_t since, int intervalMs);
+  // Stops beating, waiting for a beat under way, and removes the beat file: the next
+  // hold starts a fresh one.
   ~CUploadLockBeat();
   CUploadLockBeat(const CUploadLockBeat&) = delete;
   CUploadLockBeat& operator=(const CUploadLockBeat&) = delete;
 
-  // Beats that could not be written, and the driver's text of the last one.
+  // The hold being beaten.
+  int Owner() const { return owner_; }
+  std::int64_t Since() const { return since_; }
+
+  // Beats that could not be written to the database, and the driver's text of the last.
   int Failures() const;
   std::string LastError() const;
 
- private:
-  void Run(std::string dataSource, int owner, std::int64_t since, int intervalMs);
+  // The beat file of the database file `databaseFile`.
+  static std::string BeatFileOf(const std::string& databaseFile);
+  // The last beat in `beatFile` when it is the beat of the hold `owner` took at `since`;
+  // false when there is none, or it belongs to another hold.
+  static bool ReadBeatFile(const std::string& beatFile, int owner, std::int64_t since,
+                           std::int64_t* beat);
 
+ private:
+  void Run(std::string dataSource, int intervalMs);
+
+  const std::string beatFile_;
+  const int owner_;
+  const std::int64_t since_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;

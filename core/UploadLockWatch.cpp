@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/UploadLimits.h"
+#include "core/UploadLockNote.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -21,6 +22,9 @@ std::string ClockText(std::int64_t when, std::int64_t now) {
 }
 
 std::string Holder(int holder) {
+  // An older program writes 1 on every workstation: its lock names no workstation.
+  if (holder == kOlderProgramsLock)
+    return std::string("A workstation with an older version of Parvisto");
   return holder > 0 ? "Workstation " + std::to_string(holder)
                     : std::string("A workstation without a number");
 }
@@ -28,6 +32,12 @@ std::string Holder(int holder) {
 std::string Minutes(std::int64_t seconds) {
   const std::int64_t minutes = seconds / 60;
   return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+}
+
+// A quiet time as the office would say it: seconds for the first two minutes.
+std::string Duration(std::int64_t seconds) {
+  if (seconds < 120) return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+  return Minutes(seconds);
 }
 
 }  // namespace
@@ -84,7 +94,8 @@ std::string CUploadLockWatch::Describe(int ownWsid, std::int64_t now, int timeou
              Minutes(UnchangedFor(now)) + ": its upload is taken over.";
     case UploadLockVerdict::kQuiet:
       return who + " has held the upload lock" + since + ", but has shown no sign of work since " +
-             ClockText(unchangedSince_, now) + ".\n\n" + takenOver;
+             ClockText(unchangedSince_, now) + " (" + Duration(UnchangedFor(now)) +
+             "): it may have stopped.\n\n" + takenOver;
     case UploadLockVerdict::kWorking: break;
   }
   if (!known)
@@ -92,6 +103,25 @@ std::string CUploadLockWatch::Describe(int ownWsid, std::int64_t now, int timeou
            " (its version of Parvisto does not show whether it is still at work).\n\n" + takenOver;
   return who + " is sending calls to Parvisto: it has held the upload lock" + since +
          ".\n\nPlease press Send/Receive again once it has finished.";
+}
+
+std::string UploadLockHolderNote(const CUploadLockWatch& watch, int ownWsid, std::int64_t now,
+                                int timeoutSeconds) {
+  const std::string who = Holder(watch.Seen().holder);
+  switch (watch.Judge(ownWsid, now, timeoutSeconds)) {
+    case UploadLockVerdict::kFree:
+    case UploadLockVerdict::kOwn: return std::string();
+    case UploadLockVerdict::kQuiet:
+    case UploadLockVerdict::kStale:
+      return who + " holds the upload lock, but has shown no sign of work for " +
+             Duration(watch.UnchangedFor(now)) + " (since " +
+             ClockText(now - watch.UnchangedFor(now), now) +
+             "): it may have stopped. Please close Parvisto there (or restart that computer), "
+             "then try again.";
+    case UploadLockVerdict::kUndated:
+    case UploadLockVerdict::kWorking: break;
+  }
+  return who + " holds the upload lock: it is sending calls to Parvisto.";
 }
 
 std::string CUploadLockWatch::LogLine(int ownWsid, std::int64_t now, int timeoutSeconds) const {

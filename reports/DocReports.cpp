@@ -37,7 +37,13 @@ void CParvistoPDoc::OnReportWizard() {
                                     request.group, request.param, request.number);
   DeleteInternetSession();
   CloseWait();
-  if (count < 0) return;
+  if (count < 0) {
+    MessageBox(
+        "The report could not be stored: Parvisto's database was in use by another workstation "
+        "or could not be changed.\n\nPlease run the report again.",
+        "Reports", MB_OK | MB_ICONERROR);
+    return;
+  }
   if (count == 0)
     MessageBox("There were no data to retrieve for specified dates", "Reports",
                MB_OK | MB_ICONERROR);
@@ -59,6 +65,13 @@ int CParvistoPDoc::GetLastUsedReport() {
   UpdateWait("Obtaining Last Used Report", false, false, "");
   WriteLog("Getting Last Used Report for " + std::to_string(SchID));
   int count = GetResponsesXML(0, 0, SchID, 17, "All pupils", "", 0);
+  if (count < 0) {
+    // Nothing of it was kept, so PreviousDay stays as it was: empty after the rollover,
+    // which has the next start ask for the report again.
+    DeleteInternetSession();
+    WriteLog("Last Used Report not stored - it will be asked for again at the next start");
+    return 0;
+  }
   if (count == 0) {
     WriteLog("0 lines found...Trying to run report again");
     count = GetResponsesXML(0, 0, SchID, 17, "All pupils", "", 0);

@@ -35,6 +35,9 @@ class ResultsDownload {
   ResultsDownload(CParvistoPDoc& doc, const results::Request& request, bool secondTransport)
       : doc_(doc), request_(request), secondTransport_(secondTransport) {}
 
+  // The count of records stored; -1 when the database could not take them (nothing of
+  // this download is kept then, and it is asked for again: the day's results at the next
+  // Send/Receive, the previous day's at the next start, since PreviousDay stays empty).
   int Run() {
     doc_.m_nLastCallID = 0;
     if (request_.method == 1) doc_.UpdateWait("Checking for parent responses", true, false, "");
@@ -48,24 +51,33 @@ class ResultsDownload {
       doc_.WriteLog("GetResponsesXML: " + logged);
       CXmlDocument reply = doc_.CreateXMLDocument();
       if (!Fetch(body, reply)) return 0;
-      // One download's rows are written in one go; what was written before a failure
-      // is kept.
-      if (OdbcSession* session = doc_.GetLocalSession())
+      const auto records = reply.GetElementsByTagName(results::RecordElement(request_.method));
+      // Transaction: the whole download's rows, after the reply is in (no request in
+      // flight), holding the write lock from its start to its one commit. Nothing is
+      // written outside it: rows written one by one while another connection held the
+      // database would each wait and fail, and be lost.
+      if (OdbcSession* session = doc_.GetLocalSession()) {
         transaction = std::make_unique<OdbcTransaction>(*session, kSendReceiveDbPatience);
-      for (const CXmlNode& element :
-           reply.GetElementsByTagName(results::RecordElement(request_.method))) {
+        if (FAILED(transaction->Result()))
+          return NotStored(transaction, records.size(), session->LastErrorText());
+      }
+      for (const CXmlNode& element : records) {
         doc_.ClearCallResult();
         CallResultRecord& record = doc_.m_CallResult;
         record.RequestValue[results::kPeriodStart] = static_cast<int>(request_.from);
         record.RequestValue[results::kPeriodEnd] = static_cast<int>(request_.to);
         record.RequestValue[results::kWebMethod] = request_.method;
         results::ReadRecord(element, record, doc_.m_LastXMLDateTime);
-        Write(record);
+        if (!Write(record)) {
+          OdbcSession* session = doc_.GetLocalSession();
+          return NotStored(transaction, records.size(),
+                           session ? session->LastErrorText() : std::string());
+        }
         ++count;
         pv::StopPoint("during-results");
       }
     } catch (const std::exception& e) {
-      Commit(transaction);
+      if (!Commit(transaction)) count = -1;
       doc_.MessageBox(e.what(), "Parvisto", MB_OK | MB_ICONERROR);
       doc_.WriteLog("CException Error in GetResponsesXML");
       return count;
@@ -76,11 +88,27 @@ class ResultsDownload {
       doc_.WriteLog("Unspecified Error in GetResponsesXML");
       return 0;
     }
-    Commit(transaction);
-    return count;
+    return Commit(transaction) ? count : -1;
   }
 
  private:
+  // What is asked for again, in the log's words.
+  std::string AskedAgain() const {
+    if (request_.method == 17) return "they will be asked for again at the next start";
+    if (request_.method == 1) return "they will be asked for again at the next Send/Receive";
+    return "the report can be run again";
+  }
+
+  int NotStored(std::unique_ptr<OdbcTransaction>& transaction, size_t fetched,
+                const std::string& why) {
+    if (transaction) transaction->Rollback();
+    transaction.reset();
+    doc_.WriteLog("GetResponsesXML: the " + std::to_string(fetched) +
+                  " result(s) fetched could not be stored (" + why +
+                  "); none of them were kept, and " + AskedAgain());
+    return -1;
+  }
+
   bool Fetch(const std::string& body, CXmlDocument& reply) {
     const std::string path = doc_.GetServerURL(static_cast<unsigned>(request_.method));
     std::string text;
@@ -99,7 +127,12 @@ class ResultsDownload {
     return false;
   }
 
-  void Write(const CallResultRecord& record) {
+  // False when the database refused the record's rows (a record refused as bad input
+  // is logged by its writer and passed over).
+  bool Write(const CallResultRecord& record) {
+    HRESULT& hr = request_.method == 1 ? doc_.GetCurrentDayTable().m_hr
+                                       : doc_.GetReportWizardTable().m_hr;
+    hr = S_OK;
     switch (request_.method) {
       case 1: doc_.UpdateCallFromResponse(record); break;
       case 2:
@@ -109,12 +142,21 @@ class ResultsDownload {
       case 17: doc_.StorePreviousDayResult(record); break;
       default: doc_.StoreReportWizardResult(record); break;
     }
+    return SUCCEEDED(hr);
   }
 
-  void Commit(std::unique_ptr<OdbcTransaction>& transaction) {
-    if (transaction && FAILED(transaction->Commit()))
-      doc_.WriteLog("GetResponsesXML: the results could not be committed");
+  // False when the rows could not be kept (they were undone), said in the log.
+  bool Commit(std::unique_ptr<OdbcTransaction>& transaction) {
+    bool kept = true;
+    if (transaction && FAILED(transaction->Commit())) {
+      OdbcSession* session = doc_.GetLocalSession();
+      doc_.WriteLog("GetResponsesXML: the results could not be committed (" +
+                    (session ? session->LastErrorText() : std::string()) +
+                    "); none of them were kept, and " + AskedAgain());
+      kept = false;
+    }
     transaction.reset();
+    return kept;
   }
 
   CParvistoPDoc& doc_;

@@ -5,8 +5,11 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
+#include "core/CommandWriteLock.h"
+#include "platform/OdbcInstaller.h"
 #include "tests/core_db/DbFixture.h"
 
 namespace {
@@ -170,15 +173,67 @@ TEST_F(UploadLockTest, TwoWorkstationsRacingNeverBothWin) {
 }
 
 // A workstation (8) that takes the lock and keeps it, its heartbeat every 30 ms, until it
-// is killed; it says '1' once it holds the lock.
-[[noreturn]] void Holder(int out) {
+// is killed; it says '1' once it holds the lock. With `holdDatabase` its own connection
+// then also holds the database's write lock (a change under way) the whole time.
+[[noreturn]] void Holder(int out, bool holdDatabase = false) {
   CParvistoPDoc doc;
   doc.DSNNAME = "PV_DATA_P";
   doc.WSID = 8;
   doc.m_nLockBeatMs = 30;
-  char ok = doc.OpenCurrentDay("PV_DATA_P") == 1 && doc.SetDbBusy(1) == 1 ? '1' : '0';
-  if (write(out, &ok, 1) != 1) _exit(2);
+  bool ok = doc.OpenCurrentDay("PV_DATA_P") == 1 && doc.SetDbBusy(1) == 1;
+  if (ok && holdDatabase) ok = SUCCEEDED(doc.GetLocalSession()->BeginTransaction(true));
+  const char said = ok ? '1' : '0';
+  if (write(out, &said, 1) != 1) _exit(2);
   for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// A holder process running Holder; ends it on the way out.
+class HolderProcess {
+ public:
+  explicit HolderProcess(bool holdDatabase) {
+    int up[2];
+    if (pipe(up) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(up[0]);
+      Holder(up[1], holdDatabase);
+    }
+    close(up[1]);
+    char said = 'x';
+    ok_ = pid_ > 0 && read(up[0], &said, 1) == 1 && said == '1';
+    close(up[0]);
+  }
+  ~HolderProcess() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    kill(pid_, SIGCONT);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  HolderProcess(const HolderProcess&) = delete;
+  HolderProcess& operator=(const HolderProcess&) = delete;
+  bool Ok() const { return ok_; }
+  // Hangs it as a debugger or a frozen machine would; true once it has stopped.
+  bool Hang() {
+    int status = 0;
+    return kill(pid_, SIGSTOP) == 0 && waitpid(pid_, &status, WUNTRACED) == pid_ &&
+           WIFSTOPPED(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool ok_ = false;
+};
+
+// Waits (up to a minute on a loaded machine) until this workstation sees the lock move on
+// from `before`; the clock stands still meanwhile.
+bool SeesItMove(CParvistoPDoc& doc, const UploadLockState before) {
+  for (int i = 0; i < 6000; ++i) {
+    doc.IsDbBusy();
+    if (doc.m_UploadLockWatch.Seen() != before) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 // The holder's heartbeat keeps its lock while it lives, however long it holds it; killed
@@ -230,6 +285,149 @@ TEST_F(UploadLockTest, AKilledHolderIsTakenOverOnceItsHeartbeatStoodStill) {
   EXPECT_TRUE(Logged("Upload lock cleared: Workstation 8 has held the upload lock")) << Log();
   EXPECT_EQ(1, Doc().SetDbBusy(1));
   EXPECT_EQ("3\n", Dump("SELECT Busy FROM DbBusy"));
+}
+
+// A holder whose own connection holds the database's write lock the whole time (a long
+// change of its own) still shows every beat: the others never judge it stopped.
+TEST_F(UploadLockTest, TheHeartbeatMovesWhileItsHolderHoldsTheDatabase) {
+  HolderProcess holder(true);
+  ASSERT_TRUE(holder.Ok());
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  EXPECT_EQ(1, Doc().IsDbBusy());
+  for (int look = 0; look < 3; ++look) {
+    const UploadLockState before = Doc().m_UploadLockWatch.Seen();
+    clock.Advance(kUploadLockQuietSeconds);
+    ASSERT_TRUE(SeesItMove(Doc(), before)) << "look " << look;
+    EXPECT_EQ(UploadLockVerdict::kWorking, Doc().m_UploadLockWatch.Judge(3, clock.Now(), 20));
+    EXPECT_EQ(0, Doc().ClearStaleDbBusy());
+  }
+  EXPECT_EQ("8\n", Dump("SELECT Busy FROM DbBusy"));
+}
+
+// A holder that hangs (stopped, not killed) is named to the office with how long it has
+// been quiet: when another Send/Receive is pressed, and when its hang also holds the
+// database so that the other workstation's command waits for it in vain.
+TEST_F(UploadLockTest, AHungHolderIsNamedWithHowLongItHasBeenQuiet) {
+  struct Case {
+    const char* name;
+    bool holdsDatabase;
+    int quietSeconds;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"between its requests", false, 120,
+       ", but has shown no sign of work since 12:00 (2 minutes): it may have stopped."},
+      {"in the middle of a change", true, 300,
+       "Workstation 8 holds the upload lock, but has shown no sign of work for 5 minutes (since "
+       "12:00): it may have stopped."},
+  };
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc().m_UploadLockWatch.Forget();
+    clock.Set(Noon(2026, 12, 17));
+    HolderProcess holder(c.holdsDatabase);
+    ASSERT_TRUE(holder.Ok());
+    // Seen at work by the idle passes, then hung.
+    EXPECT_EQ(1, Doc().IsDbBusy());
+    ASSERT_TRUE(SeesItMove(Doc(), Doc().m_UploadLockWatch.Seen()));
+    ASSERT_TRUE(holder.Hang());
+    Doc().IsDbBusy();
+    clock.Advance(c.quietSeconds);
+    Doc().IsDbBusy();
+    const size_t shown = docs.Prompter().Calls().size();
+    if (c.holdsDatabase) {
+      CCommandWriteLock lock(Doc(), "Send/Receive", std::chrono::milliseconds(1500));
+      EXPECT_FALSE(lock.Take("Connecting - please wait.."));
+    } else {
+      EXPECT_FALSE(Doc().UploadLockLetsSendReceiveRun());
+    }
+    ASSERT_EQ(shown + 1, docs.Prompter().Calls().size());
+    const std::string message = docs.Prompter().Calls().back().text;
+    EXPECT_NE(std::string::npos, message.find(c.said)) << message;
+    EXPECT_NE(std::string::npos, message.find("Workstation 8 ")) << message;
+  }
+}
+
+// On workstation 1 a lock of 1 without a heartbeat is an older program's (which writes 1
+// wherever it runs): never taken for this workstation's own, nor cleared by its release
+// or at the end of its start; pressing Send/Receive says who holds it.
+TEST_F(UploadLockTest, AnOlderProgramsLockIsNeverTakenForOnesOwn) {
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  Doc().WSID = 1;
+  const char* const rows[] = {
+      "UPDATE DbBusy SET Busy = 1, BusySince = NULL, BusyBeat = NULL",
+      // the time of this program's last hold, left when the older program took it
+      "UPDATE DbBusy SET Busy = 1, BusySince = 1000, BusyBeat = NULL",
+  };
+  for (const char* row : rows) {
+    SCOPED_TRACE(row);
+    Doc().m_UploadLockWatch.Forget();
+    ASSERT_TRUE(Exec(std::string(row) + ";"));
+    EXPECT_EQ(1, Doc().IsDbBusy());
+    EXPECT_EQ(0, Doc().m_bLastDbBusyOwn);
+    EXPECT_NE(UploadLockVerdict::kOwn, Doc().m_UploadLockWatch.Judge(1, clock.Now(), 20));
+    EXPECT_TRUE(Doc().OnUpdateSendReceive());
+    EXPECT_EQ(0, Doc().SetDbBusy(1));
+    EXPECT_EQ(0, Doc().SetDbBusy(0));
+    EXPECT_EQ("1\n", Dump("SELECT Busy FROM DbBusy"));
+    const size_t shown = docs.Prompter().Calls().size();
+    EXPECT_FALSE(Doc().UploadLockLetsSendReceiveRun());
+    ASSERT_EQ(shown + 1, docs.Prompter().Calls().size());
+    EXPECT_NE(std::string::npos, docs.Prompter().Calls().back().text.find(
+                                     "A workstation with an older version of Parvisto has held"))
+        << docs.Prompter().Calls().back().text;
+  }
+  // Its own lock, with its heartbeat, is its own as before.
+  ASSERT_TRUE(Exec("UPDATE DbBusy SET Busy = 0;"));
+  EXPECT_EQ(1, Doc().SetDbBusy(1));
+  EXPECT_EQ(1, Doc().IsDbBusy());
+  EXPECT_EQ(1, Doc().m_bLastDbBusyOwn);
+  EXPECT_EQ(1, Doc().SetDbBusy(0));
+  EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
+}
+
+// A read of the lock that fails because another connection holds the database is no sign
+// of an empty table: the lock stays one row when the database comes free just after.
+TEST_F(UploadLockTest, ABusyDatabaseNeverAddsASecondRow) {
+  // The data source waits a fifth of a second for a held database.
+  ASSERT_TRUE(OdbcInstaller::WriteDataSourceEntries(
+      "PV_DATA_P", OdbcInstaller::kDriverName, {{"Database", dbFile}, {"Timeout", "200"}},
+      nullptr));
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  struct Case {
+    const char* name;
+    std::function<int()> run;
+  };
+  const Case cases[] = {
+      {"the idle pass's read", [&] { return Doc().IsDbBusy(); }},
+      {"taking the lock", [&] { return Doc().SetDbBusy(1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Exec("UPDATE DbBusy SET Busy = 0;"));
+    // Another program holds the database for the lock's first read only.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(dbFile.c_str(), &other));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr));
+    bool held = true;
+    Doc().GetLocalSession()->SetStatementObserver([&](const std::string& sql) {
+      if (held && sql.find("SELECT [Busy], [BusySince], [BusyBeat] FROM [DbBusy]") != 0) {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        held = false;
+      }
+    });
+    c.run();
+    Doc().GetLocalSession()->SetStatementObserver(nullptr);
+    if (held) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ("1\n", Dump("SELECT COUNT(*) FROM DbBusy"));
+    Exec("DELETE FROM DbBusy WHERE rowid > (SELECT MIN(rowid) FROM DbBusy);");
+  }
+  // An empty table still gets its one row.
+  ASSERT_TRUE(Exec("DELETE FROM DbBusy;"));
+  EXPECT_EQ(0, Doc().IsDbBusy());
+  EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
 }
 
 // A lock judged stale is cleared only while it is exactly as it was seen standing still:

@@ -7,6 +7,7 @@
 
 #include "core/MainFrameModel.h"
 #include "platform/Clock.h"
+#include "platform/OdbcSession.h"
 #include "reports/OtherReportsDlg.h"
 #include "reports/ReportWizardRules.h"
 #include "reports/Wizard2a.h"
@@ -180,6 +181,48 @@ TEST_F(ReportWizardTest, LastUsedReportTriesOnceMore) {
   EXPECT_EQ(0, Doc().m_DayServices.GetLastUsedReport());
   EXPECT_EQ(1u, SentTo("GetLastUsed").size());
   EXPECT_EQ(1, Count("PreviousDay"));
+}
+
+// The previous day's results fetched while another workstation holds the database for
+// longer than the download waits: none is stored one by one as the database comes free
+// part way (which kept some, so that the next start, finding PreviousDay filled, never
+// asked for the others again). Nothing is kept, the log says so, and the next start,
+// finding PreviousDay empty, fetches them all.
+TEST_F(ReportWizardTest, PreviousDayResultsThatMetABusyDatabaseAreAskedForAgain) {
+  const char* const pupils[] = {"1001", "1002", "1003"};
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(sim->AddResult({{"call_ID", std::to_string(7001 + i)},
+                                {"student_ID", pupils[i]},
+                                {"first_name", "Amy"},
+                                {"last_name", "Adams"}},
+                               17));
+  // Another workstation in the middle of a change; it finishes as the second result's
+  // row is written.
+  OdbcSession other;
+  ASSERT_EQ(S_OK, other.Open("PV_DATA_P"));
+  ASSERT_EQ(S_OK, other.BeginTransaction(true));
+  int inserts = 0;
+  Doc().GetLocalSession()->SetStatementObserver([&](const std::string& sql) {
+    if (sql.find("INSERT INTO [PreviousDay]") == 0 && ++inserts == 2 && other.InTransaction())
+      other.RollbackTransaction();
+  });
+  Doc().ConnectStartupServices();
+  ASSERT_TRUE(Doc().m_DayServices.GetLastUsedReport);
+  EXPECT_EQ(0, Doc().m_DayServices.GetLastUsedReport());
+  Doc().GetLocalSession()->SetStatementObserver(nullptr);
+  if (other.InTransaction()) other.RollbackTransaction();
+  EXPECT_EQ(0, Count("PreviousDay"));
+  const std::string log = DayLog();
+  EXPECT_NE(std::string::npos, log.find("GetResponsesXML: the 3 result(s) fetched could not be "
+                                        "stored"))
+      << log;
+  EXPECT_NE(std::string::npos,
+            log.find("Last Used Report not stored - it will be asked for again at the next start"))
+      << log;
+
+  // The next start finds PreviousDay empty and asks again: every result is kept.
+  EXPECT_EQ(0, Doc().m_DayServices.GetLastUsedReport());
+  EXPECT_EQ(3, Count("PreviousDay"));
 }
 
 TEST(ReportWizardPages, ListsAndRules) {
