@@ -173,6 +173,7 @@ void CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
       });
   if (rows < 0) {
     pDoc->WriteLog("An error occured getting Parent Contact Data");
+    EndMisReads(pDoc);
     pDoc->MessageBox(kContactError, "Parvisto", MB_OK);
   }
   // Without its record the pupil is still listed, with empty contacts; an existing row
@@ -257,6 +258,7 @@ void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
   const int rows = ReadRelations(RecID, pDoc, relations);
   if (rows < 0) {
     pDoc->WriteLog("An error occured getting Parent Contact Data");
+    EndMisReads(pDoc);
     pDoc->MessageBox(kContactError, "Parvisto", MB_OK);
     if (rowExists != 0) return;
   }
