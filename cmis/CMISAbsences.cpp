@@ -21,10 +21,18 @@ std::string Upper(std::string s) {
 
 }  // namespace
 
+namespace {
+
+// The session whose read transaction a search began; only that one is ended.
+OdbcSession* g_misReads = nullptr;
+
+}  // namespace
+
 void CCMIS::EndMisReads(CParvistoPDoc* pDoc) {
   OdbcSession* mis = pDoc->GetCMISDatabase().m_pSession;
-  if (mis != nullptr && mis->IsOpen() && mis != pDoc->GetLocalSession() && mis->InTransaction())
+  if (mis != nullptr && mis == g_misReads && mis->IsOpen() && mis->InTransaction())
     mis->CommitTransaction();
+  g_misReads = nullptr;
 }
 
 int CCMIS::SearchAbsences(CParvistoPDoc* pDoc, int mode) {
@@ -36,8 +44,9 @@ int CCMIS::SearchAbsences(CParvistoPDoc* pDoc, int mode) {
   // nothing of the service or a helper: its file lock is taken once, not once for each of
   // the three or four reads of every mark. It ends with the search, or before a message.
   OdbcSession* mis = pDoc->GetCMISDatabase().m_pSession;
-  if (mis != nullptr && mis->IsOpen() && mis != pDoc->GetLocalSession() && !mis->InTransaction())
-    mis->BeginTransaction(false);
+  if (mis != nullptr && mis->IsOpen() && mis != pDoc->GetLocalSession() && !mis->InTransaction() &&
+      mis->BeginTransaction(false) == S_OK)
+    g_misReads = mis;
   struct EndReads {
     CParvistoPDoc* doc;
     ~EndReads() { EndMisReads(doc); }

@@ -354,13 +354,26 @@ int main(int argc, char** argv) {
                 Joined(c.opens, c.looks).c_str(), locks.empty() ? "-" : locks.c_str(), c.calls);
   }
   // The targets, from the later start and Get Absent Students.
-  int worstOpens = 0;
-  for (const auto& [file, n] : traced[1].counts.opens) worstOpens = std::max(worstOpens, n);
+  // The program's own settings files apart from the ODBC configuration, which the driver
+  // manager and the driver read for every attribute of every connection.
+  int worstOpens = 0, odbcOpens = 0;
+  std::string worstFile = "-";
+  for (const auto& [file, n] : traced[1].counts.opens) {
+    if (file == "odbc.ini" || file == "odbcinst.ini" || file == ".odbcinst.ini" ||
+        file == "passwd") {
+      odbcOpens = std::max(odbcOpens, n);
+    } else if (n > worstOpens) {
+      worstOpens = n;
+      worstFile = file;
+    }
+  }
   std::printf(
-      "\ntargets: each settings file opened at most 3 times at a later start (most: %d); lock "
+      "\ntargets: each settings file opened at most 3 times at a later start (the program's: "
+      "most %d, %s; the ODBC configuration: most %d); lock "
       "calls in Get Absent Students under 1,000 (%d for %d marks); X waits in Get Absent "
       "Students under 300 (%d for %d pupils asked)\n",
-      worstOpens, lockCalls(traced[2].counts) - startLocks, timed[2].marks,
+      worstOpens, worstFile.c_str(), odbcOpens, lockCalls(traced[2].counts) - startLocks,
+      timed[2].marks,
       traced[2].counts.xWaits - startWaits, traced[2].asked);
   return ok ? 0 : 1;
 }
