@@ -122,6 +122,9 @@ class CCMIS {
 
   // Runs a query on the CMIS session and hands each row to `row`: -1 when it cannot be
   // opened, else the number of rows seen.
+  // Ends the read transaction a search reads the MIS database in, if one is open: before
+  // anything is asked of the user, and when the search is done.
+  static void EndMisReads(CParvistoPDoc* pDoc);
   static int ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql,
                             const std::function<void(const OdbcQuery&)>& row);
   // The same with values bound to the statement's "?" marks: a statement run once a

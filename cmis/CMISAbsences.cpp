@@ -21,11 +21,36 @@ std::string Upper(std::string s) {
 
 }  // namespace
 
+namespace {
+
+// The session whose read transaction a search began; only that one is ended.
+OdbcSession* g_misReads = nullptr;
+
+}  // namespace
+
+void CCMIS::EndMisReads(CParvistoPDoc* pDoc) {
+  OdbcSession* mis = pDoc->GetCMISDatabase().m_pSession;
+  if (mis != nullptr && mis == g_misReads && mis->IsOpen() && mis->InTransaction())
+    mis->CommitTransaction();
+  g_misReads = nullptr;
+}
+
 int CCMIS::SearchAbsences(CParvistoPDoc* pDoc, int mode) {
   // The pupils' rows are written in one transaction; a failed search leaves none behind.
   std::unique_ptr<OdbcTransaction> transaction;
   if (OdbcSession* session = pDoc->GetLocalSession())
     transaction = std::make_unique<OdbcTransaction>(*session);
+  // The MIS database is read in one read transaction for the whole search, which asks
+  // nothing of the service or a helper: its file lock is taken once, not once for each of
+  // the three or four reads of every mark. It ends with the search, or before a message.
+  OdbcSession* mis = pDoc->GetCMISDatabase().m_pSession;
+  if (mis != nullptr && mis->IsOpen() && mis != pDoc->GetLocalSession() && !mis->InTransaction() &&
+      mis->BeginTransaction(false) == S_OK)
+    g_misReads = mis;
+  struct EndReads {
+    CParvistoPDoc* doc;
+    ~EndReads() { EndMisReads(doc); }
+  } endReads{pDoc};
   int total = 0;
   auto walk = [&](const std::string& list, int late) {
     size_t start = 0;
@@ -46,6 +71,7 @@ int CCMIS::SearchAbsences(CParvistoPDoc* pDoc, int mode) {
   } else if (mode == 1) {
     if (pDoc->LATE == 1 || pDoc->LATEPM == 1) walk(pDoc->LateCodes, 1);
   }
+  EndMisReads(pDoc);
   if (transaction && FAILED(transaction->Commit()))
     pDoc->WriteLog("SearchAbsences: the call-list rows could not be committed");
   pDoc->WriteLog("Sessions found:  " + std::to_string(total));

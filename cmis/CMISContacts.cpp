@@ -8,6 +8,7 @@
 #include "cmis/CMIS.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/OdbcQuery.h"
+#include "platform/OdbcSession.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -64,34 +65,53 @@ void Prepare(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>&
 
 std::string Literal(const Column& c) { return c.number ? c.value : "'" + c.value + "'"; }
 
-// Inserts the pupil's row or updates its contact columns; logs the values part.
+OdbcParam Param(const Column& c) {
+  return c.number ? OdbcParam::Int(std::strtoll(c.value.c_str(), nullptr, 10))
+                  : OdbcParam::Text(c.value);
+}
+
+// Inserts the pupil's row or updates its contact columns; logs the values part. The values
+// are bound, so that the statement's text is the same for every pupil and is prepared once
+// for the whole search.
 void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column> insert,
               std::vector<Column> update, int rowExists) {
   std::string sql, logged;
+  std::vector<OdbcParam> params;
   if (rowExists == 0) {
     Prepare(pDoc, recId, insert);
-    std::string names, values;
+    std::string names, values, marks;
     for (const Column& c : insert) {
       names += std::string(names.empty() ? "" : ",") + "[" + c.name + "]";
       values += std::string(values.empty() ? "" : ",") + Literal(c);
+      marks += marks.empty() ? "?" : ",?";
+      params.push_back(Param(c));
     }
     logged = "(" + values + ")";
-    sql = "INSERT INTO CurrentDay (" + names + ") VALUES " + logged;
+    sql = "INSERT INTO CurrentDay (" + names + ") VALUES (" + marks + ")";
   } else {
     Prepare(pDoc, recId, update);
-    std::string sets;
+    std::string sets, literalSets;
     size_t loggedFrom = 0;
     for (const Column& c : update) {
-      if (std::string(c.name) == "ContactLastName2") loggedFrom = sets.size() + 1;
-      sets += std::string(sets.empty() ? "" : ",") + "[" + c.name + "]=" + Literal(c);
+      if (std::string(c.name) == "ContactLastName2") loggedFrom = literalSets.size() + 1;
+      literalSets += std::string(literalSets.empty() ? "" : ",") + "[" + c.name + "]=" + Literal(c);
+      sets += std::string(sets.empty() ? "" : ",") + "[" + c.name + "]=?";
+      params.push_back(Param(c));
     }
     // The school is named too: another school's pupil may share the MIS id.
-    sql = "UPDATE CurrentDay SET " + sets + " WHERE [RecID]='" + pDoc->CleanString(recId, 0) +
-          "' AND [SchoolID]=" + std::to_string(pDoc->SchID);
-    logged = sql.substr(std::string("UPDATE CurrentDay SET ").size() + loggedFrom);
+    const std::string cleanId = pDoc->CleanString(recId, 0);
+    sql = "UPDATE CurrentDay SET " + sets + " WHERE [RecID]=? AND [SchoolID]=?";
+    params.push_back(OdbcParam::Text(cleanId));
+    params.push_back(OdbcParam::Int(pDoc->SchID));
+    logged = (literalSets + " WHERE [RecID]='" + cleanId +
+              "' AND [SchoolID]=" + std::to_string(pDoc->SchID))
+                 .substr(loggedFrom);
   }
   pDoc->WriteLog("Student/Parent data: " + logged);
-  pDoc->GetCurrentDayTable().ExecuteSQL(sql);
+  CCurrentDayTable& table = pDoc->GetCurrentDayTable();
+  table.m_hr = table.m_pSession != nullptr && table.m_pSession->IsOpen()
+                   ? table.m_pSession->ExecuteSQL(sql, params)
+                   : E_FAIL;
 }
 
 struct PupilValues {
@@ -153,6 +173,7 @@ void CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
       });
   if (rows < 0) {
     pDoc->WriteLog("An error occured getting Parent Contact Data");
+    EndMisReads(pDoc);
     pDoc->MessageBox(kContactError, "Parvisto", MB_OK);
   }
   // Without its record the pupil is still listed, with empty contacts; an existing row
@@ -237,6 +258,7 @@ void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
   const int rows = ReadRelations(RecID, pDoc, relations);
   if (rows < 0) {
     pDoc->WriteLog("An error occured getting Parent Contact Data");
+    EndMisReads(pDoc);
     pDoc->MessageBox(kContactError, "Parvisto", MB_OK);
     if (rowExists != 0) return;
   }

@@ -161,11 +161,16 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
                      " Yr:" + Yr + " YrReg: " + Yr_Reg + " StudID:" + RecID +
                      " Hse recnum:" + House);
       pDoc->SetWaitPos(++added);
-      local.ExecuteSQL(
-          "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],[House],[Language]) "
-          "VALUES('" +
-          Forename + "','" + RecID + "','" + Surname + "','" + Yr_Reg + "','" + Yr + "','" + Reg +
-          "','" + House + "','" + Language + "')");
+      // Bound values: one text for every pupil, prepared once for the whole list.
+      local.m_hr = local.m_pSession != nullptr && local.m_pSession->IsOpen()
+                       ? local.m_pSession->ExecuteSQL(
+                             "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],"
+                             "[House],[Language]) VALUES(?,?,?,?,?,?,?,?)",
+                             {OdbcParam::Text(Forename), OdbcParam::Text(RecID),
+                              OdbcParam::Text(Surname), OdbcParam::Text(Yr_Reg), OdbcParam::Text(Yr),
+                              OdbcParam::Text(Reg), OdbcParam::Text(House),
+                              OdbcParam::Text(Language)})
+                       : E_FAIL;
     });
     if (transaction && FAILED(transaction->Commit()))
       pDoc->WriteLog("SetupStudentData: the pupils could not be committed");

@@ -254,7 +254,15 @@ int CExportDlg::AddRelationCode(CParvistoPDoc* pDoc, const std::string& code) {
   const bool counts = cleaned == "Parent" || cleaned == "Foster Parent" ||
                       cleaned == "Step Parent" || cleaned == "Carer" || cleaned == "Guardian";
   const std::string selected = counts ? "1" : "0";
-  // A code already in the table fails on its key and is not logged.
+  // A code already in the table is looked up rather than inserted and refused on its key:
+  // a refused statement is an error record and a statement prepared again, per contact.
+  if (OdbcSession* session = pDoc->GetLocalSession()) {
+    OdbcQuery known;
+    if (SUCCEEDED(known.Open(*session, "SELECT COUNT(*) FROM [CMISRelations] WHERE [RelCode]=?",
+                             {OdbcParam::Text(cleaned)})) &&
+        known.MoveFirst() == S_OK && known.GetInt(0) > 0)
+      return 0;
+  }
   if (SUCCEEDED(reportimport::Execute(
           pDoc, "INSERT INTO [CMISRelations]([RelCode],[RelName],[Selected]) VALUES (?,?,?)",
           {OdbcParam::Text(cleaned), OdbcParam::Text(cleaned), OdbcParam::Int(counts ? 1 : 0)})))

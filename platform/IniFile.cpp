@@ -37,6 +37,14 @@ std::string Trim(const std::string& text, size_t begin, size_t end) {
   return text.substr(begin, end - begin);
 }
 
+// The POSIX path of a profile file name, before any look for it in another case.
+std::string MappedProfilePath(const std::string& file) {
+  std::string path = MapPath(file);
+  if (!path.empty() && path.find('/') == std::string::npos)
+    path = JoinPath(GetWindowsFolder(), path);
+  return path;
+}
+
 bool SameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
@@ -203,11 +211,17 @@ std::string CutToBuffer(const std::string& text, size_t bufferSize) {
   return text.substr(0, end);
 }
 
-// errno of the failure: 0 when read, ENOENT when the file does not exist.
-int ReadWholeFile(const std::string& path, std::string& content) {
+// errno of the failure: 0 when read, ENOENT when the file does not exist. `opened` (when
+// given) gets what the file was as it was opened.
+int ReadWholeFile(const std::string& path, std::string& content, struct stat* opened = nullptr) {
   content.clear();
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
+  if (opened != nullptr && fstat(fd, opened) != 0) {
+    const int err = errno;
+    close(fd);
+    return err;
+  }
   char buffer[8192];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
@@ -227,8 +241,8 @@ int ReadWholeFile(const std::string& path, std::string& content) {
 // The text of an INI file: a file that other programs wrote in UTF-16 (with its mark) is
 // read as UTF-8; *utf16 (when given) tells which, so that a write keeps the file's form.
 int ReadIniText(const std::string& path, std::string& content, bool* utf16 = nullptr,
-                bool* bigEndian = nullptr) {
-  int err = ReadWholeFile(path, content);
+                bool* bigEndian = nullptr, struct stat* opened = nullptr) {
+  int err = ReadWholeFile(path, content, opened);
   bool be = false;
   bool wide = err == 0 && HasUtf16Mark(content, &be);
   if (wide) {
@@ -254,6 +268,81 @@ int ReadIniText(const std::string& path, std::string& content, bool* utf16 = nul
   if (utf16) *utf16 = wide;
   if (bigEndian) *bigEndian = be;
   return err;
+}
+
+// What a file was when its text was read: another program or workstation that replaces
+// or rewrites it changes at least one of these.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  explicit FileStamp(const struct stat& st)
+      : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim),
+        changed(st.st_ctim) {}
+  bool operator==(const FileStamp& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec &&
+           changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+
+struct CachedText {
+  FileStamp stamp;
+  std::string content;
+};
+
+// The texts of the settings files read so far, by path. A start asks for one key at a
+// time, dozens of keys of each file; on a school's file server every open of the file is
+// a trip over the network, a look at its attributes is one at most (often none).
+std::mutex g_cacheMutex;
+std::map<std::string, CachedText> g_cache;
+constexpr size_t kCachedFiles = 32;
+
+void ForgetCachedText(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  g_cache.erase(path);
+}
+
+// The text of the file as ReadIniText gives it, read again only when the file is no
+// longer the one last read.
+int ReadCachedIniText(const std::string& file, std::string& content) {
+  // The name as given is looked at first; only a name that is not there is looked for
+  // in another case (ProfileFilePath), as that takes a look at every folder on the way.
+  std::string path = MappedProfilePath(file);
+  struct stat now {};
+  if (stat(path.c_str(), &now) != 0) {
+    path = ResolvePathNoCase(path);
+    if (stat(path.c_str(), &now) != 0) {
+      const int err = errno;
+      ForgetCachedText(path);
+      content.clear();
+      return err;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    auto it = g_cache.find(path);
+    if (it != g_cache.end() && it->second.stamp == FileStamp(now)) {
+      content = it->second.content;
+      return 0;
+    }
+  }
+  // The stamp is taken as the file is opened: a change while it is read shows at the
+  // next read as a new stamp.
+  struct stat opened {};
+  const int err = ReadIniText(path, content, nullptr, nullptr, &opened);
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  if (err != 0) {
+    g_cache.erase(path);
+    return err;
+  }
+  if (g_cache.size() >= kCachedFiles && g_cache.count(path) == 0) g_cache.clear();
+  g_cache.insert_or_assign(path, CachedText{FileStamp(opened), content});
+  return 0;
 }
 
 bool WriteAll(int fd, const std::string& content) {
@@ -399,7 +488,7 @@ std::string ReadValue(const std::string& section, const std::string& key, const 
                       bool& found) {
   std::string content;
   found = false;
-  if (ReadIniText(ProfileFilePath(file), content) != 0) return std::string();
+  if (ReadCachedIniText(file, content) != 0) return std::string();
   std::vector<Line> lines = ParseAndReport(content, file);
   long index = FindKey(lines, section, key);
   if (index < 0) return std::string();
@@ -471,10 +560,7 @@ std::string WithKey(const std::string& content, const ProfileKey& entry) {
 }  // namespace
 
 std::string ProfileFilePath(const std::string& file) {
-  std::string path = MapPath(file);
-  if (!path.empty() && path.find('/') == std::string::npos)
-    path = JoinPath(GetWindowsFolder(), path);
-  return ResolvePathNoCase(path);
+  return ResolvePathNoCase(MappedProfilePath(file));
 }
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
@@ -597,6 +683,10 @@ bool WritePrivateProfileStrings(const std::vector<ProfileKey>& keys, const std::
           exists, old, hasMode ? &mode : nullptr);
   }
 
+  // Whatever the write did, the next read reads the file: a rewrite in place may leave
+  // its size and times as they were.
+  ForgetCachedText(path);
+  ForgetCachedText(target);
   if (dirFd >= 0) {
     flock(dirFd, LOCK_UN);
     close(dirFd);
@@ -610,7 +700,7 @@ std::vector<std::pair<std::string, std::string>> ReadProfileSection(const std::s
                                                                     const std::string& file) {
   std::vector<std::pair<std::string, std::string>> keys;
   std::string content;
-  if (ReadIniText(ProfileFilePath(file), content) != 0) return keys;
+  if (ReadCachedIniText(file, content) != 0) return keys;
   std::vector<Line> lines = ParseAndReport(content, file);
   const std::vector<Range> ranges = SectionRanges(lines, section);
   for (size_t r = 0; r < ranges.size(); ++r) {
@@ -638,7 +728,7 @@ int GetLastProfileError() { return t_lastError; }
 
 bool ProfileFileDamaged(const std::string& file) {
   std::string content;
-  if (ReadIniText(ProfileFilePath(file), content) != 0) return false;
+  if (ReadCachedIniText(file, content) != 0) return false;
   bool header = false;
   for (const Line& line : ParseLines(content)) {
     if (line.kind == Line::Broken || line.kind == Line::Junk) return true;

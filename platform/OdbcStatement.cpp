@@ -62,8 +62,9 @@ HRESULT OdbcStatement::Execute(const std::string& sql, const std::vector<OdbcPar
     text = session_.PrepareText(sql);
     if (text.empty()) return S_OK;  // the rewrite turned it into nothing to do
     const bool rowStatement = OdbcStatementCache::IsRowStatement(text);
-    // Anything else may change the tables that the kept statements were prepared on.
-    if (!rowStatement) cache.Clear();
+    // Anything else but a transaction's begin or end may change the tables that the
+    // kept statements were prepared on.
+    if (!rowStatement && !OdbcStatementCache::IsTransactionStatement(text)) cache.Clear();
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(session_.Handle()), &stmt)))
       return session_.RecordError(SQL_HANDLE_DBC, session_.Handle());

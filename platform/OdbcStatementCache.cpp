@@ -6,18 +6,33 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 
-bool OdbcStatementCache::IsRowStatement(const std::string& text) {
+namespace {
+
+// True when the text's first word is one of `words` (a bare word ends the text).
+bool StartsWithWord(const std::string& text, std::initializer_list<const char*> words) {
   size_t i = 0;
   while (i < text.size() && (std::isspace(static_cast<unsigned char>(text[i])) || text[i] == '('))
     ++i;
-  for (const char* word : {"SELECT", "INSERT", "UPDATE", "DELETE"}) {
+  for (const char* word : words) {
     const size_t n = std::char_traits<char>::length(word);
-    if (text.size() - i > n && strncasecmp(text.c_str() + i, word, n) == 0 &&
-        !std::isalnum(static_cast<unsigned char>(text[i + n])) && text[i + n] != '_')
+    if (text.size() - i >= n && strncasecmp(text.c_str() + i, word, n) == 0 &&
+        (text.size() - i == n || (!std::isalnum(static_cast<unsigned char>(text[i + n])) &&
+                                  text[i + n] != '_')))
       return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool OdbcStatementCache::IsRowStatement(const std::string& text) {
+  return StartsWithWord(text, {"SELECT", "INSERT", "UPDATE", "DELETE"});
+}
+
+bool OdbcStatementCache::IsTransactionStatement(const std::string& text) {
+  return StartsWithWord(text, {"BEGIN", "COMMIT", "END", "ROLLBACK"});
 }
 
 OdbcStatementCache::Entry* OdbcStatementCache::Checkout(const std::string& sql) {

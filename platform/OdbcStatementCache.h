@@ -34,6 +34,9 @@ class OdbcStatementCache {
 
   // True for a text worth keeping: one that reads or changes rows and nothing else.
   static bool IsRowStatement(const std::string& text);
+  // True for a text that begins or ends a transaction: it changes no table, so the
+  // statements kept stay good.
+  static bool IsTransactionStatement(const std::string& text);
 
   // The prepared entry for this text, now in use; null when there is none or it is in
   // use already (the caller then runs the text on a handle of its own).

@@ -14,7 +14,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config ca-certificates openssl
   libgtest-dev libgmock-dev xvfb xauth adwaita-icon-theme
   clang libclang-rt-14-dev xdg-utils unrtf
   libcairo2-dev libfontconfig-dev poppler-utils fonts-liberation
-  openbox wmctrl xdotool x11-utils x11vnc novnc websockify iproute2 xdg-user-dirs python3"
+  openbox wmctrl xdotool x11-utils x11vnc novnc websockify iproute2 xdg-user-dirs python3
+  strace"
 [ "${1:-}" != --tests ] || PACKAGES="$PACKAGES chromium"
 LOCK_WAIT=${PV_APT_LOCK_WAIT:-300}
 

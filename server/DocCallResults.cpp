@@ -3,12 +3,18 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/ParvistoPDoc.h"
 #include "core/TextHelpers.h"
 #include "platform/Clock.h"
 #include "core/UploadLimits.h"
+#include "platform/OdbcQuery.h"
+#include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
 #include "platform/Prompter.h"
 #include "platform/StopPoint.h"
@@ -164,17 +170,24 @@ class ResultsDownload {
   bool secondTransport_;
 };
 
-// Sets a text column of the current row, cut to the column without splitting a
+// The text a column of the call list takes: cut to the column without splitting a
 // character; a cut is logged with the call and the column.
-void SetColumn(CParvistoPDoc& doc, long long callId, const char* column, const std::string& value) {
-  CCurrentDayTable& table = doc.GetCurrentDayTable();
+std::string ColumnText(CParvistoPDoc& doc, long long callId, const char* column,
+                       const std::string& value) {
   bool cut = false;
-  const std::string kept = CutToBytes(value, table.TextCapacity(column), &cut);
+  const std::string kept =
+      CutToBytes(value, doc.GetCurrentDayTable().TextCapacity(column), &cut);
   if (cut)
     doc.WriteLog("UpdateCallFromResponse: call " + std::to_string(callId) + ": " + column +
                  " cut to fit the column");
-  table.SetText(column, kept);
+  return kept;
 }
+
+// The columns of the call's row that a result is merged with rather than written over.
+const char* const kMergedColumns[] = {"Forename",          "Surname",          "Yr_Reg",
+                                      "ContactTitle",      "ContactFirstName", "ContactLastName",
+                                      "ContactTitle2",     "ContactFirstName2", "ContactLastName2",
+                                      "TextMessage"};
 
 }  // namespace
 
@@ -198,19 +211,47 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
     return;
   }
   CCurrentDayTable& table = m_CurrentDayTable;
-  table.SetFilter("CallID = ?", {OdbcParam::Int(callId)});
-  if (!table.Requery() || table.m_bEOF) return;
-  table.MoveFirst();
-  if (table.m_bEOF) return;
-  table.m_bChanged = true;
+  OdbcSession* session = table.m_pSession;
+  if (session == nullptr || !session->IsOpen()) return;
+  // The call's first row in the list's order, and only the columns the result is merged
+  // with: the texts stay the same for every result, so both statements are prepared once
+  // for the whole reply.
+  std::string select = "SELECT DOSRecID";
+  for (const char* column : kMergedColumns) select += std::string(", [") + column + "]";
+  select += " FROM CurrentDay WHERE CallID = ?";
+  if (!table.m_strOrderBy.empty()) select += " ORDER BY " + table.m_strOrderBy;
+  std::map<std::string, std::string> current;
+  int key = 0;
+  {
+    OdbcQuery row;
+    if (FAILED(row.Open(*session, select, {OdbcParam::Int(callId)})) || row.MoveFirst() != S_OK)
+      return;
+    key = row.GetInt(0);
+    // As the list's record holds them: cut to the column.
+    for (size_t i = 0; i < std::size(kMergedColumns); ++i)
+      current[kMergedColumns[i]] =
+          CutToBytes(row.GetText(i + 1), table.TextCapacity(kMergedColumns[i]));
+  }
+
+  std::vector<std::string> columns;
+  std::vector<OdbcParam> values;
+  auto set = [&](const char* column, OdbcParam value) {
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i] == column) {
+        values[i] = std::move(value);
+        return;
+      }
+    columns.emplace_back(column);
+    values.push_back(std::move(value));
+  };
+  auto text = [&](const char* column, const std::string& value) {
+    set(column, OdbcParam::Text(ColumnText(*this, callId, column, value)));
+  };
 
   std::string mobile = record.MobileNo;
   if (BeginsWith(mobile, "(44")) mobile = "(0" + mobile.substr(3);
 
-  auto text = [&](const char* column, const std::string& value) {
-    SetColumn(*this, callId, column, value);
-  };
-  table.SetInt("CallID", static_cast<int32_t>(callId));
+  set("CallID", OdbcParam::Int(callId));
   text("Response1", GetResponseText(record.Action2, record.TxtSent));
   text("MsgPath", record.MsgPath);
   text("TimeResponse", record.CallTime);
@@ -221,7 +262,7 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
   // The names come back as the service stored them; one that lost letters there ("?"
   // where the list has a letter the service's code page lacks) leaves the list's own.
   auto name = [&](const char* column, const std::string& value) {
-    if (results::IsLossierCopy(value, table.GetText(column)))
+    if (results::IsLossierCopy(value, current[column]))
       WriteLog("UpdateCallFromResponse: call " + std::to_string(callId) + ": " + column +
                " kept: the reply's copy has lost letters");
     else
@@ -236,7 +277,7 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
   name("ContactTitle2", record.Title2);
   name("ContactFirstName2", record.Parent2FirstName);
   name("ContactLastName2", record.Parent2LastName);
-  table.SetInt("Language", record.LanguageID);
+  set("Language", OdbcParam::Int(record.LanguageID));
 
   const bool today = m_LastXMLDateTime.One == Today();
   std::string status =
@@ -248,11 +289,18 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
   text("Status", status);
 
   text("TextReplyNo", mobile);
-  table.SetInt("SchoolID", SchID);
+  set("SchoolID", OdbcParam::Int(SchID));
   text("LastNo", record.LastNo);
   const bool sameCall = callId == m_nLastCallID;
   if (!sameCall) m_nLastCallID = static_cast<int>(callId);
   text("TextMessage",
-       results::JoinResultText(table.GetText("TextMessage"), record.Reply, mobile, sameCall));
-  table.Save();
+       results::JoinResultText(current["TextMessage"], record.Reply, mobile, sameCall));
+
+  // One statement for the row, its columns in the same order for every result.
+  std::string update = "UPDATE CurrentDay SET ";
+  for (size_t i = 0; i < columns.size(); ++i)
+    update += (i == 0 ? "[" : ", [") + columns[i] + "] = ?";
+  update += " WHERE DOSRecID = ?";
+  values.push_back(OdbcParam::Int(key));
+  table.m_hr = session->ExecuteSQL(update, values);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ParvistoPDoc.h"
+#include "core/WaitPace.h"
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
@@ -62,15 +63,20 @@ int RunLastAbsent(CParvistoPDoc& doc, const PostFn& post, bool loadsText) {
         std::vector<OdbcParam> params;
       };
       std::vector<Write> writes;
+      // The window is brought up to date and the program's windows let answer now and
+      // then, not for every row; Cancel is read for every row.
+      CWaitPace pace;
       for (const std::string& recId : recIds) {
-        doc.PumpMessages();
+        if (pace.Due()) {
+          doc.UpdateWait("Getting Last Called Info", true, true, "");
+          doc.SetWaitPos(done);
+          doc.PumpMessages();
+        }
         if (doc.IsWaitCancelled()) break;
         bool sent = false;
         const std::string reply = post(
             path, "SchoolID=" + std::to_string(doc.SchID) + "&RecID=" + doc.CleanString(recId, 1),
             &sent);
-        doc.UpdateWait("Getting Last Called Info", true, true, "");
-        doc.PumpMessages();
         if (doc.IsWaitCancelled()) break;
         bool loadFailed = false;
         const LastAbsentValues v = ReadLastAbsentReply(
@@ -111,7 +117,7 @@ int RunLastAbsent(CParvistoPDoc& doc, const PostFn& post, bool loadsText) {
                   OdbcParam::Int(doc.SchID)};
         doc.WriteLog(text);
         writes.push_back({sql, params});
-        doc.SetWaitPos(++done);
+        ++done;
       }
       if (!doc.IsWaitCancelled()) doc.SetWaitPos(static_cast<int>(recIds.size()));
       if (OdbcSession* session = doc.GetLocalSession(); session != nullptr && !writes.empty()) {

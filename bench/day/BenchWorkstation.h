@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchHelpers.h"
@@ -111,10 +112,12 @@ class Workstation {
       setenv("PV_EXIT_AFTER_START", "1", 1);
       if (command > 0) setenv("PV_COMMAND_AFTER_START", std::to_string(command).c_str(), 1);
       if (!freopen((root_ + "/stderr.txt").c_str(), "w", stderr)) _exit(126);
-      std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+      std::vector<char*> argv;
+      for (const std::string& arg : wrapper_) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(const_cast<char*>(program.c_str()));
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
+      execv(argv[0], argv.data());
       _exit(127);
     }
     int status = 0;
@@ -144,6 +147,10 @@ class Workstation {
     return run;
   }
 
+  // Each start runs the program under this command (e.g. a tracer and its options);
+  // empty runs it on its own.
+  void WrapWith(std::vector<std::string> wrapper) { wrapper_ = std::move(wrapper); }
+
   std::string LogFile() const {
     const std::tm tm = Now();
     char name[32];
@@ -154,6 +161,7 @@ class Workstation {
  private:
   std::string root_;
   SimProcess& sim_;
+  std::vector<std::string> wrapper_;
 };
 
 }  // namespace bench::day

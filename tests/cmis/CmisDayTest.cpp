@@ -3,12 +3,16 @@
 // re-check reads unsendable rows again.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <stdexcept>
 
 #include "cmis/CMIS.h"
+#include "platform/WaitWindow.h"
 #include "server/LastAbsentReply.h"
 #include "testing/servicesim/SimProcess.h"
 #include "tests/cmis/CmisDay.h"
+#include "tests/core/ClosingFrame.h"
 
 namespace {
 
@@ -202,6 +206,55 @@ TEST_P(CmisDayTest, AFailurePartWayEndsTheLookupAndMayRunItAgain) {
   EXPECT_EQ(2, LastAbsentRequests());
   EXPECT_EQ("<null>\n<null>\n", Local("SELECT LastAbsent FROM CurrentDay ORDER BY RecID"));
   EXPECT_FALSE(Doc().IsWaitOpen());
+}
+
+// Hundreds of pupils asked for one after the other: the wait window is brought up to date
+// and the program's windows let answer about ten times a second, not for every pupil; a
+// click on Cancel is still seen and stops the lookup before the next pupil.
+TEST_P(CmisDayTest, TheLookupWaitsOnTheWindowOnlyNowAndThen) {
+  constexpr int kRows = 300;
+  for (int i = 0; i < kRows; ++i)
+    Exec("INSERT INTO CurrentDay (RecID, SchoolID, CallID) VALUES ('R" + std::to_string(i) +
+         "', " + std::to_string(Doc().SchID) + ", 0)");
+  CRecordingWaitWindow wait;
+  struct Frame : ClosingFrame {
+    Frame() : ClosingFrame(1 << 30) {}
+    std::function<void()> onPump;
+    bool PumpMessages() override {
+      if (onPump) onPump();
+      return ClosingFrame::PumpMessages();
+    }
+  } frame;
+  Doc().SetWaitWindow(&wait);
+  Doc().SetMainFrame(&frame);
+  int posts = 0;
+  const auto post = [&posts](const std::string&, const std::string&, bool* sent) {
+    ++posts;
+    *sent = true;
+    return std::string();
+  };
+  const auto start = std::chrono::steady_clock::now();
+  RunLastAbsentLookup(Doc(), post, GetParam() == 0);
+  const long tenths = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count()) /
+                      100;
+  EXPECT_EQ(kRows, posts);
+  EXPECT_LE(frame.pumps, 2 + tenths) << "pumps for " << kRows << " pupils";
+  EXPECT_LE(wait.shown, 4 + tenths) << "window updates for " << kRows << " pupils";
+  EXPECT_EQ(kRows, wait.pos);
+  EXPECT_EQ("0\n", Local("SELECT COUNT(*) FROM CurrentDay WHERE LastAbsent IS NULL"));
+
+  // Cancel clicked while the window answers: no pupil is asked after it.
+  Exec("UPDATE CurrentDay SET LastAbsent = NULL");
+  posts = 0;
+  frame.onPump = [&wait] { wait.cancelled = true; };
+  RunLastAbsentLookup(Doc(), post, GetParam() == 0);
+  EXPECT_EQ(0, posts);
+  EXPECT_EQ(std::to_string(kRows) + "\n",
+            Local("SELECT COUNT(*) FROM CurrentDay WHERE LastAbsent IS NULL"));
+  Doc().SetMainFrame(nullptr);
+  Doc().SetWaitWindow(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, CmisDayTest, ::testing::Values(0, 1));

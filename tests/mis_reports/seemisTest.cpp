@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "mis/ExportDlg.h"
+#include "platform/OdbcSession.h"
 #include "platform/Prompter.h"
 #include "tests/mis_reports/ReportDb.h"
 
@@ -195,9 +196,16 @@ TEST_F(MisSeemis, RelationCodesAtTheFirstRunOfTheDay) {
             Dump("SELECT RelCode,Selected FROM CMISRelations ORDER BY RelCode"));
   EXPECT_TRUE(Logged("Added Relationship: Step Parent 1"));
   EXPECT_TRUE(Logged("Row size too short: 2"));
-  // A second run adds nothing and logs nothing new: the codes are there.
+  // A second run adds nothing and logs nothing new: the codes are there, and are looked
+  // up rather than inserted and refused.
+  std::vector<std::string> inserts;
+  Doc().GetLocalSession()->SetStatementObserver([&](const std::string& sql) {
+    if (sql.find("INSERT INTO [CMISRelations]") != std::string::npos) inserts.push_back(sql);
+  });
   EXPECT_EQ(0, Doc().m_DayServices.GetSEEMISRelationCodes());
+  Doc().GetLocalSession()->SetStatementObserver(nullptr);
   EXPECT_EQ(1u, CountLogged("Added Relationship: Parent 1"));
+  EXPECT_TRUE(inserts.empty()) << inserts.size() << " inserts of known codes";
 
   Doc().SheetFileName = Report("one.csv", Lines({kHead}));
   EXPECT_EQ(-1, Doc().m_DayServices.GetSEEMISRelationCodes());

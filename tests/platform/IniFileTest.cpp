@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <vector>
 #include <csignal>
@@ -296,6 +299,51 @@ TEST(IniFileRead, ListsTheKeysOfASection) {
   EXPECT_EQ("9", listed[1].second);
   EXPECT_EQ("WSID", listed[2].first);
   EXPECT_EQ("9", GetPrivateProfileString("SETTINGS", "SchID", "", damaged));
+}
+
+// Reads keep the file's text between reads; whatever another program or workstation does
+// to the file between two reads, the second read sees it.
+TEST(IniFileRead, SeesEveryChangeMadeBetweenReads) {
+  struct Change {
+    const char* what;
+    std::function<void(const std::string& file)> make;
+    const char* value;  // A as the next read gives it
+  };
+  const auto keepTimes = [](const std::string& file, const struct stat& before) {
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    utimensat(AT_FDCWD, file.c_str(), times, 0);
+  };
+  const std::vector<Change> changes = {
+      // A new file of the same size put in its place, its times set back to the old one's.
+      {"replaced", [&](const std::string& file) {
+         struct stat before {};
+         stat(file.c_str(), &before);
+         std::ofstream(file + ".new", std::ios::binary) << "[S]\r\nA=2\r\n";
+         std::rename((file + ".new").c_str(), file.c_str());
+         keepTimes(file, before);
+       }, "2"},
+      {"rewritten in place, longer", [](const std::string& file) {
+         std::ofstream(file, std::ios::binary | std::ios::trunc) << "[S]\r\nA=longer\r\n";
+       }, "longer"},
+      {"removed", [](const std::string& file) { std::remove(file.c_str()); }, "none"},
+      {"a key written by this program", [](const std::string& file) {
+         WritePrivateProfileString("S", "A", "3", file);
+       }, "3"},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    TempFolder dir;
+    const std::string file = dir.Write("shared.ini", "[S]\r\nA=1\r\n");
+    EXPECT_EQ("1", GetPrivateProfileString("S", "A", "none", file));
+    change.make(file);
+    EXPECT_EQ(change.value, GetPrivateProfileString("S", "A", "none", file));
+    EXPECT_EQ(change.value, GetPrivateProfileString("s", "a", "none", file));
+  }
+  // A file that was missing at one read and is there at the next.
+  TempFolder dir;
+  EXPECT_EQ("none", GetPrivateProfileString("S", "A", "none", dir.File("late.ini")));
+  dir.Write("late.ini", "[S]\r\nA=4\r\n");
+  EXPECT_EQ("4", GetPrivateProfileString("S", "A", "none", dir.File("late.ini")));
 }
 
 TEST(IniFileWrite, ChangesOneKeyAndKeepsTheRestByteForByte) {

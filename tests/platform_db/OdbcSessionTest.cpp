@@ -434,6 +434,19 @@ TEST_F(OdbcSessionTest, StatementsArePreparedOnceAndRunWithNewParameters) {
   }
   first.Close();
 
+  // Beginning and ending a transaction changes no table: the prepared statements stay,
+  // so that a command's loop between its transactions prepares nothing again.
+  const size_t kept = session.Statements().Size();
+  ASSERT_GT(kept, 0u);
+  for (const bool forWriting : {true, false}) {
+    for (const bool commit : {true, false}) {
+      ASSERT_EQ(S_OK, session.BeginTransaction(forWriting));
+      ASSERT_EQ(S_OK, session.ExecuteSQL(remove, {OdbcParam::Text("Nobody")}));
+      ASSERT_EQ(S_OK, commit ? session.CommitTransaction() : session.RollbackTransaction());
+      EXPECT_EQ(kept, session.Statements().Size()) << forWriting << commit;
+    }
+  }
+
   // A change of the tables empties the cache; the query then sees the new column.
   const std::string all = "SELECT * FROM People WHERE Name = ?";
   ASSERT_EQ(S_OK, first.Open(session, all, {OdbcParam::Text("Ann")}));
