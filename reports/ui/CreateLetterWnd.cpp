@@ -99,6 +99,8 @@ void CCreateLetterWnd::ShowPreview() {
   m_pLetterCaption->SetLabel(Wx(m_letters.m_strLetterCaption));
   m_pPreviewCaption->SetLabel(Wx(m_letters.m_strPreviewCaption));
   m_pPreview->SetRtf(m_letters.m_strPreviewRtf);
+  // A caption that names the letters' file may be longer than the one before.
+  Layout();
 }
 
 std::vector<LetterPupil> CCreateLetterWnd::PupilsOf(
