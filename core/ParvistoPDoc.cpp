@@ -45,15 +45,20 @@ class CReportingOpener : public pv::IOpener {
   CReportingOpener(CParvistoPDoc& doc, pv::IOpener* const& inner, pv::IOpener& fallback)
       : m_doc(doc), m_inner(inner), m_fallback(fallback) {}
   bool Open(const std::string& target) override {
-    if ((m_inner ? *m_inner : m_fallback).Open(target)) return true;
+    pv::IOpener& opener = m_inner ? *m_inner : m_fallback;
+    if (opener.Open(target)) return true;
     // Pages carry the session key in their query: the log and the message show the
     // address without it.
     const std::string shown = target.substr(0, target.find('?'));
-    m_doc.WriteLog("Unable to open " + shown);
-    m_doc.MessageBox("Parvisto could not open:\n" + shown +
-                         "\n\nNo program on this computer could open it. Please ask your IT "
-                         "administrator to install a web browser and the desktop's opener "
-                         "(xdg-utils).",
+    const std::string problem = opener.Problem();
+    m_doc.WriteLog("Unable to open " + shown + (problem.empty() ? "" : ": " + problem));
+    m_doc.MessageBox("Parvisto could not open:\n" + shown + "\n\n" +
+                         (problem.empty()
+                              ? "No program on this computer could open it. Please ask your IT "
+                                "administrator to install a web browser and the desktop's opener "
+                                "(xdg-utils)."
+                              : "The page could not be handed to the web browser: " + problem +
+                                    ". Please ask your IT administrator."),
                      "Parvisto", MB_OK | MB_ICONWARNING);
     return false;
   }

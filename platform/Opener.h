@@ -12,6 +12,8 @@ class IOpener {
  public:
   virtual ~IOpener() = default;
   virtual bool Open(const std::string& target) = 0;
+  // Why the last Open failed, in words, when the opener knows more than that it failed.
+  virtual std::string Problem() const { return std::string(); }
 };
 
 // Only http, https and mailto addresses and existing local files and folders are
@@ -22,17 +24,21 @@ class COpener : public IOpener {
   // Without a runner a real CProcessRunner is used; the caller keeps ownership.
   explicit COpener(IProcessRunner* runner = nullptr) : m_runner(runner) {}
   bool Open(const std::string& target) override;
+  std::string Problem() const override { return m_problem; }
 
   // What Open would hand to xdg-open: the address, or the mapped absolute local path;
   // empty when the target is refused.
   static std::string OpenableTarget(const std::string& target);
 
   // A page of mode 0600, in a folder of this user's only, that sends the browser on to
-  // `address`; its path, or "" when it could not be written.
-  static std::string PageFileFor(const std::string& address);
+  // `address`; its path, or "" (and why in `problem`) when it could not be written. The
+  // folder is in the session's runtime folder, else in the user's cache folder, else a
+  // fresh one in the temporary folder: never one another user could have made first.
+  static std::string PageFileFor(const std::string& address, std::string* problem = nullptr);
 
  private:
   IProcessRunner* m_runner;
+  std::string m_problem;
 };
 
 class CRecordingOpener : public IOpener {
