@@ -2,6 +2,8 @@
 
 #include "platform/Clock.h"
 #include "platform/PathMap.h"
+#include "platform/TextCodec.h"
+#include "platform/TextDecoder.h"
 
 #include <cstdio>
 #include <strings.h>
@@ -87,7 +89,10 @@ int CDayLog::Write(const std::string& text) {
   try {
     if (!m_file.IsOpen()) Open(*m_logFilePath);
     if (!m_file.IsOpen()) return 2;
-    return m_file.Write(FormatFor(pv::GetClock().Now(), text)) ? 1 : 0;
+    // The log is UTF-8 throughout: a line quoting a damaged file or reply gives its stray
+    // bytes as the Windows-1252 characters they would be.
+    const std::string line = pv::IsValidUtf8(text) ? text : pv::Utf8WithCp1252FallBack(text);
+    return m_file.Write(FormatFor(pv::GetClock().Now(), line)) ? 1 : 0;
   } catch (...) {
     return 0;
   }
