@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -349,9 +350,17 @@ TEST_F(LettersTest, LettersKeepTheTemplatesPaperMarginsAndPages) {
   const std::string pdfFile =
       dir + "/" + std::filesystem::path(dlg.m_strLettersPath).stem().string() + ".pdf";
   ASSERT_TRUE(std::filesystem::exists(pdfFile));
-  EXPECT_EQ(0u, pdf::Info(pdfFile, "Page size").find("595.")) << pdf::Info(pdfFile, "Page size");
-  EXPECT_NE(std::string::npos, pdf::Info(pdfFile, "Page size").find("x 841.")) << pdfFile;
-  ASSERT_EQ(6, pdf::Pages(pdfFile));
+  // Kept for a person to look at when asked.
+  if (const char* keep = std::getenv("PV_LETTERS_KEEP")) {
+    std::filesystem::create_directories(keep);
+    for (const std::string& file : {dlg.m_strLettersPath, pdfFile})
+      std::filesystem::copy_file(file, std::filesystem::path(keep) / std::filesystem::path(file).filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+  const std::string paper = pdf::Info(pdfFile, "Page size");
+  EXPECT_EQ(0u, paper.find("595.")) << paper;
+  EXPECT_NE(std::string::npos, paper.find("x 841.")) << paper;
+  ASSERT_EQ(6, pdf::Pages(pdfFile)) << paper;
   for (int letter = 0; letter < 3; ++letter) {
     const std::string first = pdf::Text(pdfFile, 2 * letter + 1);
     EXPECT_NE(std::string::npos, first.find(letter == 1 ? "O'Brien" : names[letter])) << first;
