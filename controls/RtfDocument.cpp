@@ -318,6 +318,11 @@ class Reader {
     m_pardPos = std::string::npos;
     m_formatDirty = true;
     std::string part = m_in.substr(m_keepStart, end - m_keepStart) + suffix;
+    if (m_keepingFontPart) {
+      m_keepingFontPart = false;
+      m_fontExtra += part;
+      return;
+    }
     Flush();
     if (!m_keepingRow && m_doc.runs.empty() && !BodyDestinations().count(m_keepWord))
       m_doc.prolog.push_back(std::move(part));
@@ -340,8 +345,9 @@ class Reader {
     std::string name = m_fontName;
     while (!name.empty() && name.back() == ' ') name.pop_back();
     while (!name.empty() && name.front() == ' ') name.erase(name.begin());
-    if (m_fontIndex >= 0) m_fonts[m_fontIndex] = {name, m_fontWords};
+    if (m_fontIndex >= 0) m_fonts[m_fontIndex] = {name, m_fontWords, m_fontExtra};
     m_fontName.clear();
+    m_fontExtra.clear();
   }
 
   void Control() {
@@ -390,6 +396,11 @@ class Reader {
         // An ignorable destination: kept when it opens its group in the text, else left out.
         if (m_state.destination == Destination::Text && m_groupStart) {
           BeginKeep(m_groupPos, false);
+        } else if (m_state.destination == Destination::FontTable && m_groupStart &&
+                   m_fontIndex >= 0) {
+          // A group of a font's entry (another face to use): kept with the entry.
+          BeginKeep(m_groupPos, false);
+          m_keepingFontPart = true;
         } else if (m_state.destination != Destination::Skip &&
                    m_state.destination != Destination::Keep) {
           m_state.destination = Destination::Skip;
@@ -477,6 +488,7 @@ class Reader {
         if (!m_fontName.empty()) EndFont();
         m_fontIndex = value;
         m_fontWords.clear();
+        m_fontExtra.clear();
       } else if (FontWords().count(word)) {
         m_fontWords += "\\" + word + (hasValue ? std::to_string(value) : std::string());
       } else if (word == "uc" && hasValue) {
@@ -737,6 +749,8 @@ class Reader {
   int m_deff = 0;
   int m_fontIndex = -1;
   std::string m_fontName;
+  std::string m_fontExtra;
+  bool m_keepingFontPart = false;
   // Colour table entries by index; the first, empty one stands for the automatic colour.
   std::vector<uint32_t> m_colours;
   int m_red = -1, m_green = -1, m_blue = -1;
@@ -904,7 +918,7 @@ std::string Write(const Document& document) {
     for (char c : font.name)
       if (c != ';') face += c;
     WriteText(out, face, bytes);
-    out += ";}";
+    out += font.extra + ";}";
   }
   out += "}{\\colortbl ";
   char buffer[64];

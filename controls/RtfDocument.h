@@ -72,6 +72,7 @@ struct Run {
 struct Font {
   std::string name;
   std::string words;  // family, character set and pitch as they stood (\fswiss\fcharset0)
+  std::string extra;  // the entry's groups ({\*\falt Arial}, another face to use), as they stood
 };
 
 // Colour table entry that names no colour (the automatic one).

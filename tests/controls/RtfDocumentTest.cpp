@@ -22,10 +22,10 @@ TEST(RtfDocument, TwoLettersReadWrittenAndReadAgainUnchanged) {
   std::vector<std::string> log;
   const rtf::Document doc = rtf::Read(ReadControlFixture("letters.rtf"),
                                       [&](const std::string& line) { log.push_back(line); });
-  // The document's information group is kept for the writer; only a font's detail the
-  // font table does not keep is left out, named in one line.
-  ASSERT_EQ(1u, log.size());
-  EXPECT_EQ("RTF: left out: \\panose", log[0]);
+  // The document's information group is kept for the writer, and so is a font's detail
+  // (its panose number) with its font: nothing is left out.
+  EXPECT_TRUE(log.empty()) << log.front();
+  EXPECT_EQ("{\\*\\panose 020f0502020204030204}", doc.fonts.at(1).extra);
   ASSERT_EQ(2u, doc.prolog.size());
   EXPECT_EQ(0u, doc.prolog[1].find("{\\info"));
   EXPECT_EQ(
@@ -66,6 +66,8 @@ TEST(RtfDocument, TwoLettersReadWrittenAndReadAgainUnchanged) {
 
   const std::string written = rtf::Write(doc);
   EXPECT_EQ(0u, written.find("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl"));
+  EXPECT_NE(std::string::npos,
+            written.find("{\\f1\\fnil\\fcharset0 Calibri{\\*\\panose 020f0502020204030204};}"));
   EXPECT_NE(std::string::npos, written.find("\\'a3"));
   EXPECT_NE(std::string::npos, written.find("caf\\'e9"));
   EXPECT_NE(std::string::npos, written.find("\\page"));
@@ -380,6 +382,10 @@ TEST(RtfDocument, PageSetupSectionsAndParagraphsThatStartAPageAreKept) {
   EXPECT_NE(std::string::npos, written.find("}" + doc.pageSetup + doc.sectionSetup + "\\pard"))
       << written;
   EXPECT_NE(std::string::npos, written.find("\\pagebb Attendance policy\\par"));
+  // The other face to use that a font names comes back with its font.
+  EXPECT_NE(std::string::npos,
+            written.find("{\\f3\\froman\\fprq2\\fcharset0 Liberation Serif{\\*\\falt Times New Roman};}"))
+      << written;
   EXPECT_EQ(doc, rtf::Read(written));
 
   struct Case {

@@ -286,7 +286,7 @@ TEST_F(ReportDialogsUiTest, AnEmptyReportNamesItsChosenPeriodAfterAFullOneAndAft
                                 {"student_ID", std::to_string(1001 + i)},
                                 {"first_name", "Amy"},
                                 {"last_name", "Adams" + std::to_string(i)}},
-                               0));
+                               1));  // the service's answer to the absent report too
   run("14/12/2026", "18/12/2026", false);
   std::string text = print(*frame, "full.pdf");
   EXPECT_NE(std::string::npos,
