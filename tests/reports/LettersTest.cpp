@@ -332,9 +332,9 @@ TEST_F(LettersTest, LettersKeepTheTemplatesPaperMarginsAndPages) {
             letters.pageSetup);
   EXPECT_EQ(template_.sectionSetup, letters.sectionSetup);
   const std::vector<std::string> pages = PagesOf(letters);
-  ASSERT_EQ(6u, pages.size());
+  EXPECT_EQ(6u, pages.size());
   const char* const names[] = {"Amy Adams", "Zo\xC3\xAB O'Brien {Jr}", "Cal Cole"};
-  for (size_t letter = 0; letter < 3; ++letter) {
+  for (size_t letter = 0; letter < 3 && pages.size() == 6; ++letter) {
     EXPECT_NE(std::string::npos, pages[2 * letter].find(names[letter])) << pages[2 * letter];
     EXPECT_EQ(0u, pages[2 * letter + 1].find("Attendance policy")) << pages[2 * letter + 1];
   }
@@ -360,14 +360,16 @@ TEST_F(LettersTest, LettersKeepTheTemplatesPaperMarginsAndPages) {
   const std::string paper = pdf::Info(pdfFile, "Page size");
   EXPECT_EQ(0u, paper.find("595.")) << paper;
   EXPECT_NE(std::string::npos, paper.find("x 841.")) << paper;
-  ASSERT_EQ(6, pdf::Pages(pdfFile)) << paper;
-  for (int letter = 0; letter < 3; ++letter) {
+  const int printed = pdf::Pages(pdfFile);
+  EXPECT_EQ(6, printed) << paper;
+  for (int letter = 0; letter < 3 && printed == 6; ++letter) {
     const std::string first = pdf::Text(pdfFile, 2 * letter + 1);
     EXPECT_NE(std::string::npos, first.find(letter == 1 ? "O'Brien" : names[letter])) << first;
     EXPECT_NE(std::string::npos, pdf::Text(pdfFile, 2 * letter + 2).find("Attendance policy"));
   }
   // The left margin of 3 cm (85 points) and the top one of 2.5 cm.
   const std::vector<pdf::Word> words = pdf::Words(pdfFile);
+  if (printed != 6) return;
   const pdf::Word policy = pdf::Find(words, "Attendance");
   EXPECT_EQ(2, policy.page);
   EXPECT_NEAR(85.0, policy.x, 2.0);

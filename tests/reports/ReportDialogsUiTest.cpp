@@ -270,8 +270,9 @@ TEST_F(ReportDialogsUiTest, AnEmptyReportNamesItsChosenPeriodAfterAFullOneAndAft
   };
   auto print = [&](CMainFrame& frame, const std::string& name) {
     const std::string path = DriveS(name);
+    // The message that names the file is left unanswered: a print that did not show it
+    // leaves no answer behind for the next prompt.
     Prompter().PushFields({{"File", path}, {"FromPage", "1"}, {"ToPage", "65535"}});
-    Prompter().Push(IDOK);  // the message that names the file
     wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(ID_FILE_PRINT));
     frame.ProcessWindowEvent(event);
     EXPECT_NE(std::string::npos, Prompter().Calls().back().text.find(path));
