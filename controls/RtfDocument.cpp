@@ -181,6 +181,27 @@ const std::set<std::string>& BodyDestinations() {
   return words;
 }
 
+// Words of the page set-up of the document as a whole: paper, margins, orientation.
+const std::set<std::string>& PageWords() {
+  static const std::set<std::string> words = {
+      "paperw", "paperh",    "psz",      "margl",      "margr",     "margt",   "margb",
+      "gutter", "gutterprl", "rtlgutter", "margmirror", "facingp", "landscape", "pgnstart"};
+  return words;
+}
+
+// Words of a section's set-up: its paper, margins and orientation, how it starts (a new
+// page, a column, nothing), its columns, header and footer places and page numbers.
+const std::set<std::string>& SectionWords() {
+  static const std::set<std::string> words = {
+      "sectd",   "sbknone",    "sbkcol",    "sbkpage",  "sbkeven",   "sbkodd",    "pgwsxn",
+      "pghsxn",  "marglsxn",   "margrsxn",  "margtsxn", "margbsxn",  "guttersxn", "margmirsxn",
+      "lndscpsxn", "titlepg",  "headery",   "footery",  "pgnstarts", "pgnrestart", "pgncont",
+      "pgndec",  "pgnucrm",    "pgnlcrm",   "pgnucltr", "pgnlcltr",  "cols",      "colsx",
+      "colno",   "colsr",      "colw",      "linebetcol", "vertalt", "vertalc",   "vertalj",
+      "vertalb", "endnhere",   "binfsxn",   "binsxn"};
+  return words;
+}
+
 // The words of a font table entry the writer gives back: family, character set, pitch.
 const std::set<std::string>& FontWords() {
   static const std::set<std::string> words = {"fnil",   "froman", "fswiss", "fmodern",  "fscript",
@@ -293,9 +314,15 @@ class Reader {
 
   void EndKeep(size_t end, const std::string& suffix) {
     m_keeping = false;
+    m_sectionOpen = false;
     m_pardPos = std::string::npos;
     m_formatDirty = true;
     std::string part = m_in.substr(m_keepStart, end - m_keepStart) + suffix;
+    if (m_keepingFontPart) {
+      m_keepingFontPart = false;
+      m_fontExtra += part;
+      return;
+    }
     Flush();
     if (!m_keepingRow && m_doc.runs.empty() && !BodyDestinations().count(m_keepWord))
       m_doc.prolog.push_back(std::move(part));
@@ -318,8 +345,9 @@ class Reader {
     std::string name = m_fontName;
     while (!name.empty() && name.back() == ' ') name.pop_back();
     while (!name.empty() && name.front() == ' ') name.erase(name.begin());
-    if (m_fontIndex >= 0) m_fonts[m_fontIndex] = {name, m_fontWords};
+    if (m_fontIndex >= 0) m_fonts[m_fontIndex] = {name, m_fontWords, m_fontExtra};
     m_fontName.clear();
+    m_fontExtra.clear();
   }
 
   void Control() {
@@ -368,6 +396,11 @@ class Reader {
         // An ignorable destination: kept when it opens its group in the text, else left out.
         if (m_state.destination == Destination::Text && m_groupStart) {
           BeginKeep(m_groupPos, false);
+        } else if (m_state.destination == Destination::FontTable && m_groupStart &&
+                   m_fontIndex >= 0) {
+          // A group of a font's entry (another face to use): kept with the entry.
+          BeginKeep(m_groupPos, false);
+          m_keepingFontPart = true;
         } else if (m_state.destination != Destination::Skip &&
                    m_state.destination != Destination::Keep) {
           m_state.destination = Destination::Skip;
@@ -455,6 +488,7 @@ class Reader {
         if (!m_fontName.empty()) EndFont();
         m_fontIndex = value;
         m_fontWords.clear();
+        m_fontExtra.clear();
       } else if (FontWords().count(word)) {
         m_fontWords += "\\" + word + (hasValue ? std::to_string(value) : std::string());
       } else if (word == "uc" && hasValue) {
@@ -470,6 +504,7 @@ class Reader {
       if (word == "blue") m_blue = std::clamp(value, 0, 255);
       return;
     }
+    if (dest == Destination::Text && PageSetupWord(word, hasValue, value)) return;
     CharFormat& f = m_state.format;
     ParaFormat& p = m_state.para;
     const bool on = !hasValue || value != 0;
@@ -520,6 +555,8 @@ class Reader {
       p.spaceBefore = std::max(0, twips);
     } else if (word == "sa" && hasValue) {
       p.spaceAfter = std::max(0, twips);
+    } else if (word == "pagebb") {
+      p.pageBreakBefore = on;
     } else if (word == "plain") {
       f = CharFormat();
       m_state.font = -1;
@@ -544,6 +581,31 @@ class Reader {
       Text("\xE2\x80\x94");
     }
     // Other words (\rtf1, \ansi and the rest) change nothing kept here.
+  }
+
+  // The page set-up's words: the document's go to its page set-up wherever they stand;
+  // a section's before the text to the first section's set-up, after it (or after a
+  // \sect) into the section break they follow, kept where it stands in the text.
+  bool PageSetupWord(const std::string& word, bool hasValue, int value) {
+    const std::string text = "\\" + word + (hasValue ? std::to_string(value) : std::string());
+    if (PageWords().count(word)) {
+      m_doc.pageSetup += text;
+      return true;
+    }
+    if (word != "sect" && !SectionWords().count(word)) return false;
+    if (word != "sect" && !m_textSeen && !m_sectionSeen) {
+      m_doc.sectionSetup += text;
+      return true;
+    }
+    if (word != "sect" && m_sectionOpen && m_buffer.empty() && !m_doc.runs.empty()) {
+      m_doc.runs.back().kept += text;
+      return true;
+    }
+    Flush();
+    m_doc.Keep(text);
+    m_sectionSeen = m_sectionSeen || word == "sect";
+    m_sectionOpen = true;
+    return true;
   }
 
   void CodePage(int codePage) {
@@ -649,6 +711,8 @@ class Reader {
 
   void Emit(const std::string& s) {
     m_pardPos = std::string::npos;
+    m_textSeen = true;
+    m_sectionOpen = false;
     // Text in a row under the same state needs no new format.
     if (!m_formatDirty && !m_buffer.empty()) {
       m_buffer += s;
@@ -685,6 +749,8 @@ class Reader {
   int m_deff = 0;
   int m_fontIndex = -1;
   std::string m_fontName;
+  std::string m_fontExtra;
+  bool m_keepingFontPart = false;
   // Colour table entries by index; the first, empty one stands for the automatic colour.
   std::vector<uint32_t> m_colours;
   int m_red = -1, m_green = -1, m_blue = -1;
@@ -696,6 +762,11 @@ class Reader {
   int m_writePage = 1252;  // the page the writer declares again
   bool m_starred = false;
   bool m_formatDirty = true;
+  // Text was read; a section break was read; the last run is a section break that the
+  // section words read since belong to.
+  bool m_textSeen = false;
+  bool m_sectionSeen = false;
+  bool m_sectionOpen = false;
   std::vector<std::string> m_dropped;
   // Where the current group's brace and the current word stand.
   size_t m_groupPos = 0;
@@ -722,6 +793,7 @@ std::string ParaWords(const ParaFormat& p) {
   if (p.firstIndent) words += "\\fi" + std::to_string(p.firstIndent);
   if (p.spaceBefore) words += "\\sb" + std::to_string(p.spaceBefore);
   if (p.spaceAfter) words += "\\sa" + std::to_string(p.spaceAfter);
+  if (p.pageBreakBefore) words += "\\pagebb";
   return words;
 }
 
@@ -846,7 +918,7 @@ std::string Write(const Document& document) {
     for (char c : font.name)
       if (c != ';') face += c;
     WriteText(out, face, bytes);
-    out += ";}";
+    out += font.extra + ";}";
   }
   out += "}{\\colortbl ";
   char buffer[64];
@@ -858,6 +930,7 @@ std::string Write(const Document& document) {
   }
   out += "}\r\n";
   for (const std::string& group : document.prolog) out += group;
+  out += document.pageSetup + document.sectionSetup;
 
   int font = 0, size = kDefaultHalfPoints, colour = 0;
   bool bold = false, italic = false, underline = false;
@@ -953,8 +1026,13 @@ std::string KeptLabel(const std::string& kept) {
   if (word.compare(0, 6, "footer") == 0) return "Footer";
   if (word == "trowd" || word == "intbl" || word == "pard") return "Table row";
   if (word == "field") return "Field";
+  if (word == "sect") return "Section break";
   if (word == "listtext" || word == "pntext") return "List";
   return "Kept: " + word;
+}
+
+bool IsSectionBreak(const std::string& kept) {
+  return kept.compare(0, 5, "\\sect") == 0 && (kept.size() == 5 || !IsLetter(kept[5]));
 }
 
 }  // namespace rtf

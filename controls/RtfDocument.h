@@ -1,8 +1,9 @@
 // The letters' and templates' rich text as the formatting box holds it, and the RTF
 // subset it reads and writes: character runs (face, size, bold, italic, underline,
-// colour) with paragraph, line, tab and page breaks. Everything else a school's document
-// holds (pictures, objects, headers, footers, tables, fields, lists, other destinations)
-// is kept as it stood and written back unchanged.
+// colour) with paragraph, line, tab and page breaks, and the page set-up (paper, margins,
+// orientation, sections). Everything else a school's document holds (pictures, objects,
+// headers, footers, tables, fields, lists, other destinations) is kept as it stood and
+// written back unchanged.
 #pragma once
 
 #include <cstdint>
@@ -45,11 +46,12 @@ struct ParaFormat {
   int firstIndent = 0;  // of the first line, from the left indent
   int spaceBefore = 0;
   int spaceAfter = 0;
+  bool pageBreakBefore = false;  // the paragraph starts a page
 
   bool operator==(const ParaFormat& o) const {
     return align == o.align && leftIndent == o.leftIndent && rightIndent == o.rightIndent &&
            firstIndent == o.firstIndent && spaceBefore == o.spaceBefore &&
-           spaceAfter == o.spaceAfter;
+           spaceAfter == o.spaceAfter && pageBreakBefore == o.pageBreakBefore;
   }
   bool operator!=(const ParaFormat& o) const { return !(*this == o); }
 };
@@ -60,6 +62,7 @@ struct Run {
   ParaFormat para;
   // A part this reader does not model (a picture, object, header, footer, table row,
   // field, list text or other destination), byte for byte as it stood; text is empty then.
+  // A section break is kept as its words: \sect and the new section's set-up after it.
   std::string kept;
   bool operator==(const Run& o) const {
     return text == o.text && kept == o.kept && format == o.format && para == o.para;
@@ -69,6 +72,7 @@ struct Run {
 struct Font {
   std::string name;
   std::string words;  // family, character set and pitch as they stood (\fswiss\fcharset0)
+  std::string extra;  // the entry's groups ({\*\falt Arial}, another face to use), as they stood
 };
 
 // Colour table entry that names no colour (the automatic one).
@@ -85,6 +89,11 @@ struct Document {
   // Groups before the text that belong to the document as a whole (style sheet,
   // information, list tables ...), as they stood.
   std::vector<std::string> prolog;
+  // The page set-up of the document as a whole (\paperw, \paperh, margins, \landscape
+  // ...) and that of its first section (\sectd, \pgwsxn, \marglsxn, \sbknone ...), the
+  // words as they stood; written after the prolog, before the text.
+  std::string pageSetup;
+  std::string sectionSetup;
   // What was read but could not be kept (a group never closed, an ignorable group that
   // does not start its group), one name each.
   std::vector<std::string> dropped;
@@ -95,7 +104,10 @@ struct Document {
   // Appends a kept part.
   void Keep(const std::string& rtf);
   std::string PlainText() const;
-  bool operator==(const Document& o) const { return runs == o.runs && prolog == o.prolog; }
+  bool operator==(const Document& o) const {
+    return runs == o.runs && prolog == o.prolog && pageSetup == o.pageSetup &&
+           sectionSetup == o.sectionSetup;
+  }
 };
 
 using LogFunction = std::function<void(const std::string&)>;
@@ -127,5 +139,7 @@ struct Picture {
 bool FindPicture(const std::string& kept, Picture* picture);
 // What a kept part is, in a word a school office knows ("Picture", "Header", "Table" ...).
 std::string KeptLabel(const std::string& kept);
+// Whether a kept part is a section break (\sect and the new section's words).
+bool IsSectionBreak(const std::string& kept);
 
 }  // namespace rtf

@@ -2,6 +2,8 @@
 
 #include "platform/Clock.h"
 #include "platform/PathMap.h"
+#include "platform/TextCodec.h"
+#include "platform/TextDecoder.h"
 
 #include <cstdio>
 #include <strings.h>
@@ -95,7 +97,10 @@ int CDayLog::Write(const std::string& text) {
       m_lostLines = 0;
     // While the notice cannot be written, neither is anything after it: the log keeps
     // its lines in order.
-    if (m_lostLines == 0 && m_file.Write(FormatFor(now, text))) return 1;
+    // The log is UTF-8 throughout: a line quoting a damaged file or reply gives its stray
+    // bytes as the Windows-1252 characters they would be.
+    const std::string line = pv::IsValidUtf8(text) ? text : pv::Utf8WithCp1252FallBack(text);
+    if (m_lostLines == 0 && m_file.Write(FormatFor(now, line))) return 1;
     if (m_lostLines++ == 0) m_firstLost = now;
     return 0;
   } catch (...) {

@@ -54,20 +54,76 @@ std::string HtmlAttribute(const std::string& text) {
   return out;
 }
 
-// The folder of this user's page files, readable by no one else; "" when it cannot be
-// made safe (another user's folder, or a link, in its place).
-std::string PageFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::error_code ec;
-  const std::string base = runtime && *runtime ? std::string(runtime)
-                                               : std::filesystem::temp_directory_path(ec).string();
-  const std::string folder = base + "/parvisto-pages-" + std::to_string(::getuid());
+// `folder` (made when missing) when it is this user's own, a real folder and readable by
+// no one else; false, and why, when it cannot be made so.
+bool PrivateFolder(const std::string& folder, std::string* problem) {
   ::mkdir(folder.c_str(), 0700);
   struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-    return std::string();
-  if ((st.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return std::string();
+  if (::lstat(folder.c_str(), &st) != 0) {
+    *problem = "the folder " + folder + " could not be made";
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+    *problem = "the folder " + folder + " belongs to another user or is not a folder";
+    return false;
+  }
+  if ((st.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
+    *problem = "the folder " + folder + " cannot be made private";
+    return false;
+  }
+  return true;
+}
+
+// The folder of this user's page files, readable by no one else; "" and why when none
+// can be had. The session's runtime folder and the user's cache folder are places only
+// this user can make anything in; without either, a fresh folder of the temporary folder,
+// made for this program's run, is: a fixed name there could have been made first by
+// another user, and the pages would never open.
+std::string PageFolder(std::string* problem) {
+  const std::string name = "/parvisto-pages-" + std::to_string(::getuid());
+  std::string folder;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  std::string base = runtime && *runtime ? runtime : "";
+  if (base.empty() && cache && *cache) base = cache;
+  if (base.empty() && home && *home) base = std::string(home) + "/.cache";
+  std::string why;
+  if (!base.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);
+    struct stat st {};
+    // The base itself must be this user's: a folder of another user's could hold a link
+    // or a folder of that name.
+    if (::stat(base.c_str(), &st) == 0 && st.st_uid == ::getuid() &&
+        PrivateFolder(base + name, &why))
+      folder = base + name;
+  }
+  if (folder.empty()) {
+    // One fresh folder for the program's run, made again when the temporary folder
+    // changed or the folder went.
+    static std::string fresh;
+    std::error_code ec;
+    const std::string temp = std::filesystem::temp_directory_path(ec).string();
+    if (ec || temp.empty()) {
+      *problem = "no private folder could be had for the page that opens it: there is no "
+                 "temporary folder" + (why.empty() ? std::string() : " and " + why);
+      return std::string();
+    }
+    if (fresh.empty() || fresh.compare(0, temp.size() + 1, temp + "/") != 0 ||
+        !PrivateFolder(fresh, &why)) {
+      std::string pattern = temp + name + "-XXXXXX";
+      fresh = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    if (fresh.empty()) {
+      *problem = "no private folder could be had for the page that opens it in " + temp +
+                 (why.empty() ? std::string() : " (" + why + ")");
+      return std::string();
+    }
+    folder = fresh;
+  }
   // Pages handed over earlier have long been read by their browser.
+  std::error_code ec;
   const auto now = std::filesystem::file_time_type::clock::now();
   for (const auto& e : std::filesystem::directory_iterator(folder, ec))
     if (now - e.last_write_time(ec) > std::chrono::minutes(10))
@@ -94,12 +150,17 @@ std::string OpenFailure(int exitCode) {
 
 }  // namespace
 
-std::string COpener::PageFileFor(const std::string& address) {
-  const std::string folder = PageFolder();
+std::string COpener::PageFileFor(const std::string& address, std::string* problem) {
+  std::string why;
+  if (!problem) problem = &why;
+  const std::string folder = PageFolder(problem);
   if (folder.empty()) return std::string();
   std::string path = folder + "/pageXXXXXX.html";
   const int fd = ::mkstemps(path.data(), 5);
-  if (fd < 0) return std::string();
+  if (fd < 0) {
+    *problem = "the page that opens it could not be made in " + folder;
+    return std::string();
+  }
   ::fchmod(fd, 0600);
   const std::string href = HtmlAttribute(address);
   const std::string page =
@@ -117,6 +178,7 @@ std::string COpener::PageFileFor(const std::string& address) {
   if (::close(fd) != 0) ok = false;
   if (!ok) {
     ::unlink(path.c_str());
+    *problem = "the page that opens it could not be written in " + folder;
     return std::string();
   }
   return path;
@@ -151,8 +213,12 @@ bool COpener::Open(const std::string& target) {
   // only this user can read, which sends the browser on to it, never on a command line.
   std::string argument = openable;
   if (HoldsSecret(openable) && openable.find("://") != std::string::npos) {
-    argument = PageFileFor(openable);
-    if (argument.empty()) return false;
+    argument = PageFileFor(openable, &m_problem);
+    if (argument.empty()) {
+      m_problem = "The page could not be handed to the web browser: " + m_problem +
+                  ". Please ask your IT administrator.";
+      return false;
+    }
   }
   int exitCode = 0;
   const int run = runner.StartAndWatch(program, {argument}, std::string(), kWatchMs, &exitCode);

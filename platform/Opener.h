@@ -34,8 +34,10 @@ class COpener : public IOpener {
   static std::string OpenableTarget(const std::string& target);
 
   // A page of mode 0600, in a folder of this user's only, that sends the browser on to
-  // `address`; its path, or "" when it could not be written.
-  static std::string PageFileFor(const std::string& address);
+  // `address`; its path, or "" (and why in `problem`) when it could not be written. The
+  // folder is in the session's runtime folder, else in the user's cache folder, else a
+  // fresh one in the temporary folder: never one another user could have made first.
+  static std::string PageFileFor(const std::string& address, std::string* problem = nullptr);
 
  private:
   IProcessRunner* m_runner;

@@ -84,9 +84,18 @@ bool ConvertWithIconv(const std::string& bytes, const std::string& from, std::st
   return ok && IsValidUtf8(*out);
 }
 
-// Text that should be UTF-8: every valid UTF-8 sequence is read as UTF-8 and only the
-// bytes that are not (a writer's Windows-1252 letters among UTF-8 ones) as Windows-1252,
-// so that one stray byte does not garble the rest of the text.
+DecodedText FromUtf16(const std::string& bytes, size_t start, bool bigEndian) {
+  DecodedText d;
+  d.encoding = bigEndian ? "UTF-16BE" : "UTF-16LE";
+  if (!Utf16ToUtf8(bytes.substr(start), bigEndian, &d.text)) {
+    d.text.clear();
+    d.error = "UTF-16 text cut inside a character";
+  }
+  return d;
+}
+
+}  // namespace
+
 std::string Utf8WithCp1252FallBack(const std::string& bytes) {
   std::string out;
   out.reserve(bytes.size() + 16);
@@ -111,18 +120,6 @@ std::string Utf8WithCp1252FallBack(const std::string& bytes) {
   if (!stray.empty()) out += Cp1252ToUtf8(stray);
   return out;
 }
-
-DecodedText FromUtf16(const std::string& bytes, size_t start, bool bigEndian) {
-  DecodedText d;
-  d.encoding = bigEndian ? "UTF-16BE" : "UTF-16LE";
-  if (!Utf16ToUtf8(bytes.substr(start), bigEndian, &d.text)) {
-    d.text.clear();
-    d.error = "UTF-16 text cut inside a character";
-  }
-  return d;
-}
-
-}  // namespace
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;

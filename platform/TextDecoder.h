@@ -36,6 +36,11 @@ std::string FallBackNote(const DecodedText& decoded, const std::string& source);
 // without the mark. Characters Windows-1252 lacks become '?'.
 std::string TextFileToCp1252(const std::string& bytes);
 
+// Text that should be UTF-8: every valid UTF-8 sequence is read as UTF-8 and only the
+// bytes that are not (a writer's Windows-1252 letters among UTF-8 ones) as Windows-1252,
+// so that one stray byte does not garble the rest of the text. The result is valid UTF-8.
+std::string Utf8WithCp1252FallBack(const std::string& bytes);
+
 // One code point in UTF-8; surrogates and values past U+10FFFF become U+FFFD.
 void AppendUtf8(std::string& out, std::uint32_t cp);
 

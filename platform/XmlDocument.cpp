@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <cctype>
 #include <sstream>
 
 namespace {
@@ -15,6 +16,78 @@ void CollectText(pugi::xml_node node, std::string& out) {
     else if (child.type() == pugi::node_element)
       CollectText(child, out);
   }
+}
+
+bool StartsAt(const std::string& text, size_t at, const char* prefix) {
+  return text.compare(at, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// Why the text cannot be read as the document it says it is, when the parser would take
+// it all the same: a reference to an entity that nothing declares (the parser leaves
+// "&e;" in the text, where it would be read as a name) or a document type that declares
+// entities of its own (which this reader never expands). Only the five entities of XML
+// and character references stand in a document here. "" when neither is found.
+std::string EntityProblem(const std::string& text) {
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (text[i] == '<') {
+      const char* end = nullptr;
+      if (StartsAt(text, i, "<!--"))
+        end = "-->";
+      else if (StartsAt(text, i, "<![CDATA["))
+        end = "]]>";
+      else if (StartsAt(text, i, "<?"))
+        end = "?>";
+      if (end) {
+        const size_t at = text.find(end, i);
+        if (at == std::string::npos) return std::string();  // the parser says what is cut
+        i = at;
+        continue;
+      }
+      if (StartsAt(text, i, "<!DOCTYPE")) {
+        // The declaration ends at the first ">" outside its internal subset.
+        int depth = 0;
+        size_t at = i;
+        for (; at < n; ++at) {
+          if (text[at] == '[') ++depth;
+          if (text[at] == ']') --depth;
+          if (text[at] == '>' && depth <= 0) break;
+        }
+        if (text.substr(i, at - i).find("<!ENTITY") != std::string::npos)
+          return "the document type declares entities of its own, which are not read (offset " +
+                 std::to_string(i) + ")";
+        i = at;
+      }
+      continue;
+    }
+    if (text[i] != '&') continue;
+    size_t end = i + 1;
+    if (end < n && text[end] == '#') {
+      ++end;
+      const bool hex = end < n && text[end] == 'x';
+      if (hex) ++end;
+      const size_t digits = end;
+      while (end < n && (hex ? std::isxdigit(static_cast<unsigned char>(text[end]))
+                             : std::isdigit(static_cast<unsigned char>(text[end]))))
+        ++end;
+      if (end > digits && end < n && text[end] == ';') continue;
+    } else {
+      while (end < n && end - i <= 32 &&
+             (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_' ||
+              text[end] == '-' || text[end] == '.' || text[end] == ':'))
+        ++end;
+      if (end < n && text[end] == ';') {
+        const std::string name = text.substr(i + 1, end - i - 1);
+        if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
+          continue;
+        if (!name.empty())
+          return "the reference &" + name + "; names no declared entity (offset " +
+                 std::to_string(i) + ")";
+      }
+    }
+    return "a \"&\" that begins no reference (offset " + std::to_string(i) + ")";
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -121,6 +194,11 @@ bool CXmlDocument::LoadXML(const std::string& text) {
   }
   if (!doc_->document_element()) {
     error_ = "no document element";
+    doc_->reset();
+    return false;
+  }
+  error_ = EntityProblem(text);
+  if (!error_.empty()) {
     doc_->reset();
     return false;
   }

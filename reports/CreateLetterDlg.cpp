@@ -59,6 +59,19 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 std::string XmlEscape(const std::string& text) { return AdoXmlWriter::EscapeText(text); }
 
+// A section's set-up words without the ones that say how it starts (a word processor's
+// first section often says "no break"): a letter's section starts on a new page.
+std::string NewPageSection(const std::string& setup) {
+  std::string out;
+  for (size_t at = 0; at < setup.size();) {
+    size_t end = setup.find('\\', at + 1);
+    if (end == std::string::npos) end = setup.size();
+    if (setup.compare(at, 4, "\\sbk") != 0) out.append(setup, at, end - at);
+    at = end;
+  }
+  return out;
+}
+
 }  // namespace
 
 CCreateLetterDlg::CCreateLetterDlg(void* parent) { (void)parent; }
@@ -318,11 +331,13 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
     AddLetterAuditRecord(m_strRecID, std::to_string(doc.SchID), letterId, m_strYear, m_strReg,
                          m_strHouse, m_strFirstName, m_strLastName);
     // Each letter is read as a document of its own and joined to the others, a page break
-    // before each letter after the first. The first gives the document's tables and the
-    // parts it keeps whole (style sheet ...); its pictures, headers, footers and tables
-    // come with every letter. A letterhead's header and footer belong to a section, so
-    // letters that have them each get a section of their own, whose pages are numbered
-    // from 1: a page number in the footer counts the parent's letter, not the file.
+    // before each letter after the first. The first gives the document's tables, its page
+    // set-up and the parts it keeps whole (style sheet ...); its pictures, headers,
+    // footers, tables and page breaks come with every letter. A letterhead's header and
+    // footer belong to a section, so letters that have them each get a section of their
+    // own, whose pages are numbered from 1: a page number in the footer counts the
+    // parent's letter, not the file. So do letters of several sections: each starts again
+    // with the first section's paper and margins, on a new page.
     const rtf::Document letter = rtf::Read(ReplacePlaceholders(body),
                                            i == 0 ? rtf::LogFunction([&](const std::string& line) {
                                              doc.WriteLog("Letters: " + line);
@@ -332,12 +347,14 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
       letters = letter;
       for (const rtf::Run& run : letter.runs) {
         const std::string label = run.kept.empty() ? "" : rtf::KeptLabel(run.kept);
-        sections = sections || label == "Header" || label == "Footer";
+        sections = sections || label == "Header" || label == "Footer" ||
+                   rtf::IsSectionBreak(run.kept);
       }
       continue;
     }
     if (sections)
-      letters.Keep("\\sect\\pgnrestart\\pgnstarts1 ");
+      letters.Keep("\\sect" + NewPageSection(letter.sectionSetup) +
+                   "\\pgnrestart\\pgnstarts1\\sbkpage ");
     else if (!letters.runs.empty())
       letters.Append(std::string(1, rtf::kPage), letters.runs.back().format);
     letters.Append(letter);
@@ -414,6 +431,9 @@ int CCreateLetterDlg::CreateLetters() {
     return 0;
   }
   doc.WriteLog("Letters created at: " + m_strLettersPath);
+  // The letters go to the program folder, where nobody would look: the line above the
+  // letters shown says where they are.
+  m_strPreviewCaption = "The letters were written to " + m_strLettersPath + " : ";
   {
     const std::string path = m_strAuditPath.empty()
                                  ? (fs::path(doc.GetAppPath()) / "letters.xml").string()

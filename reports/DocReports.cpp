@@ -4,6 +4,7 @@
 #include "core/MainFrameModel.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Prompter.h"
+#include "reports/ReportPeriod.h"
 #include "reports/ReportWizardRules.h"
 #include "reports/WizardSheet.h"
 
@@ -27,6 +28,7 @@ void CParvistoPDoc::OnReportWizard() {
   m_strReportParams[3] = sheet.m_strNameText;
   m_tReportFrom = sheet.m_tStart;
   m_tReportTo = sheet.m_tEnd;
+  reports::KeepReportPeriod(m_tReportFrom, m_tReportTo);
 
   const std::string school = std::to_string(SchID);
   if (FAILED(GetCurrentDayTable().ExecuteSQL("DELETE FROM ReportWizard WHERE SchoolID=" + school)))

@@ -4,6 +4,7 @@
 
 #include "calllist/CallListPrint.h"
 #include "platform/Clock.h"
+#include "reports/ReportPeriod.h"
 
 using namespace calllist;
 
@@ -246,11 +247,14 @@ std::vector<std::pair<const char*, int>> ActivityColumns(bool dateExpected) {
 
 std::string CCallListPrinter::ReportPeriod() const {
   // The rows carry the period the service reported; a report without rows shows the
-  // period that was chosen for it.
+  // period that was chosen for it, kept from the wizard's last run when this run chose
+  // none. The row record then still holds a row of another report or view.
   const RowRecord& row = m_model.Row();
-  if (row.DateFrom != 0 || row.DateTo != 0) return ReportDateLine(row.DateFrom, row.DateTo);
-  return ReportDateLine(static_cast<PvTime>(m_doc.m_tReportFrom),
-                        static_cast<PvTime>(m_doc.m_tReportTo));
+  if (m_model.LineCount() > 0 && (row.DateFrom != 0 || row.DateTo != 0))
+    return ReportDateLine(row.DateFrom, row.DateTo);
+  std::int64_t from = m_doc.m_tReportFrom, to = m_doc.m_tReportTo;
+  if (from == 0 && to == 0) reports::KeptReportPeriod(&from, &to);
+  return ReportDateLine(static_cast<PvTime>(from), static_cast<PvTime>(to));
 }
 
 std::string CCallListPrinter::ReportTitle(const CParvistoPDoc& doc) {

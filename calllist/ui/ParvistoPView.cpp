@@ -78,7 +78,8 @@ CParvistoPView::~CParvistoPView() {
 void CParvistoPView::UpdateBackgroundImage() { m_background->Show(m_doc.ShowBG != 0); }
 
 void CParvistoPView::OnFilePrint() {
-  printing::RunPrintJob(new CCallListPrintout(m_doc, m_model), m_doc.Prompter(), this);
+  printing::RunPrintJob(new CCallListPrintout(m_doc, m_model), m_doc.Prompter(), this,
+                        [this](const std::string& line) { m_doc.WriteLog(line); });
 }
 
 void CParvistoPView::OnFilePrintPreview() {

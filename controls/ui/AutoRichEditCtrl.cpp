@@ -88,6 +88,8 @@ void ApplyPara(wxRichTextAttr& attr, const rtf::ParaFormat& p) {
   attr.SetRightIndent(ToTenthsMm(p.rightIndent));
   attr.SetParagraphSpacingBefore(ToTenthsMm(p.spaceBefore));
   attr.SetParagraphSpacingAfter(ToTenthsMm(p.spaceAfter));
+  // A paragraph that starts a page shows as one after a page break, and is written so.
+  if (p.pageBreakBefore) attr.SetPageBreak(true);
 }
 
 rtf::ParaFormat ToPara(const wxRichTextAttr& attr) {

@@ -71,7 +71,7 @@ bool CPrintListCtrl::Print(wxListCtrl* list, const std::string& title,
   // The dialog offers the one page it knows of; every row is printed once whatever it
   // answers.
   printout->SetRequestedPages(1, 1);
-  const bool printed = printing::RunPrintJob(printout, m_prompter, m_pParent);
+  const bool printed = printing::RunPrintJob(printout, m_prompter, m_pParent, m_log);
   m_pList = nullptr;
   m_ColumnWidths.clear();
   return printed;

@@ -402,7 +402,22 @@ wxString PrintedFile(const wxPrintData& data) {
 
 }  // namespace
 
-bool RunPrintJob(CPvPrintout* printout, pv::IPrompter& prompter, wxWindow* parent) {
+namespace {
+
+// The office is told where a report printed to a file went: a print dialog's default
+// place is not where anyone looks.
+bool SayPrintedTo(const std::string& path, pv::IPrompter& prompter,
+                  const std::function<void(const std::string&)>& log) {
+  if (log) log("The report was printed to " + path);
+  prompter.MessageBox("The report was printed to the file:\n\n" + path, "Parvisto",
+                      MB_OK | MB_ICONINFORMATION);
+  return true;
+}
+
+}  // namespace
+
+bool RunPrintJob(CPvPrintout* printout, pv::IPrompter& prompter, wxWindow* parent,
+                 const std::function<void(const std::string&)>& log) {
   std::unique_ptr<CPvPrintout> owned(printout);
   std::map<std::string, std::string> fields{
       {"DocName", printout->GetTitle().utf8_string()},
@@ -414,7 +429,8 @@ bool RunPrintJob(CPvPrintout* printout, pv::IPrompter& prompter, wxWindow* paren
   const int from = IntField(fields, "FromPage", 1);
   const int to = IntField(fields, "ToPage", 0xFFFF);
   const std::string file = fields.count("File") ? fields["File"] : std::string();
-  if (!file.empty()) return PrintToPdf(*printout, file, from, to);
+  if (!file.empty())
+    return PrintToPdf(*printout, file, from, to) && SayPrintedTo(file, prompter, log);
 
   printout->SetRequestedPages(from, to);
   SharedPrintData().SetOrientation(wxLANDSCAPE);
@@ -450,13 +466,19 @@ bool RunPrintJob(CPvPrintout* printout, pv::IPrompter& prompter, wxWindow* paren
     if (!wxDirExists(folder)) failure += ": the folder " + folder + " cannot be written";
   }
   if (!printed || !failure.empty()) {
+    if (log) {
+      wxString line = failure;
+      line.Replace("\n", " - ");
+      log("The report could not be printed" +
+          (line.empty() ? std::string() : ": " + line.utf8_string()));
+    }
     prompter.MessageBox("The report could not be printed" +
                             (failure.empty() ? std::string(".") : ":\n\n" + failure.utf8_string()),
                         "Parvisto", MB_OK | MB_ICONERROR);
     return false;
   }
   SharedPrintData() = printer.GetPrintDialogData().GetPrintData();
-  return true;
+  return printedFile.empty() || SayPrintedTo(printedFile.utf8_string(), prompter, log);
 }
 
 bool ShowPrintPreview(CPvPrintout* preview, CPvPrintout* print, wxWindow* parent,

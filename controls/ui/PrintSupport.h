@@ -89,8 +89,10 @@ void OfferPdfFile(wxPrintData& data, const wxString& path);
 
 // The print run: the print dialog through the prompter, then the pages on the printer or
 // into the PDF file it names. Takes ownership of the printout. False on Cancel or when
-// nothing was printed.
-bool RunPrintJob(CPvPrintout* printout, pv::IPrompter& prompter, wxWindow* parent);
+// nothing was printed. A report printed to a file is said with the file's name; a print
+// that failed is said; both go to `log` too.
+bool RunPrintJob(CPvPrintout* printout, pv::IPrompter& prompter, wxWindow* parent,
+                 const std::function<void(const std::string&)>& log = nullptr);
 
 // The print preview window over two printouts (it takes both); false when the preview
 // could not be made.

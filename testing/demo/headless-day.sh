@@ -38,7 +38,8 @@ if [ -z "$DOCS" ] || [ "$DOCS" = "$HOME" ] || ! [ -d "$DOCS" ]; then
   DOCS="$HOME"
   [ -d "$HOME/Documents" ] && DOCS="$HOME/Documents"
 fi
-PDF="$DOCS/Parvisto Activity Report $(date +%d-%m-%Y).pdf"
+# One report for each MIS the demo is run on: a run on another MIS keeps this one's.
+PDF="$DOCS/Parvisto Activity Report $(date +%d-%m-%Y) $MIS.pdf"
 
 # The hand-overs to the SIMS 7 bridge the day logs tell of.
 launched() { cat "$DEMO/drives/d/Parvisto/Logs"/* 2>/dev/null | grep -c "ParvistoSIMS.exe launched OK" || true; }
@@ -94,7 +95,7 @@ TODAY=$(date +%d/%m/%Y)
 step "Report Wizard, today's absent report" 32821 \
   "IDOK Report=Absent Report;NumberIndex=0;Group=All pupils;GroupValue=;NameText=;StartDate=$TODAY;EndDate=$TODAY;Finished=1\n"
 rm -f "$PDF"
-step "File, Print: the activity report" 57607 "IDOK File=$PDF;FromPage=1;ToPage=65535\n"
+step "File, Print: the activity report" 57607 "IDOK File=$PDF;FromPage=1;ToPage=65535\nIDOK\n"
 
 SCH="SchoolID=$SCHOOL"
 echo

@@ -97,8 +97,11 @@ class CallListPrintTest : public CallListFixture {
 TEST_F(CallListPrintTest, HeadingOfTheDayTitlesTheWindowAndAnEmptyListSaysSo) {
   Refresh();
   const std::string empty = PrintThroughMenu("empty.pdf");
-  ASSERT_EQ(1u, Prompter().Calls().size());
+  // The print dialog, then the message that names the file, which the day log keeps too.
+  ASSERT_EQ(2u, Prompter().Calls().size());
   EXPECT_EQ(printing::kPrintDialogName, Prompter().Calls()[0].name);
+  EXPECT_EQ("The report was printed to the file:\n\n" + empty, Prompter().Calls()[1].text);
+  EXPECT_NE(std::string::npos, DayLog().find("The report was printed to " + empty));
   EXPECT_EQ(1, pdf::Pages(empty));
   EXPECT_TRUE(pdf::Landscape(empty));
   const std::string text = Squeeze(pdf::Text(empty));

@@ -210,6 +210,9 @@ TEST_F(PrintDialogRouteTest, TheDialogsFileShowsEveryPageWholeAsThePreviewDoes) 
   const std::string path = m_home + "/Documents/output.pdf";
   ASSERT_TRUE(PrintThroughDialog());
   ASSERT_TRUE(fs::exists(path)) << path;
+  // The office is told where the dialog put the report, and the day log keeps it.
+  EXPECT_EQ("The report was printed to the file:\n\n" + path, Prompter().Calls().back().text);
+  EXPECT_NE(std::string::npos, DayLog().find("The report was printed to " + path)) << DayLog();
   const int pages = pdf::Pages(path);
   ASSERT_GE(pages, 2);
   EXPECT_TRUE(pdf::Landscape(path));
@@ -285,6 +288,12 @@ TEST_F(PrintDialogRouteTest, AFolderThatCannotBeWrittenIsSaidAndLeavesNoFile) {
   for (const auto& call : Prompter().Calls()) said += call.kind + ": " + call.text + "\n";
   EXPECT_NE(std::string::npos, said.find("could not be printed")) << said;
   EXPECT_NE(std::string::npos, said.find("not-a-folder")) << said;
+  // The day log keeps what was said, on one line.
+  const std::string log = DayLog();
+  const size_t line = log.find("The report could not be printed: The file ");
+  ASSERT_NE(std::string::npos, line) << log;
+  const std::string logged = log.substr(line, log.find("\r\n", line) - line);
+  EXPECT_NE(std::string::npos, logged.find("/Documents/output.pdf could not be written")) << logged;
 }
 
 }  // namespace

@@ -207,6 +207,24 @@ TEST_F(AutoRichEditTest, LetterheadEditedAndSavedKeepsEveryUntouchedPart) {
   EXPECT_EQ("before  after", box->GetDocument().PlainText());
 }
 
+// A letter saved by a word processor on A4 with its own margins, imported into the box
+// and saved: the paper, the margins and the section's set-up are written back, and the
+// paragraph that started the second page still starts one.
+TEST_F(AutoRichEditTest, ImportedLetterKeepsItsPaperAndPages) {
+  const std::string saved = ReadControlFixture("saved-a4-break-before.rtf");
+  const rtf::Document before = rtf::Read(saved);
+  ASSERT_FALSE(before.pageSetup.empty());
+  box->SetRtf(saved);
+  const rtf::Document after = rtf::Read(box->GetRtf());
+  EXPECT_EQ(before.pageSetup, after.pageSetup);
+  EXPECT_EQ(before.sectionSetup, after.sectionSetup);
+  const std::string text = after.PlainText();
+  const size_t policy = text.find("Attendance policy");
+  ASSERT_NE(std::string::npos, policy) << text;
+  EXPECT_EQ(1, std::count(text.begin(), text.end(), rtf::kPage)) << text;
+  EXPECT_EQ(text.find(rtf::kPage) + 1, policy) << text;
+}
+
 TEST_F(AutoRichEditTest, LettersComeInAndGoOutAsRtf) {
   const std::string letters = ReadControlFixture("letters.rtf");
   box->SetRtf(letters);

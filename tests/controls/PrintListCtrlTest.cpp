@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -77,6 +79,9 @@ TEST_F(PrintListCtrlTest, HeadingNameDateAndRowsOnALandscapePageWithoutHiddenCol
   Row({"Jones", "SECRET " + std::string(120, 'x'), ""});
   Row({"Brown", "SECRET", "07700900003"});
   ASSERT_TRUE(PrintToFile("list.pdf", 1));
+  // Where the report went is said, and logged.
+  EXPECT_EQ("The report was printed to the file:\n\n" + pdfPath, prompter.Calls().back().text);
+  EXPECT_EQ(std::vector<std::string>{"The report was printed to " + pdfPath}, logLines);
   EXPECT_EQ(1, pdf::Pages(pdfPath));
   EXPECT_TRUE(pdf::Landscape(pdfPath));
   const std::string text = pdf::Text(pdfPath);
@@ -183,8 +188,8 @@ TEST_F(PrintListCtrlTest, ThousandCharacterCellsKeepAllTheirWords) {
   }
   // In mode 2 the narrow column makes the cell taller than a page: it goes on over the
   // next one and says so in the log.
-  ASSERT_FALSE(logLines.empty());
-  EXPECT_EQ("Printed list: row 1 goes on over page 2", logLines.back());
+  EXPECT_NE(logLines.end(), std::find(logLines.begin(), logLines.end(),
+                                      "Printed list: row 1 goes on over page 2"));
 }
 
 // A report printed to a file is offered in the documents folder under its name and the

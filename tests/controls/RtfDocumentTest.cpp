@@ -22,10 +22,10 @@ TEST(RtfDocument, TwoLettersReadWrittenAndReadAgainUnchanged) {
   std::vector<std::string> log;
   const rtf::Document doc = rtf::Read(ReadControlFixture("letters.rtf"),
                                       [&](const std::string& line) { log.push_back(line); });
-  // The document's information group is kept for the writer; only a font's detail the
-  // font table does not keep is left out, named in one line.
-  ASSERT_EQ(1u, log.size());
-  EXPECT_EQ("RTF: left out: \\panose", log[0]);
+  // The document's information group is kept for the writer, and so is a font's detail
+  // (its panose number) with its font: nothing is left out.
+  EXPECT_TRUE(log.empty()) << log.front();
+  EXPECT_EQ("{\\*\\panose 020f0502020204030204}", doc.fonts.at(1).extra);
   ASSERT_EQ(2u, doc.prolog.size());
   EXPECT_EQ(0u, doc.prolog[1].find("{\\info"));
   EXPECT_EQ(
@@ -66,6 +66,8 @@ TEST(RtfDocument, TwoLettersReadWrittenAndReadAgainUnchanged) {
 
   const std::string written = rtf::Write(doc);
   EXPECT_EQ(0u, written.find("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl"));
+  EXPECT_NE(std::string::npos,
+            written.find("{\\f1\\fnil\\fcharset0 Calibri{\\*\\panose 020f0502020204030204};}"));
   EXPECT_NE(std::string::npos, written.find("\\'a3"));
   EXPECT_NE(std::string::npos, written.find("caf\\'e9"));
   EXPECT_NE(std::string::npos, written.find("\\page"));
@@ -138,8 +140,9 @@ TEST(RtfDocument, FormattedDocumentsSurviveWriteReadWrite) {
   red.colour = 0xC00000;
   times.face = "Times New Roman";
   big.halfPoints = 48;
-  rtf::ParaFormat centred, indented, right, justified;
+  rtf::ParaFormat centred, indented, right, justified, newPage;
   centred.align = rtf::ParaFormat::kCentre;
+  newPage.pageBreakBefore = true;
   indented.leftIndent = 720;
   indented.firstIndent = -360;
   indented.rightIndent = 1440;
@@ -160,6 +163,7 @@ TEST(RtfDocument, FormattedDocumentsSurviveWriteReadWrite) {
         times, indented}},
       {{"red", red, right}, {" and not\n", base, right}, {"\fnext page\n", base, justified}},
       {{"tab\there\vline\n", base, {}}, {"\xE2\x82\xAC\xC5\x82\n", red, centred}},
+      {{"first page\n", base, {}}, {"starts the second\n", bold, newPage}, {"on it\n", base, {}}},
   };
   for (const auto& pieces : documents) {
     rtf::Document doc;
@@ -353,6 +357,64 @@ TEST(RtfDocument, BytesReadInTheDeclaredCodePage) {
                         [](const std::string&) {})
                   .PlainText())
         << page;
+}
+
+// A letter saved by a word processor on A4 with its own margins, whose second page starts
+// at a paragraph set to begin a page: paper, margins and the first section's set-up are
+// read as they stood and written back before the text, and the paragraph still starts a
+// page. Later sections keep their break and set-up where they stand.
+TEST(RtfDocument, PageSetupSectionsAndParagraphsThatStartAPageAreKept) {
+  const std::string saved = ReadControlFixture("saved-a4-break-before.rtf");
+  ASSERT_FALSE(saved.empty());
+  std::vector<std::string> log;
+  const rtf::Document doc =
+      rtf::Read(saved, [&](const std::string& line) { log.push_back(line); });
+  EXPECT_TRUE(log.empty()) << log.front();
+  EXPECT_EQ("\\paperh16838\\paperw11906\\margl1701\\margr1134\\margt1417\\margb1417",
+            doc.pageSetup);
+  EXPECT_EQ(0u, doc.sectionSetup.find("\\sectd\\sbknone\\pgndec"));
+  for (const char* word : {"\\pgwsxn11906", "\\pghsxn16838", "\\marglsxn1701", "\\margbsxn1417"})
+    EXPECT_NE(std::string::npos, doc.sectionSetup.find(word)) << word;
+  for (const rtf::Run& run : doc.runs)
+    EXPECT_EQ(run.text.find("Attendance policy") != std::string::npos, run.para.pageBreakBefore)
+        << run.text;
+  const std::string written = rtf::Write(doc);
+  EXPECT_NE(std::string::npos, written.find("}" + doc.pageSetup + doc.sectionSetup + "\\pard"))
+      << written;
+  EXPECT_NE(std::string::npos, written.find("\\pagebb Attendance policy\\par"));
+  // The other face to use that a font names comes back with its font.
+  EXPECT_NE(std::string::npos,
+            written.find("{\\f3\\froman\\fprq2\\fcharset0 Liberation Serif{\\*\\falt Times New Roman};}"))
+      << written;
+  EXPECT_EQ(doc, rtf::Read(written));
+
+  struct Case {
+    const char* name;
+    std::string rtf;
+    std::vector<std::string> kept;  // the section breaks, in order
+    std::string text;
+  } cases[] = {
+      {"landscape second section",
+       "{\\rtf1\\paperw11906\\sectd\\pgwsxn11906 A\\par\\sect\\sectd\\lndscpsxn\\pgwsxn16838"
+       "\\pghsxn11906\\sbkpage\\pard B\\par}",
+       {"\\sect\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906\\sbkpage"},
+       "A\nB\n"},
+      {"a break with no new set-up, and one set up after a header",
+       "{\\rtf1 A\\sect B\\sect{\\header H}\\margtsxn720 C}",
+       {"\\sect", "\\sect", "\\margtsxn720"},
+       "ABC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rtf::Document d = rtf::Read(c.rtf);
+    std::vector<std::string> kept;
+    for (const rtf::Run& run : d.runs)
+      if (!run.kept.empty() && run.kept[0] == '\\') kept.push_back(run.kept);
+    EXPECT_EQ(c.kept, kept);
+    EXPECT_EQ(c.text, d.PlainText());
+    EXPECT_EQ(d, rtf::Read(rtf::Write(d)));
+    EXPECT_EQ("Section break", rtf::KeptLabel(kept.front()));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "platform/Opener.h"
 #include "platform/ProcessRunner.h"
@@ -133,6 +135,43 @@ TEST(CoreCommands, AHelpPageThatDoesNotOpenIsSaidInWords) {
       if (e.path().extension() == ".txt") log += DocFixture::Read(e.path().string());
     EXPECT_NE(log.find("Unable to open " + f.Doc().m_strUserGuideURL), std::string::npos) << log;
   }
+}
+
+// A page that carries the session key goes to the browser in a page file of a folder only
+// this user has; when no such folder can be had, the page is not opened silently: the
+// office is told why, and so is the log.
+TEST(CoreCommands, APageWithNoPrivateFolderToGoThroughIsTold) {
+  DocFixture f;
+  pv::CRecordingProcessRunner runner;
+  runner.SetSearchResult("xdg-open", "/usr/bin/xdg-open");
+  pv::COpener opener(&runner);
+  f.Doc().SetOpener(&opener);
+  f.Doc().LogFilePath = f.Prog("");
+  f.Doc().OpenLog();
+  f.Doc().m_strSchID = "42";
+  f.Doc().m_strSessionHash = "secret-session-key";
+  const char* const names[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME", "TMPDIR"};
+  std::map<std::string, std::string> saved;
+  for (const char* name : names)
+    if (const char* value = std::getenv(name)) saved[name] = value;
+  for (const char* name : names) unsetenv(name);
+  f.WriteProg("not-a-folder", "x");
+  setenv("TMPDIR", f.Prog("not-a-folder").c_str(), 1);
+  f.Prompter().Push(IDOK);
+  f.Doc().OnSearchPhoneNumber();
+  for (const char* name : names) unsetenv(name);
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_TRUE(runner.Calls().empty());
+  ASSERT_EQ(f.Prompter().Calls().size(), 1u);
+  const std::string said = f.Prompter().Calls()[0].text;
+  EXPECT_NE(said.find("could not be handed to the web browser"), std::string::npos) << said;
+  EXPECT_NE(said.find("no private folder"), std::string::npos) << said;
+  EXPECT_EQ(said.find("secret-session-key"), std::string::npos);
+  std::string log;
+  for (const auto& e : std::filesystem::directory_iterator(f.Prog("")))
+    if (e.path().extension() == ".txt") log += DocFixture::Read(e.path().string());
+  EXPECT_NE(log.find("Unable to open https://reports.parvisto.net/"), std::string::npos) << log;
+  EXPECT_NE(log.find("no private folder"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -136,6 +136,31 @@ TEST_F(DayLogTest, LinesLostToAFullDiskAreCountedWhenThereIsRoomAgain) {
       ReadWholeFile(path));
 }
 
+// A line that quotes a damaged file keeps the log UTF-8: its stray bytes are written as
+// the Windows-1252 characters they would be; text that is UTF-8 already is kept.
+TEST_F(DayLogTest, StrayBytesAreWrittenAsText) {
+  const struct {
+    std::string text, written;
+  } cases[] = {
+      {"UnknownKey=\x01\x7F\xFE", "UnknownKey=\x01\x7F\xC3\xBE"},
+      {std::string("line 1 \"\0\xFF\xFE[SETTINGS]\"", 22),
+       std::string("line 1 \"\0\xC3\xBF\xC3\xBE[SETTINGS]\"", 24)},
+      {"Zo\xC3\xAB and Zo\xEB", "Zo\xC3\xAB and Zo\xC3\xAB"},
+      {"\xE2\x82\xAC" "5", "\xE2\x82\xAC" "5"},
+  };
+  std::string folder = dir.Path();
+  int wsid = 7;
+  CDayLog log;
+  log.Attach(&folder, &wsid);
+  std::string expected;
+  for (const auto& c : cases) {
+    EXPECT_EQ(1, log.Write(c.text));
+    expected += CDayLog::FormatLine(kMarch7, wsid, c.written);
+  }
+  log.Close();
+  EXPECT_EQ(expected, ReadWholeFile(dir.Sub("07-03-2024.txt")));
+}
+
 TEST_F(DayLogTest, FileNameKeepsTheDayOfOpening) {
   std::string folder = dir.Path();
   int wsid = 3;

@@ -6,6 +6,7 @@
 #include "core/SettingsKeys.h"
 #include "platform/OdbcInstaller.h"
 #include "platform/ProfileProblems.h"
+#include "platform/TextCodec.h"
 #include "tests/core_startup/StartupFixture.h"
 
 namespace {
@@ -78,6 +79,7 @@ TEST_F(CoreStartup, BrokenSectionLineKeepsTheKeysBelowIt) {
   EXPECT_NE(text.find("[SETTINGS copied from the old server\r\n"), std::string::npos);
   EXPECT_TRUE(Logged("line 2 \"[SETTINGS copied from the old server\" has no \"]\"")) << LogText();
   EXPECT_TRUE(Logged("[SETTINGS] Filtersetup=abc is not a number")) << LogText();
+  EXPECT_TRUE(pv::IsValidUtf8(LogText())) << LogText();
 }
 
 // A local settings file damaged at its header, by binary bytes or cut short still starts
@@ -112,6 +114,8 @@ TEST_F(CoreStartup, DamagedLocalSettingsKeepEveryReadableKey) {
     const std::string after = DocFixture::Read(F().Prog("PVLocalSettings.INI"));
     EXPECT_EQ(c.content.substr(0, 12), after.substr(0, 12));
     EXPECT_NE(after.find("SchID=42\r\n"), std::string::npos);
+    // The damage is quoted in the day log as text: the log stays UTF-8 throughout.
+    EXPECT_TRUE(pv::IsValidUtf8(LogText())) << LogText();
   }
 }
 

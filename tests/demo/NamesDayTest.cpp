@@ -193,7 +193,7 @@ TEST_F(NamesDay, EveryNameStaysAsTheMisGaveIt) {
 
   // The printed activity report.
   const std::string pdf = root.File("activity.pdf");
-  r = Run("IDOK File=" + pdf + ";FromPage=1;ToPage=65535\n", ID_FILE_PRINT);
+  r = Run("IDOK File=" + pdf + ";FromPage=1;ToPage=65535\nIDOK\n", ID_FILE_PRINT);
   log = NewLog();
   ExpectClean(r, log, "print");
   const std::string text = root.File("activity.txt");

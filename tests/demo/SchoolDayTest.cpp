@@ -171,9 +171,12 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
 
   // The activity report, printed to a PDF file.
   const std::string pdf = root.File("activity.pdf");
-  r = Run("IDOK File=" + pdf + ";FromPage=1;ToPage=65535\n", ID_FILE_PRINT);
+  r = Run("IDOK File=" + pdf + ";FromPage=1;ToPage=65535\nIDOK\n", ID_FILE_PRINT);
   log = NewLog();
   ExpectClean(r, log, "print");
+  // The office is told where the report went, and so is the day log.
+  EXPECT_NE(std::string::npos, r.errors.find("The report was printed to the file:")) << r.errors;
+  EXPECT_NE(std::string::npos, log.find("The report was printed to " + pdf)) << log;
   ASSERT_TRUE(std::filesystem::exists(pdf)) << r.errors << log;
   const std::string text = root.File("activity.txt");
   ASSERT_EQ(0, std::system(("pdftotext -layout " + pdf + " " + text).c_str()));

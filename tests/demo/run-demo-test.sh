@@ -26,7 +26,7 @@ export HOME="$WORK/home" PV_DEMO_DIR="$WORK/demo" PV_DEMO_SKIP_BUILD=1 BUILD_DIR
 export PV_DEMO_PUPILS=40 PV_DEMO_ABSENT=8 PV_DEMO_LATE=0 PV_DEMO_RESULT_DELAY=1
 unset DISPLAY XDG_CONFIG_HOME
 mkdir -p "$HOME/Documents"
-PDF="$HOME/Documents/Parvisto Activity Report $(date +%d-%m-%Y).pdf"
+PDF="$HOME/Documents/Parvisto Activity Report $(date +%d-%m-%Y) cmis.pdf"
 
 if [ "$CASE" = unattended ]; then
   # A demo folder that cannot be written to: a clear message, and nothing built.
@@ -99,7 +99,13 @@ if [ "$CASE" = unattended ]; then
       fail "$kind: the day log does not show the MIS read ($logged)"
     grep -q "no answer left" "$WORK/demo-$kind/unattended-prompts.txt" &&
       fail "$kind: a prompt had no answer"
+    # Each MIS's day keeps its own printed report; the others' are still there.
+    grep -qF "The printed activity report: $HOME/Documents/Parvisto Activity Report $(date +%d-%m-%Y) $kind.pdf" \
+      "$WORK/out.txt" || fail "$kind: the report was not printed under its MIS's name"
+    [ -s "$PDF" ] || fail "$kind: the CMIS day's report is gone"
   done
+  [ "$(ls "$HOME/Documents" | grep -c "^Parvisto Activity Report .*\.pdf$")" = 4 ] ||
+    fail "not one report per MIS: $(ls "$HOME/Documents")"
   echo "unattended day: ok"
   exit 0
 fi

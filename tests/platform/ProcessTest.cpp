@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
@@ -249,6 +251,64 @@ TEST(Opener, OpensOnlyPagesMailAndExistingLocalFiles) {
         << TempFolder::Read(page);
   }
   unsetenv("XDG_RUNTIME_DIR");
+
+  // Without the session's runtime folder the page goes to the user's cache folder;
+  // without that either, to a fresh folder of the temporary folder, never to one of a
+  // fixed name there that another user could have made first (here a file stands in its
+  // place). With no folder to be had at all, the opener says why.
+  const std::string saved[] = {std::getenv("HOME") ? std::getenv("HOME") : "",
+                               std::getenv("TMPDIR") ? std::getenv("TMPDIR") : ""};
+  const std::string own = "/parvisto-pages-" + std::to_string(getuid());
+  std::filesystem::create_directories(dir.File("tmp"));
+  dir.Write("tmp" + own, "made first by another user");
+  const std::string notAFolder = dir.Write("not-a-folder", "x");
+  struct Place {
+    const char* name;
+    std::string cache, home, tmp;
+    std::string folder;  // the page's folder, or its start for a fresh one; "" refused
+  } places[] = {
+      {"cache folder", dir.File("cache"), "", dir.File("tmp"), dir.File("cache") + own},
+      {"home's cache folder", "", dir.File("home"), dir.File("tmp"),
+       dir.File("home/.cache") + own},
+      {"a fresh folder of the temporary folder", "", "", dir.File("tmp"),
+       dir.File("tmp") + own + "-"},
+      {"no folder at all", "", "", notAFolder, ""},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.name);
+    auto set = [](const char* name, const std::string& value) {
+      if (value.empty())
+        unsetenv(name);
+      else
+        setenv(name, value.c_str(), 1);
+    };
+    set("XDG_CACHE_HOME", p.cache);
+    set("HOME", p.home);
+    set("TMPDIR", p.tmp);
+    const size_t before = runner.Calls().size();
+    const bool opened = opener.Open("https://reports.example/r.cfm?HIDSID=42&HID=key");
+    EXPECT_EQ(!p.folder.empty(), opened) << opener.Problem();
+    if (p.folder.empty()) {
+      EXPECT_EQ(before, runner.Calls().size());
+      EXPECT_NE(std::string::npos, opener.Problem().find("no private folder")) << opener.Problem();
+      continue;
+    }
+    ASSERT_EQ(before + 1, runner.Calls().size());
+    const std::string page = runner.Calls().back().args.at(0);
+    const std::string folder = page.substr(0, page.rfind('/'));
+    EXPECT_EQ(0u, folder.find(p.folder)) << folder;
+    struct stat st {};
+    ASSERT_EQ(0, lstat(folder.c_str(), &st));
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(getuid(), st.st_uid);
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+  }
+  unsetenv("XDG_CACHE_HOME");
+  setenv("HOME", saved[0].c_str(), 1);
+  if (saved[1].empty())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", saved[1].c_str(), 1);
 
   CRecordingOpener recorder;
   recorder.SetResult(false);

@@ -160,9 +160,11 @@ TEST_F(DialogWindowsTest, ContactAttemptsPrintToPdf) {
   ASSERT_NE(nullptr, attempts);
   const std::string pdfPath = DriveS("attempts.pdf");
   Prompter().PushFields({{"File", pdfPath}});
+  Prompter().Push(IDOK);  // the message that names the file
   Click(attempts, 1419);
-  ASSERT_FALSE(Prompter().Calls().empty());
-  EXPECT_EQ(printing::kPrintDialogName, Prompter().Calls().back().name);
+  ASSERT_GE(Prompter().Calls().size(), 2u);
+  EXPECT_EQ(printing::kPrintDialogName, Prompter().Calls().end()[-2].name);
+  EXPECT_NE(std::string::npos, Prompter().Calls().back().text.find(pdfPath));
   EXPECT_EQ(1, pdf::Pages(pdfPath));
   EXPECT_TRUE(pdf::Landscape(pdfPath));
   const std::string text = pdf::Text(pdfPath);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -16,6 +17,7 @@
 
 #include "controls/RtfDocument.h"
 #include "tests/controls/ControlFixtures.h"
+#include "tests/controls/PdfReader.h"
 #include "reports/CreateLetterDlg.h"
 #include "tests/reports/ReportsFixture.h"
 
@@ -184,7 +186,7 @@ TEST_F(LettersTest, LetterheadKeptWholeInEveryLetter) {
   EXPECT_NE(std::string::npos, file.find("{\\f1\\froman\\fprq2\\fcharset0 Georgia;}"));
   std::vector<std::string> kept;
   for (const rtf::Run& run : letters.runs)
-    if (!run.kept.empty()) kept.push_back(run.kept);
+    if (!run.kept.empty() && !rtf::IsSectionBreak(run.kept)) kept.push_back(run.kept);
   // Per letter: header, footer, logo, two rows, list line; a section break between.
   ASSERT_EQ(3u * 6, kept.size());
   EXPECT_EQ(2u, SectionBreaks(file));
@@ -273,7 +275,8 @@ TEST_F(LettersTest, EachLetterWithAHeaderOrFooterIsASectionNumberedFromOne) {
     const std::string file = Read(dlg.m_strLettersPath);
     // Three parents: two breaks between their letters, each restarting the numbering.
     EXPECT_EQ(2u, SectionBreaks(file));
-    const std::regex restart("\\\\sect\\\\pgnrestart\\\\pgnstarts1[ \\\\]");
+    // A section after the break starts as the template's first one did, on a new page.
+    const std::regex restart("\\\\sect(\\\\[a-z]+[0-9]*)*\\\\pgnrestart\\\\pgnstarts1[ \\\\]");
     EXPECT_EQ(2, std::distance(std::sregex_iterator(file.begin(), file.end(), restart),
                                std::sregex_iterator()))
         << file.substr(0, 2000);
@@ -282,6 +285,95 @@ TEST_F(LettersTest, EachLetterWithAHeaderOrFooterIsASectionNumberedFromOne) {
               static_cast<size_t>(std::count(text.begin(), text.end(), rtf::kPage)));
     EXPECT_TRUE(StrayFiles(Prog("")).empty()) << StrayFiles(Prog("")).front();
   }
+}
+
+// The pages of an RTF document as the project's reader finds them: a page break, and a
+// paragraph set to start a page (unless it already stands at the top of one), begin one.
+std::vector<std::string> PagesOf(const rtf::Document& doc) {
+  std::vector<std::string> pages(1);
+  bool paragraphStart = true;
+  for (const rtf::Run& run : doc.runs) {
+    if (!run.kept.empty() && rtf::IsSectionBreak(run.kept)) pages.emplace_back();
+    for (char c : run.text) {
+      if (paragraphStart && run.para.pageBreakBefore && !pages.back().empty()) pages.emplace_back();
+      paragraphStart = c == rtf::kParagraph;
+      if (c == rtf::kPage)
+        pages.emplace_back();
+      else
+        pages.back() += c;
+    }
+  }
+  return pages;
+}
+
+// A letter template saved by a word processor on A4 with its own margins, whose second
+// page starts at a paragraph set to begin a page: the letters keep the template's paper,
+// margins and section set-up, and each parent's letter has both pages. Read back with a
+// word processor where one is installed (paper size and page count of the PDF it makes),
+// and with the project's own reader.
+TEST_F(LettersTest, LettersKeepTheTemplatesPaperMarginsAndPages) {
+  const std::string saved = ReadControlFixture("saved-a4-break-before.rtf");
+  ASSERT_FALSE(saved.empty());
+  ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", "44"},
+                                           {"MessageType", "3"},
+                                           {"MessageBody", saved},
+                                           {"MessageTitle", "Two pages on A4"},
+                                           {"SchoolID", "5"}}));
+  dlg.OnInitDialog();
+  ChooseLetter("Two pages on A4");
+  Prompter().Push(IDNO);
+  ASSERT_EQ(1, dlg.CreateLetters());
+  // Where the letters went is said above the letters shown.
+  EXPECT_NE(std::string::npos, dlg.m_strPreviewCaption.find(dlg.m_strLettersPath))
+      << dlg.m_strPreviewCaption;
+  const rtf::Document template_ = rtf::Read(saved);
+  const rtf::Document letters = rtf::Read(Read(dlg.m_strLettersPath));
+  EXPECT_EQ("\\paperh16838\\paperw11906\\margl1701\\margr1134\\margt1417\\margb1417",
+            letters.pageSetup);
+  EXPECT_EQ(template_.sectionSetup, letters.sectionSetup);
+  const std::vector<std::string> pages = PagesOf(letters);
+  EXPECT_EQ(6u, pages.size());
+  const char* const names[] = {"Amy Adams", "Zo\xC3\xAB O'Brien {Jr}", "Cal Cole"};
+  for (size_t letter = 0; letter < 3 && pages.size() == 6; ++letter) {
+    EXPECT_NE(std::string::npos, pages[2 * letter].find(names[letter])) << pages[2 * letter];
+    EXPECT_EQ(0u, pages[2 * letter + 1].find("Attendance policy")) << pages[2 * letter + 1];
+  }
+
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) return;
+  const std::string dir = Prog("office");
+  std::filesystem::create_directories(dir);
+  const std::string command = "cd '" + dir + "' && HOME='" + dir +
+                              "' timeout 300 soffice -env:UserInstallation=file://" + dir +
+                              "/profile --headless --convert-to pdf --outdir '" + dir + "' '" +
+                              dlg.m_strLettersPath + "' >/dev/null 2>&1";
+  ASSERT_EQ(0, std::system(command.c_str()));
+  const std::string pdfFile =
+      dir + "/" + std::filesystem::path(dlg.m_strLettersPath).stem().string() + ".pdf";
+  ASSERT_TRUE(std::filesystem::exists(pdfFile));
+  // Kept for a person to look at when asked.
+  if (const char* keep = std::getenv("PV_LETTERS_KEEP")) {
+    std::filesystem::create_directories(keep);
+    for (const std::string& file : {dlg.m_strLettersPath, pdfFile})
+      std::filesystem::copy_file(file, std::filesystem::path(keep) / std::filesystem::path(file).filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+  const std::string paper = pdf::Info(pdfFile, "Page size");
+  EXPECT_EQ(0u, paper.find("595.")) << paper;
+  EXPECT_NE(std::string::npos, paper.find("x 841.")) << paper;
+  const int printed = pdf::Pages(pdfFile);
+  EXPECT_EQ(6, printed) << paper;
+  for (int letter = 0; letter < 3 && printed == 6; ++letter) {
+    const std::string first = pdf::Text(pdfFile, 2 * letter + 1);
+    EXPECT_NE(std::string::npos, first.find(letter == 1 ? "O'Brien" : names[letter])) << first;
+    EXPECT_NE(std::string::npos, pdf::Text(pdfFile, 2 * letter + 2).find("Attendance policy"));
+  }
+  // The left margin of 3 cm (85 points) and the top one of 2.5 cm.
+  const std::vector<pdf::Word> words = pdf::Words(pdfFile);
+  if (printed != 6) return;
+  const pdf::Word policy = pdf::Find(words, "Attendance");
+  EXPECT_EQ(2, policy.page);
+  EXPECT_NEAR(85.0, policy.x, 2.0);
+  EXPECT_NEAR(70.9, policy.y, 6.0);
 }
 
 // A letters file that cannot be written whole (here: the disk's limit for the process

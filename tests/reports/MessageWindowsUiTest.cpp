@@ -222,6 +222,20 @@ TEST_F(MessageWindowsUiTest, ShotCreateLetters) {
   EXPECT_NE(std::string::npos, Child<CAutoRichEditCtrl>(wnd, 1483)->GetDocument().PlainText().find(
                                    "Dear Mr and Mrs Adams"));
   Shot(wnd, "reports_create_letters");
+
+  // Create: the line above the letters names the file they went to, whole.
+  Prompter().Push(IDNO);
+  wxCommandEvent press(wxEVT_BUTTON, 1104);
+  press.SetEventObject(wnd.FindWindow(1104));
+  wnd.FindWindow(1104)->GetEventHandler()->ProcessEvent(press);
+  RunEventLoopFor(50);
+  ASSERT_FALSE(letters.m_strLettersPath.empty());
+  EXPECT_EQ(0u, letters.m_strLettersPath.find(Prog("")));
+  auto* caption = Child<wxStaticText>(wnd, 1488);
+  ASSERT_NE(nullptr, caption);
+  EXPECT_NE(wxString::npos, caption->GetLabel().find(wxString::FromUTF8(letters.m_strLettersPath)))
+      << caption->GetLabel();
+  EXPECT_GE(caption->GetSize().x, caption->GetTextExtent(caption->GetLabel()).x);
   wnd.Hide();
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <regex>
 #include <set>
 
 #include <wx/choice.h>
@@ -12,7 +13,9 @@
 #include <wx/textctrl.h>
 #include <wx/wizard.h>
 
+#include "calllist/ui/ParvistoPView.h"
 #include "controls/ui/PrintSupport.h"
+#include "core/ui/MainFrame.h"
 #include "controls/ui/ShortDatePicker.h"
 #include "reports/ui/ReportDetailWnd.h"
 #include "reports/ui/ReportListDlgs.h"
@@ -150,13 +153,16 @@ TEST_F(ReportDialogsUiTest, PrintGivesAPdfWithTitleAndEveryLine) {
 
   const std::string pdfPath = DriveS("detail.pdf");
   Prompter().PushFields({{"File", pdfPath}});
+  Prompter().Push(IDOK);  // the message that names the file
   wxCommandEvent click(wxEVT_BUTTON, 1461);
   click.SetEventObject(wnd.FindWindow(1461));
   wnd.FindWindow(1461)->GetEventHandler()->ProcessEvent(click);
 
-  ASSERT_FALSE(Prompter().Calls().empty());
-  EXPECT_EQ(printing::kPrintDialogName, Prompter().Calls().back().name);
-  EXPECT_EQ("Report Detail (Persistant Truant)", Prompter().Calls().back().fields.at("DocName"));
+  ASSERT_GE(Prompter().Calls().size(), 2u);
+  const auto& dialog = Prompter().Calls().end()[-2];
+  EXPECT_EQ(printing::kPrintDialogName, dialog.name);
+  EXPECT_EQ("Report Detail (Persistant Truant)", dialog.fields.at("DocName"));
+  EXPECT_NE(std::string::npos, Prompter().Calls().back().text.find(pdfPath));
   ASSERT_GE(pdf::Pages(pdfPath), 1);
   EXPECT_TRUE(pdf::Landscape(pdfPath));
   const std::string text = pdf::Text(pdfPath);
@@ -243,6 +249,88 @@ TEST_F(ReportDialogsUiTest, WizardPagesAsTheCommandRunsThem) {
     }
   });
   EXPECT_EQ(0u, fields.count("Finished"));
+}
+
+// The Report Wizard's report printed through File, Print: a report the service returned
+// no rows for, run after one it returned rows for, names the period chosen for it, not
+// the earlier report's; so does the same report after a restart, when the program has
+// nothing but the kept choice to name it by.
+TEST_F(ReportDialogsUiTest, AnEmptyReportNamesItsChosenPeriodAfterAFullOneAndAfterARestart) {
+  auto run = [&](const std::string& start, const std::string& end, bool empty) {
+    Prompter().PushFields({{"Report", "Absent Report"},
+                           {"NumberIndex", "0"},
+                           {"Group", "All pupils"},
+                           {"GroupValue", ""},
+                           {"NameText", ""},
+                           {"StartDate", start},
+                           {"EndDate", end},
+                           {"Finished", "1"}});
+    if (empty) Prompter().Push(IDOK);  // "There were no data to retrieve ..."
+    Doc().OnReportWizard();
+  };
+  auto print = [&](CMainFrame& frame, const std::string& name) {
+    const std::string path = DriveS(name);
+    // The message that names the file is left unanswered: a print that did not show it
+    // leaves no answer behind for the next prompt.
+    Prompter().PushFields({{"File", path}, {"FromPage", "1"}, {"ToPage", "65535"}});
+    wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(ID_FILE_PRINT));
+    frame.ProcessWindowEvent(event);
+    EXPECT_NE(std::string::npos, Prompter().Calls().back().text.find(path));
+    return std::regex_replace(pdf::Text(path), std::regex("\\s+"), " ");
+  };
+  Doc().SchName = "Hill School";
+  auto* frame = new CMainFrame(Doc());
+  frame->SetSize(1200, 700);
+  frame->Show();
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(sim->AddResult({{"call_ID", std::to_string(7001 + i)},
+                                {"student_ID", std::to_string(1001 + i)},
+                                {"first_name", "Amy"},
+                                {"last_name", "Adams" + std::to_string(i)}},
+                               1));  // the service's answer to the absent report too
+  run("14/12/2026", "18/12/2026", false);
+  std::string text = print(*frame, "full.pdf");
+  EXPECT_NE(std::string::npos,
+            text.find("Historic Activity Report From : December 14 2026 To : December 18 2026"))
+      << text;
+  EXPECT_NE(std::string::npos, text.find("Adams2")) << text;
+
+  ASSERT_TRUE(sim->Reset());
+  run("01/07/2026", "03/07/2026", true);
+  EXPECT_EQ("There were no data to retrieve for specified dates", Prompter().Calls().back().text);
+  text = print(*frame, "empty.pdf");
+  const std::string chosen = "Historic Activity Report From : July 01 2026 To : July 03 2026";
+  EXPECT_NE(std::string::npos, text.find(chosen)) << text;
+  EXPECT_NE(std::string::npos, text.find("No data found")) << text;
+  EXPECT_EQ(std::string::npos, text.find("December")) << text;
+  frame->Close(true);
+  RunEventLoopFor(20);
+
+  // A restart: a new program's document on the same database, profile and day.
+  {
+    CParvistoPDoc again;
+    again.SetProgramFolder(Prog(""));
+    again.SetPrompter(&Prompter());
+    again.SchID = 5;
+    again.WSID = 3;
+    again.SchName = "Hill School";
+    again.LogFilePath = "S:\\Logs";
+    again.OpenLog();
+    ASSERT_EQ(1, again.OpenCurrentDay("PV_DATA_P"));
+    ASSERT_EQ(1, again.OpenPreviousDay("PV_DATA_P"));
+    ASSERT_EQ(1, again.OpenReportWizard("PV_DATA_P"));
+    ASSERT_EQ(0, again.m_tReportFrom);
+    auto* restarted = new CMainFrame(again);
+    restarted->SetSize(1200, 700);
+    restarted->Show();
+    again.m_nDisplayMode = kModeAbsenceReport;
+    again.RefreshViews();
+    text = print(*restarted, "restarted.pdf");
+    EXPECT_NE(std::string::npos, text.find(chosen)) << text;
+    EXPECT_EQ(std::string::npos, text.find("1970")) << text;
+    restarted->Close(true);
+    RunEventLoopFor(20);
+  }
 }
 
 }  // namespace

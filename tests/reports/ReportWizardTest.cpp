@@ -150,6 +150,25 @@ TEST_F(ReportWizardTest, CancelledOrEmptyReports) {
   EXPECT_EQ("Reports", box.caption);
   EXPECT_EQ(std::vector<int>{2}, frame.combo);
 
+  // Replies that name an entity nothing declares, or declare their own, are refused with
+  // the reason: no row is written with "&e;" for a name.
+  for (const std::string& doctype : {std::string(), std::string("<!DOCTYPE xml [<!ENTITY e \"Eve\">]>")}) {
+    SCOPED_TRACE(doctype);
+    ASSERT_TRUE(sim->SetReply("GetResp", "<?xml version=\"1.0\"?>" + doctype +
+                                             "<xml><Call><call_ID>7001</call_ID><student_ID>1001"
+                                             "</student_ID><first_name>&e;</first_name>"
+                                             "<last_name>Adams</last_name></Call></xml>"));
+    Finish("Absent Report", "All pupils", "", "", 0);
+    Doc().OnReportWizard();
+    EXPECT_EQ("There were no data to retrieve for specified dates",
+              Prompter().Calls().back().text);
+    EXPECT_EQ(0, Count("ReportWizard WHERE SchoolID = 5"));
+    EXPECT_NE(std::string::npos, DayLog().find(doctype.empty() ? "the reference &e; names no declared entity"
+                                                               : "declares entities of its own"))
+        << DayLog();
+  }
+  ASSERT_TRUE(sim->ClearReply("GetResp"));
+
   // A broken reply counts as none.
   ASSERT_TRUE(sim->SetFailure("badxml"));
   Finish("Absent Report", "All pupils", "", "", 0);

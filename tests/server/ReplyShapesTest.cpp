@@ -132,4 +132,45 @@ TEST_F(ReplyShapes, ReplyBodiesAreDecodedByMarkCharsetAndDeclaration) {
   }
 }
 
+// A reply that names an entity nothing declares is not well-formed, and one that declares
+// entities of its own is not read either: both are refused with the reason, never taken
+// with "&e;" as a name. The five entities of XML, character references and an "&" inside a
+// comment or CDATA are the reply's text as ever.
+TEST_F(ReplyShapes, EntitiesNoReplyDeclaresAreRefused) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::string surname;  // "" refused
+    const char* reason;
+  } cases[] = {
+      {"undeclared entity", "<xml><Surname>&e;</Surname></xml>", "", "&e;"},
+      {"undeclared entity in an attribute", "<xml><Surname a=\"&e;\">A</Surname></xml>", "",
+       "&e;"},
+      {"internal DOCTYPE entity",
+       "<?xml version=\"1.0\"?><!DOCTYPE xml [<!ENTITY e \"Eve\">]><xml><Surname>&e;</Surname>"
+       "</xml>",
+       "", "entities of its own"},
+      {"an & that begins no reference", "<xml><Surname>A & B</Surname></xml>", "", "&"},
+      {"the five entities and character references",
+       "<xml><Surname>&lt;O&apos;Brien &amp; Ren&#233;&#xE9;&gt;&quot;</Surname></xml>",
+       "<O'Brien & Ren\xC3\xA9\xC3\xA9>\"", nullptr},
+      {"& in a comment, CDATA and a declaration",
+       "<?xml version=\"1.0\"?><!-- a & b --><!DOCTYPE xml><xml><Surname><![CDATA[&e;]]></Surname>"
+       "</xml>",
+       "&e;", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CXmlDocument xml;
+    const bool read = xml.LoadXML(c.xml);
+    EXPECT_EQ(!c.surname.empty(), read) << xml.ParseError();
+    if (read) {
+      EXPECT_EQ(c.surname, xml.DocumentElement().ChildText("Surname"));
+      continue;
+    }
+    EXPECT_TRUE(xml.IsEmpty());
+    EXPECT_NE(std::string::npos, xml.ParseError().find(c.reason)) << xml.ParseError();
+  }
+}
+
 }  // namespace
