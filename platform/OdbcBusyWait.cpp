@@ -62,6 +62,16 @@ class LockProbe {
   bool open_ = false;
 };
 
+// A file that can only be read begins the transaction all the same, as a reading one; a
+// statement that asks for the write lock as a change does, and changes nothing in a file
+// without a free-page map, tells the two apart before the command does any work. The
+// failure stays the session's write problem; the transaction is ended.
+bool TakesChanges(OdbcSession& session) {
+  if (SUCCEEDED(session.ExecuteSQL("PRAGMA main.incremental_vacuum(1)"))) return true;
+  session.RollbackTransaction();
+  return false;
+}
+
 bool HeldElsewhere(const OdbcSession& session) {
   return ClassifyWriteProblem(session.LastSqlState(), session.LastErrorText()) ==
          OdbcWriteProblem::kInUse;
@@ -83,7 +93,8 @@ BusyWaitResult BeginWriteWaiting(OdbcSession& session, const std::string& dataSo
     // probe); it waits no longer than the data source says when another connection took
     // the lock in between.
     if (!probe || probe->Free()) {
-      if (SUCCEEDED(session.BeginTransaction(true))) return BusyWaitResult::kDone;
+      if (SUCCEEDED(session.BeginTransaction(true)) && TakesChanges(session))
+        return BusyWaitResult::kDone;
       if (!HeldElsewhere(session)) return BusyWaitResult::kFailed;
     }
     const std::chrono::milliseconds waited = Since(start);
