@@ -202,8 +202,9 @@ TEST_F(CmisSharedDbTest, ACommandOnADatabaseThatCanOnlyBeReadIsRefusedAtOnce) {
   EXPECT_EQ(std::string::npos, shown[0].find("Nothing from this run")) << shown[0];
   EXPECT_FALSE(Logged("Get Absent Students: the database is in use elsewhere - waiting"));
   EXPECT_TRUE(
-      Logged("Get Absent Students: the database could not be changed: it refused the write lock "
-             "(attempt to write a readonly database"));
+      Logged("Get Absent Students: the database could not be changed: it refused the write lock "))
+      << DayLog();
+  EXPECT_TRUE(Logged("attempt to write a readonly database")) << DayLog();
   EXPECT_EQ("", Dump("SELECT RecID FROM CurrentDay"));
 }
 
