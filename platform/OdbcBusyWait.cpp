@@ -62,10 +62,11 @@ class LockProbe {
   bool open_ = false;
 };
 
-// A file that can only be read begins the transaction all the same, as a reading one; a
-// statement that asks for the write lock as a change does, and changes nothing in a file
-// without a free-page map, tells the two apart before the command does any work. The
-// failure stays the session's write problem; the transaction is ended.
+// A file that can only be read lets the transaction begin all the same, as a reading one.
+// A statement that asks for the write lock as a change does tells the two apart before the
+// command does any work; it changes no row (at most it gives back one unused page of a file
+// kept with incremental vacuum). On a refusal the transaction is ended and the driver's
+// words stay the session's write problem.
 bool TakesChanges(OdbcSession& session) {
   if (SUCCEEDED(session.ExecuteSQL("PRAGMA main.incremental_vacuum(1)"))) return true;
   session.RollbackTransaction();
