@@ -170,7 +170,8 @@ bool CCommandWriteLock::Take(const std::string& waitText) {
                     "Parvisto database", MB_OK | MB_ICONERROR);
     return false;
   }
-  Tell("the database could not be changed: it refused the write lock", session_->LastErrorText());
+  Tell("the database could not be changed: it refused the write lock",
+       text.empty() ? session_->LastErrorText() : text);
   doc_.MessageBox(problem != OdbcWriteProblem::kNone
                       ? DatabaseProblemMessage(problem, file, command_)
                       : "Parvisto could not change its database, so " + command_ +

@@ -13,6 +13,17 @@ std::chrono::milliseconds Since(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
+// A file that can only be read lets the transaction begin all the same, as a reading one.
+// A statement that asks for the write lock as a change does tells the two apart before the
+// command does any work; it changes no row (at most it gives back one unused page of a file
+// kept with incremental vacuum). On a refusal the transaction is ended and the driver's
+// words stay the session's write problem.
+bool TakesChanges(OdbcSession& session) {
+  if (SUCCEEDED(session.ExecuteSQL("PRAGMA main.incremental_vacuum(1)"))) return true;
+  session.RollbackTransaction();
+  return false;
+}
+
 bool HeldElsewhere(const OdbcSession& session) {
   return ClassifyWriteProblem(session.LastSqlState(), session.LastErrorText()) ==
          OdbcWriteProblem::kInUse;
@@ -58,7 +69,8 @@ BusyWaitResult BeginWriteWaiting(OdbcSession& session, const std::string& dataSo
     // probe); it waits no longer than the data source says when another connection took
     // the lock in between.
     if (!probe || probe->Try() == ProbeAnswer::kFree) {
-      if (SUCCEEDED(session.BeginTransaction(true))) return BusyWaitResult::kDone;
+      if (SUCCEEDED(session.BeginTransaction(true)) && TakesChanges(session))
+        return BusyWaitResult::kDone;
       if (!HeldElsewhere(session)) return BusyWaitResult::kFailed;
     }
     const std::chrono::milliseconds waited = Since(start);

@@ -74,7 +74,8 @@ struct Relation {
 };
 
 // A failure a stand-in raises: on the call named (component "." method), `count` times
-// (-1: always). Actions: "com-error" (code, message, source, description), "no-result",
+// (-1: always), once `after` calls of that name have passed (0: from the first). Actions:
+// "com-error" (code, message, source, description), "no-result",
 // "general-exception", "refuse-login", "error-row" (row: the texts put before the
 // table's rows), "out-of-memory", "other", "cut" (the SIMS 7 pupil document ends in the
 // middle); the fake helper knows "hang" and "broken".
@@ -82,6 +83,7 @@ struct Fault {
   std::string call;
   std::string action;
   int count = -1;
+  int after = 0;
   long code = 0;
   std::string message, source, description;
   std::vector<std::string> row;

@@ -468,6 +468,10 @@ class CG2Link : public IG2Link {
 std::optional<fixture::Fault> State::TakeFault(const std::string& call) {
   for (fixture::Fault& fault : faults) {
     if (fault.call != call || fault.count == 0) continue;
+    if (fault.after > 0) {
+      --fault.after;
+      return std::nullopt;
+    }
     if (fault.count > 0) --fault.count;
     return fault;
   }

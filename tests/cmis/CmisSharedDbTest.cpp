@@ -13,6 +13,7 @@
 #include "cmis/CMIS.h"
 #include "core/CommandWriteLock.h"
 #include "core/MainFrameModel.h"
+#include "platform/OdbcInstaller.h"
 #include "platform/OdbcSession.h"
 #include "platform/WaitWindow.h"
 #include "testing/servicesim/SimProcess.h"
@@ -184,6 +185,29 @@ TEST_F(CmisSharedDbTest, ACommandThatWaitsOutItsLimitKeepsNothingAndSaysWhy) {
   EXPECT_TRUE(
       Logged("Get Absent Students: the database could not be changed: another connection "
              "held it for 1 s"));
+}
+
+// A database file this workstation may only read (opened read-only, as a file without
+// write permission opens, which binds the superuser too): Get Absent Students is refused
+// before it searches, in words that say the file cannot be changed, without waiting.
+TEST_F(CmisSharedDbTest, ACommandOnADatabaseThatCanOnlyBeReadIsRefusedAtOnce) {
+  Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+  Doc().CloseDatabase();
+  ASSERT_TRUE(OdbcInstaller::WriteDataSourceEntries(
+      "PV_DATA_P", OdbcInstaller::kDriverName,
+      {{"Database", "file:" + DbFile() + "?mode=ro"}, {"NoCreat", "1"}}, nullptr));
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  Doc().OnGetAbsentStudents();
+  const std::vector<std::string> shown = Messages();
+  ASSERT_EQ(1u, shown.size()) << ::testing::PrintToString(shown);
+  EXPECT_NE(std::string::npos, shown[0].find("can only be read, not changed")) << shown[0];
+  EXPECT_EQ(std::string::npos, shown[0].find("Nothing from this run")) << shown[0];
+  EXPECT_FALSE(Logged("Get Absent Students: the database is in use elsewhere - waiting"));
+  EXPECT_TRUE(
+      Logged("Get Absent Students: the database could not be changed: it refused the write lock "))
+      << DayLog();
+  EXPECT_TRUE(Logged("attempt to write a readonly database")) << DayLog();
+  EXPECT_EQ("", Dump("SELECT RecID FROM CurrentDay"));
 }
 
 // One pupil's row refused part way through the search (a file turned read-only, say): the

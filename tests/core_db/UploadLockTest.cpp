@@ -430,6 +430,25 @@ TEST_F(UploadLockTest, ABusyDatabaseNeverAddsASecondRow) {
   EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
 }
 
+// A lock released and taken again later beats for its new hold: other workstations see
+// it move on while its holder works, and never take it over as a lock standing still.
+TEST_F(UploadLockTest, ALockTakenAgainBeatsForItsNewHold) {
+  Doc().m_nLockBeatMs = 30;
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  ASSERT_EQ(1, Doc().SetDbBusy(1));
+  ASSERT_EQ(1, Doc().SetDbBusy(0));
+  clock.Advance(60);
+  ASSERT_EQ(1, Doc().SetDbBusy(1));
+  EXPECT_EQ("3|" + std::to_string(clock.Now()) + "\n", Dump("SELECT Busy, BusySince FROM DbBusy"));
+  std::string moved;
+  for (int i = 0; i < 6000 && moved != "1\n"; ++i) {  // up to a minute on a loaded machine
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    moved = Dump("SELECT BusyBeat > BusySince FROM DbBusy");
+  }
+  EXPECT_EQ("1\n", moved) << Dump("SELECT Busy, BusySince, BusyBeat FROM DbBusy");
+  EXPECT_EQ(1, Doc().SetDbBusy(0));
+}
+
 // A lock judged stale is cleared only while it is exactly as it was seen standing still:
 // taken again meanwhile (by its holder too), or its heartbeat moved on, it stays.
 TEST_F(UploadLockTest, AStaleLockChangedMeanwhileStays) {

@@ -129,8 +129,8 @@ TEST_F(CoreStartup, PreviousDayRowsSkipTheLastUsedReport) {
 }
 
 // A workstation that crashed while uploading leaves the upload lock taken. Another
-// workstation's start clears it when the start itself (a new day's pupil import, here
-// the validation of the list) saw the lock stand still for the quiet period, its
+// workstation's start clears it when the start itself (a new day's pupil import, the
+// validation of the list) saw the lock stand still for the quiet period, its
 // heartbeat or, for a program without one, the longest upload; the holder's times are
 // never compared with this clock, however far apart the clocks are. Afterwards the start
 // holds the lock as it is then, so that the commands that wait for uploads run.
@@ -142,34 +142,49 @@ TEST_F(CoreStartup, AnotherWorkstationsStaleUploadLockIsClearedAtStart) {
     bool beatsMeanwhile;      // the holder moved its heartbeat on during the start
     int timeout;
     const char* busyAfter;
+    // The time passes in a new day's pupil import instead of the validation of the list.
+    bool inImport;
   };
   const std::string now = std::to_string(kNow);
   const std::string ahead35 = std::to_string(kNow + 35 * 60);
   const std::string behind61 = std::to_string(kNow - 61 * 60);
   const Case cases[] = {
-      {"heartbeat still for the quiet period", now, now, 180, false, 20, "0"},
-      {"heartbeat still for less", now, now, 179, false, 20, "7"},
-      {"heartbeat moving", now, now, 600, true, 20, "7"},
-      {"a live lock taken on a clock 61 minutes behind", behind61, behind61, 5, false, 20, "7"},
-      {"a live lock taken on a clock 35 minutes ahead", ahead35, ahead35, 5, false, 20, "7"},
-      {"a crashed lock on a clock 35 minutes ahead", ahead35, ahead35, 180, false, 20, "0"},
+      {"heartbeat still for the quiet period", now, now, 180, false, 20, "0", false},
+      {"heartbeat still for less", now, now, 179, false, 20, "7", false},
+      {"heartbeat moving", now, now, 600, true, 20, "7", false},
+      {"a live lock taken on a clock 61 minutes behind", behind61, behind61, 5, false, 20, "7",
+       false},
+      {"a live lock taken on a clock 35 minutes ahead", ahead35, ahead35, 5, false, 20, "7", false},
+      {"a crashed lock on a clock 35 minutes ahead", ahead35, ahead35, 180, false, 20, "0", false},
       // A program without the heartbeat: the longest upload at the Timeout, 40 of them.
-      {"no heartbeat, still for 40 time-outs", now, "NULL", 2400, false, 60, "0"},
-      {"no heartbeat, still for 39 time-outs", now, "NULL", 2340, false, 60, "7"},
-      {"no heartbeat, still for half an hour at a short Timeout", now, "NULL", 1800, false, 20,
-       "0"},
+      {"no heartbeat, still for 40 time-outs", now, "NULL", 2400, false, 60, "0", false},
+      {"no heartbeat, still for 39 time-outs", now, "NULL", 2340, false, 60, "7", false},
+      {"no heartbeat, still for half an hour at a short Timeout", now, "NULL", 1800, false, 20, "0",
+       false},
       // An older program's lock says neither when nor whether it works: never cleared.
-      {"an older program's, without its time", "NULL", "NULL", 86400, false, 20, "7"},
+      {"an older program's, without its time", "NULL", "NULL", 86400, false, 20, "7", false},
+      {"heartbeat still for the quiet period during the pupil import", now, now, 180, false, 20,
+       "0", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
     WriteDemoSchool("Timeout=" + std::to_string(c.timeout) + "\r\n");
     Exec("UPDATE DbBusy SET Busy = 7, BusySince = " + c.since + ", BusyBeat = " + c.beat);
-    Doc().m_StartupHooks.ValidateData = [&] {
+    const auto startTakes = [&] {
       clock.Advance(c.startTakes);
       if (c.beatsMeanwhile) Exec("UPDATE DbBusy SET BusyBeat = BusyBeat + 20");
     };
+    if (c.inImport) {
+      Exec("DELETE FROM Temp2");
+      Doc().m_DayServices.GetStudentData = [&] {
+        startTakes();
+        Exec("INSERT INTO Temp2 (RecID, Forename, Surname) VALUES ('P1', 'Ann', 'Hill')");
+        return 1;
+      };
+    } else {
+      Doc().m_StartupHooks.ValidateData = startTakes;
+    }
     PushLogin("42", "letmein");
     ASSERT_EQ(Doc().OnNewDocument(), 1) << Trace();
     EXPECT_EQ(std::string(c.busyAfter) + "\n", Dump("SELECT Busy FROM DbBusy"));

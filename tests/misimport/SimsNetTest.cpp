@@ -105,21 +105,48 @@ TEST_F(SimsNetTest, NoRecordsetLeavesTemp2AndAnEmptyOneLogsInOnce) {
 // with the pupils read so far, the office is told, and once SIMS answers again the whole
 // list loads.
 TEST_F(SimsNetTest, APupilWalkThatStopsPartWayLoadsNoPupilsAndSaysSo) {
-  // Every move fails: the count finds no pupils, and the walk stops after the first one.
-  components->Fail("sims.StudentsMoveNext", "com-error");
-  EXPECT_EQ(0, Doc().GetStudentData());
-  EXPECT_TRUE(Logged("Move next failed - exiting"));
-  EXPECT_TRUE(Logged("Student data could not be loaded from the MIS (interface type 1)"));
-  ASSERT_FALSE(Prompter().Calls().empty());
-  EXPECT_EQ(
-      "Parvisto has been unable to download a list of student data from your MIS\nPlease "
-      "restart the application to try again",
-      Prompter().Calls().back().text);
-  EXPECT_EQ("0\n", Local("SELECT COUNT(*) FROM Temp2"));
+  struct Case {
+    const char* name;
+    int after;    // moves that pass before every later one fails
+    int counted;  // the pupils the count found
+  } const cases[] = {
+      // The count finds no pupils, and the walk stops after the first one.
+      {"every move fails", 0, 0},
+      // The count's ten moves pass, then the walk's move to the third pupil fails.
+      {"the move after the second pupil fails", 10 + 1, 10},
+  };
+  const auto failMoves = [&](int after) {
+    components->state().faults.clear();
+    fixture::Fault fault;
+    fault.call = "sims.StudentsMoveNext";
+    fault.action = "com-error";
+    fault.after = after;
+    components->state().faults.push_back(fault);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM Temp2");
+    failMoves(c.after);
+    EXPECT_EQ(-1, Doc().AddTempData());
+    EXPECT_EQ(c.counted, Doc().m_nPupilCount);
+    EXPECT_EQ("0\n", Local("SELECT COUNT(*) FROM Temp2"));
 
-  components->state().faults.clear();
-  EXPECT_EQ(1, Doc().GetStudentData());
-  EXPECT_EQ("8\n", Local("SELECT COUNT(*) FROM Temp2"));
+    failMoves(c.after);
+    const size_t asked = Prompter().Calls().size();
+    EXPECT_EQ(0, Doc().GetStudentData());
+    EXPECT_TRUE(Logged("Move next failed - exiting"));
+    EXPECT_TRUE(Logged("Student data could not be loaded from the MIS (interface type 1)"));
+    ASSERT_EQ(asked + 1, Prompter().Calls().size());
+    EXPECT_EQ(
+        "Parvisto has been unable to download a list of student data from your MIS\nPlease "
+        "restart the application to try again",
+        Prompter().Calls().back().text);
+    EXPECT_EQ("0\n", Local("SELECT COUNT(*) FROM Temp2"));
+
+    components->state().faults.clear();
+    EXPECT_EQ(1, Doc().GetStudentData());
+    EXPECT_EQ("8\n", Local("SELECT COUNT(*) FROM Temp2"));
+  }
 }
 
 TEST_F(SimsNetTest, StudentCountByRoute) {

@@ -387,6 +387,10 @@ TEST(IniFileWrite, ChangesOneKeyAndKeepsTheRestByteForByte) {
        "SETTINGS", "SchID", "5", "SchID=9\r\n[SETTINGS]\r\nWSID=3\r\nSchID=5\r\n"},
       {"a stray key in a file without a header stays as it was", "SchID=9\r\n", "SETTINGS", "SchID",
        "5", "SchID=9\r\n[SETTINGS]\r\nSchID=5\r\n"},
+      // Below a damaged line the key is read by every section, so it is not this one's.
+      {"a stray key below a damaged line above the first header stays as it was",
+       "\x01\x02\r\nSchID=9\r\n[SETTINGS]\r\nWSID=3\r\n", "SETTINGS", "SchID", "5",
+       "\x01\x02\r\nSchID=9\r\n[SETTINGS]\r\nWSID=3\r\nSchID=5\r\n"},
   };
   TempFolder dir;
   for (const Case& c : cases) {

@@ -102,6 +102,31 @@ TEST(TextDecoder, StrayWindows1252BytesAmongUtf8AreReadOneByOne) {
   }
 }
 
+// A text that ends without its closing tag (a reply cut short, a helper's file without a
+// last line end) keeps its last letter, read as the letters before it are.
+TEST(TextDecoder, TheLastLetterOfATextIsReadAsTheOthers) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;  // as read, UTF-8
+  };
+  const Case cases[] = {
+      {"a UTF-8 letter last", "<P><S>Jos\xE9</S><F>Zo\xC3\xAB",
+       "<P><S>Jos\xC3\xA9</S><F>Zo\xC3\xAB"},
+      {"a Windows-1252 letter last", "<P><F>Zo\xC3\xAB</F><S>Jos\xE9",
+       "<P><F>Zo\xC3\xAB</F><S>Jos\xC3\xA9"},
+      {"cut inside a UTF-8 letter", "<P><S>Jos\xE9</S><F>Zo\xC3",
+       "<P><S>Jos\xC3\xA9</S><F>Zo\xC3\x83"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pv::DecodedText d = pv::DecodeXmlBytes(c.bytes);
+    ASSERT_TRUE(d.ok()) << d.error;
+    EXPECT_TRUE(d.fellBack);
+    EXPECT_EQ(c.text, d.text);
+  }
+}
+
 TEST(TextDecoder, BytesInNoValidShapeAreRefused) {
   EXPECT_FALSE(pv::DecodeXmlBytes("\xFF\xFE<\0a", "").ok());  // cut inside a character
   // A high surrogate whose next unit is no low surrogate, and one at the very end.

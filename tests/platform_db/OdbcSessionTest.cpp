@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/UploadLimits.h"
 #include "platform/OdbcBusyWait.h"
 #include "platform/OdbcError.h"
 #include "platform/OdbcInstaller.h"
@@ -196,6 +197,9 @@ TEST_F(OdbcSessionTest, AWriteProblemIsKeptUntilAsked) {
 TEST_F(OdbcSessionTest, APatientWriteTransactionOutlastsALockHeldLongerThanOneTimeOut) {
   sqlite3* other = nullptr;
   ASSERT_EQ(SQLITE_OK, sqlite3_open(env.File("test.db").c_str(), &other));
+  // The other workstation's program waits for the file as this one does: the end of its
+  // hold may meet one of the patient asks.
+  sqlite3_busy_timeout(other, kSendReceiveDbPatience * 1000);
   ASSERT_TRUE(OdbcInstaller::WriteDataSourceEntries(
       "PV_SHORT", OdbcInstaller::kDriverName,
       {{"Database", env.File("test.db")}, {"Timeout", "100"}}, nullptr));
@@ -204,32 +208,42 @@ TEST_F(OdbcSessionTest, APatientWriteTransactionOutlastsALockHeldLongerThanOneTi
 
   ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
   {
+    SCOPED_TRACE("one ask while the file is held");
     OdbcTransaction once(second, true);
     EXPECT_TRUE(FAILED(once.Result()));
+    EXPECT_EQ(OdbcWriteProblem::kInUse, second.TakeWriteProblem());
   }
-  EXPECT_EQ(OdbcWriteProblem::kInUse, second.TakeWriteProblem());
-  std::thread release([other] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-  });
   {
-    OdbcTransaction patient(second, 30);
-    EXPECT_EQ(S_OK, patient.Result());
-    EXPECT_EQ(S_OK, second.ExecuteSQL("UPDATE People SET Age = 4"));
-    EXPECT_EQ(S_OK, patient.Commit());
+    SCOPED_TRACE("patient asks while the hold ends");
+    int ended = SQLITE_OK;
+    std::thread release([other, &ended] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ended = sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    {
+      OdbcTransaction patient(second, kSendReceiveDbPatience);
+      EXPECT_EQ(S_OK, patient.Result()) << second.LastErrorText();
+      EXPECT_EQ(S_OK, second.ExecuteSQL("UPDATE People SET Age = 4")) << second.LastErrorText();
+      EXPECT_EQ(S_OK, patient.Commit()) << second.LastErrorText();
+    }
+    release.join();
+    EXPECT_EQ(SQLITE_OK, ended) << "the other connection's hold did not end: "
+                                << sqlite3_errmsg(other);
+    EXPECT_EQ(OdbcWriteProblem::kNone, second.TakeWriteProblem());
+    EXPECT_EQ("4\n4\n", env.Dump("test.db", "SELECT Age FROM People ORDER BY ID"));
   }
-  release.join();
-  EXPECT_EQ(OdbcWriteProblem::kNone, second.TakeWriteProblem());
-  EXPECT_EQ("4\n4\n", env.Dump("test.db", "SELECT Age FROM People ORDER BY ID"));
-
-  ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
   {
-    const auto start = std::chrono::steady_clock::now();
-    OdbcTransaction patient(second, 1);
-    EXPECT_TRUE(FAILED(patient.Result()));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    SCOPED_TRACE("patient asks while the file stays held");
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr))
+        << sqlite3_errmsg(other);
+    {
+      const auto start = std::chrono::steady_clock::now();
+      OdbcTransaction patient(second, 1);
+      EXPECT_TRUE(FAILED(patient.Result()));
+      EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+    EXPECT_EQ(OdbcWriteProblem::kInUse, second.TakeWriteProblem());
   }
-  EXPECT_EQ(OdbcWriteProblem::kInUse, second.TakeWriteProblem());
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
 }

@@ -237,6 +237,36 @@ TEST_F(ContactSheetTest, BlockingAddsOneRestrictedRowAndAddedNumbersAsk) {
   EXPECT_EQ("Sorry - You cannot block an empty field", Prompter().Calls().back().text);
 }
 
+// On the Last Day Used list a block ticked and OK pressed: the page writes every block of
+// the row, and the sheet keeps each of them (the e-mail block too) as its own, so no write
+// of its own reads as another workstation's change.
+TEST_F(ContactSheetTest, TheLastDayUsedSheetKeepsEveryBlockItWroteAsItsOwn) {
+  Doc().m_nDisplayMode = 1;
+  for (int k = 1; k <= 6; ++k) {
+    SCOPED_TRACE("block " + std::to_string(k));
+    Exec("DELETE FROM PreviousDay; DELETE FROM Restricted");
+    Exec(
+        "INSERT INTO PreviousDay (RecID, Forename, Surname, Status, CallID, Date, SchoolID, "
+        "DayPhone, Phone2, Phone3, Phone4, Phone5, Email) VALUES ('R1', 'Amy', 'Adams', "
+        "'Answered', 44, '01/03/2024', 5, '07700900001', '07700900002', '07700900003', "
+        "'07700900004', '07700900005', 'amy@example.org')");
+    model->FillList("");
+    ASSERT_EQ(1u, model->LineCount());
+    CMyPropertySheet1 sheet;
+    sheet.DoModal(0, &Doc());
+    CContactDlgPageSIMS& page = sheet.ContactPage();
+    page.OnInitDialog();
+    page.OnBlock(k, true);
+    ASSERT_TRUE(page.m_Controls.blockTicked[static_cast<size_t>(k - 1)]);
+    const size_t asked = Prompter().Calls().size();
+    EXPECT_EQ(IDOK, sheet.OnOK(-1));
+    EXPECT_EQ("1\n", Dump("SELECT Block" + std::to_string(k) + " FROM PreviousDay"));
+    EXPECT_FALSE(sheet.RowChangedElsewhere());
+    EXPECT_EQ(asked, Prompter().Calls().size());
+  }
+  EXPECT_EQ(std::string::npos, DayLog().find("was changed at another workstation"));
+}
+
 TEST_F(ContactSheetTest, AmendReportLoadsTheReasonAndShapesFurtherInformation) {
   AddRow(
       "'R1', 'Amy', 'Adams', 5, 'AM', 'Call Stopped', 812, '07700900123', '', '', '', '', "

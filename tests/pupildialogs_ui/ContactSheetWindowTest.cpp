@@ -542,6 +542,8 @@ TEST_F(ContactSheetWindowTest, LessonLinkGivesTheMisTheLessonsIdentifiers) {
        "Remapped writeback lesson mark : L From : 102 To: 103 Date: 04/03/2024"},
       {true, "P1", "4", 2, 4, "102-4",
        "Remapped writeback lesson mark : L From : 102 To: 4 Date: 04/03/2024"},
+      {true, "P2", "P4", 3, 5, "103-105",
+       "Remapped writeback lesson mark : L From : 103 To: 105 Date: 04/03/2024"},
       {false, "2", "3", 2, 3, "2-3", ""},
   };
   for (const Case& c : cases) {
@@ -559,8 +561,9 @@ TEST_F(ContactSheetWindowTest, LessonLinkGivesTheMisTheLessonsIdentifiers) {
     Doc().SIMSQLPassword = "simspw";
     Doc().AmendTabOrder = 1;  // the Amend Report page first
     Doc().m_nLessonMappingFlag = c.mapped ? 1 : 0;
-    const char* mappings[][2] = {{"101", "Reg"}, {"102", "P1"}, {"103", "P2"}, {"104", ""}};
-    for (int i = 0; i < 4; ++i) {
+    const char* mappings[][2] = {
+        {"101", "Reg"}, {"102", "P1"}, {"103", "P2"}, {"104", ""}, {"105", "P4"}};
+    for (int i = 0; i < 5; ++i) {
       Doc().m_LessonMappings[i].One = mappings[i][0];
       Doc().m_LessonMappings[i].Two = c.mapped ? mappings[i][1] : "";
     }

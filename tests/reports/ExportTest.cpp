@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,12 @@ class ExportTest : public CallListFixture {
            "'Bea','Brown','01632960002','','','','','','01632960002',5");
   }
 
-  // The caller's order: choose, open, header, rows, close.
-  int RunExport(int type) {
+  // The caller's order: choose, open, header, rows, close. `meanwhile`: lines another
+  // program writes into the chosen file before it is opened.
+  int RunExport(int type, const std::string& meanwhile = "") {
     CExcel excel(&Doc());
     const std::string path = excel.ChooseExportFile();
+    if (!path.empty() && !meanwhile.empty()) std::ofstream(path, std::ios::binary) << meanwhile;
     if (path.empty() || !excel.OpenFile(path)) return -1;
     excel.WriteLine(excel.GetHeaderLine(type));
     const int rows = excel.Export(excel.BuildQuery(type), type);
@@ -90,26 +93,33 @@ TEST_F(ExportTest, FullCurrentDayMatchesTheGoldenFile) {
 }
 
 // The file stays in the code page that spreadsheet programs read a CSV file in; only a
-// name the code page cannot hold makes it UTF-8 with its mark, never question marks.
+// name the code page cannot hold makes it UTF-8 with its mark, never question marks. A
+// file that already holds lines keeps their code page: the name outside it becomes
+// question marks rather than UTF-8 in the middle of a Windows-1252 file.
 TEST_F(ExportTest, NamesBeyondTheCodePageMakeTheFileUtf8) {
   struct Case {
     const char* name;
     std::string surname;  // UTF-8
     std::string written;  // the surname's bytes in the file
-    bool mark;
+    bool mark;            // the file is UTF-8 with its mark
+    std::string before;   // the file's lines before the export
   };
   const Case cases[] = {
-      {"ASCII", "Adams", "Adams", false},
+      {"ASCII", "Adams", "Adams", false, ""},
       {"in the code page",
        "M\xC3\xBCller N\xC3\xBA\xC3\xB1"
        "ez",
        "M\xFCller N\xFA\xF1"
        "ez",
-       false},
-      {"Polish", "Wi\xC5\x9Bniewski", "Wi\xC5\x9Bniewski", true},
+       false, ""},
+      {"Polish", "Wi\xC5\x9Bniewski", "Wi\xC5\x9Bniewski", true, ""},
       {"Greek", "\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\xCF\x82",
-       "\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\xCF\x82", true},
-      {"Chinese", "\xE7\x8E\x8B", "\xE7\x8E\x8B", true},
+       "\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\xCF\x82", true, ""},
+      {"Chinese", "\xE7\x8E\x8B", "\xE7\x8E\x8B", true, ""},
+      {"in the code page, into a file that holds a line", "M\xC3\xBCller", "M\xFCller", false,
+       "Caf\xE9\r\n"},
+      {"Polish, into a file that holds a line", "Wi\xC5\x9Bniewski", "Wi?niewski", false,
+       "Caf\xE9\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,13 +131,16 @@ TEST_F(ExportTest, NamesBeyondTheCodePageMakeTheFileUtf8) {
                "'1001','N','08:55','','','','','','','','01632960001','','','','','',"
                "'',5");
     Prompter().PushPath(out);
-    EXPECT_EQ(1, RunExport(CExcel::kSimple));
+    EXPECT_EQ(1, RunExport(CExcel::kSimple, c.before));
     const std::string written = Read(out);
-    EXPECT_EQ(c.mark, written.rfind("\xEF\xBB\xBF", 0) == 0);
+    EXPECT_EQ(0u, written.rfind(c.before + (c.mark ? "\xEF\xBB\xBF" : ""), 0)) << written;
+    EXPECT_EQ(c.mark, written.find("\xEF\xBB\xBF") != std::string::npos) << written;
     EXPECT_NE(std::string::npos,
               written.find("," + c.written + "," + (c.mark ? "Zo\xC3\xAB" : "Zo\xEB") + ","))
         << written;
-    EXPECT_EQ(std::string::npos, written.find('?')) << written;
+    // Question marks only where the name's bytes have them.
+    EXPECT_EQ(c.written.find('?') != std::string::npos, written.find('?') != std::string::npos)
+        << written;
   }
 }
 
