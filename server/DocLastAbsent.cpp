@@ -12,6 +12,7 @@
 #include "platform/OdbcTransaction.h"
 #include "platform/Prompter.h"
 #include "server/LastAbsentReply.h"
+#include "server/PacedPosts.h"
 #include "server/XmlHttpRequest.h"
 
 namespace {
@@ -66,6 +67,7 @@ int RunLastAbsent(CParvistoPDoc& doc, const PostFn& post, bool loadsText) {
       // The window is brought up to date and the program's windows let answer now and
       // then, not for every row; Cancel is read for every row.
       CWaitPace pace;
+      CPacedPosts paced;
       for (const std::string& recId : recIds) {
         if (pace.Due()) {
           doc.UpdateWait("Getting Last Called Info", true, true, "");

@@ -2,6 +2,7 @@
 #include <chrono>
 
 #include "core/ParvistoPDoc.h"
+#include "server/PacedPosts.h"
 #include "server/ReplyReader.h"
 #include "server/ServerState.h"
 #include "server/TransportLog.h"
@@ -61,12 +62,8 @@ std::string CParvistoPDoc::PostXMLData(const std::string& path, const std::strin
     settings.timeoutMs = std::max(kMinSendMs, budgetMs - usedMs);
     reply = connection.Post(path, body, "application/x-www-form-urlencoded; charset=utf-8");
     ++sends;
-    // A request of a moment lets nothing through: a loop of such requests lets its own
-    // window answer as often as it needs.
-    if (std::chrono::steady_clock::now() - lastPump >= std::chrono::milliseconds(kPumpEveryMs)) {
-      lastPump = std::chrono::steady_clock::now();
-      PumpMessages();
-    }
+    // A loop that paces its own window leaves it to that loop.
+    if (!CPacedPosts::Active()) PumpMessages();
   } while (reply.Ok() && reply.status == 401 && sends < kMaxSends);
   settings.onProgress = nullptr;
   state.lastContentType = reply.contentType;
