@@ -273,8 +273,10 @@ bool WaitForDatabaseAtStart(CParvistoPDoc& doc, const std::string& waitText) {
     return SayWaitingAndPump(doc, waited);
   };
   // A data source that cannot be reached, or a file that refuses for another reason, is
-  // said by the open that follows.
-  const BusyWaitResult result = WaitUntilFree(dataSource, wait);
+  // said by the open that follows. Only a hold that stops reading is waited for: another
+  // workstation's change in progress lets the start open the day as it always did, and its
+  // commands wait for their own write lock.
+  const BusyWaitResult result = WaitUntilFree(dataSource, wait, FileAccess::kRead);
   if (result == BusyWaitResult::kCancelled) {
     doc.WriteLog("Start-up: cancelled while waiting for the database");
     doc.CloseWait();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/OdbcError.h"
+#include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 
 namespace {
@@ -46,6 +47,14 @@ class LockProbe {
       return HeldElsewhere(session_) ? ProbeAnswer::kHeld : ProbeAnswer::kRefused;
     session_.ExecuteSQL("ROLLBACK");
     return ProbeAnswer::kFree;
+  }
+  // kFree when the file could be read a moment ago (another connection may be writing: only
+  // a hold that stops readers too, such as an exclusive one, counts as held).
+  ProbeAnswer TryRead() {
+    OdbcQuery query;
+    const HRESULT hr = query.Open(session_, "SELECT COUNT(*) FROM sqlite_master");
+    if (SUCCEEDED(hr) && query.MoveFirst() == S_OK) return ProbeAnswer::kFree;
+    return HeldElsewhere(session_) ? ProbeAnswer::kHeld : ProbeAnswer::kRefused;
   }
 
  private:
@@ -122,12 +131,13 @@ BusyWaitResult CommitWaiting(OdbcSession& session, const BusyWait& wait, std::st
   return result;
 }
 
-BusyWaitResult WaitUntilFree(const std::string& dataSource, const BusyWait& wait) {
+BusyWaitResult WaitUntilFree(const std::string& dataSource, const BusyWait& wait,
+                             FileAccess access) {
   const Clock::time_point start = Clock::now();
   LockProbe probe(dataSource, wait.step);
   if (!probe.Open()) return BusyWaitResult::kFailed;
   for (;;) {
-    const ProbeAnswer answer = probe.Try();
+    const ProbeAnswer answer = access == FileAccess::kRead ? probe.TryRead() : probe.Try();
     if (answer == ProbeAnswer::kFree) return BusyWaitResult::kDone;
     if (answer == ProbeAnswer::kRefused) return BusyWaitResult::kFailed;
     const std::chrono::milliseconds waited = Since(start);

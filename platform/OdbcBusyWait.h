@@ -41,8 +41,12 @@ BusyWaitResult BeginWriteWaiting(OdbcSession& session, const std::string& dataSo
 BusyWaitResult CommitWaiting(OdbcSession& session, const BusyWait& wait,
                              std::string* why = nullptr);
 
+// What a wait for the file waits for: its write lock, or only that it can be read (another
+// connection may hold the write lock meanwhile).
+enum class FileAccess { kWrite, kRead };
+
 // Waits, on a connection of its own, until no other connection holds the data source's
-// file, for a caller that has none open yet. kFailed when the data source cannot be
-// reached or its file refuses the write lock for another reason: whoever opens it next
-// hears why.
-BusyWaitResult WaitUntilFree(const std::string& dataSource, const BusyWait& wait);
+// file against `access`, for a caller that has none open yet. kFailed when the data source
+// cannot be reached or its file refuses for another reason: whoever opens it next hears why.
+BusyWaitResult WaitUntilFree(const std::string& dataSource, const BusyWait& wait,
+                             FileAccess access = FileAccess::kWrite);

@@ -382,6 +382,26 @@ TEST_F(OdbcSessionTest, LooksAtAHeldFileThatDoNotWait) {
     }
     if (open) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   }
+
+  // A wait to read (a start opening the day) is not held by another connection's change in
+  // progress, only by a hold that stops readers too; a wait to write is held by both.
+  const struct {
+    const char* hold;
+    BusyWaitResult toRead, toWrite;
+  } holds[] = {
+      {"BEGIN IMMEDIATE; UPDATE People SET Age = Age;", BusyWaitResult::kDone,
+       BusyWaitResult::kTimedOut},
+      {"BEGIN EXCLUSIVE", BusyWaitResult::kTimedOut, BusyWaitResult::kTimedOut},
+  };
+  for (const auto& h : holds) {
+    SCOPED_TRACE(h.hold);
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, h.hold, nullptr, nullptr, nullptr));
+    BusyWait wait;
+    wait.limit = milliseconds(400);
+    EXPECT_EQ(h.toRead, WaitUntilFree("PV_TEST", wait, FileAccess::kRead));
+    EXPECT_EQ(h.toWrite, WaitUntilFree("PV_TEST", wait, FileAccess::kWrite));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
   sqlite3_close(other);
 }
 
