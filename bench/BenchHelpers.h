@@ -2,13 +2,28 @@
 // (PV_SCHEMA_FILE is defined by each benchmark's build).
 #pragma once
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace bench {
+
+// Runs this bench again under xvfb-run on a display of its own; returns only on failure.
+inline int RunOnAPrivateDisplay(int argc, char** argv) {
+  std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                             const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24")};
+  for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+  args.push_back(nullptr);
+  execvp("xvfb-run", args.data());
+  std::fprintf(stderr, "no display, and xvfb-run could not be started\n");
+  return 1;
+}
 
 using Clock = std::chrono::steady_clock;
 

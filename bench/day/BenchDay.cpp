@@ -588,16 +588,7 @@ bool ParseSizes(const std::string& list, int absentOfLargest, std::vector<School
 
 int main(int argc, char** argv) {
   // The program needs a display; without one the bench runs itself on a private one.
-  if (!std::getenv("DISPLAY")) {
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                               const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 1280x1024x24")};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::fprintf(stderr, "no display, and xvfb-run could not be started\n");
-    return 1;
-  }
+  if (!std::getenv("DISPLAY")) return bench::RunOnAPrivateDisplay(argc, argv);
   if (argc == 3 && std::string(argv[1]) == "--mis") {
     std::vector<std::string> kinds;
     if (!MisKinds(argv[2], &kinds)) return 2;

@@ -260,16 +260,7 @@ std::string Joined(const std::map<std::string, int>& counts, const std::map<std:
 
 int main(int argc, char** argv) {
   // The program needs a display; without one the bench runs itself on a private one.
-  if (!std::getenv("DISPLAY")) {
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                               const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 1280x1024x24")};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::fprintf(stderr, "no display, and xvfb-run could not be started\n");
-    return 1;
-  }
+  if (!std::getenv("DISPLAY")) return bench::RunOnAPrivateDisplay(argc, argv);
   int pupils = 2000;
   std::string share, program = PV_PROGRAM_FILE, keepTraces;
   for (int i = 1; i < argc; i += 2) {
