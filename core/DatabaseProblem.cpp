@@ -7,6 +7,7 @@
 #include "core/ParvistoPDoc.h"
 #include "platform/OdbcInstaller.h"
 #include "platform/OdbcSession.h"
+#include "platform/PlainFile.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -50,7 +51,12 @@ std::string DatabaseProblemMessage(OdbcWriteProblem problem, const std::string& 
            "\n\nPlease put the file back where it was (or ask whoever looks after the school's "
            "computers to), close Parvisto and start it again, then run " +
            command + " again.";
-  if (problem == OdbcWriteProblem::kReadOnly)
+  // A folder that takes no new files (a share whose rights were changed, say) refuses
+  // the file a change writes beside the database: that is a database that can only be
+  // read, however the driver put it.
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (problem == OdbcWriteProblem::kReadOnly ||
+      (problem == OdbcWriteProblem::kWriteFailed && !folder.empty() && !FolderTakesChanges(folder)))
     return "Parvisto could not save to its database: on this computer the database can only "
            "be read, not changed." +
            where +

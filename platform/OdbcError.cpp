@@ -43,8 +43,10 @@ OdbcWriteProblem ClassifyWriteProblem(const std::string& sqlState, const std::st
       Contains(message, "no space left"))
     return OdbcWriteProblem::kFull;
   // A transaction that is gone when it is ended was ended by the database after such a
-  // failure.
-  if (Contains(message, "disk i/o error") || Contains(message, "no transaction is active"))
+  // failure. A file the database cannot open beside its own (the journal of a change, in
+  // a folder that no longer takes new files) is a failed write as well.
+  if (Contains(message, "disk i/o error") || Contains(message, "no transaction is active") ||
+      Contains(message, "unable to open database file"))
     return OdbcWriteProblem::kWriteFailed;
   return OdbcWriteProblem::kNone;
 }

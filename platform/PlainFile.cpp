@@ -165,6 +165,12 @@ bool GetFileCreationTime(const std::string& path, std::int64_t& seconds) {
 
 bool DeleteOneFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
+bool FolderTakesChanges(const std::string& folder) {
+  // The rights of the user the program runs as; a read-only file system refuses even
+  // a user that any rights would let write.
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 bool SyncFileToDisk(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;

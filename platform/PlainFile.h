@@ -67,6 +67,9 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
 // what it points at.
 bool GetFileCreationTime(const std::string& path, std::int64_t& seconds);
 bool DeleteOneFile(const std::string& path);
+// Whether this program may make and change files in `folder` now: false for a folder (or
+// a share, or a file system) that can only be read, and for one that is not there.
+bool FolderTakesChanges(const std::string& folder);
 // Forces the file's content, and the folder entry that names it, to the disk.
 bool SyncFileToDisk(const std::string& path);
 // The file's permission bits, or -1 when it cannot be read; SetFileMode sets them.

@@ -5,8 +5,9 @@
 // command unattended (scripted answers) and closes. A run is judged against one
 // workstation's day on the same data: which pupils are listed, which calls the service
 // took in, and every message shown. Used by the end-to-end test and the soak bench. A
-// second day has one workstation send its calls to a slowed service while another starts
-// and runs Get Late Students: how long that one waits, and what is lost or sent twice.
+// second day has one workstation send its calls to a slowed service while another starts,
+// runs Get Late Students and edits two pupils' contact sheets: how long that one waits,
+// whether the upload's heartbeat moves meanwhile, and what is lost or sent twice.
 #pragma once
 
 #include <fcntl.h>
@@ -14,12 +15,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -67,6 +71,17 @@ struct SlowDayResult {
   int notSent = 0;               // rows ready to call left without their call at the end
   int lostWrites = 0;            // log lines of writes given up as the database was busy
   bool clean = true;
+  // The other workstation's sheet edits, each its own start that opens a pupil's line of
+  // the call list and adds a number on its Contacts page, while the upload goes on: one
+  // pupil of the upload, one it listed late itself.
+  double editsSec = 0;  // both edits, from the first one's start to the last one's end
+  int edits = 0;        // edits made
+  int editsKept = 0;    // edits found in the database at the end of the day
+  // The upload lock's heartbeat as another workstation sees it (the later of the beat
+  // file and the lock's BusyBeat), read every `beatReadMs` while the upload runs.
+  int beatReads = 0;           // reads that found the lock held
+  int beatMoves = 0;           // reads that found it moved on since the one before
+  double longestStillSec = 0;  // the longest it stood still between two reads
   std::vector<std::string> shown;
   std::string problems;
 };
@@ -114,6 +129,20 @@ inline std::vector<std::string> MessagesOf(const std::string& errors) {
     out.push_back((*it)[1].str());
   return out;
 }
+
+// A start that another thread watches while it runs: its process, once there, and the
+// file of its error stream (the prompts it met), written before the process is.
+struct RunningStart {
+  std::atomic<pid_t> pid{0};
+  std::string errors;
+};
+// More of a start: further commands after `command` ("32772,32772"), each once the
+// file `between` exists, and the process to watch.
+struct StartExtras {
+  std::string more;
+  std::string between;
+  RunningStart* running = nullptr;
+};
 
 class SharedFolderDay {
  public:
@@ -189,6 +218,15 @@ class SharedFolderDay {
   }
 
   std::string Db(const std::string& sql) { return env_.Dump(options_.dayFile, sql); }
+  // Workstation `k`'s day log, every file of it.
+  std::string LogText(int k) const {
+    std::string all;
+    for (const auto& e : std::filesystem::directory_iterator(
+             Shared("drives/s/Data/Parvisto/Logs" + std::to_string(k))))
+      all += ReadAll(e.path());
+    return all;
+  }
+
   // A file of the run's folder.
   std::string File(const std::string& name) const { return env_.File(name); }
 
@@ -219,12 +257,7 @@ class SharedFolderDay {
     std::vector<std::string> shown;
   };
   Press PressOnce(int k, int command, const std::string& answers) {
-    const Outcome o = Start(k, command, answers);
-    Press press;
-    press.clean = o.clean && o.errors.find("no answer left") == std::string::npos;
-    for (const std::string& text : MessagesOf(o.errors))
-      if (!IsExpectedQuestion(text)) press.shown.push_back(text);
-    return press;
+    return ToPress(Start(k, command, answers));
   }
 
   // The pupils listed now: the number of rows, and those one workstation's day lists
@@ -238,80 +271,205 @@ class SharedFolderDay {
     return result;
   }
 
+  // Workstation 1 sends the calls listed to a service slowed by `delayMs` over each
+  // upload request, and `meanwhile` runs once the first batch is on its way (the
+  // database taken away, say). The press, once it has ended.
+  Press SendWhile(int delayMs, const std::function<void()>& meanwhile) {
+    sim_->SetFailure("slow", 0, delayMs, "AddCallNewSP", 0);
+    const size_t before = LogText(1).size();
+    Outcome upload;
+    std::thread first(
+        [&] { upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n"); });
+    WaitForFirstBatch(1, before);
+    meanwhile();
+    first.join();
+    sim_->ClearFailure();
+    return ToPress(upload);
+  }
+
+  // Workstation 1 sends the calls listed to a service slowed by `delayMs` over each upload
+  // request, and hangs (stopped, as a frozen computer or a debugger stops it) while its
+  // first request is in flight. Workstation 2 runs Get Late Students, then presses
+  // Send/Receive in one start: at once, and again `quietSec` later. Then the holder goes
+  // on, and once any call without an answer may be asked about it sends what is left.
+  struct HungDay {
+    double lateSec = 0;  // workstation 2's start and Get Late Students during the hang
+    bool lateClean = false;
+    double hungSec = 0;      // how long the holder hung
+    bool takenOver = false;  // workstation 2 cleared the holder's lock
+    Press first;         // workstation 2's Send/Receive presses during the hang
+    Press holder;        // the holder's start, once it went on
+    Press last;          // its Send/Receive afterwards
+    int callsReceived = 0, receivedTwice = 0, notSent = 0;
+  };
+  HungDay HungHolder(int delayMs, int quietSec) {
+    HungDay result;
+    NewDay(2);
+    PressOnce(1, 0, "");
+    PressOnce(1, kGetAbsent, "IDOK\n");
+    sim_->SetFailure("slow", 0, delayMs, "AddCallNewSP", 0);
+    const size_t before = LogText(1).size();
+    RunningStart holder;
+    Outcome upload;
+    std::thread first([&] {
+      StartExtras extras;
+      extras.running = &holder;
+      upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n", "", extras);
+    });
+    WaitForFirstBatch(1, before);
+    while (holder.pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(holder.pid, SIGSTOP);
+    const auto hung = std::chrono::steady_clock::now();
+    const auto lateStart = std::chrono::steady_clock::now();
+    result.lateClean = PressOnce(2, 0, "").clean;
+    result.lateClean = PressOnce(2, kGetLate, "IDOK\nIDOK\n").clean && result.lateClean;
+    result.lateSec =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - lateStart).count();
+    // One start that presses Send/Receive twice, the second time once `go` is there; the
+    // answers: the first press's message, then those of an upload taken over.
+    const std::string go = Station(2, "go");
+    RunningStart other;
+    Outcome pressed;
+    std::thread second([&] {
+      StartExtras extras;
+      extras.more = std::to_string(kSendReceive);
+      extras.between = go;
+      extras.running = &other;
+      pressed = Start(2, kSendReceive, "IDOK\nIDYES\nIDOK\nIDOK\nIDOK\nIDOK\n", "", extras);
+    });
+    // The quiet time counts from the first press, when workstation 2 first saw the lock.
+    while (other.pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 6000 && ReadAll(other.errors).find("prompt MessageBox:") == std::string::npos;
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::seconds(quietSec));
+    sim_->ClearFailure();
+    std::ofstream(go) << "go";
+    second.join();
+    result.hungSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - hung).count();
+    result.takenOver = LogText(2).find("Upload lock cleared") != std::string::npos;
+    kill(holder.pid, SIGCONT);
+    first.join();
+    std::filesystem::remove(go);
+    result.first = ToPress(pressed);
+    result.holder = ToPress(upload);
+    WaitForHeldCalls();
+    result.last = PressOnce(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n");
+    // A request the holder gave up on ends at the service before the day is judged.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    CountCalls(&result.callsReceived, &result.receivedTwice, &result.notSent);
+    return result;
+  }
+
+  // Waits until every call held back after a time-out may be asked about again.
+  void WaitForHeldCalls() {
+    const long long heldUntil =
+        std::atoll(Db("SELECT COALESCE(MAX(AskAfter), 0) FROM CallsBeingSent").c_str());
+    while (heldUntil > 0 && std::time(nullptr) <= heldUntil)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+
+  // The calls the service took in, those it took more than once, and the rows ready to
+  // call left without their call.
+  void CountCalls(int* received, int* twice, int* notSent) {
+    *received = *twice = 0;
+    for (const SimProcess::Call& call : sim_->Calls()) {
+      if (call.method != 8) continue;
+      ++*received;
+      if (call.receipts > 1) *twice += call.receipts - 1;
+    }
+    *notSent = std::atoi(
+        Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID = 0 AND Status LIKE 'Ready%'").c_str());
+  }
+
   // One workstation lists the day's absent pupils and sends their calls to a service
   // slowed by `delayMs` over each upload request; once the upload is under way the second
-  // workstation starts and runs Get Late Students. Then the service is quick again, and
-  // once any call left without an answer may be asked about, the first workstation sends
-  // what is left.
-  SlowDayResult SlowService(int delayMs) {
+  // workstation starts, runs Get Late Students and adds a number to two pupils' contact
+  // sheets, while the lock's heartbeat is read every `beatReadMs`. Then the service is
+  // quick again, and once any call left without an answer may be asked about, the first
+  // workstation sends what is left.
+  SlowDayResult SlowService(int delayMs, int beatReadMs = 5000) {
     SlowDayResult result;
     DayResult day;
     NewDay(2);
     Collect(Start(1, 0, ""), day);
     Collect(Start(1, kGetAbsent, "IDOK\n"), day);
     sim_->SetFailure("slow", 0, delayMs, "AddCallNewSP", 0);
-    const std::string ws1Log = Shared("drives/s/Data/Parvisto/Logs1");
-    const auto ws1Text = [&] {
-      std::string all;
-      for (const auto& e : std::filesystem::directory_iterator(ws1Log)) all += ReadAll(e.path());
-      return all;
-    };
-    const size_t before = ws1Text().size();
+    const size_t before = LogText(1).size();
     using Clock = std::chrono::steady_clock;
     const auto uploadStart = Clock::now();
     Clock::time_point uploadEnd;
     Outcome upload;
+    std::atomic<bool> uploading{true};
     std::thread first([&] {
       upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n");
       uploadEnd = Clock::now();
+      uploading = false;
     });
-    // The first batch is on its way once the log has the count of the calls.
-    for (int i = 0; i < 6000; ++i) {
-      const std::string text = ws1Text();
-      if (text.size() > before && text.find("to Parvisto call", before) != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::thread watcher([&] { WatchBeat(uploading, beatReadMs, result); });
+    WaitForFirstBatch(1, before);
     const auto otherStart = Clock::now();
     Collect(Start(2, 0, ""), day);
     Collect(Start(2, kGetLate, "IDOK\nIDOK\n"), day);
     const auto otherEnd = Clock::now();
+    // The sheet edits: a pupil whose call has not gone yet, and one listed late just now.
+    struct Edit {
+      std::string recId, number;
+    };
+    std::vector<Edit> edits;
+    for (const char* sql :
+         {"SELECT RecID FROM CurrentDay WHERE CallID = 0 AND Status LIKE 'Ready%' AND Session "
+          "NOT LIKE 'LATE%' ORDER BY RecID DESC LIMIT 1",
+          "SELECT RecID FROM CurrentDay WHERE Session LIKE 'LATE%' ORDER BY RecID LIMIT 1"}) {
+      std::string recId = Db(sql);
+      recId = recId.substr(0, recId.find('\n'));
+      if (!recId.empty())
+        edits.push_back({recId, "07700900" + std::to_string(101 + edits.size())});
+    }
+    const auto editsStart = Clock::now();
+    for (const Edit& edit : edits) {
+      Collect(Start(2, 0, "WINDOW Contacts/1002=" + edit.number + ";Contacts/1132;OK\n",
+                    edit.recId),
+              day);
+    }
+    const auto editsEnd = Clock::now();
     first.join();
+    watcher.join();
     Collect(upload, day);
     sim_->ClearFailure();
     result.uploadSec = std::chrono::duration<double>(uploadEnd - uploadStart).count();
     result.otherSec = std::chrono::duration<double>(otherEnd - otherStart).count();
-    result.otherEndedFirst = otherEnd < uploadEnd;
+    result.editsSec = std::chrono::duration<double>(editsEnd - editsStart).count();
+    result.edits = static_cast<int>(edits.size());
+    result.otherEndedFirst = editsEnd < uploadEnd;
     // The office presses again at once, as after a time-out it does; then, once every call
     // that got no answer may be asked about, once more.
     Collect(Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n"), day);
-    const long long heldUntil =
-        std::atoll(Db("SELECT COALESCE(MAX(AskAfter), 0) FROM CallsBeingSent").c_str());
-    while (heldUntil > 0 && std::time(nullptr) <= heldUntil)
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WaitForHeldCalls();
     Collect(Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n"), day);
     Collect(Start(2, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n"), day);
     // A slowed request that the first upload gave up on ends at the service before the
     // day is judged.
     std::this_thread::sleep_until(uploadEnd + std::chrono::milliseconds(delayMs + 1000));
 
-    for (const SimProcess::Call& call : sim_->Calls()) {
-      if (call.method != 8) continue;
-      ++result.callsReceived;
-      if (call.receipts > 1) result.receivedTwice += call.receipts - 1;
+    CountCalls(&result.callsReceived, &result.receivedTwice, &result.notSent);
+    // An edit is kept when its number is among the pupil's added numbers and on the
+    // pupil's line of the call list.
+    for (const Edit& edit : edits) {
+      const std::string pupil = "'" + edit.recId + "'", number = "'" + edit.number + "'";
+      result.editsKept +=
+          Db("SELECT COUNT(*) FROM UnRestricted WHERE StudentID = " + pupil +
+             " AND PhoneNo = " + number) != "0\n" &&
+          Db("SELECT COUNT(*) FROM CurrentDay WHERE RecID = " + pupil + " AND " + number +
+             " IN (DayPhone, Phone2, Phone3, Phone4, Phone5)") != "0\n";
     }
-    result.notSent = std::atoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID = 0 AND "
-                                  "Status LIKE 'Ready%'")
-                                   .c_str());
     static const std::regex lost(
         "could not be committed|StorePreviousDayResult failed|database is locked");
-    for (int k = 1; k <= 2; ++k)
-      for (const auto& e : std::filesystem::directory_iterator(
-               Shared("drives/s/Data/Parvisto/Logs" + std::to_string(k)))) {
-        const std::string text = ReadAll(e.path());
-        result.lostWrites += static_cast<int>(
-            std::distance(std::sregex_iterator(text.begin(), text.end(), lost), {}));
-      }
+    for (int k = 1; k <= 2; ++k) {
+      const std::string text = LogText(k);
+      result.lostWrites += static_cast<int>(
+          std::distance(std::sregex_iterator(text.begin(), text.end(), lost), {}));
+    }
     result.clean = day.clean;
     result.problems = day.problems;
     result.shown = day.shown;
@@ -326,9 +484,81 @@ class SharedFolderDay {
     std::string errors;
   };
 
+  // Whether a start ended cleanly, and the messages it showed.
+  static Press ToPress(const Outcome& o) {
+    Press press;
+    press.clean = o.clean && o.errors.find("no answer left") == std::string::npos;
+    for (const std::string& text : MessagesOf(o.errors))
+      if (!IsExpectedQuestion(text)) press.shown.push_back(text);
+    return press;
+  }
+
   static bool Fail(std::string* error, const std::string& text) {
     if (error) *error = text;
     return false;
+  }
+
+  // The upload lock as another workstation reads it: its holder and the start of its
+  // hold from DbBusy, its beat the later of the lock's BusyBeat and the holder's beat file
+  // beside the database (which no database lock holds back). False while it is free, or
+  // when neither can be read.
+  struct Beat {
+    long long holder = 0, since = 0, beat = 0;
+  };
+  bool ReadBeat(Beat* out) {
+    Beat row;
+    const std::string text = Db("SELECT Busy, BusySince, COALESCE(BusyBeat, 0) FROM DbBusy");
+    const bool read =
+        std::sscanf(text.c_str(), "%lld|%lld|%lld", &row.holder, &row.since, &row.beat) == 3;
+    if (read && row.holder == 0) return false;
+    Beat file;
+    const std::string line = ReadAll(env_.File(options_.dayFile) + ".lockbeat");
+    const bool inFile =
+        std::sscanf(line.c_str(), "%lld %lld %lld", &file.holder, &file.since, &file.beat) == 3 &&
+        (!read || (file.holder == row.holder && file.since == row.since));
+    if (!read && !inFile) return false;
+    *out = read ? row : file;
+    if (inFile && file.beat > out->beat) out->beat = file.beat;
+    return true;
+  }
+
+  // Reads the heartbeat every `everyMs` while `running`: how often it moved, and the
+  // longest it stood still, as another workstation would judge the holder.
+  void WatchBeat(const std::atomic<bool>& running, int everyMs, SlowDayResult& result) {
+    using Clock = std::chrono::steady_clock;
+    Beat last;
+    bool seen = false;
+    Clock::time_point moved;
+    while (running) {
+      const auto next = Clock::now() + std::chrono::milliseconds(everyMs);
+      while (running && Clock::now() < next)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!running) break;
+      Beat now;
+      if (!ReadBeat(&now)) continue;
+      const auto at = Clock::now();
+      ++result.beatReads;
+      const bool sameHold = seen && now.holder == last.holder && now.since == last.since;
+      if (!sameHold || now.beat != last.beat) {
+        if (sameHold) ++result.beatMoves;
+        moved = at;
+      }
+      result.longestStillSec =
+          std::max(result.longestStillSec, std::chrono::duration<double>(at - moved).count());
+      last = now;
+      seen = true;
+    }
+  }
+
+  // Waits until workstation `k`'s first batch of calls is on its way: its log has the
+  // count of the calls beyond the `before` bytes it had, and a moment has passed.
+  void WaitForFirstBatch(int k, size_t before) const {
+    for (int i = 0; i < 6000; ++i) {
+      const std::string text = LogText(k);
+      if (text.size() > before && text.find("to Parvisto call", before) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
 
   std::string Shared(const std::string& rel) const { return env_.File("shared/" + rel); }
@@ -369,10 +599,12 @@ class SharedFolderDay {
         << ws << "\r\nAudioPath=S:\\Data\\Parvisto\\Audio\r\nDontWarnNoSound=1\r\n";
   }
 
-  // One start of workstation `k`: the log-in and `answers` from its script, `command`
-  // once its window is up, then it closes. Safe from several threads: the child only
+  // One start of workstation `k`: the log-in and `answers` from its script, the line of
+  // the call list of pupil `openRow` opened (when given) and `command` once its window is
+  // up, then it closes. Safe from several threads: the child only
   // redirects its error stream and runs the program with an environment made here.
-  Outcome Start(int k, int command, const std::string& answers) {
+  Outcome Start(int k, int command, const std::string& answers, const std::string& openRow = "",
+                const StartExtras& extras = StartExtras()) {
     Outcome outcome;
     outcome.workstation = k;
     outcome.command = command;
@@ -391,10 +623,19 @@ class SharedFolderDay {
     vars["PV_PROFILE_FILE"] = Station(k, "profile.ini");
     vars["PV_SCRIPTED_PROMPTS"] = script;
     vars["PV_EXIT_AFTER_START"] = "1";
+    if (!openRow.empty())
+      vars["PV_OPEN_ROW_AFTER_START"] = openRow;
+    else
+      vars.erase("PV_OPEN_ROW_AFTER_START");
     if (command > 0)
-      vars["PV_COMMAND_AFTER_START"] = std::to_string(command);
+      vars["PV_COMMAND_AFTER_START"] =
+          std::to_string(command) + (extras.more.empty() ? "" : "," + extras.more);
     else
       vars.erase("PV_COMMAND_AFTER_START");
+    if (!extras.between.empty())
+      vars["PV_BETWEEN_COMMANDS_FILE"] = extras.between;
+    else
+      vars.erase("PV_BETWEEN_COMMANDS_FILE");
     std::vector<std::string> entries;
     for (const auto& v : vars) entries.push_back(v.first + "=" + v.second);
     std::vector<char*> envp;
@@ -410,6 +651,10 @@ class SharedFolderDay {
       _exit(127);
     }
     if (errorFd >= 0) close(errorFd);
+    if (extras.running != nullptr) {
+      extras.running->errors = errors;
+      extras.running->pid = pid;
+    }
     int status = 0;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(options_.programTimeoutSec);
