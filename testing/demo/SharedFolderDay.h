@@ -273,13 +273,18 @@ class SharedFolderDay {
 
   // Workstation 1 sends the calls listed to a service slowed by `delayMs` over each
   // upload request, and `meanwhile` runs once the first batch is on its way (the
-  // database taken away, say). The press, once it has ended.
-  Press SendWhile(int delayMs, const std::function<void()>& meanwhile) {
+  // database taken away, say; `running` shows the start meanwhile). The press, once it
+  // has ended.
+  Press SendWhile(int delayMs, const std::function<void()>& meanwhile,
+                  RunningStart* running = nullptr) {
     sim_->SetFailure("slow", 0, delayMs, "AddCallNewSP", 0);
     const size_t before = LogText(1).size();
     Outcome upload;
-    std::thread first(
-        [&] { upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n"); });
+    std::thread first([&] {
+      StartExtras extras;
+      extras.running = running;
+      upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n", "", extras);
+    });
     WaitForFirstBatch(1, before);
     meanwhile();
     first.join();
@@ -412,14 +417,15 @@ class SharedFolderDay {
     Collect(Start(2, 0, ""), day);
     Collect(Start(2, kGetLate, "IDOK\nIDOK\n"), day);
     const auto otherEnd = Clock::now();
-    // The sheet edits: a pupil whose call has not gone yet, and one listed late just now.
+    // The sheet edits: a pupil of the upload (one whose call has not gone yet while there
+    // is one), and one listed late just now.
     struct Edit {
       std::string recId, number;
     };
     std::vector<Edit> edits;
     for (const char* sql :
-         {"SELECT RecID FROM CurrentDay WHERE CallID = 0 AND Status LIKE 'Ready%' AND Session "
-          "NOT LIKE 'LATE%' ORDER BY RecID DESC LIMIT 1",
+         {"SELECT RecID FROM CurrentDay WHERE Session NOT LIKE 'LATE%' AND Status NOT LIKE "
+          "'UNABLE%' ORDER BY CallID = 0 DESC, RecID DESC LIMIT 1",
           "SELECT RecID FROM CurrentDay WHERE Session LIKE 'LATE%' ORDER BY RecID LIMIT 1"}) {
       std::string recId = Db(sql);
       recId = recId.substr(0, recId.find('\n'));

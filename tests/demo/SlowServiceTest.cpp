@@ -8,6 +8,8 @@
 // Send/Receive again at once.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "core/UploadLimits.h"
 #include "testing/demo/SharedFolderDay.h"
 
@@ -110,6 +112,12 @@ TEST(SlowServiceTest, AHungHolderIsNamedAndTakenOverAndNoCallGoesTwice) {
   EXPECT_EQ(0, r.notSent);
   for (const auto* press : {&r.first, &r.holder, &r.last})
     for (const std::string& text : press->shown) std::printf("shown: %s\n", text.c_str());
+  // What the holder did once it went on.
+  std::istringstream log(day.LogText(1));
+  for (std::string line; std::getline(log, line);)
+    if (line.find("Calls not sent") != std::string::npos ||
+        line.find("Error") != std::string::npos || line.find("call(s)") != std::string::npos)
+      std::printf("holder's log: %s\n", line.c_str());
 }
 
 }  // namespace

@@ -161,6 +161,9 @@ TEST(OdbcError, WriteProblemsOfTheFileAreTold) {
       {"HY000", "[HY000] [SQLite]disk I/O error (10)", OdbcWriteProblem::kWriteFailed},
       {"HY000", "[HY000] [SQLite]cannot commit - no transaction is active (1)",
        OdbcWriteProblem::kWriteFailed},
+      // The journal of a change in a folder that takes no new files.
+      {"HY000", "[HY000] [SQLite]unable to open database file (14)",
+       OdbcWriteProblem::kWriteFailed},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.expected, ClassifyWriteProblem(c.state, c.message)) << c.message;

@@ -1,8 +1,9 @@
-// The shared database taken away while the real program's Send/Receive waits for a slowed
-// service: its folder turned read-only (a share whose rights changed), or the file moved
-// away (removed, or the share disconnected). The office reads which of the two it is, in
-// words, and what to do; once the database is back as it was, the next Send/Receive sends
-// every call, none of them twice.
+// The shared folder fails the real program while its Send/Receive waits for a slowed
+// service: the database's folder turned read-only (a share whose rights changed), the
+// database file moved away (removed, or the share disconnected), or the disk of the day
+// log full. The office reads what happened, in words, and what to do; once the folder is
+// back as it was, the next Send/Receive sends every call, none of them twice, and the log
+// says how many of its lines were lost.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "testing/demo/SharedFolderDay.h"
 
@@ -25,7 +27,7 @@ std::string Joined(const std::vector<std::string>& shown) {
   return out;
 }
 
-class DatabaseGoneDay : public ::testing::Test {
+class ShareFaultsDay : public ::testing::Test {
  protected:
   void SetUp() override {
     // The read-only folder is a mount of this test's own namespace, which the program's
@@ -51,6 +53,7 @@ class DatabaseGoneDay : public ::testing::Test {
   }
   void TearDown() override {
     if (readOnly) umount2(share.c_str(), MNT_DETACH);
+    if (!logDisk.empty()) umount2(logDisk.c_str(), MNT_DETACH);
     day.reset();
   }
 
@@ -66,13 +69,37 @@ class DatabaseGoneDay : public ::testing::Test {
     readOnly = false;
   }
 
+  // Workstation 1's log folder on a small disk of its own.
+  bool MountLogDisk() {
+    const std::string folder = day->File("shared/drives/s/Data/Parvisto/Logs1");
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0) return false;
+    logDisk = folder;
+    return true;
+  }
+  // Fills the log's disk to the last byte.
+  void FillLogDisk() {
+    std::ofstream filler(logDisk + "/filler", std::ios::binary);
+    const std::string block(4096, '\0');
+    for (int i = 0; i < 1024 && filler.write(block.data(), block.size()); ++i) {
+    }
+    filler.close();
+    std::ofstream last(logDisk + "/filler2", std::ios::binary);
+    for (int i = 0; i < 4096 && last.put('\0'); ++i) {
+    }
+  }
+  void EmptyLogDisk() {
+    std::filesystem::remove(logDisk + "/filler");
+    std::filesystem::remove(logDisk + "/filler2");
+  }
+
   DayOptions options;
   std::unique_ptr<SharedFolderDay> day;
   std::string share;
   bool readOnly = false;
+  std::string logDisk;
 };
 
-TEST_F(DatabaseGoneDay, SendReceiveSaysWhereItsDatabaseWentAndSendsNothingTwice) {
+TEST_F(ShareFaultsDay, SendReceiveSaysWhereItsDatabaseWentAndSendsNothingTwice) {
   const std::string file = day->File(options.dayFile), away = file + ".away";
   struct Case {
     const char* name;
@@ -132,6 +159,53 @@ TEST_F(DatabaseGoneDay, SendReceiveSaysWhereItsDatabaseWentAndSendsNothingTwice)
                 Joined(press.shown).c_str(), Joined(again.shown).c_str(),
                 Joined(last.shown).c_str(), received, twice, notSent);
   }
+}
+
+// The day log's disk fills while Send/Receive waits for the service, and has room again
+// later in the same upload: the office is told once, the upload goes on, and the log
+// says how many of its lines were lost.
+TEST_F(ShareFaultsDay, ALogDiskThatFillsDuringSendReceiveIsSaidAndLosesNoWork) {
+  day->NewDay(1);
+  ASSERT_TRUE(day->PressOnce(1, 0, "").clean);
+  ASSERT_TRUE(day->PressOnce(1, shareddemo::kGetAbsent, "IDOK\n").clean);
+  ASSERT_TRUE(MountLogDisk()) << strerror(errno);
+  const char* const kSaid = "could not write to its day log";
+  shareddemo::RunningStart upload;
+  bool told = false;
+  const SharedFolderDay::Press press = day->SendWhile(
+      6000,
+      [&] {
+        FillLogDisk();
+        while (upload.pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Room again once the office has been told (the reply to the request in flight
+        // brings lines to write).
+        for (int i = 0; i < 6000 && !told; ++i) {
+          told = shareddemo::ReadAll(upload.errors).find(kSaid) != std::string::npos;
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EmptyLogDisk();
+      },
+      &upload);
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(press.clean) << Joined(press.shown);
+  int saidTimes = 0;
+  for (const std::string& text : press.shown) saidTimes += text.find(kSaid) != std::string::npos;
+  EXPECT_EQ(1, saidTimes) << Joined(press.shown);
+  EXPECT_EQ(1u, press.shown.size()) << Joined(press.shown);
+  const std::string log = day->LogText(1);
+  EXPECT_NE(std::string::npos, log.find(" line(s) of this log could not be written from "))
+      << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+  day->WaitForHeldCalls();
+  const SharedFolderDay::Press again =
+      day->PressOnce(1, shareddemo::kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n");
+  EXPECT_TRUE(again.clean) << Joined(again.shown);
+  int received = 0, twice = 0, notSent = 0;
+  day->CountCalls(&received, &twice, &notSent);
+  EXPECT_LT(40, received);
+  EXPECT_EQ(0, twice);
+  EXPECT_EQ(0, notSent);
+  std::printf("log disk full: shown %s; then %s; calls received %d, twice %d, not sent %d\n",
+              Joined(press.shown).c_str(), Joined(again.shown).c_str(), received, twice, notSent);
 }
 
 }  // namespace
