@@ -92,6 +92,32 @@ class ShareFaultsDay : public ::testing::Test {
     std::filesystem::remove(logDisk + "/filler2");
   }
 
+  // The end of workstation 1's log, for a failure's report.
+  std::string LogTail() {
+    const std::string log = day->LogText(1);
+    return log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
+  }
+
+  // Back as it was, Send/Receive is pressed until every call has gone (what was in flight
+  // is asked about once it may be): each call reached the service once.
+  void ExpectEveryCallSentOnce(const std::string& name, const SharedFolderDay::Press& first) {
+    std::string shown = "first: " + Joined(first.shown);
+    for (int press = 0; press < 2; ++press) {
+      day->WaitForHeldCalls();
+      const SharedFolderDay::Press again =
+          day->PressOnce(1, shareddemo::kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n");
+      EXPECT_TRUE(again.clean) << Joined(again.shown);
+      shown += " then: " + Joined(again.shown);
+    }
+    int received = 0, twice = 0, notSent = 0;
+    day->CountCalls(&received, &twice, &notSent);
+    EXPECT_LT(40, received);
+    EXPECT_EQ(0, twice);
+    EXPECT_EQ(0, notSent);
+    std::printf("%s: shown %s; calls received %d, twice %d, not sent %d\n", name.c_str(),
+                shown.c_str(), received, twice, notSent);
+  }
+
   DayOptions options;
   std::unique_ptr<SharedFolderDay> day;
   std::string share;
@@ -137,27 +163,8 @@ TEST_F(ShareFaultsDay, SendReceiveSaysWhereItsDatabaseWentAndSendsNothingTwice) 
     for (const std::string& text : press.shown)
       said = said || (text.find(c.said) != std::string::npos &&
                       text.find("Send/Receive again") != std::string::npos);
-    const std::string log = day->LogText(1);
-    EXPECT_TRUE(said) << Joined(press.shown) << "\n" << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
-
-    // Back as it was: what went before is known, what was in flight is asked about once
-    // it may be, and the rest goes now.
-    day->WaitForHeldCalls();
-    const SharedFolderDay::Press again =
-        day->PressOnce(1, shareddemo::kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n");
-    EXPECT_TRUE(again.clean) << Joined(again.shown);
-    day->WaitForHeldCalls();
-    const SharedFolderDay::Press last =
-        day->PressOnce(1, shareddemo::kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n");
-    EXPECT_TRUE(last.clean) << Joined(last.shown);
-    int received = 0, twice = 0, notSent = 0;
-    day->CountCalls(&received, &twice, &notSent);
-    EXPECT_LT(40, received);
-    EXPECT_EQ(0, twice);
-    EXPECT_EQ(0, notSent);
-    std::printf("%s: shown %s; then: %s / %s; calls received %d, twice %d, not sent %d\n", c.name,
-                Joined(press.shown).c_str(), Joined(again.shown).c_str(),
-                Joined(last.shown).c_str(), received, twice, notSent);
+    EXPECT_TRUE(said) << Joined(press.shown) << "\n" << LogTail();
+    ExpectEveryCallSentOnce(c.name, press);
   }
 }
 
@@ -192,20 +199,10 @@ TEST_F(ShareFaultsDay, ALogDiskThatFillsDuringSendReceiveIsSaidAndLosesNoWork) {
   for (const std::string& text : press.shown) saidTimes += text.find(kSaid) != std::string::npos;
   EXPECT_EQ(1, saidTimes) << Joined(press.shown);
   EXPECT_EQ(1u, press.shown.size()) << Joined(press.shown);
-  const std::string log = day->LogText(1);
-  EXPECT_NE(std::string::npos, log.find(" line(s) of this log could not be written from "))
-      << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
-  day->WaitForHeldCalls();
-  const SharedFolderDay::Press again =
-      day->PressOnce(1, shareddemo::kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n");
-  EXPECT_TRUE(again.clean) << Joined(again.shown);
-  int received = 0, twice = 0, notSent = 0;
-  day->CountCalls(&received, &twice, &notSent);
-  EXPECT_LT(40, received);
-  EXPECT_EQ(0, twice);
-  EXPECT_EQ(0, notSent);
-  std::printf("log disk full: shown %s; then %s; calls received %d, twice %d, not sent %d\n",
-              Joined(press.shown).c_str(), Joined(again.shown).c_str(), received, twice, notSent);
+  EXPECT_NE(std::string::npos,
+            day->LogText(1).find(" line(s) of this log could not be written from "))
+      << LogTail();
+  ExpectEveryCallSentOnce("the log's disk full", press);
 }
 
 }  // namespace
