@@ -58,9 +58,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%9s %10s %9s %9s %11s %10s %14s %12s %13s %8s %9s %6s %8s\n", "delay (s)",
-              "upload (s)", "other (s)", "edits (s)", "both first", "edits kept",
-              "beat moves/read", "longest still", "writes given", "received", "twice",
-              "unsent", "");
+              "upload (s)", "other (s)", "edits (s)", "both first", "edits kept", "beat moves/read",
+              "longest still", "writes given", "received", "twice", "unsent", "");
   for (int delay : delays) {
     const shareddemo::SlowDayResult r = day.SlowService(delay, beatReadMs);
     std::printf("%9.1f %10.1f %9.1f %9.1f %11s %8d/%d %11d/%-3d %11.1f s %13d %8d %9d %6d%s\n",

@@ -302,9 +302,9 @@ class SharedFolderDay {
     bool lateClean = false;
     double hungSec = 0;      // how long the holder hung
     bool takenOver = false;  // workstation 2 cleared the holder's lock
-    Press first;         // workstation 2's Send/Receive presses during the hang
-    Press holder;        // the holder's start, once it went on
-    Press last;          // its Send/Receive afterwards
+    Press first;             // workstation 2's Send/Receive presses during the hang
+    Press holder;            // the holder's start, once it went on
+    Press last;              // its Send/Receive afterwards
     int callsReceived = 0, receivedTwice = 0, notSent = 0;
   };
   HungDay HungHolder(int delayMs, int quietSec) {
@@ -344,8 +344,8 @@ class SharedFolderDay {
     });
     // The quiet time counts from the first press, when workstation 2 first saw the lock.
     while (other.pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    for (int i = 0; i < 6000 && ReadAll(other.errors).find("prompt MessageBox:") == std::string::npos;
-         ++i)
+    for (int i = 0;
+         i < 6000 && ReadAll(other.errors).find("prompt MessageBox:") == std::string::npos; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::seconds(quietSec));
     sim_->ClearFailure();
@@ -429,14 +429,13 @@ class SharedFolderDay {
           "SELECT RecID FROM CurrentDay WHERE Session LIKE 'LATE%' ORDER BY RecID LIMIT 1"}) {
       std::string recId = Db(sql);
       recId = recId.substr(0, recId.find('\n'));
-      if (!recId.empty())
-        edits.push_back({recId, "07700900" + std::to_string(101 + edits.size())});
+      if (!recId.empty()) edits.push_back({recId, "07700900" + std::to_string(101 + edits.size())});
     }
     const auto editsStart = Clock::now();
     for (const Edit& edit : edits) {
-      Collect(Start(2, 0, "WINDOW Contacts/1002=" + edit.number + ";Contacts/1132;OK\n",
-                    edit.recId),
-              day);
+      Collect(
+          Start(2, 0, "WINDOW Contacts/1002=" + edit.number + ";Contacts/1132;OK\n", edit.recId),
+          day);
     }
     const auto editsEnd = Clock::now();
     first.join();
@@ -463,18 +462,17 @@ class SharedFolderDay {
     // pupil's line of the call list.
     for (const Edit& edit : edits) {
       const std::string pupil = "'" + edit.recId + "'", number = "'" + edit.number + "'";
-      result.editsKept +=
-          Db("SELECT COUNT(*) FROM UnRestricted WHERE StudentID = " + pupil +
-             " AND PhoneNo = " + number) != "0\n" &&
-          Db("SELECT COUNT(*) FROM CurrentDay WHERE RecID = " + pupil + " AND " + number +
-             " IN (DayPhone, Phone2, Phone3, Phone4, Phone5)") != "0\n";
+      result.editsKept += Db("SELECT COUNT(*) FROM UnRestricted WHERE StudentID = " + pupil +
+                             " AND PhoneNo = " + number) != "0\n" &&
+                          Db("SELECT COUNT(*) FROM CurrentDay WHERE RecID = " + pupil + " AND " +
+                             number + " IN (DayPhone, Phone2, Phone3, Phone4, Phone5)") != "0\n";
     }
     static const std::regex lost(
         "could not be committed|StorePreviousDayResult failed|database is locked");
     for (int k = 1; k <= 2; ++k) {
       const std::string text = LogText(k);
-      result.lostWrites += static_cast<int>(
-          std::distance(std::sregex_iterator(text.begin(), text.end(), lost), {}));
+      result.lostWrites +=
+          static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), lost), {}));
     }
     result.clean = day.clean;
     result.problems = day.problems;

@@ -154,8 +154,7 @@ TEST_F(ShareFaultsDay, SendReceiveSaysWhereItsDatabaseWentAndSendsNothingTwice) 
     ASSERT_TRUE(day->PressOnce(1, shareddemo::kGetAbsent, "IDOK\n").clean);
     bool takenAway = false;
     // Each request takes most of the time-out: the database goes while one is in flight.
-    const SharedFolderDay::Press press =
-        day->SendWhile(12000, [&] { takenAway = c.takeAway(); });
+    const SharedFolderDay::Press press = day->SendWhile(12000, [&] { takenAway = c.takeAway(); });
     c.putBack();
     ASSERT_TRUE(takenAway);
     EXPECT_TRUE(press.clean) << Joined(press.shown);
