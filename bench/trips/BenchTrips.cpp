@@ -391,8 +391,9 @@ int main(int argc, char** argv) {
         timed[i].marks > 0)
       dayMarks += timed[i].marks;
   std::printf("\nLock calls per stage of the work (as the day log marks it; per mark: of the "
-              "day's %d marks)\n%-38s %-18s %10s %8s %10s\n",
-              dayMarks, "step", "stage", "lock calls", "per mark", "pass rows");
+              "day's %d marks; rows: those the step's first validation pass went through)\n"
+              "%-38s %-18s %10s %8s %10s\n",
+              dayMarks, "step", "stage", "lock calls", "per mark", "rows");
   for (size_t i = 0; i < kStepCount && i < traced.size(); ++i) {
     for (const Stage& stage : kStages) {
       const auto found = traced[i].counts.stageLocks.find(stage.name);
