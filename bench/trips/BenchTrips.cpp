@@ -73,9 +73,8 @@ struct Stage {
 const char kOutside[] = "-";
 const Stage kStages[] = {
     {"rollover", "New Day detected"},
-    {kOutside, "New Day succeeded"},
+    {"new day's set-up", "New Day succeeded"},
     {kOutside, "New Day failed"},
-    {"new day's set-up", "Filters:"},
     {"validation pass", "Validating data"},
     {kOutside, "Validated "},
     {"Send/Receive", "Send/Receive button pressed"},
