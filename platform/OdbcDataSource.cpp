@@ -148,7 +148,10 @@ std::vector<std::string> SearchedFiles() {
   if (!SQLGetConfigMode(&mode)) mode = ODBC_BOTH_DSN;
   if (mode == ODBC_USER_DSN) return {UserFile()};
   if (mode == ODBC_SYSTEM_DSN) return {SystemFile()};
-  return {UserFile(), SystemFile()};
+  // Where ODBCINI names the system's file, it is looked at once.
+  std::string user = UserFile(), system = SystemFile();
+  if (user == system) return {user};
+  return {user, system};
 }
 
 std::optional<Section> FindSection(const std::string& dataSource) {
