@@ -11,6 +11,7 @@
 #include "platform/FileModes.h"
 #include "platform/IniFile.h"
 #include "platform/PathMap.h"
+#include "platform/ProfileReadBatch.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -131,6 +132,7 @@ void CParvistoPDoc::ReadLogAndAudioFolders(const std::string& file) {
 }
 
 void CParvistoPDoc::ReadLocalSettings() {
+  pv::ProfileReadBatch batch;
   const std::string file = GetLocalSettingsPath();
   ReadTableKeys(*this, LocalSettingKeys(), file);
   m_strSchID = FormatInt(SchID);
@@ -156,6 +158,7 @@ void CParvistoPDoc::ReadLocalSettings() {
 }
 
 int CParvistoPDoc::ReadCentralSettings() {
+  pv::ProfileReadBatch batch;
   const std::string file = GetCentralSettingsPath();
   const int localAM = AM, localPM = PM, localLATE = LATE, localLATEPM = LATEPM;
   const std::string localReasons = ReasonCodes, localLates = LateCodes;

@@ -3,7 +3,9 @@
 #include "platform/AppPaths.h"
 #include "platform/FileLookup.h"
 #include "platform/FileModes.h"
+#include "platform/FileStamp.h"
 #include "platform/PathMap.h"
+#include "platform/ProfileReadBatch.h"
 #include "platform/ProfileProblems.h"
 #include "platform/TextDecoder.h"
 
@@ -270,26 +272,6 @@ int ReadIniText(const std::string& path, std::string& content, bool* utf16 = nul
   return err;
 }
 
-// What a file was when its text was read: another program or workstation that replaces
-// or rewrites it changes at least one of these.
-struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
-
-  explicit FileStamp(const struct stat& st)
-      : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim),
-        changed(st.st_ctim) {}
-  bool operator==(const FileStamp& other) const {
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec &&
-           changed.tv_nsec == other.changed.tv_nsec;
-  }
-};
-
 struct CachedText {
   FileStamp stamp;
   std::string content;
@@ -307,12 +289,26 @@ void ForgetCachedText(const std::string& path) {
   g_cache.erase(path);
 }
 
+// Writes of this program so far: a look taken in a read batch stands until the next one.
+std::atomic<unsigned long> g_writes{0};
+
+// What the read batches open on this thread found when they looked at each file, by its
+// name as given: the path read (or the error) and the write count at the time.
+struct BatchLook {
+  std::string path;
+  int err = 0;
+  unsigned long writes = 0;
+};
+thread_local int t_batchDepth = 0;
+thread_local std::map<std::string, BatchLook> t_batchLooks;
+
 // The text of the file as ReadIniText gives it, read again only when the file is no
-// longer the one last read.
-int ReadCachedIniText(const std::string& file, std::string& content) {
+// longer the one last read; *read is the path it was read from.
+int ReadCheckedIniText(const std::string& mapped, std::string& content, std::string* read) {
   // The name as given is looked at first; only a name that is not there is looked for
   // in another case (ProfileFilePath), as that takes a look at every folder on the way.
-  std::string path = MappedProfilePath(file);
+  std::string& path = *read;
+  path = mapped;
   struct stat now {};
   if (stat(path.c_str(), &now) != 0) {
     path = ResolvePathNoCase(path);
@@ -343,6 +339,31 @@ int ReadCachedIniText(const std::string& file, std::string& content) {
   if (g_cache.size() >= kCachedFiles && g_cache.count(path) == 0) g_cache.clear();
   g_cache.insert_or_assign(path, CachedText{FileStamp(opened), content});
   return 0;
+}
+
+// The same, but inside a read batch each file is looked at once.
+int ReadCachedIniText(const std::string& file, std::string& content) {
+  const std::string mapped = MappedProfilePath(file);
+  if (t_batchDepth > 0) {
+    const auto look = t_batchLooks.find(mapped);
+    if (look != t_batchLooks.end() && look->second.writes == g_writes.load()) {
+      if (look->second.err != 0) {
+        content.clear();
+        return look->second.err;
+      }
+      std::lock_guard<std::mutex> lock(g_cacheMutex);
+      const auto it = g_cache.find(look->second.path);
+      if (it != g_cache.end()) {
+        content = it->second.content;
+        return 0;
+      }
+    }
+  }
+  const unsigned long writes = g_writes.load();
+  std::string path;
+  const int err = ReadCheckedIniText(mapped, content, &path);
+  if (t_batchDepth > 0) t_batchLooks[mapped] = BatchLook{path, err, writes};
+  return err;
 }
 
 bool WriteAll(int fd, const std::string& content) {
@@ -687,6 +708,7 @@ bool WritePrivateProfileStrings(const std::vector<ProfileKey>& keys, const std::
   // its size and times as they were.
   ForgetCachedText(path);
   ForgetCachedText(target);
+  ++g_writes;
   if (dirFd >= 0) {
     flock(dirFd, LOCK_UN);
     close(dirFd);
@@ -694,6 +716,12 @@ bool WritePrivateProfileStrings(const std::vector<ProfileKey>& keys, const std::
   if (err != 0) return Fail(err);
   t_lastError = 0;
   return true;
+}
+
+ProfileReadBatch::ProfileReadBatch() { ++t_batchDepth; }
+
+ProfileReadBatch::~ProfileReadBatch() {
+  if (--t_batchDepth == 0) t_batchLooks.clear();
 }
 
 std::vector<std::pair<std::string, std::string>> ReadProfileSection(const std::string& section,

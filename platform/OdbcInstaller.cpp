@@ -2,6 +2,8 @@
 
 #include <odbcinst.h>
 
+#include "platform/OdbcDataSource.h"
+
 namespace {
 
 std::string InstallerError() {
@@ -42,7 +44,9 @@ bool WriteDataSource(const std::string& dsn, const std::string& databaseFile, st
 }
 
 bool RemoveDataSource(const std::string& dsn) {
-  return !dsn.empty() && SQLRemoveDSNFromIni(dsn.c_str());
+  const bool removed = !dsn.empty() && SQLRemoveDSNFromIni(dsn.c_str());
+  OdbcDataSource::Forget();
+  return removed;
 }
 
 bool WriteDataSourceEntries(const std::string& dsn, const std::string& driver,
@@ -52,6 +56,10 @@ bool WriteDataSourceEntries(const std::string& dsn, const std::string& driver,
     if (error) *error = "data source name and driver are required";
     return false;
   }
+  // Whatever was written, the next read reads the files again.
+  struct ForgetRead {
+    ~ForgetRead() { OdbcDataSource::Forget(); }
+  } forget;
   if (!SQLWriteDSNToIni(dsn.c_str(), driver.c_str())) {
     if (error) *error = InstallerError();
     return false;
@@ -71,10 +79,7 @@ std::string ReadDataSourcePath(const std::string& dsn) {
 }
 
 std::string ReadDataSourceValue(const std::string& dsn, const std::string& key) {
-  char buf[1024] = {0};
-  int n = SQLGetPrivateProfileString(dsn.c_str(), key.c_str(), "", buf, sizeof buf, "odbc.ini");
-  if (n <= 0) return std::string();
-  return std::string(buf, static_cast<size_t>(n));
+  return OdbcDataSource::Value(dsn, key);
 }
 
 }  // namespace OdbcInstaller

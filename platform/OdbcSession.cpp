@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/OdbcDataSource.h"
 #include "platform/OdbcError.h"
 #include "platform/OdbcStatement.h"
 #include "platform/SqlDialect.h"
@@ -25,6 +26,19 @@ std::string InfoText(SQLHDBC dbc, SQLUSMALLINT what) {
 
 SQLCHAR* Chars(std::string& s) { return reinterpret_cast<SQLCHAR*>(s.data()); }
 
+// Connects with a connection string. A data source on the SQLite driver is read once
+// (OdbcDataSource) and handed over as a string that carries its every key, so that
+// neither the driver manager nor the driver reads the configuration files again for each
+// of them.
+std::function<short(void*)> DriverConnect(std::string text) {
+  return [text](void* dbc) mutable {
+    SQLCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    return SQLDriverConnect(static_cast<SQLHDBC>(dbc), nullptr, Chars(text), SQL_NTS, out,
+                            sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+  };
+}
+
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
                  [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
@@ -39,6 +53,11 @@ OdbcSession::~OdbcSession() { Close(); }
 
 HRESULT OdbcSession::Open(const std::string& dataSource, const std::string& user,
                           const std::string& password) {
+  // The user and password stand in for the data source's own, as they do when the data
+  // source is connected to by its name.
+  const std::string connection =
+      OdbcDataSource::ConnectionString(dataSource, {{"UID", user}, {"PWD", password}});
+  if (!connection.empty()) return Connect(DriverConnect(connection));
   return Connect([&](void* dbc) {
     std::string name(dataSource), uid(user), pwd(password);
     return SQLConnect(static_cast<SQLHDBC>(dbc), Chars(name), SQL_NTS, Chars(uid), SQL_NTS,
@@ -49,14 +68,11 @@ HRESULT OdbcSession::Open(const std::string& dataSource, const std::string& user
 HRESULT OdbcSession::OpenWithBusyWait(const std::string& dataSource,
                                       std::chrono::milliseconds busyWait) {
   // The SQLite driver takes 0 for its long default: a wait of nothing is its shortest.
-  const long long ms = busyWait.count() > 0 ? busyWait.count() : 1;
-  return Connect([&](void* dbc) {
-    std::string connect = "DSN=" + dataSource + ";Timeout=" + std::to_string(ms);
-    SQLCHAR out[1024];
-    SQLSMALLINT outLength = 0;
-    return SQLDriverConnect(static_cast<SQLHDBC>(dbc), nullptr, Chars(connect), SQL_NTS, out,
-                            sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
-  });
+  const std::string timeout = std::to_string(busyWait.count() > 0 ? busyWait.count() : 1);
+  const std::string connection =
+      OdbcDataSource::ConnectionString(dataSource, {{"Timeout", timeout}});
+  return Connect(DriverConnect(!connection.empty() ? connection
+                                                   : "DSN=" + dataSource + ";Timeout=" + timeout));
 }
 
 HRESULT OdbcSession::Connect(const std::function<short(void*)>& connect) {

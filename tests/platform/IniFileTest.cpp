@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 #include "platform/ProfileProblems.h"
+#include "platform/ProfileReadBatch.h"
 
 #include "TempFolder.h"
 
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <vector>
 #include <csignal>
 #include <sys/resource.h>
@@ -344,6 +346,39 @@ TEST(IniFileRead, SeesEveryChangeMadeBetweenReads) {
   EXPECT_EQ("none", GetPrivateProfileString("S", "A", "none", dir.File("late.ini")));
   dir.Write("late.ini", "[S]\r\nA=4\r\n");
   EXPECT_EQ("4", GetPrivateProfileString("S", "A", "none", dir.File("late.ini")));
+}
+
+// Reads in a batch (a start reading dozens of keys) look at each file once and so give
+// the keys of one version of it; the program's own writes show at once, the changes of
+// others at the first read after the batch, and a batch on one thread leaves the reads of
+// another as they were.
+TEST(IniFileRead, ABatchOfReadsLooksAtEachFileOnce) {
+  TempFolder dir;
+  const std::string file = dir.Write("shared.ini", "[S]\r\nA=1\r\nB=1\r\n");
+  const std::string missing = dir.File("missing.ini");
+  {
+    ProfileReadBatch batch;
+    EXPECT_EQ("1", GetPrivateProfileString("S", "A", "none", file));
+    EXPECT_EQ("none", GetPrivateProfileString("S", "A", "none", missing));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "[S]\r\nA=2\r\nB=2\r\n";
+    dir.Write("missing.ini", "[S]\r\nA=5\r\n");
+    EXPECT_EQ("1", GetPrivateProfileString("S", "B", "none", file));
+    EXPECT_EQ("none", GetPrivateProfileString("S", "A", "none", missing));
+    {
+      ProfileReadBatch inner;
+      EXPECT_EQ("1", GetPrivateProfileString("S", "A", "none", file));
+    }
+    EXPECT_EQ("1", GetPrivateProfileString("S", "A", "none", file));
+    std::string otherThread;
+    std::thread([&] { otherThread = GetPrivateProfileString("S", "B", "none", file); }).join();
+    EXPECT_EQ("2", otherThread);
+    ASSERT_TRUE(WritePrivateProfileString("S", "C", "3", file));
+    EXPECT_EQ("3", GetPrivateProfileString("S", "C", "none", file));
+    EXPECT_EQ("2", GetPrivateProfileString("S", "A", "none", file));
+  }
+  EXPECT_EQ("5", GetPrivateProfileString("S", "A", "none", missing));
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "[S]\r\nA=longer\r\n";
+  EXPECT_EQ("longer", GetPrivateProfileString("S", "A", "none", file));
 }
 
 TEST(IniFileWrite, ChangesOneKeyAndKeepsTheRestByteForByte) {
