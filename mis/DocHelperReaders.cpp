@@ -47,6 +47,35 @@ bool ReadHelperPupils(CParvistoPDoc& doc, int* result) {
   }
 }
 
+void FetchHelperPupils(CParvistoPDoc& doc) {
+  switch (doc.InterfaceType) {
+    case 16:
+      CProgresso(&doc).FetchStudents();
+      FetchProgressoParentContacts(doc);
+      break;
+    case 17: {
+      CScholarpack reader(&doc);
+      reader.RunHelper("students");
+      reader.RunHelper("contacts");
+      break;
+    }
+    case 18: {
+      CProgresso reader(&doc);
+      reader.FetchLearners();
+      reader.FetchContacts();
+      break;
+    }
+    case 19: CTeacherCenter(&doc).FetchStudents(); break;
+    case 20: {
+      CIntegrisDataShare reader(&doc);
+      reader.EnsureXmlFile("students");
+      reader.EnsureXmlFile("contacts");
+      break;
+    }
+    default: break;
+  }
+}
+
 bool SearchHelperAttendance(CParvistoPDoc& doc, int lates, int* count) {
   switch (doc.m_nMISKind) {
     case 5: *count = CProgresso(&doc).ReadAttendance(lates); return true;
@@ -92,30 +121,52 @@ bool WriteHelperContactRow(CParvistoPDoc& doc, const std::string& recId, const s
   }
 }
 
-void RereadHelperContacts(CParvistoPDoc& doc) {
+void FetchHelperContacts(CParvistoPDoc& doc) {
   switch (doc.m_nMISKind) {
-    case 5: doc.GetParentContactDataProgresso(); break;
+    case 5: FetchProgressoParentContacts(doc); break;
     case 6: {
       CProgresso reader(&doc);
       reader.DeleteXmlFiles();
-      reader.ReadLearners();
+      reader.FetchLearners();
+      reader.FetchContacts();
       break;
     }
+    case 7: {
+      CScholarpack reader(&doc);
+      reader.RunHelper("students");
+      reader.RunHelper("contacts");
+      break;
+    }
+    case 8: {
+      CTeacherCenter reader(&doc);
+      reader.DeleteXmlFiles();
+      reader.FetchStudents();
+      break;
+    }
+    case 9: {
+      CIntegrisDataShare reader(&doc);
+      reader.DeleteXmlFiles();
+      reader.EnsureXmlFile("students");
+      reader.EnsureXmlFile("contacts");
+      break;
+    }
+    default: break;
+  }
+}
+
+void RereadHelperContacts(CParvistoPDoc& doc) {
+  switch (doc.m_nMISKind) {
+    case 5: doc.GetParentContactDataProgresso(); break;
+    case 6: CProgresso(&doc).ReadLearners(); break;
     case 7: {
       CScholarpack reader(&doc);
       reader.ReadStudents();
       reader.ReadContacts();
       break;
     }
-    case 8: {
-      CTeacherCenter reader(&doc);
-      reader.DeleteXmlFiles();
-      reader.ReadStudents();
-      break;
-    }
+    case 8: CTeacherCenter(&doc).ReadStudents(); break;
     case 9: {
       CIntegrisDataShare reader(&doc);
-      reader.DeleteXmlFiles();
       reader.ReadStudents();
       reader.ReadContacts();
       break;
