@@ -118,14 +118,20 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
   // A SIMS school's marks and the contacts of the pupils they list come from the SIMS
   // components, asked one call at a time: they are all asked first, in a fetch step that
   // holds nothing and writes nothing, and the search then runs on their answers.
+  const std::string waitText = lates ? "Searching For Late Students" : "Searching Attendance Data";
   CFetchStep fetch;
   if (doc.m_nMISKind == 0) {
-    doc.ShowWait(lates ? "Searching For Late Students" : "Searching Attendance Data", false, false);
+    // Its reads of the list wait, behind the window, for a database held elsewhere.
+    if (!WaitForDatabase(doc, command, waitText)) {
+      doc.m_bBusy = 0;
+      return;
+    }
+    doc.ShowWait(waitText, false, false);
     doc.GetAbsentStudentsSIMS(mode);
   }
   fetch.BeginWriting();
   CCommandWriteLock lock(doc, command);
-  const bool ran = lock.Take(lates ? "Searching For Late Students" : "Searching Attendance Data");
+  const bool ran = lock.Take(waitText);
   if (ran) {
     const int count = doc.SearchAttendanceData(mode);
     doc.ValidateData();

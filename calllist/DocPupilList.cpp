@@ -6,6 +6,7 @@
 #include "core/ParvistoPDoc.h"
 #include "mis/ReportPupilLoad.h"
 #include "mis/HelperDispatch.h"
+#include "mis/SIMS.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
@@ -58,6 +59,8 @@ void CParvistoPDoc::RecheckData() {
   // list as it was.
   CFetchStep fetch;
   mis::FetchHelperPupils(*this);
+  // A SIMS .net school's pupils come in one recordset, asked for here.
+  if (InterfaceType == 1 && SIMSAttendance7 == 0) GetSIMS().GetStudentRecordset(m_nSIMSLoginHandle);
   if (!fetch.End(*this, "Recheck data")) return;
   // The write step's transaction: from the emptying of the pupil list to the commit after
   // its listed pupils are marked, as one piece (in between, another workstation's search

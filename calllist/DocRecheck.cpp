@@ -102,7 +102,12 @@ void CParvistoPDoc::OnRecheckParentContacts() {
   if (helperKind) mis::FetchHelperContacts(*this);
   if (m_nMISKind == 0) {
     // SIMS is asked pupil by pupil; a row another workstation changes meanwhile is asked
-    // for again in the write step.
+    // for again in the write step. The rows' read waits, behind the window, for a
+    // database held elsewhere.
+    if (!WaitForDatabase(*this, "Re-check parent contacts", "Re-checking parent contacts")) {
+      RefreshViews();
+      return;
+    }
     CFetchStep::Contacts contacts;
     for (const RecheckRow& r : ReadRecheckRows(*this))
       if (!misimport::ReadSimsContacts(*this, r.v[0], &contacts)) break;

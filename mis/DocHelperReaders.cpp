@@ -47,35 +47,6 @@ bool ReadHelperPupils(CParvistoPDoc& doc, int* result) {
   }
 }
 
-void FetchHelperPupils(CParvistoPDoc& doc) {
-  switch (doc.InterfaceType) {
-    case 16:
-      CProgresso(&doc).FetchStudents();
-      FetchProgressoParentContacts(doc);
-      break;
-    case 17: {
-      CScholarpack reader(&doc);
-      reader.RunHelper("students");
-      reader.RunHelper("contacts");
-      break;
-    }
-    case 18: {
-      CProgresso reader(&doc);
-      reader.FetchLearners();
-      reader.FetchContacts();
-      break;
-    }
-    case 19: CTeacherCenter(&doc).FetchStudents(); break;
-    case 20: {
-      CIntegrisDataShare reader(&doc);
-      reader.EnsureXmlFile("students");
-      reader.EnsureXmlFile("contacts");
-      break;
-    }
-    default: break;
-  }
-}
-
 bool SearchHelperAttendance(CParvistoPDoc& doc, int lates, int* count) {
   switch (doc.m_nMISKind) {
     case 5: *count = CProgresso(&doc).ReadAttendance(lates); return true;
@@ -121,12 +92,26 @@ bool WriteHelperContactRow(CParvistoPDoc& doc, const std::string& recId, const s
   }
 }
 
-void FetchHelperContacts(CParvistoPDoc& doc) {
-  switch (doc.m_nMISKind) {
-    case 5: FetchProgressoParentContacts(doc); break;
+namespace {
+
+// The helpers' files that are read again through the day (kinds 6, 8 and 9) go, so that
+// the next read has the helper write them anew.
+void DeleteXmlFilesOf(CParvistoPDoc* doc, int misKind) {
+  if (misKind == 6) CProgresso(doc).DeleteXmlFiles();
+  if (misKind == 8) CTeacherCenter(doc).DeleteXmlFiles();
+  if (misKind == 9) CIntegrisDataShare(doc).DeleteXmlFiles();
+}
+
+// The helper runs of a kind's pupil import (with `pupils`) or contact re-read, alone:
+// they leave their files and write no table.
+void FetchHelperFiles(CParvistoPDoc& doc, int misKind, bool pupils) {
+  switch (misKind) {
+    case 5:
+      if (pupils) CProgresso(&doc).FetchStudents();
+      FetchProgressoParentContacts(doc);
+      break;
     case 6: {
       CProgresso reader(&doc);
-      reader.DeleteXmlFiles();
       reader.FetchLearners();
       reader.FetchContacts();
       break;
@@ -137,21 +122,29 @@ void FetchHelperContacts(CParvistoPDoc& doc) {
       reader.RunHelper("contacts");
       break;
     }
-    case 8: {
-      CTeacherCenter reader(&doc);
-      reader.DeleteXmlFiles();
-      reader.FetchStudents();
-      break;
-    }
+    case 8: CTeacherCenter(&doc).FetchStudents(); break;
     case 9: {
       CIntegrisDataShare reader(&doc);
-      reader.DeleteXmlFiles();
       reader.EnsureXmlFile("students");
       reader.EnsureXmlFile("contacts");
       break;
     }
     default: break;
   }
+}
+
+}  // namespace
+
+void FetchHelperPupils(CParvistoPDoc& doc) {
+  // The MIS kind of each helper interface type.
+  static const int kKinds[] = {5, 7, 6, 8, 9};
+  if (doc.InterfaceType >= 16 && doc.InterfaceType <= 20)
+    FetchHelperFiles(doc, kKinds[doc.InterfaceType - 16], true);
+}
+
+void FetchHelperContacts(CParvistoPDoc& doc) {
+  DeleteXmlFilesOf(&doc, doc.m_nMISKind);
+  FetchHelperFiles(doc, doc.m_nMISKind, false);
 }
 
 void RereadHelperContacts(CParvistoPDoc& doc) {
@@ -179,11 +172,7 @@ void ConnectHelperReaders(CParvistoPDoc& doc) {
   CParvistoPDoc* d = &doc;
   doc.m_StartupHooks.CheckDataShareFiles = [d] { CIntegrisDataShare(d).CheckHelperFiles(); };
   doc.m_StartupHooks.CheckTeacherCentreFiles = [d] { CTeacherCenter(d).CheckHelperFiles(); };
-  doc.m_DayServices.DeleteHelperXmlFiles = [d](int misKind) {
-    if (misKind == 6) CProgresso(d).DeleteXmlFiles();
-    if (misKind == 8) CTeacherCenter(d).DeleteXmlFiles();
-    if (misKind == 9) CIntegrisDataShare(d).DeleteXmlFiles();
-  };
+  doc.m_DayServices.DeleteHelperXmlFiles = [d](int misKind) { DeleteXmlFilesOf(d, misKind); };
 }
 
 }  // namespace mis

@@ -92,9 +92,10 @@ int CSIMS::GetStudentRecordset(long session) {
   m_lastFailure =
       reader->GetStudents(session, static_cast<long long>(std::mktime(&today)), &m_pStudents);
   if (m_lastFailure) m_pStudents.reset();
+  // An empty answer is not kept: the reader logs in again and asks anew.
   CFetchStep::Run kept;
-  kept.result = m_pStudents ? 1 : 0;
-  if (m_pStudents) CFetchStep::Keep(question, kept);
+  kept.result = 1;
+  if (m_pStudents && !m_pStudents->IsEOF()) CFetchStep::Keep(question, kept);
   return m_pStudents ? 1 : 0;
 }
 

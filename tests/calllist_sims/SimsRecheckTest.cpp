@@ -1,13 +1,12 @@
-// Re-check parent contacts and the absence search of a SIMS school, on both routes (the
-// SIMS 7 bridge and the SIMS .net objects): SIMS is asked while another connection writes
-// to the shared database, and a SIMS that does not answer the re-check leaves every row
-// as it was.
+// Re-check parent contacts, Recheck data and the absence search of a SIMS school, on both
+// routes (the SIMS 7 bridge and the SIMS .net objects): SIMS is asked while another
+// connection writes to the shared database, and a SIMS that does not answer the re-check
+// leaves every row as it was.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
 #include <functional>
-#include <vector>
 #include <memory>
 
 #include "mis/SIMS.h"
@@ -122,22 +121,24 @@ class SimsRecheck : public SimsDb {
 // the database at once (no busy wait): nothing of the command holds it. The rows then
 // get their contacts (again).
 TEST_F(SimsRecheck, AnotherConnectionWritesWhileSIMSIsAsked) {
-  const char* const commands[] = {"Re-check parent contacts", "Get Absent Students"};
   struct Run {
-    const Route* route;
+    const Route& route;
     std::string command;
   };
-  std::vector<Run> runs;
-  for (const Route& route : routes_)
-    for (const char* command : commands) runs.push_back({&route, command});
+  // The SIMS 7 pupil list (Recheck data) is asked inside the command still.
+  const Run runs[] = {{routes_[0], "Re-check parent contacts"},
+                      {routes_[0], "Get Absent Students"},
+                      {routes_[1], "Re-check parent contacts"},
+                      {routes_[1], "Get Absent Students"},
+                      {routes_[1], "Recheck data"}};
   for (const Run& run : runs) {
-    const Route& route = *run.route;
+    const Route& route = run.route;
     const std::string& command = run.command;
     SCOPED_TRACE(std::string(route.name) + " " + command);
-    const bool recheck = command == "Re-check parent contacts";
-    if (recheck) {
+    if (command != "Get Absent Students") {
       ASSERT_NO_FATAL_FAILURE(Day(route));
-      Exec("UPDATE CurrentDay SET ContactFirstName = 'stale' WHERE RecID = '4711'");
+      if (command == "Re-check parent contacts")
+        Exec("UPDATE CurrentDay SET ContactFirstName = 'stale' WHERE RecID = '4711'");
     } else {
       Morning(route);
     }
@@ -160,8 +161,10 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileSIMSIsAsked) {
       sqlite3_close(db);
     });
     pv::SetMisComponents(&asked);
-    if (recheck)
+    if (command == "Re-check parent contacts")
       Doc().OnRecheckParentContacts();
+    else if (command == "Recheck data")
+      Doc().RecheckData();
     else
       Doc().OnGetAbsentStudents();
     pv::SetMisComponents(components.get());

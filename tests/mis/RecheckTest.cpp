@@ -1,8 +1,6 @@
 // The two re-check commands of a helper-program school (Re-check parent contacts, Recheck
 // data) against the fake helpers: the helper runs while another connection writes to the
 // shared database, and a helper that fails leaves every table of the day as it was.
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -71,16 +69,10 @@ TEST_F(Recheck, AnotherConnectionWritesWhileTheHelperRuns) {
       std::thread other([&] {
         for (int i = 0; i < 400 && !RunBegun(); ++i)
           std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        sqlite3* db = nullptr;
-        sqlite3_open(env.File("PV_DATA_P.db").c_str(), &db);
-        char* error = nullptr;
-        const std::string listing =
-            "BEGIN IMMEDIATE; INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
-            std::to_string(Doc().SchID + 1) + ", 'Q01', 'AM'); COMMIT";
-        wroteMeanwhile = sqlite3_exec(db, listing.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
-        if (error) otherError = error;
-        sqlite3_free(error);
-        sqlite3_close(db);
+        wroteMeanwhile =
+            OtherWorkstationWrites("INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
+                                       std::to_string(Doc().SchID + 1) + ", 'Q01', 'AM')",
+                                   &otherError);
       });
       command.run(Doc());
       other.join();
