@@ -6,8 +6,10 @@
 #include "calllist/PhoneNumberRules.h"
 #include "calllist/StudentContacts.h"
 #include "core/CommandWriteLock.h"
+#include "core/FetchStep.h"
 #include "core/DatabaseProblem.h"
 #include "core/ParvistoPDoc.h"
+#include "misimport/SimsContacts.h"
 #include "mis/HelperDispatch.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
@@ -105,7 +107,7 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
   ForgetDatabaseProblems(doc);
   const bool lates = mode == 1;
   const std::string command = lates ? "Get Late Students" : "Get Absent Students";
-  // The command's write transaction: from before the search's first read of the pupil
+  // The command's write transaction: from the search's first read of the pupil
   // list to the one commit after the validation pass, so that the new rows and their
   // pupils' marks are one piece (another workstation's search waits for it, then finds
   // those pupils marked and listed and leaves them out). While the MIS helper program or
@@ -113,8 +115,23 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
   // back until the answer is in (CRequestWithoutLock); each pupil is looked for in the
   // list again inside the transaction. The last-absent lookup asks the service after
   // the commit, holding nothing, and stores its answers in a short transaction of its own.
+  // A SIMS school's marks and the contacts of the pupils they list come from the SIMS
+  // components, asked one call at a time: they are all asked first, in a fetch step that
+  // holds nothing and writes nothing, and the search then runs on their answers.
+  const std::string waitText = lates ? "Searching For Late Students" : "Searching Attendance Data";
+  CFetchStep fetch;
+  if (doc.m_nMISKind == 0) {
+    // Its reads of the list wait, behind the window, for a database held elsewhere.
+    if (!WaitForDatabase(doc, command, waitText)) {
+      doc.m_bBusy = 0;
+      return;
+    }
+    doc.ShowWait(waitText, false, false);
+    doc.GetAbsentStudentsSIMS(mode);
+  }
+  fetch.BeginWriting();
   CCommandWriteLock lock(doc, command);
-  const bool ran = lock.Take(lates ? "Searching For Late Students" : "Searching Attendance Data");
+  const bool ran = lock.Take(waitText);
   if (ran) {
     const int count = doc.SearchAttendanceData(mode);
     doc.ValidateData();
@@ -178,6 +195,15 @@ bool AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std:
                         const std::string& mark, const std::string& parentRecId,
                         const std::string& parentRecId2, const std::string& house,
                         const std::string& language, const std::string& homeLanguage) {
+  if (CFetchStep::Fetching()) {
+    // The fetch step asks SIMS for the contacts of each pupil the search would list, and
+    // writes nothing; the write step lists them with what SIMS answered.
+    if (doc.m_nMISKind == 0 && !IsListed(doc, recId, session)) {
+      CFetchStep::Contacts contacts;
+      misimport::ReadSimsContacts(doc, recId, &contacts);
+    }
+    return false;
+  }
   // Another workstation may have listed the pupil since this one read the pupil list:
   // the list keeps one row per pupil and session, and the pupil stays marked as taken.
   if (IsListed(doc, recId, session)) {

@@ -2,9 +2,11 @@
 #include <vector>
 
 #include "core/CommandWriteLock.h"
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/ReportPupilLoad.h"
 #include "mis/HelperDispatch.h"
+#include "mis/SIMS.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
@@ -52,12 +54,27 @@ int CParvistoPDoc::GetStudentData() {
 
 void CParvistoPDoc::RecheckData() {
   ShowWait("Rechecking data - please wait", false, false);
-  // The pupil list is emptied and read again, and its listed pupils marked, as one piece:
-  // in between, another workstation's search would find every pupil unmarked.
+  // The fetch step: the MIS helper programs run while nothing is locked or emptied, so
+  // that other workstations work on meanwhile and a helper that fails leaves the pupil
+  // list as it was.
+  CFetchStep fetch;
+  mis::FetchHelperPupils(*this);
+  // A SIMS .net school's pupils come in one recordset, asked for here.
+  if (InterfaceType == 1 && SIMSAttendance7 == 0) GetSIMS().GetStudentRecordset(m_nSIMSLoginHandle);
+  if (!fetch.End(*this, "Recheck data")) return;
+  // The write step's transaction: from the emptying of the pupil list to the commit after
+  // its listed pupils are marked, as one piece (in between, another workstation's search
+  // would find every pupil unmarked). The helpers' files were fetched above: no helper
+  // runs inside it.
   CCommandWriteLock lock(*this, "Recheck data");
   if (!lock.Take("Rechecking data - please wait")) return;
   DeleteTempTable();
-  GetStudentData();
+  if (GetStudentData() == 0) {
+    // Told already; the list read in the morning stays.
+    lock.Release();
+    if (IsWaitOpen()) CloseWait();
+    return;
+  }
   OdbcSession* session = GetLocalSession();
   std::vector<std::string> recIds;
   OdbcQuery rows;

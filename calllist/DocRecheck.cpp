@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "core/CommandWriteLock.h"
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperDispatch.h"
 #include "mis/SIMS.h"
+#include "misimport/SimsContacts.h"
 #include "platform/AppPaths.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
@@ -28,6 +30,30 @@ void WriteRecheckRow(CParvistoPDoc& doc, const std::string* v) {
                " Parent2ID: " + second);
   mis::WriteHelperContactRow(doc, v[0], v[1], v[2], v[3], v[4], v[5], v[6], "", first, second, 1,
                              v[8], "");
+}
+
+struct RecheckRow {
+  std::string v[10];  // RecID Surname Forename Yr_Reg Yr Reg Session ParRecID House MotherTongue
+};
+
+std::vector<RecheckRow> ReadRecheckRows(CParvistoPDoc& doc) {
+  std::vector<RecheckRow> rows;
+  OdbcSession* session = doc.GetLocalSession();
+  if (session == nullptr) return rows;
+  OdbcQuery query;
+  if (FAILED(query.Open(*session,
+                        std::string("SELECT [RecID],[Surname],[Forename],[Yr_Reg],[Yr],[Reg],"
+                                    "[Session],[ParRecID],[House],[MotherTongue] FROM "
+                                    "[CurrentDay]") +
+                            kRecheckRows,
+                        {OdbcParam::Int(doc.SchID)})))
+    return rows;
+  for (HRESULT hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext()) {
+    RecheckRow row;
+    for (int i = 0; i < 10; ++i) row.v[i] = query.GetText(static_cast<size_t>(i));
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 }  // namespace
@@ -68,8 +94,32 @@ void CParvistoPDoc::OnRecheckParentContacts() {
         "day' instead\n\n>Settings>Default Settings>Force New Day",
         "Parvisto", MB_OK);
   }
-  // The cleared contacts, the rows read again and their marks are one piece: another
-  // workstation's command waits for it, and a failure leaves the rows as they were.
+  const bool helperKind = mis::IsHelperKind(m_nMISKind);
+  // The fetch step: the MIS helper program runs while nothing is locked or cleared, so
+  // that other workstations work on meanwhile and a helper that fails leaves every row
+  // as it was.
+  CFetchStep fetch;
+  if (helperKind) mis::FetchHelperContacts(*this);
+  if (m_nMISKind == 0) {
+    // SIMS is asked pupil by pupil; a row another workstation changes meanwhile is asked
+    // for again in the write step. The rows' read waits, behind the window, for a
+    // database held elsewhere.
+    if (!WaitForDatabase(*this, "Re-check parent contacts", "Re-checking parent contacts")) {
+      RefreshViews();
+      return;
+    }
+    CFetchStep::Contacts contacts;
+    for (const RecheckRow& r : ReadRecheckRows(*this))
+      if (!misimport::ReadSimsContacts(*this, r.v[0], &contacts)) break;
+  }
+  if (!fetch.End(*this, "Re-check parent contacts")) {
+    RefreshViews();
+    return;
+  }
+  // The write step's transaction: from the clearing of the contacts to the commit after
+  // the marks, so that the cleared contacts, the rows read again and their marks are one
+  // piece. Another workstation's command waits for it; a failure leaves the rows as they
+  // were. The helper's files were fetched above: no helper runs inside it.
   CCommandWriteLock lock(*this, "Re-check parent contacts");
   if (!lock.Take("Re-checking parent contacts")) {
     RefreshViews();
@@ -77,27 +127,8 @@ void CParvistoPDoc::OnRecheckParentContacts() {
   }
   if (InterfaceType != 6) ClearContactData();
 
-  struct Row {
-    std::string v[10];  // RecID Surname Forename Yr_Reg Yr Reg Session ParRecID House MotherTongue
-  };
-  std::vector<Row> rows;
+  const std::vector<RecheckRow> rows = ReadRecheckRows(*this);
   OdbcSession* session = GetLocalSession();
-  if (session != nullptr) {
-    OdbcQuery query;
-    if (SUCCEEDED(query.Open(*session,
-                             std::string("SELECT [RecID],[Surname],[Forename],[Yr_Reg],[Yr],[Reg],"
-                                         "[Session],[ParRecID],[House],[MotherTongue] FROM "
-                                         "[CurrentDay]") +
-                                 kRecheckRows,
-                             {OdbcParam::Int(SchID)}))) {
-      for (HRESULT hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext()) {
-        Row row;
-        for (int i = 0; i < 10; ++i) row.v[i] = query.GetText(static_cast<size_t>(i));
-        rows.push_back(row);
-      }
-    }
-  }
-  const bool helperKind = mis::IsHelperKind(m_nMISKind);
   if (m_nMISKind == 2 || helperKind) {
     // The staging data of these kinds are read again before the rows; a table that could
     // not be emptied is not read into again, so no contact is staged twice.
@@ -118,7 +149,7 @@ void CParvistoPDoc::OnRecheckParentContacts() {
   {
     std::unique_ptr<OdbcTransaction> transaction;
     if (session != nullptr) transaction = std::make_unique<OdbcTransaction>(*session);
-    for (const Row& r : rows) {
+    for (const RecheckRow& r : rows) {
       if (m_nMISKind == 1) {
         GetParentContactDataCMIS(r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], "", r.v[7],
                                  1, r.v[8], r.v[9]);

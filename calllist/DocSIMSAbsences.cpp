@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/SIMS.h"
 #include "mis/SIMSReconnect.h"
@@ -36,7 +37,9 @@ std::string Dimensions(const TextTable& rows) {
 }
 
 // The search writes its pupils in one transaction; readers that open their own join it.
+// In a command's fetch step it only reads, holding nothing.
 std::unique_ptr<OdbcTransaction> BeginSearch(CParvistoPDoc& doc) {
+  if (CFetchStep::Fetching()) return nullptr;
   if (OdbcSession* session = doc.GetLocalSession())
     return std::make_unique<OdbcTransaction>(*session);
   return nullptr;
@@ -149,7 +152,7 @@ int CParvistoPDoc::GetSIMSSessionMarks(int mode) {
       if (AddStudent(recId, session, mark) == 1) ++count;
     }
     // Every row completes the two half-day marks of a pupil already listed.
-    UpdateCurrentDayMarks(recId, mark, half);
+    if (!CFetchStep::Fetching()) UpdateCurrentDayMarks(recId, mark, half);
   }
   return count;
 }

@@ -8,6 +8,7 @@
 #include "core/ParvistoPDoc.h"
 #include "mis/SIMS.h"
 #include "misimport/ContactRowWriter.h"
+#include "misimport/SimsContacts.h"
 #include "platform/OdbcSession.h"
 
 namespace {
@@ -28,63 +29,63 @@ std::string Described(const std::string& value, const std::string& rel, const ch
 
 }  // namespace
 
-void CParvistoPDoc::GetParentDataAndSave(const std::string& recId, const std::string& surname,
-                                         const std::string& forename, const std::string& yrReg,
-                                         const std::string& yr, const std::string& reg,
-                                         const std::string& session, const std::string& marks,
-                                         const std::string& parRecId, int update,
-                                         const std::string& house, const std::string& language,
-                                         const std::string& motherTongue) {
-  std::string tongue = motherTongue;
+namespace misimport {
+
+bool AskSims7Contacts(CParvistoPDoc& doc, const std::string& recId, PupilContactRecord* out,
+                      std::string* motherTongue) {
+  motherTongue->clear();
   Slot slots[2];
   std::optional<TextTable> contacts;
+  bool answered = true;
   if (IsPersonId(recId)) {
-    contacts = GetSIMS().GetParentData7(std::atol(recId.c_str()), ParResp);
+    contacts = doc.GetSIMS().GetParentData7(std::atol(recId.c_str()), doc.ParResp);
+    answered = !doc.GetSIMS().LastFailure();
   } else {
     // SIMS would be asked for person 0, whose contacts are not this pupil's.
-    WriteLog("Contacts not read from SIMS: the pupil id '" + recId + "' is not a whole number");
+    doc.WriteLog("Contacts not read from SIMS: the pupil id '" + recId + "' is not a whole number");
   }
   if (!contacts) {
-    WriteLog("No data found on TP7_GetParentData, RecID=" + recId);
+    doc.WriteLog("No data found on TP7_GetParentData, RecID=" + recId);
   } else {
     size_t fields = 0;
     for (const TextList& c : *contacts) fields = std::max(fields, c.size());
     char dims[64];
     std::snprintf(dims, sizeof dims, "ul0: %d: ul1: %d\n", static_cast<int>(fields),
                   static_cast<int>(contacts->size()));
-    WriteLog(dims);
+    doc.WriteLog(dims);
     for (const TextList& contact : *contacts) {
       // A contact shorter than the bridge's 15 fields reads the missing ones as empty.
       auto f = [&contact](size_t i) { return i < contact.size() ? contact[i] : std::string(); };
       const std::string flag = f(0), priority = f(1), rel = f(7);
-      const bool passes = ParResp == 0   ? flag == "True"
-                          : ParResp == 1 ? IsRelationSelected(rel, priority) == 1
-                                         : false;
+      const bool passes = doc.ParResp == 0   ? flag == "True"
+                          : doc.ParResp == 1 ? doc.IsRelationSelected(rel, priority) == 1
+                                             : false;
       if (!passes) continue;
       Slot* slot = !slots[0].Taken() ? &slots[0] : !slots[1].Taken() ? &slots[1] : nullptr;
       if (slot == nullptr) {
-        WriteLog("Failed validation: ParResp=" + flag + " Desc=" + rel +
-                 " ContactPrior=" + priority);
+        doc.WriteLog("Failed validation: ParResp=" + flag + " Desc=" + rel +
+                     " ContactPrior=" + priority);
         continue;
       }
       slot->forename = f(2);
       slot->surname = f(3);
       slot->title = f(4);
       slot->rel = rel;
-      if (IgnoreHomNos == 0) slot->home = f(8);
-      if (IgnoreDayNos == 0) slot->work = f(9);
-      if (IgnoreMobNos == 0) slot->mobile = f(10);
-      if (IgnoreEmail == 0) {
+      if (doc.IgnoreHomNos == 0) slot->home = f(8);
+      if (doc.IgnoreDayNos == 0) slot->work = f(9);
+      if (doc.IgnoreMobNos == 0) slot->mobile = f(10);
+      if (doc.IgnoreEmail == 0) {
         slot->workEmail = f(11);
         slot->homeEmail = f(12);
       }
-      if (slot == &slots[0] && tongue.empty()) tongue = f(13);
+      if (slot == &slots[0] && motherTongue->empty()) *motherTongue = f(13);
     }
   }
-  if (!contacts) WriteLog("psa3 was NULL");
+  if (!contacts) doc.WriteLog("psa3 was NULL");
 
   const Slot &s1 = slots[0], &s2 = slots[1];
-  PupilContactRecord c;
+  PupilContactRecord& c = *out;
+  c = PupilContactRecord();
   c.Relationship1 = s1.rel;
   c.Relationship2 = s2.rel;
   c.ContactTitle = s1.title;
@@ -113,6 +114,23 @@ void CParvistoPDoc::GetParentDataAndSave(const std::string& recId, const std::st
     c.EmailDesc = description;
     break;
   }
+  return answered;
+}
+
+}  // namespace misimport
+
+void CParvistoPDoc::GetParentDataAndSave(const std::string& recId, const std::string& surname,
+                                         const std::string& forename, const std::string& yrReg,
+                                         const std::string& yr, const std::string& reg,
+                                         const std::string& session, const std::string& marks,
+                                         const std::string& parRecId, int update,
+                                         const std::string& house, const std::string& language,
+                                         const std::string& motherTongue) {
+  CFetchStep::Contacts contacts;
+  misimport::ReadSimsContacts(*this, recId, &contacts);
+  const PupilContactRecord& c = contacts.record;
+  // The pupil's own mother tongue, else the first contact's as the bridge gave it.
+  const std::string tongue = motherTongue.empty() ? contacts.motherTongue : motherTongue;
 
   if (update == 0) {
     misimport::WriteContactRow(

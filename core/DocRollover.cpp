@@ -8,6 +8,7 @@
 
 #include "core/BackupDlg.h"
 #include "core/DatabaseProblem.h"
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/FileLookup.h"
 #include "core/TextHelpers.h"
@@ -99,10 +100,11 @@ int CParvistoPDoc::DeleteAddresses() {
 
 int CParvistoPDoc::DeleteSEEMISParent() {
   // The helpers write into the program folder; the file is found there whatever its case.
+  // In a command's write step it is the one its fetch step has just had written: it stays.
   const char* contacts = InterfaceType == 16   ? "ParentContacts.xml"
                          : InterfaceType == 17 ? "ScholarPackContacts.xml"
                                                : nullptr;
-  if (contacts != nullptr) {
+  if (contacts != nullptr && !CFetchStep::Writing()) {
     const std::string found = pv::FindFileNoCase(m_strProgramFolder, contacts);
     if (!found.empty()) SettingsDeleteFile(found);
   }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/ParvistoPDoc.h"
+#include "core/UploadLockRow.h"
 #include "platform/OdbcQuery.h"
 
 namespace {
@@ -216,7 +217,16 @@ int CParvistoPDoc::CheckDBBusyTable() {
                                 {},
                                 {},
                                 false};
-  return RunCheck(*this, check);
+  if (RunCheck(*this, check) != 1) return 0;
+  if (OdbcSession* session = GetLocalSession()) {
+    const HRESULT hr = KeepOneUploadLockRow(*session);
+    if (hr == S_OK)
+      WriteLog("DBBusy held more than one row: the upload lock is kept in one row again");
+    else if (FAILED(hr))
+      WriteLog("DBBusy holds more than one row and could not be brought down to one: " +
+               session->LastErrorText());
+  }
+  return 1;
 }
 
 int CParvistoPDoc::CheckPreviousDayTable() {

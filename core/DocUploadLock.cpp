@@ -8,6 +8,7 @@
 #include "core/ParvistoPDoc.h"
 #include "core/UploadLockBeat.h"
 #include "core/UploadLockNote.h"
+#include "core/UploadLockRow.h"
 #include "platform/Clock.h"
 #include "platform/OdbcInstaller.h"
 #include "platform/OdbcQuery.h"
@@ -15,36 +16,9 @@
 
 namespace {
 
-// The lock's first row; false when the table cannot be read or is empty. A table the
-// start-up check has not brought up to date yet is read without the columns it lacks.
-// A lock of 1 without a heartbeat in a table that has its column was taken by an older
-// program (which writes 1 on every workstation), not by workstation 1: it reads as
-// kOlderProgramsLock.
+// The lock's first row; false when the table cannot be read or is empty.
 bool ReadLock(OdbcSession& session, UploadLockState* state) {
-  static const char* const kReads[] = {"SELECT [Busy], [BusySince], [BusyBeat] FROM [DbBusy]",
-                                       "SELECT [Busy], [BusySince] FROM [DbBusy]",
-                                       "SELECT [Busy] FROM [DbBusy]"};
-  for (const char* sql : kReads) {
-    OdbcQuery query;
-    const HRESULT hr = query.Open(session, sql);
-    if (hr == DB_E_PARAMNOTOPTIONAL) continue;
-    if (FAILED(hr) || query.MoveFirst() != S_OK) return false;
-    UploadLockState read;
-    read.holder = query.GetInt(0);
-    if (query.ColumnCount() > 1 && !query.IsNull(1)) {
-      read.hasSince = true;
-      read.since = query.GetInt(1);
-    }
-    if (query.ColumnCount() > 2 && !query.IsNull(2)) {
-      read.hasBeat = true;
-      read.beat = query.GetInt(2);
-    }
-    if (query.ColumnCount() > 2 && read.holder == 1 && !read.hasBeat)
-      read.holder = kOlderProgramsLock;
-    *state = read;
-    return true;
-  }
-  return false;
+  return ReadUploadLock(session, state) == S_OK;
 }
 
 // The first statement of `tries` that finds its columns: an older table lacks the later

@@ -92,30 +92,74 @@ bool WriteHelperContactRow(CParvistoPDoc& doc, const std::string& recId, const s
   }
 }
 
+namespace {
+
+// The helpers' files that are read again through the day (kinds 6, 8 and 9) go, so that
+// the next read has the helper write them anew.
+void DeleteXmlFilesOf(CParvistoPDoc* doc, int misKind) {
+  if (misKind == 6) CProgresso(doc).DeleteXmlFiles();
+  if (misKind == 8) CTeacherCenter(doc).DeleteXmlFiles();
+  if (misKind == 9) CIntegrisDataShare(doc).DeleteXmlFiles();
+}
+
+// The helper runs of a kind's pupil import (with `pupils`) or contact re-read, alone:
+// they leave their files and write no table.
+void FetchHelperFiles(CParvistoPDoc& doc, int misKind, bool pupils) {
+  switch (misKind) {
+    case 5:
+      if (pupils) CProgresso(&doc).FetchStudents();
+      FetchProgressoParentContacts(doc);
+      break;
+    case 6: {
+      CProgresso reader(&doc);
+      reader.FetchLearners();
+      reader.FetchContacts();
+      break;
+    }
+    case 7: {
+      CScholarpack reader(&doc);
+      reader.RunHelper("students");
+      reader.RunHelper("contacts");
+      break;
+    }
+    case 8: CTeacherCenter(&doc).FetchStudents(); break;
+    case 9: {
+      CIntegrisDataShare reader(&doc);
+      reader.EnsureXmlFile("students");
+      reader.EnsureXmlFile("contacts");
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+void FetchHelperPupils(CParvistoPDoc& doc) {
+  // The MIS kind of each helper interface type.
+  static const int kKinds[] = {5, 7, 6, 8, 9};
+  if (doc.InterfaceType >= 16 && doc.InterfaceType <= 20)
+    FetchHelperFiles(doc, kKinds[doc.InterfaceType - 16], true);
+}
+
+void FetchHelperContacts(CParvistoPDoc& doc) {
+  DeleteXmlFilesOf(&doc, doc.m_nMISKind);
+  FetchHelperFiles(doc, doc.m_nMISKind, false);
+}
+
 void RereadHelperContacts(CParvistoPDoc& doc) {
   switch (doc.m_nMISKind) {
     case 5: doc.GetParentContactDataProgresso(); break;
-    case 6: {
-      CProgresso reader(&doc);
-      reader.DeleteXmlFiles();
-      reader.ReadLearners();
-      break;
-    }
+    case 6: CProgresso(&doc).ReadLearners(); break;
     case 7: {
       CScholarpack reader(&doc);
       reader.ReadStudents();
       reader.ReadContacts();
       break;
     }
-    case 8: {
-      CTeacherCenter reader(&doc);
-      reader.DeleteXmlFiles();
-      reader.ReadStudents();
-      break;
-    }
+    case 8: CTeacherCenter(&doc).ReadStudents(); break;
     case 9: {
       CIntegrisDataShare reader(&doc);
-      reader.DeleteXmlFiles();
       reader.ReadStudents();
       reader.ReadContacts();
       break;
@@ -128,11 +172,7 @@ void ConnectHelperReaders(CParvistoPDoc& doc) {
   CParvistoPDoc* d = &doc;
   doc.m_StartupHooks.CheckDataShareFiles = [d] { CIntegrisDataShare(d).CheckHelperFiles(); };
   doc.m_StartupHooks.CheckTeacherCentreFiles = [d] { CTeacherCenter(d).CheckHelperFiles(); };
-  doc.m_DayServices.DeleteHelperXmlFiles = [d](int misKind) {
-    if (misKind == 6) CProgresso(d).DeleteXmlFiles();
-    if (misKind == 8) CTeacherCenter(d).DeleteXmlFiles();
-    if (misKind == 9) CIntegrisDataShare(d).DeleteXmlFiles();
-  };
+  doc.m_DayServices.DeleteHelperXmlFiles = [d](int misKind) { DeleteXmlFilesOf(d, misKind); };
 }
 
 }  // namespace mis

@@ -13,6 +13,9 @@ bool IsHelperKind(int misKind);
 // The day's pupil import of interface types 16 to 20, its result in *result (0: the
 // pupil list could not be loaded); false for other types.
 bool ReadHelperPupils(CParvistoPDoc& doc, int* result);
+// The fetch step (core/FetchStep.h) of that import: the helper runs alone, writing no
+// table. Nothing for other types.
+void FetchHelperPupils(CParvistoPDoc& doc);
 // The absence (lates 0) or late (1) search; false for other kinds.
 bool SearchHelperAttendance(CParvistoPDoc& doc, int lates, int* count);
 // One pupil's CurrentDay row through the contact reader of the school's kind.
@@ -22,8 +25,14 @@ bool WriteHelperContactRow(CParvistoPDoc& doc, const std::string& recId, const s
                            const std::string& session, const std::string& mark,
                            const std::string& parentRecId, const std::string& parentRecId2,
                            int update, const std::string& house, const std::string& language);
-// The staging read again before a contact re-check (after SEEMISParent was emptied).
+// The fetch step of a contact re-check: the helper's earlier files deleted and the
+// helper run alone, writing no table.
+void FetchHelperContacts(CParvistoPDoc& doc);
+// The staging read again in the write step of a contact re-check (after SEEMISParent was
+// emptied), from what FetchHelperContacts fetched.
 void RereadHelperContacts(CParvistoPDoc& doc);
+// The Progresso helper's run for the parent contacts (ParentContacts.xml).
+int FetchProgressoParentContacts(CParvistoPDoc& doc);
 // Binds the start-up and first-run hooks of these kinds.
 void ConnectHelperReaders(CParvistoPDoc& doc);
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/CommandWriteLock.h"
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/QuotedSql.h"
 #include "platform/Clock.h"
@@ -157,6 +158,31 @@ void CHelperFrame::FetchMissingFiles(const std::string& logText,
 
 int CHelperFrame::Run(const std::vector<std::string>& args, const std::string& commandWord,
                       const std::vector<std::string>& outputs) {
+  const std::string name = m_strProgram + " " + commandWord;
+  // In a command's write step the run made in its fetch step answers; its files are there.
+  if (const CFetchStep::Run* made = CFetchStep::Made(name)) {
+    m_bTimedOut = made->timedOut;
+    return made->result;
+  }
+  CFetchStep::Run kept;
+  kept.result = RunNow(args, commandWord, outputs);
+  kept.timedOut = m_bTimedOut;
+  if (kept.result == 0) {
+    kept.failed = true;
+    kept.detail = kept.timedOut ? "the helper program " + name + " did not finish in time"
+                                : "the helper program " + name + " could not be started";
+  }
+  for (const std::string& output : outputs) {
+    if (kept.failed || m_pDoc->CallProgressoApp == 0 || !FindOutput(output).empty()) continue;
+    kept.failed = true;
+    kept.detail = "the helper program " + name + " ended without writing " + output;
+  }
+  CFetchStep::Keep(name, kept);
+  return kept.result;
+}
+
+int CHelperFrame::RunNow(const std::vector<std::string>& args, const std::string& commandWord,
+                         const std::vector<std::string>& outputs) {
   m_bTimedOut = false;
   if (m_pDoc->CallProgressoApp == 0) return 1;
   const std::string exe = pv::ResolvePathNoCase(pv::JoinPath(HelperFolder(), m_strProgram));

@@ -86,6 +86,8 @@ class CHelperFrame {
   // logged; what the helper wrote is still read (and refused when cut or stale).
   int Run(const std::vector<std::string>& args, const std::string& commandWord,
           const std::vector<std::string>& outputs);
+  // In a command's fetch step (core/FetchStep.h) the run is kept; in its write step the
+  // run kept then answers without running again.
   bool TimedOut() const { return m_bTimedOut; }
 
   // Full path of the file in the program folder, case ignored; "" when absent.
@@ -131,6 +133,9 @@ class CHelperFrame {
   CParvistoPDoc* Doc() const { return m_pDoc; }
 
  private:
+  int RunNow(const std::vector<std::string>& args, const std::string& commandWord,
+             const std::vector<std::string>& outputs);
+
   CParvistoPDoc* m_pDoc;
   std::string m_strSubFolder;
   std::string m_strProgram;

@@ -88,6 +88,10 @@ class CProgresso {
 
   int RunHelper(const std::vector<std::string>& args, const std::string& commandWord,
                 const std::vector<std::string>& outputs);
+  // The helper runs alone, leaving their files (the fetch step of a re-check).
+  int FetchStudents();
+  bool FetchLearners();  // false when the helper was stopped at its time limit
+  bool FetchContacts();
   // Version 1.
   int ReadStudents();
   int ReadAttendance(int lates);
@@ -178,6 +182,9 @@ class CTeacherCenter {
   int RunHelper(const std::vector<std::string>& args, const std::string& commandWord,
                 const std::vector<std::string>& outputs);
   void DeleteXmlFiles();
+  // The helper runs alone when its file is missing; false when it was stopped at its
+  // time limit.
+  bool FetchStudents();
   int ReadStudents();
   int ReadSessionAttendance(int lates);
   int ContactExists(const std::string& contactId);

@@ -50,8 +50,12 @@ std::vector<std::string> CProgresso::V2Arguments(const std::string& command,
   return args;
 }
 
+int CProgresso::FetchStudents() {
+  return RunHelper({m_pDoc->G2Un, "students"}, "students", {"StudentData.xml"});
+}
+
 int CProgresso::ReadStudents() {
-  RunHelper({m_pDoc->G2Un, "students"}, "students", {"StudentData.xml"});
+  FetchStudents();
   m_pDoc->ShowWait("Setting up student data", false, false);
   CXmlDocument xml;
   // A pupil list that could not be read is no success: the day's start must not go on
@@ -119,12 +123,22 @@ int CProgresso::ReadAttendance(int lates) {
   return count;
 }
 
+bool CProgresso::FetchLearners() {
+  if (!m_pDoc->FindFileOnPath(m_Frame.ProgramFolder(), "Learners", ".XML").empty()) return true;
+  RunHelper(V2Arguments("GetLearners", {"-", "-", "-", "-"}, false), "GetLearners",
+            {"Learners.xml"});
+  return !m_Frame.TimedOut();
+}
+
+bool CProgresso::FetchContacts() {
+  if (!m_pDoc->FindFileOnPath(m_Frame.ProgramFolder(), "Contacts", ".XML").empty()) return true;
+  RunHelper(V2Arguments("GetContacts", {"-", "-", "-", "-"}, false), "GetContacts",
+            {"Contacts.xml"});
+  return !m_Frame.TimedOut();
+}
+
 int CProgresso::ReadLearners() {
-  if (m_pDoc->FindFileOnPath(m_Frame.ProgramFolder(), "Learners", ".XML").empty()) {
-    RunHelper(V2Arguments("GetLearners", {"-", "-", "-", "-"}, false), "GetLearners",
-              {"Learners.xml"});
-    if (m_Frame.TimedOut()) return 0;
-  }
+  if (!FetchLearners()) return 0;
   m_pDoc->ShowWait("Setting up student data", false, false);
   CXmlDocument xml;
   int result = 0;
@@ -270,11 +284,8 @@ void CProgresso::InsertContact(int k) {
 
 void CProgresso::ReadContacts() {
   m_pDoc->ShowWait("Getting contact data", false, false);
-  if (m_pDoc->FindFileOnPath(m_Frame.ProgramFolder(), "Contacts", ".XML").empty())
-    RunHelper(V2Arguments("GetContacts", {"-", "-", "-", "-"}, false), "GetContacts",
-              {"Contacts.xml"});
   CXmlDocument xml;
-  if (m_Frame.TimedOut() || !m_Frame.Load("Contacts.xml", &xml)) {
+  if (!FetchContacts() || !m_Frame.Load("Contacts.xml", &xml)) {
     m_pDoc->CloseWait();
     return;
   }

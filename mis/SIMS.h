@@ -127,6 +127,11 @@ class CSIMS {
   std::string m_strApplicationId;
   std::unique_ptr<ISimsLogin> m_pLogin;
   std::unique_ptr<IAdoRecordset> m_pStudents;
+  // The pupils walked again in a command's write step meet the move that failed in its
+  // fetch step at the same row.
+  int m_nStudentMoves = 0;
+  int m_nFailedStudentMove = -1;
+  MisFailure m_failedStudentMove;
   std::unique_ptr<IAdoRecordset> m_pContacts;
   MisFailure m_lastFailure;
 };

@@ -1,5 +1,6 @@
 // The SIMS 7 bridge route of the SIMS reader: each member makes a bridge for its one call,
 // turns dates into numbers, reads the log-in answer and shows the failure messages.
+#include "core/FetchStep.h"
 #include "mis/SIMS.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -104,12 +105,20 @@ int CSIMS::WriteSessionMark7(const std::string& personId, const std::string& ses
 std::optional<TextTable> CSIMS::GetSessionMarks7(std::time_t from, std::time_t to,
                                                  const std::string& groupType,
                                                  const std::string& groupId) {
+  // In a command's write step, the answer its fetch step had.
+  const std::string question = "TP7_getSessionMarks " + std::to_string(from) + " " +
+                               std::to_string(to) + " " + groupType + " " + groupId;
+  if (const CFetchStep::Table* made = CFetchStep::MadeTable(question)) {
+    m_lastFailure = MisFailure();
+    return *made;
+  }
   const Ymd f = DateNumbers(from), t = DateNumbers(to);
   std::optional<TextTable> marks;
   if (std::unique_ptr<ISims7Bridge> bridge = CreateBridge())
     m_lastFailure =
         bridge->GetSessionMarks(f.y, f.m, f.d, t.y, t.m, t.d, groupType, groupId, &marks);
-  if (m_lastFailure) return std::nullopt;
+  if (m_lastFailure) marks.reset();
+  CFetchStep::KeepTable(question, marks);
   return marks;
 }
 
@@ -155,12 +164,21 @@ std::optional<TextList> CSIMS::GetStudentHomeLanguage7(long personId) {
 std::optional<TextTable> CSIMS::GetLessonMarks7(std::time_t from, std::time_t to,
                                                 const std::string& groupType,
                                                 const std::string& groupId, long lesson) {
+  // In a command's write step, the answer its fetch step had.
+  const std::string question = "TP7_getLessonMarks " + std::to_string(from) + " " +
+                               std::to_string(to) + " " + groupType + " " + groupId + " " +
+                               std::to_string(lesson);
+  if (const CFetchStep::Table* made = CFetchStep::MadeTable(question)) {
+    m_lastFailure = MisFailure();
+    return *made;
+  }
   const Ymd f = DateNumbers(from), t = DateNumbers(to);
   std::optional<TextTable> marks;
   if (std::unique_ptr<ISims7Bridge> bridge = CreateBridge())
     m_lastFailure =
         bridge->GetLessonMarks(f.y, f.m, f.d, t.y, t.m, t.d, groupType, groupId, lesson, &marks);
-  if (m_lastFailure) return std::nullopt;
+  if (m_lastFailure) marks.reset();
+  CFetchStep::KeepTable(question, marks);
   return marks;
 }
 

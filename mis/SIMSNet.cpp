@@ -2,6 +2,7 @@
 // their columns, the telephone and attendance-code requests and one mark's write-back.
 #include <algorithm>
 
+#include "core/FetchStep.h"
 #include "core/DocSettings.h"
 #include "mis/SIMS.h"
 #include "platform/Clock.h"
@@ -71,6 +72,14 @@ void CSIMS::Logout(long loginHandle) {
 }
 
 int CSIMS::GetStudentRecordset(long session) {
+  // In a command's write step, the pupils its fetch step had (walked again from the first).
+  const std::string question = "RboStudent.GetStudents " + std::to_string(session);
+  m_nStudentMoves = 0;
+  if (CFetchStep::Made(question) != nullptr && m_pStudents) {
+    m_lastFailure = m_pStudents->MoveFirst();
+    return m_lastFailure ? 0 : 1;
+  }
+  m_nFailedStudentMove = -1;
   m_pStudents.reset();
   std::unique_ptr<ISimsStudentReader> reader = pv::MisComponents().CreateSimsStudentReader();
   if (!reader) {
@@ -83,6 +92,10 @@ int CSIMS::GetStudentRecordset(long session) {
   m_lastFailure =
       reader->GetStudents(session, static_cast<long long>(std::mktime(&today)), &m_pStudents);
   if (m_lastFailure) m_pStudents.reset();
+  // An empty answer is not kept: the reader logs in again and asks anew.
+  CFetchStep::Run kept;
+  kept.result = 1;
+  if (m_pStudents && !m_pStudents->IsEOF()) CFetchStep::Keep(question, kept);
   return m_pStudents ? 1 : 0;
 }
 
@@ -106,7 +119,19 @@ int CSIMS::NextRow(IAdoRecordset* recordset) {
   return m_lastFailure ? 1 : 0;
 }
 
-int CSIMS::NextStudentRow() { return NextRow(m_pStudents.get()); }
+int CSIMS::NextStudentRow() {
+  if (m_nStudentMoves == m_nFailedStudentMove && CFetchStep::Writing()) {
+    m_lastFailure = m_failedStudentMove;
+    return 1;
+  }
+  const int over = NextRow(m_pStudents.get());
+  if (m_lastFailure && CFetchStep::Fetching()) {
+    m_nFailedStudentMove = m_nStudentMoves;
+    m_failedStudentMove = m_lastFailure;
+  }
+  ++m_nStudentMoves;
+  return over;
+}
 
 int CSIMS::NextContactRow() { return NextRow(m_pContacts.get()); }
 

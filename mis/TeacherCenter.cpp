@@ -153,13 +153,16 @@ void CTeacherCenter::UpdateSecondContact(int k, const std::string& firstId) {
       "Parent2 contact insert failed: ");
 }
 
+bool CTeacherCenter::FetchStudents() {
+  if (!m_pDoc->FindFileOnPath(m_Frame.ProgramFolder(), "students", ".XML").empty()) return true;
+  const std::vector<std::string> args = PupilArguments();
+  m_pDoc->WriteLog(Shown(args));
+  RunHelper(args, "students", {"students.xml"});
+  return !m_Frame.TimedOut();
+}
+
 int CTeacherCenter::ReadStudents() {
-  if (m_pDoc->FindFileOnPath(m_Frame.ProgramFolder(), "students", ".XML").empty()) {
-    const std::vector<std::string> args = PupilArguments();
-    m_pDoc->WriteLog(Shown(args));
-    RunHelper(args, "students", {"students.xml"});
-    if (m_Frame.TimedOut()) return 0;
-  }
+  if (!FetchStudents()) return 0;
   m_pDoc->ShowWait("Setting up student data", false, false);
   CXmlDocument xml;
   if (!m_Frame.LoadOfToday(

@@ -7,7 +7,9 @@
 #include <stdexcept>
 
 #include "core/CommandWriteLock.h"
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
+#include "mis/HelperDispatch.h"
 #include "platform/FileLookup.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
@@ -66,7 +68,16 @@ long Run(CParvistoPDoc& doc, const std::string& sql, const std::vector<OdbcParam
 // would let two workstations overwrite each other's files).
 static std::string ProgressoWorkFolder(const CParvistoPDoc& doc) { return doc.GetAppPath(); }
 
+namespace {
+
+std::string ProgressoRunName(const std::string& arguments) { return "Fennimor.exe " + arguments; }
+
+}  // namespace
+
 int CParvistoPDoc::RunProgressoReader(const std::string& arguments) {
+  // In a command's write step the run made in its fetch step answers; its files are there.
+  if (const CFetchStep::Run* made = CFetchStep::Made(ProgressoRunName(arguments)))
+    return made->result;
   const std::string folder = GetAppPath();
   WriteLog("Apppath: " + folder + "\\Progresso\\Fennimor.exe  " + arguments);
   if (CallProgressoApp == 0) return 1;
@@ -78,16 +89,22 @@ int CParvistoPDoc::RunProgressoReader(const std::string& arguments) {
     result = ProcessRunner().RunAndWait(exe, SplitBlanks(arguments), ProgressoWorkFolder(*this),
                                         m_nProgressoWaitMs, &exitCode);
   }
+  CFetchStep::Run kept;
+  kept.result = 1;
   if (result == pv::kRunNotStarted) {
     WriteLog("Fennimor.exe could not be started: " + exe);
-    return 0;
-  }
-  if (result == pv::kRunTimedOut) {
+    kept.result = 0;
+    kept.failed = true;
+    kept.detail = "the helper program Fennimor.exe could not be started";
+  } else if (result == pv::kRunTimedOut) {
     WriteLog("Fennimor.exe did not finish within " + std::to_string(m_nProgressoWaitMs) +
              " milliseconds and was stopped");
-    return pv::kRunTimedOut;
+    kept.result = pv::kRunTimedOut;
+    kept.timedOut = kept.failed = true;
+    kept.detail = "the helper program " + ProgressoRunName(arguments) + " did not finish in time";
   }
-  return 1;
+  CFetchStep::Keep(ProgressoRunName(arguments), kept);
+  return kept.result;
 }
 
 void CParvistoPDoc::ClearPupilLinks() {
@@ -148,16 +165,37 @@ void CParvistoPDoc::AddSEEMISParentContact(int linkIndex) {
         values);
 }
 
+namespace mis {
+
+int FetchProgressoParentContacts(CParvistoPDoc& doc) {
+  const std::string arguments = doc.G2Un + " contacts";
+  const std::string name = ProgressoRunName(arguments);
+  const bool fetched = CFetchStep::Made(name) != nullptr;
+  const std::string folder = ProgressoWorkFolder(doc);
+  // A failed run must never leave the contacts of an earlier one to be read.
+  if (!fetched && doc.CallProgressoApp != 0) {
+    const std::string old = pv::FindFileNoCase(folder, "ParentContacts.xml");
+    if (!old.empty()) std::remove(old.c_str());
+  }
+  const int run = doc.RunProgressoReader(arguments);
+  if (!fetched && run == 1 && doc.CallProgressoApp != 0 &&
+      pv::FindFileNoCase(folder, "ParentContacts.xml").empty()) {
+    CFetchStep::Run kept;
+    kept.result = run;
+    kept.failed = true;
+    kept.detail = "the helper program " + name + " ended without writing ParentContacts.xml";
+    CFetchStep::Keep(name, kept);
+  }
+  return run;
+}
+
+}  // namespace mis
+
 int CParvistoPDoc::GetParentContactDataProgresso() {
   ShowWait("Setting up Parent Data", false, false);
   CXmlDocument document = CreateXMLDocument();
   const std::string folder = ProgressoWorkFolder(*this);
-  // A failed run must never leave the contacts of an earlier one to be read.
-  if (CallProgressoApp != 0) {
-    const std::string old = pv::FindFileNoCase(folder, "ParentContacts.xml");
-    if (!old.empty()) std::remove(old.c_str());
-  }
-  const int run = RunProgressoReader(G2Un + " contacts");
+  const int run = mis::FetchProgressoParentContacts(*this);
   std::string text;
   bool loaded = false;
   const std::string path = pv::FindFileNoCase(folder, "ParentContacts.xml");

@@ -8,6 +8,7 @@
 #include "mis/SIMSReconnect.h"
 #include "misimport/WriteBackDays.h"
 #include "misimport/ContactRowWriter.h"
+#include "misimport/SimsContacts.h"
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
 
@@ -50,22 +51,19 @@ void CParvistoPDoc::ReadSIMSSQLPhoneNumbers(const std::optional<std::string>& re
   }
 }
 
-void CParvistoPDoc::GetParentContactDataSIMS(const std::string& recId, const std::string& surname,
-                                             const std::string& forename, const std::string& yrReg,
-                                             const std::string& yr, const std::string& reg,
-                                             const std::string& session, const std::string& marks,
-                                             const std::string& parRecId, int existingRow,
-                                             const std::string& house,
-                                             const std::string& language) {
-  PupilContactRecord c;
+namespace misimport {
+
+bool AskSimsNetContacts(CParvistoPDoc& doc, const std::string& recId, PupilContactRecord* out) {
+  PupilContactRecord& c = *out;
+  c = PupilContactRecord();
   int firstFlag = 0;
-  CSIMS& sims = GetSIMS();
+  CSIMS& sims = doc.GetSIMS();
 
   auto take = [&](Role role) {
-    const std::string title = CleanString(sims.GetContactTitle(), 0);
-    const std::string first = CleanString(sims.GetContactForename(), 0);
-    const std::string last = CleanString(sims.GetContactSurname(), 0);
-    const std::string relation = CleanString(sims.GetContactRelationCode(), 0);
+    const std::string title = doc.CleanString(sims.GetContactTitle(), 0);
+    const std::string first = doc.CleanString(sims.GetContactForename(), 0);
+    const std::string last = doc.CleanString(sims.GetContactSurname(), 0);
+    const std::string relation = doc.CleanString(sims.GetContactRelationCode(), 0);
     if (role == Role::Second) {
       c.ContactTitle2 = title;
       c.ContactFirstName2 = first;
@@ -75,9 +73,9 @@ void CParvistoPDoc::GetParentContactDataSIMS(const std::string& recId, const std
       c.ContactFirstName = first;
       c.ContactLastName = last;
     }
-    if (IgnoreEmail == 0) {
-      const std::string work = CleanString(sims.GetContactWorkEmail(), 0);
-      const std::string home = CleanString(sims.GetContactHomeEmail(), 0);
+    if (doc.IgnoreEmail == 0) {
+      const std::string work = doc.CleanString(sims.GetContactWorkEmail(), 0);
+      const std::string home = doc.CleanString(sims.GetContactHomeEmail(), 0);
       if (role == Role::First) {
         if (!work.empty())
           c.Email = work;
@@ -97,17 +95,17 @@ void CParvistoPDoc::GetParentContactDataSIMS(const std::string& recId, const std
     }
     const std::string contactId = sims.GetContactPersonID();
     if (!IsWholeNumber(contactId))
-      WriteLog("Telephone numbers not asked: the contact id '" + contactId +
-               "' is not a whole number");
-    ReadSIMSSQLPhoneNumbers(sims.GetTelephoneNumbers(contactId, m_nSIMSLoginHandle));
-    for (const ThreeStringRecord& phone : m_SIMSPhones) {
+      doc.WriteLog("Telephone numbers not asked: the contact id '" + contactId +
+                   "' is not a whole number");
+    doc.ReadSIMSSQLPhoneNumbers(sims.GetTelephoneNumbers(contactId, doc.m_nSIMSLoginHandle));
+    for (const ThreeStringRecord& phone : doc.m_SIMSPhones) {
       if (phone.Three != "T" || phone.One.size() <= 3) continue;
-      const std::string number = CleanString(phone.One, 0);
-      if (phone.Two == "H" && IgnoreHomNos == 0) {
+      const std::string number = doc.CleanString(phone.One, 0);
+      if (phone.Two == "H" && doc.IgnoreHomNos == 0) {
         if (role == Role::First || c.DayPhone.empty()) c.DayPhone = number;
-      } else if (phone.Two == "W" && IgnoreDayNos == 0) {
+      } else if (phone.Two == "W" && doc.IgnoreDayNos == 0) {
         (role == Role::Second ? c.Phone5 : c.Phone4) = number;
-      } else if (phone.Two == "M" && IgnoreMobNos == 0) {
+      } else if (phone.Two == "M" && doc.IgnoreMobNos == 0) {
         (role == Role::Second ? c.Phone3 : c.Phone2) = number;
       }
     }
@@ -115,39 +113,67 @@ void CParvistoPDoc::GetParentContactDataSIMS(const std::string& recId, const std
 
   if (!IsWholeNumber(recId)) {
     // SIMS would be asked for person 0, whose contacts are not this pupil's.
-    WriteLog("Contacts not read from SIMS: the pupil id '" + recId + "' is not a whole number");
-  } else if (sims.GetParentalContacts(std::atol(recId.c_str()), m_nSIMSLoginHandle) == 1) {
-    do {
-      const std::string priority = sims.GetContactPriority();
-      if (ParResp == 0) {
-        const std::string responsibility = sims.GetContactParentalResponsibility();
-        if (responsibility != "T") continue;
-        if (firstFlag == 0 && priority == "1") {
-          take(Role::First);
-          firstFlag = 1;
-        } else if (c.ContactLastName2.empty()) {
-          take(Role::Second);
-        } else if (firstFlag == 0 &&
-                   CleanString(sims.GetContactForename(), 0) != c.ContactFirstName2) {
-          take(Role::Provisional);
-        }
-      } else {
-        if (!InRelationshipList(sims.GetContactRelationCode())) continue;
-        if (priority == "1" && firstFlag == 0) {
-          take(Role::First);
-          firstFlag = 1;
-        } else if (std::strtol(priority.c_str(), nullptr, 10) <= 2 && c.ContactLastName2.empty()) {
-          take(Role::Second);
-        }
-      }
-    } while (sims.NextContactRow() == 0);
-  } else if (ReconnectToSIMS(*this)) {
-    GetParentContactDataSIMS(recId, surname, forename, yrReg, yr, reg, session, marks, parRecId,
-                             existingRow, house, language);
-    return;
+    doc.WriteLog("Contacts not read from SIMS: the pupil id '" + recId + "' is not a whole number");
+    return true;
   }
+  if (sims.GetParentalContacts(std::atol(recId.c_str()), doc.m_nSIMSLoginHandle) != 1)
+    return ReconnectToSIMS(doc) && AskSimsNetContacts(doc, recId, out);
+  do {
+    const std::string priority = sims.GetContactPriority();
+    if (doc.ParResp == 0) {
+      const std::string responsibility = sims.GetContactParentalResponsibility();
+      if (responsibility != "T") continue;
+      if (firstFlag == 0 && priority == "1") {
+        take(Role::First);
+        firstFlag = 1;
+      } else if (c.ContactLastName2.empty()) {
+        take(Role::Second);
+      } else if (firstFlag == 0 &&
+                 doc.CleanString(sims.GetContactForename(), 0) != c.ContactFirstName2) {
+        take(Role::Provisional);
+      }
+    } else {
+      if (!InRelationshipList(sims.GetContactRelationCode())) continue;
+      if (priority == "1" && firstFlag == 0) {
+        take(Role::First);
+        firstFlag = 1;
+      } else if (std::strtol(priority.c_str(), nullptr, 10) <= 2 && c.ContactLastName2.empty()) {
+        take(Role::Second);
+      }
+    }
+  } while (sims.NextContactRow() == 0);
+  return true;
+}
+
+bool ReadSimsContacts(CParvistoPDoc& doc, const std::string& recId,
+                      CFetchStep::Contacts* contacts) {
+  if (const CFetchStep::Contacts* made = CFetchStep::MadeContacts(recId)) {
+    *contacts = *made;
+    return true;
+  }
+  *contacts = CFetchStep::Contacts();
+  const bool answered =
+      doc.SIMSAttendance7 != 0
+          ? AskSims7Contacts(doc, recId, &contacts->record, &contacts->motherTongue)
+          : AskSimsNetContacts(doc, recId, &contacts->record);
+  CFetchStep::KeepContacts(recId, *contacts, !answered,
+                           "SIMS did not answer for the contacts of pupil " + recId);
+  return answered;
+}
+
+}  // namespace misimport
+
+void CParvistoPDoc::GetParentContactDataSIMS(const std::string& recId, const std::string& surname,
+                                             const std::string& forename, const std::string& yrReg,
+                                             const std::string& yr, const std::string& reg,
+                                             const std::string& session, const std::string& marks,
+                                             const std::string& parRecId, int existingRow,
+                                             const std::string& house,
+                                             const std::string& language) {
+  CFetchStep::Contacts contacts;
+  misimport::ReadSimsContacts(*this, recId, &contacts);
   const long languageValue = Language == 0 ? 0 : misimport::StrictInteger(language);
   misimport::WriteContactRow(
       *this, {recId, surname, forename, yrReg, yr, reg, session, marks, parRecId, house, language},
-      c, languageValue, "", existingRow, false);
+      contacts.record, languageValue, "", existingRow, false);
 }

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "core/UploadLockRow.h"
 #include "core/UploadLockWatch.h"
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
@@ -46,18 +47,16 @@ HRESULT CSendingMarks::Mark(const std::set<long long>& recIds, int schoolId, int
   if (FAILED(transaction.Result())) return transaction.Result();
   // In the same transaction as the marks: a workstation that took the lock over settles
   // every mark made under the old one before it uploads anything.
+  // The lock is read as every workstation reads it: on workstation 1 an older program's
+  // lock (it writes 1 wherever it runs) is another's, not this one's.
   {
-    OdbcQuery other;
-    const int owner = UploadLockOwner(wsid);
-    const HRESULT hr =
-        other.Open(session_, "SELECT COUNT(*) FROM [DbBusy] WHERE [Busy] <> 0 AND [Busy] <> ?",
-                   {OdbcParam::Int(owner)});
+    UploadLockState lock;
+    const HRESULT hr = ReadUploadLock(session_, &lock);
     if (FAILED(hr)) {
       transaction.Rollback();
       return hr;
     }
-    if (other.MoveFirst() == S_OK && other.GetInt(0) > 0) {
-      other.Close();
+    if (hr == S_OK && lock.holder != 0 && lock.holder != UploadLockOwner(wsid)) {
       transaction.Rollback();
       return kLockTakenOver;
     }

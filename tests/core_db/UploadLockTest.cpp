@@ -430,6 +430,34 @@ TEST_F(UploadLockTest, ABusyDatabaseNeverAddsASecondRow) {
   EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
 }
 
+// An older database that already holds a second row is brought down to one at the
+// start's table check, keeping the row that matters: a held lock (its holder may be in
+// the middle of an upload), the latest at work of two, else the first.
+TEST_F(UploadLockTest, AnOldDatabasesSecondRowIsCleanedUp) {
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  struct Case {
+    const char* rows;  // Busy, BusySince, BusyBeat
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"(0, NULL, NULL), (0, NULL, NULL)", "0|<null>|<null>\n"},
+      {"(0, NULL, NULL), (7, 100, 160)", "7|100|160\n"},
+      {"(7, 100, 160), (0, NULL, NULL), (0, 50, NULL)", "7|100|160\n"},
+      {"(7, 100, 160), (8, 200, 260)", "8|200|260\n"},
+      {"(1, NULL, NULL), (0, NULL, NULL)", "1|<null>|<null>\n"},  // an older program's lock stays
+      {"(0, NULL, NULL)", "0|<null>|<null>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    ASSERT_TRUE(Exec(std::string("DELETE FROM DbBusy; INSERT INTO DbBusy (Busy, BusySince, "
+                                 "BusyBeat) VALUES ") +
+                     c.rows + ";"));
+    EXPECT_EQ(1, Doc().CheckDBBusyTable());
+    EXPECT_EQ(c.kept, Dump("SELECT Busy, BusySince, BusyBeat FROM DbBusy"));
+  }
+  EXPECT_TRUE(Logged("DBBusy held more than one row: the upload lock is kept in one row again"));
+}
+
 // A lock released and taken again later beats for its new hold: other workstations see
 // it move on while its holder works, and never take it over as a lock standing still.
 TEST_F(UploadLockTest, ALockTakenAgainBeatsForItsNewHold) {

@@ -4,6 +4,8 @@
 // list. A road is a row of the table.
 #include "tests/demo/SchoolDayRun.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include "testing/demo/DemoRoads.h"
 #include "testing/fixtureschool/FixtureSchool.h"
@@ -73,6 +75,38 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
     return r;
   }
 
+  // A helper of that name runs in this workstation's program folder now.
+  bool HelperRunning(const std::string& exe) {
+    const std::filesystem::path folder = std::filesystem::canonical(root.File("prog"));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+      std::ifstream cmdline(entry.path() / "cmdline");
+      std::string argv0;
+      if (!std::getline(cmdline, argv0, '\0') || argv0.size() < exe.size() ||
+          argv0.compare(argv0.size() - exe.size(), exe.size(), exe) != 0)
+        continue;
+      if (std::filesystem::read_symlink(entry.path() / "cwd", ec) == folder) return true;
+    }
+    return false;
+  }
+  // Another workstation's write, refused at once when the database is locked; `refusal`
+  // gets the database's words then.
+  bool OtherWrite(std::string* refusal) {
+    sqlite3* db = nullptr;
+    sqlite3_open(odbc.File("PV_DATA_P.db").c_str(), &db);
+    char* error = nullptr;
+    const bool done =
+        sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO OtherWrites VALUES (1); COMMIT", nullptr,
+                     nullptr, &error) == SQLITE_OK;
+    if (!done) {
+      *refusal = error ? error : "refused";
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return done;
+  }
+
   std::string dayPupils;   // the day's absent and late pupils, in id order, a line each
   std::string noContacts;  // the one of them the school holds no contact for
 };
@@ -121,6 +155,31 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
   const size_t summary = log.rfind("Today: ");
   ASSERT_NE(std::string::npos, summary) << log;
   EXPECT_EQ("Today: 9 to call, 0 sent", log.substr(summary, 24)) << log;
+
+  if (road.helperExe != nullptr) {
+    // Re-check parent contacts with a helper that takes its time: while it runs, another
+    // workstation's write gets the database at once (no busy wait).
+    ASSERT_EQ("", Db("CREATE TABLE OtherWrites (n INTEGER)"));
+    setenv("PV_FAKE_SLEEP_MS", "1500", 1);
+    int written = 0, refused = 0;
+    std::string refusal;
+    r = Run("", ID_RECHECK_CONTACTS, "", [&] {
+      if (HelperRunning(road.helperExe) && OtherWrite(&refusal))
+        ++written;
+      else if (!refusal.empty())
+        ++refused;
+      return false;
+    });
+    unsetenv("PV_FAKE_SLEEP_MS");
+    log = NewLog();
+    ExpectClean(r, log, "Re-check parent contacts");
+    EXPECT_LT(0, written) << log;
+    EXPECT_EQ(0, refused) << refusal;
+    EXPECT_EQ(std::to_string(written) + "\n", Db("SELECT COUNT(*) FROM OtherWrites"));
+    EXPECT_EQ(dayPupils, Db("SELECT RecID FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID"))
+        << Db(kCalls) << log;
+    EXPECT_EQ(noContacts, Db("SELECT RecID FROM CurrentDay WHERE Status LIKE 'UNABLE%'"));
+  }
 
   r = Step("IDYES\n", ID_SEND_RECEIVE);
   log = NewLog();

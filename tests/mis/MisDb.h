@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -79,6 +81,21 @@ class MisDb : public CallListDb, public DocFixture {
       runs.push_back(fields);
     }
     return runs;
+  }
+
+  // Another workstation's write to the shared database, in a transaction of its own that
+  // is refused at once (no busy wait) while the database is locked for writing: true when
+  // it was kept; `error` gets the database's words otherwise.
+  bool OtherWorkstationWrites(const std::string& sql, std::string* error) {
+    sqlite3* db = nullptr;
+    sqlite3_open(env.File("PV_DATA_P.db").c_str(), &db);
+    char* text = nullptr;
+    const bool kept = sqlite3_exec(db, ("BEGIN IMMEDIATE; " + sql + "; COMMIT").c_str(), nullptr,
+                                   nullptr, &text) == SQLITE_OK;
+    if (text) *error = text;
+    sqlite3_free(text);
+    sqlite3_close(db);
+    return kept;
   }
 
   std::string DayLog() {

@@ -215,16 +215,10 @@ TEST_F(ProgressoV1, GetAbsentHoldsNoLockWhileTheHelperRuns) {
       if (running) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    sqlite3* db = nullptr;
-    sqlite3_open(env.File("PV_DATA_P.db").c_str(), &db);
-    char* error = nullptr;
-    const std::string listing =
-        "BEGIN IMMEDIATE; INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
-        std::to_string(Doc().SchID) + ", 'P01', 'AM'); COMMIT";
-    wroteMeanwhile = sqlite3_exec(db, listing.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
-    if (error) otherError = error;
-    sqlite3_free(error);
-    sqlite3_close(db);
+    wroteMeanwhile =
+        OtherWorkstationWrites("INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
+                                   std::to_string(Doc().SchID) + ", 'P01', 'AM')",
+                               &otherError);
   });
   Doc().OnGetAbsentStudents();
   other.join();

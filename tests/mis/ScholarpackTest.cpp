@@ -103,8 +103,9 @@ TEST_F(Scholarpack, ARowWithoutAnAttributeIsLeftOutAndTheRestRead) {
   }
 }
 
-// The re-check empties the staged contacts and has the helper read them again; when the
-// staging cannot be emptied nothing is read into it, so no contact is staged twice.
+// The re-check has the helper read the contacts again, then empties the staged contacts
+// and stages what it read; when the staging cannot be emptied nothing is read into it,
+// so no contact is staged twice.
 TEST_F(Scholarpack, RecheckReadsTheContactsAgainOnlyIntoEmptiedStaging) {
   Doc().ConnectStartupServices();
   ASSERT_EQ(15, Doc().GetStudentData());
@@ -115,12 +116,10 @@ TEST_F(Scholarpack, RecheckReadsTheContactsAgainOnlyIntoEmptiedStaging) {
   EXPECT_EQ("Anne\n", Rows("SELECT ContactFirstName FROM CurrentDay WHERE RecID='P01'"));
   EXPECT_TRUE(Logged("Parent contact update for StudentID: P01 Parent1ID: C01 Parent2ID: C02"));
 
-  const size_t runs = Runs().size();
   const std::string staged = Rows("SELECT RecID FROM SEEMISParent ORDER BY RecID");
   Exec("CREATE TRIGGER held BEFORE DELETE ON SEEMISParent BEGIN SELECT RAISE(ABORT, 'held'); END");
   Exec("UPDATE CurrentDay SET ContactFirstName='stale' WHERE RecID='P01'");
   Doc().OnRecheckParentContacts();
-  EXPECT_EQ(runs, Runs().size());
   EXPECT_EQ(staged, Rows("SELECT RecID FROM SEEMISParent ORDER BY RecID"));
   // The rows are filled from the staging as it was.
   EXPECT_EQ("Anne\n", Rows("SELECT ContactFirstName FROM CurrentDay WHERE RecID='P01'"));

@@ -288,20 +288,38 @@ TEST_F(SendReceiveFaultsTest, AnotherWorkstationsLockIsSaidAndTakenOverOnceStill
 
 // This workstation's lock taken over while the office had the question open (it seemed
 // stopped to another workstation): its calls do not go up, since the other one may be
-// sending the same rows, and the other one's lock stays.
+// sending the same rows, and the other one's lock stays. On workstation 1 an older
+// program's lock (it writes 1 wherever it runs, with no heartbeat) is another's too.
 TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
-  ASSERT_NO_FATAL_FAILURE(FreshCase());
-  answers.whileAsked = [&] {
-    ASSERT_TRUE(db.Exec("UPDATE DbBusy SET Busy = 7, BusySince = 1, BusyBeat = 1"));
+  struct Case {
+    const char* name;
+    int wsid;
+    const char* takeOver;
+    const char* held;
   };
-  Doc().OnSendReceive();
-  answers.whileAsked = nullptr;
-  EXPECT_TRUE(RequestsOf("AddCallNewSP").empty());
-  EXPECT_NE(std::string::npos,
-            Log().find("Calls not sent: another workstation has taken over the upload lock"))
-      << Log();
-  EXPECT_EQ("7\n", db.Dump("SELECT Busy FROM DbBusy"));
-  EXPECT_EQ("0\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
+  const Case cases[] = {
+      {"by workstation 7", 3, "UPDATE DbBusy SET Busy = 7, BusySince = 1, BusyBeat = 1", "7\n"},
+      {"by an older program, on workstation 1", 1,
+       "UPDATE DbBusy SET Busy = 1, BusySince = NULL, BusyBeat = NULL", "1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(FreshCase());
+    Doc().WSID = c.wsid;
+    Doc().m_UploadLockWatch.Forget();
+    ASSERT_TRUE(db.Exec("UPDATE DbBusy SET Busy = 0, BusySince = NULL, BusyBeat = NULL"));
+    answers.whileAsked = [&] { ASSERT_TRUE(db.Exec(c.takeOver)); };
+    const size_t logged = Log().size();
+    Doc().OnSendReceive();
+    answers.whileAsked = nullptr;
+    EXPECT_TRUE(RequestsOf("AddCallNewSP").empty());
+    EXPECT_NE(
+        std::string::npos,
+        Log().find("Calls not sent: another workstation has taken over the upload lock", logged))
+        << Log();
+    EXPECT_EQ(c.held, db.Dump("SELECT Busy FROM DbBusy"));
+    EXPECT_EQ("0\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
+  }
 }
 
 // A workstation without a number holds the lock under its own stand-in value: its

@@ -1,0 +1,80 @@
+// A command that rewrites tables from the MIS in two steps: a fetch step, in which the
+// MIS helper programs run while the command holds no write lock and has changed nothing,
+// and a write step, in which it clears and writes the tables in one short transaction.
+// The readers of the write step are the ones every other command uses: where they would
+// run a helper, the run made in the fetch step answers instead, as it answered then, and
+// they read the files it left. A helper that did not run to its end in the fetch step
+// stops the command before anything is cleared.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/SharedRecords.h"
+
+class CParvistoPDoc;
+
+class CFetchStep {
+ public:
+  // How one helper run of the fetch step ended.
+  struct Run {
+    int result = 0;         // as the run function returned it
+    bool timedOut = false;  // stopped at its time limit
+    bool failed = false;    // not started, stopped, or left none of its files
+    std::string detail;     // in words, for the office, when it failed
+  };
+
+  CFetchStep();  // the fetch step of the command running on this thread begins
+  ~CFetchStep();
+  CFetchStep(const CFetchStep&) = delete;
+  CFetchStep& operator=(const CFetchStep&) = delete;
+
+  // The fetch step ends, whatever it met: the write step meets each failure again, as it
+  // would have without a fetch step.
+  void BeginWriting() { writing_ = true; }
+  // The fetch step ends: from now on a run already made answers as it did. True when
+  // every run of it ran and left its files; otherwise `command` has not changed anything
+  // and stops, and the office is told why in words (log and message).
+  bool End(CParvistoPDoc& doc, const std::string& command);
+
+  // One pupil's contacts as the MIS component answered for them (SIMS).
+  struct Contacts {
+    PupilContactRecord record;
+    std::string motherTongue;  // as the component gave it ("" when it gave none)
+  };
+  // While writing, the contacts the fetch step read for the pupil, if any (nullptr: ask
+  // the component now).
+  static const Contacts* MadeContacts(const std::string& pupil);
+  // While fetching, keeps them; `failed` (with `detail` in words) when the component did
+  // not answer.
+  static void KeepContacts(const std::string& pupil, const Contacts& contacts, bool failed,
+                           const std::string& detail);
+
+  // True in the write step of a command: the helpers' files are the ones just fetched.
+  static bool Writing();
+  // True in the fetch step of a command: nothing may be written.
+  static bool Fetching();
+
+  // A component's answer of rows of texts (SIMS 7 marks), or none.
+  using Table = std::optional<std::vector<std::vector<std::string>>>;
+  // While writing, the answer the fetch step had to that question, if any.
+  static const Table* MadeTable(const std::string& question);
+  // While fetching, keeps it.
+  static void KeepTable(const std::string& question, const Table& answer);
+
+  // For the places that run helpers. While writing, the run of that name made in the
+  // fetch step, if any (nullptr: run it now).
+  static const Run* Made(const std::string& name);
+  // While fetching, keeps how the run of that name ended.
+  static void Keep(const std::string& name, const Run& run);
+
+ private:
+  bool writing_ = false;
+  std::map<std::string, Run> runs_;
+  std::map<std::string, Contacts> contacts_;
+  std::map<std::string, Table> tables_;
+  std::string firstFailed_;
+  std::string failure_;  // the first failure in words
+};

@@ -1,0 +1,138 @@
+// The two re-check commands of a helper-program school (Re-check parent contacts, Recheck
+// data) against the fake helpers: the helper runs while another connection writes to the
+// shared database, and a helper that fails leaves every table of the day as it was.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "tests/mis/MisDb.h"
+
+namespace {
+
+class Recheck : public MisDb {
+ protected:
+  void TearDown() override {
+    for (const char* name : {"PV_FAKE_SLEEP_MS", "PV_FAKE_NOWRITE", "PV_FAKE_EXIT"}) unsetenv(name);
+    MisDb::TearDown();
+  }
+  // The day of the school: its pupils, their absences listed and validated.
+  void Day(int interfaceType) {
+    School(interfaceType);
+    Doc().G2Un = "prog-id";
+    Doc().G2Url = "sch-1";
+    Doc().ConnectStartupServices();
+    ASSERT_LT(0, Doc().GetStudentData());
+    Doc().SearchAttendanceData(0);
+    Doc().ValidateData();
+    ASSERT_NE("", Rows("SELECT RecID FROM CurrentDay"));
+  }
+  // Every table a re-check clears or writes.
+  std::string Tables() {
+    return Rows("SELECT * FROM CurrentDay ORDER BY DOSRecID") + "--\n" +
+           Rows("SELECT * FROM Temp2 ORDER BY RecID") + "--\n" +
+           Rows("SELECT * FROM SEEMISParent ORDER BY RecID");
+  }
+  bool RunBegun() {
+    for (const auto& run : Runs())
+      for (const auto& field : run)
+        if (field == "students" || field == "contacts" ||
+            field.find(" contacts") != std::string::npos)
+          return true;
+    return false;
+  }
+
+  struct Command {
+    const char* name;
+    std::function<void(CParvistoPDoc&)> run;
+  };
+  const Command commands_[2] = {
+      {"Re-check parent contacts", [](CParvistoPDoc& d) { d.OnRecheckParentContacts(); }},
+      {"Recheck data", [](CParvistoPDoc& d) { d.RecheckData(); }},
+  };
+};
+
+// While the helper runs, another workstation's write gets the database at once (no busy
+// wait): nothing of the command holds it. The command then reads what the helper wrote.
+TEST_F(Recheck, AnotherConnectionWritesWhileTheHelperRuns) {
+  for (int type : {16, 17}) {
+    for (const Command& command : commands_) {
+      SCOPED_TRACE(std::to_string(type) + " " + command.name);
+      Exec("DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM SEEMISParent;");
+      ASSERT_NO_FATAL_FAILURE(Day(type));
+      Exec("UPDATE CurrentDay SET ContactFirstName='stale' WHERE RecID='P01'");
+      std::filesystem::remove(Prog("fake-record.txt"));
+      setenv("PV_FAKE_SLEEP_MS", "1500", 1);
+      bool wroteMeanwhile = false;
+      std::string otherError;
+      std::thread other([&] {
+        for (int i = 0; i < 400 && !RunBegun(); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        wroteMeanwhile =
+            OtherWorkstationWrites("INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
+                                       std::to_string(Doc().SchID + 1) + ", 'Q01', 'AM')",
+                                   &otherError);
+      });
+      command.run(Doc());
+      other.join();
+      unsetenv("PV_FAKE_SLEEP_MS");
+      EXPECT_TRUE(wroteMeanwhile) << otherError;
+      EXPECT_EQ("Q01\n", Rows("SELECT RecID FROM CurrentDay WHERE SchoolID <> " +
+                              std::to_string(Doc().SchID)));
+      Exec("DELETE FROM CurrentDay WHERE RecID = 'Q01'");
+      EXPECT_NE("0\n", Rows("SELECT COUNT(*) FROM Temp2"));
+      if (std::string(command.name) == "Re-check parent contacts") {
+        EXPECT_EQ("Anne\n", Rows("SELECT ContactFirstName FROM CurrentDay WHERE RecID='P01'"));
+      }
+    }
+  }
+}
+
+// A helper that fails in the fetch step stops the command before anything is cleared:
+// the call list, the pupil list and the staged contacts stay as they were, and the
+// office reads what happened and that nothing was changed.
+TEST_F(Recheck, AHelperThatFailsLeavesTheDayAsItWas) {
+  struct Failure {
+    const char* what;
+    const char* env;  // nullptr: the helper program is not there
+    const char* said;
+  } const failures[] = {
+      {"exits non-zero and writes nothing", "PV_FAKE_EXIT", "ended without writing"},
+      {"is not there", nullptr, "could not be started"},
+  };
+  struct Kind {
+    int type;
+    const char* folder;
+    const char* program;
+  } const kinds[] = {{16, "Progresso", "Fennimor.exe"}, {17, "Scholarpack", "Gaskolin.exe"}};
+  for (const Kind& kind : kinds) {
+    for (const Command& command : commands_) {
+      for (const Failure& f : failures) {
+        SCOPED_TRACE(std::to_string(kind.type) + " " + command.name + ": the helper " + f.what);
+        Exec("DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM SEEMISParent;");
+        ASSERT_NO_FATAL_FAILURE(Day(kind.type));
+        const std::string before = Tables();
+        if (f.env != nullptr) {
+          setenv(f.env, "3", 1);
+          setenv("PV_FAKE_NOWRITE", "1", 1);
+        } else {
+          std::filesystem::remove(Prog(std::string(kind.folder) + "/" + kind.program));
+        }
+        const size_t shown = Prompter().Calls().size();
+        command.run(Doc());
+        unsetenv("PV_FAKE_EXIT");
+        unsetenv("PV_FAKE_NOWRITE");
+        EXPECT_EQ(before, Tables());
+        ASSERT_LT(shown, Prompter().Calls().size());
+        const std::string message = Prompter().Calls().back().text;
+        EXPECT_NE(std::string::npos, message.find(f.said)) << message;
+        EXPECT_NE(std::string::npos, message.find("Nothing has been changed")) << message;
+        EXPECT_NE(std::string::npos, message.find(std::string("Please run ") + command.name))
+            << message;
+      }
+    }
+  }
+}
+
+}  // namespace
