@@ -189,6 +189,8 @@ class SharedFolderDay {
   }
 
   std::string Db(const std::string& sql) { return env_.Dump(options_.dayFile, sql); }
+  // The service simulator, to change its settings between presses.
+  SimProcess& Sim() { return *sim_; }
   // A file of the run's folder.
   std::string File(const std::string& name) const { return env_.File(name); }
 
@@ -219,7 +221,11 @@ class SharedFolderDay {
     std::vector<std::string> shown;
   };
   Press PressOnce(int k, int command, const std::string& answers) {
-    const Outcome o = Start(k, command, answers);
+    return PressEach(k, command > 0 ? std::to_string(command) : std::string(), answers);
+  }
+  // The same with several commands, separated by commas, one after the other in one start.
+  Press PressEach(int k, const std::string& commands, const std::string& answers) {
+    const Outcome o = Start(k, commands, answers);
     Press press;
     press.clean = o.clean && o.errors.find("no answer left") == std::string::npos;
     for (const std::string& text : MessagesOf(o.errors))
@@ -373,10 +379,13 @@ class SharedFolderDay {
   // once its window is up, then it closes. Safe from several threads: the child only
   // redirects its error stream and runs the program with an environment made here.
   Outcome Start(int k, int command, const std::string& answers) {
+    return Start(k, command > 0 ? std::to_string(command) : std::string(), answers);
+  }
+  Outcome Start(int k, const std::string& commands, const std::string& answers) {
     Outcome outcome;
     outcome.workstation = k;
-    outcome.command = command;
-    const std::string tag = std::to_string(command) + "-" + std::to_string(++starts_[k]);
+    outcome.command = std::atoi(commands.c_str());
+    const std::string tag = std::to_string(outcome.command) + "-" + std::to_string(++starts_[k]);
     const std::string script = Station(k, "answers-" + tag + ".txt");
     std::ofstream(script) << "IDOK SchoolID=" << kSchool << ";Password=Secret1\n" << answers;
     const std::string errors = Station(k, "stderr-" + tag + ".txt");
@@ -391,8 +400,8 @@ class SharedFolderDay {
     vars["PV_PROFILE_FILE"] = Station(k, "profile.ini");
     vars["PV_SCRIPTED_PROMPTS"] = script;
     vars["PV_EXIT_AFTER_START"] = "1";
-    if (command > 0)
-      vars["PV_COMMAND_AFTER_START"] = std::to_string(command);
+    if (!commands.empty())
+      vars["PV_COMMAND_AFTER_START"] = commands;
     else
       vars.erase("PV_COMMAND_AFTER_START");
     std::vector<std::string> entries;
