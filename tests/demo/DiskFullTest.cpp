@@ -151,7 +151,9 @@ enum class DiskKind { kSmallDisk, kPageLimit };
 class DiskFullDay : public ::testing::Test {
  protected:
   void MakeDay() {
-    options.program = PV_PROGRAM_FILE;
+    // Another build of the program may be named, to measure it on the same days.
+    const char* program = std::getenv("PV_DISKFULL_PROGRAM");
+    options.program = program != nullptr && *program != '\0' ? program : PV_PROGRAM_FILE;
     options.demoSchoolExe = PV_DEMO_SCHOOL_EXE;
     options.schemaFile = PV_SCHEMA_FILE;
     options.pupils = 400;
@@ -271,7 +273,11 @@ TEST_P(FullDatabaseDisk, ACommandThatFillsTheDiskLeavesTheDayAsItWas) {
           Kind(), c.name, room, full ? "yes" : "no", markedBefore, markedAfter, rowsAfter,
           Rows(*day, c.sessions).size(), expected.size(), Joined(press.shown).c_str());
     }
-    EXPECT_GT(filled, 0) << "no room was small enough to fill the disk";
+    // Under the page limit a few rows fit in the room left in the table's last page, so
+    // only the commands that write many rows fill it.
+    if (GetParam() == DiskKind::kSmallDisk || c.command != ID_GET_LATE) {
+      EXPECT_GT(filled, 0) << "no room was small enough to fill the disk";
+    }
   }
 }
 
@@ -348,9 +354,10 @@ TEST_P(FullDatabaseDisk, ResultsThatFillTheDiskAreAskedForAgain) {
   EXPECT_GT(askedAgain, 0) << "no room filled the disk while the results were stored";
 }
 
-// The day's first start on a full disk: yesterday's day stays as it was, the office
-// reads why, and the next start with room sets up the day and lists every pupil.
-TEST_P(FullDatabaseDisk, ARolloverThatFillsTheDiskKeepsYesterday) {
+// The day's first start on a full disk: the office reads why; a new day that could not be
+// set up leaves yesterday's as it was, and the next start with room sets up the day and
+// lists every pupil.
+TEST_P(FullDatabaseDisk, TheDaysFirstStartOnAFullDisk) {
   const long long rollRooms[] = {0, 8192, 65536};
   day->NewDay(1);
   ASSERT_TRUE(day->PressOnce(1, 0, "").clean);
@@ -364,21 +371,32 @@ TEST_P(FullDatabaseDisk, ARolloverThatFillsTheDiskKeepsYesterday) {
     Fill(room);
     const SharedFolderDay::Press start = day->PressOnce(1, 0, "IDOK\nIDOK\nIDOK\n");
     Unfill();
-    bool full = false;
-    for (const std::string& text : start.shown)
+    bool full = false, listFull = false;
+    for (const std::string& text : start.shown) {
       full = full || text.find(
                          "could not set up the new day: the disk that holds its "
                          "database is full") != std::string::npos;
+      // The new day set up, the pupil list from the MIS did not fit (under the page limit
+      // the old day's rows make room as they go): the next start loads the list again.
+      listFull = listFull ||
+                 (text.find("could not store the list of pupils from your MIS: the disk that "
+                            "holds its database is full") != std::string::npos &&
+                  text.find("start Parvisto again") != std::string::npos);
+    }
     if (full) {
-      ++filled;
       const std::string after = WholeDay(*day);
       EXPECT_EQ(before, after) << Changed(before, after);
+    }
+    if (full || listFull) {
+      ++filled;
+      EXPECT_EQ(1u, start.shown.size()) << Joined(start.shown);
     }
     ASSERT_TRUE(day->PressOnce(1, 0, "").clean);
     ASSERT_TRUE(day->PressOnce(1, ID_GET_ABSENT, "IDOK\n").clean);
     EXPECT_EQ(expected, Rows(*day, "NOT LIKE 'LATE%'"));
     std::printf("%s, rollover, room %lld bytes: disk full said %s; shown: %s\n", Kind(), room,
-                full ? "yes" : "no", Joined(start.shown).c_str());
+                full ? "yes" : listFull ? "yes, of the pupil list" : "no",
+                Joined(start.shown).c_str());
   }
   EXPECT_GT(filled, 0) << "no room was small enough to fill the disk";
 }
@@ -417,7 +435,13 @@ TEST_F(DiskFullDay, AFullLogFolderIsSaidOnceAndItsLostLinesCounted) {
   const std::string between = day->File("room-again");
   setenv("PV_BETWEEN_COMMANDS_FILE", between.c_str(), 1);
   SharedFolderDay::Press press;
-  std::thread office([&] { press = day->PressEach(1, commands, kAnswers); });
+  // The log's message comes before the log-in, and takes the log-in's answer: a second
+  // one follows.
+  std::thread office([&] {
+    press = day->PressEach(
+        1, commands,
+        "IDOK SchoolID=" + std::to_string(shareddemo::kSchool) + ";Password=Secret1\n" + kAnswers);
+  });
   // Room again once the program has said that the log is full (its messages go to its
   // error stream), or at the latest after a minute.
   const auto told = [&] {
@@ -446,7 +470,8 @@ TEST_F(DiskFullDay, AFullLogFolderIsSaidOnceAndItsLostLinesCounted) {
   EXPECT_NE(std::string::npos, log.find("Get late students btn pressed", notice)) << log;
   std::printf("Full log folder: rows %zu of %zu; shown: %s; the log then says: %s\n",
               Rows(*day, "LIKE '%'").size(), expected.size(), Joined(press.shown).c_str(),
-              notice == std::string::npos ? "nothing" : log.substr(notice - 4, 110).c_str());
+              notice == std::string::npos ? "nothing"
+                                           : log.substr(log.rfind('\n', notice) + 1, 150).c_str());
 }
 
 }  // namespace
