@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "core/CommandWriteLock.h"
+#include "core/DatabaseProblem.h"
 #include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/ReportPupilLoad.h"
@@ -40,15 +41,28 @@ int CParvistoPDoc::GetStudentData() {
   // The start of the day stops on this result; without a word the program would simply
   // close, or go on with no pupils or part of them. What was staged goes, so that the next
   // start, finding no pupils, loads the whole list again.
-  WriteLog(std::string("Student data could not be loaded from the MIS") +
-           (mis::IsHelperKind(m_nMISKind) ? " helper program" : "") + " (interface type " +
-           std::to_string(InterfaceType) + ")");
+  // A list the database could not take (its disk full or not written) is said as such: the
+  // MIS was not at fault. Inside a command (Recheck data) the problem is left for its write
+  // lock, which undoes the command's changes and says why.
+  OdbcSession* local = GetLocalSession();
+  const OdbcWriteProblem problem =
+      local != nullptr && local->HasWriteProblem() && CCommandWriteLock::Active() == nullptr
+          ? local->TakeWriteProblem()
+          : OdbcWriteProblem::kNone;
+  const bool disk = problem == OdbcWriteProblem::kFull || problem == OdbcWriteProblem::kWriteFailed;
+  WriteLog(disk ? "Student data could not be stored: " + DiskProblemText(problem)
+                : std::string("Student data could not be loaded from the MIS") +
+                      (mis::IsHelperKind(m_nMISKind) ? " helper program" : "") +
+                      " (interface type " + std::to_string(InterfaceType) + ")");
   DeleteTempTable();
   DeleteSEEMISParent();
-  MessageBox(
-      "Parvisto has been unable to download a list of student data from your MIS\nPlease "
-      "restart the application to try again",
-      "Parvisto", MB_OK | MB_ICONERROR);
+  MessageBox(disk ? "Parvisto could not store the list of pupils from your MIS: " +
+                        DiskProblemText(problem) +
+                        "\n\nPlease make room on that disk (or check that it can be reached), "
+                        "then start Parvisto again."
+                  : std::string("Parvisto has been unable to download a list of student data "
+                                "from your MIS\nPlease restart the application to try again"),
+             "Parvisto", MB_OK | MB_ICONERROR);
   return 0;
 }
 

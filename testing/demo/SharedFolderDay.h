@@ -227,6 +227,8 @@ class SharedFolderDay {
     return all;
   }
 
+  // The service simulator, to change its settings between presses.
+  SimProcess& Sim() { return *sim_; }
   // A file of the run's folder.
   std::string File(const std::string& name) const { return env_.File(name); }
 
@@ -258,6 +260,13 @@ class SharedFolderDay {
   };
   Press PressOnce(int k, int command, const std::string& answers) {
     return ToPress(Start(k, command, answers));
+  }
+  // Several commands, separated by commas, one after the other in one start.
+  Press PressEach(int k, const std::string& commands, const std::string& answers,
+                  StartExtras extras = StartExtras()) {
+    const size_t comma = commands.find(',');
+    if (comma != std::string::npos) extras.more = commands.substr(comma + 1);
+    return ToPress(Start(k, std::atoi(commands.c_str()), answers, "", extras));
   }
 
   // The pupils listed now: the number of rows, and those one workstation's day lists
