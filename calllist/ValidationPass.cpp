@@ -159,6 +159,7 @@ ValidationPassResult ValidationPass::Run() {
   if (FAILED(result.Outcome)) {
     Log("Validating data: the changes could not be committed: " + session.LastErrorText());
   }
+  Log("Validated " + std::to_string(result.Rows) + " row(s) of the call list");
   return result;
 }
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 
 #include "cmis/CMIS.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/OdbcParam.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
+#include "platform/OdbcTransaction.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -21,6 +23,12 @@ const std::array<const char*, 8> kDefaultCodes = {"PAM", "PAF", "PAR", "FOS",
 int CCMIS::GetRelationCodes(CParvistoPDoc* pDoc) {
   const std::string P = Prefix(pDoc);
   CCurrentDayTable& local = pDoc->GetCurrentDayTable();
+  // Transaction: the old codes' delete and the new codes' inserts, while the CMIS is read
+  // on its own connection; committed before the dialog below opens. One commit instead of
+  // one per code, and a failure leaves the codes as they were.
+  std::unique_ptr<OdbcTransaction> transaction;
+  if (local.m_pSession != nullptr && local.m_pSession->IsOpen())
+    transaction = std::make_unique<OdbcTransaction>(*local.m_pSession, true);
   local.ExecuteSQL("DELETE * FROM [CMISRelations]");
   pDoc->WriteLog("*** New Relation Codes ***");
   int selectedCount = 0;
@@ -36,11 +44,19 @@ int CCMIS::GetRelationCodes(CParvistoPDoc* pDoc) {
         const int selected = isDefault ? 1 : 0;
         selectedCount += selected;
         pDoc->WriteLog(code + " " + name + " " + std::to_string(selected));
-        // A code already present (RelCode compares without regard to case)
-        // is refused, and that is no error.
-        local.ExecuteSQL("INSERT INTO [CMISRelations]([RelCode],[RelName],[Selected]) VALUES ('" +
-                         code + "','" + name + "'," + std::to_string(selected) + ")");
+        // A code already present (RelCode compares without regard to case) is left out,
+        // and that is no error. Bound values: one prepared statement for every code.
+        if (local.m_pSession == nullptr) return;
+        local.m_hr = local.m_pSession->ExecuteSQL(
+            "INSERT INTO [CMISRelations]([RelCode],[RelName],[Selected]) SELECT ?, ?, ? "
+            "WHERE NOT EXISTS (SELECT 1 FROM [CMISRelations] WHERE [RelCode] = ?)",
+            {OdbcParam::Text(code), OdbcParam::Text(name), OdbcParam::Int(selected),
+             OdbcParam::Text(code)});
       });
+  if (transaction && FAILED(transaction->Commit()))
+    pDoc->WriteLog("The relationship codes could not be stored: " +
+                   local.m_pSession->LastErrorText());
+  transaction.reset();
   pDoc->WriteLog("*** End of New Relation Codes ***");
   if (selectedCount == 0 && pDoc->ParResp == 1) {
     pDoc->MessageBox(

@@ -199,9 +199,9 @@ std::string IsoDay(std::time_t t) {
 
 // Before anything goes up, the rows that an earlier run handed to the service without
 // getting their call identifiers back are asked about: those the service holds get
-// their identifiers, the others are sent again. False when that could not be done;
-// nothing may go up then.
-bool SettleRowsBeingSent(CParvistoPDoc& doc) {
+// their identifiers, the others are sent again. Then the rows matching `condition` are
+// counted into `count`. False when that could not be done; nothing may go up then.
+bool SettleRowsBeingSent(CParvistoPDoc& doc, const std::string& condition, int* count) {
   OdbcSession* connection = doc.GetADOConnection();
   if (connection == nullptr) {
     doc.WriteLog("Calls not sent: the local database is not open");
@@ -215,40 +215,64 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc) {
     if (!connection->LastErrorText().empty()) doc.WriteLog("\t" + connection->LastErrorText());
     return false;
   };
-  if (FAILED(marks.EnsureTable()) || FAILED(marks.ForgetSettled(doc.SchID, today)))
-    return failed("the calls being sent cannot be read");
-  const int waiting = marks.CountWaiting(doc.SchID);
-  if (waiting < 0) return failed("the calls being sent cannot be read");
-  if (waiting == 0) return true;
-  doc.WriteLog(std::to_string(waiting) +
-               " call(s) may already be with Parvisto - checking their call ids first");
+  const auto counted = [&](OdbcTransaction& transaction) {
+    *count = CountRows(doc, condition);
+    if (*count < 0) return failed("the calls to send cannot be counted");
+    if (FAILED(transaction.Commit())) return failed("the calls being sent could not be saved");
+    return true;
+  };
+  int waiting = 0;
+  {
+    // Transaction: the marks of the calls being sent brought up to date and counted, and,
+    // when none waits, the rows to send counted; local work only, committed before the
+    // call-id check's request.
+    OdbcTransaction look(*connection, kSendReceiveDbPatience);
+    if (FAILED(look.Result()) || FAILED(marks.EnsureTable()) ||
+        FAILED(marks.ForgetSettled(doc.SchID, today)))
+      return failed("the calls being sent cannot be read");
+    waiting = marks.CountWaiting(doc.SchID);
+    if (waiting < 0) return failed("the calls being sent cannot be read");
+    if (waiting == 0) return counted(look);
+    if (FAILED(look.Commit())) return failed("the calls being sent cannot be read");
+    doc.WriteLog(std::to_string(waiting) +
+                 " call(s) may already be with Parvisto - checking their call ids first");
+  }
   if (doc.CheckCallIDs(0) != 0)
     return failed("the calls that may already be with Parvisto could not be checked");
-  if (FAILED(marks.ForgetSettled(doc.SchID, today)))
-    return failed("the calls being sent cannot be read");
-  const int unknown = marks.CountWaiting(doc.SchID);
-  if (unknown < 0) return failed("the calls being sent cannot be read");
-  doc.WriteLog(std::to_string(waiting - unknown) + " call(s) already with Parvisto");
-  if (unknown == 0) return true;
-  if (FAILED(marks.Release(doc.SchID, doc.WSID, now)))
-    return failed("the calls being sent cannot be released");
-  const int left = marks.CountWaiting(doc.SchID);
-  std::int64_t until = 0;
-  const int held = marks.CountHeld(doc.SchID, now, &until);
-  if (left < 0 || held < 0) return failed("the calls being sent cannot be read");
-  doc.WriteLog(std::to_string(unknown - left) + " call(s) not received by Parvisto will be sent");
-  if (held > 0) {
-    const std::string text =
-        std::to_string(held) +
-        " call(s) went to Parvisto but no answer came in time, and Parvisto may still be "
-        "taking them in. So that no parent is called twice they are not sent again before " +
-        ClockTime(until) + ": press Send/Receive again after then.";
-    doc.WriteLog(text);
-    doc.MessageBox(text, "Send / Receive", MB_OK | MB_ICONINFORMATION);
+  std::string held;
+  {
+    // Transaction: after the check's reply, the marks it settled forgotten, the others
+    // released or kept held, and the rows to send counted; committed before anything is
+    // said on screen.
+    OdbcTransaction settle(*connection, kSendReceiveDbPatience);
+    if (FAILED(settle.Result()) || FAILED(marks.ForgetSettled(doc.SchID, today)))
+      return failed("the calls being sent cannot be read");
+    const int unknown = marks.CountWaiting(doc.SchID);
+    if (unknown < 0) return failed("the calls being sent cannot be read");
+    doc.WriteLog(std::to_string(waiting - unknown) + " call(s) already with Parvisto");
+    if (unknown == 0) return counted(settle);
+    if (FAILED(marks.Release(doc.SchID, doc.WSID, now)))
+      return failed("the calls being sent cannot be released");
+    const int left = marks.CountWaiting(doc.SchID);
+    std::int64_t until = 0;
+    const int holding = marks.CountHeld(doc.SchID, now, &until);
+    if (left < 0 || holding < 0) return failed("the calls being sent cannot be read");
+    doc.WriteLog(std::to_string(unknown - left) +
+                 " call(s) not received by Parvisto will be sent");
+    if (holding > 0)
+      held = std::to_string(holding) +
+             " call(s) went to Parvisto but no answer came in time, and Parvisto may still be "
+             "taking them in. So that no parent is called twice they are not sent again before " +
+             ClockTime(until) + ": press Send/Receive again after then.";
+    if (left - holding > 0)
+      doc.WriteLog(std::to_string(left - holding) +
+                   " call(s) of an upload on another workstation wait until it has ended");
+    if (!counted(settle)) return false;
   }
-  if (left - held > 0)
-    doc.WriteLog(std::to_string(left - held) +
-                 " call(s) of an upload on another workstation wait until it has ended");
+  if (!held.empty()) {
+    doc.WriteLog(held);
+    doc.MessageBox(held, "Send / Receive", MB_OK | MB_ICONINFORMATION);
+  }
   return true;
 }
 
@@ -336,14 +360,9 @@ int CParvistoPDoc::CheckCallIDs(int mode) {
 
 int CParvistoPDoc::AddToCallXML() {
   if (m_nRetryFlag) return 1;
-  if (!SettleRowsBeingSent(*this)) return 1;
   const std::string condition = uploads::NewCallCondition(SchID, Filtersetup, WSID);
-  const int count = CountRows(*this, condition);
-  if (count < 0) {
-    LogComError(*this, "Error adding calls/getting call_ids back from XML Server", E_FAIL,
-                "AddToCallXML");
-    return 1;
-  }
+  int count = 0;
+  if (!SettleRowsBeingSent(*this, condition, &count)) return 1;
   WriteLog("Add calls: " + std::to_string(count) + " to Parvisto call");
   if (count <= 0) return 0;
   if (MessageBox("Send " + std::to_string(count) + " new call(s) to Parvisto call?",
@@ -408,15 +427,10 @@ int CParvistoPDoc::AddToCallXML() {
 int CParvistoPDoc::AddOtherCallRecords(int repUnable, int repCancelled) {
   if (m_nRetryFlag) return 1;
   if (!repUnable && !repCancelled) return 0;
-  if (!SettleRowsBeingSent(*this)) return 1;
   const std::string condition =
       uploads::OtherCallCondition(repUnable, repCancelled, Filtersetup, WSID);
-  const int count = CountRows(*this, condition);
-  if (count < 0) {
-    LogComError(*this, "Error getting call_ids back from XML Server", E_FAIL,
-                "AddOtherCallRecords");
-    return 1;
-  }
+  int count = 0;
+  if (!SettleRowsBeingSent(*this, condition, &count)) return 1;
   WriteLog("Found other call records : " + std::to_string(count));
   if (count <= 0) return 0;
   try {

@@ -2,10 +2,13 @@
 // what would cross the network on a school's file server and a remote desktop. The real
 // program goes through the day one start a step, as in pv_bench_day: the first start of
 // the day (rollover, pupil import), a later start, Get Absent Students, Get Late Students
-// and Send/Receive twice. Each step runs twice on a school of its own: once on its own for
-// its times, once under strace for its counts:
+// and Send/Receive twice, then a start with the day's whole list. Each step runs twice on
+// a school of its own: once on its own for its times, once under strace for its counts:
 //   - the opens (and looks at) each settings file gets, at each start;
-//   - the file-lock calls (fcntl F_SETLK, F_SETLKW, F_GETLK) on each database, per mark;
+//   - the file-lock calls (fcntl F_SETLK, F_SETLKW, F_GETLK) on each database, per mark,
+//     also for each stage of the work that the day log marks: the rollover, the new day's
+//     set-up after it, each validation pass of the call list and Send/Receive (a lock call
+//     belongs to the stage whose log line was written last before it);
 //   - the blocking waits on the X server (a poll of the X connection alone), per pupil asked
 //     for a last-absent date.
 //
@@ -21,6 +24,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -54,14 +58,34 @@ const Step kSteps[] = {
     {"Get Late Students", ID_GET_LATE, ""},
     {"Send/Receive (calls up)", ID_SEND_RECEIVE, "IDYES\n"},
     {"Send/Receive (results back)", ID_SEND_RECEIVE, ""},
+    {"start with the day's list", 0, ""},
 };
 constexpr size_t kStepCount = sizeof kSteps / sizeof kSteps[0];
+
+// A stage of a run as the day log marks it: from the line that opens it to the line that
+// opens another stage (kOutside: the work of no stage). Lines are matched on the text after
+// the log line's tab.
+struct Stage {
+  const char* name;
+  const char* opens;  // the line's text begins so
+};
+
+const char kOutside[] = "-";
+const Stage kStages[] = {
+    {"rollover", "New Day detected"},
+    {"new day's set-up", "New Day succeeded"},
+    {kOutside, "New Day failed"},
+    {"validation pass", "Validating data"},
+    {kOutside, "Validated "},
+    {"Send/Receive", "Send/Receive button pressed"},
+};
 
 // What one traced run did.
 struct Counts {
   std::map<std::string, int> opens;  // settings file (and /etc/passwd) -> opens
   std::map<std::string, int> looks;  // the same files -> stat, access and the like
   std::map<std::string, int> locks;  // database file -> lock calls
+  std::map<std::string, int> stageLocks;  // stage -> lock calls on the databases
   int xWaits = 0;
   long calls = 0;
 };
@@ -71,6 +95,7 @@ struct StepFigures {
   Counts counts;
   int marks = -1;     // marks the command found
   int asked = 0;      // pupils asked for their last absence
+  int validated = -1;  // rows of the call list the step's last validation pass went through
   bool traced = false;
 };
 
@@ -111,6 +136,7 @@ Counts ReadTrace(const std::string& file) {
   std::ifstream in(file);
   std::string line;
   std::set<std::string> xSockets;
+  std::string stage = kOutside;
   while (std::getline(in, line)) {
     size_t at = 0;
     while (at < line.size() && (std::isdigit(static_cast<unsigned char>(line[at])) != 0)) ++at;
@@ -122,7 +148,14 @@ Counts ReadTrace(const std::string& file) {
     if (paren == std::string::npos) continue;
     const std::string name = line.substr(at, paren - at);
     ++counts.calls;
-    if (name == "openat" || name == "open") {
+    if (name == "write") {
+      // A day-log line: "write(7</.../Logs/....txt>, "18-12-2026 10:00:00 WSID: 1\tText"...".
+      const std::string written = FirstFdPath(line, paren);
+      const size_t tab = line.find("\\t", paren);
+      if (written.find("/Logs/") == std::string::npos || tab == std::string::npos) continue;
+      for (const Stage& s : kStages)
+        if (line.compare(tab + 2, std::strlen(s.opens), s.opens) == 0) stage = s.name;
+    } else if (name == "openat" || name == "open") {
       const std::string path = FirstQuoted(line, paren);
       if (IsSettingsFile(path)) ++counts.opens[BaseName(path)];
     } else if (name == "newfstatat" || name == "stat" || name == "lstat" || name == "statx" ||
@@ -132,8 +165,10 @@ Counts ReadTrace(const std::string& file) {
     } else if (name == "fcntl" || name == "fcntl64") {
       if (line.find("F_SETLK", paren) != std::string::npos ||
           line.find("F_GETLK", paren) != std::string::npos ||
-          line.find("F_OFD_", paren) != std::string::npos)
+          line.find("F_OFD_", paren) != std::string::npos) {
         ++counts.locks[BaseName(FirstFdPath(line, paren))];
+        ++counts.stageLocks[stage];
+      }
     } else if (name == "connect") {
       if (line.find(".X11-unix/X", paren) != std::string::npos)
         xSockets.insert(FirstFdPath(line, paren));
@@ -213,12 +248,14 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, int pupils,
     StepFigures f;
     f.traced = trace;
     if (trace) {
-      std::vector<std::string> strace = {"/usr/bin/strace", "-f", "-qq", "-y", "-o", traceFile};
+      // Long enough strings for a day-log line's time, workstation and first words.
+      std::vector<std::string> strace = {"/usr/bin/strace", "-f", "-qq", "-y", "-s", "96",
+                                         "-o", traceFile};
       const char* stacks = std::getenv("PV_TRACE_STACKS");
       if (stacks != nullptr && std::string(stacks) == "1") strace.push_back("-k");
       strace.insert(strace.end(), {"-e",
                                    "trace=openat,open,newfstatat,stat,lstat,statx,access,"
-                                   "faccessat,faccessat2,fcntl,connect,poll,ppoll"});
+                                   "faccessat,faccessat2,fcntl,connect,poll,ppoll,write"});
       workstation.WrapWith(strace);
     }
     sim.ClearRequests();
@@ -229,6 +266,8 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, int pupils,
     const std::string text = ReadAll(log);
     if (step.command == ID_GET_ABSENT) f.marks = LoggedCount(text, logStart, "new absences found");
     if (step.command == ID_GET_LATE) f.marks = LoggedCount(text, logStart, "new lates found");
+    if (step.command == ID_SEND_RECEIVE) f.marks = LoggedCount(text, logStart, " to Parvisto call");
+    f.validated = LoggedCount(text, logStart, " row(s) of the call list");
     for (const auto& r : sim.Requests())
       if (r.method.find("LastAbsent") != std::string::npos) ++f.asked;
     if (trace) f.counts = ReadTrace(traceFile);
@@ -343,6 +382,29 @@ int main(int argc, char** argv) {
       locks += (locks.empty() ? "" : ", ") + file + " " + std::to_string(n);
     std::printf("%s:\n  settings: %s\n  locks: %s\n  traced calls: %ld\n", kSteps[i].name,
                 Joined(c.opens, c.looks).c_str(), locks.empty() ? "-" : locks.c_str(), c.calls);
+  }
+  // The stages' lock calls, per mark of the day (those Get Absent and Get Late found).
+  int dayMarks = 0;
+  for (size_t i = 0; i < kStepCount && i < timed.size(); ++i)
+    if ((kSteps[i].command == ID_GET_ABSENT || kSteps[i].command == ID_GET_LATE) &&
+        timed[i].marks > 0)
+      dayMarks += timed[i].marks;
+  std::printf("\nLock calls per stage of the work (as the day log marks it; per mark: of the "
+              "day's %d marks; rows: those the step's first validation pass went through)\n"
+              "%-38s %-18s %10s %8s %10s\n",
+              dayMarks, "step", "stage", "lock calls", "per mark", "rows");
+  for (size_t i = 0; i < kStepCount && i < traced.size(); ++i) {
+    for (const Stage& stage : kStages) {
+      const auto found = traced[i].counts.stageLocks.find(stage.name);
+      if (std::strcmp(stage.name, kOutside) == 0 || found == traced[i].counts.stageLocks.end())
+        continue;
+      char perMark[32] = "-", rows[16] = "-";
+      if (dayMarks > 0) std::snprintf(perMark, sizeof perMark, "%.2f", 1.0 * found->second / dayMarks);
+      if (std::strcmp(stage.name, "validation pass") == 0 && traced[i].validated >= 0)
+        std::snprintf(rows, sizeof rows, "%d", traced[i].validated);
+      std::printf("%-38s %-18s %10d %8s %10s\n", kSteps[i].name, stage.name, found->second,
+                  perMark, rows);
+    }
   }
   // The targets, from the later start and Get Absent Students.
   // The program's own settings files apart from the ODBC configuration, which the driver

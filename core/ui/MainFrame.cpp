@@ -155,9 +155,15 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
 
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
   const int command = FromWxId(event.GetId());
-  // The upload lock is read on every idle pass: this workstation watches another's
-  // heartbeat on its own clock, so that a press can say whether that upload still works.
-  if (command == ID_SEND_RECEIVE) m_doc.OnUpdateSendReceive();
+  // The upload lock is read on idle passes: this workstation watches another's heartbeat
+  // on its own clock, so that a press can say whether that upload still works. Each read
+  // locks and unlocks the shared file, and the menu, the toolbar and the side bar each ask
+  // on every pass (and a command's please-wait window makes many passes), so it is read at
+  // most four times a second, a pace far within the heartbeat's quiet period, and not while
+  // this program's own command runs, which keeps its own state of the lock and refuses a
+  // second press.
+  if (command == ID_SEND_RECEIVE && !m_doc.IsBusy() && m_lockReadPace.Due())
+    m_doc.OnUpdateSendReceive();
   // Only the program's commands; the windows' own ids are left to them.
   if (command != event.GetId() || m_handlers.count(command))
     event.Enable(IsCommandAvailable(command));

@@ -14,6 +14,7 @@
 
 #include "core/MainFrameModel.h"
 #include "core/ParvistoPDoc.h"
+#include "core/WaitPace.h"
 #include "core/ui/MyTB.h"
 #include "core/ui/QuickLaunchPane.h"
 
@@ -86,4 +87,6 @@ class CMainFrame : public wxFrame, public IMainFrame {
   int m_nPumpDepth = 0;
   std::chrono::steady_clock::time_point m_lastIdlePass;
   bool m_bCloseRequested = false;
+  // Paces the idle reads of the upload lock (see OnUpdateCommand).
+  CWaitPace m_lockReadPace{std::chrono::milliseconds(250)};
 };

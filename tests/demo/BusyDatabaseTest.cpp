@@ -83,10 +83,12 @@ class Screen {
   }
   bool Open() const { return display_ != nullptr; }
 
-  // The first shown top-level window whose title starts with `title` (0 when none).
+  // The topmost shown top-level window whose title starts with `title` (0 when none): the
+  // one the person sees, when another of that title still lies under it.
   Window Find(const std::string& title) {
-    for (Window w : TopLevels())
-      if (!OverrideRedirect(w) && Title(w).rfind(title, 0) == 0) return w;
+    const std::vector<Window> windows = TopLevels();  // bottom to top
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w)
+      if (!OverrideRedirect(*w) && Title(*w).rfind(title, 0) == 0) return *w;
     return 0;
   }
   // Shown windows that no window manager places: the menus that are open.
@@ -305,6 +307,49 @@ TEST_F(BusyDatabase, StartWaitsForTheHeldFile) {
   EXPECT_EQ(std::string::npos, log.find("check dsn")) << log;
   ExpectClean(r, log, "the start that waited");
   EXPECT_NE(std::string::npos, log.find("Start-up: the database is free again - going on")) << log;
+}
+
+// The same start, its wait watched: the please-wait window keeps painting while the file
+// is held, and its Cancel ends the start with a message; the program closes without having
+// opened the file, which stays as it was.
+TEST_F(BusyDatabase, StartWaitPaintsAndCancelEndsTheStart) {
+  const std::string file = odbc.File("PV_DATA_P.db");
+  const std::string before = ReadAll(file);
+  ASSERT_TRUE(holder.Hold()) << "sqlite3 did not take the file";
+  double still = -1, cancelSeconds = -1;
+  bool waitShown = false, cancelled = false;
+  RunResult r = RunWith("IDOK\n", [&] {
+    Window wait = 0;
+    waitShown = WaitFor(
+        [&] {
+          return (wait = screen.Find("Please Wait")) != 0 &&
+                 Log().find("Start-up: the database is in use elsewhere - waiting") !=
+                     std::string::npos;
+        },
+        60);
+    if (!waitShown) return;
+    still = LongestStill(screen, wait, 6);
+    const auto pressed = Clock::now();
+    cancelled = ClickCancel(screen, wait);
+    if (cancelled) cancelSeconds = SecondsSince(pressed);
+    // Held until the program has closed: nothing it does after the Cancel may need the file.
+    WaitFor([&] { return Log().find("cancelled while waiting") != std::string::npos; }, 30);
+  });
+  const std::string log = NewLog();
+  holder.Release();
+  std::printf("start's wait window still at most %.2f s; Cancel took %.2f s\n", still,
+              cancelSeconds);
+  ASSERT_TRUE(waitShown) << "no please-wait window at the start\n" << log;
+  EXPECT_LT(still, 3.0) << "the start's please-wait window stood unpainted";
+  EXPECT_TRUE(cancelled) << "Cancel did not end the wait\n" << log;
+  EXPECT_TRUE(r.exited) << "the program did not close after the Cancel\n" << r.errors << log;
+  EXPECT_NE(std::string::npos, log.find("Start-up: cancelled while waiting for the database"))
+      << log;
+  EXPECT_NE(std::string::npos, r.errors.find("Parvisto was not started")) << r.errors;
+  EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << r.errors;
+  EXPECT_EQ(std::string::npos, log.find("check dsn")) << log;
+  EXPECT_EQ(std::string::npos, log.find("Start-up complete")) << log;
+  EXPECT_TRUE(before == ReadAll(file)) << "the database file changed";
 }
 
 }  // namespace
