@@ -20,6 +20,9 @@ class ContactLookup {
   virtual bool GetAddedNumbers(const std::string& recId, std::vector<std::string>& numbers) = 0;
   // Numbers blocked for the pupil or for every pupil; false when the query cannot be opened.
   virtual bool GetBlockedNumbers(const std::string& recId, std::vector<std::string>& numbers) = 0;
+  // Before a pass over the whole call list: a lookup may read its answers for every
+  // listed pupil at once here rather than ask once a row.
+  virtual void ReadForListedPupils() {}
 };
 
 }  // namespace calllist

@@ -95,10 +95,11 @@ void ValidationPass::WriteRow(CCurrentDayTable& table, const CallListRow& before
   }
 }
 
-bool ValidationPass::SetStudentSelected(const std::string& recId) {
-  // Yes/no columns hold -1 for true, as the pupil list's other writers store it.
+bool ValidationPass::MarkListedPupilsSelected() {
+  // Yes/no columns hold -1 for true, as the pupil list's other writers store it. One
+  // statement for the whole list rather than one a row: every listed pupil is marked.
   return SUCCEEDED(table_.m_pSession->ExecuteSQL(
-      "UPDATE [Temp2] SET [Selected] = -1 WHERE [RecID] = ?", {OdbcParam::Text(recId)}));
+      "UPDATE [Temp2] SET [Selected] = -1 WHERE [RecID] IN (SELECT [RecID] FROM [CurrentDay])"));
 }
 
 ValidationPassResult ValidationPass::Run() {
@@ -128,16 +129,15 @@ ValidationPassResult ValidationPass::Run() {
     return result;
   }
   table_.MoveFirst();
+  if (!MarkListedPupilsSelected())
+    Log("Validating data: the listed pupils were not marked selected: " + session.LastErrorText());
+  lookup_.ReadForListedPupils();
 
   RuleLog ruleLog;
   while (!table_.m_bEOF) {
     ++result.Rows;
     CallListRow before;
     ReadRow(table_, before);
-    if (!SetStudentSelected(before.RecID)) {
-      Log("Validating data: pupil " + before.RecID +
-          " not marked selected: " + session.LastErrorText());
-    }
     table_.m_bChanged = true;
 
     CallListRow row = before;

@@ -41,7 +41,7 @@ class ValidationPass {
   void Log(const std::string& text) {
     if (log_) log_(text);
   }
-  bool SetStudentSelected(const std::string& recId);
+  bool MarkListedPupilsSelected();
 
   CCurrentDayTable& table_;
   const CallRuleSettings& settings_;

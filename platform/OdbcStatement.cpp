@@ -2,6 +2,10 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
 
 #include "platform/OdbcSession.h"
 
@@ -9,6 +13,25 @@ namespace {
 
 bool Ok(SQLRETURN rc) {
   return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA;
+}
+
+// The SQLite 3 driver keeps only a query prepared: a change (INSERT, UPDATE, DELETE) it
+// parses again on every run, which costs more than the change itself. Led by a common
+// table expression, the same change counts as a query there and is parsed once; it
+// changes the same rows and fails with the same errors. Other drivers, and any other
+// text, get the text as it is.
+std::string KeptPreparedForm(const OdbcSession& session, const std::string& text) {
+  if (session.IsAccess() || session.DriverName().find("sqlite3odbc") == std::string::npos)
+    return text;
+  size_t i = text.find_first_not_of(" \t\r\n");
+  if (i == std::string::npos) return text;
+  for (const char* word : {"INSERT", "UPDATE", "DELETE", "REPLACE"}) {
+    const size_t n = std::strlen(word);
+    if (text.size() - i > n && strncasecmp(text.c_str() + i, word, n) == 0 &&
+        !std::isalnum(static_cast<unsigned char>(text[i + n])) && text[i + n] != '_')
+      return "WITH pv_kept_change AS (SELECT 1) " + text;
+  }
+  return text;
 }
 
 }  // namespace
@@ -75,6 +98,7 @@ HRESULT OdbcStatement::Execute(const std::string& sql, const std::vector<OdbcPar
       DescribeColumns();
       return S_OK;
     }
+    if (reusable && rowStatement) text = KeptPreparedForm(session_, text);
     SQLRETURN rc = SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
     if (!Ok(rc)) return Fail(SQL_HANDLE_STMT, stmt_);
     if (reusable && rowStatement) cached_ = cache.Add(sql, text, stmt_);

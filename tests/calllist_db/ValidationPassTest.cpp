@@ -234,24 +234,48 @@ TEST_F(ValidationPassTest, LookupReadsTheSchoolsNumbersAsData) {
       {"x' OR '1'='1", false, "072 ", ""},  // quotes in an id stay part of the value
       {"none", false, "072 ", ""},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.parent2Blocked, lookup.IsParent2Blocked(c.recId)) << c.recId;
-    std::vector<std::string> numbers;
-    ASSERT_TRUE(lookup.GetBlockedNumbers(c.recId, numbers));
-    std::string joined;
-    for (const std::string& n : numbers) joined += n + " ";
-    EXPECT_EQ(c.blocked, joined) << c.recId;
-    ASSERT_TRUE(lookup.GetAddedNumbers(c.recId, numbers));
-    joined.clear();
-    for (const std::string& n : numbers) joined += n + " ";
-    EXPECT_EQ(c.added, joined) << c.recId;
-  }
+  const auto joined = [](const std::vector<std::string>& numbers) {
+    std::string text;
+    for (const std::string& n : numbers) text += n + " ";
+    return text;
+  };
+  const auto check = [&](const char* how) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(c.parent2Blocked, lookup.IsParent2Blocked(c.recId)) << how << c.recId;
+      std::vector<std::string> numbers;
+      ASSERT_TRUE(lookup.GetBlockedNumbers(c.recId, numbers));
+      EXPECT_EQ(c.blocked, joined(numbers)) << how << c.recId;
+      ASSERT_TRUE(lookup.GetAddedNumbers(c.recId, numbers));
+      EXPECT_EQ(c.added, joined(numbers)) << how << c.recId;
+    }
+  };
+  check("asked pupil by pupil: ");
+  // Read for the whole list at once (one pupil listed for two sessions, one in other
+  // letters), the same answers; a pupil not on the list is still asked about.
+  Exec(
+      "INSERT INTO CurrentDay (RecID, SchoolID, Session) VALUES ('P1', 5, 'AM'), ('P1', 5, 'PM'),"
+      " ('p2', 5, 'AM'), ('x'' OR ''1''=''1', 5, 'AM');");
+  lookup.ReadForListedPupils();
+  EXPECT_TRUE(lookup.LastError().empty()) << lookup.LastError();
+  check("read for the list: ");
+  std::vector<std::string> numbers;
+  ASSERT_TRUE(lookup.GetAddedNumbers("p2", numbers));
+  EXPECT_EQ("", joined(numbers));
+  // What was read for the listed pupils comes from memory from then on.
+  Exec("DROP TABLE UnRestricted;");
+  ASSERT_TRUE(lookup.GetAddedNumbers("P1", numbers));
+  EXPECT_EQ("074 075 ", joined(numbers));
+  EXPECT_FALSE(lookup.GetAddedNumbers("none", numbers));
 
+  DbContactLookup another(*table.m_pSession, nullptr);
   Exec("DROP TABLE Restricted;");
-  std::vector<std::string> numbers{"left over"};
-  EXPECT_FALSE(lookup.GetBlockedNumbers("P1", numbers));
+  numbers = {"left over"};
+  EXPECT_FALSE(another.GetBlockedNumbers("P1", numbers));
   EXPECT_TRUE(numbers.empty());
-  EXPECT_FALSE(lookup.LastError().empty());
+  EXPECT_FALSE(another.LastError().empty());
+  // A list whose numbers cannot be read is asked about pupil by pupil.
+  another.ReadForListedPupils();
+  EXPECT_FALSE(another.GetBlockedNumbers("P1", numbers));
 }
 
 }  // namespace
