@@ -222,7 +222,8 @@ std::string ConnectionString(const std::string& dataSource, const Keys& override
     // A key that appears twice counts once, in its first place, as the driver manager
     // reads it; the description is for people, the driver never reads it.
     if (Same(key, "Description") || overridden(key) ||
-        std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return Same(s, key); }))
+        std::any_of(seen.begin(), seen.end(),
+                    [&name = key](const std::string& s) { return Same(s, name); }))
       continue;
     seen.push_back(key);
     if (!Carries(key) || key.find('=') != std::string::npos || !Carries(value))
