@@ -23,9 +23,13 @@
 #include <thread>
 
 #include "core/MainFrameModel.h"
+#include "testing/demo/PrivateMounts.h"
 #include "testing/demo/SharedFolderDay.h"
 
 namespace {
+
+using shareddemo::Joined;
+using shareddemo::MountSmallDisk;
 
 using shareddemo::DayOptions;
 using shareddemo::SharedFolderDay;
@@ -101,12 +105,6 @@ bool SaysDiskFull(const std::vector<std::string>& shown, const std::string& agai
   return false;
 }
 
-std::string Joined(const std::vector<std::string>& shown) {
-  std::string out;
-  for (const std::string& text : shown) out += "<" + text + "> ";
-  return out;
-}
-
 // The day logs of workstation 1, all of them.
 std::string DayLog(SharedFolderDay& day) {
   std::string all;
@@ -121,29 +119,6 @@ size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
-}
-
-// A small tmpfs at `folder`, in this test's own mount namespace (which the program's
-// processes share); false, with the reason, where none can be had.
-bool MountSmallDisk(const std::string& folder, const char* size, std::string* why) {
-  static bool ownNamespace = false;
-  if (!ownNamespace) {
-    if (unshare(CLONE_NEWNS) != 0) {
-      *why = std::string("no mount namespace: ") + strerror(errno);
-      return false;
-    }
-    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      *why = std::string("mounts cannot be kept private: ") + strerror(errno);
-      return false;
-    }
-    ownNamespace = true;
-  }
-  std::filesystem::create_directories(folder);
-  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) != 0) {
-    *why = std::string("no small disk can be mounted here: ") + strerror(errno);
-    return false;
-  }
-  return true;
 }
 
 enum class DiskKind { kSmallDisk, kPageLimit };

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/demo/PrivateMounts.h"
 #include "testing/demo/SharedFolderDay.h"
 
 namespace {
@@ -21,20 +22,15 @@ namespace {
 using shareddemo::DayOptions;
 using shareddemo::SharedFolderDay;
 
-std::string Joined(const std::vector<std::string>& shown) {
-  std::string out;
-  for (const std::string& text : shown) out += "<" + text + "> ";
-  return out;
-}
+using shareddemo::Joined;
 
 class ShareFaultsDay : public ::testing::Test {
  protected:
   void SetUp() override {
     // The read-only folder is a mount of this test's own namespace, which the program's
     // processes share; the test runs as a user that any permission would let write.
-    if (unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "no mount namespace: " << strerror(errno);
-    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      GTEST_SKIP() << "mounts cannot be kept private: " << strerror(errno);
+    std::string why;
+    if (!shareddemo::OwnMountNamespace(&why)) GTEST_SKIP() << why;
     options.program = PV_PROGRAM_FILE;
     options.demoSchoolExe = PV_DEMO_SCHOOL_EXE;
     options.schemaFile = PV_SCHEMA_FILE;
@@ -72,7 +68,8 @@ class ShareFaultsDay : public ::testing::Test {
   // Workstation 1's log folder on a small disk of its own.
   bool MountLogDisk() {
     const std::string folder = day->File("shared/drives/s/Data/Parvisto/Logs1");
-    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0) return false;
+    std::string why;
+    if (!shareddemo::MountSmallDisk(folder, "1m", &why)) return false;
     logDisk = folder;
     return true;
   }
