@@ -8,6 +8,8 @@
 #include "mis/ReportPupilLoad.h"
 #include "mis/HelperDispatch.h"
 #include "mis/SIMS.h"
+#include "misimport/G2Tables.h"
+#include "misimport/Sims7Pupils.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
@@ -68,18 +70,24 @@ int CParvistoPDoc::GetStudentData() {
 
 void CParvistoPDoc::RecheckData() {
   ShowWait("Rechecking data - please wait", false, false);
-  // The fetch step: the MIS helper programs run while nothing is locked or emptied, so
-  // that other workstations work on meanwhile and a helper that fails leaves the pupil
-  // list as it was.
+  // The fetch step: the MIS helper programs run, and the MIS components are asked, while
+  // nothing is locked or emptied, so that other workstations work on meanwhile and a MIS
+  // that fails leaves the pupil list as it was.
   CFetchStep fetch;
   mis::FetchHelperPupils(*this);
-  // A SIMS .net school's pupils come in one recordset, asked for here.
-  if (InterfaceType == 1 && SIMSAttendance7 == 0) GetSIMS().GetStudentRecordset(m_nSIMSLoginHandle);
+  if (InterfaceType == 1 && SIMSAttendance7 == 0) {
+    // A SIMS .net school's pupils come in one recordset.
+    GetSIMS().GetStudentRecordset(m_nSIMSLoginHandle);
+  } else if (InterfaceType == 1) {
+    misimport::FetchSims7Pupils(*this);
+  } else if (InterfaceType == 12) {
+    misimport::FetchG2Tables(*this, true);
+  }
   if (!fetch.End(*this, "Recheck data")) return;
   // The write step's transaction: from the emptying of the pupil list to the commit after
   // its listed pupils are marked, as one piece (in between, another workstation's search
-  // would find every pupil unmarked). The helpers' files were fetched above: no helper
-  // runs inside it.
+  // would find every pupil unmarked). What the MIS answered was fetched above: no helper
+  // runs and no MIS component is asked inside it.
   CCommandWriteLock lock(*this, "Recheck data");
   if (!lock.Take("Rechecking data - please wait")) return;
   DeleteTempTable();

@@ -7,6 +7,7 @@
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperDispatch.h"
 #include "mis/SIMS.h"
+#include "misimport/G2Tables.h"
 #include "misimport/SimsContacts.h"
 #include "platform/AppPaths.h"
 #include "platform/OdbcQuery.h"
@@ -95,11 +96,12 @@ void CParvistoPDoc::OnRecheckParentContacts() {
         "Parvisto", MB_OK);
   }
   const bool helperKind = mis::IsHelperKind(m_nMISKind);
-  // The fetch step: the MIS helper program runs while nothing is locked or cleared, so
-  // that other workstations work on meanwhile and a helper that fails leaves every row
-  // as it was.
+  // The fetch step: the MIS helper program runs, and the MIS components are asked, while
+  // nothing is locked or cleared, so that other workstations work on meanwhile and a MIS
+  // that fails leaves every row as it was.
   CFetchStep fetch;
   if (helperKind) mis::FetchHelperContacts(*this);
+  if (m_nMISKind == 2) misimport::FetchG2Tables(*this, false);
   if (m_nMISKind == 0) {
     // SIMS is asked pupil by pupil; a row another workstation changes meanwhile is asked
     // for again in the write step. The rows' read waits, behind the window, for a
@@ -119,7 +121,8 @@ void CParvistoPDoc::OnRecheckParentContacts() {
   // The write step's transaction: from the clearing of the contacts to the commit after
   // the marks, so that the cleared contacts, the rows read again and their marks are one
   // piece. Another workstation's command waits for it; a failure leaves the rows as they
-  // were. The helper's files were fetched above: no helper runs inside it.
+  // were. What the MIS answered was fetched above: no helper runs and no MIS component is
+  // asked inside it.
   CCommandWriteLock lock(*this, "Re-check parent contacts");
   if (!lock.Take("Re-checking parent contacts")) {
     RefreshViews();

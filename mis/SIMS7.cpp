@@ -1,5 +1,7 @@
 // The SIMS 7 bridge route of the SIMS reader: each member makes a bridge for its one call,
 // turns dates into numbers, reads the log-in answer and shows the failure messages.
+#include <cstdlib>
+
 #include "core/FetchStep.h"
 #include "mis/SIMS.h"
 #include "platform/Clock.h"
@@ -18,6 +20,12 @@ Ymd DateNumbers(std::time_t date) {
 }
 
 bool IsCom(const MisFailure& failure) { return failure.kind == MisFailureKind::ComError; }
+
+// The one text of a kept answer of one text ("" when there was none).
+std::string First(const CFetchStep::Table& answer) {
+  return answer && !answer->empty() && !answer->front().empty() ? answer->front().front()
+                                                                 : std::string();
+}
 
 }  // namespace
 
@@ -123,6 +131,12 @@ std::optional<TextTable> CSIMS::GetSessionMarks7(std::time_t from, std::time_t t
 }
 
 std::string CSIMS::GetStudentsXml7() {
+  // In a command's write step, the document its fetch step had.
+  const std::string question = "TP7_getXMLstudents";
+  if (const CFetchStep::Table* made = CFetchStep::MadeTable(question)) {
+    m_lastFailure = MisFailure();
+    return First(*made);
+  }
   std::string text;
   if (std::unique_ptr<ISims7Bridge> bridge = CreateBridge())
     m_lastFailure = bridge->GetXmlStudents(&text);
@@ -130,11 +144,18 @@ std::string CSIMS::GetStudentsXml7() {
     Show("An error occured in TP7_getXMLstudents:\n\n" + m_lastFailure.description);
   else if (m_lastFailure)
     Show("Unhandled exception in TP7_getXMLstudents");
-  if (m_lastFailure) return std::string();
+  if (m_lastFailure) text.clear();
+  CFetchStep::KeepTable(question, TextTable{{text}});
   return text;
 }
 
 long CSIMS::GetStudentCount7() {
+  // In a command's write step, the count its fetch step had.
+  const std::string question = "TP7_getStudentsCount";
+  if (const CFetchStep::Table* made = CFetchStep::MadeTable(question)) {
+    m_lastFailure = MisFailure();
+    return std::strtol(First(*made).c_str(), nullptr, 10);
+  }
   long count = 0;
   if (std::unique_ptr<ISims7Bridge> bridge = CreateBridge())
     m_lastFailure = bridge->GetStudentsCount(&count);
@@ -142,7 +163,11 @@ long CSIMS::GetStudentCount7() {
     Show("An error occured in TP7_getStudentsCount:\n\n" + m_lastFailure.description);
   else if (m_lastFailure)
     Show("Unhandled exception in TP7_getStudentsCount");
-  return m_lastFailure ? 0 : count;
+  if (m_lastFailure) count = 0;
+  // Kept never less than none: a count of less than none asks for a log-in, and the write
+  // step asks SIMS nothing.
+  CFetchStep::KeepTable(question, TextTable{{std::to_string(count < 0 ? 0 : count)}});
+  return count;
 }
 
 std::optional<TextTable> CSIMS::GetRelationshipCodes7() {
@@ -154,10 +179,19 @@ std::optional<TextTable> CSIMS::GetRelationshipCodes7() {
 }
 
 std::optional<TextList> CSIMS::GetStudentHomeLanguage7(long personId) {
+  // In a command's write step, the answer its fetch step had.
+  const std::string question = "TP7_getStudentHomeLanguage " + std::to_string(personId);
+  if (const CFetchStep::Table* made = CFetchStep::MadeTable(question)) {
+    m_lastFailure = MisFailure();
+    if (!*made || (*made)->empty()) return std::nullopt;
+    return (*made)->front();
+  }
   std::optional<TextList> language;
   if (std::unique_ptr<ISims7Bridge> bridge = CreateBridge())
     m_lastFailure = bridge->GetStudentHomeLanguage(personId, &language);
-  if (m_lastFailure) return std::nullopt;
+  if (m_lastFailure) language.reset();
+  CFetchStep::KeepTable(question,
+                        language ? CFetchStep::Table(TextTable{*language}) : CFetchStep::Table());
   return language;
 }
 

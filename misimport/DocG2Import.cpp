@@ -5,6 +5,7 @@
 #include "core/ParvistoPDoc.h"
 #include "mis/ExportDlg.h"
 #include "misimport/G2Link.h"
+#include "misimport/G2Tables.h"
 #include "misimport/LanguageNumber.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
@@ -78,15 +79,8 @@ G2Contact Block(CParvistoPDoc& doc, const TextList& row, size_t start) {
 }  // namespace
 
 int CParvistoPDoc::GetTempStudentDataG2(int /*unused*/) {
-  std::unique_ptr<IG2Link> link = pv::MisComponents().CreateG2Link();
-  if (!link) {
-    ReportPupilFailure(*this, MisFailure::Of(MisFailureKind::Other,
-                                             "the Integris G2 link (PV_G2Link.DLL) could not be "
-                                             "created"));
-    return REGDB_E_CLASSNOTREG;
-  }
   std::optional<TextTable> table;
-  if (MisFailure failure = link->GetPupils(misimport::MakeG2Arguments(*this), "FULL", &table)) {
+  if (MisFailure failure = misimport::AskG2Table(*this, misimport::G2Table::kPupils, &table)) {
     ReportPupilFailure(*this, failure);
     return failure.code != 0 ? failure.code : E_FAIL;
   }
@@ -150,22 +144,16 @@ int CParvistoPDoc::GetTempStudentDataG2(int /*unused*/) {
 
 long CParvistoPDoc::GetParentContactDataG2All() {
   const char* const kUnknown = "Unknown exception occurred in GetParentContactDataG2All";
-  std::unique_ptr<IG2Link> link = pv::MisComponents().CreateG2Link();
-  if (!link) {
-    WriteLog(std::string(kUnknown) + ": the Integris G2 link (PV_G2Link.DLL) could not be created");
-    MessageBox(kUnknown, "Parvisto", MB_OK);
-    return -1;
-  }
-  CExportDlg exportDlg;
   std::optional<TextTable> table;
   if (MisFailure failure =
-          link->GetParentContacts(misimport::MakeG2Arguments(*this), "FULL", &table)) {
+          misimport::AskG2Table(*this, misimport::G2Table::kParentContacts, &table)) {
     WriteLog(kUnknown);
     WriteLog("G2 link: " + failure.message + " " + failure.description);
     MessageBox(kUnknown, "Parvisto", MB_OK);
     return -1;
   }
   if (!table) return E_OUTOFMEMORY;
+  CExportDlg exportDlg;
   OdbcSession* session = GetLocalSession();
   std::unique_ptr<OdbcTransaction> transaction;
   if (session != nullptr) transaction = std::make_unique<OdbcTransaction>(*session, true);

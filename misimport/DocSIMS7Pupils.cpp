@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/SIMS.h"
 #include "misimport/LanguageNumber.h"
+#include "misimport/Sims7Pupils.h"
 #include "platform/Clock.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
@@ -57,18 +60,106 @@ void SaveStudentsCopy(CParvistoPDoc& doc, const std::string& text) {
   if (!out) throw std::runtime_error("students.xml could not be saved in " + folder);
 }
 
+// A pupil of the pupil document, its texts cleaned (the leaving date as it stands).
+struct Sims7Student {
+  std::string personId, forename, surname, yearGroup, reg, house, rollMode, leaving;
+};
+
+Sims7Student ReadStudent(const CParvistoPDoc& doc, const CXmlNode& student) {
+  Sims7Student s;
+  for (const CXmlNode& child : student.Children()) {
+    if (!child.IsElement()) continue;
+    const std::string name = child.Name();
+    const std::string value = child.Text();
+    if (name == "PersonID")
+      s.personId = doc.CleanString(value, 0);
+    else if (name == "Forename")
+      s.forename = doc.CleanString(value, 0);
+    else if (name == "Surname")
+      s.surname = doc.CleanString(value, 0);
+    else if (name == "YearGroup")
+      s.yearGroup = doc.CleanString(value, 0);
+    else if (name == "RegGroup")
+      s.reg = doc.CleanString(value, 0);
+    else if (name == "House")
+      s.house = doc.CleanString(value, 0);
+    else if (name == "RollMode")
+      s.rollMode = doc.CleanString(value, 0);
+    else if (name == "DateOfLeaving")
+      s.leaving = value;
+  }
+  return s;
+}
+
+// The bridge's answer when it is no longer logged in to SIMS.
+bool NotLoggedIn(const std::string& text) {
+  return text.compare(0, 25, "General exception occured") == 0;
+}
+
+// The number SIMS gives a pupil, which the bridge asks about; none when the id is not a
+// whole number.
+std::optional<long> PersonNumber(const std::string& personId) {
+  char* end = nullptr;
+  const long id = std::strtol(personId.c_str(), &end, 10);
+  if (personId.empty() || *end != '\0') return std::nullopt;
+  return id;
+}
+
 }  // namespace
+
+namespace misimport {
+
+long AskSims7StudentCount(CParvistoPDoc& doc) {
+  CSIMS sims(&doc.Prompter());
+  long count = sims.GetStudentCount7();
+  if (count < 0 && sims.LoginToSIMS7(doc.SIMSQLLogin, doc.SIMSQLPassword).compare(0, 1, "0") == 0)
+    count = sims.GetStudentCount7();
+  return count;
+}
+
+std::string AskSims7StudentsXml(CParvistoPDoc& doc, MisFailure* failure) {
+  CSIMS sims(&doc.Prompter());
+  std::string text = sims.GetStudentsXml7();
+  if (sims.LastFailure())
+    doc.WriteLog("COM error in GetTempStudentDataSIMS7: " + sims.LastFailure().message + " " +
+                 sims.LastFailure().description);
+  if (NotLoggedIn(text) &&
+      sims.LoginToSIMS7(doc.SIMSQLLogin, doc.SIMSQLPassword).compare(0, 1, "0") == 0)
+    text = sims.GetStudentsXml7();
+  if (failure != nullptr) *failure = sims.LastFailure();
+  return text;
+}
+
+void FetchSims7Pupils(CParvistoPDoc& doc) {
+  AskSims7StudentCount(doc);
+  doc.UpdateWait("Getting Student Data", true, false, "");
+  MisFailure failure;
+  const std::string text = AskSims7StudentsXml(doc, &failure);
+  CFetchStep::Run run;
+  CXmlDocument document = doc.CreateXMLDocument();
+  if (failure) {
+    run.detail = "SIMS did not answer for the list of pupils (" + failure.message +
+                 (failure.description.empty() ? "" : ": " + failure.description) + ")";
+  } else if (text.empty()) {
+    run.detail = "SIMS did not answer for the list of pupils (it gave an empty answer)";
+  } else if (NotLoggedIn(text)) {
+    run.detail = "SIMS did not answer for the list of pupils (" + text.substr(0, 200) + ")";
+  } else if (!document.LoadXML(text)) {
+    run.detail = "the list of pupils SIMS gave could not be read";
+  } else if (doc.Language != 0) {
+    for (const CXmlNode& student : document.GetElementsByTagName("Student"))
+      if (const std::optional<long> id = PersonNumber(ReadStudent(doc, student).personId))
+        doc.GetSIMS().GetStudentHomeLanguage7(*id);
+  }
+  run.failed = !run.detail.empty();
+  CFetchStep::Keep("TP7_getXMLstudents", run);
+}
+
+}  // namespace misimport
 
 int CParvistoPDoc::GetTempStudentDataSIMS7(int pupilCount) {
   SetWaitRange(pupilCount, 0);
-  CSIMS sims(&Prompter());
-  std::string text = sims.GetStudentsXml7();
-  if (sims.LastFailure())
-    WriteLog("COM error in GetTempStudentDataSIMS7: " + sims.LastFailure().message + " " +
-             sims.LastFailure().description);
-  if (text.compare(0, 25, "General exception occured") == 0 &&
-      sims.LoginToSIMS7(SIMSQLLogin, SIMSQLPassword).compare(0, 1, "0") == 0)
-    text = sims.GetStudentsXml7();
+  const std::string text = misimport::AskSims7StudentsXml(*this, nullptr);
 
   int count = 0;
   OdbcSession* session = GetLocalSession();
@@ -83,29 +174,11 @@ int CParvistoPDoc::GetTempStudentDataSIMS7(int pupilCount) {
     WriteLog("Total Students found in GetTempStudentDataSIMS7: " + std::to_string(students.size()));
     const std::time_t now = pv::GetClock().Now();
     for (size_t i = 0; i < students.size(); ++i) {
-      std::string personId, forename, surname, yearGroup, reg, house, rollMode, leaving;
-      for (const CXmlNode& child : students[i].Children()) {
-        if (!child.IsElement()) continue;
-        const std::string name = child.Name();
-        const std::string value = child.Text();
-        if (name == "PersonID")
-          personId = CleanString(value, 0);
-        else if (name == "Forename")
-          forename = CleanString(value, 0);
-        else if (name == "Surname")
-          surname = CleanString(value, 0);
-        else if (name == "YearGroup")
-          yearGroup = CleanString(value, 0);
-        else if (name == "RegGroup")
-          reg = CleanString(value, 0);
-        else if (name == "House")
-          house = CleanString(value, 0);
-        else if (name == "RollMode")
-          rollMode = CleanString(value, 0);
-        else if (name == "DateOfLeaving")
-          leaving = value;
-      }
-      rollMode = Lower(rollMode);
+      const Sims7Student student = ReadStudent(*this, students[i]);
+      const std::string &personId = student.personId, &forename = student.forename,
+                        &surname = student.surname, &yearGroup = student.yearGroup,
+                        &reg = student.reg, &house = student.house, &leaving = student.leaving;
+      const std::string rollMode = Lower(student.rollMode);
       const std::string tail =
           forename + " " + surname + " RollMode: " + rollMode + " DOL: " + leaving;
       int selected = 0;
@@ -179,13 +252,12 @@ int CParvistoPDoc::GetTempStudentDataSIMS7(int pupilCount) {
 }
 
 std::string CParvistoPDoc::GetStudentHomeLanguageSIMS7(const std::string& personId) {
-  char* end = nullptr;
-  const long id = std::strtol(personId.c_str(), &end, 10);
-  if (personId.empty() || *end != '\0') {
+  const std::optional<long> id = PersonNumber(personId);
+  if (!id) {
     WriteLog("Home language not asked for: the pupil id '" + personId + "' is not a whole number");
     return " - ";
   }
-  std::optional<TextList> list = GetSIMS().GetStudentHomeLanguage7(id);
+  std::optional<TextList> list = GetSIMS().GetStudentHomeLanguage7(*id);
   if (!list) {
     if (GetSIMS().LastFailure())
       WriteLog("COM error in GetStudentHomeLanguageSIMS7: " + GetSIMS().LastFailure().message +

@@ -7,6 +7,7 @@
 #include "calllist/DocRuleSettings.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/SIMS.h"
+#include "misimport/Sims7Pupils.h"
 #include "platform/AppPaths.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
@@ -132,10 +133,7 @@ int CParvistoPDoc::GetMISStudentCount() {
   if (InterfaceType != 1) {
     count = 0;
   } else if (SIMSAttendance7 != 0) {
-    CSIMS sims(&Prompter());
-    count = sims.GetStudentCount7();
-    if (count < 0 && sims.LoginToSIMS7(SIMSQLLogin, SIMSQLPassword).compare(0, 1, "0") == 0)
-      count = sims.GetStudentCount7();
+    count = misimport::AskSims7StudentCount(*this);
   } else if (GetSIMS().GetStudentRecordset(m_nSIMSLoginHandle) == 1) {
     count = GetSIMS().CountStudentRows();
   }
