@@ -4,6 +4,7 @@
 #include "core/CommandWriteLock.h"
 #include "core/DatabaseProblem.h"
 #include "core/ParvistoPDoc.h"
+#include "core/UploadLockRow.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "server/BlockUpload.h"
@@ -16,13 +17,27 @@ enum { kOk = 0, kFailed = 1, kLibraryError = 2 };
 // workstation holds it.
 class UploadLockHold {
  public:
-  explicit UploadLockHold(CParvistoPDoc& doc) : doc_(doc) {}
+  explicit UploadLockHold(CParvistoPDoc& doc) : doc_(doc) { taken_ = Read(&hold_); }
   ~UploadLockHold() { doc_.SetDbBusy(0); }
   UploadLockHold(const UploadLockHold&) = delete;
   UploadLockHold& operator=(const UploadLockHold&) = delete;
 
+  // True when the lock is no longer this hold: another workstation took it over (this
+  // one had shown no sign of work for the quiet period, stopped or asleep) or cleared it.
+  bool Lost() const {
+    UploadLockState now;
+    return taken_ && Read(&now) && (now.holder != hold_.holder || now.since != hold_.since);
+  }
+
  private:
+  bool Read(UploadLockState* state) const {
+    OdbcSession* session = doc_.GetLocalSession();
+    return session != nullptr && ReadUploadLock(*session, state) == S_OK;
+  }
+
   CParvistoPDoc& doc_;
+  UploadLockState hold_;
+  bool taken_ = false;
 };
 
 class SendReceiveRun {
@@ -61,6 +76,8 @@ class SendReceiveRun {
     // A database that could not be changed is said as such: the internet was not at fault.
     if (ReportDatabaseProblem(doc_, "Send/Receive"))
       doc_.SetDbBusy(0);
+    else if ((err_ != kOk || doc_.m_nRetryFlag == 1) && lost_)
+      SayTakenOver();
     else if (err_ != kOk || doc_.m_nRetryFlag == 1)
       ErrorPath();
     doc_.RefreshViews();
@@ -124,11 +141,16 @@ class SendReceiveRun {
       // for the rows of an upload that has ended, which only holds while no other
       // workstation uploads.
       if (TakeLock()) err_ = doc_.AddOtherCallRecords(doc_.Rep_UN, doc_.Rep_CAN);
-      lock_.reset();
+      ReleaseLock();
       return;
     }
-    lock_.reset();
+    ReleaseLock();
     if (SetRetryFromCheck(true)) Download(t0_, t0_, false);
+  }
+
+  void ReleaseLock() {
+    if (lock_ && lock_->Lost()) lost_ = true;
+    lock_.reset();
   }
 
   void Download(std::int64_t from, std::int64_t to, bool second) {
@@ -136,6 +158,21 @@ class SendReceiveRun {
       doc_.GetResponseXML(from, to, doc_.SchID, 1, "All pupils", "", 0);
     else
       doc_.GetResponsesXML(from, to, doc_.SchID, 1, "All pupils", "", 0);
+  }
+
+  // The upload failed because another workstation took it over: the internet was not at
+  // fault, and what is left goes with the next press.
+  void SayTakenOver() {
+    doc_.WriteLog(
+        "Send/Receive: this workstation's upload was taken over by another workstation (its "
+        "upload lock was taken over or cleared there) - calls left were not sent");
+    doc_.MessageBox(
+        "This workstation's upload was taken over by another workstation while this one "
+        "showed no sign of work (this computer was stopped, asleep or not answering), so the "
+        "calls it had left were not sent from here.\n\nPlease press Send/Receive again to "
+        "send the calls that are left and receive the results.",
+        "Send / Receive", MB_OK | MB_ICONINFORMATION);
+    doc_.DeleteInternetSession();
   }
 
   void ErrorPath() {
@@ -167,6 +204,7 @@ class SendReceiveRun {
   CParvistoPDoc& doc_;
   std::unique_ptr<UploadLockHold> lock_;
   bool said_ = false;
+  bool lost_ = false;  // this run's upload lock was taken over or cleared meanwhile
   std::int64_t t0_ = 0;
   int step_ = 0;
   int err_ = kOk;

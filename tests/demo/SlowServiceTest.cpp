@@ -81,8 +81,8 @@ TEST(SlowServiceTest, TheOtherWorkstationNeverWaitsForAnUploadAndNoCallGoesTwice
 // The holder hangs (stopped, not killed) with a request in flight, for longer than the
 // others wait for a holder that shows no sign of work: the other workstation's Get Late
 // Students goes on meanwhile, its Send/Receive names the holder at once and takes its
-// upload over once the holder has been quiet that long. When the holder comes back, no
-// call goes twice and none is left unsent.
+// upload over once the holder has been quiet that long. When the holder comes back it
+// says so, no call goes twice and none is left unsent.
 TEST(SlowServiceTest, AHungHolderIsNamedAndTakenOverAndNoCallGoesTwice) {
   DayOptions options;
   options.program = PV_PROGRAM_FILE;
@@ -106,6 +106,12 @@ TEST(SlowServiceTest, AHungHolderIsNamedAndTakenOverAndNoCallGoesTwice) {
   EXPECT_NE(std::string::npos, r.first.shown[0].find("Workstation 1 ")) << r.first.shown[0];
   EXPECT_TRUE(r.takenOver);
   EXPECT_TRUE(r.holder.clean);
+  // The holder, going on, says that its upload was taken over, not that the internet failed.
+  std::string holderSaid;
+  for (const std::string& text : r.holder.shown) holderSaid += text + "\n";
+  EXPECT_NE(std::string::npos, holderSaid.find("upload was taken over by another workstation"))
+      << holderSaid;
+  EXPECT_EQ(std::string::npos, holderSaid.find("internet")) << holderSaid;
   EXPECT_TRUE(r.last.clean);
   EXPECT_LT(40, r.callsReceived);
   EXPECT_EQ(0, r.receivedTwice);

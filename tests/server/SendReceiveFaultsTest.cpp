@@ -288,8 +288,9 @@ TEST_F(SendReceiveFaultsTest, AnotherWorkstationsLockIsSaidAndTakenOverOnceStill
 
 // This workstation's lock taken over while the office had the question open (it seemed
 // stopped to another workstation): its calls do not go up, since the other one may be
-// sending the same rows, and the other one's lock stays. On workstation 1 an older
-// program's lock (it writes 1 wherever it runs, with no heartbeat) is another's too.
+// sending the same rows, and the other one's lock stays; the office is told that, not
+// that the internet failed. On workstation 1 an older program's lock (it writes 1
+// wherever it runs, with no heartbeat) is another's too.
 TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
   struct Case {
     const char* name;
@@ -319,6 +320,9 @@ TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
         << Log();
     EXPECT_EQ(c.held, db.Dump("SELECT Busy FROM DbBusy"));
     EXPECT_EQ("0\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
+    EXPECT_TRUE(Shown("upload was taken over")) << answers.texts.back();
+    EXPECT_FALSE(Shown(kErrors));
+    EXPECT_FALSE(Shown(kNoInternet));
   }
 }
 
