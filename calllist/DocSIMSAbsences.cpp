@@ -45,6 +45,12 @@ std::unique_ptr<OdbcTransaction> BeginSearch(CParvistoPDoc& doc) {
   return nullptr;
 }
 
+// The search's lines go in the day log once: a command's fetch step runs the search only
+// to ask SIMS, and its write step runs it again on the answers kept, logging as it goes.
+void SearchLog(CParvistoPDoc& doc, const std::string& text) {
+  if (!CFetchStep::Fetching()) doc.WriteLog(text);
+}
+
 void EndSearch(CParvistoPDoc& doc, std::unique_ptr<OdbcTransaction>& transaction) {
   if (transaction && FAILED(transaction->Commit()))
     doc.WriteLog("GetAbsentStudentsSIMS: the call list could not be committed");
@@ -64,9 +70,9 @@ int CParvistoPDoc::GetAbsentStudentsSIMS(int mode) {
         const size_t end = list.find(';');
         if (end == std::string::npos || end == 0) break;
         const std::string item = list.substr(0, end);
-        WriteLog(
-            (lates ? "Searching for Lates for lesson: " : "Searching for absences for lesson: ") +
-            item);
+        SearchLog(*this, (lates ? "Searching for Lates for lesson: "
+                                : "Searching for absences for lesson: ") +
+                             item);
         ShowWait(lates ? "Searching for Lates: Lesson " + item + " Data"
                        : "Searching for Lesson " + item + " Data",
                  true, false);
@@ -96,8 +102,8 @@ int CParvistoPDoc::GetAbsentStudentsSIMS(int mode) {
       // there the reads give nothing to search.
       if (!id.empty()) {
         const std::string am = sims.GetStudentAMMark(), pm = sims.GetStudentPMMark();
-        WriteLog(id + " " + sims.GetStudentSurname() + " " + sims.GetStudentForename() + " " + am +
-                 pm);
+        SearchLog(*this, id + " " + sims.GetStudentSurname() + " " + sims.GetStudentForename() +
+                             " " + am + pm);
         std::string session;
         if (id != "NULL") {
           const std::string& codes = lates ? LateCodes : ReasonCodes;
@@ -117,7 +123,7 @@ int CParvistoPDoc::GetAbsentStudentsSIMS(int mode) {
     if (over && sims.LastFailure()) {
       // The walk stopped on a move that failed, not at the end of the pupils: the pupils
       // after it were never searched, which the count of -1 reports.
-      WriteLog("Move next failed - exiting");
+      SearchLog(*this, "Move next failed - exiting");
       EndSearch(*this, transaction);
       m_nSIMSReconnect = 0;
       return -1;
@@ -129,18 +135,19 @@ int CParvistoPDoc::GetAbsentStudentsSIMS(int mode) {
 }
 
 int CParvistoPDoc::GetSIMSSessionMarks(int mode) {
-  WriteLog("TP7_getSessionMarks: " + SIMSGrpType);
+  SearchLog(*this, "TP7_getSessionMarks: " + SIMSGrpType);
   const std::optional<TextTable> marks = GetSIMS().GetSessionMarks7(0, 0, SIMSGrpType, "ALL");
   if (!marks) {
-    WriteLog("No data found on TP7_getSessionMarks");
+    SearchLog(*this, "No data found on TP7_getSessionMarks");
     return 0;
   }
-  WriteLog(Dimensions(*marks));
+  SearchLog(*this, Dimensions(*marks));
   const bool lates = mode != 0;
   int count = 0;
   for (const TextList& row : *marks) {
     const std::string &mark = Cell(row, 0), &half = Cell(row, 2), &recId = Cell(row, 3);
-    WriteLog(recId + " " + mark + " " + half + " " + Cell(row, 4) + " minslate: " + Cell(row, 6));
+    SearchLog(*this,
+              recId + " " + mark + " " + half + " " + Cell(row, 4) + " minslate: " + Cell(row, 6));
     const std::string& codes = lates ? LateCodes : ReasonCodes;
     std::string session;
     if ((lates ? LATE : AM) != 0 && half == "AM" && MatchesCodes(mark, codes))
@@ -148,7 +155,7 @@ int CParvistoPDoc::GetSIMSSessionMarks(int mode) {
     else if ((lates ? LATEPM : PM) != 0 && half == "PM" && MatchesCodes(mark, codes))
       session = lates ? "LATE PM" : "PM";
     if (!session.empty()) {
-      WriteLog("Getting data for : " + recId + " " + session + " " + mark);
+      SearchLog(*this, "Getting data for : " + recId + " " + session + " " + mark);
       if (AddStudent(recId, session, mark) == 1) ++count;
     }
     // Every row completes the two half-day marks of a pupil already listed.
@@ -158,19 +165,19 @@ int CParvistoPDoc::GetSIMSSessionMarks(int mode) {
 }
 
 int CParvistoPDoc::GetSIMSLessonMarks(int lesson, int mode) {
-  WriteLog("calling SQLsims.TP7_getLessonMarks(0,0,REGGP, ALL, lesson);");
+  SearchLog(*this, "calling SQLsims.TP7_getLessonMarks(0,0,REGGP, ALL, lesson);");
   const std::optional<TextTable> marks = GetSIMS().GetLessonMarks7(0, 0, "REGGP", "ALL", lesson);
   if (!marks) {
-    WriteLog("No data found on TP7_getLessonMarks");
+    SearchLog(*this, "No data found on TP7_getLessonMarks");
     return 0;
   }
   const bool lates = mode != 0;
   int count = 0;
   for (const TextList& row : *marks) {
     const std::string &recId = Cell(row, 0), &mark = Cell(row, 1), &name = Cell(row, 2);
-    WriteLog("PersonID: " + recId + " Mark: " + mark + " Lesson: " + name +
-             " Comment: " + Cell(row, 4) + " minslate: " + Cell(row, 5) +
-             " teachername: " + Cell(row, 6) + " roomname: " + Cell(row, 7));
+    SearchLog(*this, "PersonID: " + recId + " Mark: " + mark + " Lesson: " + name +
+                         " Comment: " + Cell(row, 4) + " minslate: " + Cell(row, 5) +
+                         " teachername: " + Cell(row, 6) + " roomname: " + Cell(row, 7));
     std::string session;
     if (!lates && LESSON != 0 && MatchesCodes(mark, ReasonCodes))
       session = "LESSON " + LogLessonMappingChange(name);

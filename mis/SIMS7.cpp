@@ -24,7 +24,7 @@ bool IsCom(const MisFailure& failure) { return failure.kind == MisFailureKind::C
 // The one text of a kept answer of one text ("" when there was none).
 std::string First(const CFetchStep::Table& answer) {
   return answer && !answer->empty() && !answer->front().empty() ? answer->front().front()
-                                                                 : std::string();
+                                                                : std::string();
 }
 
 }  // namespace

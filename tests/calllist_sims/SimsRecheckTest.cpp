@@ -191,10 +191,14 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
     const Route& route;
     std::string command;
   };
-  const Run runs[] = {{sims7_, "Re-check parent contacts"}, {sims7_, "Get Absent Students"},
-                      {sims7_, "Recheck data"},             {simsNet_, "Re-check parent contacts"},
-                      {simsNet_, "Get Absent Students"},    {simsNet_, "Recheck data"},
-                      {g2_, "Re-check parent contacts"},    {g2_, "Get Absent Students"},
+  const Run runs[] = {{sims7_, "Re-check parent contacts"},
+                      {sims7_, "Get Absent Students"},
+                      {sims7_, "Recheck data"},
+                      {simsNet_, "Re-check parent contacts"},
+                      {simsNet_, "Get Absent Students"},
+                      {simsNet_, "Recheck data"},
+                      {g2_, "Re-check parent contacts"},
+                      {g2_, "Get Absent Students"},
                       {g2_, "Recheck data"}};
   for (const Run& run : runs) {
     const Route& route = run.route;
@@ -258,8 +262,7 @@ TEST_F(SimsRecheck, AMISThatDoesNotAnswerLeavesTheRowsAsTheyWere) {
       {simsNet_, "Re-check parent contacts", "sims.GetContacts", "com", "SIMS did not answer"},
       {sims7_, "Recheck data", "sims7.GetXmlStudents", "com", "SIMS did not answer"},
       {sims7_, "Recheck data", "sims7.GetXmlStudents", "no-result", "SIMS did not answer"},
-      {sims7_, "Recheck data", "sims7.GetXmlStudents", "general-exception",
-       "SIMS did not answer"},
+      {sims7_, "Recheck data", "sims7.GetXmlStudents", "general-exception", "SIMS did not answer"},
       {sims7_, "Recheck data", "sims7.GetXmlStudents", "cut", "could not be read"},
       {g2_, "Re-check parent contacts", "g2.GetParentContacts", "com",
        "Integris G2 did not answer"},

@@ -139,11 +139,49 @@ TEST_F(SimsSearch, NetMoveThatFailsStopsTheSearchKeepingWhatWasAdded) {
   Doc().m_nSIMSLoginHandle = Doc().GetSIMS().Login("simsuser", "simspw", "PC1");
   components->Fail("sims.StudentsMoveNext", "other", 1);
   Doc().OnGetAbsentStudents();
-  EXPECT_TRUE(Logged("Move next failed - exiting"));
+  EXPECT_EQ(1u, CountLogged("Move next failed - exiting"));
   // -1 is not "nothing found": no message, and the log carries it.
   EXPECT_TRUE(Logged("-1 new absences found"));
   EXPECT_TRUE(Prompter().Calls().empty());
   EXPECT_EQ("4711|AM|N-\n", Listed());
+}
+
+// The command asks SIMS first and runs the search on the answers after: each line of the
+// search is logged once.
+TEST_F(SimsSearch, TheCommandLogsEachSearchLineOnce) {
+  struct Case {
+    const char* route;
+    int sims7, lessons;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"SIMS 7 session marks",
+       1,
+       0,
+       {"TP7_getSessionMarks: ", "ul0: 9: ul1: 9", "4711 N AM", "Getting data for : 4711 AM N"}},
+      {"SIMS 7 lesson marks",
+       1,
+       1,
+       {"Searching for absences for lesson: 1", "calling SQLsims.TP7_getLessonMarks",
+        "PersonID: 4718 Mark: N Lesson: 1"}},
+      {"SIMS .net", 0, 0, {"4711 Smith Anna N-", "4712 O'Neil Ben NL"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route);
+    Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0;");
+    Kind(1, 0, c.sims7);
+    Doc().AM = Doc().PM = c.lessons ? 0 : 1;
+    Doc().LESSON = c.lessons;
+    Doc().LessonCodes = "1;";
+    if (c.sims7 == 0) Doc().m_nSIMSLoginHandle = Doc().GetSIMS().Login("simsuser", "simspw", "PC1");
+    const size_t before = DayLog().size();
+    Doc().OnGetAbsentStudents();
+    const std::string log = DayLog().substr(before);
+    for (const std::string& line : c.lines) {
+      size_t n = 0;
+      for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+      EXPECT_EQ(1u, n) << line << "\n" << log;
+    }
+  }
 }
 
 TEST_F(SimsSearch, StartUpAndCloseReachTheReader) {
