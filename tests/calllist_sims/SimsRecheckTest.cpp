@@ -120,11 +120,25 @@ class AskedMeanwhile : public IMisComponents {
   std::unique_ptr<ISimsStudentReader> CreateSimsStudentReader() override {
     return std::make_unique<Reader>(inner_.CreateSimsStudentReader(), meanwhile_);
   }
+  class XmlReader : public ISimsXmlReader {
+   public:
+    XmlReader(std::unique_ptr<ISimsXmlReader> inner, const std::function<void()>& meanwhile)
+        : inner_(std::move(inner)), meanwhile_(meanwhile) {}
+    MisFailure XmlRequest(long session, const std::string& request,
+                          std::optional<std::string>* reply) override {
+      meanwhile_();
+      return inner_->XmlRequest(session, request, reply);
+    }
+
+   private:
+    std::unique_ptr<ISimsXmlReader> inner_;
+    const std::function<void()>& meanwhile_;
+  };
   std::unique_ptr<ISimsXmlReader> CreateSimsAttendanceReader() override {
-    return inner_.CreateSimsAttendanceReader();
+    return std::make_unique<XmlReader>(inner_.CreateSimsAttendanceReader(), meanwhile_);
   }
   std::unique_ptr<ISimsXmlReader> CreateSimsPersonReader() override {
-    return inner_.CreateSimsPersonReader();
+    return std::make_unique<XmlReader>(inner_.CreateSimsPersonReader(), meanwhile_);
   }
 
  private:
