@@ -406,15 +406,19 @@ int main(int argc, char** argv) {
                   perMark, rows);
     }
   }
-  // The targets, from the later start and Get Absent Students.
-  // The program's own settings files apart from the ODBC configuration, which the driver
-  // manager and the driver read for every attribute of every connection.
-  int worstOpens = 0, odbcOpens = 0;
+  // The targets, from the later start and Get Absent Students. The data sources' file
+  // (odbc.ini, the user's found through /etc/passwd) is the program's to read. The driver
+  // files (odbcinst.ini and the user's .odbcinst.ini) are the driver manager's own: at a
+  // process's first connection it opens both for each key it looks up (the environment
+  // handle's pooling and trace keys, then the driver's library and options), and keeps
+  // the answers for twenty seconds; nothing a program passes it changes those lookups.
+  int worstOpens = 0, dataSourceOpens = 0, driverOpens = 0;
   std::string worstFile = "-";
   for (const auto& [file, n] : traced[1].counts.opens) {
-    if (file == "odbc.ini" || file == "odbcinst.ini" || file == ".odbcinst.ini" ||
-        file == "passwd") {
-      odbcOpens = std::max(odbcOpens, n);
+    if (file == "odbc.ini" || file == "passwd") {
+      dataSourceOpens = std::max(dataSourceOpens, n);
+    } else if (file == "odbcinst.ini" || file == ".odbcinst.ini") {
+      driverOpens = std::max(driverOpens, n);
     } else if (n > worstOpens) {
       worstOpens = n;
       worstFile = file;
@@ -422,11 +426,12 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "\ntargets: each settings file opened at most 3 times at a later start (the program's: "
-      "most %d, %s; the ODBC configuration: most %d); lock "
+      "most %d, %s; the data sources' odbc.ini (and /etc/passwd for "
+      "the user's copy): most %d; the driver manager's own odbcinst.ini lookups: %d); lock "
       "calls in Get Absent Students under 1,000 (%d for %d marks); X waits in Get Absent "
       "Students under 300 (%d for %d pupils asked)\n",
-      worstOpens, worstFile.c_str(), odbcOpens, lockCalls(traced[2].counts) - startLocks,
-      timed[2].marks,
+      worstOpens, worstFile.c_str(), dataSourceOpens, driverOpens,
+      lockCalls(traced[2].counts) - startLocks, timed[2].marks,
       traced[2].counts.xWaits - startWaits, traced[2].asked);
   return ok ? 0 : 1;
 }
