@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "calllist/CallListColumns.h"
 #include "calllist/CallListRow.h"
 #include "calllist/RowValidation.h"
 #include "calllist/RuleLog.h"
@@ -13,59 +14,19 @@ namespace calllist {
 
 namespace {
 
-struct TextColumn {
-  const char* name;
-  std::string CallListRow::*field;
-};
-
-const TextColumn kTextColumns[] = {
-    {"RecID", &CallListRow::RecID},
-    {"Status", &CallListRow::Status},
-    {"Session", &CallListRow::Session},
-    {"Forename", &CallListRow::Forename},
-    {"Surname", &CallListRow::Surname},
-    {"House", &CallListRow::House},
-    {"ContactTitle", &CallListRow::ContactTitle},
-    {"ContactFirstName", &CallListRow::ContactFirstName},
-    {"ContactLastName", &CallListRow::ContactLastName},
-    {"Relationship1", &CallListRow::Relationship1},
-    {"ContactTitle2", &CallListRow::ContactTitle2},
-    {"ContactFirstName2", &CallListRow::ContactFirstName2},
-    {"ContactLastName2", &CallListRow::ContactLastName2},
-    {"Relationship2", &CallListRow::Relationship2},
-    {"DayPhone", &CallListRow::DayPhone},
-    {"Phone2", &CallListRow::Phone2},
-    {"Phone3", &CallListRow::Phone3},
-    {"Phone4", &CallListRow::Phone4},
-    {"Phone5", &CallListRow::Phone5},
-    {"Phone1Desc", &CallListRow::Phone1Desc},
-    {"Phone2Desc", &CallListRow::Phone2Desc},
-    {"Phone3Desc", &CallListRow::Phone3Desc},
-    {"Phone4Desc", &CallListRow::Phone4Desc},
-    {"Phone5Desc", &CallListRow::Phone5Desc},
-    {"Email", &CallListRow::Email},
-};
-
-struct IntColumn {
-  const char* name;
-  int CallListRow::*field;
-};
-
-const IntColumn kIntColumns[] = {
-    {"Block1", &CallListRow::Block1}, {"Block2", &CallListRow::Block2},
-    {"Block3", &CallListRow::Block3}, {"Block4", &CallListRow::Block4},
-    {"Block5", &CallListRow::Block5}, {"Block6", &CallListRow::Block6},
-};
-
 bool HasDigit(const std::string& text) {
   return text.find_first_of("0123456789") != std::string::npos;
 }
+
+}  // namespace
 
 // The late-text filter and the parent-2 block leave a removed number and its description
 // empty, where the number check leaves a blank; the next pass turns such a slot into the
 // blank form before anything reads it. Storing that form at once lets a second pass over
 // an unchanged list change nothing.
-void SettleUnusedSlots(CallListRow& row) {
+void ValidationPass::FinishRow(CallListRow& row, const CallRuleSettings& settings,
+                               ContactLookup& lookup, RuleLog& log) {
+  ValidateRow(row, settings, lookup, log);
   for (int i = 0; i < 5; ++i) {
     std::string& number = PhoneSlot(row, i);
     if (HasDigit(number)) continue;
@@ -74,23 +35,21 @@ void SettleUnusedSlots(CallListRow& row) {
   }
 }
 
-}  // namespace
-
 ValidationPass::ValidationPass(CCurrentDayTable& table, const CallRuleSettings& settings,
                                ContactLookup& lookup, std::function<void(const std::string&)> log)
     : table_(table), settings_(settings), lookup_(lookup), log_(std::move(log)) {}
 
 void ValidationPass::ReadRow(const CCurrentDayTable& table, CallListRow& row) {
-  for (const TextColumn& c : kTextColumns) row.*c.field = table.GetText(c.name);
-  for (const IntColumn& c : kIntColumns) row.*c.field = table.GetInt(c.name);
+  for (const CallListTextColumn& c : kCallListTextColumns) row.*c.field = table.GetText(c.name);
+  for (const CallListIntColumn& c : kCallListIntColumns) row.*c.field = table.GetInt(c.name);
 }
 
 void ValidationPass::WriteRow(CCurrentDayTable& table, const CallListRow& before,
                               const CallListRow& after) {
-  for (const TextColumn& c : kTextColumns) {
+  for (const CallListTextColumn& c : kCallListTextColumns) {
     if (after.*c.field != before.*c.field) table.SetText(c.name, after.*c.field);
   }
-  for (const IntColumn& c : kIntColumns) {
+  for (const CallListIntColumn& c : kCallListIntColumns) {
     if (after.*c.field != before.*c.field) table.SetInt(c.name, after.*c.field);
   }
 }
@@ -142,8 +101,7 @@ ValidationPassResult ValidationPass::Run() {
 
     CallListRow row = before;
     ruleLog.clear();
-    ValidateRow(row, settings_, lookup_, ruleLog);
-    SettleUnusedSlots(row);
+    FinishRow(row, settings_, lookup_, ruleLog);
     for (const std::string& line : ruleLog) Log(line);
     WriteRow(table_, before, row);
     if (!table_.Save()) {
