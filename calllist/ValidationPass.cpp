@@ -1,5 +1,6 @@
 #include "calllist/ValidationPass.h"
 
+#include <iterator>
 #include <utility>
 
 #include "calllist/CallListColumns.h"
@@ -16,6 +17,28 @@ namespace {
 
 bool HasDigit(const std::string& text) {
   return text.find_first_of("0123456789") != std::string::npos;
+}
+
+constexpr size_t kTextCount = std::size(kCallListTextColumns);
+constexpr size_t kIntCount = std::size(kCallListIntColumns);
+
+struct Ordinals {
+  int text[kTextCount];
+  int ints[kIntCount];
+};
+
+// Where the row's columns lie in the table object, looked up by name once rather than for
+// every column of every row: every call-list table object binds the same columns.
+const Ordinals& OrdinalsOf(const CCurrentDayTable& table) {
+  static const Ordinals ordinals = [&table] {
+    Ordinals o{};
+    for (size_t i = 0; i < kTextCount; ++i)
+      o.text[i] = table.ColumnOrdinal(kCallListTextColumns[i].name);
+    for (size_t i = 0; i < kIntCount; ++i)
+      o.ints[i] = table.ColumnOrdinal(kCallListIntColumns[i].name);
+    return o;
+  }();
+  return ordinals;
 }
 
 }  // namespace
@@ -40,17 +63,23 @@ ValidationPass::ValidationPass(CCurrentDayTable& table, const CallRuleSettings& 
     : table_(table), settings_(settings), lookup_(lookup), log_(std::move(log)) {}
 
 void ValidationPass::ReadRow(const CCurrentDayTable& table, CallListRow& row) {
-  for (const CallListTextColumn& c : kCallListTextColumns) row.*c.field = table.GetText(c.name);
-  for (const CallListIntColumn& c : kCallListIntColumns) row.*c.field = table.GetInt(c.name);
+  const Ordinals& at = OrdinalsOf(table);
+  for (size_t i = 0; i < kTextCount; ++i)
+    row.*kCallListTextColumns[i].field = table.GetTextAt(at.text[i]);
+  for (size_t i = 0; i < kIntCount; ++i)
+    row.*kCallListIntColumns[i].field = table.GetIntAt(at.ints[i]);
 }
 
 void ValidationPass::WriteRow(CCurrentDayTable& table, const CallListRow& before,
                               const CallListRow& after) {
-  for (const CallListTextColumn& c : kCallListTextColumns) {
-    if (after.*c.field != before.*c.field) table.SetText(c.name, after.*c.field);
+  const Ordinals& at = OrdinalsOf(table);
+  for (size_t i = 0; i < kTextCount; ++i) {
+    const auto field = kCallListTextColumns[i].field;
+    if (after.*field != before.*field) table.SetTextAt(at.text[i], after.*field);
   }
-  for (const CallListIntColumn& c : kCallListIntColumns) {
-    if (after.*c.field != before.*c.field) table.SetInt(c.name, after.*c.field);
+  for (size_t i = 0; i < kIntCount; ++i) {
+    const auto field = kCallListIntColumns[i].field;
+    if (after.*field != before.*field) table.SetIntAt(at.ints[i], after.*field);
   }
 }
 

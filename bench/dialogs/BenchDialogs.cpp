@@ -33,7 +33,9 @@
 namespace {
 
 int kPupils = 2000;  // the size being run
-const int kRepeats = 3;
+// Each figure is the best of its runs. The figures take turns, one run each per round, so
+// that a busy spell of the machine falls on all of them rather than on one.
+const int kRepeats = 5;
 
 std::string Pupils() {
   std::string sql = "BEGIN;";
@@ -218,16 +220,6 @@ const char* const kRawCopy =
     "UPDATE Temp2 SET Selected = 1;"
     "COMMIT;";
 
-double Best(const std::function<bool(double*)>& run) {
-  double best = 1e9;
-  for (int i = 0; i < kRepeats; ++i) {
-    double s = 0;
-    if (!run(&s)) return -1;
-    best = std::min(best, s);
-  }
-  return best;
-}
-
 struct Figures {
   double copy = 0, raw = 0, bare = 0, dialog = 0;
 };
@@ -258,31 +250,31 @@ bool RunSize(Figures* f) {
   auto reset = [&env] {
     return env.Exec("bench.db", "DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0;");
   };
-  f->copy = Best([&](double* s) {
+  const std::function<bool(double*)> copy = [&](double* s) {
     if (!reset()) return false;
     const auto t = bench::Clock::now();
     const bool ok = env.Exec("bench.db", kRawCopy);
     *s = bench::Seconds(t);
     return ok;
-  });
-  f->raw = Best([&](double* s) {
+  };
+  const std::function<bool(double*)> raw = [&](double* s) {
     if (!reset()) return false;
     const auto t = bench::Clock::now();
     bench::SqliteDb db(env.File("bench.db"));
     const bool ok = db.Ok() && CommandStatements(db, settings);
     *s = bench::Seconds(t);
     return ok;
-  });
-  f->bare = Best([&](double* s) {
+  };
+  const std::function<bool(double*)> bare = [&](double* s) {
     if (!reset()) return false;
     const auto t = bench::Clock::now();
     bench::BareOdbcDb db("PV_BENCH_DIALOGS");
     const bool ok = db.Ok() && CommandStatements(db, settings);
     *s = bench::Seconds(t);
     return ok;
-  });
+  };
   size_t chosen = 0;
-  f->dialog = Best([&](double* s) {
+  const std::function<bool(double*)> dialog = [&](double* s) {
     if (!reset()) return false;
     const auto t = bench::Clock::now();
     CSelectPupilsDlg dlg(doc);
@@ -293,7 +285,21 @@ bool RunSize(Figures* f) {
     const bool ok = dlg.OnOK() == IDOK;
     *s = bench::Seconds(t);
     return ok;
-  });
+  };
+  const std::pair<const std::function<bool(double*)>*, double Figures::*> turns[] = {
+      {&copy, &Figures::copy}, {&raw, &Figures::raw}, {&bare, &Figures::bare},
+      {&dialog, &Figures::dialog}};
+  for (const auto& turn : turns) f->*turn.second = 1e9;
+  for (int round = 0; round < kRepeats; ++round) {
+    for (const auto& turn : turns) {
+      double seconds = 0;
+      if (!(*turn.first)(&seconds)) {
+        f->*turn.second = -1;
+        break;
+      }
+      f->*turn.second = std::min(f->*turn.second, seconds);
+    }
+  }
   std::filesystem::remove_all(logs);
   if (f->copy <= 0 || f->raw <= 0 || f->bare <= 0 || f->dialog <= 0 ||
       chosen != static_cast<size_t>(kPupils)) {
