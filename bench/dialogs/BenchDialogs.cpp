@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -222,6 +223,26 @@ const char* const kRawCopy =
 
 struct Figures {
   double copy = 0, raw = 0, bare = 0, dialog = 0;
+  // The same runs' processor seconds (this process, every thread): on a busy machine the
+  // wall clock also counts the waits for a processor and for the disk's flush.
+  double copyCpu = 0, rawCpu = 0, bareCpu = 0, dialogCpu = 0;
+};
+
+// A run's wall and processor seconds from Start to Stop.
+class Stopwatch {
+ public:
+  void Start() {
+    wall_ = bench::Clock::now();
+    cpu_ = std::clock();
+  }
+  void Stop(double* wall, double* cpu) const {
+    *wall = bench::Seconds(wall_);
+    *cpu = static_cast<double>(std::clock() - cpu_) / CLOCKS_PER_SEC;
+  }
+
+ private:
+  bench::Clock::time_point wall_;
+  std::clock_t cpu_ = 0;
 };
 
 bool RunSize(Figures* f) {
@@ -250,54 +271,64 @@ bool RunSize(Figures* f) {
   auto reset = [&env] {
     return env.Exec("bench.db", "DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0;");
   };
-  const std::function<bool(double*)> copy = [&](double* s) {
+  const std::function<bool(double*, double*)> copy = [&](double* s, double* cpu) {
     if (!reset()) return false;
-    const auto t = bench::Clock::now();
+    Stopwatch t;
+    t.Start();
     const bool ok = env.Exec("bench.db", kRawCopy);
-    *s = bench::Seconds(t);
+    t.Stop(s, cpu);
     return ok;
   };
-  const std::function<bool(double*)> raw = [&](double* s) {
+  const std::function<bool(double*, double*)> raw = [&](double* s, double* cpu) {
     if (!reset()) return false;
-    const auto t = bench::Clock::now();
+    Stopwatch t;
+    t.Start();
     bench::SqliteDb db(env.File("bench.db"));
     const bool ok = db.Ok() && CommandStatements(db, settings);
-    *s = bench::Seconds(t);
+    t.Stop(s, cpu);
     return ok;
   };
-  const std::function<bool(double*)> bare = [&](double* s) {
+  const std::function<bool(double*, double*)> bare = [&](double* s, double* cpu) {
     if (!reset()) return false;
-    const auto t = bench::Clock::now();
+    Stopwatch t;
+    t.Start();
     bench::BareOdbcDb db("PV_BENCH_DIALOGS");
     const bool ok = db.Ok() && CommandStatements(db, settings);
-    *s = bench::Seconds(t);
+    t.Stop(s, cpu);
     return ok;
   };
   size_t chosen = 0;
-  const std::function<bool(double*)> dialog = [&](double* s) {
+  const std::function<bool(double*, double*)> dialog = [&](double* s, double* cpu) {
     if (!reset()) return false;
-    const auto t = bench::Clock::now();
+    Stopwatch t;
+    t.Start();
     CSelectPupilsDlg dlg(doc);
     dlg.OnInitDialog();
     dlg.OnSelChangeGroup(pupildialogs::kGroupWholeSchool);
     dlg.OnAddAll();
     chosen = dlg.m_Chosen.size();
     const bool ok = dlg.OnOK() == IDOK;
-    *s = bench::Seconds(t);
+    t.Stop(s, cpu);
     return ok;
   };
-  const std::pair<const std::function<bool(double*)>*, double Figures::*> turns[] = {
-      {&copy, &Figures::copy}, {&raw, &Figures::raw}, {&bare, &Figures::bare},
-      {&dialog, &Figures::dialog}};
-  for (const auto& turn : turns) f->*turn.second = 1e9;
+  const struct {
+    const std::function<bool(double*, double*)>* run;
+    double Figures::*wall;
+    double Figures::*cpu;
+  } turns[] = {{&copy, &Figures::copy, &Figures::copyCpu},
+               {&raw, &Figures::raw, &Figures::rawCpu},
+               {&bare, &Figures::bare, &Figures::bareCpu},
+               {&dialog, &Figures::dialog, &Figures::dialogCpu}};
+  for (const auto& turn : turns) f->*turn.wall = f->*turn.cpu = 1e9;
   for (int round = 0; round < kRepeats; ++round) {
     for (const auto& turn : turns) {
-      double seconds = 0;
-      if (!(*turn.first)(&seconds)) {
-        f->*turn.second = -1;
+      double seconds = 0, cpu = 0;
+      if (!(*turn.run)(&seconds, &cpu)) {
+        f->*turn.wall = -1;
         break;
       }
-      f->*turn.second = std::min(f->*turn.second, seconds);
+      f->*turn.wall = std::min(f->*turn.wall, seconds);
+      f->*turn.cpu = std::min(f->*turn.cpu, cpu);
     }
   }
   std::filesystem::remove_all(logs);
@@ -307,14 +338,22 @@ bool RunSize(Figures* f) {
     return false;
   }
   std::printf("pupils %d, best of %d runs each\n", kPupils, kRepeats);
-  std::printf("%-46s %8.4f s\n", "one INSERT ... SELECT, raw SQLite (floor)", f->copy);
-  std::printf("%-46s %8.4f s\n", "the same statements, raw SQLite (anchor)", f->raw);
-  std::printf("%-46s %8.4f s\n", "the same statements, bare ODBC (anchor)", f->bare);
-  std::printf("%-46s %8.4f s\n", "Select Students: lookup, Add All and OK", f->dialog);
+  std::printf("%-46s %8s %8s\n", "", "wall s", "cpu s");
+  std::printf("%-46s %8.4f %8.4f\n", "one INSERT ... SELECT, raw SQLite (floor)", f->copy,
+              f->copyCpu);
+  std::printf("%-46s %8.4f %8.4f\n", "the same statements, raw SQLite (anchor)", f->raw,
+              f->rawCpu);
+  std::printf("%-46s %8.4f %8.4f\n", "the same statements, bare ODBC (anchor)", f->bare,
+              f->bareCpu);
+  std::printf("%-46s %8.4f %8.4f\n", "Select Students: lookup, Add All and OK", f->dialog,
+              f->dialogCpu);
   std::printf(
       "ratios: to raw SQLite %.2f (target 3), to bare ODBC %.2f (target 1.5), "
-      "to the floor %.1f\n\n",
+      "to the floor %.1f\n",
       f->dialog / f->raw, f->dialog / f->bare, f->dialog / f->copy);
+  std::printf("processor-time ratios: to raw SQLite %.2f, to bare ODBC %.2f\n\n",
+              f->rawCpu > 0 ? f->dialogCpu / f->rawCpu : 0,
+              f->bareCpu > 0 ? f->dialogCpu / f->bareCpu : 0);
   return true;
 }
 
