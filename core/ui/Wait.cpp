@@ -9,13 +9,13 @@ namespace {
 CWait::CWait(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Please Wait", wxDefaultPosition, wxDefaultSize, wxCAPTION) {
   m_pPicture = new CPictureEx(this, IDC_PICTURE);
-  m_pLine1 = new wxStaticText(this, IDC_LINE1, "", wxDefaultPosition, wxDefaultSize,
-                              wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+  m_pLine1 = new wxGenericStaticText(this, IDC_LINE1, "", wxDefaultPosition, wxDefaultSize,
+                                     wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
   m_pCancel = new wxButton(this, IDC_CANCEL, "Cancel");
   m_pProgress = new wxGauge(this, IDC_PROGRESS, 100, wxDefaultPosition, wxDefaultSize,
                             wxGA_HORIZONTAL | wxGA_SMOOTH);
-  m_pLine2 = new wxStaticText(this, IDC_LINE2, "", wxDefaultPosition, wxDefaultSize,
-                              wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+  m_pLine2 = new wxGenericStaticText(this, IDC_LINE2, "", wxDefaultPosition, wxDefaultSize,
+                                     wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
   m_pCancel->Hide();
   m_pProgress->Hide();
 
@@ -41,6 +41,7 @@ CWait::CWait(wxWindow* parent)
 
   Bind(wxEVT_BUTTON, &CWait::OnCancel, this, IDC_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, &CWait::OnClose, this);
+  Bind(wxEVT_PAINT, &CWait::OnPaint, this);
 }
 
 CWait::~CWait() { m_pPicture->StopAnimation(); }
@@ -48,8 +49,22 @@ CWait::~CWait() { m_pPicture->StopAnimation(); }
 void CWait::SetLines(const wxString& first, const wxString& second) {
   m_strLine1 = first;
   m_strLine2 = second;
-  m_pLine1->SetLabel(first);
-  m_pLine2->SetLabel(second);
+  if (m_pLine1->GetLabel() != first) m_pLine1->SetLabel(first);
+  if (m_pLine2->GetLabel() != second) m_pLine2->SetLabel(second);
+}
+
+void CWait::PaintNow() {
+  m_bPaintingNow = true;
+  Update();
+  m_bPaintingNow = false;
+}
+
+void CWait::OnPaint(wxPaintEvent& event) {
+  if (!m_bPaintingNow) {
+    m_bLoopPainted = true;
+    m_lastLoopPaint = std::chrono::steady_clock::now();
+  }
+  event.Skip();
 }
 
 void CWait::OnCancel(wxCommandEvent&) { m_bCancel = 1; }

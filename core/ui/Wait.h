@@ -3,10 +3,12 @@
 // Cancel button. Modeless; Cancel and a close request only set the cancel flag.
 #pragma once
 
+#include <chrono>
+
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
-#include <wx/stattext.h>
+#include <wx/generic/stattextg.h>
 
 #include "controls/ui/PictureEx.h"
 
@@ -23,18 +25,31 @@ class CWait : public wxDialog {
   explicit CWait(wxWindow* parent);
   ~CWait() override;
 
-  // Moves both lines into their controls.
+  // Moves both lines into their controls; a line that has not changed is left alone.
   void SetLines(const wxString& first, const wxString& second);
+  // When the event loop last painted the window (not a paint forced at once).
+  std::chrono::steady_clock::time_point LastLoopPaint() const { return m_lastLoopPaint; }
+  bool LoopHasPainted() const { return m_bLoopPainted; }
+  // Paints the window now, as Update does; a paint from here is not the loop's.
+  void PaintNow();
 
   int m_bCancel = 0;
   wxString m_strLine1, m_strLine2;
   CPictureEx* m_pPicture;
-  wxStaticText* m_pLine1;
+  // The lines draw their own text: a native label asks the whole window to be laid out
+  // again at every change, and on X that costs several waits on the display server each
+  // time, where the second line changes with every step of every request.
+  wxGenericStaticText* m_pLine1;
   wxButton* m_pCancel;
   wxGauge* m_pProgress;
-  wxStaticText* m_pLine2;
+  wxGenericStaticText* m_pLine2;
 
  private:
   void OnCancel(wxCommandEvent& event);
   void OnClose(wxCloseEvent& event);
+  void OnPaint(wxPaintEvent& event);
+
+  bool m_bPaintingNow = false;
+  bool m_bLoopPainted = false;
+  std::chrono::steady_clock::time_point m_lastLoopPaint;
 };

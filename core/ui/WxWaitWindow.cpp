@@ -20,6 +20,10 @@ void CWxWaitWindow::Create() {
 void CWxWaitWindow::Destroy() {
   if (!m_pWait) return;
   m_pWait->m_pPicture->StopAnimation();
+  // The window is deleted at the next idle pass; alone on the screen (the start-up's
+  // windows, before the main window shows) it would stay there until then, unpainted,
+  // under the next one.
+  m_pWait->Hide();
   m_pWait->Destroy();
   m_pWait = nullptr;
 }
@@ -67,10 +71,14 @@ void CWxWaitWindow::ShowNow() {
   // A loop that reports every pupil, or every step of every request, would otherwise
   // repaint the whole window many times over per row. The window is painted at once
   // when its last such paint is a moment old; in between the latest text waits for the
-  // next pass of the event loop or the next report, whichever comes first.
+  // next pass of the event loop or the next report, whichever comes first. A paint at
+  // once waits for the display server to answer (on a remote desktop, a trip across the
+  // network), so while the event loop itself keeps painting the window - the operation
+  // lets the windows answer now and then - the text is left to it.
   const auto now = std::chrono::steady_clock::now();
   if (m_bPainted && now - m_lastPaint < std::chrono::milliseconds(100)) return;
-  m_pWait->Update();
+  if (m_pWait->LoopHasPainted() && now - m_pWait->LastLoopPaint() < kLoopPaints) return;
+  m_pWait->PaintNow();
   m_bPainted = true;
   m_lastPaint = now;
 }

@@ -33,6 +33,9 @@ class CWxWaitWindow : public IWaitWindow {
 
   CWait* Window() const { return m_pWait; }
 
+  // The event loop that painted the window this lately paints it again soon enough.
+  static constexpr std::chrono::milliseconds kLoopPaints{250};
+
  private:
   wxWindow* m_pParent;
   std::function<wxWindow*()> m_finder;

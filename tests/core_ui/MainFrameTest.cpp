@@ -1,4 +1,8 @@
+#include <set>
+#include <vector>
+
 #include <wx/menu.h>
+#include <wx/weakref.h>
 
 #include "core/ErrorMessages.h"
 #include "core/ui/MainFrame.h"
@@ -9,6 +13,9 @@
 #include "platform/ui/WxPrompter.h"
 #include "tests/controls/WxTestEnv.h"
 #include "tests/core/DocFixture.h"
+// After the test framework and wxWidgets: Xlib's macros would rename their words.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -241,6 +248,85 @@ TEST(PleaseWaitWindow, ShowsProgressCancelAndCloses) {
   EXPECT_FALSE(host.Window()->m_pCancel->IsShown());
   doc.CloseWait();
   RunEventLoopFor(20);
+}
+
+// What the window shows on the screen, read from the display server as a person sees it.
+std::vector<unsigned long> OnScreen(const wxWindow* window) {
+  const wxRect rect = window->GetScreenRect();
+  std::vector<unsigned long> pixels;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return pixels;
+  if (XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y,
+                                static_cast<unsigned>(rect.width),
+                                static_cast<unsigned>(rect.height), AllPlanes, ZPixmap)) {
+    for (int y = 0; y < rect.height; ++y)
+      for (int x = 0; x < rect.width; ++x) pixels.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return pixels;
+}
+
+// While an operation lets the event loop run now and then, each new status line reaches
+// the screen through it; once the operation stops letting it run (a long step that
+// reports as it goes), a new line is painted at once.
+TEST(PleaseWaitWindow, ItsLinesReachTheScreen) {
+  DocFixture fix;
+  CParvistoPDoc& doc = fix.Doc();
+  CWxWaitWindow host;
+  doc.SetWaitWindow(&host);
+  doc.ShowWait("Getting Last Called Info", true, true);
+  CWait* wait = host.Window();
+  ASSERT_NE(nullptr, wait);
+  ASSERT_TRUE(RunEventLoopUntil([&] {
+    const std::vector<unsigned long> line = OnScreen(wait->m_pLine1);
+    // Text in it: more colours than a blank or an unpainted stretch of the screen.
+    return std::set<unsigned long>(line.begin(), line.end()).size() > 2;
+  })) << "the window was never painted";
+
+  // The requests' steps, one after the other, as the lookup's loop shows them.
+  const char* const steps[] = {"Sending request", "Response received", "Sending request"};
+  std::vector<std::vector<unsigned long>> shown;
+  for (const char* step : steps) {
+    SCOPED_TRACE(step);
+    const std::vector<unsigned long> before = OnScreen(wait->m_pLine2);
+    doc.SetWaitStatusLine(step);
+    EXPECT_TRUE(RunEventLoopUntil([&] { return before != OnScreen(wait->m_pLine2); }))
+        << "the new status line did not reach the screen";
+    RunEventLoopFor(100);
+    shown.push_back(OnScreen(wait->m_pLine2));
+  }
+  EXPECT_NE(shown[0], shown[1]);
+  EXPECT_EQ(shown[0], shown[2]);
+
+  // The event loop no longer runs.
+  wxMilliSleep(1000);
+  doc.SetWaitStatusLine("Response received");
+  EXPECT_EQ(shown[1], OnScreen(wait->m_pLine2)) << "the line waited for the event loop";
+  doc.CloseWait();
+  RunEventLoopFor(20);
+}
+
+// At the start, before the main window shows, the please-wait windows are the only ones
+// on the screen: a closed one leaves it at once, not at the next idle pass, under the
+// next one.
+TEST(PleaseWaitWindow, AClosedWindowLeavesTheScreenAtOnce) {
+  DocFixture fix;
+  CParvistoPDoc& doc = fix.Doc();
+  CWxWaitWindow host;
+  doc.SetWaitWindow(&host);
+  wxTheApp->ProcessIdle();  // windows closed before are gone
+  for (const wxWindow* window : wxTopLevelWindows) ASSERT_FALSE(window->IsShown());
+  doc.ShowWait("Reading settings", false, false);
+  const wxWeakRef<CWait> first = host.Window();
+  ASSERT_TRUE(first);
+  doc.CloseWait();
+  doc.ShowWait("Logging in", false, false);
+  ASSERT_TRUE(first);  // deleted at the next idle pass
+  EXPECT_FALSE(first->IsShown());
+  doc.CloseWait();
+  wxTheApp->ProcessIdle();
+  EXPECT_FALSE(first);
 }
 
 // Answers the message box that opens next with the button `id`, and notes what it showed.
