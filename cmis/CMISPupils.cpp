@@ -129,11 +129,13 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
   pDoc->ShowWait("Setting up student data", true, false);
   pDoc->SetWaitRange(pupils, 0);
 
+  std::unique_ptr<OdbcTransaction> transaction;
   if (pupils > 0) {
     pDoc->WriteLog("DEBUG (TempStudentData):  " + sql);
     CCurrentDayTable& local = pDoc->GetCurrentDayTable();
-    // One transaction for the whole list: a pupil a statement would take seconds.
-    std::unique_ptr<OdbcTransaction> transaction;
+    // Transaction: the whole list and then its house names, one commit (a pupil a statement
+    // would take seconds, and each house name its own wait for the disk); local work only,
+    // the MIS database read beside it, no dialog before the commit below.
     if (OdbcSession* session = pDoc->GetLocalSession())
       transaction = std::make_unique<OdbcTransaction>(*session);
     int n = 0, added = 0;
@@ -172,10 +174,10 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
                               OdbcParam::Text(Language)})
                        : E_FAIL;
     });
-    if (transaction && FAILED(transaction->Commit()))
-      pDoc->WriteLog("SetupStudentData: the pupils could not be committed");
   }
   SetupHouseNames(pDoc);
+  if (transaction && FAILED(transaction->Commit()))
+    pDoc->WriteLog("SetupStudentData: the pupils could not be committed");
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/ParvistoPDoc.h"
 #include "core/SettingsPaths.h"
+#include "core/UploadLockBeat.h"
 #include "platform/AdoXmlWriter.h"
 #include "platform/OdbcInstaller.h"
 #include "platform/OdbcQuery.h"
@@ -41,8 +42,12 @@ OdbcSession* CParvistoPDoc::GetNoWaitSession() {
 
 int CParvistoPDoc::OpenCurrentDay(const std::string& dataSource) {
   const std::string name = DataSourceName(dataSource);
+  m_strLockBeatFile.clear();
   const HRESULT hr = m_CurrentDayTable.OpenTable(nullptr, name);
-  if (SUCCEEDED(hr)) return 1;
+  if (SUCCEEDED(hr)) {
+    m_strLockBeatFile = CUploadLockBeat::BeatFileOf(OdbcInstaller::ReadDataSourcePath(name));
+    return 1;
+  }
   int result = 0;
   std::string why;
   if (hr == DB_E_NOTABLE) {

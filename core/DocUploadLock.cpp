@@ -47,6 +47,7 @@ HRESULT AddFreeRow(OdbcSession& session) {
 }
 
 std::string BeatFile(const CParvistoPDoc& doc) {
+  if (!doc.m_strLockBeatFile.empty()) return doc.m_strLockBeatFile;
   return CUploadLockBeat::BeatFileOf(
       OdbcInstaller::ReadDataSourcePath(doc.DSNNAME.empty() ? "PV_DATA_P" : doc.DSNNAME));
 }

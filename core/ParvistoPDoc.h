@@ -283,6 +283,10 @@ class CParvistoPDoc : public CDocSettings {
   CUploadLockWatch m_UploadLockWatch;
   // The pace of this workstation's heartbeat while it holds the lock.
   int m_nLockBeatMs = kUploadLockBeatSeconds * 1000;
+  // The lock's beat file beside the local database, found when the database is opened:
+  // the lock is looked at on every idle pass, and the data source's path need not be
+  // looked up again for each look ("" until then: looked up each time).
+  std::string m_strLockBeatFile;
   // 1 when the lock last read (m_nLastDbBusy) was this workstation's own.
   int m_bLastDbBusyOwn = 0;
 

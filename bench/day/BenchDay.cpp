@@ -9,9 +9,10 @@
 // of every run is kept.
 //
 // Then the day's phases run through the document one after the other, each beside its
-// anchor: raw SQLite doing the same rows in one transaction, and a bare libcurl loop
-// posting the same bodies to the same simulator. Prints the table, the ratio of the whole
-// day to the anchors' sum and the targets.
+// anchor: raw SQLite doing the same rows in one transaction (the call identifiers of the
+// uploads in one transaction per upload, as no transaction may span a request), and a bare
+// libcurl loop posting the same bodies to the same simulator. Prints the table, the ratio
+// of the whole day to the anchors' sum and the targets.
 //
 // pv_bench_day --mis KIND (a kind of scripts/run-demo.sh --mis, or all) instead goes
 // through the day of that MIS (each MIS in turn), the school given in its shape: each phase
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -159,24 +161,47 @@ double RawValidation(const std::string& localFile) {
   return Seconds(start);
 }
 
-// The call identifiers of the upload replies written in one transaction.
+// The call identifiers of the upload replies written back as the program has to write
+// them: the rows each upload carried get theirs in a transaction of their own, committed
+// before the next upload goes, since nothing of the database may be held while a request
+// is out. (All of them in one transaction after the last reply would be lighter than any
+// program can be that keeps to that rule: each commit waits for the disk.)
 template <typename Db>
-double RawCallIds(const std::string& localFile, const std::vector<std::string>& replies) {
+double RawCallIds(const std::string& localFile, const std::vector<SimProcess::Request>& posts,
+                  const std::vector<std::string>& replies) {
+  // The rows of each upload, as the anchor sent them.
+  std::vector<std::vector<int>> uploads;
+  for (const SimProcess::Request& post : posts) {
+    CXmlDocument rows;
+    const std::string xml = post.Form("xmlMsg");
+    if (xml.empty() || !rows.LoadXML(xml)) continue;
+    uploads.emplace_back();
+    for (const CXmlNode& row : rows.GetElementsByTagName("z:row"))
+      uploads.back().push_back(std::atoi(row.Attribute("DOSRecID").c_str()));
+  }
   Db local(localFile);
   const auto start = Clock::now();
-  local.Begin();
-  auto write = local.Prepare("UPDATE CurrentDay SET CallID = ? WHERE DOSRecID = ?");
+  std::map<int, int> callIds;
   for (const std::string& reply : replies) {
     CXmlDocument xml;
     xml.LoadXML(reply);
-    for (const CXmlNode& r : xml.GetElementsByTagName("Anything")) {
-      write->Bind(1, std::atoi(r.ChildText("call_ID").c_str()));
-      write->Bind(2, std::atoi(r.ChildText("ClientRecID").c_str()));
+    for (const CXmlNode& r : xml.GetElementsByTagName("Anything"))
+      callIds[std::atoi(r.ChildText("ClientRecID").c_str())] =
+          std::atoi(r.ChildText("call_ID").c_str());
+  }
+  auto write = local.Prepare("UPDATE CurrentDay SET CallID = ? WHERE DOSRecID = ?");
+  for (const std::vector<int>& rows : uploads) {
+    local.Begin();
+    for (const int row : rows) {
+      const auto found = callIds.find(row);
+      if (found == callIds.end()) continue;
+      write->Bind(1, found->second);
+      write->Bind(2, row);
       write->Step();
       write->Reset();
     }
+    local.Commit();
   }
-  local.Commit();
   return Seconds(start);
 }
 
@@ -455,9 +480,10 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   {
     // The service keeps the calls: the same rows sent again keep their identifiers.
     std::vector<std::string> replies;
-    const double curlSeconds = bench::PostEachBare(sim, Posts(sim, ""), &replies);
-    upload.anchor = curlSeconds + RawCallIds<bench::SqliteDb>(env.File("raw.db"), replies);
-    upload.bare = curlSeconds + RawCallIds<bench::BareOdbcDb>("PV_BARE", replies);
+    const std::vector<SimProcess::Request> posts = Posts(sim, "");
+    const double curlSeconds = bench::PostEachBare(sim, posts, &replies);
+    upload.anchor = curlSeconds + RawCallIds<bench::SqliteDb>(env.File("raw.db"), posts, replies);
+    upload.bare = curlSeconds + RawCallIds<bench::BareOdbcDb>("PV_BARE", posts, replies);
   }
   phases.push_back(upload);
 
