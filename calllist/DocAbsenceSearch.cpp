@@ -189,12 +189,34 @@ bool IsListed(CParvistoPDoc& doc, const std::string& recId, const std::string& s
          query.MoveFirst() == S_OK && query.GetInt(0) > 0;
 }
 
+std::string ListedKey(const std::string& recId) {
+  std::string key = recId;
+  for (char& ch : key)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return key;
+}
+
+bool ReadListed(CParvistoPDoc& doc, const std::string& session,
+                std::unordered_set<std::string>* listed) {
+  listed->clear();
+  OdbcSession* local = doc.GetLocalSession();
+  if (local == nullptr) return false;
+  OdbcQuery query;
+  HRESULT hr = query.Open(
+      *local, "SELECT [RecID] FROM [CurrentDay] WHERE [SchoolID] = ? AND [Session] = ?",
+      {OdbcParam::Int(doc.SchID), OdbcParam::Text(session)});
+  for (hr = SUCCEEDED(hr) ? query.MoveFirst() : hr; hr == S_OK; hr = query.MoveNext())
+    if (!query.IsNull(0)) listed->insert(ListedKey(query.GetText(0)));
+  return !FAILED(hr);
+}
+
 bool AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std::string& surname,
                         const std::string& forename, const std::string& yrReg,
                         const std::string& yr, const std::string& reg, const std::string& session,
                         const std::string& mark, const std::string& parentRecId,
                         const std::string& parentRecId2, const std::string& house,
-                        const std::string& language, const std::string& homeLanguage) {
+                        const std::string& language, const std::string& homeLanguage,
+                        std::unordered_set<std::string>* listed) {
   if (CFetchStep::Fetching()) {
     // The fetch step asks SIMS for the contacts of each pupil the search would list, and
     // writes nothing; the write step lists them with what SIMS answered.
@@ -206,7 +228,7 @@ bool AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std:
   }
   // Another workstation may have listed the pupil since this one read the pupil list:
   // the list keeps one row per pupil and session, and the pupil stays marked as taken.
-  if (IsListed(doc, recId, session)) {
+  if (listed != nullptr ? listed->count(ListedKey(recId)) > 0 : IsListed(doc, recId, session)) {
     doc.WriteLog("NOT Adding student: '" + recId + "' " + session + " is in the call list already");
     doc.SetStudentSelected(recId, 1);
     return false;
@@ -227,6 +249,7 @@ bool AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std:
     mis::WriteHelperContactRow(doc, recId, surname, forename, yrReg, yr, reg, session, mark,
                                parentRecId, parentRecId2, 0, house, language);
   }
+  if (listed != nullptr) listed->insert(ListedKey(recId));
   return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 class CParvistoPDoc;
 
@@ -11,12 +12,23 @@ namespace calllist {
 // True when the school's call list has a row of the pupil for the session.
 bool IsListed(CParvistoPDoc& doc, const std::string& recId, const std::string& session);
 
+// The pupils of the school's call list for the session, as ListedKey gives them, read in
+// one query: a loop over many pupils in one transaction looks each one up here instead of
+// asking the database once a pupil. False when the query fails.
+bool ReadListed(CParvistoPDoc& doc, const std::string& session,
+                std::unordered_set<std::string>* listed);
+// A pupil's RecID as the list compares it: without regard to the case of ASCII letters.
+std::string ListedKey(const std::string& recId);
+
 // False, with nothing written, when the pupil is in the call list for that session already.
+// With `listed` (from ReadListed, in the same transaction) the pupil is looked for there,
+// and a pupil written is added to it.
 bool AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std::string& surname,
                         const std::string& forename, const std::string& yrReg,
                         const std::string& yr, const std::string& reg, const std::string& session,
                         const std::string& mark, const std::string& parentRecId,
                         const std::string& parentRecId2, const std::string& house,
-                        const std::string& language, const std::string& homeLanguage);
+                        const std::string& language, const std::string& homeLanguage,
+                        std::unordered_set<std::string>* listed = nullptr);
 
 }  // namespace calllist

@@ -1,7 +1,9 @@
 #include "calllist/ValidationPass.h"
 
+#include <iterator>
 #include <utility>
 
+#include "calllist/CallListColumns.h"
 #include "calllist/CallListRow.h"
 #include "calllist/RowValidation.h"
 #include "calllist/RuleLog.h"
@@ -13,59 +15,41 @@ namespace calllist {
 
 namespace {
 
-struct TextColumn {
-  const char* name;
-  std::string CallListRow::*field;
-};
-
-const TextColumn kTextColumns[] = {
-    {"RecID", &CallListRow::RecID},
-    {"Status", &CallListRow::Status},
-    {"Session", &CallListRow::Session},
-    {"Forename", &CallListRow::Forename},
-    {"Surname", &CallListRow::Surname},
-    {"House", &CallListRow::House},
-    {"ContactTitle", &CallListRow::ContactTitle},
-    {"ContactFirstName", &CallListRow::ContactFirstName},
-    {"ContactLastName", &CallListRow::ContactLastName},
-    {"Relationship1", &CallListRow::Relationship1},
-    {"ContactTitle2", &CallListRow::ContactTitle2},
-    {"ContactFirstName2", &CallListRow::ContactFirstName2},
-    {"ContactLastName2", &CallListRow::ContactLastName2},
-    {"Relationship2", &CallListRow::Relationship2},
-    {"DayPhone", &CallListRow::DayPhone},
-    {"Phone2", &CallListRow::Phone2},
-    {"Phone3", &CallListRow::Phone3},
-    {"Phone4", &CallListRow::Phone4},
-    {"Phone5", &CallListRow::Phone5},
-    {"Phone1Desc", &CallListRow::Phone1Desc},
-    {"Phone2Desc", &CallListRow::Phone2Desc},
-    {"Phone3Desc", &CallListRow::Phone3Desc},
-    {"Phone4Desc", &CallListRow::Phone4Desc},
-    {"Phone5Desc", &CallListRow::Phone5Desc},
-    {"Email", &CallListRow::Email},
-};
-
-struct IntColumn {
-  const char* name;
-  int CallListRow::*field;
-};
-
-const IntColumn kIntColumns[] = {
-    {"Block1", &CallListRow::Block1}, {"Block2", &CallListRow::Block2},
-    {"Block3", &CallListRow::Block3}, {"Block4", &CallListRow::Block4},
-    {"Block5", &CallListRow::Block5}, {"Block6", &CallListRow::Block6},
-};
-
 bool HasDigit(const std::string& text) {
   return text.find_first_of("0123456789") != std::string::npos;
 }
+
+constexpr size_t kTextCount = std::size(kCallListTextColumns);
+constexpr size_t kIntCount = std::size(kCallListIntColumns);
+
+struct Ordinals {
+  int text[kTextCount];
+  int ints[kIntCount];
+};
+
+// Where the row's columns lie in the table object, looked up by name once rather than for
+// every column of every row: every call-list table object binds the same columns.
+const Ordinals& OrdinalsOf(const CCurrentDayTable& table) {
+  static const Ordinals ordinals = [&table] {
+    Ordinals o{};
+    for (size_t i = 0; i < kTextCount; ++i)
+      o.text[i] = table.ColumnOrdinal(kCallListTextColumns[i].name);
+    for (size_t i = 0; i < kIntCount; ++i)
+      o.ints[i] = table.ColumnOrdinal(kCallListIntColumns[i].name);
+    return o;
+  }();
+  return ordinals;
+}
+
+}  // namespace
 
 // The late-text filter and the parent-2 block leave a removed number and its description
 // empty, where the number check leaves a blank; the next pass turns such a slot into the
 // blank form before anything reads it. Storing that form at once lets a second pass over
 // an unchanged list change nothing.
-void SettleUnusedSlots(CallListRow& row) {
+void ValidationPass::FinishRow(CallListRow& row, const CallRuleSettings& settings,
+                               ContactLookup& lookup, RuleLog& log) {
+  ValidateRow(row, settings, lookup, log);
   for (int i = 0; i < 5; ++i) {
     std::string& number = PhoneSlot(row, i);
     if (HasDigit(number)) continue;
@@ -74,24 +58,28 @@ void SettleUnusedSlots(CallListRow& row) {
   }
 }
 
-}  // namespace
-
 ValidationPass::ValidationPass(CCurrentDayTable& table, const CallRuleSettings& settings,
                                ContactLookup& lookup, std::function<void(const std::string&)> log)
     : table_(table), settings_(settings), lookup_(lookup), log_(std::move(log)) {}
 
 void ValidationPass::ReadRow(const CCurrentDayTable& table, CallListRow& row) {
-  for (const TextColumn& c : kTextColumns) row.*c.field = table.GetText(c.name);
-  for (const IntColumn& c : kIntColumns) row.*c.field = table.GetInt(c.name);
+  const Ordinals& at = OrdinalsOf(table);
+  for (size_t i = 0; i < kTextCount; ++i)
+    row.*kCallListTextColumns[i].field = table.GetTextAt(at.text[i]);
+  for (size_t i = 0; i < kIntCount; ++i)
+    row.*kCallListIntColumns[i].field = table.GetIntAt(at.ints[i]);
 }
 
 void ValidationPass::WriteRow(CCurrentDayTable& table, const CallListRow& before,
                               const CallListRow& after) {
-  for (const TextColumn& c : kTextColumns) {
-    if (after.*c.field != before.*c.field) table.SetText(c.name, after.*c.field);
+  const Ordinals& at = OrdinalsOf(table);
+  for (size_t i = 0; i < kTextCount; ++i) {
+    const auto field = kCallListTextColumns[i].field;
+    if (after.*field != before.*field) table.SetTextAt(at.text[i], after.*field);
   }
-  for (const IntColumn& c : kIntColumns) {
-    if (after.*c.field != before.*c.field) table.SetInt(c.name, after.*c.field);
+  for (size_t i = 0; i < kIntCount; ++i) {
+    const auto field = kCallListIntColumns[i].field;
+    if (after.*field != before.*field) table.SetIntAt(at.ints[i], after.*field);
   }
 }
 
@@ -142,8 +130,7 @@ ValidationPassResult ValidationPass::Run() {
 
     CallListRow row = before;
     ruleLog.clear();
-    ValidateRow(row, settings_, lookup_, ruleLog);
-    SettleUnusedSlots(row);
+    FinishRow(row, settings_, lookup_, ruleLog);
     for (const std::string& line : ruleLog) Log(line);
     WriteRow(table_, before, row);
     if (!table_.Save()) {

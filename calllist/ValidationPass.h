@@ -8,6 +8,7 @@
 
 #include "calllist/CallRuleSettings.h"
 #include "calllist/ContactLookup.h"
+#include "calllist/RuleLog.h"
 #include "platform/HResult.h"
 
 class CCurrentDayTable;
@@ -36,6 +37,10 @@ class ValidationPass {
   static void ReadRow(const CCurrentDayTable& table, CallListRow& row);
   static void WriteRow(CCurrentDayTable& table, const CallListRow& before,
                        const CallListRow& after);
+  // What the pass does to one row's values before writing them back: the row rules,
+  // then every unused number slot stored in its blank form.
+  static void FinishRow(CallListRow& row, const CallRuleSettings& settings,
+                        ContactLookup& lookup, RuleLog& log);
 
  private:
   void Log(const std::string& text) {

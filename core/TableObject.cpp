@@ -185,22 +185,6 @@ HRESULT CTableObject::ExecuteStatement(const std::string& sql) {
   return m_hr;
 }
 
-namespace {
-
-// True when the value Save would write is the one read from the row. An integer column
-// is compared by value, as the record shows it.
-bool SameStoredValue(FieldType type, const std::optional<std::string>& stored,
-                     const std::optional<std::string>& out) {
-  if (stored.has_value() != out.has_value()) return false;
-  if (!stored) return true;
-  if (type == FieldType::Int32)
-    return static_cast<int32_t>(std::strtoll(stored->c_str(), nullptr, 10)) ==
-           static_cast<int32_t>(std::strtoll(out->c_str(), nullptr, 10));
-  return *stored == *out;
-}
-
-}  // namespace
-
 bool CTableObject::SaveRow() {
   if (!m_bChanged) return false;
   m_bChanged = false;
@@ -214,27 +198,28 @@ bool CTableObject::SaveRow() {
     return false;
   }
   Row& row = rows_[static_cast<size_t>(position_)];
-  std::vector<std::optional<std::string>> written(fieldCount_);
-  std::vector<std::optional<std::string>> before(fieldCount_);
-  for (size_t i = 0; i < fieldCount_; ++i) before[i] = row.Get(i);
-  std::vector<OdbcParam> params;
-  std::string sql = "UPDATE " + fromTable_ + " SET ";
+  // Only what this row's edits changed is written, so that a column another session
+  // changed meanwhile keeps that session's value. Each field is set against the value
+  // read, in place; an unchanged one costs no copy.
+  std::vector<Row::Change> changed;
   for (size_t i = 0; i < fieldCount_; ++i) {
     const FieldDef& f = fields_[i];
     const unsigned char* value = record_ + f.offset;
-    const std::optional<std::string>& raw = before[i];
-    std::optional<std::string> out;
+    const bool storedNull = row.IsNull(i);
+    const std::string_view stored = row.Value(i);
+    std::optional<std::string> out;  // none: NULL
     switch (f.type) {
       case FieldType::Text: {
-        std::string text(reinterpret_cast<const char*>(value),
-                         strnlen(reinterpret_cast<const char*>(value), f.width));
+        const std::string_view text(reinterpret_cast<const char*>(value),
+                                    strnlen(reinterpret_cast<const char*>(value), f.width));
         if (status_[i] == DBSTATUS_S_ISNULL && text.empty()) {
-          out.reset();
-        } else if (status_[i] == DBSTATUS_S_TRUNCATED && raw &&
-                   raw->compare(0, text.size(), text) == 0) {
-          out = raw;  // untouched: write the whole stored text back, not the cut one
+          if (storedNull) continue;
+        } else if (status_[i] == DBSTATUS_S_TRUNCATED && !storedNull &&
+                   stored.compare(0, text.size(), text) == 0) {
+          continue;  // untouched: the whole stored text stays, not the cut one
         } else {
-          out = text;
+          if (!storedNull && stored == text) continue;
+          out = std::string(text);
         }
         break;
       }
@@ -242,48 +227,56 @@ bool CTableObject::SaveRow() {
         int32_t v;
         std::memcpy(&v, value, sizeof v);
         // A NULL reads as 0; a caller that sets a value without touching the status
-        // still means the value.
-        if (status_[i] == DBSTATUS_S_ISNULL && v == 0)
-          out.reset();
-        else
+        // still means the value. A stored number is compared by value, as the record
+        // shows it.
+        if (status_[i] == DBSTATUS_S_ISNULL && v == 0) {
+          if (storedNull) continue;
+        } else {
+          if (!storedNull &&
+              static_cast<int32_t>(std::strtoll(std::string(stored).c_str(), nullptr, 10)) == v)
+            continue;
           out = std::to_string(v);
+        }
         break;
       }
       case FieldType::Timestamp: {
         DBTIMESTAMP ts;
         std::memcpy(&ts, value, sizeof ts);
-        DBTIMESTAMP stored{};
-        if (status_[i] == DBSTATUS_S_ISNULL && ts.year == 0)
-          out.reset();
-        else if (status_[i] == DBSTATUS_E_CANTCONVERTVALUE)
-          out = raw;
-        else if (raw && ParseDbTimestamp(*raw, &stored) &&
-                 std::memcmp(&stored, &ts, sizeof ts) == 0)
-          out = raw;
-        else
+        DBTIMESTAMP parsed{};
+        if (status_[i] == DBSTATUS_S_ISNULL && ts.year == 0) {
+          if (storedNull) continue;
+        } else if (status_[i] == DBSTATUS_E_CANTCONVERTVALUE) {
+          continue;  // the stored text stays
+        } else if (!storedNull && ParseDbTimestamp(std::string(stored), &parsed) &&
+                   std::memcmp(&parsed, &ts, sizeof ts) == 0) {
+          continue;
+        } else {
           out = FormatDbTimestamp(ts);
+          if (!storedNull && stored == *out) continue;
+        }
         break;
       }
     }
-    // Only what this row's edits changed is written, so that a column another session
-    // changed meanwhile keeps that session's value.
-    if (SameStoredValue(f.type, raw, out)) {
-      written[i] = raw;
-      continue;
-    }
-    written[i] = out;
-    sql += params.empty() ? "[" : ", [";
-    sql += std::string(f.name) + "] = ?";
-    if (!out)
-      params.push_back(OdbcParam::Null());
-    else if (f.type == FieldType::Int32)
-      params.push_back(OdbcParam::Int(std::strtoll(out->c_str(), nullptr, 10)));
-    else
-      params.push_back(OdbcParam::Text(*out));
+    changed.push_back({i, std::move(out)});
   }
-  if (params.empty()) {
+  if (changed.empty()) {
     m_hr = S_OK;  // nothing edited: nothing to write
     return true;
+  }
+  std::vector<OdbcParam> params;
+  params.reserve(changed.size() + 1);
+  std::string sql = "UPDATE " + fromTable_ + " SET ";
+  for (const Row::Change& c : changed) {
+    const FieldDef& f = fields_[c.column];
+    sql += params.empty() ? "[" : ", [";
+    sql += f.name;
+    sql += "] = ?";
+    if (!c.value)
+      params.push_back(OdbcParam::Null());
+    else if (f.type == FieldType::Int32)
+      params.push_back(OdbcParam::Int(std::strtoll(c.value->c_str(), nullptr, 10)));
+    else
+      params.push_back(OdbcParam::Text(*c.value));
   }
   sql += " WHERE " + keyColumn_ + " = ?";
   char* end = nullptr;
@@ -294,7 +287,7 @@ bool CTableObject::SaveRow() {
     params.push_back(OdbcParam::Text(row.key));
   m_hr = m_pSession->ExecuteSQL(sql, params);
   if (m_hr != S_OK) return false;
-  row.Assign(written);
+  row.Apply(changed);
   return true;
 }
 
@@ -314,14 +307,23 @@ void CTableObject::Row::Assign(const std::vector<std::string>& values,
   }
 }
 
-void CTableObject::Row::Assign(const std::vector<std::optional<std::string>>& values) {
-  std::vector<std::string> texts(values.size());
-  std::vector<bool> nulls(values.size());
-  for (size_t i = 0; i < values.size(); ++i) {
-    nulls[i] = !values[i];
-    if (values[i]) texts[i] = *values[i];
+void CTableObject::Row::Apply(const std::vector<Change>& changes) {
+  std::string block(count_ * sizeof(uint32_t), '\0');
+  block.reserve(block_.size());
+  size_t next = 0;
+  for (size_t i = 0; i < count_; ++i) {
+    bool null = IsNull(i);
+    std::string_view value = Value(i);
+    if (next < changes.size() && changes[next].column == i) {
+      null = !changes[next].value;
+      value = null ? std::string_view() : std::string_view(*changes[next].value);
+      ++next;
+    }
+    block.append(value.data(), value.size());
+    const uint32_t end = static_cast<uint32_t>(block.size()) | (null ? kNull : 0);
+    std::memcpy(&block[i * sizeof end], &end, sizeof end);
   }
-  Assign(texts, nulls, values.size());
+  block_ = std::move(block);
 }
 
 uint32_t CTableObject::Row::End(size_t i) const {
@@ -334,11 +336,6 @@ std::string_view CTableObject::Row::Value(size_t i) const {
   const size_t begin = i == 0 ? count_ * sizeof(uint32_t) : (End(i - 1) & ~kNull);
   const size_t end = End(i) & ~kNull;
   return std::string_view(block_.data() + begin, end - begin);
-}
-
-std::optional<std::string> CTableObject::Row::Get(size_t i) const {
-  if (IsNull(i)) return std::nullopt;
-  return std::string(Value(i));
 }
 
 void CTableObject::CloseRowset() {
@@ -426,14 +423,17 @@ uint32_t CTableObject::GetLength(const std::string& name) const {
 }
 
 std::string CTableObject::GetText(const std::string& name) const {
-  int i = ColumnOrdinal(name);
-  if (i < 0) return std::string();
+  return GetTextAt(ColumnOrdinal(name));
+}
+
+std::string CTableObject::GetTextAt(int i) const {
+  if (i < 0 || static_cast<size_t>(i) >= fieldCount_) return std::string();
   const FieldDef& f = fields_[i];
   switch (f.type) {
     case FieldType::Text:
       return std::string(TextField(static_cast<size_t>(i)),
                          strnlen(TextField(static_cast<size_t>(i)), f.width));
-    case FieldType::Int32: return std::to_string(GetInt(name));
+    case FieldType::Int32: return std::to_string(GetIntAt(i));
     case FieldType::Timestamp: {
       if (status_[i] != DBSTATUS_S_OK) return std::string();
       DBTIMESTAMP ts;
@@ -444,17 +444,23 @@ std::string CTableObject::GetText(const std::string& name) const {
   return std::string();
 }
 
-int32_t CTableObject::GetInt(const std::string& name) const {
-  int i = ColumnOrdinal(name);
-  if (i < 0 || fields_[i].type != FieldType::Int32) return 0;
+int32_t CTableObject::GetInt(const std::string& name) const { return GetIntAt(ColumnOrdinal(name)); }
+
+int32_t CTableObject::GetIntAt(int i) const {
+  if (i < 0 || static_cast<size_t>(i) >= fieldCount_ || fields_[i].type != FieldType::Int32)
+    return 0;
   int32_t v;
   std::memcpy(&v, record_ + fields_[i].offset, sizeof v);
   return v;
 }
 
 bool CTableObject::SetText(const std::string& name, const std::string& text) {
-  int i = ColumnOrdinal(name);
-  if (i < 0 || fields_[i].type != FieldType::Text) return false;
+  return SetTextAt(ColumnOrdinal(name), text);
+}
+
+bool CTableObject::SetTextAt(int i, const std::string& text) {
+  if (i < 0 || static_cast<size_t>(i) >= fieldCount_ || fields_[i].type != FieldType::Text)
+    return false;
   const FieldDef& f = fields_[i];
   char* field = TextField(static_cast<size_t>(i));
   const size_t n = Utf8FitLength(text, f.width - 1);
@@ -472,8 +478,12 @@ size_t CTableObject::TextCapacity(const std::string& name) const {
 }
 
 bool CTableObject::SetInt(const std::string& name, int32_t value) {
-  int i = ColumnOrdinal(name);
-  if (i < 0 || fields_[i].type != FieldType::Int32) return false;
+  return SetIntAt(ColumnOrdinal(name), value);
+}
+
+bool CTableObject::SetIntAt(int i, int32_t value) {
+  if (i < 0 || static_cast<size_t>(i) >= fieldCount_ || fields_[i].type != FieldType::Int32)
+    return false;
   std::memcpy(record_ + fields_[i].offset, &value, sizeof value);
   status_[i] = DBSTATUS_S_OK;
   length_[i] = sizeof value;

@@ -78,6 +78,12 @@ class CTableObject {
   bool SetText(const std::string& name, const std::string& text);
   bool SetInt(const std::string& name, int32_t value);
   bool SetNull(const std::string& name);
+  // The same by the column's 0-based ordinal (from ColumnOrdinal), for a loop over many
+  // rows that looks each name up once; an ordinal out of range reads as an unknown name.
+  std::string GetTextAt(int ordinal) const;
+  int32_t GetIntAt(int ordinal) const;
+  bool SetTextAt(int ordinal, const std::string& text);
+  bool SetIntAt(int ordinal, int32_t value);
   // The bytes a text column holds (its width less the terminating zero); 0 for a name
   // that is not a text column.
   size_t TextCapacity(const std::string& name) const;
@@ -103,10 +109,15 @@ class CTableObject {
    public:
     void Assign(const std::vector<std::string>& values, const std::vector<bool>& nulls,
                 size_t count);
-    void Assign(const std::vector<std::optional<std::string>>& values);
+    // A column's new value (none: NULL), in column order in a list of changes.
+    struct Change {
+      size_t column;
+      std::optional<std::string> value;
+    };
+    // The row with the listed columns' values replaced and the others kept.
+    void Apply(const std::vector<Change>& changes);
     bool IsNull(size_t i) const { return End(i) & kNull; }
     std::string_view Value(size_t i) const;
-    std::optional<std::string> Get(size_t i) const;
     std::string key;
 
    private:

@@ -22,6 +22,22 @@ bool IsDescription(const std::string& name) {
                                           : name == "EmailDesc" || name == "MotherTongue";
 }
 
+// "INSERT INTO CurrentDay (...) VALUES (?,...)" of the columns, with or without the
+// descriptions.
+std::string InsertText(const std::vector<Column>& columns, bool descriptions) {
+  std::string names, marks;
+  for (const Column& col : columns) {
+    if (!descriptions && IsDescription(col.name)) continue;
+    if (!names.empty()) {
+      names += ",";
+      marks += ",";
+    }
+    names += std::string("[") + col.name + "]";
+    marks += "?";
+  }
+  return "INSERT INTO CurrentDay (" + names + ") VALUES (" + marks + ")";
+}
+
 }  // namespace
 
 long StrictInteger(const std::string& text) {
@@ -84,25 +100,28 @@ long WriteContactRow(CParvistoPDoc& doc, const PupilRowArgs& pupil, const PupilC
         {"EmailDesc", clean(c.EmailDesc), false},
         {"MotherTongue", clean(motherTongue), false},
     };
-    std::string names, marks;
+    // The statement's text is the same for every pupil: built on the first row only.
+    static const std::string kInsert[2] = {InsertText(columns, false), InsertText(columns, true)};
+    sql = kInsert[descriptions ? 1 : 0];
+    params.reserve(columns.size());
+    logged.reserve(512);
     logged = "(";
     bool firstColumn = true;
     for (const Column& col : columns) {
       if (!descriptions && IsDescription(col.name)) continue;
-      if (!firstColumn) {
-        names += ",";
-        marks += ",";
-        logged += ",";
-      }
+      if (!firstColumn) logged += ",";
       firstColumn = false;
-      names += std::string("[") + col.name + "]";
-      marks += "?";
-      logged += col.number ? col.text : "'" + col.text + "'";
+      if (col.number) {
+        logged += col.text;
+      } else {
+        logged += "'";
+        logged += col.text;
+        logged += "'";
+      }
       params.push_back(col.number ? OdbcParam::Int(std::atol(col.text.c_str()))
                                   : OdbcParam::Text(col.text));
     }
     logged += ")";
-    sql = "INSERT INTO CurrentDay (" + names + ") VALUES (" + marks + ")";
   } else {
     const std::vector<Column> columns = {
         {"ContactTitle", clean(c.ContactTitle), false},

@@ -30,7 +30,8 @@ void CSelectPupilsDlg::AfterCandidateFill() {
 
 namespace pupildialogs {
 
-bool AddChosenPupil(CParvistoPDoc& doc, const PickerRow& row, const std::string& session) {
+bool AddChosenPupil(CParvistoPDoc& doc, const PickerRow& row, const std::string& session,
+                    std::unordered_set<std::string>* listed) {
   const auto& c = row.cells;
   const std::string& surname = c[CPupilPicker::kColSurname];
   const std::string& forename = c[CPupilPicker::kColForename];
@@ -43,7 +44,7 @@ bool AddChosenPupil(CParvistoPDoc& doc, const PickerRow& row, const std::string&
   const std::string& reg = c[CSelectPupilsDlg::kColReg];
   calllist::AddStudentContacts(doc, recId, surname, forename, yrReg, yr, reg, session, "", parId,
                                c[CSelectPupilsDlg::kColParID2], house, language,
-                               c[CSelectPupilsDlg::kColHomeLanguage]);
+                               c[CSelectPupilsDlg::kColHomeLanguage], listed);
   return true;
 }
 
@@ -70,10 +71,14 @@ int CSelectPupilsDlg::OnOK() {
   m_doc.ShowWait("Getting contact info : 0 found", true, false);
   m_doc.SetWaitRange(n, 0);
   try {
+    // Who is listed already is read once, under the lock, rather than asked once a pupil.
+    std::unordered_set<std::string> listed;
+    const bool known = calllist::ReadListed(m_doc, m_strSession, &listed);
     for (int i = 0; i < n; ++i) {
       m_doc.UpdateWait("Getting contact info : " + std::to_string(i) + " found", true, false, "");
       m_doc.SetWaitPos(i);
-      pupildialogs::AddChosenPupil(m_doc, m_Chosen[static_cast<size_t>(i)], m_strSession);
+      pupildialogs::AddChosenPupil(m_doc, m_Chosen[static_cast<size_t>(i)], m_strSession,
+                                   known ? &listed : nullptr);
     }
     m_doc.ApplyDetailRewriteRules();
     m_doc.ValidateData();

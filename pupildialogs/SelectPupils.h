@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 #include "pupildialogs/PupilPicker.h"
 
@@ -38,6 +39,8 @@ class CSelectPupilsDlg : public pupildialogs::CPupilPicker {
 
 namespace pupildialogs {
 // One pupil onto the call list through the contact reader of the school's MIS kind,
-// `row` in Select Students' columns; false when the kind has no reader.
-bool AddChosenPupil(CParvistoPDoc& doc, const PickerRow& row, const std::string& session);
+// `row` in Select Students' columns; false when the kind has no reader. `listed`: the
+// pupils listed for the session, as calllist::AddStudentContacts takes them.
+bool AddChosenPupil(CParvistoPDoc& doc, const PickerRow& row, const std::string& session,
+                    std::unordered_set<std::string>* listed = nullptr);
 }  // namespace pupildialogs

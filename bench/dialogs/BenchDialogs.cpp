@@ -1,15 +1,21 @@
 // Select Students over schools of 2,000 and 10,000 pupils (or the sizes given): the whole-school
-// lookup, Add All and OK (each pupil handed to the MIS kind's contact reader), printed beside two
-// anchors that run the reader's statements (the lookup; for each pupil its contacts read, its
-// call-list row inserted, the pupil marked selected) in one transaction: straight on SQLite, and
-// through the same driver by bare ODBC calls. The rows copied by one INSERT ... SELECT are printed
-// too, as the floor that no pupil-by-pupil reader reaches. The sizes are then printed side
-// by side with the growth of each figure.
+// lookup, Add All and OK (each pupil handed to the MIS kind's contact reader, then the list
+// validated), printed beside two anchors that do the same work in one transaction: the lookup;
+// for each pupil the check that it is not listed already, its contacts read by its RecID, its
+// call-list row inserted; then the validation pass's reads and writes: the listed pupils marked
+// selected, the added and blocked numbers read, every listed row read back, put through the
+// program's own row rules and its changed columns written. One anchor runs straight on SQLite,
+// the other through the same driver by bare ODBC calls. The rows copied by one
+// INSERT ... SELECT are printed too, as the floor that no pupil-by-pupil reader reaches. The
+// sizes are then printed side by side with the growth of each figure.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -17,6 +23,9 @@
 
 #include "bench/AnchorDb.h"
 #include "bench/BenchHelpers.h"
+#include "calllist/CallListColumns.h"
+#include "calllist/DocRuleSettings.h"
+#include "calllist/ValidationPass.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Prompter.h"
 #include "pupildialogs/SelectPupils.h"
@@ -25,7 +34,9 @@
 namespace {
 
 int kPupils = 2000;  // the size being run
-const int kRepeats = 3;
+// Each figure is the best of its runs. The figures take turns, one run each per round, so
+// that a busy spell of the machine falls on all of them rather than on one.
+const int kRepeats = 5;
 
 std::string Pupils() {
   std::string sql = "BEGIN;";
@@ -52,9 +63,32 @@ std::string Pupils() {
   return sql + "INSERT INTO Filter (ID, FilterData, WSID) VALUES (2, 'None', 3);COMMIT;";
 }
 
-// The statements the dialog's reader runs, on either anchor backend, in one transaction.
+// Answers the row rules' questions from what the anchor read of the tables, as the
+// program's lookup answers them after reading ahead for the listed pupils.
+class ReadAheadLookup : public calllist::ContactLookup {
+ public:
+  int IsDbBusy() override { return 0; }
+  bool IsParent2Blocked(const std::string& recId) override {
+    return parent2Blocked.count(recId) > 0;
+  }
+  bool GetAddedNumbers(const std::string& recId, std::vector<std::string>& numbers) override {
+    numbers = added[recId];
+    return true;
+  }
+  bool GetBlockedNumbers(const std::string& recId, std::vector<std::string>& numbers) override {
+    numbers = blocked[recId];
+    numbers.insert(numbers.end(), global.begin(), global.end());
+    return true;
+  }
+  std::map<std::string, bool> parent2Blocked;
+  std::map<std::string, std::vector<std::string>> added, blocked;
+  std::vector<std::string> global;
+};
+
+// The work of OK on either anchor backend, in one transaction: what the pupils' contact
+// reader and the validation pass read and write.
 template <typename Db>
-bool ReaderStatements(Db& db) {
+bool CommandStatements(Db& db, const calllist::CallRuleSettings& settings) {
   db.Begin();
   auto lookup = db.Prepare(
       "SELECT Surname, Forename, Yr_Reg, RecID, ParentRecID, House, Language, Yr, Reg, "
@@ -69,6 +103,9 @@ bool ReaderStatements(Db& db) {
     for (int c = 0; c < 11; ++c) row.push_back(lookup->Text(c));
     chosen.push_back(row);
   }
+  auto listed = db.Prepare(
+      "SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = ? AND RecID = ? AND Session = ?");
+  // The pupil-keyed contact table: one row per pupil, found by the pupil's own RecID.
   auto contacts = db.Prepare(
       "SELECT RecID, Par1FirstName, Par1LastName, Par1Title, Par1HomeNo, Par1MobileNo, "
       "Par1WorkNo, Par1Email, Par1Rel, Par2FirstName, Par2LastName, Par2Title, Par2HomeNo, "
@@ -80,9 +117,15 @@ bool ReaderStatements(Db& db) {
       "Marks, Block1, Block2, Block3, Block4, Block5, Relationship2, ParRecID, House, Language, "
       "Phone1Desc, Phone2Desc, Phone3Desc, Phone4Desc, Phone5Desc, EmailDesc, MotherTongue) "
       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-  auto selected = db.Prepare("UPDATE Temp2 SET Selected = ? WHERE RecID = ?");
+  size_t added = 0;
   for (const auto& pupil : chosen) {
-    contacts->Bind(1, pupil[4]);
+    listed->Bind(1, 5);
+    listed->Bind(2, pupil[3]);
+    listed->Bind(3, std::string("AM"));
+    const bool there = listed->Step() && listed->Int(0) > 0;
+    listed->Reset();
+    if (there) continue;
+    contacts->Bind(1, pupil[3]);
     std::string c[17];
     if (contacts->Step())
       for (int k = 0; k < 17; ++k) c[k] = contacts->Text(k);
@@ -97,19 +140,76 @@ bool ReaderStatements(Db& db) {
     insert->Bind(i++, c[16]);
     insert->Bind(i++, pupil[4]);
     insert->Bind(i++, pupil[5]);
-    insert->Bind(i++, 1);
-    for (const char* d : {"Mother 1 Home", "Mother 1 Mobile", "Father 2 Mobile", "Mother 1 Work",
+    insert->Bind(i++, 0);
+    for (const char* d : {"Mother 1 Home", "Mother 1 Mobile", "Mother 1 Mobile", "Mother 1 Work",
                           "", "Mother Email", "-"})
       insert->Bind(i++, std::string(d));
     insert->Step();
     insert->Reset();
-    selected->Bind(1, -1);
-    selected->Bind(2, pupil[3]);
-    selected->Step();
-    selected->Reset();
+    ++added;
+  }
+
+  // The validation pass: every listed pupil marked selected, the school's number
+  // decisions for the listed pupils, and each listed row through the rules.
+  db.Exec("UPDATE Temp2 SET Selected = -1 WHERE RecID IN (SELECT RecID FROM CurrentDay)");
+  ReadAheadLookup answers;
+  auto blocks = db.Prepare(
+      "SELECT C.RecID, T.RecID FROM CurrentDay AS C LEFT JOIN Temp2 AS T ON T.RecID = C.RecID "
+      "AND T.Parent2Block <> 0");
+  while (blocks->Step())
+    if (!blocks->Text(1).empty()) answers.parent2Blocked[blocks->Text(0)] = true;
+  for (const char* table : {"UnRestricted", "Restricted"}) {
+    auto numbers = db.Prepare(std::string("SELECT C.RecID, N.ID, N.PhoneNo FROM CurrentDay AS C "
+                                          "LEFT JOIN ") +
+                              table + " AS N ON N.StudentID = C.RecID ORDER BY N.ID");
+    auto& into = std::string(table) == "Restricted" ? answers.blocked : answers.added;
+    while (numbers->Step())
+      if (!numbers->Text(2).empty()) into[numbers->Text(0)].push_back(numbers->Text(2));
+  }
+  auto global = db.Prepare(
+      "SELECT ID, PhoneNo FROM Restricted WHERE StudentID = 'GLOBAL' ORDER BY ID");
+  while (global->Step()) answers.global.push_back(global->Text(1));
+
+  std::string columns = "DOSRecID";
+  for (const auto& c : calllist::kCallListTextColumns) columns += std::string(", ") + c.name;
+  for (const auto& c : calllist::kCallListIntColumns) columns += std::string(", ") + c.name;
+  std::vector<std::pair<int, calllist::CallListRow>> rows;
+  {
+    auto read = db.Prepare("SELECT " + columns + " FROM CurrentDay");
+    while (read->Step()) {
+      calllist::CallListRow row;
+      int at = 1;
+      for (const auto& c : calllist::kCallListTextColumns) row.*c.field = read->Text(at++);
+      for (const auto& c : calllist::kCallListIntColumns) row.*c.field = read->Int(at++);
+      rows.emplace_back(read->Int(0), row);
+    }
+  }
+  // One prepared UPDATE for each set of changed columns met.
+  std::map<std::string, std::unique_ptr<typename Db::Stmt>> updates;
+  calllist::RuleLog log;
+  for (const auto& [key, before] : rows) {
+    calllist::CallListRow row = before;
+    log.clear();
+    calllist::ValidationPass::FinishRow(row, settings, answers, log);
+    std::string set;
+    for (const auto& c : calllist::kCallListTextColumns)
+      if (row.*c.field != before.*c.field) set += std::string(set.empty() ? "" : ", ") + c.name + " = ?";
+    for (const auto& c : calllist::kCallListIntColumns)
+      if (row.*c.field != before.*c.field) set += std::string(set.empty() ? "" : ", ") + c.name + " = ?";
+    if (set.empty()) continue;
+    auto& update = updates[set];
+    if (!update) update = db.Prepare("UPDATE CurrentDay SET " + set + " WHERE DOSRecID = ?");
+    int i = 1;
+    for (const auto& c : calllist::kCallListTextColumns)
+      if (row.*c.field != before.*c.field) update->Bind(i++, row.*c.field);
+    for (const auto& c : calllist::kCallListIntColumns)
+      if (row.*c.field != before.*c.field) update->Bind(i++, row.*c.field);
+    update->Bind(i, key);
+    update->Step();
+    update->Reset();
   }
   db.Commit();
-  return chosen.size() == static_cast<size_t>(kPupils);
+  return added == static_cast<size_t>(kPupils);
 }
 
 const char* const kRawCopy =
@@ -121,18 +221,28 @@ const char* const kRawCopy =
     "UPDATE Temp2 SET Selected = 1;"
     "COMMIT;";
 
-double Best(const std::function<bool(double*)>& run) {
-  double best = 1e9;
-  for (int i = 0; i < kRepeats; ++i) {
-    double s = 0;
-    if (!run(&s)) return -1;
-    best = std::min(best, s);
-  }
-  return best;
-}
-
 struct Figures {
   double copy = 0, raw = 0, bare = 0, dialog = 0;
+  // The same runs' processor seconds (this process, every thread): on a busy machine the
+  // wall clock also counts the waits for a processor and for the disk's flush.
+  double copyCpu = 0, rawCpu = 0, bareCpu = 0, dialogCpu = 0;
+};
+
+// A run's wall and processor seconds from Start to Stop.
+class Stopwatch {
+ public:
+  void Start() {
+    wall_ = bench::Clock::now();
+    cpu_ = std::clock();
+  }
+  void Stop(double* wall, double* cpu) const {
+    *wall = bench::Seconds(wall_);
+    *cpu = static_cast<double>(std::clock() - cpu_) / CLOCKS_PER_SEC;
+  }
+
+ private:
+  bench::Clock::time_point wall_;
+  std::clock_t cpu_ = 0;
 };
 
 bool RunSize(Figures* f) {
@@ -147,6 +257,7 @@ bool RunSize(Figures* f) {
   CParvistoPDoc doc;
   doc.LogFilePath = logs + "/";
   doc.SchID = 5;
+  doc.m_strSchID = "5";
   doc.WSID = 3;
   doc.Filtersetup = 1;
   // A kind whose contact reader is handed each pupil; the readers themselves are timed
@@ -156,45 +267,70 @@ bool RunSize(Figures* f) {
     std::fprintf(stderr, "could not open the data source\n");
     return false;
   }
+  const calllist::CallRuleSettings settings = calllist::RuleSettingsFromDocument(doc);
   auto reset = [&env] {
     return env.Exec("bench.db", "DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0;");
   };
-  f->copy = Best([&](double* s) {
+  const std::function<bool(double*, double*)> copy = [&](double* s, double* cpu) {
     if (!reset()) return false;
-    const auto t = bench::Clock::now();
+    Stopwatch t;
+    t.Start();
     const bool ok = env.Exec("bench.db", kRawCopy);
-    *s = bench::Seconds(t);
+    t.Stop(s, cpu);
     return ok;
-  });
-  f->raw = Best([&](double* s) {
+  };
+  const std::function<bool(double*, double*)> raw = [&](double* s, double* cpu) {
     if (!reset()) return false;
-    const auto t = bench::Clock::now();
+    Stopwatch t;
+    t.Start();
     bench::SqliteDb db(env.File("bench.db"));
-    const bool ok = db.Ok() && ReaderStatements(db);
-    *s = bench::Seconds(t);
+    const bool ok = db.Ok() && CommandStatements(db, settings);
+    t.Stop(s, cpu);
     return ok;
-  });
-  f->bare = Best([&](double* s) {
+  };
+  const std::function<bool(double*, double*)> bare = [&](double* s, double* cpu) {
     if (!reset()) return false;
-    const auto t = bench::Clock::now();
+    Stopwatch t;
+    t.Start();
     bench::BareOdbcDb db("PV_BENCH_DIALOGS");
-    const bool ok = db.Ok() && ReaderStatements(db);
-    *s = bench::Seconds(t);
+    const bool ok = db.Ok() && CommandStatements(db, settings);
+    t.Stop(s, cpu);
     return ok;
-  });
+  };
   size_t chosen = 0;
-  f->dialog = Best([&](double* s) {
+  const std::function<bool(double*, double*)> dialog = [&](double* s, double* cpu) {
     if (!reset()) return false;
-    const auto t = bench::Clock::now();
+    Stopwatch t;
+    t.Start();
     CSelectPupilsDlg dlg(doc);
     dlg.OnInitDialog();
     dlg.OnSelChangeGroup(pupildialogs::kGroupWholeSchool);
     dlg.OnAddAll();
     chosen = dlg.m_Chosen.size();
     const bool ok = dlg.OnOK() == IDOK;
-    *s = bench::Seconds(t);
+    t.Stop(s, cpu);
     return ok;
-  });
+  };
+  const struct {
+    const std::function<bool(double*, double*)>* run;
+    double Figures::*wall;
+    double Figures::*cpu;
+  } turns[] = {{&copy, &Figures::copy, &Figures::copyCpu},
+               {&raw, &Figures::raw, &Figures::rawCpu},
+               {&bare, &Figures::bare, &Figures::bareCpu},
+               {&dialog, &Figures::dialog, &Figures::dialogCpu}};
+  for (const auto& turn : turns) f->*turn.wall = f->*turn.cpu = 1e9;
+  for (int round = 0; round < kRepeats; ++round) {
+    for (const auto& turn : turns) {
+      double seconds = 0, cpu = 0;
+      if (!(*turn.run)(&seconds, &cpu)) {
+        f->*turn.wall = -1;
+        break;
+      }
+      f->*turn.wall = std::min(f->*turn.wall, seconds);
+      f->*turn.cpu = std::min(f->*turn.cpu, cpu);
+    }
+  }
   std::filesystem::remove_all(logs);
   if (f->copy <= 0 || f->raw <= 0 || f->bare <= 0 || f->dialog <= 0 ||
       chosen != static_cast<size_t>(kPupils)) {
@@ -202,14 +338,22 @@ bool RunSize(Figures* f) {
     return false;
   }
   std::printf("pupils %d, best of %d runs each\n", kPupils, kRepeats);
-  std::printf("%-46s %8.4f s\n", "one INSERT ... SELECT, raw SQLite (floor)", f->copy);
-  std::printf("%-46s %8.4f s\n", "reader's statements, raw SQLite (anchor)", f->raw);
-  std::printf("%-46s %8.4f s\n", "reader's statements, bare ODBC (anchor)", f->bare);
-  std::printf("%-46s %8.4f s\n", "Select Students: lookup, Add All and OK", f->dialog);
+  std::printf("%-46s %8s %8s\n", "", "wall s", "cpu s");
+  std::printf("%-46s %8.4f %8.4f\n", "one INSERT ... SELECT, raw SQLite (floor)", f->copy,
+              f->copyCpu);
+  std::printf("%-46s %8.4f %8.4f\n", "the same statements, raw SQLite (anchor)", f->raw,
+              f->rawCpu);
+  std::printf("%-46s %8.4f %8.4f\n", "the same statements, bare ODBC (anchor)", f->bare,
+              f->bareCpu);
+  std::printf("%-46s %8.4f %8.4f\n", "Select Students: lookup, Add All and OK", f->dialog,
+              f->dialogCpu);
   std::printf(
       "ratios: to raw SQLite %.2f (target 3), to bare ODBC %.2f (target 1.5), "
-      "to the floor %.1f\n\n",
+      "to the floor %.1f\n",
       f->dialog / f->raw, f->dialog / f->bare, f->dialog / f->copy);
+  std::printf("processor-time ratios: to raw SQLite %.2f, to bare ODBC %.2f\n\n",
+              f->rawCpu > 0 ? f->dialogCpu / f->rawCpu : 0,
+              f->bareCpu > 0 ? f->dialogCpu / f->bareCpu : 0);
   return true;
 }
 
@@ -241,8 +385,8 @@ int main(int argc, char** argv) {
   std::printf("%-46s %10s %10s %7s\n", "figure", "small s", "large s", "x");
   const std::pair<const char*, double Figures::*> rows[] = {
       {"one INSERT ... SELECT, raw SQLite (floor)", &Figures::copy},
-      {"reader's statements, raw SQLite (anchor)", &Figures::raw},
-      {"reader's statements, bare ODBC (anchor)", &Figures::bare},
+      {"the same statements, raw SQLite (anchor)", &Figures::raw},
+      {"the same statements, bare ODBC (anchor)", &Figures::bare},
       {"Select Students: lookup, Add All and OK", &Figures::dialog}};
   double worst = 0;
   for (const auto& r : rows) {

@@ -210,6 +210,35 @@ TEST_F(PickerTest, OkHandsEveryChosenPupilToTheReaderOfTheMisKind) {
   EXPECT_EQ(IDOK, dlg.OnOK());
 }
 
+TEST_F(PickerTest, OkLeavesOutPupilsListedMeanwhileForTheSameSessionAndSchool) {
+  Doc().m_nMISKind = 3;
+  Doc().m_strSchID = "5";
+  CSelectPupilsDlg dlg(Doc());
+  dlg.OnInitDialog();
+  Lookup(dlg, pupildialogs::kGroupWholeSchool, "");
+  dlg.OnAddAll();
+  // While the dialog is open another workstation lists R1 for the morning, R2 too under
+  // its RecID in other letter case (the list compares RecIDs without regard to case), R3
+  // for the afternoon and R4 for another school sharing the file.
+  Exec(
+      "INSERT INTO CurrentDay (RecID, SchoolID, Session, CallID, Surname) VALUES"
+      " ('R1', 5, 'AM', 0, 'Other'), ('r2', 5, 'AM', 0, 'Other'), ('R3', 5, 'PM', 0, 'Other'),"
+      " ('R4', 6, 'AM', 0, 'Other')");
+  const size_t before = DayLog().size();
+  EXPECT_EQ(IDOK, dlg.OnOK());
+  EXPECT_EQ(
+      "R1 5 AM Other,R3 5 AM O neill,R3 5 PM Other,R4 5 AM Oneida,R4 6 AM Other,R6 5 AM Ford,"
+      "r2 5 AM Other\n",
+      Dump("SELECT group_concat(Row) FROM (SELECT RecID || ' ' || SchoolID || ' ' || Session || "
+           "' ' || Surname AS Row FROM CurrentDay ORDER BY Row)"));
+  const std::string log = DayLog().substr(before);
+  for (const char* line : {"NOT Adding student: 'R1' AM is in the call list already",
+                           "NOT Adding student: 'R2' AM is in the call list already"})
+    EXPECT_NE(std::string::npos, log.find(line)) << log;
+  EXPECT_EQ(std::string::npos, log.find("not added")) << log;
+  EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM Temp2 WHERE Selected = 0 AND RecID <> ''"));
+}
+
 TEST_F(PickerTest, CancelAsksOnlyWhenPupilsAreChosen) {
   CSelectPupilsDlg dlg(Doc());
   dlg.OnInitDialog();
