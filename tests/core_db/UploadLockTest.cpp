@@ -219,8 +219,28 @@ class HolderProcess {
     return kill(pid_, SIGSTOP) == 0 && waitpid(pid_, &status, WUNTRACED) == pid_ &&
            WIFSTOPPED(status);
   }
+  // Hangs it between two of its beats: a stop that lands while a beat is being written
+  // leaves the database held, which is the other case, not this one.
+  bool HangBetweenBeats(const std::string& dbFile) {
+    for (int tries = 0; tries < 200; ++tries) {
+      if (!Hang()) return false;
+      if (DatabaseFree(dbFile)) return true;
+      kill(pid_, SIGCONT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(7));
+    }
+    return false;
+  }
 
  private:
+  static bool DatabaseFree(const std::string& dbFile) {
+    sqlite3* probe = nullptr;
+    bool free = sqlite3_open(dbFile.c_str(), &probe) == SQLITE_OK &&
+                sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (free) sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(probe);
+    return free;
+  }
+
   pid_t pid_ = -1;
   bool ok_ = false;
 };
@@ -331,7 +351,7 @@ TEST_F(UploadLockTest, AHungHolderIsNamedWithHowLongItHasBeenQuiet) {
     // Seen at work by the idle passes, then hung.
     EXPECT_EQ(1, Doc().IsDbBusy());
     ASSERT_TRUE(SeesItMove(Doc(), Doc().m_UploadLockWatch.Seen()));
-    ASSERT_TRUE(holder.Hang());
+    ASSERT_TRUE(c.holdsDatabase ? holder.Hang() : holder.HangBetweenBeats(dbFile));
     Doc().IsDbBusy();
     clock.Advance(c.quietSeconds);
     Doc().IsDbBusy();
