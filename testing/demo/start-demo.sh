@@ -117,7 +117,10 @@ stop_all() {
   rm -f "$DEMO/demo.pid"
 }
 trap stop_all EXIT
+# Ctrl+C, a kill, or the terminal closed (or the ssh session lost) under the demo: each
+# ends what the demo started. Xvfb takes a hang-up for a reset and would stay.
 trap 'exit 130' INT TERM
+trap 'exit 129' HUP
 # Waited for while it runs: a busy machine can take many seconds to start it.
 PORT=""
 for _ in $(seq 1 1200); do

@@ -9,7 +9,10 @@
 #   browser     the program kept open and served to a browser: the port asked for is
 #               taken, so the next one serves it; headless Chromium opens the page with
 #               the one-time password and pictures the filled list.
-# Usage: run-demo-test.sh unattended|browser SOURCE_DIR BUILD_DIR
+#   hangup      the terminal the demo runs on is closed (as a closed window or a lost ssh
+#               session closes it) while it builds, during the unattended day and while
+#               the window is served: nothing the demo started is left, its ports free.
+# Usage: run-demo-test.sh unattended|browser|hangup SOURCE_DIR BUILD_DIR
 set -u
 CASE=$1 SRC=$2 BUILD=$3
 WORK=$(mktemp -d /tmp/pv-rundemo.XXXXXX)
@@ -107,6 +110,43 @@ if [ "$CASE" = unattended ]; then
   [ "$(ls "$HOME/Documents" | grep -c "^Parvisto Activity Report .*\.pdf$")" = 4 ] ||
     fail "not one report per MIS: $(ls "$HOME/Documents")"
   echo "unattended day: ok"
+  exit 0
+fi
+
+if [ "$CASE" = hangup ]; then
+  # The build, played by stand-ins of the package query and of cmake, whose build step
+  # says its first steps and then runs on (as a long compile does) until it is stopped.
+  mkdir -p "$WORK/bin"
+  printf '#!/bin/sh\nprintf "install ok installed"\n' > "$WORK/bin/dpkg-query"
+  cat > "$WORK/bin/cmake" <<'EOT'
+#!/bin/sh
+[ "$1" = --build ] || exit 0
+i=1
+while [ $i -le 300 ]; do echo "[$i/900] Building CXX object core/CMakeFiles/Step$i.cpp.o"; i=$((i + 1)); done
+sleep 600
+EOT
+  chmod +x "$WORK/bin/dpkg-query" "$WORK/bin/cmake"
+  for moment in "Building:" "  Get Absent Students" "Press Ctrl+C here"; do
+    dir="$WORK/demo-hangup"
+    rm -rf "$dir"
+    skip=1 build="$BUILD"
+    [ "$moment" != "Building:" ] || skip=0 build="$WORK/new-build"
+    PATH="$WORK/bin:$PATH" PV_DEMO_DIR="$dir" PV_DEMO_SKIP_BUILD=$skip BUILD_DIR="$build" \
+      python3 "$SRC/tests/demo/hangup.py" "$WORK/terminal.txt" "$moment" 60 \
+      sh "$SRC/scripts/run-demo.sh" > "$WORK/hangup.txt" 2>&1
+    status=$?
+    [ $status -ne 2 ] || fail "'$moment' never came: $(cat "$WORK/hangup.txt")"
+    [ $status -eq 0 ] || fail "the terminal closed at '$moment' left: $(cat "$WORK/hangup.txt")"
+    # Nothing that runs in the demo's folder either, and the simulator's port is free.
+    for env in /proc/[0-9]*/environ; do
+      grep -qsF "PV_DEMO_DIR=$dir" "$env" && fail "at '$moment' left: $(tr '\0' ' ' < "${env%environ}cmdline")"
+    done
+    port=$(sed -n 's/^LISTENING //p' "$dir/sim.out" 2>/dev/null)
+    if [ -n "$port" ] && ss -Htln "sport = :$port" | grep -q .; then
+      fail "at '$moment' the simulator's port $port is still held"
+    fi
+  done
+  echo "hangup: ok"
   exit 0
 fi
 
