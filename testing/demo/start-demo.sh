@@ -170,6 +170,9 @@ if [ "$MIS" != cmis ]; then
   fi
 fi
 
+# Pages open in the program's own page window: a desktop browser refuses to run as root
+# (the README's set-up), and on the virtual display there is none to show them.
+grep -q '^PagesInWindow=' "$LOCAL" || printf 'PagesInWindow=1\r\n' >> "$LOCAL"
 echo "Service simulator on 127.0.0.1:$PORT; demo files in $DEMO; the school's MIS: $MIS"
 if [ -n "$DISPLAY" ] && [ "$MODE" != --unattended ]; then
   if [ "$SIDEBAR" = 1 ]; then
