@@ -1,5 +1,7 @@
 #include "reports/ui/TextMessageWnds.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
@@ -225,7 +227,38 @@ void CUnallocatedSMSWnd::FillList() {
   Layout();
 }
 
+wxPoint CUnallocatedSMSWnd::StartUpPosition(const wxRect& frame, const wxSize& size) {
+  // Above the status bar, clear of the frame's edge; the list's first columns (the
+  // pupils' names and their status) and its first lines stay in view.
+  constexpr int kMargin = 30;
+  return wxPoint(std::max(frame.x, frame.GetRight() - size.x - kMargin / 2),
+                 std::max(frame.y, frame.GetBottom() - size.y - kMargin));
+}
+
 int CUnallocatedSMSWnd::Run(wxWindow* parent, CParvistoPDoc& doc, int startUp) {
+  if (startUp == 1 && parent != nullptr) {
+    auto texts = std::make_unique<CUnallolcatedSMSDlg>();
+    texts->Init(&doc, startUp);
+    texts->OnInitDialog();
+    wxWindow* owner = StillOpen(parent);
+    auto* wnd = new CUnallocatedSMSWnd(owner, doc, *texts);
+    wnd->m_pOwnTexts = std::move(texts);
+    // Lower than from the menu: the day's texts are few, and the list above stays in view.
+    constexpr int kStartUpListHeight = 110;
+    wnd->m_pList->SetMinSize(wxSize(wnd->m_pList->GetMinSize().x, kStartUpListHeight));
+    wnd->m_pNoTexts->SetMinSize(wxSize(wnd->m_pNoTexts->GetMinSize().x, kStartUpListHeight));
+    wnd->GetSizer()->SetSizeHints(wnd);
+    // Close (and the window's own close box) end the window, which nothing waits for.
+    wnd->Bind(wxEVT_BUTTON, [wnd](wxCommandEvent&) { wnd->Destroy(); }, wxID_OK);
+    wnd->Bind(wxEVT_CLOSE_WINDOW, [wnd](wxCloseEvent&) { wnd->Destroy(); });
+    wxWindow* frame = wxGetTopLevelParent(owner);
+    wnd->Move(StartUpPosition(frame ? frame->GetScreenRect() : owner->GetScreenRect(),
+                              wnd->GetSize()));
+    wxWindow* focus = wxWindow::FindFocus();
+    wnd->ShowWithoutActivating();
+    if (focus) focus->SetFocus();
+    return IDOK;
+  }
   CUnallolcatedSMSDlg texts;
   texts.Init(&doc, startUp);
   texts.OnInitDialog();
