@@ -175,28 +175,39 @@ class SendReceiveRun {
     doc_.DeleteInternetSession();
   }
 
+  // One box after a failed run says what happened and what to press: the connection
+  // test's findings go to the day log rather than into boxes of their own, which would
+  // each say something else to do.
   void ErrorPath() {
     doc_.SetDbBusy(0);
-    doc_.MessageBox(
-        "Errors occured during Send/Receive - please ensure your internet connection is ok, "
-        "then try again.",
-        "Send / Receive", MB_OK | MB_ICONERROR);
-    if (doc_.TestInternetConnection() == 0) {
+    pv::CScriptedPrompter quiet;
+    for (int i = 0; i < 8; ++i) quiet.Push(IDOK);
+    pv::IPrompter& shown = doc_.Prompter();
+    doc_.SetPrompter(&quiet);
+    const bool connects = doc_.TestInternetConnection() == 0;
+    doc_.SetPrompter(&shown);
+    for (const auto& call : quiet.Calls())
+      if (call.kind == "MessageBox") doc_.WriteLog("Connection test: " + call.text);
+    if (connects) {
       SetRetryFromCheck(false);
       Download(t0_ - 86400, t0_ + 86400, false);
       doc_.MessageBox(
-          "Now press Send/Receive again - if unsuccessful please test your internet "
-          "connection\nGo to >Settings>Configure>Edit Connection Settings>Proxy Settings",
-          "Parvisto", MB_OK);
+          "Send/Receive did not finish: the Parvisto service did not answer every request. "
+          "The connection to it works now.\n\nPlease press Send/Receive again: it "
+          "sends the calls that are left, none of them twice, and receives the results.\n\n"
+          "If it fails again, check the proxy settings: Settings > Configure > Edit "
+          "Connection Settings > Proxy Settings.",
+          "Send / Receive", MB_OK | MB_ICONERROR);
     } else {
-      doc_.WriteLog("Problem with internet connection - advised caution if adding calls");
+      doc_.WriteLog("Problem with internet connection - Send/Receive is to be pressed again "
+                    "once it connects");
       doc_.MessageBox(
-          "Parvisto has had problems connecting to the internet\nPlease try again\n\nCAUTION: If "
-          "you are trying to send out calls, please answer 'No' when prompted to 'Send calls to "
-          "Parvisto'\nIf Parvisto then connects ok, then press 'Send/Receive' again and send "
-          "your calls to us\n\nFaliure to do this may cause some calls to go out to parents "
-          "more than once",
-          "Parvisto", MB_OK);
+          "Send/Receive did not finish: Parvisto cannot reach the Parvisto service (the "
+          "internet connection, or the service, is down).\n\nNothing is lost: the calls that "
+          "were not sent stay in the list. When the connection works again, press "
+          "Send/Receive again: it sends the calls that are left, none of them twice, and "
+          "receives the results.",
+          "Send / Receive", MB_OK | MB_ICONERROR);
     }
     doc_.DeleteInternetSession();
   }
