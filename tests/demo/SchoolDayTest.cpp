@@ -73,7 +73,7 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   EXPECT_NE(std::string::npos, log.find("8 new absences found")) << log;
   // The status bar says where the day stands and what comes next.
   EXPECT_NE(std::string::npos,
-            log.find("Today: 7 to call, 0 sent, 0 results back, 1 unable to call. Next: press "
+            log.find("Today: 7 to call, 0 sent, 0 results back, 1 unable. Next: press "
                      "Send/Receive to send the calls."))
       << log;
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
@@ -100,8 +100,8 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   EXPECT_EQ(1, Requests("AddCallNewSP"));
   EXPECT_EQ(1, Requests("AddCall2New"));
   EXPECT_NE(std::string::npos,
-            log.find("Today: 0 to call, 7 sent, 0 results back, 1 unable to call. Next: press "
-                     "Send/Receive again in a few minutes to bring the results back."))
+            log.find("Today: 0 to call, 7 sent, 0 results back, 1 unable. Next: "
+                     "Send/Receive again in a few minutes for the results."))
       << log;
 
   // The service has the results now; Send/Receive again brings them.
@@ -134,7 +134,7 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
          "Response1 IS NOT NULL AND Response1 NOT IN ('', 'none')");
   EXPECT_NE(std::string::npos,
             log.find("Today: 0 to call, 7 sent, " + back.substr(0, back.size() - 1) +
-                     " results back, 1 unable to call."))
+                     " results back, 1 unable."))
       << log;
 
   // One status change from the Contact details window: a called pupil's line opened as a
@@ -458,10 +458,15 @@ TEST_F(SchoolDay, ServiceStoppedDuringSendReceiveLosesNothing) {
   std::string log = NewLog();
   EXPECT_TRUE(stopped) << log;
   EXPECT_TRUE(r.exited) << r.errors << log;
-  EXPECT_NE(std::string::npos, r.errors.find("Errors occured during Send/Receive")) << r.errors;
-  // The box of the connection test says what its number means.
-  EXPECT_NE(std::string::npos, r.errors.find("12029\n\nThis computer could not connect"))
+  // One box says it, and what to press; the connection test's finding, with what its
+  // number means, is in the day log.
+  const std::string box =
+      "prompt MessageBox: Send/Receive did not finish: Parvisto cannot reach the Parvisto service";
+  EXPECT_NE(std::string::npos, r.errors.find(box)) << r.errors;
+  EXPECT_EQ(r.errors.find(box), r.errors.rfind("prompt MessageBox: ")) << r.errors;
+  EXPECT_EQ(std::string::npos, r.errors.find("prompt MessageBox: The following server"))
       << r.errors;
+  EXPECT_NE(std::string::npos, log.find("12029\n\nThis computer could not connect")) << log;
   EXPECT_EQ(before, Db("SELECT RecID, Surname, DayPhone, Phone2 FROM CurrentDay"));
   EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0"));
 
@@ -532,7 +537,7 @@ TEST_F(DroppedLineDay, TheNextPressOfTheSameWindowSendsEveryCallLeft) {
   std::cout << "The day log of the press that met the dropped line:\n"
             << firstPressLog << "\nThe day log of the next press:\n"
             << log << std::endl;
-  EXPECT_NE(std::string::npos, r.errors.find("Errors occured during Send/Receive")) << r.errors;
+  EXPECT_NE(std::string::npos, r.errors.find("Send/Receive did not finish")) << r.errors;
   // The prompts of the second press, as the scripted answers wrote them.
   std::vector<std::string> second;
   const std::string rest = r.errors.substr(std::min(firstPressErrors, r.errors.size()));
