@@ -2,7 +2,8 @@
 # The README's run command without a display, through a build that is there already:
 #   unattended  the day run unattended with "Text Messages In" on at start-up, its counts,
 #               the printed report in the user's documents folder and the next day's
-#               rollover; a demo folder that cannot be written to stops it before
+#               rollover; a full disk is said in the program's own words; a demo folder
+#               that cannot be written to stops it before
 #               anything is built; the same day on a helper program's MIS, a MIS of saved
 #               report files and SIMS 7's sidebar start; --mis help lists the generator's
 #               roads, a wrong kind is refused;
@@ -74,6 +75,21 @@ if [ "$CASE" = unattended ]; then
   [ "$(sqlite3 "$DB" "SELECT COUNT(*) FROM CurrentDay")" = 0 ] || fail "the call list was not rolled over"
   [ "$(sqlite3 "$DB" "SELECT COUNT(*) FROM PreviousDay WHERE SchoolID = 1234")" = 8 ] ||
     fail "the day's calls are not in the previous days' list"
+
+  # A step that fails says what the program said last: here the shared folder's disk is
+  # full at the start (a small tmpfs in a mount namespace of the test's own, where one can
+  # be made).
+  if unshare -m true 2>/dev/null; then
+    full="$WORK/full"
+    mkdir -p "$full/drives"
+    unshare -m sh -c "mount -t tmpfs -o size=190k tmpfs '$full/drives' &&
+      PV_DEMO_DIR='$full' sh '$SRC/scripts/run-demo.sh' --unattended" > "$WORK/full.txt" 2>&1
+    [ $? -eq 1 ] || fail "a full disk must end the unattended day with status 1: $(cat "$WORK/full.txt")"
+    grep -q "ended with status" "$WORK/full.txt" &&
+      grep -q "^The program's last message was:" "$WORK/full.txt" &&
+      grep -q "^  Parvisto could not .*disk .* is full" "$WORK/full.txt" ||
+      fail "the program's own message on a full disk was not passed on: $(cat "$WORK/full.txt")"
+  fi
 
   # The MIS kinds: CMIS and each road the generator sets up; a wrong kind is refused with
   # the list, before anything is built.
