@@ -1,12 +1,14 @@
 #include "reports/ui/TextMessageWnds.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "controls/ui/PrintListCtrl.h"
 #include "controls/ui/ShortDatePicker.h"
@@ -252,11 +254,26 @@ int CUnallocatedSMSWnd::Run(wxWindow* parent, CParvistoPDoc& doc, int startUp) {
     wnd->Bind(wxEVT_BUTTON, [wnd](wxCommandEvent&) { wnd->Destroy(); }, wxID_OK);
     wnd->Bind(wxEVT_CLOSE_WINDOW, [wnd](wxCloseEvent&) { wnd->Destroy(); });
     wxWindow* frame = wxGetTopLevelParent(owner);
-    wnd->Move(StartUpPosition(frame ? frame->GetScreenRect() : owner->GetScreenRect(),
-                              wnd->GetSize()));
+    const wxPoint place = StartUpPosition(
+        frame ? frame->GetScreenRect() : owner->GetScreenRect(), wnd->GetSize());
+    wnd->Move(place);
     wxWindow* focus = wxWindow::FindFocus();
     wnd->ShowWithoutActivating();
     if (focus) focus->SetFocus();
+    // A window manager may place a new window where it likes and give it the keys once it
+    // is on screen: a moment later the window goes back to its place, and the keys back to
+    // the list, twice (a slow start maps it late).
+    auto* settle = new wxTimer(wnd);
+    auto ticks = std::make_shared<int>(0);
+    wnd->Bind(wxEVT_TIMER, [wnd, frame, focus, place, settle, ticks](wxTimerEvent&) {
+      wnd->Move(place);
+      if (wnd->IsActive() && frame != nullptr) {
+        frame->Raise();
+        if (focus) focus->SetFocus();
+      }
+      if (++*ticks >= 2) settle->Stop();
+    });
+    settle->Start(400);
     return IDOK;
   }
   CUnallolcatedSMSDlg texts;
