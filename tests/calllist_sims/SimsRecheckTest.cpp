@@ -238,8 +238,9 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
     const Route& route;
     std::string command;
     const char* call = "";    // the stand-in's question that fails ("": none)
-    const char* action = "";  // "com", "empty", "error-row", or "log-full": the day log's
-                              // disk fills at the first question
+    const char* action = "";  // "com", "empty", "error-row"; "log-full": the day log's
+                              // disk fills at the first question; "listed": another
+                              // workstation lists a pupil to re-check then
     int after = 0;            // the calls of that name answered before it fails
     int count = -1;           // how many times it fails (-1: always)
     const char* said = "";    // the command stops, saying this; "": it goes on
@@ -251,6 +252,7 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
       {sims7_, "Select Students"},
       {sims7_, "First start"},
       {simsNet_, "Re-check parent contacts"},
+      {simsNet_, "Re-check parent contacts", "", "listed"},
       {simsNet_, "Get Absent Students"},
       {simsNet_, "Get Absent Students", "sims.GetStudents", "com", 0, -1,
        "SIMS did not answer for the list of pupils"},
@@ -283,6 +285,9 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
     Doc().Language = 1;
     const std::string before = Tables();
     const std::string logFolder = Doc().LogFilePath;
+    const std::string newcomer =
+        Local("SELECT RecID FROM Temp2 WHERE RecID NOT IN (SELECT RecID FROM CurrentDay) "
+              "ORDER BY RecID LIMIT 1");
     int writes = 0, refused = 0;
     std::string refusal;
     const auto meanwhile = [&] {
@@ -298,9 +303,15 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
       sqlite3* db = nullptr;
       sqlite3_open(env.File("PV_DATA_P.db").c_str(), &db);
       char* error = nullptr;
-      const std::string sql =
+      std::string sql =
           "BEGIN IMMEDIATE; INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
-          std::to_string(Doc().SchID + 1) + ", 'Q" + std::to_string(writes) + "', 'AM'); COMMIT";
+          std::to_string(Doc().SchID + 1) + ", 'Q" + std::to_string(writes) + "', 'AM'); ";
+      if (action == "listed" && writes == 0)
+        sql += "INSERT INTO CurrentDay (SchoolID, RecID, Session, CallID, Status, "
+               "ContactFirstName, ContactLastName, DayPhone) VALUES (" +
+               std::to_string(Doc().SchID) + ", '" + newcomer.substr(0, newcomer.size() - 1) +
+               "', 'PM', 0, 'UNABLE to Call', 'Kept', 'Kept', '01632960123'); ";
+      sql += "COMMIT";
       ++writes;
       if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         ++refused;
@@ -372,6 +383,14 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
     EXPECT_EQ("Mary\n", Local("SELECT ContactFirstName FROM CurrentDay WHERE RecID='4711'"));
     EXPECT_EQ("1\n", Local("SELECT COUNT(*) FROM CurrentDay WHERE RecID='4711'"));
     EXPECT_NE("0\n", Local("SELECT COUNT(*) FROM Temp2"));
+    if (action == "listed") {
+      // Left as its workstation listed it, for the next press.
+      EXPECT_EQ("Kept|Kept|01632960123\n",
+                Local("SELECT ContactFirstName, ContactLastName, DayPhone FROM CurrentDay WHERE "
+                      "Session = 'PM' AND RecID = '" +
+                      newcomer.substr(0, newcomer.size() - 1) + "'"));
+      EXPECT_TRUE(Logged("was listed after SIMS was asked")) << newcomer;
+    }
     if (action == "error-row") {
       if (boxes.size() != 1u) {
         ADD_FAILURE() << boxes.size() << " boxes shown";
