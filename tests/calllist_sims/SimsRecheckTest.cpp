@@ -6,10 +6,14 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "mis/SIMS.h"
@@ -240,7 +244,8 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
     const char* call = "";    // the stand-in's question that fails ("": none)
     const char* action = "";  // "com", "empty", "error-row"; "log-full": the day log's
                               // disk fills at the first question; "listed": another
-                              // workstation lists a pupil to re-check then
+                              // workstation lists a pupil to re-check then; "slow": each
+                              // question takes 200 ms, while another workstation writes on
     int after = 0;            // the calls of that name answered before it fails
     int count = -1;           // how many times it fails (-1: always)
     const char* said = "";    // the command stops, saying this; "": it goes on
@@ -251,6 +256,7 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
       {sims7_, "Recheck data"},
       {sims7_, "Select Students"},
       {sims7_, "First start"},
+      {sims7_, "First start", "", "slow"},
       {simsNet_, "Re-check parent contacts"},
       {simsNet_, "Re-check parent contacts", "", "listed"},
       {simsNet_, "Get Absent Students"},
@@ -290,6 +296,11 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
               "ORDER BY RecID LIMIT 1");
     int writes = 0, refused = 0;
     std::string refusal;
+    // While a slow question is in flight (`asking`), a write is refused only by a lock held
+    // across it.
+    std::atomic<bool> asking{false}, pressed{false};
+    std::atomic<int> slowWrites{0}, slowRefused{0};
+    std::mutex otherWorkstation;
     const auto meanwhile = [&] {
       if (action == "log-full" && writes == 0) {
         // The day's file can take no more, as on a full disk.
@@ -300,6 +311,8 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
         Doc().LogFilePath = full + "/";
         Doc().OpenLog();
       }
+      // The two writers of the other workstation take turns.
+      std::unique_lock<std::mutex> turn(otherWorkstation);
       sqlite3* db = nullptr;
       sqlite3_open(env.File("PV_DATA_P.db").c_str(), &db);
       char* error = nullptr;
@@ -320,7 +333,35 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
       }
       sqlite3_free(error);
       sqlite3_close(db);
+      turn.unlock();
+      if (action == "slow") {
+        asking = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        asking = false;
+      }
     };
+    std::thread writer;
+    if (action == "slow")
+      writer = std::thread([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(env.File("PV_DATA_P.db").c_str(), &db);
+        for (int i = 0; !pressed; ++i) {
+          std::unique_lock<std::mutex> turn(otherWorkstation);
+          const bool during = asking;
+          const std::string sql =
+              "BEGIN IMMEDIATE; INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
+              std::to_string(Doc().SchID + 2) + ", 'S" + std::to_string(i) + "', 'AM'); COMMIT";
+          const bool kept = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+          if (!kept) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+          if (during && asking) {
+            ++slowWrites;
+            if (!kept) ++slowRefused;
+          }
+          turn.unlock();
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        sqlite3_close(db);
+      });
     if (action == "com") {
       components->FailCom(run.call, static_cast<long>(0x80004005L), "Unspecified error", "MIS",
                           "The MIS is not reachable", run.count);
@@ -347,9 +388,16 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
     } else {
       Press(command);
     }
+    pressed = true;
+    if (writer.joinable()) writer.join();
     Doc().SetPrompter(&Prompter());
     pv::SetMisComponents(components.get());
     components->state().faults.clear();
+    if (action == "slow") {
+      EXPECT_LT(0, slowWrites.load());
+      EXPECT_EQ(0, slowRefused.load()) << "of " << slowWrites.load();
+      Exec("DELETE FROM CurrentDay WHERE SchoolID = " + std::to_string(Doc().SchID + 2));
+    }
     if (action == "log-full") {
       Doc().LogFilePath = logFolder;
       Doc().OpenLog();
