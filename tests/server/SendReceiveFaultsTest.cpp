@@ -493,6 +493,34 @@ TEST_F(SendReceiveFaultsTest, AReplyAfterTheTimeOutNeverBringsACallTwice) {
   EXPECT_EQ("0\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
 }
 
+// A service that was reached but did not answer in time is said as such, not as a
+// connection to check; a service that answers with an error still has the office check it.
+TEST_F(SendReceiveFaultsTest, AServiceThatDoesNotAnswerInTimeIsSaidSo) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    int code, ms;
+    bool timedOut;
+  };
+  const Case cases[] = {
+      {"no answer in time", "slow", 0, 4000, true},
+      {"an error page", "status", 503, 0, false},
+  };
+  const int timeout = Doc().Timeout;
+  Doc().Timeout = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answers.texts.clear();
+    ASSERT_TRUE(sim->SetFailure(c.mode, c.code, c.ms, "UpdatePVVersions", 1));
+    Doc().OnSendReceive();
+    ASSERT_TRUE(sim->ClearFailure());
+    EXPECT_EQ(c.timedOut, Shown("did not answer in time: Parvisto waited 1 seconds"))
+        << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(!c.timedOut, Shown(kErrors)) << ::testing::PrintToString(answers.texts);
+  }
+  Doc().Timeout = timeout;
+}
+
 TEST_F(SendReceiveFaultsTest, NoInternetAtAllAdvisesCaution) {
   ReadyRows(1, 2);
   ASSERT_TRUE(sim->SetFailure("status", 503, 0, "", 0));
