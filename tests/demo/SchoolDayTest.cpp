@@ -822,12 +822,34 @@ TEST_F(SchoolDay, AnUnwritableDatabaseIsSaidAsSuch) {
       ASSERT_EQ("7\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
     }
     const std::string before = Db("SELECT * FROM CurrentDay ORDER BY RecID");
+    const std::string answers = "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n";
     std::string log;
-    {
-      UnwritableDatabase fault(odbc, c.readOnly);
+    if (c.readOnly) {
+      UnwritableDatabase fault(odbc, true);
       ASSERT_TRUE(fault.Ok()) << c.name;
-      r = Run("IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n", c.command);
+      r = Run(answers, c.command);
       log = NewLog();
+    } else {
+      // Another workstation's change begins once this one has started (a start waits for
+      // such a change, in words, before it changes anything itself): the command meets it.
+      std::unique_ptr<UnwritableDatabase> fault;
+      const size_t seen = Log().size();
+      const std::string started =
+          "Start-up command " + std::to_string(ID_REFRESH_SCREEN) + " done";
+      commandList = std::to_string(ID_REFRESH_SCREEN) + "," + std::to_string(c.command);
+      betweenCommands = root.File("held");
+      std::filesystem::remove(betweenCommands);
+      r = Run(answers, 0, "", [&] {
+        if (!fault && Log().find(started, seen) != std::string::npos) {
+          fault = std::make_unique<UnwritableDatabase>(odbc, false);
+          std::ofstream(betweenCommands) << "held";
+        }
+        return false;
+      });
+      commandList.clear();
+      betweenCommands.clear();
+      log = NewLog();
+      ASSERT_TRUE(fault && fault->Ok()) << c.name << "\n" << log;
     }
     EXPECT_TRUE(r.exited) << c.name << "\n" << r.errors << log;
     EXPECT_NE(std::string::npos, r.errors.find("Parvisto could not save to its database"))
