@@ -8,6 +8,8 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "server/BlockUpload.h"
+#include "server/RequestFailure.h"
+#include "server/ServerState.h"
 
 namespace {
 
@@ -47,6 +49,8 @@ class SendReceiveRun {
   void Run() {
     doc_.WriteLog("Send/Receive button pressed");
     ForgetDatabaseProblems(doc_);
+    doc_.m_bResultsUnreadable = false;
+    timeoutsAtStart_ = doc_.Server().timeouts;
     if (!DialUp()) return;
     doc_.ShowWait("Connecting - please wait..", true, false);
     t0_ = pv::GetClock().Now();
@@ -80,6 +84,7 @@ class SendReceiveRun {
       SayTakenOver();
     else if (err_ != kOk || doc_.m_nRetryFlag == 1)
       ErrorPath();
+    if (doc_.m_bResultsUnreadable) SayResultsUnreadable();
     doc_.RefreshViews();
   }
 
@@ -175,6 +180,21 @@ class SendReceiveRun {
     doc_.DeleteInternetSession();
   }
 
+  // However many of the run's downloads met it, once: the results did not come, and
+  // the next press asks for all of them again.
+  void SayResultsUnreadable() {
+    doc_.WriteLog(
+        "Send/Receive: the call results sent back could not be read - none were stored; the "
+        "office was told to press Send/Receive again");
+    doc_.MessageBox(
+        "The call results that the Parvisto service sent back could not be read, so none of "
+        "them were stored: the call list still shows the results it had before.\n\nPlease "
+        "press Send/Receive again in a few minutes to fetch them again. If the results still "
+        "do not come, please contact Parvisto Support.",
+        "Send / Receive", MB_OK | MB_ICONWARNING);
+    doc_.m_bResultsUnreadable = false;
+  }
+
   // One box after a failed run says what happened and what to press: the connection
   // test's findings go to the day log rather than into boxes of their own, which would
   // each say something else to do.
@@ -191,9 +211,14 @@ class SendReceiveRun {
     if (connects) {
       SetRetryFromCheck(false);
       Download(t0_ - 86400, t0_ + 86400, false);
+      // A service that was reached but did not answer in time is said as such.
+      const std::string why =
+          doc_.Server().timeouts > timeoutsAtStart_
+              ? ServiceDidNotAnswerText(doc_.Timeout)
+              : "The Parvisto service did not answer every request.";
       doc_.MessageBox(
-          "Send/Receive did not finish: the Parvisto service did not answer every request. "
-          "The connection to it works now.\n\nPlease press Send/Receive again: it "
+          "Send/Receive did not finish: " + why +
+          " The connection to it works now.\n\nPlease press Send/Receive again: it "
           "sends the calls that are left, none of them twice, and receives the results.\n\n"
           "If it fails again, check the proxy settings: Settings > Configure > Edit "
           "Connection Settings > Proxy Settings.",
@@ -217,6 +242,7 @@ class SendReceiveRun {
   bool said_ = false;
   bool lost_ = false;  // this run's upload lock was taken over or cleared meanwhile
   std::int64_t t0_ = 0;
+  int timeoutsAtStart_ = 0;
   int step_ = 0;
   int err_ = kOk;
 };

@@ -29,4 +29,6 @@ class CServerState {
   // How the last request of PostXMLData ended: kNetOk when a reply came (of any status),
   // else the transport's error number.
   int lastNetError = 0;
+  // Requests of either transport that the service did not answer in time.
+  int timeouts = 0;
 };

@@ -603,6 +603,61 @@ TEST_F(SchoolDay, AServiceAnsweringInAnotherFormGivesTheSameDay) {
   EXPECT_EQ(std::string::npos, log.find("could not be read")) << log;
 }
 
+// The service's results come back broken, or hostile (entities of their own): nothing of
+// them is written, and the office is told once, in words, with what to do, however many
+// downloads the run makes; the next press, with a sound reply, stores them.
+TEST_F(SchoolDay, ResultsThatCannotBeReadAreToldOnceAndChangeNothing) {
+  RunResult r = Run("", ID_GET_ABSENT);
+  ExpectClean(r, NewLog(), "Get Absent Students");
+  r = Run("IDYES\n", ID_SEND_RECEIVE);
+  ExpectClean(r, NewLog(), "Send/Receive of the calls");
+  // Results a second after each call.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const char* const kTold = "The call results that the Parvisto service sent back could not be read";
+  struct Case {
+    const char* name;
+    std::function<bool()> spoil;
+  };
+  const Case cases[] = {
+      {"broken", [&] { return sim->SetFailure("badxml", 0, 0, "GetResp", 0); }},
+      {"hostile",
+       [&] {
+         return sim->SetReply("GetResp",
+                              "<?xml version=\"1.0\"?><!DOCTYPE xml [<!ENTITY e SYSTEM "
+                              "\"file:///etc/passwd\">]><xml><Call><call_ID>&e;</call_ID>"
+                              "<action1>2</action1></Call></xml>");
+       }},
+  };
+  // What the results write: the called rows' outcomes (a row that cannot be called is
+  // given its reason again by each start's validation, whatever the service says).
+  const std::string kOutcomes =
+      "SELECT RecID, Status, Response1, TimeResponse, TextMessage FROM CurrentDay WHERE CallID > "
+      "0 AND Status NOT LIKE 'UNABLE%' ORDER BY RecID";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Db(kOutcomes);
+    ASSERT_TRUE(c.spoil());
+    r = Run("IDOK\n", ID_SEND_RECEIVE);
+    ASSERT_TRUE(sim->ClearFailure());
+    ASSERT_TRUE(sim->ClearReply("GetResp"));
+    const std::string log = NewLog();
+    EXPECT_TRUE(r.exited) << r.errors << log;
+    size_t told = 0;
+    for (size_t at = r.errors.find(kTold); at != std::string::npos;
+         at = r.errors.find(kTold, at + 1))
+      ++told;
+    EXPECT_EQ(1u, told) << r.errors;
+    EXPECT_NE(std::string::npos, r.errors.find("press Send/Receive again")) << r.errors;
+    EXPECT_NE(std::string::npos, log.find("GetResponsesXML: the reply could not be read")) << log;
+    EXPECT_EQ(before, Db(kOutcomes)) << log;
+  }
+  r = Run("", ID_SEND_RECEIVE);
+  const std::string log = NewLog();
+  ExpectClean(r, log, "Send/Receive with the service sound again");
+  EXPECT_EQ(std::string::npos, r.errors.find(kTold)) << r.errors;
+  EXPECT_NE(std::string::npos, Db(kCalls).find("Aware")) << Db(kCalls) << log;
+}
+
 // A Send/Receive killed half way leaves its upload lock. The next start clears the lock,
 // and the pupils without usable contacts are back at once to the UNABLE status they had
 // (so the list says why, and the next Send/Receive reports them), not left "Obtaining
@@ -772,12 +827,34 @@ TEST_F(SchoolDay, AnUnwritableDatabaseIsSaidAsSuch) {
       ASSERT_EQ("7\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
     }
     const std::string before = Db("SELECT * FROM CurrentDay ORDER BY RecID");
+    const std::string answers = "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n";
     std::string log;
-    {
-      UnwritableDatabase fault(odbc, c.readOnly);
+    if (c.readOnly) {
+      UnwritableDatabase fault(odbc, true);
       ASSERT_TRUE(fault.Ok()) << c.name;
-      r = Run("IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n", c.command);
+      r = Run(answers, c.command);
       log = NewLog();
+    } else {
+      // Another workstation's change begins once this one has started (a start waits for
+      // such a change, in words, before it changes anything itself): the command meets it.
+      std::unique_ptr<UnwritableDatabase> fault;
+      const size_t seen = Log().size();
+      const std::string started =
+          "Start-up command " + std::to_string(ID_REFRESH_SCREEN) + " done";
+      commandList = std::to_string(ID_REFRESH_SCREEN) + "," + std::to_string(c.command);
+      betweenCommands = root.File("held");
+      std::filesystem::remove(betweenCommands);
+      r = Run(answers, 0, "", [&] {
+        if (!fault && Log().find(started, seen) != std::string::npos) {
+          fault = std::make_unique<UnwritableDatabase>(odbc, false);
+          std::ofstream(betweenCommands) << "held";
+        }
+        return false;
+      });
+      commandList.clear();
+      betweenCommands.clear();
+      log = NewLog();
+      ASSERT_TRUE(fault && fault->Ok()) << c.name << "\n" << log;
     }
     EXPECT_TRUE(r.exited) << c.name << "\n" << r.errors << log;
     EXPECT_NE(std::string::npos, r.errors.find("Parvisto could not save to its database"))

@@ -491,6 +491,37 @@ TEST_F(SendReceiveFaultsTest, AReplyAfterTheTimeOutNeverBringsACallTwice) {
   EXPECT_EQ("0\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
 }
 
+// A service that was reached but did not answer in time is said as such, not as a
+// connection to check; a service that answers with an error page is said as a request
+// that was not answered.
+TEST_F(SendReceiveFaultsTest, AServiceThatDoesNotAnswerInTimeIsSaidSo) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    int code, ms;
+    bool timedOut;
+  };
+  const Case cases[] = {
+      {"no answer in time", "slow", 0, 4000, true},
+      {"an error page", "status", 503, 0, false},
+  };
+  const int timeout = Doc().Timeout;
+  Doc().Timeout = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answers.texts.clear();
+    ASSERT_TRUE(sim->SetFailure(c.mode, c.code, c.ms, "UpdatePVVersions", 1));
+    Doc().OnSendReceive();
+    ASSERT_TRUE(sim->ClearFailure());
+    EXPECT_EQ(c.timedOut, Shown("did not answer in time: Parvisto waited 1 seconds"))
+        << ::testing::PrintToString(answers.texts);
+    EXPECT_TRUE(Shown(kErrors)) << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(!c.timedOut, Shown("did not answer every request"))
+        << ::testing::PrintToString(answers.texts);
+  }
+  Doc().Timeout = timeout;
+}
+
 // The service cannot be reached at all (it answers nothing but 503, or every connection
 // is closed at once, as on a lost line):
 // one box says so and to press Send/Receive again once it connects, and that press
