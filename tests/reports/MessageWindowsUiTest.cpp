@@ -498,7 +498,7 @@ TEST_F(MessageWindowsUiTest, ReplyFromTheCallListGoesFromTheDedicatedNumber) {
     CSMSReplyDlg reply;
     reply.Init(&Doc(), nullptr);
     reply.OnInitDialog();
-    sim->ClearFailure();
+    ASSERT_TRUE(sim->ClearFailure());
     CSMSReplyWnd wnd(nullptr, Doc(), reply);
     wnd.Show();
     EXPECT_EQ(asked + static_cast<size_t>(c.asked), SentTo("CheckForLongnumber").size());
