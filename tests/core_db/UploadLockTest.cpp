@@ -357,12 +357,13 @@ TEST_F(UploadLockTest, AStoppedHolderIsTakenOverAfterTheQuietTimeHoweverItIsWatc
     const std::int64_t beat = clock.Now() - 700;
     ASSERT_TRUE(Exec("UPDATE DbBusy SET Busy = 8, BusySince = " + std::to_string(since) +
                      ", BusyBeat = " + (c.hasBeat ? std::to_string(beat) : "NULL") + ";"));
-    std::int64_t earlierBeat = 5000;
+    // The earlier hold was another workstation's, whose clock ran ahead of this holder's.
+    std::int64_t earlierBeat = beat + 100;
     const auto writeBeatFile = [&] {
       char line[80];
       if (std::string(c.beatFile) == "earlier")
-        std::snprintf(line, sizeof line, "%11d %20lld %20lld\n", 8, 4000LL,
-                      static_cast<long long>(++earlierBeat));
+        std::snprintf(line, sizeof line, "%11d %20lld %20lld\n", 8,
+                      static_cast<long long>(since - 3600), static_cast<long long>(++earlierBeat));
       else
         std::snprintf(line, sizeof line, "%11d %20lld %20lld\n", 8, static_cast<long long>(since),
                       static_cast<long long>(beat));

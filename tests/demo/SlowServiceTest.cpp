@@ -127,4 +127,57 @@ TEST(SlowServiceTest, AHungHolderIsNamedAndTakenOverAndNoCallGoesTwice) {
       std::printf("holder's log: %s\n", line.c_str());
 }
 
+// The holder stops itself (as a frozen computer or a debugger stops it) at each of its
+// stop points of Send/Receive where it holds the upload lock but not the database: before
+// its first request, and between two batches. The other workstation takes its upload
+// over after the quiet time, whether it stays open or is started for each press, and
+// holds the calls the holder had marked. Let go, the holder sends nothing more. Every
+// call reaches the service once. The heartbeat and the quiet time are
+// shortened; the hold is the setting's.
+TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
+  constexpr int kQuietSec = 12;
+  struct Case {
+    const char* name;
+    const char* stopAt;
+    bool fresh;
+  } const cases[] = {
+      {"before its first request, the other open", "before-post", false},
+      {"before its first request, the other started for each press", "before-post", true},
+      {"between batches, the other open", "before-post#2", false},
+      {"between batches, the other started for each press", "before-post#2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DayOptions options;
+    options.program = PV_PROGRAM_FILE;
+    options.demoSchoolExe = PV_DEMO_SCHOOL_EXE;
+    options.schemaFile = PV_SCHEMA_FILE;
+    options.pupils = 400;
+    options.absent = 54;
+    options.late = 6;
+    options.requestTimeoutSec = 10;
+    options.unansweredHoldSec = 20;
+    options.programTimeoutSec = 300;
+    options.env["PV_TEST_LOCK_BEAT_MS"] = "1000";
+    options.env["PV_TEST_LOCK_QUIET_SEC"] = std::to_string(kQuietSec);
+    SharedFolderDay day(options);
+    std::string error;
+    ASSERT_TRUE(day.Prepare(&error, false)) << error;
+    const SharedFolderDay::TakeOverDay r = day.TakeOver(c.stopAt, c.fresh, kQuietSec);
+    ASSERT_TRUE(r.stopped) << "the holder never reached " << c.stopAt;
+    std::printf("%s: taken over after %.1f s; calls %d, twice %d, not sent %d\n", c.name,
+                r.takeOverSec, r.callsReceived, r.receivedTwice, r.notSent);
+    EXPECT_GE(r.takeOverSec, kQuietSec);
+    EXPECT_LT(r.takeOverSec, kQuietSec + 20);
+    ASSERT_FALSE(r.first.shown.empty());
+    EXPECT_NE(std::string::npos, r.first.shown[0].find("Workstation 1 ")) << r.first.shown[0];
+    for (const auto* press : {&r.first, &r.second, &r.holder, &r.last})
+      for (const std::string& text : press->shown) std::printf("shown: %s\n", text.c_str());
+    std::printf("holder's log after it went on:\n%s\n", r.holderLog.c_str());
+    EXPECT_LT(40, r.callsReceived);
+    EXPECT_EQ(0, r.receivedTwice);
+    EXPECT_EQ(0, r.notSent);
+  }
+}
+
 }  // namespace
