@@ -5,7 +5,10 @@
 // holder moves the heartbeat on; it is released by the workstation whose number it holds,
 // or taken over by another one that has itself seen the heartbeat stand still for the
 // quiet period: clocks of two machines are never compared.
+#include <ctime>
+
 #include "core/ParvistoPDoc.h"
+#include "core/SharedClock.h"
 #include "core/UploadLockBeat.h"
 #include "core/UploadLockNote.h"
 #include "core/UploadLockRow.h"
@@ -46,6 +49,13 @@ HRESULT FirstThatRuns(OdbcSession& session, std::initializer_list<const char*> t
 HRESULT AddFreeRow(OdbcSession& session) {
   return session.ExecuteSQL(
       "INSERT INTO [DbBusy] ([Busy]) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM [DbBusy])");
+}
+
+std::string ClockText(std::int64_t t) {
+  const std::tm tm = pv::LocalTime(static_cast<std::time_t>(t));
+  char text[16] = {0};
+  std::strftime(text, sizeof text, "%H:%M:%S", &tm);
+  return text;
 }
 
 std::string BeatFile(const CParvistoPDoc& doc) {
@@ -217,6 +227,12 @@ int CParvistoPDoc::ClearStaleDbBusy() {
     WriteLog("Upload lock not cleared: it was taken again or showed new work meanwhile");
     return 0;
   };
+  // Transaction: the lock read, cleared and the calls its holder had marked as being sent
+  // held, under the write lock, so that a take-over (also the one at a start) never
+  // leaves those calls to be sent at once: the holder may have stopped in the middle of
+  // their request. Local work only.
+  OdbcTransaction transaction(*session, true);
+  if (FAILED(transaction.Result())) return 0;
   UploadLockState row;
   if (!ReadLock(*session, &row)) return 0;
   UploadLockState shown = row;
@@ -246,8 +262,18 @@ int CParvistoPDoc::ClearStaleDbBusy() {
   UploadLockState after;
   if (!ReadLock(*session, &after)) return 0;
   if (after.holder != 0) return notCleared(after);
+  const std::int64_t sharedNow = SharedFolderNow(*this);
+  const std::int64_t heldUntil = sharedNow + UnansweredHoldSeconds(UnansweredHold, Timeout);
+  const HRESULT held = HoldCallsMarkedBy(*session, row.holder, heldUntil);
+  if (FAILED(held) || FAILED(m_CurrentDayTable.m_hr = transaction.Commit())) {
+    WriteLog("Upload lock cannot be cleared: " + session->LastErrorText());
+    return 0;
+  }
   Watch(*this).See(after, now);
   WriteLog("Upload lock cleared: " + line);
+  if (held == S_OK)
+    WriteLog("The calls it was sending are held until " + ClockText(OnOwnClock(heldUntil, sharedNow)) +
+             ": it may have stopped in the middle of their request");
   return 1;
 }
 

@@ -1,16 +1,13 @@
 // Send/Receive: the whole exchange with the service in its fixed order of steps.
-#include <algorithm>
 #include <memory>
 
 #include "core/CommandWriteLock.h"
 #include "core/DatabaseProblem.h"
 #include "core/ParvistoPDoc.h"
-#include "core/SharedClock.h"
 #include "core/UploadLockRow.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "server/BlockUpload.h"
-#include "server/SendingMarks.h"
 
 namespace {
 
@@ -110,10 +107,7 @@ class SendReceiveRun {
   bool TakeLock() {
     if (lock_) return true;
     doc_.m_nLastDbBusy = doc_.IsDbBusy();
-    if (doc_.m_nLastDbBusy != 0) {
-      const int stopped = doc_.m_UploadLockWatch.Seen().holder;
-      if (doc_.ClearStaleDbBusy() == 1) HoldStoppedHoldersCalls(stopped);
-    }
+    if (doc_.m_nLastDbBusy != 0) doc_.ClearStaleDbBusy();
     if (doc_.SetDbBusy(1) != 1) {
       doc_.m_nLastDbBusy = doc_.IsDbBusy();
       if (!said_ && doc_.m_nLastDbBusy != 0) doc_.SayUploadLockHolder();
@@ -122,22 +116,6 @@ class SendReceiveRun {
     }
     lock_ = std::make_unique<UploadLockHold>(doc_);
     return true;
-  }
-
-  // The calls that a stopped holder marked as being sent may be on their way to the
-  // service: it may have stopped in the middle of their request, which a slow service may
-  // still take in. They are held, as calls whose request got no answer are, before the
-  // service is asked about them; a holder that goes on sends nothing more (it checks the
-  // lock before each request). Held on the shared folder's clock.
-  void HoldStoppedHoldersCalls(int stopped) {
-    OdbcSession* connection = doc_.GetADOConnection();
-    const std::int64_t sharedNow = SharedFolderNow(doc_);
-    const std::int64_t hold = UnansweredHoldSeconds(doc_.UnansweredHold, doc_.Timeout);
-    if (connection == nullptr ||
-        FAILED(CSendingMarks(*connection).HoldMarksOf(doc_.SchID, stopped, sharedNow + hold))) {
-      doc_.WriteLog("The calls being sent by the stopped workstation could not be held");
-      if (connection != nullptr) doc_.WriteLog("\t" + connection->LastErrorText());
-    }
   }
 
   void NewCalls() {

@@ -122,14 +122,6 @@ HRESULT CSendingMarks::Hold(const std::set<long long>& recIds, std::int64_t askA
   return transaction.Commit();
 }
 
-HRESULT CSendingMarks::HoldMarksOf(int schoolId, int wsid, std::int64_t askAfter) {
-  return session_.ExecuteSQL(
-      "UPDATE [CallsBeingSent] SET [AskAfter] = ? WHERE [SchoolID] = ? AND [WSID] = ? AND "
-      "([AskAfter] IS NULL OR [AskAfter] < ?)",
-      {OdbcParam::Int(askAfter), OdbcParam::Int(schoolId), OdbcParam::Int(wsid),
-       OdbcParam::Int(askAfter)});
-}
-
 int CSendingMarks::CountHeld(int schoolId, std::int64_t now, std::int64_t longest,
                              std::int64_t* until) {
   *until = 0;

@@ -40,9 +40,6 @@ class CSendingMarks {
   // before then settles them. Holds are written and judged on one clock, the shared
   // folder's, so that no workstation's own clock counts.
   HRESULT Hold(const std::set<long long>& recIds, std::int64_t askAfter);
-  // Holds the school's marks made by workstation `wsid`, whose upload was taken over as
-  // it had stopped (it may have been in the middle of a request), until `askAfter`.
-  HRESULT HoldMarksOf(int schoolId, int wsid, std::int64_t askAfter);
   // The school's marks held at `now`, and the latest moment they are held until (0 when
   // none); -1 when they cannot be read. A hold further ahead than `longest` was not set
   // on this clock and does not count.

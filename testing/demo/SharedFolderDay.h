@@ -399,6 +399,8 @@ class SharedFolderDay {
     Press holder;             // the holder's start, once it went on
     Press last;               // workstation 2's Send/Receive at the end
     std::string holderLog;    // what the holder logged once it went on
+    std::string otherLog;     // what workstation 2 logged
+    std::string holderErrors; // the end of the holder's error stream
     int callsReceived = 0, receivedTwice = 0, notSent = 0;
   };
   TakeOverDay TakeOver(const std::string& stopAt, bool fresh, int quietSec) {
@@ -460,11 +462,13 @@ class SharedFolderDay {
     kill(holder.pid, SIGCONT);
     first.join();
     result.holder = ToPress(upload);
+    result.holderErrors = upload.errors.substr(upload.errors.size() > 3000 ? upload.errors.size() - 3000 : 0);
     result.holderLog = LogText(1).substr(before);
     WaitForHeldCalls();
     result.last = PressOnce(2, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     CountCalls(&result.callsReceived, &result.receivedTwice, &result.notSent);
+    result.otherLog = LogText(2);
     return result;
   }
 

@@ -131,8 +131,8 @@ TEST(SlowServiceTest, AHungHolderIsNamedAndTakenOverAndNoCallGoesTwice) {
 // stop points of Send/Receive where it holds the upload lock but not the database: before
 // its first request, and between two batches. The other workstation takes its upload
 // over after the quiet time, whether it stays open or is started for each press, and
-// holds the calls the holder had marked. Let go, the holder sends nothing more. Every
-// call reaches the service once. The heartbeat and the quiet time are
+// holds the calls the holder had marked. Let go, the holder sends nothing more and says
+// so. Every call reaches the service once. The heartbeat and the quiet time are
 // shortened; the hold is the setting's.
 TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
   constexpr int kQuietSec = 12;
@@ -171,6 +171,22 @@ TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
     EXPECT_LT(r.takeOverSec, kQuietSec + 20);
     ASSERT_FALSE(r.first.shown.empty());
     EXPECT_NE(std::string::npos, r.first.shown[0].find("Workstation 1 ")) << r.first.shown[0];
+    // The calls the holder had marked are held, and said, by the one that took over.
+    std::string takerSaid;
+    for (const auto* press : {&r.first, &r.second})
+      for (const std::string& text : press->shown) takerSaid += text + "\n";
+    EXPECT_NE(std::string::npos, takerSaid.find("or were being sent by a workstation that stopped"))
+        << takerSaid;
+    // Let go, the holder says that its upload was taken over, not that the internet failed.
+    std::string holderSaid;
+    for (const std::string& text : r.holder.shown) holderSaid += text + "\n";
+    EXPECT_NE(std::string::npos, holderSaid.find("upload was taken over by another workstation"))
+        << holderSaid;
+    EXPECT_EQ(std::string::npos, holderSaid.find("internet")) << holderSaid;
+    EXPECT_NE(std::string::npos,
+              r.holderLog.find("Calls not sent: another workstation has taken over the upload lock"));
+    EXPECT_TRUE(r.holder.clean) << r.holderErrors;
+    EXPECT_TRUE(r.last.clean);
     for (const auto* press : {&r.first, &r.second, &r.holder, &r.last})
       for (const std::string& text : press->shown) std::printf("shown: %s\n", text.c_str());
     std::printf("holder's log after it went on:\n%s\n", r.holderLog.c_str());
