@@ -8,7 +8,9 @@
 // Send/Receive again at once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
+#include <vector>
 
 #include "core/UploadLimits.h"
 #include "testing/demo/SharedFolderDay.h"
@@ -27,11 +29,17 @@ TEST(SlowServiceTest, TheOtherWorkstationNeverWaitsForAnUploadAndNoCallGoesTwice
     int delayMs;     // the service's time over each upload request
     int timeoutSec;  // the program's time-out
     bool uploadOutlastsTheOther;
-  } const cases[] = {
+  };
+  std::vector<Case> cases = {
       {"each request answered within the time-out", 12000, 20, true},
       // The program's shortest time-out.
       {"the first request answered after the time-out", 25000, 10, false},
   };
+  // For measuring by hand a service that takes minutes, with the program's own hold:
+  // PV_SLOWSERVICE_MEASURE_MS runs that one row alone.
+  const char* measure = std::getenv("PV_SLOWSERVICE_MEASURE_MS");
+  if (measure != nullptr)
+    cases = {{"measured by hand, the program's own hold", std::atoi(measure), 20, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DayOptions options;
@@ -42,12 +50,17 @@ TEST(SlowServiceTest, TheOtherWorkstationNeverWaitsForAnUploadAndNoCallGoesTwice
     options.pupils = 400;
     options.absent = 90;
     options.late = 6;
-    options.programTimeoutSec = 180;
+    options.programTimeoutSec = measure != nullptr ? 1800 : 180;
     options.requestTimeoutSec = c.timeoutSec;
+    // Held longer than the slowest request takes (the program's 15 minutes when measured).
+    options.unansweredHoldSec = measure != nullptr ? 0 : 40;
     SharedFolderDay day(options);
     std::string error;
     ASSERT_TRUE(day.Prepare(&error, false)) << error;
     const SlowDayResult r = day.SlowService(c.delayMs, kBeatReadMs);
+    std::printf("%s: upload %.0f s; calls %d, twice %d, not sent %d\n", c.name, r.uploadSec,
+                r.callsReceived, r.receivedTwice, r.notSent);
+    for (const std::string& text : r.shown) std::printf("shown: %s\n", text.c_str());
     EXPECT_TRUE(r.clean) << r.problems;
     if (c.uploadOutlastsTheOther) {
       EXPECT_TRUE(r.otherEndedFirst)
@@ -93,6 +106,7 @@ TEST(SlowServiceTest, AHungHolderIsNamedAndTakenOverAndNoCallGoesTwice) {
   options.late = 6;
   options.requestTimeoutSec = 20;
   options.programTimeoutSec = 600;
+  options.unansweredHoldSec = 40;
   SharedFolderDay day(options);
   std::string error;
   ASSERT_TRUE(day.Prepare(&error, false)) << error;
@@ -135,7 +149,9 @@ TEST(SlowServiceTest, AHungHolderIsNamedAndTakenOverAndNoCallGoesTwice) {
 // so. Every call reaches the service once. The heartbeat and the quiet time are
 // shortened; the hold is the setting's.
 TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
-  constexpr int kQuietSec = 12;
+  // PV_TAKEOVER_QUIET_SEC: the program's own quiet time, for measuring an older program.
+  const char* quiet = std::getenv("PV_TAKEOVER_QUIET_SEC");
+  const int kQuietSec = quiet != nullptr ? std::atoi(quiet) : 12;
   struct Case {
     const char* name;
     const char* stopAt;
@@ -157,7 +173,7 @@ TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
     options.late = 6;
     options.requestTimeoutSec = 10;
     options.unansweredHoldSec = 20;
-    options.programTimeoutSec = 300;
+    options.programTimeoutSec = 300 + kQuietSec;
     options.env["PV_TEST_LOCK_BEAT_MS"] = "1000";
     options.env["PV_TEST_LOCK_QUIET_SEC"] = std::to_string(kQuietSec);
     SharedFolderDay day(options);
