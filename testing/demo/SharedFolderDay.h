@@ -456,13 +456,18 @@ class SharedFolderDay {
       goLater.join();
       std::filesystem::remove(go);
     }
+    const auto pressed = Clock::now();
     watching = false;
     watcher.join();
+    // A log line written as the start closed is seen only now: at most this long.
+    if (result.takeOverSec < 0 && LogText(2).find("Upload lock cleared") != std::string::npos)
+      result.takeOverSec = std::chrono::duration<double>(pressed - stoppedAt).count();
     const size_t before = LogText(1).size();
     kill(holder.pid, SIGCONT);
     first.join();
     result.holder = ToPress(upload);
-    result.holderErrors = upload.errors.substr(upload.errors.size() > 3000 ? upload.errors.size() - 3000 : 0);
+    const size_t tail = upload.errors.size() > 3000 ? upload.errors.size() - 3000 : 0;
+    result.holderErrors = upload.errors.substr(tail);
     result.holderLog = LogText(1).substr(before);
     WaitForHeldCalls();
     result.last = PressOnce(2, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n");
