@@ -95,6 +95,10 @@ struct CDocSettings {
   std::string ServicePW;
   int Timeout = 20;
   int XMLMode = 0;
+  // Seconds that calls sent without an answer in time (or by a workstation that stopped
+  // while sending them) are held before the service is asked whether it took them in: a
+  // slow service may still be taking them in meanwhile.
+  int UnansweredHold = 900;
   std::string BaseUrl = "services.parvisto.net";
   std::string WsUrl = "/TestService1Setup/Service1.asmx/";
   // Fixed hosts of the second transport, the downloads, the recordings and the Tavrel

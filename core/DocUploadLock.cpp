@@ -5,13 +5,18 @@
 // holder moves the heartbeat on; it is released by the workstation whose number it holds,
 // or taken over by another one that has itself seen the heartbeat stand still for the
 // quiet period: clocks of two machines are never compared.
+#include <ctime>
+
 #include "core/ParvistoPDoc.h"
+#include "core/SharedClock.h"
 #include "core/UploadLockBeat.h"
 #include "core/UploadLockNote.h"
 #include "core/UploadLockRow.h"
 #include "platform/Clock.h"
 #include "platform/OdbcInstaller.h"
 #include "platform/OdbcQuery.h"
+#include "platform/OdbcTransaction.h"
+#include "platform/PlainFile.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -46,10 +51,47 @@ HRESULT AddFreeRow(OdbcSession& session) {
       "INSERT INTO [DbBusy] ([Busy]) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM [DbBusy])");
 }
 
+std::string ClockText(std::int64_t t) {
+  const std::tm tm = pv::LocalTime(static_cast<std::time_t>(t));
+  char text[16] = {0};
+  std::strftime(text, sizeof text, "%H:%M:%S", &tm);
+  return text;
+}
+
 std::string BeatFile(const CParvistoPDoc& doc) {
   if (!doc.m_strLockBeatFile.empty()) return doc.m_strLockBeatFile;
   return CUploadLockBeat::BeatFileOf(
       OdbcInstaller::ReadDataSourcePath(doc.DSNNAME.empty() ? "PV_DATA_P" : doc.DSNNAME));
+}
+
+// The watch, kept beside the beat file in a record of this workstation's own.
+CUploadLockWatch& Watch(CParvistoPDoc& doc) {
+  const std::string beatFile = BeatFile(doc);
+  doc.m_UploadLockWatch.KeepIn(
+      beatFile.empty() ? std::string()
+                       : beatFile + ".seen" + std::to_string(UploadLockOwner(doc.WSID)));
+  return doc.m_UploadLockWatch;
+}
+
+// A hold seen as it is for the first time may have stood still long before: its holder's
+// beat file, when it shows the beat seen, was last written then. Its age is taken on the
+// clock of the folder that holds it, the one clock every workstation's writes there are
+// stamped with, so that no two workstations' clocks are compared. An age within a beat
+// is no sign of a stop.
+void SeeBeatFileAge(CParvistoPDoc& doc, const UploadLockState& state, std::int64_t now) {
+  CUploadLockWatch& watch = doc.m_UploadLockWatch;
+  if (watch.UnchangedFor(now) != 0 || state.holder == 0 || !state.hasSince ||
+      state.holder == UploadLockOwner(doc.WSID))
+    return;
+  const std::string file = BeatFile(doc);
+  std::int64_t beat = 0, written = 0, folderNow = 0;
+  const size_t slash = file.find_last_of('/');
+  if (slash == std::string::npos ||
+      !CUploadLockBeat::ReadBeatFile(file, state.holder, state.since, &beat) ||
+      beat != state.beat || !GetFileWriteTime(file, written) ||
+      !GetFolderClockNow(file.substr(0, slash), folderNow))
+    return;
+  if (folderNow - written > kUploadLockBeatSeconds) watch.StillSince(now - (folderNow - written));
 }
 
 // The lock as the holder shows it: its beat file carries the same beats as BusyBeat,
@@ -70,7 +112,7 @@ void SeeBeatFile(CParvistoPDoc& doc) {
   if (!doc.m_UploadLockWatch.HasSeen()) return;
   UploadLockState last = doc.m_UploadLockWatch.Seen();
   AddBeatFile(doc, &last);
-  doc.m_UploadLockWatch.See(last, pv::GetClock().Now());
+  Watch(doc).See(last, pv::GetClock().Now());
 }
 
 }  // namespace
@@ -93,7 +135,9 @@ int CParvistoPDoc::IsDbBusy() {
 
 int CParvistoPDoc::NoteDbBusy(UploadLockState state) {
   AddBeatFile(*this, &state);
-  m_UploadLockWatch.See(state, pv::GetClock().Now());
+  const std::int64_t now = pv::GetClock().Now();
+  Watch(*this).See(state, now);
+  SeeBeatFileAge(*this, state, now);
   m_bLastDbBusyOwn = state.holder != 0 && state.holder == UploadLockOwner(WSID) ? 1 : 0;
   return state.holder != 0 ? 1 : 0;
 }
@@ -110,6 +154,7 @@ int CParvistoPDoc::SetDbBusy(int busy) {
   UploadLockState state;
   if (busy == 0) {
     m_pUploadLockBeat.reset();
+    m_OwnUploadLock = UploadLockState();
     // A lock of 1 without a heartbeat is an older program's (it writes 1 wherever it
     // runs), not workstation 1's: it stays.
     m_CurrentDayTable.m_hr = FirstThatRuns(
@@ -140,7 +185,8 @@ int CParvistoPDoc::SetDbBusy(int busy) {
     return 0;
   }
   if (!ReadLock(*session, &state) || state.holder != owner) return 0;
-  m_UploadLockWatch.See(state, now);
+  Watch(*this).See(state, now);
+  m_OwnUploadLock = state;
   // The heartbeat of this hold; a lock already held keeps the one it has. A heartbeat
   // left from an earlier hold (cleared by another workstation or the un-grey command)
   // beats a lock that is gone: the new hold gets its own.
@@ -158,6 +204,7 @@ int CParvistoPDoc::ForceClearDbBusy() {
   OdbcSession* session = GetLocalSession();
   if (session == nullptr) return 0;
   m_pUploadLockBeat.reset();
+  m_OwnUploadLock = UploadLockState();
   m_CurrentDayTable.m_hr = FirstThatRuns(
       *session,
       {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL", "UPDATE [DbBusy] SET [Busy] = 0"}, {});
@@ -176,10 +223,16 @@ int CParvistoPDoc::ClearStaleDbBusy() {
   // going on.
   const auto notCleared = [this, now](UploadLockState state) {
     AddBeatFile(*this, &state);
-    m_UploadLockWatch.See(state, now);
+    Watch(*this).See(state, now);
     WriteLog("Upload lock not cleared: it was taken again or showed new work meanwhile");
     return 0;
   };
+  // Transaction: the lock read, cleared and the calls its holder had marked as being sent
+  // held, under the write lock, so that a take-over (also the one at a start) never
+  // leaves those calls to be sent at once: the holder may have stopped in the middle of
+  // their request. Local work only.
+  OdbcTransaction transaction(*session, true);
+  if (FAILED(transaction.Result())) return 0;
   UploadLockState row;
   if (!ReadLock(*session, &row)) return 0;
   UploadLockState shown = row;
@@ -209,9 +262,46 @@ int CParvistoPDoc::ClearStaleDbBusy() {
   UploadLockState after;
   if (!ReadLock(*session, &after)) return 0;
   if (after.holder != 0) return notCleared(after);
-  m_UploadLockWatch.See(after, now);
+  const std::int64_t sharedNow = SharedFolderNow(*this);
+  const std::int64_t heldUntil = sharedNow + UnansweredHoldSeconds(UnansweredHold, Timeout);
+  const HRESULT held = HoldCallsMarkedBy(*session, row.holder, heldUntil);
+  if (FAILED(held) || FAILED(m_CurrentDayTable.m_hr = transaction.Commit())) {
+    WriteLog("Upload lock cannot be cleared: " + session->LastErrorText());
+    return 0;
+  }
+  Watch(*this).See(after, now);
   WriteLog("Upload lock cleared: " + line);
+  if (held == S_OK)
+    WriteLog("The calls it was sending are held until " + ClockText(OnOwnClock(heldUntil, sharedNow)) +
+             ": it may have stopped in the middle of their request");
   return 1;
+}
+
+int CParvistoPDoc::ConfirmDbBusy() {
+  OdbcSession* session = GetLocalSession();
+  if (session == nullptr || session->InTransaction()) return -1;
+  const UploadLockState& own = m_OwnUploadLock;
+  if (own.holder == 0) return 0;
+  // Transaction: the lock read and its heartbeat moved on, under the write lock so that no
+  // workstation takes it over in between; committed before the request goes, so that no
+  // lock of the shared database is held while it is in flight.
+  OdbcTransaction transaction(*session, kSendReceiveDbPatience);
+  if (FAILED(transaction.Result())) return -1;
+  UploadLockState row;
+  if (!ReadLock(*session, &row)) return -1;
+  // The same hold: another workstation that took it over, cleared it or took it after
+  // that changed the holder or the time it was taken.
+  if (row.holder != own.holder || row.hasSince != own.hasSince ||
+      (own.hasSince && row.since != own.since))
+    return 0;
+  if (own.hasSince && row.hasBeat && m_pUploadLockBeat) {
+    const HRESULT hr = session->ExecuteSQL(
+        "UPDATE [DbBusy] SET [BusyBeat] = ? WHERE [Busy] = ? AND [BusySince] = ?",
+        {OdbcParam::Int(m_pUploadLockBeat->NextBeat()), OdbcParam::Int(own.holder),
+         OdbcParam::Int(own.since)});
+    if (FAILED(hr)) return -1;
+  }
+  return SUCCEEDED(transaction.Commit()) ? 1 : -1;
 }
 
 void CParvistoPDoc::SayUploadLockHolder() {

@@ -276,6 +276,11 @@ class CParvistoPDoc : public CDocSettings {
   // stale (its heartbeat seen standing still for the quiet period), only while it is
   // still exactly as seen; 1 when it cleared one.
   int ClearStaleDbBusy();
+  // Right before a request of an upload goes: 1 when this workstation still holds the
+  // lock it took (its heartbeat moved on in the same short transaction, committed before
+  // the request), 0 when it no longer does (taken over, cleared or free meanwhile), -1
+  // when the lock could not be read or written.
+  int ConfirmDbBusy();
   // Before a Send/Receive: true when the lock lets it run (free, this workstation's, or
   // stale and so to be taken over); otherwise says to the office and the log which
   // workstation holds it and since when.
@@ -297,6 +302,8 @@ class CParvistoPDoc : public CDocSettings {
   std::string m_strLockBeatFile;
   // 1 when the lock last read (m_nLastDbBusy) was this workstation's own.
   int m_bLastDbBusyOwn = 0;
+  // The hold this workstation took with SetDbBusy(1) (holder 0 when none).
+  UploadLockState m_OwnUploadLock;
 
   // Call results of the report requests.
   void AddReportWizardRow(CallResultRecord record);

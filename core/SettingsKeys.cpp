@@ -90,6 +90,7 @@ const std::vector<SettingKey>& CentralSettingKeys() {
       {"ServicePW", nullptr, &S::ServicePW, 0, "", kSettingPassword},
       {"Timeout", &S::Timeout, nullptr, 20, nullptr, 0},
       {"XMLMode", &S::XMLMode, nullptr, 0, nullptr, 0},
+      {"UnansweredHold", &S::UnansweredHold, nullptr, 900, nullptr, 0},
       {"HTTPS", &S::m_bSecureLink, nullptr, 1, nullptr, kSettingWriteOnly},
       {"BaseUrl", nullptr, &S::BaseUrl, 0, "services.parvisto.net", kSettingReadOnly},
       {"WsUrl", nullptr, &S::WsUrl, 0, "/TestService1Setup/Service1.asmx/", kSettingReadOnly},

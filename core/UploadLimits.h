@@ -13,6 +13,12 @@ inline int LongestUploadSeconds(int timeoutSeconds) {
   return std::max(1800, 40 * std::max(timeoutSeconds, 1));
 }
 
+// How long calls sent without an answer in time are held before the service is asked
+// whether it took them in (the UnansweredHold setting): never less than two time-outs.
+inline int UnansweredHoldSeconds(int holdSetting, int timeoutSeconds) {
+  return std::max(holdSetting, 2 * std::max(timeoutSeconds, 1));
+}
+
 // The holder of the upload lock refreshes its heartbeat this often while it works,
 // whatever the program is waiting for (a reply, a question to the office).
 constexpr int kUploadLockBeatSeconds = 20;

@@ -26,7 +26,7 @@ std::string BeatLine(int owner, std::int64_t since, std::int64_t beat) {
 
 CUploadLockBeat::CUploadLockBeat(const std::string& dataSource, const std::string& beatFile,
                                  int owner, std::int64_t since, int intervalMs)
-    : beatFile_(beatFile), owner_(owner), since_(since) {
+    : beatFile_(beatFile), owner_(owner), since_(since), last_(since) {
   thread_ = std::thread(&CUploadLockBeat::Run, this, dataSource, intervalMs);
 }
 
@@ -38,6 +38,21 @@ CUploadLockBeat::~CUploadLockBeat() {
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
   if (!beatFile_.empty()) DeleteOneFile(beatFile_);
+}
+
+std::int64_t CUploadLockBeat::NextBeatLocked() {
+  // The beat counts the seconds the lock has been held, on this machine's steady clock,
+  // from BusySince; it only ever moves on, so that a beat is never mistaken for the last.
+  const std::int64_t held =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_)
+          .count();
+  last_ = since_ + held > last_ ? since_ + held : last_ + 1;
+  return last_;
+}
+
+std::int64_t CUploadLockBeat::NextBeat() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return NextBeatLocked();
 }
 
 int CUploadLockBeat::Failures() const {
@@ -70,33 +85,43 @@ bool CUploadLockBeat::ReadBeatFile(const std::string& beatFile, int owner, std::
   return true;
 }
 
+bool CUploadLockBeat::OtherHoldsBeatFile(const std::string& beatFile, int owner,
+                                         std::int64_t since) {
+  CPlainFile file;
+  std::string text;
+  if (beatFile.empty() || !file.Open(beatFile, FileOpenMode::ExistingReadWrite) ||
+      !file.ReadToEnd(text))
+    return false;
+  int readOwner = 0;
+  std::int64_t readSince = 0, readBeat = 0;
+  return std::sscanf(text.c_str(), "%d %" SCNd64 " %" SCNd64, &readOwner, &readSince,
+                     &readBeat) == 3 &&
+         (readOwner != owner || readSince != since);
+}
+
 void CUploadLockBeat::Run(std::string dataSource, int intervalMs) {
   OdbcSession session;
   CPlainFile file;
-  const auto start = std::chrono::steady_clock::now();
-  // The beat counts the seconds the lock has been held, on this machine's steady clock,
-  // from BusySince; it only ever moves on, so that a beat is never mistaken for the last.
-  std::int64_t last = since_;
-  bool first = true;
+  // The file is claimed at once, before the first wait (a line left there belongs to a
+  // hold that is over): a holder that stops at once still leaves the time of its hold
+  // there. After that a line of another hold means this one was taken over meanwhile, and
+  // is left alone; a file removed or spoilt meanwhile is written again.
+  const auto writeFile = [&](bool claim, std::int64_t beat) {
+    if (beatFile_.empty() || (!claim && OtherHoldsBeatFile(beatFile_, owner_, since_))) return;
+    std::int64_t written = 0;
+    if (!claim && file.IsOpen() && !GetFileWriteTime(beatFile_, written)) file.Close();
+    if ((file.IsOpen() || file.Open(beatFile_, FileOpenMode::CreateReadWrite)) &&
+        !(file.SeekToStart() && file.Write(BeatLine(owner_, since_, beat))))
+      file.Close();
+  };
+  writeFile(true, since_);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (wake_.wait_for(lock, std::chrono::milliseconds(intervalMs), [this] { return stop_; }))
       return;
+    const std::int64_t beat = NextBeatLocked();
     lock.unlock();
-    const std::int64_t held =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    const std::int64_t beat = since_ + held > last ? since_ + held : last + 1;
-    last = beat;
-    // The first beat claims the file (a line left there belongs to a hold that is over);
-    // after that a line of another hold means this one was taken over meanwhile, and is
-    // left alone.
-    std::int64_t previous = 0;
-    if (!beatFile_.empty() && (first || ReadBeatFile(beatFile_, owner_, since_, &previous)) &&
-        (file.IsOpen() || file.Open(beatFile_, FileOpenMode::CreateReadWrite)) &&
-        !(file.SeekToStart() && file.Write(BeatLine(owner_, since_, beat))))
-      file.Close();
-    first = false;
+    writeFile(false, beat);
     HRESULT hr = session.IsOpen() ? S_OK : session.Open(dataSource);
     std::string error;
     if (SUCCEEDED(hr)) {

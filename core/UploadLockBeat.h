@@ -11,6 +11,7 @@
 // written at the next one.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -33,6 +34,10 @@ class CUploadLockBeat {
   int Owner() const { return owner_; }
   std::int64_t Since() const { return since_; }
 
+  // The next beat of this hold, for a beat written outside the thread (the check right
+  // before a request): later than every beat before it.
+  std::int64_t NextBeat();
+
   // Beats that could not be written to the database, and the driver's text of the last.
   int Failures() const;
   std::string LastError() const;
@@ -43,9 +48,13 @@ class CUploadLockBeat {
   // false when there is none, or it belongs to another hold.
   static bool ReadBeatFile(const std::string& beatFile, int owner, std::int64_t since,
                            std::int64_t* beat);
+  // Whether `beatFile` holds the line of a hold other than `owner`'s at `since` (false
+  // when it is missing or cannot be read as a line).
+  static bool OtherHoldsBeatFile(const std::string& beatFile, int owner, std::int64_t since);
 
  private:
   void Run(std::string dataSource, int intervalMs);
+  std::int64_t NextBeatLocked();
 
   const std::string beatFile_;
   const int owner_;
@@ -53,6 +62,8 @@ class CUploadLockBeat {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::int64_t last_;
   int failures_ = 0;
   std::string lastError_;
   std::thread thread_;

@@ -90,3 +90,16 @@ HRESULT KeepOneUploadLockRow(OdbcSession& session) {
   if (FAILED(hr)) return hr;
   return transaction.Commit();
 }
+
+HRESULT HoldCallsMarkedBy(OdbcSession& session, int wsid, std::int64_t askAfter) {
+  {
+    // A database that has never sent calls has no table of marks yet.
+    OdbcQuery probe;
+    if (FAILED(probe.Open(session, "SELECT [AskAfter] FROM [CallsBeingSent] WHERE 1 = 0")))
+      return S_FALSE;
+  }
+  return session.ExecuteSQL(
+      "UPDATE [CallsBeingSent] SET [AskAfter] = ? WHERE [WSID] = ? AND ([AskAfter] IS NULL OR "
+      "[AskAfter] < ?)",
+      {OdbcParam::Int(askAfter), OdbcParam::Int(wsid), OdbcParam::Int(askAfter)});
+}

@@ -2,6 +2,8 @@
 // every workstation reads it, and keeping the table at one row.
 #pragma once
 
+#include <cstdint>
+
 #include "core/UploadLockWatch.h"
 #include "platform/HResult.h"
 
@@ -20,3 +22,8 @@ HRESULT ReadUploadLock(OdbcSession& session, UploadLockState* state);
 // (the one with the latest heartbeat when there are more), whose holder may be in the
 // middle of an upload, or else the first. S_FALSE when there was nothing to clean.
 HRESULT KeepOneUploadLockRow(OdbcSession& session);
+
+// Holds the calls that workstation `wsid` marked as being sent (the table of marks),
+// until `askAfter` on the shared folder's clock, when its upload is taken over: it may
+// have stopped in the middle of their request. S_FALSE when there is no table of marks.
+HRESULT HoldCallsMarkedBy(OdbcSession& session, int wsid, std::int64_t askAfter);

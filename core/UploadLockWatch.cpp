@@ -1,10 +1,13 @@
 #include "core/UploadLockWatch.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <ctime>
 
 #include "core/UploadLimits.h"
 #include "core/UploadLockNote.h"
 #include "platform/Clock.h"
+#include "platform/PlainFile.h"
 
 namespace {
 
@@ -42,17 +45,90 @@ std::string Duration(std::int64_t seconds) {
 
 }  // namespace
 
+void CUploadLockWatch::KeepIn(const std::string& file) { file_ = file; }
+
+void CUploadLockWatch::Forget() {
+  if (!file_.empty()) DeleteOneFile(file_);
+  const std::string file = file_;
+  const int quiet = quiet_;
+  *this = CUploadLockWatch();
+  file_ = file;
+  quiet_ = quiet;
+}
+
+namespace {
+
+// The kept record: the lock as seen, then since when, on this workstation's clock.
+std::string RecordLine(const UploadLockState& s, std::int64_t unchangedSince,
+                       std::int64_t heldSeenSince) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%d %d %" PRId64 " %d %" PRId64 " %" PRId64 " %" PRId64 "\n",
+                s.holder, s.hasSince ? 1 : 0, s.since, s.hasBeat ? 1 : 0, s.beat, unchangedSince,
+                heldSeenSince);
+  return line;
+}
+
+bool ReadRecord(const std::string& file, UploadLockState* s, std::int64_t* unchangedSince,
+                std::int64_t* heldSeenSince) {
+  CPlainFile in;
+  std::string text;
+  if (file.empty() || !in.Open(file, FileOpenMode::ExistingReadWrite) || !in.ReadToEnd(text))
+    return false;
+  int hasSince = 0, hasBeat = 0;
+  if (std::sscanf(text.c_str(), "%d %d %" SCNd64 " %d %" SCNd64 " %" SCNd64 " %" SCNd64,
+                  &s->holder, &hasSince, &s->since, &hasBeat, &s->beat, unchangedSince,
+                  heldSeenSince) != 7)
+    return false;
+  s->hasSince = hasSince != 0;
+  s->hasBeat = hasBeat != 0;
+  if (!s->hasSince) s->since = 0;
+  if (!s->hasBeat) s->beat = 0;
+  return true;
+}
+
+}  // namespace
+
 void CUploadLockWatch::See(const UploadLockState& state, std::int64_t now) {
+  const UploadLockState before = seen_;
+  const std::int64_t unchangedBefore = unchangedSince_;
+  if (!watched_) {
+    // What this workstation saw of the lock before this process started.
+    UploadLockState kept;
+    std::int64_t unchanged = 0, held = 0;
+    if (ReadRecord(file_, &kept, &unchanged, &held) && kept.holder != 0) {
+      seen_ = kept;
+      unchangedSince_ = unchanged;
+      heldSeenSince_ = held;
+      watched_ = true;
+    }
+  }
   const bool sameHold = watched_ && state.holder == seen_.holder &&
                         state.hasSince == seen_.hasSince && state.since == seen_.since;
-  if (!watched_ || state != seen_) unchangedSince_ = now;
-  if (!sameHold) heldSeenSince_ = now;
+  if (!watched_ || state != seen_ || unchangedSince_ > now) unchangedSince_ = now;
+  if (!sameHold || heldSeenSince_ > now) heldSeenSince_ = now;
+  const bool changed = !watched_ || state != before || unchangedSince_ != unchangedBefore;
   seen_ = state;
   watched_ = true;
+  if (changed) Save();
+}
+
+void CUploadLockWatch::StillSince(std::int64_t lastWork) {
+  if (!watched_ || lastWork >= unchangedSince_) return;
+  unchangedSince_ = lastWork;
+  if (heldSeenSince_ > lastWork) heldSeenSince_ = lastWork;
+  Save();
+}
+
+void CUploadLockWatch::Save() {
+  if (file_.empty()) return;
+  CPlainFile out;
+  // A record that cannot be written costs only the quiet time of a later process.
+  if (out.Open(file_, FileOpenMode::CreateEmpty))
+    out.Write(RecordLine(seen_, unchangedSince_, heldSeenSince_));
 }
 
 int CUploadLockWatch::QuietLimit(int timeoutSeconds) const {
-  return seen_.hasBeat ? kUploadLockQuietSeconds : LongestUploadSeconds(timeoutSeconds);
+  return seen_.hasBeat ? quiet_ : LongestUploadSeconds(timeoutSeconds);
 }
 
 UploadLockVerdict CUploadLockWatch::Judge(int ownWsid, std::int64_t now, int timeoutSeconds) const {
@@ -90,8 +166,9 @@ std::string CUploadLockWatch::Describe(int ownWsid, std::int64_t now, int timeou
              "Send/Receive again once it has finished. If it has stopped, the 'Un Grey "
              "Send/Receive button' command of the Settings menu clears its lock.";
     case UploadLockVerdict::kStale:
-      return who + " has held the upload lock" + since + " and has shown no sign of work for " +
-             Minutes(UnchangedFor(now)) + ": its upload is taken over.";
+      return who + " has held the upload lock" + since + " and has shown no sign of work since " +
+             ClockText(unchangedSince_, now) + " (" + Duration(UnchangedFor(now)) +
+             "): its upload is taken over.";
     case UploadLockVerdict::kQuiet:
       return who + " has held the upload lock" + since + ", but has shown no sign of work since " +
              ClockText(unchangedSince_, now) + " (" + Duration(UnchangedFor(now)) +

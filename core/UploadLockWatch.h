@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/UploadLimits.h"
+
 // The value that marks the lock as a workstation's: its number, or -1 before it has one.
 // 0 means free.
 inline int UploadLockOwner(int wsid) { return wsid > 0 ? wsid : -1; }
@@ -36,10 +38,21 @@ enum class UploadLockVerdict {
 
 class CUploadLockWatch {
  public:
-  // Records the lock as read at `now` on this workstation's clock.
+  // Keeps what is seen in `file` too ("" for none), so that it outlives this process: a
+  // workstation started for each press judges a lock as one that stays open does. The
+  // file is this workstation's own; its times are on this workstation's clock.
+  void KeepIn(const std::string& file);
+  // Records the lock as read at `now` on this workstation's clock. A clock that went back
+  // since makes the lock count as unchanged from `now`: never stale sooner.
   void See(const UploadLockState& state, std::int64_t now);
-  // Forgets what was seen (another database).
-  void Forget() { *this = CUploadLockWatch(); }
+  // The holder's own sign of work (its beat file) shows it has stood still since
+  // `lastWork`, further back than this workstation has watched it: counted from then.
+  void StillSince(std::int64_t lastWork);
+  // Forgets what was seen (another database), in its file too.
+  void Forget();
+  // The quiet period of a lock with a heartbeat (kUploadLockQuietSeconds); tests of real
+  // workstations shorten it.
+  void SetQuietSeconds(int seconds) { quiet_ = seconds; }
 
   const UploadLockState& Seen() const { return seen_; }
   bool HasSeen() const { return watched_; }
@@ -64,6 +77,10 @@ class CUploadLockWatch {
   // first time this workstation saw it held.
   std::int64_t HeldSince() const;
 
+  void Save();
+
+  std::string file_;
+  int quiet_ = kUploadLockQuietSeconds;
   bool watched_ = false;
   UploadLockState seen_;
   std::int64_t unchangedSince_ = 0;  // first seen exactly as it is

@@ -165,6 +165,34 @@ bool GetFileCreationTime(const std::string& path, std::int64_t& seconds) {
 
 bool DeleteOneFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
+bool GetFileWriteTime(const std::string& path, std::int64_t& seconds) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  seconds = static_cast<std::int64_t>(st.st_mtime);
+  return true;
+}
+
+bool GetFolderClockNow(const std::string& folder, std::int64_t& seconds) {
+  // A name of this process's own, so that two processes never share the probe; written
+  // to, so that a share's server stamps the write, not only the creation.
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += ".pv-clock-" + std::to_string(::getpid());
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, "t", 1) == 1;
+  ::close(fd);
+  struct stat st {};
+  const bool stamped = written && ::stat(path.c_str(), &st) == 0;
+  ::unlink(path.c_str());
+  if (!stamped) return false;
+  seconds = static_cast<std::int64_t>(st.st_mtime);
+  return true;
+}
+
 bool FolderTakesChanges(const std::string& folder) {
   // The rights of the user the program runs as; a read-only file system refuses even
   // a user that any rights would let write.

@@ -67,6 +67,12 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
 // what it points at.
 bool GetFileCreationTime(const std::string& path, std::int64_t& seconds);
 bool DeleteOneFile(const std::string& path);
+// The last-write time of a file in whole seconds, on the clock of the file system that
+// holds it (a share's server stamps it, not this machine); false when it is not there.
+bool GetFileWriteTime(const std::string& path, std::int64_t& seconds);
+// The time now on the clock of the file system that holds `folder`: the write time of a
+// file made there for the purpose and removed again. False when none can be made.
+bool GetFolderClockNow(const std::string& folder, std::int64_t& seconds);
 // Whether this program may make and change files in `folder` now: false for a folder (or
 // a share, or a file system) that can only be read, and for one that is not there.
 bool FolderTakesChanges(const std::string& folder);

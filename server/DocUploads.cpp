@@ -20,6 +20,7 @@
 #include "platform/Prompter.h"
 #include "platform/StopPoint.h"
 #include "platform/XmlDocument.h"
+#include "core/SharedClock.h"
 #include "server/AmendedReport.h"
 #include "server/ReplyReader.h"
 #include "server/SendingMarks.h"
@@ -152,13 +153,14 @@ std::string ClockTime(std::int64_t t) {
   return text;
 }
 
-// The rows of a request that timed out stay marked as being sent, held
-// for two more time-outs: a slow service may still take them in after the time-out, and
-// a check before then would say it holds none of them. A service that takes up to three
-// time-outs over a request never gets a call twice.
+// The rows of a request that timed out stay marked as being sent, held for the
+// UnansweredHold setting's time on the shared folder's clock: a slow service may still
+// take them in after the time-out, and a check before then would say it holds none of
+// them. A service that takes that long over a request never gets a call twice.
 void HoldUnanswered(CParvistoPDoc& doc, const std::set<long long>& rows) {
   OdbcSession* connection = doc.GetADOConnection();
-  const std::int64_t askAfter = pv::GetClock().Now() + 2 * std::max(doc.Timeout, 1);
+  const std::int64_t sharedNow = SharedFolderNow(doc);
+  const std::int64_t askAfter = sharedNow + UnansweredHoldSeconds(doc.UnansweredHold, doc.Timeout);
   if (connection == nullptr || FAILED(CSendingMarks(*connection).Hold(rows, askAfter))) {
     // Unheld marks are still settled by the check before anything goes up again.
     doc.WriteLog("The calls that got no answer could not be held for another time-out");
@@ -166,9 +168,9 @@ void HoldUnanswered(CParvistoPDoc& doc, const std::set<long long>& rows) {
     return;
   }
   doc.WriteLog(std::to_string(rows.size()) +
-               " call(s) got no answer from Parvisto in time and may still be taken in there: "
-               "they stay marked as being sent and are asked about again from " +
-               ClockTime(askAfter));
+               " call(s) got no answer from Parvisto in time and may still be taken in "
+               "there: they stay marked as being sent and are asked about again from " +
+               ClockTime(OnOwnClock(askAfter, sharedNow)));
 }
 
 // The request of a failed upload of other call records, kept for support in the log
@@ -210,6 +212,9 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc, const std::string& condition, int* 
   CSendingMarks marks(*connection);
   const std::time_t now = pv::GetClock().Now();
   const std::string today = IsoDay(now);
+  // Holds are judged on the shared folder's clock, as they were written.
+  const std::int64_t sharedNow = SharedFolderNow(doc);
+  const std::int64_t longest = UnansweredHoldSeconds(doc.UnansweredHold, doc.Timeout) + 60;
   const auto failed = [&](const std::string& what) {
     doc.WriteLog("Calls not sent: " + what);
     if (!connection->LastErrorText().empty()) doc.WriteLog("\t" + connection->LastErrorText());
@@ -251,19 +256,20 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc, const std::string& condition, int* 
     if (unknown < 0) return failed("the calls being sent cannot be read");
     doc.WriteLog(std::to_string(waiting - unknown) + " call(s) already with Parvisto");
     if (unknown == 0) return counted(settle);
-    if (FAILED(marks.Release(doc.SchID, doc.WSID, now)))
+    if (FAILED(marks.Release(doc.SchID, doc.WSID, sharedNow, longest)))
       return failed("the calls being sent cannot be released");
     const int left = marks.CountWaiting(doc.SchID);
     std::int64_t until = 0;
-    const int holding = marks.CountHeld(doc.SchID, now, &until);
+    const int holding = marks.CountHeld(doc.SchID, sharedNow, longest, &until);
     if (left < 0 || holding < 0) return failed("the calls being sent cannot be read");
     doc.WriteLog(std::to_string(unknown - left) +
                  " call(s) not received by Parvisto will be sent");
     if (holding > 0)
       held = std::to_string(holding) +
-             " call(s) went to Parvisto but no answer came in time, and Parvisto may still be "
-             "taking them in. So that no parent is called twice they are not sent again before " +
-             ClockTime(until) + ": press Send/Receive again after then.";
+             " call(s) went to Parvisto but no answer came in time, or were being sent by a "
+             "workstation that stopped, and Parvisto may still be taking them in. So that no "
+             "parent is called twice they are not sent again before " +
+             ClockTime(OnOwnClock(until, sharedNow)) + ": press Send/Receive again after then.";
     if (left - holding > 0)
       doc.WriteLog(std::to_string(left - holding) +
                    " call(s) of an upload on another workstation wait until it has ended");
@@ -290,6 +296,25 @@ bool MarkBeingSent(CParvistoPDoc& doc, const std::set<long long>& ids) {
     return false;
   }
   doc.WriteLog("Calls not sent: they could not be marked as being sent");
+  if (connection != nullptr) doc.WriteLog("\t" + connection->LastErrorText());
+  return false;
+}
+
+// Right before a request of an upload goes: whether this workstation still holds the
+// upload lock (its heartbeat moved on as it is checked). A workstation that took the
+// upload over meanwhile (this one seemed stopped) may be sending the same rows: nothing
+// goes from here then, and the rows of the batch, which did not go, are left to it.
+bool StillHoldsUploadLock(CParvistoPDoc& doc, const std::set<long long>& rows) {
+  const int held = doc.ConfirmDbBusy();
+  if (held == 1) return true;
+  OdbcSession* connection = doc.GetADOConnection();
+  if (held == 0) {
+    doc.WriteLog("Calls not sent: another workstation has taken over the upload lock");
+    if (connection != nullptr && FAILED(CSendingMarks(*connection).Unmark(rows, doc.WSID)))
+      doc.WriteLog("\t" + connection->LastErrorText());
+    return false;
+  }
+  doc.WriteLog("Calls not sent: the upload lock could not be checked");
   if (connection != nullptr) doc.WriteLog("\t" + connection->LastErrorText());
   return false;
 }
@@ -399,6 +424,7 @@ int CParvistoPDoc::AddToCallXML() {
       const std::string body = UploadBody(*this, rows);
       if (!MarkBeingSent(*this, batch) || !work.Commit()) return 1;
       pv::StopPoint("before-post");
+      if (!StillHoldsUploadLock(*this, batch)) return 1;
       const UploadReply reply = PostUpload(*this, 8, body);
       if (reply.inDoubt) HoldUnanswered(*this, batch);
       if (reply.noReply) {
@@ -448,7 +474,7 @@ int CParvistoPDoc::AddOtherCallRecords(int repUnable, int repCancelled) {
     }
     const std::string body = UploadBody(*this, rows);
     const std::set<long long> sent = RowIds(rows);
-    if (!MarkBeingSent(*this, sent)) return 1;
+    if (!MarkBeingSent(*this, sent) || !StillHoldsUploadLock(*this, sent)) return 1;
     const UploadReply reply = PostUpload(*this, 15, body);
     if (reply.inDoubt) HoldUnanswered(*this, sent);
     int applied = 1;

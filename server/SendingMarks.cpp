@@ -75,6 +75,22 @@ HRESULT CSendingMarks::Mark(const std::set<long long>& recIds, int schoolId, int
   return transaction.Commit();
 }
 
+HRESULT CSendingMarks::Unmark(const std::set<long long>& recIds, int wsid) {
+  // One short transaction: every mark of the batch or none.
+  OdbcTransaction transaction(session_, true);
+  if (FAILED(transaction.Result())) return transaction.Result();
+  for (long long id : recIds) {
+    const HRESULT hr = session_.ExecuteSQL(
+        "DELETE FROM [CallsBeingSent] WHERE [DOSRecID] = ? AND [WSID] = ?",
+        {OdbcParam::Int(id), OdbcParam::Int(wsid)});
+    if (FAILED(hr)) {
+      transaction.Rollback();
+      return hr;
+    }
+  }
+  return transaction.Commit();
+}
+
 HRESULT CSendingMarks::ForgetSettled(int schoolId, const std::string& today) {
   return session_.ExecuteSQL(
       "DELETE FROM [CallsBeingSent] WHERE [SchoolID] = ? AND ([SentDay] IS NULL OR [SentDay] <> ? "
@@ -106,7 +122,8 @@ HRESULT CSendingMarks::Hold(const std::set<long long>& recIds, std::int64_t askA
   return transaction.Commit();
 }
 
-int CSendingMarks::CountHeld(int schoolId, std::int64_t now, std::int64_t* until) {
+int CSendingMarks::CountHeld(int schoolId, std::int64_t now, std::int64_t longest,
+                             std::int64_t* until) {
   *until = 0;
   OdbcQuery query;
   if (FAILED(query.Open(
@@ -114,7 +131,7 @@ int CSendingMarks::CountHeld(int schoolId, std::int64_t now, std::int64_t* until
           std::string("SELECT COUNT(*), MAX([AskAfter]) FROM [CallsBeingSent] "
                       "WHERE [SchoolID] = ? AND ") +
               kHeld,
-          {OdbcParam::Int(schoolId), OdbcParam::Int(now), OdbcParam::Int(now + kLongestHold)})))
+          {OdbcParam::Int(schoolId), OdbcParam::Int(now), OdbcParam::Int(now + longest)})))
     return -1;
   if (query.MoveFirst() != S_OK) return 0;
   const int count = query.GetInt(0);
@@ -122,14 +139,14 @@ int CSendingMarks::CountHeld(int schoolId, std::int64_t now, std::int64_t* until
   return count;
 }
 
-HRESULT CSendingMarks::Release(int schoolId, int wsid, std::int64_t now) {
+HRESULT CSendingMarks::Release(int schoolId, int wsid, std::int64_t now, std::int64_t longest) {
   return session_.ExecuteSQL(
       std::string("DELETE FROM [CallsBeingSent] WHERE [SchoolID] = ? AND ([WSID] = ? OR [WSID] "
                   "IS NULL OR [WSID] NOT IN (SELECT [Busy] FROM [DbBusy] WHERE [Busy] IS NOT "
                   "NULL)) AND NOT ") +
           kHeld,
       {OdbcParam::Int(schoolId), OdbcParam::Int(wsid), OdbcParam::Int(now),
-       OdbcParam::Int(now + kLongestHold)});
+       OdbcParam::Int(now + longest)});
 }
 
 std::string CSendingMarks::NotMarked() {

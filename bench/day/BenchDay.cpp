@@ -473,8 +473,11 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   sim.ClearRequests();
   prompter.Push(IDYES);
   start = Clock::now();
+  // Under the upload lock, as Send/Receive sends them.
+  doc.SetDbBusy(1);
   doc.AddToCallXML();
   doc.AddOtherCallRecords(1, 1);
+  doc.SetDbBusy(0);
   Phase upload{"Send/Receive: calls up", ID_SEND_RECEIVE};
   upload.program = Seconds(start);
   {

@@ -147,7 +147,10 @@ int main() {
     }
     const std::time_t now = pv::GetClock().Now();
     const auto start = Clock::now();
+    // Under the upload lock, as Send/Receive sends them.
+    doc.SetDbBusy(1);
     const int upload = doc.AddToCallXML();
+    doc.SetDbBusy(0);
     const double uploadMs = Ms(start);
     const int records = mode == 0 ? doc.GetResponsesXML(now, now, 1234, 1, "All pupils", "", 0)
                                   : doc.GetResponseXML(now, now, 1234, 1, "All pupils", "", 0);

@@ -1,5 +1,6 @@
 #include "core/ui/ParvistoPApp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -193,6 +194,12 @@ bool CParvistoPApp::OnInit() {
   m_pDoc = std::make_unique<CParvistoPDoc>();
   m_pPages = std::make_unique<CPageWindowOpener>(*m_pDoc);
   m_pDoc->SetOpener(m_pPages.get());
+  // Tests of several real workstations on one folder shorten the upload lock's heartbeat
+  // and the quiet time after which a holder counts as stopped.
+  if (const char* beat = std::getenv("PV_TEST_LOCK_BEAT_MS"))
+    m_pDoc->m_nLockBeatMs = std::max(50, std::atoi(beat));
+  if (const char* quiet = std::getenv("PV_TEST_LOCK_QUIET_SEC"))
+    m_pDoc->m_UploadLockWatch.SetQuietSeconds(std::max(1, std::atoi(quiet)));
   if (!ChoosePrompter()) return false;
   m_pDoc->SetWaitWindow(&m_waitWindow);
   m_prompter.RegisterDialog("CMessageBox", &CMessageBox::RunFromFields);

@@ -58,6 +58,9 @@ struct DayOptions {
   int programTimeoutSec = 240;     // a start that runs longer is killed
   std::string dayFile = "day.db";  // the day's database, in the run's folder
   int requestTimeoutSec = 0;       // the program's Timeout setting; 0 leaves its default
+  int unansweredHoldSec = 0;       // the program's UnansweredHold setting; 0 leaves its default
+  // Set in every start's environment (the upload lock's shortened pace, say).
+  std::map<std::string, std::string> env;
 };
 
 // The slowed day's row: the other workstation's start and Get Late Students while the
@@ -142,6 +145,7 @@ struct StartExtras {
   std::string more;
   std::string between;
   RunningStart* running = nullptr;
+  std::map<std::string, std::string> env;  // set in this start's environment
 };
 
 class SharedFolderDay {
@@ -382,6 +386,97 @@ class SharedFolderDay {
     return result;
   }
 
+  // Workstation 1 sends the calls listed and stops itself at the stop point `stopAt`
+  // (as a frozen computer or a debugger stops it). Workstation 2 presses Send/Receive at
+  // once, and again `quietSec` later: both presses in one start that stays open, or each
+  // in a start of its own. Then the holder is let go, and once any call held back may be
+  // asked about, workstation 2 sends what is left.
+  struct TakeOverDay {
+    bool stopped = false;     // the holder stopped at the point
+    double takeOverSec = -1;  // from the holder's stop until workstation 2 held the lock
+    Press first;              // workstation 2's first press (and, when open, the second)
+    Press second;             // its press after the quiet time, in a start of its own
+    Press holder;             // the holder's start, once it went on
+    Press last;               // workstation 2's Send/Receive at the end
+    std::string holderLog;    // what the holder logged once it went on
+    std::string otherLog;     // what workstation 2 logged
+    std::string holderErrors; // the end of the holder's error stream
+    int callsReceived = 0, receivedTwice = 0, notSent = 0;
+  };
+  TakeOverDay TakeOver(const std::string& stopAt, bool fresh, int quietSec) {
+    TakeOverDay result;
+    NewDay(2);
+    PressOnce(1, 0, "");
+    PressOnce(1, kGetAbsent, "IDOK\n");
+    RunningStart holder;
+    Outcome upload;
+    std::thread first([&] {
+      StartExtras extras;
+      extras.running = &holder;
+      extras.env["PV_TEST_STOP_AT"] = stopAt;
+      upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n", "", extras);
+    });
+    using Clock = std::chrono::steady_clock;
+    while (holder.pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 6000 && !result.stopped; ++i) {
+      result.stopped = ReadAll("/proc/" + std::to_string(holder.pid) + "/stat")
+                           .find(") T ") != std::string::npos;
+      if (!result.stopped) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto stoppedAt = Clock::now();
+    if (!result.stopped) {
+      kill(holder.pid, SIGKILL);
+      first.join();
+      return result;
+    }
+    // When workstation 2 took the lock over, watched from outside.
+    std::atomic<bool> watching{true};
+    std::thread watcher([&] {
+      while (watching && result.takeOverSec < 0) {
+        if (LogText(2).find("Upload lock cleared") != std::string::npos)
+          result.takeOverSec = std::chrono::duration<double>(Clock::now() - stoppedAt).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    const std::string answers = "IDOK\nIDYES\nIDOK\nIDOK\nIDOK\nIDOK\n";
+    if (fresh) {
+      result.first = PressOnce(2, kSendReceive, answers);
+      std::this_thread::sleep_until(stoppedAt + std::chrono::seconds(quietSec + 2));
+      result.second = PressOnce(2, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\n");
+    } else {
+      const std::string go = Station(2, "go");
+      std::thread goLater([&] {
+        std::this_thread::sleep_until(stoppedAt + std::chrono::seconds(quietSec + 2));
+        std::ofstream(go) << "go";
+      });
+      StartExtras extras;
+      extras.more = std::to_string(kSendReceive);
+      extras.between = go;
+      result.first = ToPress(Start(2, kSendReceive, answers, "", extras));
+      goLater.join();
+      std::filesystem::remove(go);
+    }
+    const auto pressed = Clock::now();
+    watching = false;
+    watcher.join();
+    // A log line written as the start closed is seen only now: at most this long.
+    if (result.takeOverSec < 0 && LogText(2).find("Upload lock cleared") != std::string::npos)
+      result.takeOverSec = std::chrono::duration<double>(pressed - stoppedAt).count();
+    const size_t before = LogText(1).size();
+    kill(holder.pid, SIGCONT);
+    first.join();
+    result.holder = ToPress(upload);
+    const size_t tail = upload.errors.size() > 3000 ? upload.errors.size() - 3000 : 0;
+    result.holderErrors = upload.errors.substr(tail);
+    result.holderLog = LogText(1).substr(before);
+    WaitForHeldCalls();
+    result.last = PressOnce(2, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    CountCalls(&result.callsReceived, &result.receivedTwice, &result.notSent);
+    result.otherLog = LogText(2);
+    return result;
+  }
+
   // Waits until every call held back after a time-out may be asked about again.
   void WaitForHeldCalls() {
     const long long heldUntil =
@@ -618,6 +713,9 @@ class SharedFolderDay {
         << (options_.requestTimeoutSec > 0
                 ? "Timeout=" + std::to_string(options_.requestTimeoutSec) + "\r\n"
                 : std::string())
+        << (options_.unansweredHoldSec > 0
+                ? "UnansweredHold=" + std::to_string(options_.unansweredHoldSec) + "\r\n"
+                : std::string())
         << "BaseUrl=" << sim_->HostPort() << "\r\nServiceHost=" << sim_->HostPort()
         << "\r\nWebHost=" << sim_->PlainHostPort() << "\r\nAudioHost=" << sim_->PlainHostPort()
         << "\r\nTavrelXmlHost=" << sim_->HostPort() << "\r\nDigestHost=" << sim_->HostPort()
@@ -662,6 +760,8 @@ class SharedFolderDay {
     vars["PV_PROFILE_FILE"] = Station(k, "profile.ini");
     vars["PV_SCRIPTED_PROMPTS"] = script;
     vars["PV_EXIT_AFTER_START"] = "1";
+    for (const auto& v : options_.env) vars[v.first] = v.second;
+    for (const auto& v : extras.env) vars[v.first] = v.second;
     if (!openRow.empty())
       vars["PV_OPEN_ROW_AFTER_START"] = openRow;
     else

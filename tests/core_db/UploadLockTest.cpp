@@ -4,7 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <utime.h>
+
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -305,6 +309,101 @@ TEST_F(UploadLockTest, AKilledHolderIsTakenOverOnceItsHeartbeatStoodStill) {
   EXPECT_TRUE(Logged("Upload lock cleared: Workstation 8 has held the upload lock")) << Log();
   EXPECT_EQ(1, Doc().SetDbBusy(1));
   EXPECT_EQ("3\n", Dump("SELECT Busy FROM DbBusy"));
+}
+
+// A holder that stopped (hung or dead, no process here) is taken over after the same
+// quiet time whether this workstation stays open or is started afresh for each press, and
+// whatever else lies beside the database: a beat file of an earlier hold still being
+// written, a beat file removed or spoilt, a clock set back during the hold. A beat file
+// that shows the holder stopped long before this workstation first looked counts from
+// then, on the clock of the folder, and is named. An older program's lock with its time
+// but no heartbeat waits for the longest upload.
+TEST_F(UploadLockTest, AStoppedHolderIsTakenOverAfterTheQuietTimeHoweverItIsWatched) {
+  struct Case {
+    const char* name;
+    bool fresh;            // a new process for each look
+    const char* beatFile;  // "": none; "hold": this hold's; "earlier": an earlier hold's
+    int fileAge;           // seconds since the beat file was last written, on its folder's clock
+    bool fileSpoilt;       // removed after the first look, and spoilt before the last
+    int clockBack;         // seconds the clock is set back after the first look
+    bool hasBeat;          // the row has a heartbeat (an older program writes none)
+    int quiet;             // seconds this workstation must watch it before it is taken over
+    const char* said;      // in the message of a press at the first look ("" none)
+  };
+  const Case cases[] = {
+      {"open", false, "hold", 0, false, 0, true, kUploadLockQuietSeconds, ""},
+      {"started for each press", true, "hold", 0, false, 0, true, kUploadLockQuietSeconds, ""},
+      {"an earlier hold's beat file still written", true, "earlier", 0, false, 0, true,
+       kUploadLockQuietSeconds, ""},
+      {"its beat file removed, then spoilt", true, "hold", 0, true, 0, true,
+       kUploadLockQuietSeconds, ""},
+      {"the clock set back an hour", true, "hold", 0, false, 3600, true,
+       kUploadLockQuietSeconds, ""},
+      {"stopped 10 minutes before the first look", true, "hold", 600, false, 0, true, 0,
+       "Upload lock cleared: Workstation 8 has held the upload lock since 11:46 and has shown "
+       "no sign of work since 11:50 (10 minutes): its upload is taken over."},
+      {"stopped 10 minutes before, no beat file", true, "", 0, false, 0, true,
+       kUploadLockQuietSeconds, ""},
+      {"an older program's, with its time but no heartbeat", true, "", 0, false, 0, false,
+       LongestUploadSeconds(20), ""},
+  };
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  const std::string beatFile = dbFile + ".lockbeat";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock.Set(Noon(2026, 12, 17));
+    Doc().m_UploadLockWatch.Forget();
+    const std::int64_t since = clock.Now() - 900;
+    const std::int64_t beat = clock.Now() - 700;
+    ASSERT_TRUE(Exec("UPDATE DbBusy SET Busy = 8, BusySince = " + std::to_string(since) +
+                     ", BusyBeat = " + (c.hasBeat ? std::to_string(beat) : "NULL") + ";"));
+    // The earlier hold was another workstation's, whose clock ran ahead of this holder's.
+    std::int64_t earlierBeat = beat + 100;
+    const auto writeBeatFile = [&] {
+      char line[80];
+      if (std::string(c.beatFile) == "earlier")
+        std::snprintf(line, sizeof line, "%11d %20lld %20lld\n", 8,
+                      static_cast<long long>(since - 3600), static_cast<long long>(++earlierBeat));
+      else
+        std::snprintf(line, sizeof line, "%11d %20lld %20lld\n", 8, static_cast<long long>(since),
+                      static_cast<long long>(beat));
+      std::ofstream(beatFile, std::ios::trunc) << line;
+      if (c.fileAge > 0) {
+        const std::time_t then = std::time(nullptr) - c.fileAge;
+        struct utimbuf times = {then, then};
+        ASSERT_EQ(0, utime(beatFile.c_str(), &times));
+      }
+    };
+    std::remove(beatFile.c_str());
+    if (*c.beatFile) writeBeatFile();
+    // One look: an idle pass, in a new process when the case says so.
+    const auto look = [&] {
+      if (c.fresh) Doc().m_UploadLockWatch = CUploadLockWatch();
+      if (std::string(c.beatFile) == "earlier") writeBeatFile();
+      return Doc().IsDbBusy();
+    };
+    EXPECT_EQ(1, look());
+    EXPECT_EQ(c.quiet == 0, Doc().UploadLockLetsSendReceiveRun());
+    if (c.fileSpoilt) std::remove(beatFile.c_str());
+    if (c.clockBack > 0) {
+      clock.Advance(-c.clockBack);
+      look();
+    }
+    if (c.quiet > 0) {
+      clock.Advance(c.quiet - 1);
+      if (c.fileSpoilt) std::ofstream(beatFile, std::ios::trunc) << "\x01garbage";
+      EXPECT_EQ(1, look());
+      EXPECT_EQ(0, Doc().ClearStaleDbBusy());
+      clock.Advance(1);
+      EXPECT_EQ(1, look());
+    }
+    EXPECT_EQ(1, Doc().ClearStaleDbBusy());
+    EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
+    if (*c.said) {
+      EXPECT_TRUE(Logged(c.said)) << Log();
+    }
+  }
+  std::remove(beatFile.c_str());
 }
 
 // A holder whose own connection holds the database's write lock the whole time (a long

@@ -8,7 +8,9 @@
 // Send/Receive again at once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
+#include <vector>
 
 #include "core/UploadLimits.h"
 #include "testing/demo/SharedFolderDay.h"
@@ -27,11 +29,17 @@ TEST(SlowServiceTest, TheOtherWorkstationNeverWaitsForAnUploadAndNoCallGoesTwice
     int delayMs;     // the service's time over each upload request
     int timeoutSec;  // the program's time-out
     bool uploadOutlastsTheOther;
-  } const cases[] = {
+  };
+  std::vector<Case> cases = {
       {"each request answered within the time-out", 12000, 20, true},
       // The program's shortest time-out.
       {"the first request answered after the time-out", 25000, 10, false},
   };
+  // For measuring by hand a service that takes minutes, with the program's own hold:
+  // PV_SLOWSERVICE_MEASURE_MS runs that one row alone.
+  const char* measure = std::getenv("PV_SLOWSERVICE_MEASURE_MS");
+  if (measure != nullptr)
+    cases = {{"measured by hand, the program's own hold", std::atoi(measure), 20, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DayOptions options;
@@ -42,12 +50,17 @@ TEST(SlowServiceTest, TheOtherWorkstationNeverWaitsForAnUploadAndNoCallGoesTwice
     options.pupils = 400;
     options.absent = 90;
     options.late = 6;
-    options.programTimeoutSec = 180;
+    options.programTimeoutSec = measure != nullptr ? 1800 : 180;
     options.requestTimeoutSec = c.timeoutSec;
+    // Held longer than the slowest request takes (the program's 15 minutes when measured).
+    options.unansweredHoldSec = measure != nullptr ? 0 : 40;
     SharedFolderDay day(options);
     std::string error;
     ASSERT_TRUE(day.Prepare(&error, false)) << error;
     const SlowDayResult r = day.SlowService(c.delayMs, kBeatReadMs);
+    std::printf("%s: upload %.0f s; calls %d, twice %d, not sent %d\n", c.name, r.uploadSec,
+                r.callsReceived, r.receivedTwice, r.notSent);
+    for (const std::string& text : r.shown) std::printf("shown: %s\n", text.c_str());
     EXPECT_TRUE(r.clean) << r.problems;
     if (c.uploadOutlastsTheOther) {
       EXPECT_TRUE(r.otherEndedFirst)
@@ -93,6 +106,7 @@ TEST(SlowServiceTest, AHungHolderIsNamedAndTakenOverAndNoCallGoesTwice) {
   options.late = 6;
   options.requestTimeoutSec = 20;
   options.programTimeoutSec = 600;
+  options.unansweredHoldSec = 40;
   SharedFolderDay day(options);
   std::string error;
   ASSERT_TRUE(day.Prepare(&error, false)) << error;
@@ -125,6 +139,77 @@ TEST(SlowServiceTest, AHungHolderIsNamedAndTakenOverAndNoCallGoesTwice) {
     if (line.find("Calls not sent") != std::string::npos ||
         line.find("Error") != std::string::npos || line.find("call(s)") != std::string::npos)
       std::printf("holder's log: %s\n", line.c_str());
+}
+
+// The holder stops itself (as a frozen computer or a debugger stops it) at each of its
+// stop points of Send/Receive where it holds the upload lock but not the database: before
+// its first request, and between two batches. The other workstation takes its upload
+// over after the quiet time, whether it stays open or is started for each press, and
+// holds the calls the holder had marked. Let go, the holder sends nothing more and says
+// so. Every call reaches the service once. The heartbeat and the quiet time are
+// shortened; the hold is the setting's.
+TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
+  // PV_TAKEOVER_QUIET_SEC: the program's own quiet time, for measuring an older program.
+  const char* quiet = std::getenv("PV_TAKEOVER_QUIET_SEC");
+  const int kQuietSec = quiet != nullptr ? std::atoi(quiet) : 12;
+  struct Case {
+    const char* name;
+    const char* stopAt;
+    bool fresh;
+  } const cases[] = {
+      {"before its first request, the other open", "before-post", false},
+      {"before its first request, the other started for each press", "before-post", true},
+      {"between batches, the other open", "before-post#2", false},
+      {"between batches, the other started for each press", "before-post#2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DayOptions options;
+    options.program = PV_PROGRAM_FILE;
+    options.demoSchoolExe = PV_DEMO_SCHOOL_EXE;
+    options.schemaFile = PV_SCHEMA_FILE;
+    options.pupils = 400;
+    options.absent = 54;
+    options.late = 6;
+    options.requestTimeoutSec = 10;
+    options.unansweredHoldSec = 20;
+    options.programTimeoutSec = 300 + kQuietSec;
+    options.env["PV_TEST_LOCK_BEAT_MS"] = "1000";
+    options.env["PV_TEST_LOCK_QUIET_SEC"] = std::to_string(kQuietSec);
+    SharedFolderDay day(options);
+    std::string error;
+    ASSERT_TRUE(day.Prepare(&error, false)) << error;
+    const SharedFolderDay::TakeOverDay r = day.TakeOver(c.stopAt, c.fresh, kQuietSec);
+    ASSERT_TRUE(r.stopped) << "the holder never reached " << c.stopAt;
+    std::printf("%s: taken over after %.1f s; calls %d, twice %d, not sent %d\n", c.name,
+                r.takeOverSec, r.callsReceived, r.receivedTwice, r.notSent);
+    EXPECT_GE(r.takeOverSec, kQuietSec);
+    EXPECT_LT(r.takeOverSec, kQuietSec + 20);
+    ASSERT_FALSE(r.first.shown.empty());
+    EXPECT_NE(std::string::npos, r.first.shown[0].find("Workstation 1 ")) << r.first.shown[0];
+    // The calls the holder had marked are held, and said, by the one that took over.
+    std::string takerSaid;
+    for (const auto* press : {&r.first, &r.second})
+      for (const std::string& text : press->shown) takerSaid += text + "\n";
+    EXPECT_NE(std::string::npos, takerSaid.find("or were being sent by a workstation that stopped"))
+        << takerSaid;
+    // Let go, the holder says that its upload was taken over, not that the internet failed.
+    std::string holderSaid;
+    for (const std::string& text : r.holder.shown) holderSaid += text + "\n";
+    EXPECT_NE(std::string::npos, holderSaid.find("upload was taken over by another workstation"))
+        << holderSaid;
+    EXPECT_EQ(std::string::npos, holderSaid.find("internet")) << holderSaid;
+    EXPECT_NE(std::string::npos,
+              r.holderLog.find("Calls not sent: another workstation has taken over the upload lock"));
+    EXPECT_TRUE(r.holder.clean) << r.holderErrors;
+    EXPECT_TRUE(r.last.clean);
+    for (const auto* press : {&r.first, &r.second, &r.holder, &r.last})
+      for (const std::string& text : press->shown) std::printf("shown: %s\n", text.c_str());
+    std::printf("holder's log after it went on:\n%s\n", r.holderLog.c_str());
+    EXPECT_LT(40, r.callsReceived);
+    EXPECT_EQ(0, r.receivedTwice);
+    EXPECT_EQ(0, r.notSent);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -237,6 +238,17 @@ TEST_F(SendReceiveFaultsTest, AnotherWorkstationsLockIsSaidAndTakenOverOnceStill
       {"stopped, on a clock 35 minutes ahead", "", 2100, 180, false, kWorking, true},
       {"an older program's, without its time", "NULL", 0, 86400, false, kUndated, false},
   };
+  const int timeout = Doc().Timeout, hold = Doc().UnansweredHold;
+  Doc().Timeout = 1;
+  Doc().UnansweredHold = 2;
+  struct Restore {
+    CParvistoPDoc& doc;
+    int timeout, hold;
+    ~Restore() {
+      doc.Timeout = timeout;
+      doc.UnansweredHold = hold;
+    }
+  } restore{Doc(), timeout, hold};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(FreshCase());
@@ -280,6 +292,17 @@ TEST_F(SendReceiveFaultsTest, AnotherWorkstationsLockIsSaidAndTakenOverOnceStill
     ASSERT_NE(methods.end(), upload);
     EXPECT_LT(check, upload) << "the service is asked first";
     EXPECT_EQ("0\n", db.Dump("SELECT Busy FROM DbBusy"));
+    // The stopped holder may have been in the middle of sending its 20: they are held, as
+    // calls without an answer are, and said; the other 5 go.
+    int sent = 0;
+    for (const auto& r : RequestsOf("AddCallNewSP")) sent += RowsIn(r);
+    EXPECT_EQ(5, sent);
+    EXPECT_TRUE(Shown("20 call(s) went to Parvisto but no answer came in time, or were being "
+                      "sent by a workstation that stopped"))
+        << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ("20\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent WHERE AskAfter IS NOT NULL"));
+    std::this_thread::sleep_for(std::chrono::seconds(Doc().UnansweredHold + 1));
+    Doc().OnSendReceive();
     ExpectEachRowOnceWithItsId(25);
   }
 }
@@ -295,11 +318,17 @@ TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
     int wsid;
     const char* takeOver;
     const char* held;
+    bool once;  // with the batch's marks, just before its request goes
   };
   const Case cases[] = {
-      {"by workstation 7", 3, "UPDATE DbBusy SET Busy = 7, BusySince = 1, BusyBeat = 1", "7\n"},
+      {"by workstation 7", 3, "UPDATE DbBusy SET Busy = 7, BusySince = 1, BusyBeat = 1", "7\n",
+       false},
       {"by an older program, on workstation 1", 1,
-       "UPDATE DbBusy SET Busy = 1, BusySince = NULL, BusyBeat = NULL", "1\n"},
+       "UPDATE DbBusy SET Busy = 1, BusySince = NULL, BusyBeat = NULL", "1\n", false},
+      {"by workstation 7 once the batch was marked", 3,
+       "UPDATE DbBusy SET Busy = 7, BusySince = 1, BusyBeat = 1", "7\n", true},
+      {"cleared and freed once the batch was marked", 3,
+       "UPDATE DbBusy SET Busy = 0, BusySince = NULL, BusyBeat = NULL", "0\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,10 +336,18 @@ TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
     Doc().WSID = c.wsid;
     Doc().m_UploadLockWatch.Forget();
     ASSERT_TRUE(db.Exec("UPDATE DbBusy SET Busy = 0, BusySince = NULL, BusyBeat = NULL"));
-    answers.whileAsked = [&] { ASSERT_TRUE(db.Exec(c.takeOver)); };
+    if (c.once) {
+      // Committed with the marks, after the marking has found the lock still held.
+      ASSERT_TRUE(db.Exec(std::string("CREATE TRIGGER TakeOver AFTER INSERT ON CallsBeingSent "
+                                      "BEGIN ") +
+                          c.takeOver + "; END;"));
+    } else {
+      answers.whileAsked = [&] { ASSERT_TRUE(db.Exec(c.takeOver)); };
+    }
     const size_t logged = Log().size();
     Doc().OnSendReceive();
     answers.whileAsked = nullptr;
+    ASSERT_TRUE(db.Exec("DROP TRIGGER IF EXISTS TakeOver"));
     EXPECT_TRUE(RequestsOf("AddCallNewSP").empty());
     EXPECT_NE(
         std::string::npos,
@@ -329,7 +366,13 @@ TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
 TEST_F(SendReceiveFaultsTest, AWorkstationWithoutANumberSendsItsCalls) {
   ASSERT_NO_FATAL_FAILURE(FreshCase());
   Doc().WSID = 0;
+  Doc().m_nLockBeatMs = 20;
   Doc().OnSendReceive();
+  // Released, the lock beats no more: no heartbeat, no beat file beside the database.
+  const std::string beatFile = db.env.File(LocalDatabase::kFile) + ".lockbeat";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(std::ifstream(beatFile).good()) << beatFile;
+  EXPECT_EQ("<null>\n", db.Dump("SELECT BusyBeat FROM DbBusy"));
   EXPECT_EQ(std::string::npos, Log().find("Calls not sent")) << Log();
   ExpectEachRowOnceWithItsId(25);
   EXPECT_EQ("0\n", db.Dump("SELECT Busy FROM DbBusy"));
@@ -459,15 +502,17 @@ TEST_F(SendReceiveFaultsTest, AnotherConnectionWritesWhileAnUploadIsInFlight) {
 // go. Once the hold is over, the check finds them: no call reaches the service twice.
 TEST_F(SendReceiveFaultsTest, AReplyAfterTheTimeOutNeverBringsACallTwice) {
   ASSERT_NO_FATAL_FAILURE(FreshCase());
-  const int timeout = Doc().Timeout;
+  const int timeout = Doc().Timeout, hold = Doc().UnansweredHold;
   Doc().Timeout = 2;
+  // Held longer than two time-outs: the service takes four over the request.
+  Doc().UnansweredHold = 12;
   ASSERT_TRUE(sim->SetFailure("slow", 0, 8000, "AddCallNewSP", 1));
   const auto firstSent = std::chrono::steady_clock::now();
   Doc().OnSendReceive();
   EXPECT_NE(std::string::npos,
             Log().find("20 call(s) got no answer from Parvisto in time and may still be taken in "
                        "there: they stay marked as being sent and are asked about again from "
-                       "12:00:04"))
+                       "12:00:1"))
       << Log();
   EXPECT_EQ("20\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent WHERE AskAfter IS NOT NULL"));
 
@@ -475,11 +520,20 @@ TEST_F(SendReceiveFaultsTest, AReplyAfterTheTimeOutNeverBringsACallTwice) {
   Doc().OnSendReceive();
   EXPECT_TRUE(Shown("20 call(s) went to Parvisto but no answer came in time"))
       << ::testing::PrintToString(answers.texts);
-  EXPECT_TRUE(Shown("not sent again before 12:00:04")) << ::testing::PrintToString(answers.texts);
+  EXPECT_TRUE(Shown("not sent again before 12:00:1")) << ::testing::PrintToString(answers.texts);
   EXPECT_TRUE(Shown("Send 5 new call(s)")) << ::testing::PrintToString(answers.texts);
 
-  // The slow request ends at the service (with a margin for a busy machine).
-  std::this_thread::sleep_until(firstSent + std::chrono::seconds(12));
+  // After two time-outs, on this clock and in fact, the service has not taken them in yet:
+  // they are held still.
+  clock.Advance(5);
+  std::this_thread::sleep_until(firstSent + std::chrono::seconds(5));
+  answers.texts.clear();
+  Doc().OnSendReceive();
+  EXPECT_TRUE(Shown("20 call(s) went to Parvisto but no answer came in time"))
+      << ::testing::PrintToString(answers.texts);
+
+  // The slow request ends at the service (with a margin for a busy machine), and the hold.
+  std::this_thread::sleep_until(firstSent + std::chrono::seconds(14));
   for (int i = 0; i < 200 && sim->Calls().size() < 25; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   clock.Advance(5);
@@ -487,6 +541,7 @@ TEST_F(SendReceiveFaultsTest, AReplyAfterTheTimeOutNeverBringsACallTwice) {
   Doc().OnSendReceive();
   EXPECT_FALSE(Shown("no answer came in time")) << ::testing::PrintToString(answers.texts);
   Doc().Timeout = timeout;
+  Doc().UnansweredHold = hold;
   ExpectEachRowOnceWithItsId(25);
   EXPECT_EQ("0\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
 }

@@ -28,7 +28,10 @@ TEST_F(SendReceiveTest, FortyFiveReadyRowsGoUpInThreeBatches) {
     Doc().SIMSAttendance7 = 1;
     Prompter().Push(IDYES);
     Doc().ShowWait("Connecting - please wait..", true);
+    // Under the upload lock, as Send/Receive sends them.
+    ASSERT_EQ(1, Doc().SetDbBusy(1));
     EXPECT_EQ(0, Doc().AddToCallXML());
+    Doc().SetDbBusy(0);
     Doc().CloseWait();
     const auto batches = RequestsOf("AddCallNewSP");
     ASSERT_EQ(3u, batches.size());
