@@ -294,6 +294,14 @@ bool MarkBeingSent(CParvistoPDoc& doc, const std::set<long long>& ids) {
   return false;
 }
 
+// Whether any row of the batch has its call identifier: as the identifiers just applied
+// left it, or else as the call list says.
+bool AnyIdentified(CParvistoPDoc& doc, const std::set<long long>& batch) {
+  for (long long id : batch)
+    if (doc.Server().callIds.Known(id) > 0) return true;
+  return CountRows(doc, "[CallID] > 0 AND [DOSRecID] IN (" + JoinIds(batch) + ")") > 0;
+}
+
 // Forgets the marks of the rows that got their call identifiers.
 void ForgetSentRows(CParvistoPDoc& doc) {
   if (OdbcSession* connection = doc.GetADOConnection())
@@ -360,6 +368,8 @@ int CParvistoPDoc::CheckCallIDs(int mode) {
 
 int CParvistoPDoc::AddToCallXML() {
   if (m_nRetryFlag) return 1;
+  // The identifiers this upload sees in place, from the check before it to its last batch.
+  const CCallIdsInPlace::Upload seen(Server().callIds);
   const std::string condition = uploads::NewCallCondition(SchID, Filtersetup, WSID);
   int count = 0;
   if (!SettleRowsBeingSent(*this, condition, &count)) return 1;
@@ -406,8 +416,7 @@ int CParvistoPDoc::AddToCallXML() {
         return 1;
       }
       const int applied = ApplyUploadIds(*this, work, reply);
-      if (applied != 0 ||
-          CountRows(*this, "[CallID] > 0 AND [DOSRecID] IN (" + JoinIds(batch) + ")") <= 0) {
+      if (applied != 0 || !AnyIdentified(*this, batch)) {
         WriteLog("Problem detected whilst checking call ids");
         return 1;
       }

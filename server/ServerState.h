@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/HttpConnection.h"
+#include "server/CallIdsInPlace.h"
 #include "server/MyDownloadClass.h"
 #include "server/MyInternetSession.h"
 
@@ -29,4 +30,6 @@ class CServerState {
   // How the last request of PostXMLData ended: kNetOk when a reply came (of any status),
   // else the transport's error number.
   int lastNetError = 0;
+  // The call identifiers of the rows that the upload under way has seen in place.
+  CCallIdsInPlace callIds;
 };
