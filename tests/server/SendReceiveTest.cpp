@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/Prompter.h"
+#include "platform/TextCodec.h"
 #include "tests/server/SendReceiveFixture.h"
 
 namespace {
@@ -137,6 +138,30 @@ TEST_F(SendReceiveTest, EveryShapeOfReplyLandsItsIdentifiersByTheSameRules) {
                 Joined(db.Dump("SELECT DOSRecID FROM CallsBeingSent ORDER BY DOSRecID")));
     }
   }
+}
+
+// The body of a batch is the call-upload document as the DOM writes it back once the
+// rows are in it and OtherInfo is appended, whatever the rows hold.
+TEST_F(SendReceiveTest, ABatchsBodyIsTheDocumentAsTheDomWritesIt) {
+  ReadyRows(1, 3);
+  ASSERT_TRUE(db.Exec(
+      "UPDATE CurrentDay SET Surname = 'O''Neil & \"Sons\" <Ltd>', Forename = 'Ren\xc3\xa9" "e "
+      "\xe2\x82\xac \xe4\xb8\xad \xf0\x9f\x98\x80', Email = NULL, Marks = 'a' || char(9) || 'b' "
+      "|| char(13) || char(10) || 'c', DateExpected = '2026-12-18' WHERE DOSRecID = 2;"
+      "UPDATE CurrentDay SET ContactLastName = char(11) || 'x' || char(1) WHERE DOSRecID = 3;"));
+  std::string rows;
+  ASSERT_EQ(S_OK, Doc().SaveADORecordset("SELECT * FROM [CurrentDay] ORDER BY [DOSRecID]", &rows));
+  CXmlDocument dom = Doc().CreateXMLDocument();
+  ASSERT_TRUE(dom.LoadXML(rows));
+  Doc().AddOtherInfo(dom);
+  Doc().InterfaceType = 2;
+  Doc().XMLMode = 1;
+  Prompter().Push(IDYES);
+  EXPECT_EQ(0, Doc().AddToCallXML());
+  const auto batches = RequestsOf("AddCallNewSP");
+  ASSERT_EQ(1u, batches.size());
+  EXPECT_EQ("xmlMsg=" + Doc().CleanString(pv::XmlCharRefs(dom.Xml()), 1) + "&InterfaceID=2",
+            batches[0].body);
 }
 
 TEST_F(SendReceiveTest, RequestLogOfOneRun) {
