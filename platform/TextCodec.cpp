@@ -15,10 +15,10 @@ size_t Utf8SequenceLength(unsigned char c) {
 
 // Windows-1252 bytes 0x80 to 0x9F; 0 where the code page leaves a byte undefined. Every
 // other byte stands for the code point of its own value.
-const uint16_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+const uint16_t kHighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void AppendUtf8(uint32_t code, std::string& out) {
   if (code < 0x80) {
@@ -103,8 +103,10 @@ std::string Utf8ToCp1252(const std::string& text) {
   const size_t n = text.size();
   for (size_t i = 0; i < n;) {
     if (p[i] < 0x80) {
-      out.push_back(static_cast<char>(p[i]));
-      ++i;
+      size_t end = i + 1;
+      while (end < n && p[end] < 0x80) ++end;
+      out.append(text, i, end - i);
+      i = end;
       continue;
     }
     uint32_t code = 0;
@@ -185,8 +187,10 @@ std::string XmlCharRefs(const std::string& xml) {
   for (size_t i = 0; i < n;) {
     const unsigned char c = p[i];
     if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
+      size_t end = i + 1;
+      while (end < n && p[end] < 0x80) ++end;
+      out.append(text, i, end - i);
+      i = end;
       continue;
     }
     const size_t length = Utf8SequenceLength(c);

@@ -53,9 +53,10 @@ std::vector<CallIdUpdate> CallIdChanges(OdbcSession& connection,
     for (size_t i = first; i < ask.size() && i < first + kRowsALookup; ++i)
       rows += (rows.empty() ? "" : ",") + std::to_string(ask[i]);
     OdbcQuery query;
-    HRESULT hr = query.Open(connection, "SELECT [DOSRecID], [CallID] FROM [CurrentDay] WHERE "
-                                        "[CallID] IS NOT NULL AND [DOSRecID] IN (" +
-                                            rows + ")");
+    HRESULT hr = query.Open(connection,
+                            "SELECT [DOSRecID], [CallID] FROM [CurrentDay] WHERE "
+                            "[CallID] IS NOT NULL AND [DOSRecID] IN (" +
+                                rows + ")");
     if (SUCCEEDED(hr))
       for (hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext())
         current[query.GetInt(0)] = query.GetInt(1);

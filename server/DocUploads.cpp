@@ -54,8 +54,8 @@ int CountRows(CParvistoPDoc& doc, const std::string& condition,
   OdbcSession* connection = doc.GetADOConnection();
   if (connection == nullptr) return -1;
   OdbcQuery query;
-  if (FAILED(query.Open(*connection, "SELECT COUNT(*) AS [Rows] FROM [CurrentDay] WHERE " + condition,
-                        params)))
+  if (FAILED(query.Open(*connection,
+                        "SELECT COUNT(*) AS [Rows] FROM [CurrentDay] WHERE " + condition, params)))
     return -1;
   return query.MoveFirst() == S_OK ? query.GetInt(0) : 0;
 }
@@ -286,8 +286,7 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc, const uploads::Condition& condition
     std::int64_t until = 0;
     const int holding = marks.CountHeld(doc.SchID, now, &until);
     if (left < 0 || holding < 0) return failed("the calls being sent cannot be read");
-    doc.WriteLog(std::to_string(unknown - left) +
-                 " call(s) not received by Parvisto will be sent");
+    doc.WriteLog(std::to_string(unknown - left) + " call(s) not received by Parvisto will be sent");
     if (holding > 0)
       held = std::to_string(holding) +
              " call(s) went to Parvisto but no answer came in time, and Parvisto may still be "
@@ -420,9 +419,9 @@ int CParvistoPDoc::AddToCallXML() {
       work.Begin();
       std::string xml;
       std::set<long long> batch;
-      const HRESULT hr = UploadDocument(
-          *this, "SELECT TOP 20 * FROM [CurrentDay] WHERE " + condition.sql, condition.params,
-          &xml, &batch);
+      const HRESULT hr =
+          UploadDocument(*this, "SELECT TOP 20 * FROM [CurrentDay] WHERE " + condition.sql,
+                         condition.params, &xml, &batch);
       if (FAILED(hr)) {
         LogComError(*this, "Error adding calls/getting call_ids back from XML Server", hr,
                     "AddToCallXML");

@@ -6,6 +6,7 @@
 
 #include "platform/HttpConnection.h"
 #include "server/CallIdsInPlace.h"
+#include "server/CallRows.h"
 #include "server/MyDownloadClass.h"
 #include "server/MyInternetSession.h"
 
@@ -32,4 +33,6 @@ class CServerState {
   int lastNetError = 0;
   // The call identifiers of the rows that the upload under way has seen in place.
   CCallIdsInPlace callIds;
+  // The call list's rows that the results download under way applies its records to.
+  CCallRows callRows;
 };

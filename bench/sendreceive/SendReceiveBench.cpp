@@ -71,8 +71,8 @@ std::string ReadyRowsSql() {
 }
 
 struct Times {
-  double total = 0;  // ms
-  double curl = 0;   // ms of it in the requests
+  double total = 0;   // ms
+  double curl = 0;    // ms of it in the requests
   double upload = 0;  // ms of it before the results download (the program)
   int marked = 0, identified = 0, applied = 0;
 };
@@ -343,15 +343,17 @@ int main(int argc, char** argv) {
     const double m = Median(program), mr = Median(raw), mb = Median(bare);
     std::printf("%-22s %5s %11.1f %11.1f %7.2f %11.1f %7.2f\n", name, "med", m, mr, m / mr, mb,
                 m / mb);
-    std::printf("  of the medians: the program's upload %.1f ms, the raw floor's requests %.1f ms\n",
-                Median(upload), Median(curl));
+    std::printf(
+        "  of the medians: the program's upload %.1f ms, the raw floor's requests %.1f ms\n",
+        Median(upload), Median(curl));
   }
   double load[3] = {0, 0, 0};
   if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
     if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = -1;
     std::fclose(f);
   }
-  std::printf("target: program within 1.50 of the raw SQLite floor (the ratio to read); load %.2f\n",
-              load[0]);
+  std::printf(
+      "target: program within 1.50 of the raw SQLite floor (the ratio to read); load %.2f\n",
+      load[0]);
   return ok ? 0 : 1;
 }

@@ -89,9 +89,15 @@ TEST(AdoXmlWriter, TheDomsFormIsWrittenWithoutTheDom) {
   columns[3].name = "DateFrom";
   columns[3].type = AdoXmlColumn::Type::DateTime;
   columns[4].name = "COUNT(*)";
-  const std::vector<std::string> cells = {
-      "plain",   "O'Neil & \"Sons\" <Ltd>", "a\tb\nc\r\nd\re", "caf\xc3\xa9 \xe2\x82\xac \xe4\xb8\xad",
-      "\xf0\x9f\x98\x80", "bad\x0b\x01\xe9\xff", "",  "]]> &amp; &#65;", " lead and trail "};
+  const std::vector<std::string> cells = {"plain",
+                                          "O'Neil & \"Sons\" <Ltd>",
+                                          "a\tb\nc\r\nd\re",
+                                          "caf\xc3\xa9 \xe2\x82\xac \xe4\xb8\xad",
+                                          "\xf0\x9f\x98\x80",
+                                          "bad\x0b\x01\xe9\xff",
+                                          "",
+                                          "]]> &amp; &#65;",
+                                          " lead and trail "};
   struct Case {
     const char* name;
     std::vector<AdoXmlRow> rows;

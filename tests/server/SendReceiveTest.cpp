@@ -80,8 +80,8 @@ TEST_F(SendReceiveTest, EveryShapeOfReplyLandsItsIdentifiersByTheSameRules) {
   std::vector<std::pair<int, int>> some, repeats;
   for (int row = 1; row <= 10; ++row) some.emplace_back(row, 100 + row);
   some.insert(some.end(), {{21, 121}, {22, 122}});
-  repeats = {{1, 101}, {1, 101}, {2, 102}, {2, 103}, {3, 105}, {3, 104},
-             {30, 8000}, {31, 9500}, {99, 7000}};
+  repeats = {{1, 101}, {1, 101},   {2, 102},   {2, 103},  {3, 105},
+             {3, 104}, {30, 8000}, {31, 9500}, {99, 7000}};
   for (int row = 21; row <= 25; ++row) repeats.emplace_back(row, 100 + row);
   struct Case {
     const char* name;
@@ -134,8 +134,7 @@ TEST_F(SendReceiveTest, EveryShapeOfReplyLandsItsIdentifiersByTheSameRules) {
                           "'Press send/rec again to update' AND Response1 = 'None' AND TimeAdded "
                           "= '12:00:00'"));
       }
-      EXPECT_EQ(c.marked,
-                Joined(db.Dump("SELECT DOSRecID FROM CallsBeingSent ORDER BY DOSRecID")));
+      EXPECT_EQ(c.marked, Joined(db.Dump("SELECT DOSRecID FROM CallsBeingSent ORDER BY DOSRecID")));
     }
   }
 }
@@ -145,7 +144,8 @@ TEST_F(SendReceiveTest, EveryShapeOfReplyLandsItsIdentifiersByTheSameRules) {
 TEST_F(SendReceiveTest, ABatchsBodyIsTheDocumentAsTheDomWritesIt) {
   ReadyRows(1, 3);
   ASSERT_TRUE(db.Exec(
-      "UPDATE CurrentDay SET Surname = 'O''Neil & \"Sons\" <Ltd>', Forename = 'Ren\xc3\xa9" "e "
+      "UPDATE CurrentDay SET Surname = 'O''Neil & \"Sons\" <Ltd>', Forename = 'Ren\xc3\xa9"
+      "e "
       "\xe2\x82\xac \xe4\xb8\xad \xf0\x9f\x98\x80', Email = NULL, Marks = 'a' || char(9) || 'b' "
       "|| char(13) || char(10) || 'c', DateExpected = '2026-12-18' WHERE DOSRecID = 2;"
       "UPDATE CurrentDay SET ContactLastName = char(11) || 'x' || char(1) WHERE DOSRecID = 3;"));
