@@ -73,13 +73,21 @@ std::string Escape(const std::string& s) {
   return out;
 }
 
-// A value as the XML DOM writes it back after reading what Escape made of it: markup
-// characters that must be, as entities; tabs and line ends as two-digit references; an
-// apostrophe and '>' as they are, since the DOM quotes with '"'.
-std::string EscapeAsDom(const std::string& s) {
-  std::string out;
-  out.reserve(s.size() + 8);
+// A value as the XML DOM writes it back after reading what Escape made of it, appended to
+// `out`: markup characters that must be, as entities; tabs and line ends as two-digit
+// references; an apostrophe and '>' as they are, since the DOM quotes with '"'.
+void AppendAsDom(std::string& out, const std::string& s) {
   for (size_t i = 0; i < s.size();) {
+    // A run of plain characters goes at once.
+    size_t end = i;
+    while (end < s.size()) {
+      const unsigned char c = static_cast<unsigned char>(s[end]);
+      if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '"') break;
+      ++end;
+    }
+    out.append(s, i, end - i);
+    i = end;
+    if (i == s.size()) break;
     const char ch = s[i];
     const size_t length = XmlCharLength(s, i);
     if (length == 0) {
@@ -98,6 +106,12 @@ std::string EscapeAsDom(const std::string& s) {
     }
     i += length;
   }
+}
+
+std::string EscapeAsDom(const std::string& s) {
+  std::string out;
+  out.reserve(s.size() + 8);
+  AppendAsDom(out, s);
   return out;
 }
 
@@ -222,12 +236,23 @@ std::string WriteStyled(const std::vector<AdoXmlColumn>& columns,
   // The DOM writes an element without children as an empty one.
   x += st.dom && rows.empty() ? "<rs:data/>" : "<rs:data>";
   x += st.Eol();
+  std::vector<std::string> names;
+  for (size_t i = 0; i < columns.size(); ++i) names.push_back(AttributeName(columns[i], i + 1));
   for (const AdoXmlRow& row : rows) {
     x += st.Indent(1);
     x += "<z:row";
     for (size_t i = 0; i < columns.size() && i < row.size(); ++i) {
       if (!row[i]) continue;  // a NULL is an attribute left out
-      x += st.Attribute(AttributeName(columns[i], i + 1), Value(columns[i], *row[i], st));
+      if (st.dom && columns[i].type != AdoXmlColumn::Type::DateTime) {
+        // The bulk of an upload's document: written in place.
+        x += ' ';
+        x += names[i];
+        x += "=\"";
+        AppendAsDom(x, *row[i]);
+        x += '"';
+        continue;
+      }
+      x += st.Attribute(names[i], Value(columns[i], *row[i], st));
     }
     x += "/>";
     x += st.Eol();
