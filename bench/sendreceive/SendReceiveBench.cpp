@@ -1,10 +1,10 @@
 // 300 ready rows go up to the service simulator and their results come back and are
 // applied, through each transport of the document; beside it, the floor: the work that any
-// upload must do that never hands a call to the service twice, and no more. For each
-// batch: its rows chosen and read, the upload lock read and the rows marked as being sent,
-// committed before its request; the request (and, on the first transport, the identifier
-// check) by bare libcurl over one kept connection, posting the program's own bodies to the
-// same simulator; the reply's identifiers written into the batch's rows and their marks
+// upload must do that never hands a call to the service twice, and no more
+// (bench/UploadFloor.h). For each batch: its rows read, the upload lock read and the rows
+// marked as being sent, committed before its request; the request (and, on the first transport, the
+// identifier check) by bare libcurl over one kept connection, posting the program's own bodies to
+// the same simulator; the reply's identifiers written into the batch's rows and their marks
 // forgotten after it, in the transaction that marks the next batch (one commit a batch,
 // as the program does); then the results fetched and applied in one transaction by one
 // prepared UPDATE. The floor's database work runs straight on SQLite (the figure to read)
@@ -34,6 +34,7 @@
 #include "platform/XmlDocument.h"
 #include "bench/AnchorDb.h"
 #include "bench/BareCurlLoop.h"
+#include "bench/UploadFloor.h"
 #include "testing/servicesim/SimProcess.h"
 #include "tests/platform_db/OdbcTestEnv.h"
 
@@ -77,137 +78,54 @@ struct Times {
   int marked = 0, identified = 0, applied = 0;
 };
 
-// The floor on `db` (open), posting the program's requests `posts` in their order.
+// The floor on `db` (open): the upload of bench/UploadFloor.h, then the results fetched
+// and applied in one transaction by one prepared UPDATE.
 template <typename Db>
-Times CrashSafeFloor(const SimProcess& sim, Db& db, const std::vector<SimProcess::Request>& posts) {
+Times CrashSafeFloor(const SimProcess& sim, Db& db, const std::vector<bench::FloorPost>& posts) {
   bench::BarePoster poster(sim);
   Times t;
   const auto start = Clock::now();
-  auto post = [&](const SimProcess::Request& r) {
-    const auto at = Clock::now();
-    std::string reply = poster.Post(r);
-    t.curl += Ms(at);
-    return reply;
-  };
-  const std::string ready =
-      " FROM CurrentDay WHERE CallID = 0 AND SchoolID = " + std::to_string(kSchool) +
-      " AND substr(Status, 1, 5) = 'Ready' AND DOSRecID NOT IN (SELECT DOSRecID FROM "
-      "CallsBeingSent)";
-  {
-    // Before anything goes up: the marks an earlier run left, and the rows to send.
-    auto waiting = db.Prepare("SELECT COUNT(*) FROM CallsBeingSent WHERE SchoolID = ?");
-    waiting->Bind(1, kSchool);
-    waiting->Step();
-    waiting->Reset();
-    auto count = db.Prepare("SELECT COUNT(*)" + ready);
-    count->Step();
-    count->Reset();
+  std::vector<bench::FloorPost> uploads;
+  const SimProcess::Request* results = nullptr;
+  for (const bench::FloorPost& p : posts) {
+    if (p.request.method == "GetResp")
+      results = &p.request;
+    else
+      uploads.push_back(p);
   }
-  auto choose = db.Prepare("SELECT DOSRecID, *" + ready + " LIMIT 20");
-  auto lock = db.Prepare("SELECT Busy FROM DbBusy");
-  auto mark = db.Prepare(
-      "INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) VALUES (?, ?, ?, "
-      "?, ?)");
-  auto give = db.Prepare(
-      "UPDATE CurrentDay SET CallID = ?, Status = 'Press send/rec again to update', Response1 = "
-      "'None', TimeAdded = ? WHERE DOSRecID = ? AND CallID < ?");
-  auto forget = db.Prepare("DELETE FROM CallsBeingSent WHERE DOSRecID = ?");
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char day[16], clock[16];
-  std::strftime(day, sizeof day, "%Y-%m-%d", &tm);
-  std::strftime(clock, sizeof clock, "%H:%M:%S", &tm);
-  bool open = false;
-  for (size_t i = 0; i < posts.size(); ++i) {
-    const SimProcess::Request& request = posts[i];
-    if (request.method != "AddCallNewSP") {
-      if (request.method != "GetResp") {
-        post(request);
-        continue;
+  const bench::FloorTimes up = bench::FloorUpload(poster, db, uploads, kSchool);
+  t.curl = up.curlSeconds * 1000;
+  t.marked = up.marked;
+  t.identified = up.identified;
+  if (results != nullptr) {
+    const auto at = Clock::now();
+    const std::string reply = poster.Post(*results);
+    t.curl += Ms(at);
+    CXmlDocument xml;
+    xml.LoadXML(reply);
+    db.Begin();
+    {
+      auto apply = db.Prepare(
+          "UPDATE CurrentDay SET Response1 = ?, MsgPath = ?, TimeResponse = ?, Session = ?, "
+          "TimeAdded = ?, Response2 = ?, DateExpected = ?, Forename = ?, Surname = ?, "
+          "Yr_Reg = ?, ContactFirstName = ?, ContactLastName = ?, Status = ?, TextReplyNo = "
+          "?, SchoolID = 1234, LastNo = ?, TextMessage = ? WHERE DOSRecID = (SELECT DOSRecID "
+          "FROM CurrentDay WHERE CallID = ? LIMIT 1)");
+      const char* names[] = {"action2",   "msgpath",     "date_out",         "reason",
+                             "date_in",   "main_reason", "date_expected",    "first_name",
+                             "last_name", "class_ID",    "parent_firstname", "parent_lastname",
+                             "action1",   "mobile_no",   "last_no",          "reply"};
+      for (const CXmlNode& r : xml.GetElementsByTagName("Call")) {
+        int k = 1;
+        for (const char* name : names) apply->Bind(k++, r.ChildText(name));
+        apply->Bind(k, std::atoi(r.ChildText("call_ID").c_str()));
+        apply->Step();
+        apply->Reset();
+        ++t.applied;
       }
-      if (open) db.Commit();
-      open = false;
-      CXmlDocument xml;
-      xml.LoadXML(post(request));
-      db.Begin();
-      {
-        auto apply = db.Prepare(
-            "UPDATE CurrentDay SET Response1 = ?, MsgPath = ?, TimeResponse = ?, Session = ?, "
-            "TimeAdded = ?, Response2 = ?, DateExpected = ?, Forename = ?, Surname = ?, "
-            "Yr_Reg = ?, ContactFirstName = ?, ContactLastName = ?, Status = ?, TextReplyNo = "
-            "?, SchoolID = 1234, LastNo = ?, TextMessage = ? WHERE DOSRecID = (SELECT DOSRecID "
-            "FROM CurrentDay WHERE CallID = ? LIMIT 1)");
-        const char* names[] = {"action2",   "msgpath",     "date_out",         "reason",
-                               "date_in",   "main_reason", "date_expected",    "first_name",
-                               "last_name", "class_ID",    "parent_firstname", "parent_lastname",
-                               "action1",   "mobile_no",   "last_no",          "reply"};
-        for (const CXmlNode& r : xml.GetElementsByTagName("Call")) {
-          int k = 1;
-          for (const char* name : names) apply->Bind(k++, r.ChildText(name));
-          apply->Bind(k, std::atoi(r.ChildText("call_ID").c_str()));
-          apply->Step();
-          apply->Reset();
-          ++t.applied;
-        }
-      }
-      db.Commit();
-      continue;
-    }
-    // The batch chosen, read and marked, and the lock read, committed before its request.
-    if (!open) db.Begin();
-    std::vector<int> batch;
-    std::string keep;
-    while (choose->Step()) {
-      batch.push_back(choose->Int(0));
-      for (int c = 1; c < choose->Columns(); ++c) keep = choose->Text(c);
-    }
-    choose->Reset();
-    lock->Step();
-    lock->Reset();
-    for (const int row : batch) {
-      mark->Bind(1, row);
-      mark->Bind(2, kSchool);
-      mark->Bind(3, 1);
-      mark->Bind(4, static_cast<int>(now));
-      mark->Bind(5, std::string(day));
-      mark->Step();
-      mark->Reset();
-      ++t.marked;
     }
     db.Commit();
-    open = false;
-    std::string reply = post(request);
-    // The first transport fetches the identifiers by the check that follows the upload.
-    if (i + 1 < posts.size() && posts[i + 1].method == "CheckCallIDs") reply = post(posts[++i]);
-    std::unordered_map<int, int> ids;
-    {
-      CXmlDocument xml;
-      xml.LoadXML(reply);
-      for (const CXmlNode& r : xml.GetElementsByTagName("Anything"))
-        ids[std::atoi(r.ChildText("ClientRecID").c_str())] =
-            std::atoi(r.ChildText("call_ID").c_str());
-    }
-    // After the reply: the batch's identifiers and the forgetting of its marks, in the
-    // transaction that marks the next batch.
-    db.Begin();
-    open = true;
-    for (const int row : batch) {
-      const auto found = ids.find(row);
-      if (found == ids.end()) continue;
-      give->Bind(1, found->second);
-      give->Bind(2, std::string(clock));
-      give->Bind(3, row);
-      give->Bind(4, found->second);
-      give->Step();
-      give->Reset();
-      forget->Bind(1, row);
-      forget->Step();
-      forget->Reset();
-      ++t.identified;
-    }
   }
-  if (open) db.Commit();
   t.total = Ms(start);
   return t;
 }
@@ -313,16 +231,17 @@ int main(int argc, char** argv) {
       if (!fresh()) return 1;
       const Times p = Program(sim, mode, &posts);
       if (p.total < 0) return 1;
+      const std::vector<bench::FloorPost> floorPosts = bench::FloorPosts(posts);
       if (!fresh()) return 1;
       Times r, b;
       {
         bench::SqliteDb db(dbFile);
-        r = CrashSafeFloor(sim, db, posts);
+        r = CrashSafeFloor(sim, db, floorPosts);
       }
       if (!fresh()) return 1;
       {
         bench::BareOdbcDb db("PV_DATA_P");
-        b = CrashSafeFloor(sim, db, posts);
+        b = CrashSafeFloor(sim, db, floorPosts);
       }
       program.push_back(p.total);
       raw.push_back(r.total);
