@@ -80,8 +80,10 @@ struct Times {
 
 // The floor on `db` (open): the upload of bench/UploadFloor.h, then the results fetched
 // and applied in one transaction by one prepared UPDATE.
+// Kept a function of its own, so that an instruction count can name it.
 template <typename Db>
-Times CrashSafeFloor(const SimProcess& sim, Db& db, const std::vector<bench::FloorPost>& posts) {
+[[gnu::noinline]] Times CrashSafeFloor(const SimProcess& sim, Db& db,
+                                       const std::vector<bench::FloorPost>& posts) {
   bench::BarePoster poster(sim);
   Times t;
   const auto start = Clock::now();
