@@ -594,7 +594,9 @@ class Reader {
     }
     if (word != "sect" && !SectionWords().count(word)) return false;
     if (word != "sect" && !m_textSeen && !m_sectionSeen) {
-      m_doc.sectionSetup += text;
+      // How the first section starts says nothing (the document starts there), and a word
+      // processor that takes it for how the section ends runs the next one onto its page.
+      if (word.compare(0, 3, "sbk") != 0) m_doc.sectionSetup += text;
       return true;
     }
     if (word != "sect" && m_sectionOpen && m_buffer.empty() && !m_doc.runs.empty()) {

@@ -90,8 +90,9 @@ struct Document {
   // information, list tables ...), as they stood.
   std::vector<std::string> prolog;
   // The page set-up of the document as a whole (\paperw, \paperh, margins, \landscape
-  // ...) and that of its first section (\sectd, \pgwsxn, \marglsxn, \sbknone ...), the
-  // words as they stood; written after the prolog, before the text.
+  // ...) and that of its first section (\sectd, \pgwsxn, \marglsxn ...), the words as
+  // they stood but for the first section's break (\sbknone ...), which says nothing;
+  // written after the prolog, before the text.
   std::string pageSetup;
   std::string sectionSetup;
   // What was read but could not be kept (a group never closed, an ignorable group that

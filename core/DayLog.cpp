@@ -2,16 +2,20 @@
 
 #include "platform/Clock.h"
 #include "platform/PathMap.h"
+#include "platform/ProfileStore.h"
 #include "platform/TextCodec.h"
 #include "platform/TextDecoder.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <strings.h>
 #include <vector>
 
 const char* const CDayLog::kDefaultFolder = "C:\\Parvisto\\Logs\\";
 
 namespace {
+
+const char kLostSection[] = "DayLog";
 
 std::string FileDate(std::time_t when) {
   const std::tm tm = pv::LocalTime(when);
@@ -46,6 +50,16 @@ int CDayLog::Open(std::string folder) {
   }
   const std::string name = FileDate(pv::GetClock().Now()) + ".txt";
   m_file.Close();
+  // Lines an earlier run lost and could not say before it ended.
+  if (m_keepLost && m_lostLines == 0) {
+    const int kept = pv::GetProfileInt(kLostSection, "LostLines", 0);
+    if (kept > 0) {
+      m_lostLines = kept;
+      m_firstLost = static_cast<std::time_t>(
+          std::strtoll(pv::GetProfileString(kLostSection, "FirstLost", "0").c_str(), nullptr, 10));
+      m_lostKept = true;
+    }
+  }
 
   const std::string mappedFolder = pv::MapPath(folder);
   const std::string path = pv::JoinPath(mappedFolder, name);
@@ -93,8 +107,13 @@ int CDayLog::Write(const std::string& text) {
     if (m_lostLines > 0 &&
         m_file.Write(FormatFor(
             now, std::to_string(m_lostLines) + " line(s) of this log could not be written from " +
-                     LineTime(m_firstLost) + " on: its disk was full or could not be written to")))
+                     LineTime(m_firstLost) + " on: its disk was full or could not be written to"))) {
       m_lostLines = 0;
+      if (m_lostKept) {
+        m_lostKept = false;
+        pv::WriteProfileInt(kLostSection, "LostLines", 0);
+      }
+    }
     // While the notice cannot be written, neither is anything after it: the log keeps
     // its lines in order.
     // The log is UTF-8 throughout: a line quoting a damaged file or reply gives its stray
@@ -102,10 +121,19 @@ int CDayLog::Write(const std::string& text) {
     const std::string line = pv::IsValidUtf8(text) ? text : pv::Utf8WithCp1252FallBack(text);
     if (m_lostLines == 0 && m_file.Write(FormatFor(now, line))) return 1;
     if (m_lostLines++ == 0) m_firstLost = now;
+    KeepLostLines();
     return 0;
   } catch (...) {
     return 0;
   }
+}
+
+void CDayLog::KeepLostLines() {
+  if (!m_keepLost) return;
+  // Written at every lost line: a program that is stopped keeps its last count too.
+  if (pv::WriteProfileInt(kLostSection, "LostLines", m_lostLines) &&
+      pv::WriteProfileString(kLostSection, "FirstLost", std::to_string(m_firstLost)))
+    m_lostKept = true;
 }
 
 void CDayLog::DeleteOldFiles(const std::string& folder, const std::string& extension, int ageDays) {

@@ -34,6 +34,11 @@ class CDayLog {
   int Write(const std::string& text);
   // Lines lost since the last line written.
   int LostLines() const { return m_lostLines; }
+  // Keeps the count of lost lines in the application's profile as well (the log's own
+  // disk is the one that is full), so that a program closed or stopped before there was
+  // room again still has them said: the next Open takes the count up, and the first line
+  // written after it is preceded by the notice.
+  void KeepLostLinesInProfile(bool keep) { m_keepLost = keep; }
 
   // Deletes the files in `folder` (and in its sub-folders whose names end the same way)
   // whose names end in `extension` (".txt", ".wav") and that were created more than
@@ -59,9 +64,13 @@ class CDayLog {
   void DeleteOldFilesIn(const std::string& mappedFolder, const std::string& shownFolder,
                         const std::string& extension, std::int64_t cutoff);
 
+  void KeepLostLines();
+
   CPlainFile m_file;
   int m_lostLines = 0;
   std::time_t m_firstLost = 0;
+  bool m_keepLost = false;
+  bool m_lostKept = false;  // the profile holds a count still to be said
   LineForm m_form = LineForm::kMain;
   std::string m_tag;
   std::string m_ownFolder;

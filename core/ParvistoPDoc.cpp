@@ -14,6 +14,7 @@
 CParvistoPDoc::CParvistoPDoc()
     : m_strProgramFolder(pv::GetProgramFolder()), m_pLog(std::make_unique<CDayLog>()) {
   m_pLog->Attach(&LogFilePath, &WSID);
+  m_pLog->KeepLostLinesInProfile(true);
   ClearCallResult();
 }
 

@@ -355,7 +355,8 @@ class CParvistoPDoc : public CDocSettings {
   // ---- Send/Receive and its steps (server/DocSendReceive.cpp, server/DocUploads.cpp,
   //      server/DocCallResults.cpp, server/DocVersion.cpp, server/DocVoiceMessages.cpp) ----
   // Call results and server reports for the window from..to (time values): the number of
-  // records handed to the method's writer; -1 without an XML reader; 0 when nothing
+  // records stored, which is all of the reply's or none: -1 when the database could not
+  // take them, -2 when an error stopped the download (its message shown); 0 when nothing
   // readable came back. GetResponsesXML hands over to GetResponseXML when XMLMode is 1.
   int GetResponsesXML(std::int64_t from, std::int64_t to, int school, int method,
                       const std::string& group, const std::string& param, int number);
@@ -383,6 +384,9 @@ class CParvistoPDoc : public CDocSettings {
   int m_nLastCallID = 0;
   // 1 while the call identifiers of an upload are unconfirmed: no new uploads then.
   int m_nRetryFlag = 0;
+  // Set by a results download whose reply could not be read (nothing of it written);
+  // Send/Receive clears it when it starts and tells the office once when it ends.
+  bool m_bResultsUnreadable = false;
   // The upload lock as this workstation last read it (m_bBusy is the document's own
   // busy flag).
   int m_nLastDbBusy = 0;

@@ -59,19 +59,6 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 std::string XmlEscape(const std::string& text) { return AdoXmlWriter::EscapeText(text); }
 
-// A section's set-up words without the ones that say how it starts (a word processor's
-// first section often says "no break"): a letter's section starts on a new page.
-std::string NewPageSection(const std::string& setup) {
-  std::string out;
-  for (size_t at = 0; at < setup.size();) {
-    size_t end = setup.find('\\', at + 1);
-    if (end == std::string::npos) end = setup.size();
-    if (setup.compare(at, 4, "\\sbk") != 0) out.append(setup, at, end - at);
-    at = end;
-  }
-  return out;
-}
-
 }  // namespace
 
 CCreateLetterDlg::CCreateLetterDlg(void* parent) { (void)parent; }
@@ -347,14 +334,13 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
       letters = letter;
       for (const rtf::Run& run : letter.runs) {
         const std::string label = run.kept.empty() ? "" : rtf::KeptLabel(run.kept);
-        sections = sections || label == "Header" || label == "Footer" ||
-                   rtf::IsSectionBreak(run.kept);
+        sections =
+            sections || label == "Header" || label == "Footer" || rtf::IsSectionBreak(run.kept);
       }
       continue;
     }
     if (sections)
-      letters.Keep("\\sect" + NewPageSection(letter.sectionSetup) +
-                   "\\pgnrestart\\pgnstarts1\\sbkpage ");
+      letters.Keep("\\sect" + letter.sectionSetup + "\\pgnrestart\\pgnstarts1\\sbkpage ");
     else if (!letters.runs.empty())
       letters.Append(std::string(1, rtf::kPage), letters.runs.back().format);
     letters.Append(letter);

@@ -39,6 +39,7 @@ void CParvistoPDoc::OnReportWizard() {
                                     request.group, request.param, request.number);
   DeleteInternetSession();
   CloseWait();
+  if (count < -1) return;  // stopped by an error, said already
   if (count < 0) {
     MessageBox(
         "The report could not be stored: Parvisto's database was in use by another workstation "

@@ -43,13 +43,15 @@ class ResultsDownload {
   ResultsDownload(CParvistoPDoc& doc, const results::Request& request, bool secondTransport)
       : doc_(doc), request_(request), secondTransport_(secondTransport) {}
 
-  // The count of records stored; -1 when the database could not take them (nothing of
-  // this download is kept then, and it is asked for again: the day's results at the next
+  // The count of records stored. A download is stored whole or not at all: -1 when the
+  // database could not take its rows, -2 when an error stopped it (its message shown);
+  // nothing of it is kept then, and it is asked for again (the day's results at the next
   // Send/Receive, the previous day's at the next start, since PreviousDay stays empty).
   int Run() {
     doc_.m_nLastCallID = 0;
     if (request_.method == 1) doc_.UpdateWait("Checking for parent responses", true, false, "");
     std::unique_ptr<OdbcTransaction> transaction;
+    size_t fetched = 0;
     int count = 0;
     try {
       const std::string body = results::BuildRequestBody(request_);
@@ -60,6 +62,7 @@ class ResultsDownload {
       CXmlDocument reply = doc_.CreateXMLDocument();
       if (!Fetch(body, reply)) return 0;
       const auto records = reply.GetElementsByTagName(results::RecordElement(request_.method));
+      fetched = records.size();
       // Transaction: the whole download's rows, after the reply is in (no request in
       // flight), holding the write lock from its start to its one commit. Nothing is
       // written outside it: rows written one by one while another connection held the
@@ -67,7 +70,7 @@ class ResultsDownload {
       if (OdbcSession* session = doc_.GetLocalSession()) {
         transaction = std::make_unique<OdbcTransaction>(*session, kSendReceiveDbPatience);
         if (FAILED(transaction->Result()))
-          return NotStored(transaction, records.size(), session->LastErrorText());
+          return NotStored(transaction, fetched, session->LastErrorText());
       }
       // The call list's rows of a batch of records are read by one statement before the
       // batch is applied.
@@ -83,25 +86,20 @@ class ResultsDownload {
         results::ReadRecord(element, record, doc_.m_LastXMLDateTime);
         if (!Write(record)) {
           OdbcSession* session = doc_.GetLocalSession();
-          return NotStored(transaction, records.size(),
+          return NotStored(transaction, fetched,
                            session ? session->LastErrorText() : std::string());
         }
         ++count;
         pv::StopPoint("during-results");
       }
+      return Commit(transaction) ? count : -1;
     } catch (const std::exception& e) {
-      if (!Commit(transaction)) count = -1;
-      doc_.MessageBox(e.what(), "Parvisto", MB_OK | MB_ICONERROR);
-      doc_.WriteLog("CException Error in GetResponsesXML");
-      return count;
+      return StoppedPartWay(transaction, fetched, e.what(), "CException Error in GetResponsesXML");
     } catch (...) {
-      Commit(transaction);
-      doc_.MessageBox("Unspecified Error occured - please check your internet connection",
-                      "Parvisto", MB_OK | MB_ICONERROR);
-      doc_.WriteLog("Unspecified Error in GetResponsesXML");
-      return 0;
+      return StoppedPartWay(transaction, fetched,
+                            "Unspecified Error occured - please check your internet connection",
+                            "Unspecified Error in GetResponsesXML");
     }
-    return Commit(transaction) ? count : -1;
   }
 
  private:
@@ -138,6 +136,21 @@ class ResultsDownload {
 
   static const size_t kRecordsABatch = 100;
 
+  // An error part way: the rows written so far are undone with the rest, as a download
+  // kept in part would count as done (a PreviousDay that is not empty is never asked for
+  // again).
+  int StoppedPartWay(std::unique_ptr<OdbcTransaction>& transaction, size_t fetched,
+                     const std::string& what, const std::string& logLine) {
+    if (transaction) transaction->Rollback();
+    transaction.reset();
+    doc_.WriteLog(logLine);
+    doc_.WriteLog("GetResponsesXML: stopped by an error (" + what + "); none of the " +
+                  std::to_string(fetched) + " result(s) fetched were kept, and " + AskedAgain());
+    doc_.MessageBox(what + "\n\nNone of the results fetched were kept: " + AskedAgain() + ".",
+                    "Parvisto", MB_OK | MB_ICONERROR);
+    return -2;
+  }
+
   bool Fetch(const std::string& body, CXmlDocument& reply) {
     const std::string path = doc_.GetServerURL(static_cast<unsigned>(request_.method));
     std::string text;
@@ -151,6 +164,7 @@ class ResultsDownload {
     }
     if (reply.LoadXML(text)) return true;
     // A reply that is not a results document is refused whole, never read in part.
+    doc_.m_bResultsUnreadable = true;
     doc_.WriteLog("GetResponsesXML: the reply could not be read (" + reply.ParseError() +
                   "): " + text.substr(0, 200));
     return false;

@@ -109,6 +109,10 @@ rtf::ParaFormat ToPara(const wxRichTextAttr& attr) {
   if (attr.HasRightIndent()) p.rightIndent = ToTwips(attr.GetRightIndent());
   if (attr.HasParagraphSpacingBefore()) p.spaceBefore = ToTwips(attr.GetParagraphSpacingBefore());
   if (attr.HasParagraphSpacingAfter()) p.spaceAfter = ToTwips(attr.GetParagraphSpacingAfter());
+  // Written as the paragraph's own "starts a page", as word processors save it: a page
+  // break character before the paragraph reads otherwise in some of them after a section
+  // break.
+  p.pageBreakBefore = attr.HasPageBreak();
   return p;
 }
 
@@ -339,7 +343,12 @@ void CAutoRichEditCtrl::SetRtf(const std::string& rtfText) {
   }
   for (const auto& [index, format] : paraFormats) {
     auto* para = wxDynamicCast(GetBuffer().GetChild(index), wxRichTextParagraph);
-    if (para) ApplyPara(para->GetAttributes(), format);
+    if (!para) continue;
+    rtf::ParaFormat taken = format;
+    // The empty paragraph after the last break is the box's, not the text's: it starts no
+    // page because the one before did.
+    if (index == paragraph && para->GetRange().GetLength() <= 1) taken.pageBreakBefore = false;
+    ApplyPara(para->GetAttributes(), taken);
   }
   for (size_t index : pageBreaks) {
     auto* para = wxDynamicCast(GetBuffer().GetChild(index), wxRichTextParagraph);
@@ -355,19 +364,20 @@ rtf::Document CAutoRichEditCtrl::GetDocument() {
   wxRichTextObjectList& paragraphs = GetBuffer().GetChildren();
   bool firstParagraph = true;
   rtf::ParaFormat lastPara;
+  bool lastEmpty = false;  // the last paragraph holds nothing to carry its format
   for (wxRichTextObject* object : paragraphs) {
     auto* para = wxDynamicCast(object, wxRichTextParagraph);
     if (!para) continue;
     if (!firstParagraph) doc.Append(std::string(1, rtf::kParagraph), last, lastPara);
     firstParagraph = false;
     lastPara = ToPara(para->GetAttributes());
-    if (para->GetAttributes().HasPageBreak())
-      doc.Append(std::string(1, rtf::kPage), last, lastPara);
+    lastEmpty = true;
     for (wxRichTextObject* child : para->GetChildren()) {
       if (child->GetProperties().HasProperty(kKeptProperty)) {
         const long index = child->GetProperties().GetPropertyLong(kKeptProperty);
         if (index >= 0 && static_cast<size_t>(index) < m_kept.size())
           doc.Keep(m_kept[static_cast<size_t>(index)]);
+        lastEmpty = false;
         continue;
       }
       auto* text = wxDynamicCast(child, wxRichTextPlainText);
@@ -381,7 +391,16 @@ rtf::Document CAutoRichEditCtrl::GetDocument() {
         last.colour = 0;
       }
       doc.Append(value.utf8_string(), last, lastPara);
+      lastEmpty = lastEmpty && value.empty();
     }
+  }
+  // An empty last paragraph has no text to carry its page break: the break goes as one.
+  if (lastEmpty && lastPara.pageBreakBefore) {
+    rtf::CharFormat plain = last;
+    plain.autoColour = true;
+    plain.colour = 0;
+    lastPara.pageBreakBefore = false;
+    doc.Append(std::string(1, rtf::kPage), plain, lastPara);
   }
   return doc;
 }

@@ -20,9 +20,10 @@ CWait::CWait(wxWindow* parent)
   m_pProgress->Hide();
 
   // The window keeps its size whichever controls show, as the fixed layout always did.
-  const wxSize lineSize = ConvertDialogToPixels(wxSize(172, 8));
-  m_pLine1->SetMinSize(lineSize);
-  m_pLine2->SetMinSize(lineSize);
+  // A line longer than the window is wrapped rather than cut: the first line has room
+  // for two rows of text, the second (who holds the database, a request's step) for three.
+  m_pLine1->SetMinSize(ConvertDialogToPixels(wxSize(172, 2 * kRowHeight)));
+  m_pLine2->SetMinSize(ConvertDialogToPixels(wxSize(172, 3 * kRowHeight)));
   m_pCancel->SetMinSize(ConvertDialogToPixels(wxSize(50, 14)));
   m_pProgress->SetMinSize(ConvertDialogToPixels(wxSize(80, 14)));
   auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -35,7 +36,7 @@ CWait::CWait(wxWindow* parent)
 
   // A picture that fails to load leaves the control blank; the window works as before.
   if (m_pPicture->Load(kPleaseWaitGif, kPleaseWaitGif_len)) m_pPicture->Draw();
-  SetClientSize(ConvertDialogToPixels(wxSize(187, 94)));
+  SetClientSize(ConvertDialogToPixels(wxSize(187, 94 + 3 * kRowHeight)));
   Layout();
   CentreOnScreen();
 
@@ -46,11 +47,24 @@ CWait::CWait(wxWindow* parent)
 
 CWait::~CWait() { m_pPicture->StopAnimation(); }
 
+namespace {
+
+// The text broken at blanks into rows that each fit the control's width.
+void SetWrapped(wxGenericStaticText* line, const wxString& text) {
+  line->SetLabel(text);
+  line->Wrap(line->GetClientSize().GetWidth());
+}
+
+}  // namespace
+
 void CWait::SetLines(const wxString& first, const wxString& second) {
+  // The labels hold the wrapped rows: a line is compared as it was given.
+  if (m_strLine1 != first || m_pLine1->GetLabel().empty() != first.empty())
+    SetWrapped(m_pLine1, first);
+  if (m_strLine2 != second || m_pLine2->GetLabel().empty() != second.empty())
+    SetWrapped(m_pLine2, second);
   m_strLine1 = first;
   m_strLine2 = second;
-  if (m_pLine1->GetLabel() != first) m_pLine1->SetLabel(first);
-  if (m_pLine2->GetLabel() != second) m_pLine2->SetLabel(second);
 }
 
 void CWait::PaintNow() {

@@ -22,6 +22,9 @@ class CWait : public wxDialog {
     IDC_LINE2 = 1233
   };
 
+  // The height of one row of text, in dialog units.
+  static constexpr int kRowHeight = 8;
+
   explicit CWait(wxWindow* parent);
   ~CWait() override;
 

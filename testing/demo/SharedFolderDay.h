@@ -191,7 +191,10 @@ class SharedFolderDay {
     // The day's first start (rollover, the pupil list from the MIS), on the first
     // workstation alone, as the first office in does.
     Collect(Start(1, 0, ""), result);
-    sim_->SetFailure("slow", 0, options_.serviceDelayMs);
+    if (!Slow(options_.serviceDelayMs, "", &result.problems)) {
+      result.clean = false;
+      return result;
+    }
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> offset(0, options_.maxOffsetMs);
     std::vector<std::thread> threads;
@@ -209,7 +212,7 @@ class SharedFolderDay {
     for (std::thread& t : threads) t.join();
     for (const auto& list : outcomes)
       for (const Outcome& o : list) Collect(o, result);
-    sim_->ClearFailure();
+    if (!Quick(&result.problems)) result.clean = false;
     // The last Send/Receive of the day: calls that waited for another workstation's
     // upload go now.
     Collect(Start(1, kSendReceive, "IDYES\nIDOK\n"), result);
@@ -257,6 +260,7 @@ class SharedFolderDay {
   struct Press {
     bool clean = false;
     std::vector<std::string> shown;
+    std::string problems;  // what kept the press from being the one described
   };
   Press PressOnce(int k, int command, const std::string& answers) {
     return ToPress(Start(k, command, answers));
@@ -286,7 +290,8 @@ class SharedFolderDay {
   // has ended.
   Press SendWhile(int delayMs, const std::function<void()>& meanwhile,
                   RunningStart* running = nullptr) {
-    sim_->SetFailure("slow", 0, delayMs, "AddCallNewSP", 0);
+    Press refused;
+    if (!Slow(delayMs, "AddCallNewSP", &refused.problems)) return refused;
     const size_t before = LogText(1).size();
     Outcome upload;
     std::thread first([&] {
@@ -297,8 +302,9 @@ class SharedFolderDay {
     WaitForFirstBatch(1, before);
     meanwhile();
     first.join();
-    sim_->ClearFailure();
-    return ToPress(upload);
+    Press press = ToPress(upload);
+    if (!Quick(&press.problems)) press.clean = false;
+    return press;
   }
 
   // Workstation 1 sends the calls listed to a service slowed by `delayMs` over each upload
@@ -315,13 +321,14 @@ class SharedFolderDay {
     Press holder;            // the holder's start, once it went on
     Press last;              // its Send/Receive afterwards
     int callsReceived = 0, receivedTwice = 0, notSent = 0;
+    std::string problems;  // what kept the day from being the one described
   };
   HungDay HungHolder(int delayMs, int quietSec) {
     HungDay result;
     NewDay(2);
     PressOnce(1, 0, "");
     PressOnce(1, kGetAbsent, "IDOK\n");
-    sim_->SetFailure("slow", 0, delayMs, "AddCallNewSP", 0);
+    if (!Slow(delayMs, "AddCallNewSP", &result.problems)) return result;
     const size_t before = LogText(1).size();
     RunningStart holder;
     Outcome upload;
@@ -357,7 +364,7 @@ class SharedFolderDay {
          i < 6000 && ReadAll(other.errors).find("prompt MessageBox:") == std::string::npos; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::seconds(quietSec));
-    sim_->ClearFailure();
+    Quick(&result.problems);
     std::ofstream(go) << "go";
     second.join();
     result.hungSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - hung).count();
@@ -408,7 +415,10 @@ class SharedFolderDay {
     NewDay(2);
     Collect(Start(1, 0, ""), day);
     Collect(Start(1, kGetAbsent, "IDOK\n"), day);
-    sim_->SetFailure("slow", 0, delayMs, "AddCallNewSP", 0);
+    if (!Slow(delayMs, "AddCallNewSP", &result.problems)) {
+      result.clean = false;
+      return result;
+    }
     const size_t before = LogText(1).size();
     using Clock = std::chrono::steady_clock;
     const auto uploadStart = Clock::now();
@@ -450,7 +460,7 @@ class SharedFolderDay {
     first.join();
     watcher.join();
     Collect(upload, day);
-    sim_->ClearFailure();
+    if (!Quick(&result.problems)) result.clean = false;
     result.uploadSec = std::chrono::duration<double>(uploadEnd - uploadStart).count();
     result.otherSec = std::chrono::duration<double>(otherEnd - otherStart).count();
     result.editsSec = std::chrono::duration<double>(editsEnd - editsStart).count();
@@ -504,6 +514,22 @@ class SharedFolderDay {
     for (const std::string& text : MessagesOf(o.errors))
       if (!IsExpectedQuestion(text)) press.shown.push_back(text);
     return press;
+  }
+
+  // The service slowed by `delayMs` over each request whose path holds `match` (every
+  // request when empty), and quick again; false, and why added to `problems`, when the
+  // simulator did not take it: a day that meant to meet a slow service and met a quick
+  // one would pass without testing anything.
+  bool Slow(int delayMs, const std::string& match, std::string* problems) {
+    if (sim_->SetFailure("slow", 0, delayMs, match, 0)) return true;
+    *problems += "the service simulator refused to slow its replies by " + std::to_string(delayMs) +
+                 " ms" + (match.empty() ? "" : " for " + match) + "; ";
+    return false;
+  }
+  bool Quick(std::string* problems) {
+    if (sim_->ClearFailure()) return true;
+    *problems += "the service simulator refused to answer quickly again; ";
+    return false;
   }
 
   static bool Fail(std::string* error, const std::string& text) {

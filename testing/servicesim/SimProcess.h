@@ -88,17 +88,19 @@ class SimProcess {
   bool Reset();
   // mode: none, status (code), slow (ms), empty, badxml, close, and for files cut and
   // nolength; match: a part of the
-  // path that the failure is limited to; count: how many requests (0 = all).
-  bool SetFailure(const std::string& mode, int code = 500, int ms = 0,
-                  const std::string& match = {}, int count = 0);
-  bool ClearFailure() { return SetFailure("none"); }
+  // path that the failure is limited to; count: how many requests (0 = all). The setters
+  // of a failure must have their answer read: a test that goes on after a refused one
+  // tests nothing.
+  [[nodiscard]] bool SetFailure(const std::string& mode, int code = 500, int ms = 0,
+                                const std::string& match = {}, int count = 0);
+  [[nodiscard]] bool ClearFailure() { return SetFailure("none"); }
   // The method's work is done first; then the connection is dropped (after_close) or
   // the reply is cut after `bytes` bytes (after_cut).
-  bool SetAfterWorkFailure(const std::string& mode, const std::string& match, int count = 1,
-                           int bytes = 0, int skip = 0);
+  [[nodiscard]] bool SetAfterWorkFailure(const std::string& mode, const std::string& match,
+                                         int count = 1, int bytes = 0, int skip = 0);
   // A failure of SetFailure's modes that lets the first `skip` matching requests through.
-  bool SetFailureAfter(int skip, const std::string& mode, int code, const std::string& match,
-                       int count);
+  [[nodiscard]] bool SetFailureAfter(int skip, const std::string& mode, int code,
+                                     const std::string& match, int count);
   // A recording served by GET at `path` (e.g. "/msgs/5001.wav").
   bool AddRecording(const std::string& path, const std::string& data);
   bool SetReply(const std::string& method, const std::string& body, int status = 200,

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "cmis/CMIS.h"
 #include "platform/WaitWindow.h"
@@ -245,13 +247,31 @@ TEST_P(CmisDayTest, TheLookupWaitsOnTheWindowOnlyNowAndThen) {
   EXPECT_EQ(kRows, wait.pos);
   EXPECT_EQ("0\n", Local("SELECT COUNT(*) FROM CurrentDay WHERE LastAbsent IS NULL"));
 
-  // Cancel clicked while the window answers: no pupil is asked after it.
+  // A slow service, a lookup of seconds: the window is brought up to date on the way, and
+  // Cancel clicked in the middle ends the lookup there: no pupil is asked after it, and
+  // the answers had so far are kept.
   Exec("UPDATE CurrentDay SET LastAbsent = NULL");
   posts = 0;
-  frame.onPump = [&wait] { wait.cancelled = true; };
-  RunLastAbsentLookup(Doc(), post, GetParam() == 0);
-  EXPECT_EQ(0, posts);
-  EXPECT_EQ(std::to_string(kRows) + "\n",
+  std::vector<int> shownAt;  // the pupils counted on the window at each pass
+  int askedAtCancel = -1;
+  frame.onPump = [&] {
+    shownAt.push_back(wait.pos);
+    if (shownAt.size() == 3) {
+      wait.cancelled = true;
+      askedAtCancel = posts;
+    }
+  };
+  const auto slowPost = [&post](const std::string& path, const std::string& body, bool* sent) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return post(path, body, sent);
+  };
+  RunLastAbsentLookup(Doc(), slowPost, GetParam() == 0);
+  ASSERT_EQ(3u, shownAt.size()) << "window passes before all " << kRows << " pupils were asked";
+  EXPECT_LT(shownAt[0], shownAt[1]);
+  EXPECT_LT(shownAt[1], shownAt[2]);
+  EXPECT_EQ(askedAtCancel, shownAt[2]);
+  EXPECT_EQ(askedAtCancel, posts);
+  EXPECT_EQ(std::to_string(kRows - posts) + "\n",
             Local("SELECT COUNT(*) FROM CurrentDay WHERE LastAbsent IS NULL"));
   Doc().SetMainFrame(nullptr);
   Doc().SetWaitWindow(nullptr);

@@ -32,6 +32,22 @@ std::vector<rtf::Run> Visible(const rtf::Document& doc) {
   return out.runs;
 }
 
+// The text with a page break where a page starts, whether a page break character or a
+// paragraph that starts a page begins it.
+std::string PagedText(const rtf::Document& doc) {
+  std::string out;
+  bool paragraphStart = true;
+  for (const rtf::Run& run : doc.runs)
+    for (char c : run.text) {
+      if (paragraphStart && run.para.pageBreakBefore && c != rtf::kPage &&
+          (out.empty() || out.back() != rtf::kPage))
+        out += rtf::kPage;
+      paragraphStart = c == rtf::kParagraph || (paragraphStart && c == rtf::kPage);
+      out += c;
+    }
+  return out;
+}
+
 std::string Dump(const std::vector<rtf::Run>& runs) {
   std::string out;
   for (const rtf::Run& r : runs)
@@ -218,11 +234,16 @@ TEST_F(AutoRichEditTest, ImportedLetterKeepsItsPaperAndPages) {
   const rtf::Document after = rtf::Read(box->GetRtf());
   EXPECT_EQ(before.pageSetup, after.pageSetup);
   EXPECT_EQ(before.sectionSetup, after.sectionSetup);
+  // Saved as the paragraph's own "starts a page", as the word processor wrote it.
   const std::string text = after.PlainText();
-  const size_t policy = text.find("Attendance policy");
-  ASSERT_NE(std::string::npos, policy) << text;
-  EXPECT_EQ(1, std::count(text.begin(), text.end(), rtf::kPage)) << text;
-  EXPECT_EQ(text.find(rtf::kPage) + 1, policy) << text;
+  EXPECT_EQ(0, std::count(text.begin(), text.end(), rtf::kPage)) << text;
+  size_t starts = 0;
+  for (const rtf::Run& run : after.runs) {
+    if (!run.para.pageBreakBefore) continue;
+    ++starts;
+    EXPECT_EQ(0u, run.text.find("Attendance policy")) << run.text;
+  }
+  EXPECT_EQ(1u, starts);
 }
 
 TEST_F(AutoRichEditTest, LettersComeInAndGoOutAsRtf) {
@@ -230,7 +251,7 @@ TEST_F(AutoRichEditTest, LettersComeInAndGoOutAsRtf) {
   box->SetRtf(letters);
   const rtf::Document read = rtf::Read(letters);
   const rtf::Document shown = box->GetDocument();
-  EXPECT_EQ(read.PlainText(), shown.PlainText());
+  EXPECT_EQ(PagedText(read), PagedText(shown));
   // The box keeps faces, sizes, effects and colours.
   EXPECT_TRUE(Visible(read) == Visible(shown)) << Dump(Visible(shown));
   EXPECT_EQ(shown, rtf::Read(box->GetRtf()));
@@ -268,6 +289,7 @@ TEST_F(AutoRichEditTest, FormattedDocumentsSurviveTheBuffer) {
         "5 {or} \\ more\n",
         times, indented}},
       {{"red", red, right}, {" and not\n", base, right}, {"\fnext page\n", base, {}}},
+      {{"last page\n\f", base, {}}},
   };
   for (const auto& pieces : documents) {
     rtf::Document doc;
@@ -275,8 +297,9 @@ TEST_F(AutoRichEditTest, FormattedDocumentsSurviveTheBuffer) {
     box->SetRtf(rtf::Write(doc));
     const rtf::Document back = rtf::Read(box->GetRtf());
     EXPECT_EQ(Dump(Visible(doc)), Dump(Visible(back)));
-    EXPECT_EQ(doc.PlainText(), back.PlainText());
-    // Each visible run keeps its paragraph's format.
+    EXPECT_EQ(PagedText(doc), PagedText(back));
+    // Each visible run keeps its paragraph's format (a page break before it is said by
+    // the paragraph now).
     for (const rtf::Run& run : doc.runs) {
       if (run.text.find_first_not_of("\n\f") == std::string::npos) continue;
       const std::string text = run.text.substr(run.text.find_first_not_of("\f"), 3);
@@ -284,7 +307,9 @@ TEST_F(AutoRichEditTest, FormattedDocumentsSurviveTheBuffer) {
       for (const rtf::Run& b : back.runs)
         if (b.text.find(text) != std::string::npos) {
           found = true;
-          EXPECT_EQ(run.para, b.para) << text;
+          rtf::ParaFormat expected = run.para;
+          expected.pageBreakBefore = expected.pageBreakBefore || run.text[0] == rtf::kPage;
+          EXPECT_EQ(expected, b.para) << text;
         }
       EXPECT_TRUE(found) << text;
     }

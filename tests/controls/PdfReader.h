@@ -36,6 +36,30 @@ inline bool Landscape(const std::string& path) {
   return std::sscanf(Info(path, "Page size").c_str(), "%lf x %lf", &w, &h) == 2 && w > h;
 }
 
+// Every page's shape in page order: "A4" or "A4L" (landscape) for A4 paper, else "WxH" in
+// whole points; an empty vector when the file cannot be read.
+inline std::vector<std::string> PageShapes(const std::string& path) {
+  std::vector<std::string> shapes;
+  const int pages = Pages(path);
+  if (pages <= 0) return shapes;
+  const std::string out =
+      Run("pdfinfo -f 1 -l " + std::to_string(pages) + " '" + path + "' 2>/dev/null");
+  const std::regex line("Page +[0-9]+ size: *([0-9.]+) x ([0-9.]+)");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator();
+       ++it) {
+    const double w = std::atof((*it)[1].str().c_str()), h = std::atof((*it)[2].str().c_str());
+    const auto near = [](double a, double b) { return a > b - 2 && a < b + 2; };
+    if (near(w, 595.3) && near(h, 841.9))
+      shapes.push_back("A4");
+    else if (near(w, 841.9) && near(h, 595.3))
+      shapes.push_back("A4L");
+    else
+      shapes.push_back(std::to_string(static_cast<int>(w + 0.5)) + "x" +
+                       std::to_string(static_cast<int>(h + 0.5)));
+  }
+  return shapes;
+}
+
 // The text of one page (1-based) or of all pages (0), laid out as printed.
 inline std::string Text(const std::string& path, int page = 0) {
   std::string range =
@@ -64,8 +88,8 @@ inline std::vector<Word> Words(const std::string& path) {
       ++page;
       continue;
     }
-    words.push_back({page, std::atof(m[1].str().c_str()), std::atof(m[2].str().c_str()),
-                     m[5].str(), std::atof(m[3].str().c_str()), std::atof(m[4].str().c_str())});
+    words.push_back({page, std::atof(m[1].str().c_str()), std::atof(m[2].str().c_str()), m[5].str(),
+                     std::atof(m[3].str().c_str()), std::atof(m[4].str().c_str())});
   }
   return words;
 }

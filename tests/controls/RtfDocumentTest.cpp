@@ -367,12 +367,12 @@ TEST(RtfDocument, PageSetupSectionsAndParagraphsThatStartAPageAreKept) {
   const std::string saved = ReadControlFixture("saved-a4-break-before.rtf");
   ASSERT_FALSE(saved.empty());
   std::vector<std::string> log;
-  const rtf::Document doc =
-      rtf::Read(saved, [&](const std::string& line) { log.push_back(line); });
+  const rtf::Document doc = rtf::Read(saved, [&](const std::string& line) { log.push_back(line); });
   EXPECT_TRUE(log.empty()) << log.front();
   EXPECT_EQ("\\paperh16838\\paperw11906\\margl1701\\margr1134\\margt1417\\margb1417",
             doc.pageSetup);
-  EXPECT_EQ(0u, doc.sectionSetup.find("\\sectd\\sbknone\\pgndec"));
+  // The first section's "no break" says nothing and is not kept.
+  EXPECT_EQ(0u, doc.sectionSetup.find("\\sectd\\pgndec"));
   for (const char* word : {"\\pgwsxn11906", "\\pghsxn16838", "\\marglsxn1701", "\\margbsxn1417"})
     EXPECT_NE(std::string::npos, doc.sectionSetup.find(word)) << word;
   for (const rtf::Run& run : doc.runs)
@@ -383,8 +383,9 @@ TEST(RtfDocument, PageSetupSectionsAndParagraphsThatStartAPageAreKept) {
       << written;
   EXPECT_NE(std::string::npos, written.find("\\pagebb Attendance policy\\par"));
   // The other face to use that a font names comes back with its font.
-  EXPECT_NE(std::string::npos,
-            written.find("{\\f3\\froman\\fprq2\\fcharset0 Liberation Serif{\\*\\falt Times New Roman};}"))
+  EXPECT_NE(
+      std::string::npos,
+      written.find("{\\f3\\froman\\fprq2\\fcharset0 Liberation Serif{\\*\\falt Times New Roman};}"))
       << written;
   EXPECT_EQ(doc, rtf::Read(written));
 
@@ -398,6 +399,10 @@ TEST(RtfDocument, PageSetupSectionsAndParagraphsThatStartAPageAreKept) {
        "{\\rtf1\\paperw11906\\sectd\\pgwsxn11906 A\\par\\sect\\sectd\\lndscpsxn\\pgwsxn16838"
        "\\pghsxn11906\\sbkpage\\pard B\\par}",
        {"\\sect\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906\\sbkpage"},
+       "A\nB\n"},
+      {"every section no break: the first one's says nothing",
+       "{\\rtf1\\sectd\\sbknone\\pgwsxn11906 A\\par\\sect\\sectd\\sbknone\\cols2 B\\par}",
+       {"\\sect\\sectd\\sbknone\\cols2"},
        "A\nB\n"},
       {"a break with no new set-up, and one set up after a header",
        "{\\rtf1 A\\sect B\\sect{\\header H}\\margtsxn720 C}",
@@ -414,6 +419,7 @@ TEST(RtfDocument, PageSetupSectionsAndParagraphsThatStartAPageAreKept) {
     EXPECT_EQ(c.text, d.PlainText());
     EXPECT_EQ(d, rtf::Read(rtf::Write(d)));
     EXPECT_EQ("Section break", rtf::KeptLabel(kept.front()));
+    EXPECT_EQ(std::string::npos, d.sectionSetup.find("\\sbk")) << d.sectionSetup;
   }
 }
 

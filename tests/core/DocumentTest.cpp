@@ -217,6 +217,50 @@ TEST(CoreDocument, ADayLogThatCannotBeWrittenIsToldOnceAnOutage) {
   EXPECT_EQ(std::string::npos, log.find("lost 1")) << log;
 }
 
+// The log's disk is still full when the program closes: the count of the lines it lost
+// outlives the program, and the next start's log says it before its own lines, once.
+TEST(CoreDocument, LinesLostToAFullLogDiskAreSaidAtTheNextStart) {
+  DocFixture f;
+  const std::string folder = f.Prog("Logs");
+  std::string file;
+  rlimit old{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old));
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  {
+    CParvistoPDoc doc;
+    doc.SetProgramFolder(f.Doc().m_strProgramFolder);
+    doc.SetPrompter(&f.Prompter());
+    doc.LogFilePath = folder;
+    doc.OpenLog();
+    ASSERT_EQ(1, doc.WriteLog("before"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      file = entry.path().string();
+    rlimit full = old;
+    full.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(file));
+    setrlimit(RLIMIT_FSIZE, &full);
+    f.Prompter().Push(IDOK);
+    doc.WriteLog("lost 1");
+    doc.WriteLog("lost 2");
+  }  // closes with the disk still full
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  for (const char* start : {"next start", "the start after"}) {
+    CParvistoPDoc doc;
+    doc.SetProgramFolder(f.Doc().m_strProgramFolder);
+    doc.SetPrompter(&f.Prompter());
+    doc.LogFilePath = folder;
+    doc.OpenLog();
+    ASSERT_EQ(1, doc.WriteLog(start));
+  }
+  const std::string log = DocFixture::Read(file);
+  const std::string notice = " line(s) of this log could not be written from ";
+  const size_t said = log.find(notice);
+  ASSERT_NE(std::string::npos, said) << log;
+  EXPECT_LT(said, log.find("next start")) << log;
+  EXPECT_EQ(std::string::npos, log.find(notice, said + 1)) << log;
+  EXPECT_EQ(std::string::npos, log.find("lost 1")) << log;
+}
+
 TEST(CoreDocument, ClosingAfterAProgramDownloadStartsPVUpdate5) {
   struct Case {
     int downloadState, autoUpdate, country;

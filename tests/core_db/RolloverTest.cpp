@@ -143,18 +143,42 @@ TEST_F(RolloverTest, FailedRolloverStopsTheDayAndTheNextStartRetries) {
     const char* name;
     const char* blocker;  // a trigger that refuses a delete, or none: a held read lock
     const char* logged;
+    const char* failed;  // the day log's line of the failure
+    const char* said;    // part of the office's message
   };
+  const char* const kReadOnly = "New Day failed: An error has occurred setting up the database";
   const Case cases[] = {
       {"Temp2 refused",
        "CREATE TRIGGER keep BEFORE DELETE ON Temp2 BEGIN SELECT RAISE(ABORT, 'locked'); END;",
-       "Failed to DeleteTempTable()"},
+       "Failed to DeleteTempTable()", kReadOnly, "'Read-only' attribute"},
       // Temp2 is emptied first: the failure after it must bring its rows back.
       {"PreviousDay refused",
        "CREATE TRIGGER keep BEFORE DELETE ON PreviousDay BEGIN SELECT RAISE(ABORT, 'locked'); "
        "END;",
-       "Failed to DeletePreviousDayTable()"},
+       "Failed to DeletePreviousDayTable()", kReadOnly, "'Read-only' attribute"},
       // Another workstation reads the shared file: the deletes cannot be committed.
-      {"read lock held", nullptr, "the changes could not be committed"},
+      {"read lock held", nullptr, "the changes could not be committed", kReadOnly,
+       "'Read-only' attribute"},
+      // The driver's own words for a file that can only be read, a full disk and a disk
+      // that failed the write: each is told as what it is.
+      {"read-only file",
+       "CREATE TRIGGER keep BEFORE DELETE ON Temp2 BEGIN SELECT RAISE(ABORT, 'attempt to "
+       "write a readonly database'); END;",
+       "Failed to DeleteTempTable()", kReadOnly, "'Read-only' attribute"},
+      {"disk full",
+       "CREATE TRIGGER keep BEFORE DELETE ON PreviousDay BEGIN SELECT RAISE(ABORT, 'database "
+       "or disk is full'); END;",
+       "Failed to DeletePreviousDayTable()",
+       "New Day failed: the disk that holds its database is full.",
+       "could not set up the new day: the disk that holds its database is full"},
+      {"disk I/O error",
+       "CREATE TRIGGER keep BEFORE DELETE ON Temp2 BEGIN SELECT RAISE(ABORT, 'disk I/O "
+       "error'); END;",
+       "Failed to DeleteTempTable()",
+       "New Day failed: the disk (or the network share) that holds its database could not be "
+       "written to.",
+       "could not set up the new day: the disk (or the network share) that holds its database "
+       "could not be written to"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,10 +199,10 @@ TEST_F(RolloverTest, FailedRolloverStopsTheDayAndTheNextStartRetries) {
     reader.reset();
     EXPECT_EQ(std::string::npos, calls.find("GetStudentData")) << calls;
     EXPECT_TRUE(Logged(c.logged));
-    EXPECT_TRUE(Logged("New Day failed: An error has occurred setting up the database"));
+    EXPECT_TRUE(Logged(c.failed));
     ASSERT_FALSE(docs.Prompter().Calls().empty());
-    EXPECT_NE(std::string::npos,
-              docs.Prompter().Calls().back().text.find("'Read-only' attribute"));
+    EXPECT_NE(std::string::npos, docs.Prompter().Calls().back().text.find(c.said))
+        << docs.Prompter().Calls().back().text;
     EXPECT_EQ(yesterday, Dump("SELECT * FROM CurrentDay ORDER BY RecID") +
                              Dump("SELECT * FROM Temp2") + Dump("SELECT * FROM PreviousDay") +
                              Dump("SELECT * FROM ReportWizard"));

@@ -1,6 +1,7 @@
 #include <set>
 #include <vector>
 
+#include <wx/arrstr.h>
 #include <wx/menu.h>
 #include <wx/weakref.h>
 
@@ -303,6 +304,47 @@ TEST(PleaseWaitWindow, ItsLinesReachTheScreen) {
   wxMilliSleep(1000);
   doc.SetWaitStatusLine("Response received");
   EXPECT_EQ(shown[1], OnScreen(wait->m_pLine2)) << "the line waited for the event loop";
+  doc.CloseWait();
+  RunEventLoopFor(20);
+}
+
+// A line longer than the window is wrapped into rows that each fit it and that the
+// window holds, every word kept; a short line stays one row.
+TEST(PleaseWaitWindow, EveryLineFitsItsWindow) {
+  DocFixture fix;
+  CParvistoPDoc& doc = fix.Doc();
+  CWxWaitWindow host;
+  doc.SetWaitWindow(&host);
+  struct Case {
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"Setting up system",
+       "Waiting for the database: another workstation or program is using it (125 s)"},
+      {"Connecting - please wait..", "Waiting for the database: Workstation 12 is using it (9 s)"},
+      {"Adding calls - Do not close Parvisto Remaining : 1250", "Response received"},
+      {"Getting Last Called Info", ""},
+  };
+  doc.ShowWait("Setting up system", true, true);
+  CWait* wait = host.Window();
+  ASSERT_NE(nullptr, wait);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second);
+    doc.UpdateWait(c.first, true, true, c.second);
+    RunEventLoopFor(20);
+    const std::pair<wxGenericStaticText*, wxString> lines[] = {{wait->m_pLine1, c.first},
+                                                               {wait->m_pLine2, c.second}};
+    for (const auto& line : lines) {
+      const wxRect place = line.first->GetRect();
+      EXPECT_TRUE(wxRect(wait->GetClientSize()).Contains(place)) << line.second;
+      const wxArrayString rows = wxSplit(line.first->GetLabel(), '\n', '\0');
+      EXPECT_LE(static_cast<int>(rows.size()) * line.first->GetCharHeight(), place.height)
+          << line.second;
+      for (const wxString& row : rows)
+        EXPECT_LE(line.first->GetTextExtent(row).GetWidth(), place.width) << row;
+      EXPECT_EQ(line.second, wxJoin(rows, ' ', '\0'));
+    }
+  }
   doc.CloseWait();
   RunEventLoopFor(20);
 }

@@ -304,7 +304,7 @@ TEST_F(SchoolDay, TextMessagesInOpensAtEveryStart) {
                   std::string::npos)
         << log;
     EXPECT_EQ(std::string::npos, log.find("No text messages in since")) << log;
-    sim->ClearFailure();
+    ASSERT_TRUE(sim->ClearFailure());
   }
 }
 

@@ -153,6 +153,7 @@ TEST_F(ShareFaultsDay, SendReceiveSaysWhereItsDatabaseWentAndSendsNothingTwice) 
     // Each request takes most of the time-out: the database goes while one is in flight.
     const SharedFolderDay::Press press = day->SendWhile(12000, [&] { takenAway = c.takeAway(); });
     c.putBack();
+    ASSERT_EQ("", press.problems);
     ASSERT_TRUE(takenAway);
     EXPECT_TRUE(press.clean) << Joined(press.shown);
     bool said = false;
@@ -189,6 +190,7 @@ TEST_F(ShareFaultsDay, ALogDiskThatFillsDuringSendReceiveIsSaidAndLosesNoWork) {
         EmptyLogDisk();
       },
       &upload);
+  ASSERT_EQ("", press.problems);
   EXPECT_TRUE(told);
   EXPECT_TRUE(press.clean) << Joined(press.shown);
   int saidTimes = 0;

@@ -98,6 +98,7 @@ TEST(SlowServiceTest, AHungHolderIsNamedAndTakenOverAndNoCallGoesTwice) {
   ASSERT_TRUE(day.Prepare(&error, false)) << error;
   const shareddemo::SharedFolderDay::HungDay r =
       day.HungHolder(12000, kUploadLockQuietSeconds + 10);
+  ASSERT_EQ("", r.problems);
   EXPECT_TRUE(r.lateClean);
   // Nothing of the hang held it back (the hang lasts minutes).
   EXPECT_LT(r.lateSec, r.hungSec / 2);

@@ -375,6 +375,11 @@ TEST(IniFileRead, ABatchOfReadsLooksAtEachFileOnce) {
     ASSERT_TRUE(WritePrivateProfileString("S", "C", "3", file));
     EXPECT_EQ("3", GetPrivateProfileString("S", "C", "none", file));
     EXPECT_EQ("2", GetPrivateProfileString("S", "A", "none", file));
+    // A file this program makes within the batch, looked at while it was not there.
+    const std::string made = dir.File("made.ini");
+    EXPECT_EQ("none", GetPrivateProfileString("S", "D", "none", made));
+    ASSERT_TRUE(WritePrivateProfileString("S", "D", "4", made));
+    EXPECT_EQ("4", GetPrivateProfileString("S", "D", "none", made));
   }
   EXPECT_EQ("5", GetPrivateProfileString("S", "A", "none", missing));
   std::ofstream(file, std::ios::binary | std::ios::trunc) << "[S]\r\nA=longer\r\n";

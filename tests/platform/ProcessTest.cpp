@@ -262,6 +262,16 @@ TEST(Opener, OpensOnlyPagesMailAndExistingLocalFiles) {
   std::filesystem::create_directories(dir.File("tmp"));
   dir.Write("tmp" + own, "made first by another user");
   const std::string notAFolder = dir.Write("not-a-folder", "x");
+  // A folder of the pages' name made first by another user (only the superuser can make
+  // one here; for anyone else that row is the fresh folder's again), and a link of that
+  // name to a folder of this user's, which whoever made the link could point elsewhere.
+  std::filesystem::create_directories(dir.File("theirs") + own);
+  chmod((dir.File("theirs") + own).c_str(), 0700);
+  const bool theirs = chown((dir.File("theirs") + own).c_str(), getuid() + 4242, getgid()) == 0;
+  std::filesystem::create_directories(dir.File("linked"));
+  std::filesystem::create_directories(dir.File("elsewhere"));
+  chmod(dir.File("elsewhere").c_str(), 0700);
+  std::filesystem::create_directory_symlink(dir.File("elsewhere"), dir.File("linked") + own);
   struct Place {
     const char* name;
     std::string cache, home, tmp;
@@ -271,6 +281,10 @@ TEST(Opener, OpensOnlyPagesMailAndExistingLocalFiles) {
       {"home's cache folder", "", dir.File("home"), dir.File("tmp"),
        dir.File("home/.cache") + own},
       {"a fresh folder of the temporary folder", "", "", dir.File("tmp"),
+       dir.File("tmp") + own + "-"},
+      {"another user's folder in the cache folder", theirs ? dir.File("theirs") : "", "",
+       dir.File("tmp"), dir.File("tmp") + own + "-"},
+      {"a link in the cache folder", dir.File("linked"), "", dir.File("tmp"),
        dir.File("tmp") + own + "-"},
       {"no folder at all", "", "", notAFolder, ""},
   };

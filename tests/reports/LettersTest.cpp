@@ -19,6 +19,7 @@
 #include "tests/controls/ControlFixtures.h"
 #include "tests/controls/PdfReader.h"
 #include "reports/CreateLetterDlg.h"
+#include "tests/reports/LetterPages.h"
 #include "tests/reports/ReportsFixture.h"
 
 namespace {
@@ -354,8 +355,9 @@ TEST_F(LettersTest, LettersKeepTheTemplatesPaperMarginsAndPages) {
   if (const char* keep = std::getenv("PV_LETTERS_KEEP")) {
     std::filesystem::create_directories(keep);
     for (const std::string& file : {dlg.m_strLettersPath, pdfFile})
-      std::filesystem::copy_file(file, std::filesystem::path(keep) / std::filesystem::path(file).filename(),
-                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(
+          file, std::filesystem::path(keep) / std::filesystem::path(file).filename(),
+          std::filesystem::copy_options::overwrite_existing);
   }
   const std::string paper = pdf::Info(pdfFile, "Page size");
   EXPECT_EQ(0u, paper.find("595.")) << paper;
@@ -374,6 +376,58 @@ TEST_F(LettersTest, LettersKeepTheTemplatesPaperMarginsAndPages) {
   EXPECT_EQ(2, policy.page);
   EXPECT_NEAR(85.0, policy.x, 2.0);
   EXPECT_NEAR(70.9, policy.y, 6.0);
+}
+
+// Each parent's letter starts on a new page and prints the template's pages, whatever
+// word processor saved the template and whatever its sections say about how they start:
+// the word processor gives three parents three times one letter's pages, in the same
+// shapes, each letter's pages numbered from 1, and no page holds another pupil's name.
+TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) {
+  struct Case {
+    const char* title;
+    const char* fixture;
+    std::vector<std::string> pages;  // of one letter, as printed
+    bool numbered;                   // the footer says "Page n"
+    bool slip;                       // the last page names the pupil again
+  } cases[] = {
+      // Logo, table, a paragraph that starts a page, a landscape reply slip.
+      {"Saved by the office suite", "saved-landscape-slip.rtf", {"A4", "A4", "A4L"}, true, true},
+      // A first section that says "no break", a page break, a landscape reply slip.
+      {"First section no break", "first-section-no-break.rtf", {"A4", "A4", "A4L"}, true, true},
+      // The same with the reply slip's section "no break" too.
+      {"Every section no break", "sections-no-break.rtf", {"A4", "A4", "A4L"}, true, true},
+      // No paper, margins or sections at all: the word processor's own paper.
+      {"No section words", "no-section-words.rtf", {"612x792", "612x792"}, false, false},
+  };
+  int id = 60;
+  for (const Case& c : cases) {
+    const std::string body = ReadControlFixture(c.fixture);
+    ASSERT_FALSE(body.empty()) << c.fixture;
+    ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", std::to_string(id++)},
+                                             {"MessageType", "3"},
+                                             {"MessageBody", body},
+                                             {"MessageTitle", c.title},
+                                             {"SchoolID", "5"}}));
+  }
+  dlg.OnInitDialog();
+  std::vector<std::string> files;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ChooseLetter(c.title);
+    Prompter().Push(IDNO);
+    ASSERT_EQ(1, dlg.CreateLetters());
+    files.push_back(dlg.m_strLettersPath);
+    std::vector<std::string> log;
+    rtf::Read(Read(dlg.m_strLettersPath), [&](const std::string& l) { log.push_back(l); });
+    EXPECT_TRUE(log.empty()) << log.front();
+  }
+  const std::string dir = Prog("office");
+  if (!letters::PrintWithOffice(files, dir)) return;
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(cases[i].title);
+    letters::ExpectLetterPages(letters::PdfOf(files[i], dir), cases[i].pages,
+                               {"Adams", "O'Brien", "Cole"}, cases[i].numbered, cases[i].slip);
+  }
 }
 
 // A letters file that cannot be written whole (here: the disk's limit for the process

@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <fstream>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -17,6 +18,7 @@
 #include "controls/RtfDocument.h"
 #include "controls/ui/AutoRichEditCtrl.h"
 #include "controls/ui/SortListCtrl.h"
+#include "reports/MessageTemplate.h"
 #include "reports/TemplateDlg.h"
 #include "reports/ui/CreateLetterWnd.h"
 #include "reports/ui/NewTemplateWnd.h"
@@ -24,6 +26,7 @@
 #include "reports/ui/TextMessageWnds.h"
 #include "tests/controls/ControlFixtures.h"
 #include "tests/controls/WxTestEnv.h"
+#include "tests/reports/LetterPages.h"
 #include "tests/reports/ReportsFixture.h"
 
 namespace {
@@ -203,6 +206,94 @@ TEST_F(MessageWindowsUiTest, LetterheadEditedAndSavedKeepsEveryPart) {
       EXPECT_NE(std::string::npos, DayLog().find("\\header (not closed at the end)"));
     }
     dlg.Destroy();
+  }
+}
+
+// A letter template imported through the editor window and saved prints, in a word
+// processor nobody here wrote, the pages the file's RTF sets out (the office suite's own
+// file printed beside it), and three parents' letters from it give three times those
+// pages, each letter on pages of its own numbered from 1.
+TEST_F(MessageWindowsUiTest, AnImportedTemplatePrintsItsPagesAndEachParentsLetterOnItsOwn) {
+  struct Case {
+    const char* fixture;
+    const char* title;
+    std::vector<std::string> pages;  // of the template, and of each letter
+    bool sameAsFile;                 // the file as it was prints them too
+  } cases[] = {
+      {"saved-landscape-slip.rtf", "Imported slip", {"A4", "A4", "A4L"}, true},
+      // A first section that says "no break" (which the word processor reads as how the
+      // section ends) and a page break: the file alone prints two pages there.
+      {"first-section-no-break.rtf", "Imported no break", {"A4", "A4", "A4L"}, false},
+  };
+  Exec("INSERT INTO Address VALUES ('1001','2 Low Lane, Hill Town','Mr and Mrs Adams',5)");
+  std::vector<std::string> files;
+  int id = 70;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::string source =
+        std::string(std::getenv("PV_SOURCE_DIR")) + "/tests/controls/fixtures/" + c.fixture;
+    ASSERT_TRUE(sim->AddMessage("no_templates"));
+    CTemplatePageDlg dlg(nullptr, Doc());
+    CTemplateDlg& page = dlg.Page()->Model();
+    page.m_strTemplateXmlPath = Prog("template.xml");
+    dlg.Page()->InitPage();
+    page.OnTypeChange(CTemplateDlg::kLetter);
+    Prompter().PushPath(source);
+    Prompter().Push(IDOK);  // "Template added OK"
+    bool pressed = false;
+    wxTheApp->CallAfter([&] {
+      for (wxWindow* window : wxTopLevelWindows) {
+        auto* editor = dynamic_cast<CNewTemplateWnd*>(window);
+        if (!editor) continue;
+        Child<wxTextCtrl>(*editor, 1200)->SetValue(c.title);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(editor->FindWindow(wxID_OK));
+        editor->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+        pressed = true;
+        if (editor->IsModal()) editor->EndModal(wxID_CANCEL);
+      }
+    });
+    page.OnImport();
+    ASSERT_TRUE(pressed);
+    const auto saved = SentTo("CreateMessageTemplate");
+    ASSERT_FALSE(saved.empty());
+    ASSERT_EQ(c.title, saved.back().Form("msgtitle"));
+    const std::string body = saved.back().Form("msgbody");
+    dlg.Destroy();
+    // The template as the editor saved it, printed on its own, and as the service gives
+    // it back for letters.
+    const std::string alone = Prog(std::string(c.title) + ".rtf");
+    std::ofstream(alone, std::ios::binary) << templates::BodyToText(body, true);
+    files.push_back(source);
+    files.push_back(alone);
+    ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", std::to_string(id++)},
+                                             {"MessageType", "3"},
+                                             {"MessageBody", body},
+                                             {"MessageTitle", c.title},
+                                             {"SchoolID", "5"}}));
+    CCreateLetterDlg letters;
+    letters.Init(&Doc(), {{"1001", "Amy", "Adams", "7", "7B", "Red", "04/03/2024"},
+                          {"1002", "Ben", "Brown", "8", "8A", "Blue", "01/03/2024"},
+                          {"1003", "Cal", "Cole", "9", "9C", "Green", "29/02/2024"}});
+    letters.m_strAuditPath = Prog("letters.xml");
+    letters.OnInitDialog();
+    for (size_t i = 0; i < letters.m_LetterList.size(); ++i)
+      if (letters.m_LetterList[i] == c.title) letters.OnLetterChange(static_cast<int>(i));
+    Prompter().Push(IDNO);
+    ASSERT_EQ(1, letters.CreateLetters());
+    files.push_back(letters.m_strLettersPath);
+  }
+  const std::string dir = Prog("office");
+  if (!letters::PrintWithOffice(files, dir)) return;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.title);
+    if (c.sameAsFile) {
+      EXPECT_EQ(c.pages, pdf::PageShapes(letters::PdfOf(files[3 * i], dir)));
+    }
+    EXPECT_EQ(c.pages, pdf::PageShapes(letters::PdfOf(files[3 * i + 1], dir)));
+    letters::ExpectLetterPages(letters::PdfOf(files[3 * i + 2], dir), c.pages,
+                               {"Adams", "Brown", "Cole"}, true, true);
   }
 }
 
@@ -407,7 +498,7 @@ TEST_F(MessageWindowsUiTest, ReplyFromTheCallListGoesFromTheDedicatedNumber) {
     CSMSReplyDlg reply;
     reply.Init(&Doc(), nullptr);
     reply.OnInitDialog();
-    sim->ClearFailure();
+    ASSERT_TRUE(sim->ClearFailure());
     CSMSReplyWnd wnd(nullptr, Doc(), reply);
     wnd.Show();
     EXPECT_EQ(asked + static_cast<size_t>(c.asked), SentTo("CheckForLongnumber").size());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <memory>
+#include <stdexcept>
 
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "reports/OtherReportsDlg.h"
 #include "reports/ReportWizardRules.h"
 #include "reports/Wizard2a.h"
+#include "tests/platform_db/FaultInjection.h"
 #include "tests/reports/ReportsFixture.h"
 
 namespace {
@@ -242,6 +245,70 @@ TEST_F(ReportWizardTest, PreviousDayResultsThatMetABusyDatabaseAreAskedForAgain)
   // The next start finds PreviousDay empty and asks again: every result is kept.
   EXPECT_EQ(0, Doc().m_DayServices.GetLastUsedReport());
   EXPECT_EQ(3, Count("PreviousDay"));
+}
+
+// A previous-day download that fails part way keeps nothing and says nothing was stored:
+// PreviousDay kept in part would count as done, and the next start would never ask for
+// the rest. Once the cause is gone the next start fetches them all.
+TEST_F(ReportWizardTest, APreviousDayDownloadThatFailsPartWayIsAskedForAgainWhole) {
+  enum class Fault { kRowRefused, kCommitRefused, kErrorPartWay };
+  struct Case {
+    const char* name;
+    Fault fault;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"the second row refused", Fault::kRowRefused, "could not be stored ("},
+      {"the commit refused: another workstation reads the file", Fault::kCommitRefused,
+       "the results could not be committed"},
+      {"an error after the first row", Fault::kErrorPartWay,
+       "stopped by an error (reply element lost)"},
+  };
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(sim->AddResult({{"call_ID", std::to_string(7001 + i)},
+                                {"student_ID", std::to_string(1001 + i)},
+                                {"first_name", "Amy"},
+                                {"last_name", "Adams"}},
+                               17));
+  Doc().ConnectStartupServices();
+  ASSERT_TRUE(Doc().m_DayServices.GetLastUsedReport);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM PreviousDay");
+    const size_t logBefore = DayLog().size();
+    std::unique_ptr<HeldReadLock> reader;
+    int inserts = 0;
+    if (c.fault == Fault::kRowRefused)
+      Exec("CREATE TRIGGER refuse BEFORE INSERT ON PreviousDay WHEN NEW.RecID = '1002' "
+           "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    Doc().GetLocalSession()->SetStatementObserver([&](const std::string& sql) {
+      if (sql.find("INSERT INTO [PreviousDay]") != 0) return;
+      ++inserts;
+      if (c.fault == Fault::kCommitRefused && inserts == 1)
+        reader = std::make_unique<HeldReadLock>(env.File("PV_DATA_P.db"), "Temp2");
+      if (c.fault == Fault::kErrorPartWay && inserts == 2)
+        throw std::runtime_error("reply element lost");
+    });
+    if (c.fault == Fault::kErrorPartWay) Prompter().Push(IDOK);
+    EXPECT_EQ(0, Doc().m_DayServices.GetLastUsedReport());
+    Doc().GetLocalSession()->SetStatementObserver(nullptr);
+    reader.reset();
+    if (c.fault == Fault::kRowRefused) Exec("DROP TRIGGER refuse");
+    EXPECT_EQ(0, Count("PreviousDay"));
+    const std::string log = DayLog().substr(logBefore);
+    EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
+    EXPECT_NE(std::string::npos, log.find("they will be asked for again at the next start"))
+        << log;
+    EXPECT_NE(std::string::npos,
+              log.find("Last Used Report not stored - it will be asked for again at the next start"))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("lines found")) << log;
+
+    // The next start finds PreviousDay empty and asks again: every result is kept.
+    EXPECT_EQ(0, Doc().m_DayServices.GetLastUsedReport());
+    EXPECT_EQ(3, Count("PreviousDay"));
+    EXPECT_NE(std::string::npos, DayLog().find("\t3 lines found", logBefore));
+  }
 }
 
 TEST(ReportWizardPages, ListsAndRules) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+
+#include "tests/platform_db/FaultInjection.h"
 #include "tests/server/SendReceiveFixture.h"
 
 namespace {
@@ -250,6 +254,66 @@ TEST_F(CallResultsTest, RepliesThatHoldNoRecords) {
       EXPECT_EQ(before, Columns(812));
       EXPECT_EQ(logged + (c.refused ? 1 : 0), refusals());
     }
+  }
+}
+
+// The day's results met a fault part way through: nothing of them is kept (the rows as
+// they were, none updated while others are not), the log says they will be asked for
+// again, and the next press stores them all.
+TEST_F(CallResultsTest, ResultsThatFailPartWayAreKeptWholeAtTheNextPress) {
+  enum class Fault { kRowRefused, kCommitRefused, kErrorPartWay };
+  struct Case {
+    const char* name;
+    Fault fault;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"the second row refused", Fault::kRowRefused, "could not be stored ("},
+      {"the commit refused: another workstation reads the file", Fault::kCommitRefused,
+       "the results could not be committed"},
+      {"an error after the first row", Fault::kErrorPartWay,
+       "stopped by an error (reply element lost)"},
+  };
+  for (int id : {812, 813, 814}) {
+    Row(id, id);
+    ASSERT_TRUE(sim->AddResult({{"call_ID", std::to_string(id)}, {"action1", "2"}}));
+  }
+  const std::string rows = "SELECT CallID, Status FROM CurrentDay ORDER BY CallID";
+  const std::string before = db.Dump(rows);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(db.Exec("UPDATE CurrentDay SET Status = 'Press send/rec again to update'"));
+    const size_t logBefore = Log().size();
+    std::unique_ptr<HeldReadLock> reader;
+    int updates = 0;
+    if (c.fault == Fault::kRowRefused) {
+      ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse BEFORE UPDATE ON CurrentDay WHEN OLD.CallID = "
+                          "813 BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
+    }
+    Doc().GetLocalSession()->SetStatementObserver([&](const std::string& sql) {
+      if (sql.find("UPDATE CurrentDay") != 0) return;
+      ++updates;
+      if (c.fault == Fault::kCommitRefused && updates == 1)
+        reader = std::make_unique<HeldReadLock>(db.env.File(LocalDatabase::kFile), "Temp2");
+      if (c.fault == Fault::kErrorPartWay && updates == 2)
+        throw std::runtime_error("reply element lost");
+    });
+    if (c.fault == Fault::kErrorPartWay) Prompter().Push(IDOK);
+    EXPECT_GT(0, Download());
+    Doc().GetLocalSession()->SetStatementObserver(nullptr);
+    reader.reset();
+    if (c.fault == Fault::kRowRefused) {
+      ASSERT_TRUE(db.Exec("DROP TRIGGER refuse"));
+    }
+    EXPECT_EQ(before, db.Dump(rows));
+    const std::string log = Log().substr(logBefore);
+    EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
+    EXPECT_NE(std::string::npos,
+              log.find("they will be asked for again at the next Send/Receive"))
+        << log;
+
+    EXPECT_EQ(3, Download());
+    EXPECT_EQ("812|Aware \n813|Aware \n814|Aware \n", db.Dump(rows));
   }
 }
 

@@ -1,0 +1,69 @@
+// Letters files printed by a word processor nobody here wrote, and the pages it made of
+// them read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/controls/PdfReader.h"
+
+namespace letters {
+
+// One run of the word processor over the files, with a profile of its own in `dir`, which
+// then holds the PDFs (pdf::PdfOf); false when it is not installed.
+inline bool PrintWithOffice(const std::vector<std::string>& files, const std::string& dir) {
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) return false;
+  std::filesystem::create_directories(dir);
+  std::string command = "cd '" + dir + "' && HOME='" + dir +
+                        "' timeout 300 soffice -env:UserInstallation=file://" + dir +
+                        "/profile --headless --convert-to pdf --outdir '" + dir + "'";
+  for (const std::string& file : files) command += " '" + file + "'";
+  EXPECT_EQ(0, std::system((command + " >/dev/null 2>&1").c_str()));
+  return true;
+}
+
+inline std::string PdfOf(const std::string& file, const std::string& dir) {
+  return dir + "/" + std::filesystem::path(file).stem().string() + ".pdf";
+}
+
+// The printed letters of the pupils named by `surnames`, one after the other, each with
+// the pages `pages` (shapes as pdf::PageShapes gives them): no page names another pupil,
+// each letter's first page (and with `slip` its last) names its own, and with `numbered`
+// each page number counts the letter's pages from 1.
+inline void ExpectLetterPages(const std::string& pdfFile, const std::vector<std::string>& pages,
+                              const std::vector<std::string>& surnames, bool numbered, bool slip) {
+  std::vector<std::string> expected;
+  for (size_t letter = 0; letter < surnames.size(); ++letter)
+    expected.insert(expected.end(), pages.begin(), pages.end());
+  const std::vector<std::string> shapes = pdf::PageShapes(pdfFile);
+  EXPECT_EQ(expected, shapes) << pdfFile;
+  if (shapes != expected) return;
+  const size_t per = pages.size();
+  const std::regex number("Page ([0-9]+)");
+  for (size_t page = 0; page < shapes.size(); ++page) {
+    SCOPED_TRACE("page " + std::to_string(page + 1) + " of " + pdfFile);
+    const size_t letter = page / per, inLetter = page % per;
+    const std::string text = pdf::Text(pdfFile, static_cast<int>(page) + 1);
+    for (size_t other = 0; other < surnames.size(); ++other) {
+      if (other == letter) continue;
+      EXPECT_EQ(std::string::npos, text.find(surnames[other])) << text;
+    }
+    if (inLetter == 0 || (slip && inLetter + 1 == per)) {
+      EXPECT_NE(std::string::npos, text.find(surnames[letter])) << text;
+    }
+    std::smatch m;
+    if (numbered && inLetter == 0) {
+      EXPECT_TRUE(std::regex_search(text, m, number)) << text;
+    }
+    if (numbered && std::regex_search(text, m, number)) {
+      EXPECT_EQ(std::to_string(inLetter + 1), m[1].str()) << text;
+    }
+  }
+}
+
+}  // namespace letters
