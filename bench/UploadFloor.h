@@ -1,6 +1,7 @@
 // The floor of an upload that never hands a call to the service twice: the work any such
-// upload must do, and no more. For each request that carries rows: the rows read and the
-// upload lock read and the rows marked as being sent, committed before the request; the
+// upload must do, and no more. For each request that carries rows: the rows read, the
+// upload lock read and its heartbeat moved on, and the rows marked as being sent,
+// committed before the request; the
 // request (and the identifier check that follows it on the first transport) by bare
 // libcurl, posting the program's own bodies to the same simulator; the reply's identifiers
 // written into the rows and their marks forgotten after it, in the transaction that marks
@@ -70,7 +71,8 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
     waiting->Reset();
   }
   auto read = db.Prepare("SELECT * FROM CurrentDay WHERE DOSRecID = ?");
-  auto lock = db.Prepare("SELECT Busy FROM DbBusy");
+  auto lock = db.Prepare("SELECT Busy, BusySince, BusyBeat FROM DbBusy");
+  auto beat = db.Prepare("UPDATE DbBusy SET BusyBeat = ? WHERE Busy = ?");
   auto mark = db.Prepare(
       "INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) VALUES (?, ?, ?, "
       "?, ?)");
@@ -99,8 +101,13 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
         for (int c = 0; c < read->Columns(); ++c) keep = read->Text(c);
       read->Reset();
     }
+    // The upload lock still this upload's, and its heartbeat moved on, in the same commit.
     lock->Step();
     lock->Reset();
+    beat->Bind(1, static_cast<int>(now));
+    beat->Bind(2, 1);
+    beat->Step();
+    beat->Reset();
     for (const int row : posts[i].rows) {
       mark->Bind(1, row);
       mark->Bind(2, school);

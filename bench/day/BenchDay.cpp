@@ -541,7 +541,7 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   figures->ok = allOk;
   std::printf(
       "\ntargets: whole day within 2.5x of the raw anchors' sum (%.2f) and within 1.5x of bare "
-      "ODBC (%.2f); each command in the program within 2x of the document (worst %.2f); later "
+      "ODBC (%.2f); each command in the program within 1.5x of the document (worst %.2f); later "
       "start to main window under 0.5 s (%.3f s); peak resident memory under 100 MB (%.1f "
       "MB)%s\n\n",
       anchor > 0 ? program / anchor : 0, bare > 0 ? program / bare : 0, worst, laterStart,
