@@ -286,7 +286,8 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc, const uploads::Condition& condition
     std::int64_t until = 0;
     const int holding = marks.CountHeld(doc.SchID, now, &until);
     if (left < 0 || holding < 0) return failed("the calls being sent cannot be read");
-    doc.WriteLog(std::to_string(unknown - left) + " call(s) not received by Parvisto will be sent");
+    doc.WriteLog(std::to_string(unknown - left) +
+                 " call(s) not received by Parvisto will be sent");
     if (holding > 0)
       held = std::to_string(holding) +
              " call(s) went to Parvisto but no answer came in time, and Parvisto may still be "
