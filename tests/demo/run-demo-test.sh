@@ -146,16 +146,28 @@ PIDS="$PIDS $!"
 PAGE=$(first_line "$WORK/page.txt" $!)
 [ -n "$PAGE" ] || fail "the browser's page did not start"
 # The filled list is a detailed picture; the page still connecting is nearly plain. A busy
-# machine may take many tries before the page has connected and drawn within its wait.
-SIZE=0
-for try in $(seq 1 20); do
+# machine may take several tries before the page has connected and drawn within its wait.
+# The tries have two minutes in all: each browser run is given the time left as its own
+# time-out (it pictures what it has by then) and is killed should it still not return, so
+# that a page that never comes fails here in words rather than at ctest's time-out.
+BUDGET=120
+DEADLINE=$(($(date +%s) + BUDGET))
+SIZE=0 TRIES=0
+while [ "$SIZE" -le 120000 ]; do
+  LEFT=$((DEADLINE - $(date +%s)))
+  [ "$LEFT" -ge 5 ] || break
+  TRIES=$((TRIES + 1))
   rm -f "$SHOT"
-  chromium --headless --no-sandbox --disable-gpu --disable-background-networking \
-    --disable-dev-shm-usage --no-first-run --hide-scrollbars --user-data-dir="$WORK/chromium" \
-    --window-size=1300,1060 --screenshot="$SHOT" "http://127.0.0.1:$PAGE/" \
-    > "$WORK/chromium.txt" 2>&1 || fail "chromium failed: $(tail -3 "$WORK/chromium.txt")"
+  timeout -k 5 $((LEFT + 15)) chromium --headless --no-sandbox --disable-gpu \
+    --disable-background-networking --disable-dev-shm-usage --no-first-run --hide-scrollbars \
+    --user-data-dir="$WORK/chromium" --window-size=1300,1060 --timeout=$((LEFT * 1000)) \
+    --screenshot="$SHOT" "http://127.0.0.1:$PAGE/" > "$WORK/chromium.txt" 2>&1
+  STATUS=$?
+  [ "$STATUS" -ne 124 ] && [ "$STATUS" -ne 137 ] ||
+    fail "headless Chromium did not return its picture of the page within $((LEFT + 15)) s (try $TRIES)"
+  [ "$STATUS" -eq 0 ] || fail "chromium failed: $(tail -3 "$WORK/chromium.txt")"
   SIZE=$(wc -c < "$SHOT" 2>/dev/null || echo 0)
-  [ "$SIZE" -gt 120000 ] && break
 done
-[ "$SIZE" -gt 120000 ] || fail "the screenshot ($SIZE bytes, $SHOT) does not show the program"
-echo "browser: ok, screenshot $SHOT ($SIZE bytes)"
+[ "$SIZE" -gt 120000 ] ||
+  fail "no picture in $BUDGET s shows the program (tries: $TRIES; the last, $SIZE bytes, is $SHOT)"
+echo "browser: ok, screenshot $SHOT ($SIZE bytes, try $TRIES, $((BUDGET - DEADLINE + $(date +%s))) s)"
