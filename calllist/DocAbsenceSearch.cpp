@@ -10,6 +10,7 @@
 #include "core/DatabaseProblem.h"
 #include "core/ParvistoPDoc.h"
 #include "misimport/SimsContacts.h"
+#include "misimport/SimsNetPupils.h"
 #include "mis/HelperDispatch.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
@@ -127,7 +128,14 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
       return;
     }
     doc.ShowWait(waitText, false, false);
-    doc.GetAbsentStudentsSIMS(mode);
+    if (doc.SIMSAttendance7 != 0 || misimport::FetchSimsNetPupils(doc))
+      doc.GetAbsentStudentsSIMS(mode);
+    // SIMS that did not answer stops the command here, said once, before anything is
+    // written.
+    if (!fetch.End(doc, command)) {
+      doc.m_bBusy = 0;
+      return;
+    }
   }
   fetch.BeginWriting();
   CCommandWriteLock lock(doc, command);
@@ -231,6 +239,13 @@ bool AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std:
   if (listed != nullptr ? listed->count(ListedKey(recId)) > 0 : IsListed(doc, recId, session)) {
     doc.WriteLog("NOT Adding student: '" + recId + "' " + session + " is in the call list already");
     doc.SetStudentSelected(recId, 1);
+    return false;
+  }
+  if (doc.m_nMISKind == 0 && CFetchStep::Writing() && CFetchStep::MadeContacts(recId) == nullptr) {
+    // Listed for the search after SIMS was asked: its contacts would be asked with the
+    // database held.
+    doc.WriteLog("NOT Adding student: '" + recId + "' " + session +
+                 " was not asked of SIMS before the write; it is added at the next press");
     return false;
   }
   if (doc.m_nMISKind == 1) {

@@ -78,5 +78,8 @@ int CParvistoPDoc::GetAbsentG2Students(int mode) {
   }
   if (transaction && FAILED(transaction->Commit()))
     WriteLog("GetAbsentG2Students: the call list could not be committed");
+  // The error rows' boxes waited for the commit (a command's lock keeps them until its own).
+  transaction.reset();
+  ShowDeferredMessages();
   return count;
 }

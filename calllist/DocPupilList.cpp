@@ -10,6 +10,7 @@
 #include "mis/SIMS.h"
 #include "misimport/G2Tables.h"
 #include "misimport/Sims7Pupils.h"
+#include "misimport/SimsNetPupils.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
@@ -77,7 +78,7 @@ void CParvistoPDoc::RecheckData() {
   mis::FetchHelperPupils(*this);
   if (InterfaceType == 1 && SIMSAttendance7 == 0) {
     // A SIMS .net school's pupils come in one recordset.
-    GetSIMS().GetStudentRecordset(m_nSIMSLoginHandle);
+    misimport::FetchSimsNetPupils(*this);
   } else if (InterfaceType == 1) {
     misimport::FetchSims7Pupils(*this);
   } else if (InterfaceType == 12) {

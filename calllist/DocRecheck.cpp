@@ -1,5 +1,6 @@
 // Reading the parent contacts of listed pupils again from the MIS: the rows that cannot
 // be called or were not sent yet (Re-check parent contacts), or one edited pupil.
+#include <algorithm>
 #include <vector>
 
 #include "core/CommandWriteLock.h"
@@ -57,18 +58,26 @@ std::vector<RecheckRow> ReadRecheckRows(CParvistoPDoc& doc) {
   return rows;
 }
 
+// The contact columns of the rows to re-check emptied; of one pupil's only, when `recId`.
+HRESULT ClearRecheckContacts(CParvistoPDoc& doc, const std::string* recId) {
+  OdbcSession* session = doc.GetLocalSession();
+  if (session == nullptr) return E_FAIL;
+  std::vector<OdbcParam> params = {OdbcParam::Int(doc.SchID)};
+  if (recId != nullptr) params.push_back(OdbcParam::Text(*recId));
+  return session->ExecuteSQL(
+      std::string("UPDATE [CurrentDay] SET [ContactTitle]=NULL, [ContactFirstName]=NULL, "
+                  "[ContactLastName]=NULL, [ContactTitle2]=NULL, [ContactFirstName2]=NULL, "
+                  "[ContactLastName2]=NULL, [DayPhone]=NULL, [Phone2]=NULL, [Phone3]=NULL, "
+                  "[Phone4]=NULL, [Phone5]=NULL, [Block1]=0, [Block2]=0, [Block3]=0, "
+                  "[Block4]=0, [Block5]=0") +
+          kRecheckRows + (recId != nullptr ? " AND [RecID] = ?" : ""),
+      params);
+}
+
 }  // namespace
 
 void CParvistoPDoc::ClearContactData() {
-  if (OdbcSession* session = GetLocalSession())
-    GetCurrentDayTable().m_hr = session->ExecuteSQL(
-        std::string("UPDATE [CurrentDay] SET [ContactTitle]=NULL, [ContactFirstName]=NULL, "
-                    "[ContactLastName]=NULL, [ContactTitle2]=NULL, [ContactFirstName2]=NULL, "
-                    "[ContactLastName2]=NULL, [DayPhone]=NULL, [Phone2]=NULL, [Phone3]=NULL, "
-                    "[Phone4]=NULL, [Phone5]=NULL, [Block1]=0, [Block2]=0, [Block3]=0, "
-                    "[Block4]=0, [Block5]=0") +
-            kRecheckRows,
-        {OdbcParam::Int(SchID)});
+  if (GetLocalSession() != nullptr) GetCurrentDayTable().m_hr = ClearRecheckContacts(*this, nullptr);
 }
 
 void CParvistoPDoc::ResetReadyCallIDs() {
@@ -128,9 +137,27 @@ void CParvistoPDoc::OnRecheckParentContacts() {
     RefreshViews();
     return;
   }
-  if (InterfaceType != 6) ClearContactData();
-
-  const std::vector<RecheckRow> rows = ReadRecheckRows(*this);
+  std::vector<RecheckRow> rows = ReadRecheckRows(*this);
+  if (m_nMISKind == 0) {
+    // A row listed after SIMS was asked would be asked with the database held: it keeps
+    // what it has, and the next press reads it (it is still one to re-check then).
+    const size_t all = rows.size();
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](const RecheckRow& r) {
+                                if (CFetchStep::MadeContacts(r.v[0]) != nullptr) return false;
+                                WriteLog("Re-check parent contacts: " + r.v[0] + " " + r.v[6] +
+                                         " was listed after SIMS was asked; it is re-checked "
+                                         "at the next press");
+                                return true;
+                              }),
+               rows.end());
+    if (InterfaceType != 6 && rows.size() < all)
+      for (const RecheckRow& r : rows) ClearRecheckContacts(*this, &r.v[0]);
+    else if (InterfaceType != 6)
+      ClearContactData();
+  } else if (InterfaceType != 6) {
+    ClearContactData();
+  }
   OdbcSession* session = GetLocalSession();
   if (m_nMISKind == 2 || helperKind) {
     // The staging data of these kinds are read again before the rows; a table that could

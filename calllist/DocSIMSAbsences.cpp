@@ -87,6 +87,9 @@ int CParvistoPDoc::GetAbsentStudentsSIMS(int mode) {
 
   CSIMS& sims = GetSIMS();
   if (sims.GetStudentRecordset(m_nSIMSLoginHandle) != 1) {
+    // In a command its fetch step asked for the pupils, logging in again, and said so when
+    // they did not come.
+    if (CFetchStep::Fetching() || CFetchStep::Writing()) return 0;
     const int count = ReconnectToSIMS(*this) ? GetAbsentStudentsSIMS(mode) : 0;
     m_nSIMSReconnect = 0;
     return count;

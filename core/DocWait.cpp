@@ -47,6 +47,8 @@ void CParvistoPDoc::CloseWait() {
   m_bWaitOpen = false;
   m_strWaitLine1.clear();
   m_strWaitLine2.clear();
+  // A command's end: what it raised while holding the database is said now.
+  ShowDeferredMessages();
 }
 
 void CParvistoPDoc::SetWaitStatusLine(const std::string& line2) {

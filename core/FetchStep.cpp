@@ -50,6 +50,12 @@ const CFetchStep::Run* CFetchStep::Made(const std::string& name) {
   return found == g_step->runs_.end() ? nullptr : &found->second;
 }
 
+const CFetchStep::Run* CFetchStep::Kept(const std::string& name) {
+  if (g_step == nullptr) return nullptr;
+  const auto found = g_step->runs_.find(name);
+  return found == g_step->runs_.end() ? nullptr : &found->second;
+}
+
 void CFetchStep::Keep(const std::string& name, const Run& run) {
   if (g_step == nullptr || g_step->writing_) return;
   g_step->runs_[name] = run;

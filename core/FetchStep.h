@@ -67,6 +67,8 @@ class CFetchStep {
   // For the places that run helpers. While writing, the run of that name made in the
   // fetch step, if any (nullptr: run it now).
   static const Run* Made(const std::string& name);
+  // In either step, the run of that name made in the fetch step, if any.
+  static const Run* Kept(const std::string& name);
   // While fetching, keeps how the run of that name ended.
   static void Keep(const std::string& name, const Run& run);
 

@@ -88,10 +88,6 @@ pv::IMachineFacts& CParvistoPDoc::MachineFacts() {
   return m_pMachineFacts ? *m_pMachineFacts : real;
 }
 
-int CParvistoPDoc::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
-  return Prompter().MessageBox(text, caption, style);
-}
-
 void CParvistoPDoc::OnCloseDocument() {
   m_bDocumentClosed = true;
   CloseDatabase();
@@ -101,6 +97,8 @@ void CParvistoPDoc::OnCloseDocument() {
 void CParvistoPDoc::RefreshViews() {
   // The first view is the Quick Launch pane; only the call list is refilled.
   if (m_Views.size() >= 2 && m_Views[1]) m_Views[1]->FillList("");
+  // A command's end: what it raised while holding the database is said now.
+  ShowDeferredMessages();
 }
 
 void CParvistoPDoc::ClearPupilContact() { m_PupilContact = PupilContactRecord(); }

@@ -92,7 +92,15 @@ class CParvistoPDoc : public CDocSettings {
   pv::IOpener& Opener();
   pv::IProcessRunner& ProcessRunner();
   pv::IMachineFacts& MachineFacts();
+  // The office's message box (core/DocMessages.cpp). One that only informs (OK alone),
+  // raised while this workstation holds the shared database, waits until it is given
+  // back: every other workstation's write would wait behind the box the office reads.
   int MessageBox(const std::string& text, const std::string& caption, unsigned style);
+  // The boxes kept back while the database was held, each once, when it no longer is.
+  void ShowDeferredMessages();
+  // True while this workstation holds the shared database for writing (a command's
+  // write lock, or a transaction of the local session).
+  bool HoldsDatabase();
 
   // ---- Document object (core/ParvistoPDoc.cpp) ----
   // Closes the database and ends the program: the main window closes once the running
@@ -907,6 +915,12 @@ class CParvistoPDoc : public CDocSettings {
   // Lines of the day log lost to a full disk are told on screen once, from the thread
   // that made the document, until the log takes lines again.
   bool m_bLogLossTold = false;
+  // Message boxes kept back while the database was held, in the order raised.
+  struct DeferredMessage {
+    std::string text, caption;
+    unsigned style = 0;
+  };
+  std::vector<DeferredMessage> m_DeferredMessages;
   std::thread::id m_LogScreenThread = std::this_thread::get_id();
   // Beats the upload lock while this workstation holds it.
   std::unique_ptr<CUploadLockBeat> m_pUploadLockBeat;

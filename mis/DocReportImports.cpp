@@ -1,5 +1,6 @@
 // The document's doors to the report-file imports: each builds an export-dialog object for
 // the one call.
+#include "core/CommandWriteLock.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/ExportDlg.h"
 #include "mis/ReportPupilLoad.h"
@@ -52,6 +53,9 @@ int CParvistoPDoc::GetAbsentStudentsWS(int lates) {
 
 int CParvistoPDoc::GetAttendanceReportPath(int lates) {
   if (SEEMISAttendPath.empty()) {
+    // The office chooses with the database free: Get Absent has changed nothing yet, and
+    // gives its lock back meanwhile.
+    CRequestWithoutLock outside("the choice of the Attendance Report file");
     MessageBox("Please enter a path to the Attendance Report file", "Parvisto", MB_OK);
     std::string path = "*.txt";
     if (Prompter().ChooseFile("Open", "Text files (*.txt)|*.txt|All files (*.*)|*.*||", false,

@@ -1,4 +1,5 @@
 // The document's own SIMS reader, which lives as long as the document.
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/SIMS.h"
 #include "mis/SIMSReconnect.h"
@@ -24,6 +25,8 @@ bool ReconnectToSIMS(CParvistoPDoc& doc, const char* message) {
     return true;
   }
   doc.WriteLog("Aborted SIMS re-connection");
+  // A command's fetch step stops on it and tells the office once, in its own words.
+  if (CFetchStep::Fetching()) return false;
   doc.MessageBox(
       message ? message
               : "Parvisto has lost connection with SIMS, and attempts to reconnect have failed."

@@ -207,7 +207,8 @@ int CHelperFrame::RunNow(const std::vector<std::string>& args, const std::string
     DeleteOutputs(outputs);
     const std::string text = "Helper program timed out: " + m_strProgram + " " + commandWord;
     m_pDoc->WriteLog(text);
-    m_pDoc->MessageBox(text, "Parvisto", MB_OK | MB_ICONERROR);
+    // A command's fetch step stops on it and says so once, in its own words.
+    if (!CFetchStep::Fetching()) m_pDoc->MessageBox(text, "Parvisto", MB_OK | MB_ICONERROR);
     return 0;
   }
   return 1;

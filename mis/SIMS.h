@@ -41,8 +41,11 @@ class CSIMS {
              const std::string& computerName);
   // Logs the document's reader out of SIMS and releases the login object.
   void Logout(long loginHandle);
-  // 1 when the pupil recordset of today was obtained, else 0.
+  // 1 when the pupil recordset of today was obtained, else 0. In a command, the answer
+  // its fetch step had to the same question is given again; its write step never asks.
   int GetStudentRecordset(long session);
+  // True when the pupil recordset obtained has no row.
+  bool NoStudentRows() const { return !m_pStudents || m_pStudents->IsEOF(); }
   // Counts the pupil rows and goes back to the first; on a failure the rows counted so far.
   int CountStudentRows();
   // Non-zero when the walk is over: at the end, or the move failed (LastFailure() then

@@ -60,7 +60,8 @@ long CSIMS::Login(const std::string& userName, const std::string& password,
     Show(
         "Exception occured while logging into SIMS - please refer to Parvisto Knowledgebase "
         "KB194 \nGo to >Help>Online Knowledgebase");
-  m_pStudents.reset();
+  // The pupil rows already read stay: a log-in again in the middle of their walk (for a
+  // pupil's contacts) goes on with the next pupil rather than ending the walk there.
   m_pContacts.reset();
   return session;
 }
@@ -72,12 +73,20 @@ void CSIMS::Logout(long loginHandle) {
 }
 
 int CSIMS::GetStudentRecordset(long session) {
-  // In a command's write step, the pupils its fetch step had (walked again from the first).
-  const std::string question = "RboStudent.GetStudents " + std::to_string(session);
+  // In a command, the pupils its fetch step had (walked again from the first). Its write
+  // step holds the database, so SIMS is not asked there: what did not come then has not
+  // come.
+  // One question whatever the session: an answer had before a log-in again still holds.
+  const std::string question = "RboStudent.GetStudents";
   m_nStudentMoves = 0;
-  if (CFetchStep::Made(question) != nullptr && m_pStudents) {
+  const CFetchStep::Run* made = CFetchStep::Kept(question);
+  if (made != nullptr && made->result == 1 && m_pStudents) {
     m_lastFailure = m_pStudents->MoveFirst();
     return m_lastFailure ? 0 : 1;
+  }
+  if (CFetchStep::Writing()) {
+    m_lastFailure = MisFailure::Of(MisFailureKind::Other, "the pupils were not read beforehand");
+    return 0;
   }
   m_nFailedStudentMove = -1;
   m_pStudents.reset();
@@ -92,10 +101,10 @@ int CSIMS::GetStudentRecordset(long session) {
   m_lastFailure =
       reader->GetStudents(session, static_cast<long long>(std::mktime(&today)), &m_pStudents);
   if (m_lastFailure) m_pStudents.reset();
-  // An empty answer is not kept: the reader logs in again and asks anew.
+  // Kept whatever came; the fetch step decides what a failure or an empty answer does.
   CFetchStep::Run kept;
-  kept.result = 1;
-  if (m_pStudents && !m_pStudents->IsEOF()) CFetchStep::Keep(question, kept);
+  kept.result = m_pStudents ? 1 : 0;
+  CFetchStep::Keep(question, kept);
   return m_pStudents ? 1 : 0;
 }
 

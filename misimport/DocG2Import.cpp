@@ -139,6 +139,9 @@ int CParvistoPDoc::GetTempStudentDataG2(int /*unused*/) {
                "',[HomeLanguage]='' WHERE [RecID]='" + id + "'");
   }
   if (transaction) transaction->Commit();
+  // The error rows' boxes waited for the commit (a command's lock keeps them until its own).
+  transaction.reset();
+  ShowDeferredMessages();
   return 0;
 }
 
@@ -214,5 +217,8 @@ long CParvistoPDoc::GetParentContactDataG2All() {
           values[0] + "' ... WHERE [RecID]='" + id + "'");
   }
   if (transaction) transaction->Commit();
+  // The error rows' boxes waited for the commit (a command's lock keeps them until its own).
+  transaction.reset();
+  ShowDeferredMessages();
   return 0;
 }

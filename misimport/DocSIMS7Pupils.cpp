@@ -164,17 +164,30 @@ int CParvistoPDoc::GetTempStudentDataSIMS7(int pupilCount) {
   int count = 0;
   OdbcSession* session = GetLocalSession();
   std::unique_ptr<OdbcTransaction> transaction;
-  if (session != nullptr) transaction = std::make_unique<OdbcTransaction>(*session, true);
   try {
     CXmlDocument document = CreateXMLDocument();
     if (!document.LoadXML(text))
       WriteLog("The SIMS pupil document could not be read: " + text.substr(0, 200));
     SaveStudentsCopy(*this, text);
-    const std::vector<CXmlNode> students = document.GetElementsByTagName("Student");
-    WriteLog("Total Students found in GetTempStudentDataSIMS7: " + std::to_string(students.size()));
+    const std::vector<CXmlNode> nodes = document.GetElementsByTagName("Student");
+    WriteLog("Total Students found in GetTempStudentDataSIMS7: " + std::to_string(nodes.size()));
+    // Every pupil's home language is asked of the bridge before the list is written: the
+    // transaction below holds the shared database, and a bridge round trip a pupil would
+    // keep every other workstation from writing for the whole load.
+    std::vector<Sims7Student> students;
+    std::vector<std::string> homeLanguages;
+    for (const CXmlNode& node : nodes) {
+      students.push_back(ReadStudent(*this, node));
+      homeLanguages.push_back(
+          Language != 0 ? CleanString(GetStudentHomeLanguageSIMS7(students.back().personId), 0)
+                        : std::string());
+    }
+    // The transaction's scope: the pupils' rows of the list, to one commit; nothing is
+    // asked of SIMS inside it.
+    if (session != nullptr) transaction = std::make_unique<OdbcTransaction>(*session, true);
     const std::time_t now = pv::GetClock().Now();
     for (size_t i = 0; i < students.size(); ++i) {
-      const Sims7Student student = ReadStudent(*this, students[i]);
+      const Sims7Student& student = students[i];
       const std::string &personId = student.personId, &forename = student.forename,
                         &surname = student.surname, &yearGroup = student.yearGroup,
                         &reg = student.reg, &house = student.house, &leaving = student.leaving;
@@ -207,7 +220,7 @@ int CParvistoPDoc::GetTempStudentDataSIMS7(int pupilCount) {
       std::string homeLanguage, position;
       int languageNumber = 0;
       if (Language != 0) {
-        homeLanguage = CleanString(GetStudentHomeLanguageSIMS7(personId), 0);
+        homeLanguage = homeLanguages[i];
         if (!homeLanguage.empty()) {
           position = std::to_string(i);
           languageNumber = misimport::LanguageNumberFor(*this, homeLanguage);

@@ -152,6 +152,12 @@ bool ReadSimsContacts(CParvistoPDoc& doc, const std::string& recId,
     return true;
   }
   *contacts = CFetchStep::Contacts();
+  if (CFetchStep::Writing()) {
+    // A command's write step holds the shared database: SIMS is not asked there.
+    doc.WriteLog("The contacts of pupil " + recId +
+                 " were not asked of SIMS before the write: they are read at the next press");
+    return false;
+  }
   const bool answered =
       doc.SIMSAttendance7 != 0
           ? AskSims7Contacts(doc, recId, &contacts->record, &contacts->motherTongue)

@@ -5,8 +5,11 @@
 
 #include "calllist/ContactCleanup.h"
 #include "calllist/DocRuleSettings.h"
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/SIMS.h"
+#include "mis/SIMSReconnect.h"
+#include "misimport/SimsNetPupils.h"
 #include "misimport/Sims7Pupils.h"
 #include "platform/AppPaths.h"
 #include "platform/OdbcQuery.h"
@@ -35,7 +38,9 @@ int CParvistoPDoc::AddTempData() {
   int n = sims.CountStudentRows();
   m_nPupilCount = n;
   WriteLog("Total students found : " + std::to_string(n));
-  if (n == 0) {
+  // In a command's write step SIMS is not asked again: its fetch step logged in again
+  // already, and did not go on without pupils.
+  if (n == 0 && !CFetchStep::Writing()) {
     UpdateWait("Reattempting to connect to SIMS", true, false, "");
     WriteLog("Re-connecting to SIMS");
     m_nSIMSLoginHandle = sims.Login(SIMSQLLogin, SIMSQLPassword, pv::GetLocalComputerNameText());
@@ -127,6 +132,31 @@ int CParvistoPDoc::AddTempData() {
   if (transaction) transaction->Commit();
   return 1;
 }
+
+namespace misimport {
+
+bool FetchSimsNetPupils(CParvistoPDoc& doc) {
+  CSIMS& sims = doc.GetSIMS();
+  for (;;) {
+    const bool got = sims.GetStudentRecordset(doc.m_nSIMSLoginHandle) == 1;
+    if (got && !sims.NoStudentRows()) {
+      doc.m_nSIMSReconnect = 0;
+      return true;
+    }
+    const MisFailure failure = sims.LastFailure();
+    if (ReconnectToSIMS(doc)) continue;
+    CFetchStep::Run run;
+    run.failed = true;
+    run.detail = got ? std::string("SIMS gave no pupils")
+                     : "SIMS did not answer for the list of pupils (" + failure.message +
+                           (failure.description.empty() ? "" : ": " + failure.description) + ")";
+    CFetchStep::Keep("SIMS pupils", run);
+    doc.m_nSIMSReconnect = 0;
+    return false;
+  }
+}
+
+}  // namespace misimport
 
 int CParvistoPDoc::GetMISStudentCount() {
   long count = 0;

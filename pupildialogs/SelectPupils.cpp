@@ -4,7 +4,9 @@
 
 #include "calllist/StudentContacts.h"
 #include "core/CommandWriteLock.h"
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
+#include "misimport/SimsContacts.h"
 #include "platform/OdbcSession.h"
 #include "platform/Prompter.h"
 #include "pupildialogs/DialogQueries.h"
@@ -56,13 +58,35 @@ int CSelectPupilsDlg::OnOK() {
     m_doc.m_nSIMSReconnect = 0;
     return IDOK;
   }
+  // A SIMS school's contacts come from the SIMS components, one pupil at a time: they are
+  // all asked first, in a fetch step that holds nothing and writes nothing. SIMS that does
+  // not answer stops here, said once, with nothing added.
+  CFetchStep fetch;
+  if (m_doc.m_nMISKind == 0) {
+    m_doc.ShowWait("Getting contact info : 0 found", true, false);
+    m_doc.SetWaitRange(n, 0);
+    CFetchStep::Contacts contacts;
+    for (int i = 0; i < n; ++i) {
+      m_doc.UpdateWait("Getting contact info : " + std::to_string(i) + " found", true, false, "");
+      m_doc.SetWaitPos(i);
+      if (!misimport::ReadSimsContacts(
+              m_doc, m_Chosen[static_cast<size_t>(i)].cells[CPupilPicker::kColRecID], &contacts))
+        break;
+    }
+    if (!fetch.End(m_doc, "Select Students")) {
+      m_doc.m_nSIMSReconnect = 0;
+      return IDOK;
+    }
+  }
+  fetch.BeginWriting();
   // The chosen pupils' rows and their marks go in as one piece: one commit instead of one
   // per row, and a failure or another workstation's lock leaves none of them half added.
   // The write lock is taken before the first pupil, waiting behind the please-wait window
   // while another workstation's command runs, so a pupil it listed meanwhile is left out.
   // The transaction's scope: the chosen pupils' rows, their marks and the validation pass,
-  // to one commit; the contacts come from the local tables and the MIS's own data source,
-  // and the last-absent lookup asks the service after the dialog has closed.
+  // to one commit; the contacts come from the local tables, the MIS's own data source or
+  // the fetch step above, and the last-absent lookup asks the service after the dialog has
+  // closed.
   CCommandWriteLock lock(m_doc, "Select Students");
   if (!lock.Take("Getting contact info : 0 found")) {
     m_doc.m_nSIMSReconnect = 0;

@@ -131,10 +131,15 @@ class CSimsStudentReader : public ISimsStudentReader {
     localtime_r(&t, &tm);
     const std::string date = Date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     m_state->Record("sims.GetStudents", {Num(session), date});
-    if (MisFailure failure = Refused(session, "sims.GetStudents", students)) return failure;
+    bool empty = false;
+    if (MisFailure failure = Refused(session, "sims.GetStudents", students, &empty))
+      return failure;
     if (session <= 0) return MisFailure();
-    *students = std::make_unique<CFaultingRecordset>(SimsPupilRecordset(m_state->school, date),
-                                                     m_state, "sims.StudentsMoveNext");
+    *students = std::make_unique<CFaultingRecordset>(
+        empty ? std::make_unique<CTableRecordset>(std::vector<std::string>{"person_id"},
+                                                  std::vector<std::vector<std::optional<std::string>>>{})
+              : SimsPupilRecordset(m_state->school, date),
+        m_state, "sims.StudentsMoveNext");
     return MisFailure();
   }
   MisFailure GetContacts(long session, long personId,
@@ -147,10 +152,12 @@ class CSimsStudentReader : public ISimsStudentReader {
   }
 
  private:
-  // A fault, or no session: no recordset.
-  MisFailure Refused(long session, const std::string& call, std::unique_ptr<IAdoRecordset>* out) {
+  // A fault, or no session: no recordset. The fault "empty" gives a recordset without rows.
+  MisFailure Refused(long session, const std::string& call, std::unique_ptr<IAdoRecordset>* out,
+                     bool* empty = nullptr) {
     out->reset();
     std::optional<fixture::Fault> fault = m_state->TakeFault(call);
+    if (fault && empty != nullptr && fault->action == "empty") *empty = true;
     if (fault) {
       MisFailure failure = FailureOf(*fault);
       if (failure) return failure;

@@ -6,11 +6,20 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "mis/SIMS.h"
 #include "platform/Prompter.h"
+#include "pupildialogs/PickerQueries.h"
+#include "pupildialogs/SelectPupils.h"
 #include "tests/calllist_sims/SimsDb.h"
 
 namespace {
@@ -197,46 +206,125 @@ class SimsRecheck : public SimsDb {
   }
 };
 
+// The office's boxes reach the fixture's prompter, each after `meanwhile` has run: a box
+// shown while this workstation holds the database keeps the other workstation out.
+class ShownMeanwhile : public pv::IPrompter {
+ public:
+  ShownMeanwhile(pv::IPrompter& inner, std::function<void()> meanwhile)
+      : inner_(inner), meanwhile_(std::move(meanwhile)) {}
+  int MessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+    meanwhile_();
+    return inner_.MessageBox(text, caption, style);
+  }
+  bool ChooseFile(const std::string& title, const std::string& filter, bool save,
+                  std::string& path) override {
+    return inner_.ChooseFile(title, filter, save, path);
+  }
+  bool ChooseFolder(const std::string& title, std::string& path) override {
+    return inner_.ChooseFolder(title, path);
+  }
+  int RunDialog(const std::string& name, std::map<std::string, std::string>& fields) override {
+    return inner_.RunDialog(name, fields);
+  }
+
+ private:
+  pv::IPrompter& inner_;
+  std::function<void()> meanwhile_;
+};
+
 // Each question to the MIS (marks, contacts, the pupil list and its count, home languages)
-// is answered while another workstation's write gets the database at once (no busy wait):
-// nothing of the command holds it. The rows then get their contacts (again).
+// and each box shown to the office is met while another workstation's write gets the
+// database at once (no busy wait): nothing of the command holds it. The rows then get
+// their contacts (again); a MIS that fails or gives nothing stops the command before
+// anything changed, said once.
 TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
   struct Run {
     const Route& route;
     std::string command;
+    const char* call = "";    // the stand-in's question that fails ("": none)
+    const char* action = "";  // "com", "empty", "error-row"; "log-full": the day log's
+                              // disk fills at the first question; "listed": another
+                              // workstation lists a pupil to re-check then; "slow": each
+                              // question takes 200 ms, while another workstation writes on
+    int after = 0;            // the calls of that name answered before it fails
+    int count = -1;           // how many times it fails (-1: always)
+    const char* said = "";    // the command stops, saying this; "": it goes on
   };
-  const Run runs[] = {{sims7_, "Re-check parent contacts"},
-                      {sims7_, "Get Absent Students"},
-                      {sims7_, "Recheck data"},
-                      {simsNet_, "Re-check parent contacts"},
-                      {simsNet_, "Get Absent Students"},
-                      {simsNet_, "Recheck data"},
-                      {g2_, "Re-check parent contacts"},
-                      {g2_, "Get Absent Students"},
-                      {g2_, "Recheck data"}};
+  const Run runs[] = {
+      {sims7_, "Re-check parent contacts"},
+      {sims7_, "Get Absent Students"},
+      {sims7_, "Recheck data"},
+      {sims7_, "Select Students"},
+      {sims7_, "First start"},
+      {sims7_, "First start", "", "slow"},
+      {simsNet_, "Re-check parent contacts"},
+      {simsNet_, "Re-check parent contacts", "", "listed"},
+      {simsNet_, "Get Absent Students"},
+      {simsNet_, "Get Absent Students", "sims.GetStudents", "com", 0, -1,
+       "SIMS did not answer for the list of pupils"},
+      {simsNet_, "Get Absent Students", "sims.GetStudents", "empty", 0, -1, "SIMS gave no pupils"},
+      {simsNet_, "Get Absent Students", "sims.GetContacts", "com", 2, 1},
+      {simsNet_, "Recheck data"},
+      {simsNet_, "Recheck data", "sims.GetStudents", "com", 0, -1,
+       "SIMS did not answer for the list of pupils"},
+      {simsNet_, "Select Students"},
+      {g2_, "Re-check parent contacts"},
+      {g2_, "Get Absent Students"},
+      {g2_, "Get Absent Students", "g2.GetAbsences", "error-row"},
+      {g2_, "Get Absent Students", "", "log-full"},
+      {g2_, "Recheck data"}};
   for (const Run& run : runs) {
     const Route& route = run.route;
     const std::string& command = run.command;
-    SCOPED_TRACE(std::string(route.name) + " " + command);
+    const std::string action = run.action;
+    SCOPED_TRACE(std::string(route.name) + " " + command + " " + run.call + " " + action);
     Doc().Language = 0;
-    if (command != "Get Absent Students") {
+    if (command == "Re-check parent contacts" || command == "Recheck data") {
       ASSERT_NO_FATAL_FAILURE(Day(route));
       if (command == "Re-check parent contacts")
         Exec("UPDATE CurrentDay SET ContactFirstName = 'stale' WHERE RecID = '4711'");
     } else {
       Morning(route);
     }
+    if (command == "First start") Exec("DELETE FROM Temp2");
     // The pupil list asks for each pupil's home language too.
     Doc().Language = 1;
+    const std::string before = Tables();
+    const std::string logFolder = Doc().LogFilePath;
+    const std::string newcomer =
+        Local("SELECT RecID FROM Temp2 WHERE RecID NOT IN (SELECT RecID FROM CurrentDay) "
+              "ORDER BY RecID LIMIT 1");
     int writes = 0, refused = 0;
     std::string refusal;
-    AskedMeanwhile asked(*components, [&] {
+    // While a slow question is in flight (`asking`), a write is refused only by a lock held
+    // across it.
+    std::atomic<bool> asking{false}, pressed{false};
+    std::atomic<int> slowWrites{0}, slowRefused{0};
+    std::mutex otherWorkstation;
+    const auto meanwhile = [&] {
+      if (action == "log-full" && writes == 0) {
+        // The day's file can take no more, as on a full disk.
+        const std::string full = env.File("fulllog");
+        std::filesystem::create_directories(full);
+        if (!std::filesystem::is_symlink(full + "/17-12-2026.txt"))
+          std::filesystem::create_symlink("/dev/full", full + "/17-12-2026.txt");
+        Doc().LogFilePath = full + "/";
+        Doc().OpenLog();
+      }
+      // The two writers of the other workstation take turns.
+      std::unique_lock<std::mutex> turn(otherWorkstation);
       sqlite3* db = nullptr;
       sqlite3_open(env.File("PV_DATA_P.db").c_str(), &db);
       char* error = nullptr;
-      const std::string sql =
+      std::string sql =
           "BEGIN IMMEDIATE; INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
-          std::to_string(Doc().SchID + 1) + ", 'Q" + std::to_string(writes) + "', 'AM'); COMMIT";
+          std::to_string(Doc().SchID + 1) + ", 'Q" + std::to_string(writes) + "', 'AM'); ";
+      if (action == "listed" && writes == 0)
+        sql += "INSERT INTO CurrentDay (SchoolID, RecID, Session, CallID, Status, "
+               "ContactFirstName, ContactLastName, DayPhone) VALUES (" +
+               std::to_string(Doc().SchID) + ", '" + newcomer.substr(0, newcomer.size() - 1) +
+               "', 'PM', 0, 'UNABLE to Call', 'Kept', 'Kept', '01632960123'); ";
+      sql += "COMMIT";
       ++writes;
       if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         ++refused;
@@ -245,19 +333,126 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
       }
       sqlite3_free(error);
       sqlite3_close(db);
-    });
+      turn.unlock();
+      if (action == "slow") {
+        asking = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        asking = false;
+      }
+    };
+    std::thread writer;
+    if (action == "slow")
+      writer = std::thread([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(env.File("PV_DATA_P.db").c_str(), &db);
+        for (int i = 0; !pressed; ++i) {
+          std::unique_lock<std::mutex> turn(otherWorkstation);
+          const bool during = asking;
+          const std::string sql =
+              "BEGIN IMMEDIATE; INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
+              std::to_string(Doc().SchID + 2) + ", 'S" + std::to_string(i) + "', 'AM'); COMMIT";
+          const bool kept = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+          if (!kept) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+          if (during && asking) {
+            ++slowWrites;
+            if (!kept) ++slowRefused;
+          }
+          turn.unlock();
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        sqlite3_close(db);
+      });
+    if (action == "com") {
+      components->FailCom(run.call, static_cast<long>(0x80004005L), "Unspecified error", "MIS",
+                          "The MIS is not reachable", run.count);
+    } else if (action == "error-row") {
+      for (int i = 0; i < 2; ++i)
+        components->ErrorRow(run.call, {"Error", "the register could not be read"}, 1);
+    } else if (!action.empty() && action != "log-full") {
+      components->Fail(run.call, action, run.count);
+    }
+    if (run.after > 0) components->state().faults.back().after = run.after;
+    AskedMeanwhile asked(*components, meanwhile);
+    ShownMeanwhile shown(Prompter(), meanwhile);
     pv::SetMisComponents(&asked);
-    Press(command);
+    Doc().SetPrompter(&shown);
+    const size_t boxesBefore = Prompter().Calls().size();
+    if (command == "Select Students") {
+      CSelectPupilsDlg dlg(Doc());
+      dlg.OnInitDialog();
+      dlg.OnSelChangeGroup(pupildialogs::kGroupWholeSchool);
+      dlg.OnAddAll();
+      EXPECT_EQ(IDOK, dlg.OnOK());
+    } else if (command == "First start") {
+      EXPECT_NE(0, Doc().GetStudentData());
+    } else {
+      Press(command);
+    }
+    pressed = true;
+    if (writer.joinable()) writer.join();
+    Doc().SetPrompter(&Prompter());
     pv::SetMisComponents(components.get());
+    components->state().faults.clear();
+    if (action == "slow") {
+      EXPECT_LT(0, slowWrites.load());
+      EXPECT_EQ(0, slowRefused.load()) << "of " << slowWrites.load();
+      Exec("DELETE FROM CurrentDay WHERE SchoolID = " + std::to_string(Doc().SchID + 2));
+    }
+    if (action == "log-full") {
+      Doc().LogFilePath = logFolder;
+      Doc().OpenLog();
+    }
     EXPECT_LT(0, writes);
     EXPECT_EQ(0, refused) << refusal;
     EXPECT_EQ(
         std::to_string(writes) + "\n",
         Local("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID)));
+    Exec("DELETE FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID));
+    std::vector<std::string> boxes;
+    for (size_t i = boxesBefore; i < Prompter().Calls().size(); ++i) {
+      const std::string& text = Prompter().Calls()[i].text;
+      for (const std::string& earlier : boxes) EXPECT_NE(earlier, text) << "said twice";
+      boxes.push_back(text);
+    }
+    if (*run.said != '\0') {
+      EXPECT_EQ(before, Tables());
+      if (boxes.size() != 1u) {
+        ADD_FAILURE() << boxes.size() << " boxes shown";
+        continue;
+      }
+      EXPECT_NE(std::string::npos, boxes[0].find(run.said)) << boxes[0];
+      EXPECT_NE(std::string::npos, boxes[0].find("Nothing has been changed")) << boxes[0];
+      continue;
+    }
+    if (command == "First start") {
+      EXPECT_NE("0\n", Local("SELECT COUNT(*) FROM Temp2 WHERE HomeLanguage <> ''"));
+      continue;
+    }
     EXPECT_EQ("Mary\n", Local("SELECT ContactFirstName FROM CurrentDay WHERE RecID='4711'"));
     EXPECT_EQ("1\n", Local("SELECT COUNT(*) FROM CurrentDay WHERE RecID='4711'"));
     EXPECT_NE("0\n", Local("SELECT COUNT(*) FROM Temp2"));
-    Exec("DELETE FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID));
+    if (action == "listed") {
+      // Left as its workstation listed it, for the next press.
+      EXPECT_EQ("Kept|Kept|01632960123\n",
+                Local("SELECT ContactFirstName, ContactLastName, DayPhone FROM CurrentDay WHERE "
+                      "Session = 'PM' AND RecID = '" +
+                      newcomer.substr(0, newcomer.size() - 1) + "'"));
+      EXPECT_TRUE(Logged("was listed after SIMS was asked")) << newcomer;
+    }
+    if (action == "error-row") {
+      if (boxes.size() != 1u) {
+        ADD_FAILURE() << boxes.size() << " boxes shown";
+        continue;
+      }
+      EXPECT_NE(std::string::npos, boxes[0].find("the register could not be read")) << boxes[0];
+    }
+    if (action == "log-full") {
+      if (boxes.size() != 1u) {
+        ADD_FAILURE() << boxes.size() << " boxes shown";
+        continue;
+      }
+      EXPECT_NE(std::string::npos, boxes[0].find("could not write to its day log")) << boxes[0];
+    }
   }
 }
 
@@ -283,6 +478,9 @@ TEST_F(SimsRecheck, AMISThatDoesNotAnswerLeavesTheRowsAsTheyWere) {
       {g2_, "Re-check parent contacts", "g2.GetParentContacts", "no-result",
        "Integris G2 did not answer"},
       {g2_, "Recheck data", "g2.GetPupils", "com", "Integris G2 did not answer"},
+      {g2_, "Recheck data", "g2.GetPupils", "no-result", "Integris G2 did not answer"},
+      {simsNet_, "Recheck data", "sims.GetStudents", "com", "SIMS did not answer"},
+      {simsNet_, "Recheck data", "sims.GetStudents", "empty", "SIMS gave no pupils"},
       {g2_, "Recheck data", "g2.GetParentContacts", "no-result", "Integris G2 did not answer"},
   };
   for (const Case& c : cases) {

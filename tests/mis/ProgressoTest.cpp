@@ -3,8 +3,12 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "mis/HelperReaders.h"
 #include "platform/Prompter.h"
@@ -227,6 +231,50 @@ TEST_F(ProgressoV1, GetAbsentHoldsNoLockWhileTheHelperRuns) {
   EXPECT_EQ("P01|AM\nP02|PM\nP03|AM\nP06|AM\nP09|AM\n",
             Rows("SELECT RecID,Session FROM CurrentDay ORDER BY DOSRecID"));
   EXPECT_TRUE(Logged("4 new absences found"));
+}
+
+// A helper that does not finish in time is told once, and the box waits with the shared
+// database free: another workstation writes while the office reads it.
+TEST_F(ProgressoV1, AHelperThatTimesOutIsToldWithTheDatabaseFree) {
+  ASSERT_EQ(1, Doc().GetStudentData());
+  std::vector<std::string> texts, refused;
+  class Shown : public pv::IPrompter {
+   public:
+    explicit Shown(std::function<void(const std::string&)> box) : box_(std::move(box)) {}
+    int MessageBox(const std::string& text, const std::string&, unsigned) override {
+      box_(text);
+      return IDOK;
+    }
+    bool ChooseFile(const std::string&, const std::string&, bool, std::string&) override {
+      return false;
+    }
+    bool ChooseFolder(const std::string&, std::string&) override { return false; }
+    int RunDialog(const std::string&, std::map<std::string, std::string>&) override {
+      return IDCANCEL;
+    }
+
+   private:
+    std::function<void(const std::string&)> box_;
+  } shown([&](const std::string& text) {
+    std::string error;
+    if (!OtherWorkstationWrites("INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
+                                    std::to_string(Doc().SchID + 1) + ", 'Q" +
+                                    std::to_string(texts.size()) + "', 'AM')",
+                                &error))
+      refused.push_back(error);
+    texts.push_back(text);
+  });
+  Doc().SetPrompter(&shown);
+  Doc().m_nHelperWaitMs = 200;
+  setenv("PV_FAKE_SLEEP_MS", "3000", 1);
+  Doc().OnGetAbsentStudents();
+  unsetenv("PV_FAKE_SLEEP_MS");
+  Doc().SetPrompter(&Prompter());
+  EXPECT_EQ(std::vector<std::string>{}, refused);
+  size_t told = 0;
+  for (const std::string& text : texts) told += text.find("timed out") != std::string::npos;
+  EXPECT_EQ(1u, told);
+  EXPECT_EQ("", Rows("SELECT RecID FROM CurrentDay WHERE SchoolID = " + std::to_string(Doc().SchID)));
 }
 
 TEST_F(ProgressoV1, AStaleMarksFileFindsNobodyAndSaysWhy) {
