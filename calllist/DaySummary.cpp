@@ -33,20 +33,22 @@ DaySummary ReadDaySummary(CParvistoPDoc& doc) {
   return day;
 }
 
+// Short enough for the status bar's first pane at the main window's size on a screen
+// 1280 wide: the office reads what to do next there.
 std::string DaySummaryText(const DaySummary& day, bool afterSendReceive) {
   const std::string counts = "Today: " + std::to_string(day.toCall) + " to call, " +
                              std::to_string(day.sent) + " sent, " +
                              std::to_string(day.resultsBack) + " results back, " +
-                             std::to_string(day.unable) + " unable to call. ";
+                             std::to_string(day.unable) + " unable. ";
   std::string next;
   if (day.toCall > 0)
     next = "Next: press Send/Receive to send the calls.";
   else if (day.sent > day.resultsBack)
-    next = "Next: press Send/Receive again in a few minutes to bring the results back.";
+    next = "Next: Send/Receive again in a few minutes for the results.";
   else if (day.sent > 0)
-    next = "Every result is back: the Report Wizard and File, Print show the day.";
+    next = "All results are back: see the Report Wizard or File, Print.";
   else if (afterSendReceive)
-    next = "Nothing to send: press Get Absent Students to find today's absent pupils.";
+    next = "Nothing to send: press Get Absent Students first.";
   else
     next = "Nothing to call.";
   return counts + next;

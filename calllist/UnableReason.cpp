@@ -31,13 +31,11 @@ std::string UnableReason(const CallListRow& row, const CallRuleSettings& setting
   NoLookup lookup;
   const std::string why = CheckParentContacts(again, settings, lookup);
   if (again.Status == kUnableToFindRecord)
-    return "No parent contact was found in the MIS for this pupil: add one there, then use "
-           "Re-check Parent Contacts.";
+    return "No parent contact in the MIS: add one there, then use Re-check Parent Contacts.";
   if (BeginsWith(why, "No unblocked number"))
-    return "None of the parents' numbers can be used: each is missing, shorter than " +
+    return "None of the parents' numbers can be used: missing, shorter than " +
            std::to_string(MinimumNumberLength(settings.Country)) + " digits or blocked.";
-  return "The Parvisto service could not call or text the parents on their numbers; "
-         "double-click the row to see them.";
+  return "The service could not call or text the parents' numbers: double-click to see them.";
 }
 
 std::string UnableReasonOfRow(CParvistoPDoc& doc, const std::string& recId, long long rowKey) {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/ParvistoPDoc.h"
+#include "platform/IniFile.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
@@ -53,7 +54,9 @@ std::string ShownTime(CParvistoPDoc& doc, const std::string& text, int days) {
 // The password the service gives a reset account: a central setting, stored scrambled like
 // the other passwords.
 std::string ResetPassword(CParvistoPDoc& doc) {
-  const std::string stored = doc.ReadINIString("ResetPW", "", doc.GetCentralSettingsPath());
+  // Scrambled bytes are no text: read as they stand.
+  const std::string stored =
+      pv::GetPrivateProfileString("SETTINGS", "ResetPW", "", doc.GetCentralSettingsPath(), 255);
   return doc.Enc > 0 ? doc.UnscramblePassword(stored) : stored;
 }
 

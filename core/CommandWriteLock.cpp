@@ -5,6 +5,7 @@
 #include "core/DatabaseProblem.h"
 #include "core/ParvistoPDoc.h"
 #include "core/UploadLockNote.h"
+#include "core/UploadLockRow.h"
 #include "platform/OdbcBusyWait.h"
 #include "platform/OdbcInstaller.h"
 #include "platform/OdbcQuery.h"
@@ -81,11 +82,15 @@ std::string CCommandWriteLock::DataSource() const {
 
 namespace {
 
-// Says how long the wait has lasted, keeps the window painted and reads its Cancel.
-bool SayWaitingAndPump(CParvistoPDoc& doc, std::chrono::milliseconds waited) {
+const char kSomeoneElse[] = "another workstation or program is using it";
+
+// Says who holds the database (`who`) and how long the wait has lasted, keeps the window
+// painted and reads its Cancel.
+bool SayWaitingAndPump(CParvistoPDoc& doc, std::chrono::milliseconds waited,
+                       const std::string& who = kSomeoneElse) {
   const long long seconds = waited.count() / 1000;
-  doc.SetWaitStatusLine("Waiting for the database: another workstation or program is using it (" +
-                        std::to_string(seconds) + " s)");
+  doc.SetWaitStatusLine("Waiting for the database: " + who + " (" + std::to_string(seconds) +
+                        " s)");
   // A program that is closing stops waiting as a Cancel does.
   return doc.PumpMessages() != 0 && doc.IsWaitCancelled() == 0;
 }
@@ -257,6 +262,24 @@ bool CCommandWriteLock::Commit() {
   return false;
 }
 
+namespace {
+
+// Who holds the database, in the words of the wait window, as the upload lock's row says
+// (a workstation hung in the middle of its upload holds the file too). Read on a
+// connection of its own that waits only a moment: a hold that stops reading as well
+// leaves the general words.
+std::string DatabaseHolderWords(const std::string& dataSource, int ownWsid) {
+  OdbcSession session;
+  UploadLockState state;
+  if (FAILED(session.OpenWithBusyWait(dataSource, std::chrono::milliseconds(200))) ||
+      ReadUploadLock(session, &state) != S_OK || state.holder <= 0 ||
+      state.holder == UploadLockOwner(ownWsid))
+    return kSomeoneElse;
+  return "Workstation " + std::to_string(state.holder) + " is using it";
+}
+
+}  // namespace
+
 bool WaitForDatabaseAtStart(CParvistoPDoc& doc, const std::string& waitText) {
   const std::string dataSource = doc.DSNNAME.empty() ? std::string("PV_DATA_P") : doc.DSNNAME;
   BusyWait wait;
@@ -264,26 +287,32 @@ bool WaitForDatabaseAtStart(CParvistoPDoc& doc, const std::string& waitText) {
   // other holds the file, until Cancel.
   wait.limit = std::chrono::milliseconds::max();
   bool cancelShown = false;
+  std::string who;
   wait.keepWaiting = [&](std::chrono::milliseconds waited) {
     if (!cancelShown) {
-      doc.WriteLog("Start-up: the database is in use elsewhere - waiting");
+      who = DatabaseHolderWords(dataSource, doc.WSID);
+      doc.WriteLog("Start-up: the database is in use elsewhere - waiting (" + who +
+                   "); the start changes nothing until it is free");
       doc.ShowWait(waitText, false, true);
       cancelShown = true;
     }
-    return SayWaitingAndPump(doc, waited);
+    return SayWaitingAndPump(doc, waited, who);
   };
   // A data source that cannot be reached, or a file that refuses for another reason, is
-  // said by the open that follows. Only a hold that stops reading is waited for: another
-  // workstation's change in progress lets the start open the day as it always did, and its
-  // commands wait for their own write lock.
-  const BusyWaitResult result = WaitUntilFree(dataSource, wait, FileAccess::kRead);
+  // said by the open that follows. A hold for writing is waited for too, here, in words
+  // and with Cancel: the start's own changes (the new day, the validation of the list,
+  // the previous day's results) would otherwise each wait unseen for another
+  // workstation's transaction and be given up. Readers do not hold it up.
+  const BusyWaitResult result = WaitUntilFree(dataSource, wait, FileAccess::kWrite);
   if (result == BusyWaitResult::kCancelled) {
     doc.WriteLog("Start-up: cancelled while waiting for the database");
     doc.CloseWait();
     doc.MessageBox(
         "Parvisto was not started: another workstation or another program was using its "
-        "database, and the wait for it was cancelled.\n\nPlease start Parvisto again when the "
-        "other workstation or program has finished.",
+        "database" +
+            (who.empty() || who == kSomeoneElse ? std::string() : " (" + who + ")") +
+            ", and the wait for it was cancelled. Nothing has been changed.\n\nPlease "
+            "start Parvisto again when the other workstation or program has finished.",
         "Parvisto database", MB_OK | MB_ICONINFORMATION);
     return false;
   }

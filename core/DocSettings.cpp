@@ -1,7 +1,10 @@
 // The two settings readers and writers of the document and their low-level INI calls.
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "core/ParvistoPDoc.h"
 #include "core/PasswordScramble.h"
@@ -13,6 +16,8 @@
 #include "platform/PathMap.h"
 #include "platform/ProfileReadBatch.h"
 #include "platform/Prompter.h"
+#include "platform/TextCodec.h"
+#include "platform/TextDecoder.h"
 
 namespace {
 
@@ -28,10 +33,23 @@ constexpr unsigned kSettingsFileMode = pv::kSharedFileMode;
 
 }  // namespace
 
+// Every settings text the program reads comes through here: the files hold Windows-1252
+// (as older programs write them) or UTF-8, and the document holds UTF-8.
 std::string CParvistoPDoc::ReadINIString(const std::string& key, const std::string& def,
                                          const std::string& file, const std::string& section) {
   const std::string path = file.empty() ? SettingsJoin(m_strProgramFolder, "PVSettings.INI") : file;
-  return pv::GetPrivateProfileString(section, key, def, path, 255);
+  return pv::Utf8OrCp1252(pv::GetPrivateProfileString(section, key, def, path, 255));
+}
+
+void ReadSettingKey(CParvistoPDoc& doc, const SettingKey& k, const std::string& file) {
+  if (k.IsInt()) {
+    doc.*k.IntMember = doc.ReadINIInt(k.Name, k.IntDefault, file);
+  } else if (k.TextMember && (k.Flags & kSettingPassword)) {
+    // Scrambled bytes are no text; they are unscrambled as they stand.
+    doc.*k.TextMember = pv::GetPrivateProfileString("SETTINGS", k.Name, "", file, 255);
+  } else if (k.TextMember) {
+    doc.*k.TextMember = doc.ReadINIString(k.Name, k.TextDefault ? k.TextDefault : "", file);
+  }
 }
 
 int CParvistoPDoc::ReadINIInt(const std::string& key, int def, const std::string& file,
@@ -103,13 +121,8 @@ std::string CParvistoPDoc::GetCentralSettingsPath() const {
 // Reads every key of the table that has no rule of its own, with the table's default.
 static void ReadTableKeys(CParvistoPDoc& doc, const std::vector<SettingKey>& keys,
                           const std::string& file) {
-  for (const SettingKey& k : keys) {
-    if (k.Flags & (kSettingWriteOnly | kSettingSpecial)) continue;
-    if (k.IsInt())
-      doc.*k.IntMember = doc.ReadINIInt(k.Name, k.IntDefault, file);
-    else if (k.TextMember)
-      doc.*k.TextMember = doc.ReadINIString(k.Name, k.TextDefault ? k.TextDefault : "", file);
-  }
+  for (const SettingKey& k : keys)
+    if (!(k.Flags & (kSettingWriteOnly | kSettingSpecial))) ReadSettingKey(doc, k, file);
 }
 
 void CParvistoPDoc::ReadLogAndAudioFolders(const std::string& file) {
@@ -216,6 +229,40 @@ static std::vector<std::pair<std::string, std::string>> TableKeys(
   return values;
 }
 
+// The values as the file keeps its texts: each text in the form its key has in the file
+// (Windows-1252 or UTF-8), a new one in the form of the file's other texts: UTF-8 when
+// they are, else Windows-1252, which older programs read. Passwords go as they are.
+static std::vector<std::pair<std::string, std::string>> InFileForm(
+    std::vector<std::pair<std::string, std::string>> values, const std::string& file) {
+  auto ascii = [](const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  auto password = [](const std::string& name) {
+    const SettingKey* k = FindSettingKey(name);
+    return k && (k->Flags & kSettingPassword);
+  };
+  auto lowered = [](std::string name) {
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return name;
+  };
+  std::map<std::string, std::string> stored;
+  bool anyText = false, allUtf8 = true;
+  for (const auto& [name, value] : pv::ReadProfileSection("SETTINGS", file)) {
+    if (password(name) || ascii(value)) continue;
+    stored.emplace(lowered(name), value);
+    anyText = true;
+    allUtf8 = allUtf8 && pv::IsValidUtf8(value);
+  }
+  for (auto& [name, value] : values) {
+    if (password(name)) continue;
+    const auto it = stored.find(lowered(name));
+    const bool utf8 = it != stored.end() ? pv::IsValidUtf8(it->second) : anyText && allUtf8;
+    value = pv::Utf8OrCp1252Bytes(value, utf8);
+  }
+  return values;
+}
+
 // Each save writes its file once, with one disk sync, whatever the number of keys; a
 // save that fails leaves the file as it was.
 void CParvistoPDoc::WriteCentralSettings() {
@@ -223,7 +270,7 @@ void CParvistoPDoc::WriteCentralSettings() {
   if (DataFilePath.empty()) return;
   const std::string file = GetCentralSettingsPath();
   pv::SetPrivateProfileFileMode(file, kSettingsFileMode);
-  WriteINIKeys(TableKeys(*this, CentralSettingKeys(), nullptr), file);
+  WriteINIKeys(InFileForm(TableKeys(*this, CentralSettingKeys(), nullptr), file), file);
 }
 
 void CParvistoPDoc::WriteLocalSettings() {
@@ -232,7 +279,7 @@ void CParvistoPDoc::WriteLocalSettings() {
   std::vector<std::pair<std::string, std::string>> keys = {{"AudioPath", AudioPath}};
   for (auto& key : TableKeys(*this, LocalSettingKeys(), "AudioPath"))
     keys.push_back(std::move(key));
-  if (!WriteINIKeys(keys, file)) {
+  if (!WriteINIKeys(InFileForm(std::move(keys), file), file)) {
     MessageBox(
         "You do not have sufficient access rights to amend settings within Parvisto\n\n"
         "Please refer to your IT Administrator",

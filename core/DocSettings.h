@@ -168,6 +168,9 @@ struct CDocSettings {
   int CallProgressoApp = 1;
   // The fixture school that the MIS components' stand-ins serve on this platform.
   std::string MISFixture;
+  // 1: web pages open in a window of the program's own rather than the desktop's browser
+  // (a machine whose browser cannot run there, such as the demo's virtual display).
+  int PagesInWindow = 0;
   std::string SIMSAppID = kDefaultSimsApplicationId;
   int C[19] = {0, 100, 100, 50, 50, 80, 50, 80, 0, 120, 100, 0, 160, 100, 0, 160, 50, 50, 50};
   std::string STARpath;

@@ -48,12 +48,7 @@ void CParvistoPDoc::ReadLegacySettings() {
       "PhoenixName",      "e1URL",          "e1UN",          "e1PW",
       "AMrollcall",       "PMrollcall",     "StateID",       "UseRepublic"};
   for (const char* name : kLegacyKeys) {
-    const SettingKey* k = FindSettingKey(name);
-    if (!k) continue;
-    if (k->IsInt())
-      this->*k->IntMember = ReadINIInt(name, k->IntDefault, file);
-    else if (k->TextMember)
-      this->*k->TextMember = ReadINIString(name, k->TextDefault ? k->TextDefault : "", file);
+    if (const SettingKey* k = FindSettingKey(name)) ReadSettingKey(*this, *k, file);
   }
   AM = ReadINIInt("AM", 1, file);
   PM = ReadINIInt("PM", 1, file);

@@ -8,7 +8,6 @@
 #include "core/ParvistoPDoc.h"
 
 const char* const kSchoolNamePaneSample = "School name goes here..............................";
-const char* const kCounterPaneSample = "XXXXXXXXXXXXXXXXXXXXXXXX";
 const char* const kRemoteAssistanceNotice =
     "When prompted - select 'Run' to allow Parvisto support to assist you.";
 

@@ -110,7 +110,6 @@ std::string ReadyToCallPaneText(int readyToCall);
 std::string CountPaneText(int listed);
 // Texts whose width sizes the panes.
 extern const char* const kSchoolNamePaneSample;
-extern const char* const kCounterPaneSample;
 
 // Whether a command is enabled; true for commands that have no rule of their own.
 bool IsCommandEnabled(const CParvistoPDoc& doc, int id);

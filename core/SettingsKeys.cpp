@@ -171,6 +171,7 @@ const std::vector<SettingKey>& LocalSettingKeys() {
       {"EncOffset", &S::EncOffset, nullptr, kDefaultScrambleOffset, nullptr, 0},
       {"CallProgressoApp", &S::CallProgressoApp, nullptr, 1, nullptr, kSettingReadOnly},
       {"MISFixture", nullptr, &S::MISFixture, 0, "", kSettingReadOnly},
+      {"PagesInWindow", &S::PagesInWindow, nullptr, 0, nullptr, kSettingReadOnly},
       {"SIMSAppID", nullptr, &S::SIMSAppID, 0, kDefaultSimsApplicationId, kSettingReadOnly},
       {"STARpath", nullptr, &S::STARpath, 0, "", 0},
       {"ATTENDpath", nullptr, &S::ATTENDpath, 0, "", 0},

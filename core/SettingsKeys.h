@@ -36,6 +36,11 @@ const std::vector<SettingKey>& LocalSettingKeys();
 // The key of either file with that name (central first), or nullptr.
 const SettingKey* FindSettingKey(const std::string& name);
 
+class CParvistoPDoc;
+// Reads one key of a settings file into its member, with the table's default: a text as
+// CParvistoPDoc::ReadINIString decodes it, a password's bytes as they stand.
+void ReadSettingKey(CParvistoPDoc& doc, const SettingKey& key, const std::string& file);
+
 // The MIS kind that every MIS code branches on, from InterfaceType.
 int MISKindFromInterfaceType(int interfaceType);
 

@@ -176,9 +176,9 @@ std::string CSpreadSheet::DecodeText(const std::string& bytes) {
     return utf16;
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     const std::string rest = bytes.substr(3);
-    return pv::IsValidUtf8(rest) ? rest : pv::Cp1252ToUtf8(rest);
+    return pv::Utf8OrCp1252(rest);
   }
-  return pv::IsValidUtf8(bytes) ? bytes : pv::Cp1252ToUtf8(bytes);
+  return pv::Utf8OrCp1252(bytes);
 }
 
 std::vector<std::vector<std::string>> CSpreadSheet::ParseDelimited(const std::string& text,

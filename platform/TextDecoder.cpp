@@ -1,5 +1,6 @@
 #include "platform/TextDecoder.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <iconv.h>
@@ -95,6 +96,18 @@ DecodedText FromUtf16(const std::string& bytes, size_t start, bool bigEndian) {
 }
 
 }  // namespace
+
+std::string Utf8OrCp1252(const std::string& bytes) {
+  return IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes);
+}
+
+std::string Utf8OrCp1252Bytes(const std::string& text, bool utf8) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || utf8 || !IsValidUtf8(text)) return text;
+  const std::string bytes = Utf8ToCp1252(text);
+  return Cp1252ToUtf8(bytes) == text ? bytes : text;
+}
 
 std::string Utf8WithCp1252FallBack(const std::string& bytes) {
   std::string out;

@@ -41,6 +41,17 @@ std::string TextFileToCp1252(const std::string& bytes);
 // so that one stray byte does not garble the rest of the text. The result is valid UTF-8.
 std::string Utf8WithCp1252FallBack(const std::string& bytes);
 
+// A short text of a file that older programs write in Windows-1252 and newer ones may hold
+// in UTF-8 (a settings value, a spreadsheet's text): UTF-8 when its bytes are valid UTF-8,
+// else Windows-1252 (only its five unused bytes become '?'). Never empty for bytes that
+// are not.
+std::string Utf8OrCp1252(const std::string& bytes);
+
+// The bytes such a file keeps for a text (UTF-8): the text as it is when it is ASCII or
+// the file's texts are UTF-8 (`utf8`); else in Windows-1252, which the older programs
+// read, unless a character is not in it: then UTF-8, so that none is lost.
+std::string Utf8OrCp1252Bytes(const std::string& text, bool utf8);
+
 // One code point in UTF-8; surrogates and values past U+10FFFF become U+FFFD.
 void AppendUtf8(std::string& out, std::uint32_t cp);
 

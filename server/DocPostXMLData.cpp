@@ -4,6 +4,7 @@
 #include "core/ParvistoPDoc.h"
 #include "server/PacedPosts.h"
 #include "server/ReplyReader.h"
+#include "server/RequestFailure.h"
 #include "server/ServerState.h"
 #include "server/TransportLog.h"
 
@@ -72,7 +73,8 @@ std::string CParvistoPDoc::PostXMLData(const std::string& path, const std::strin
   if (!reply.Ok()) {
     const std::string line = InternetFailureLine(reply.error, reply.errorText, path);
     WriteLog(line);
-    if (flag) ShowErrorMessage(336, line, "");
+    if (reply.error == kNetTimeout) ++state.timeouts;
+    if (flag) ShowRequestFailure(*this, reply.error, line);
     return std::string();
   }
   if (reply.status == 200) {

@@ -2,6 +2,7 @@
 
 #include "core/ParvistoPDoc.h"
 #include "server/ReplyReader.h"
+#include "server/RequestFailure.h"
 #include "server/ServerState.h"
 #include "server/TransportLog.h"
 #include "server/XmlHttpRequest.h"
@@ -37,7 +38,8 @@ CXmlHttpRequest CParvistoPDoc::PostXMLDataMSXML(const std::string& path, const s
     request.status = 0;
     const std::string line = InternetFailureLine(reply.error, reply.errorText, path);
     WriteLog(line);
-    if (flag) ShowErrorMessage(336, line, "");
+    if (reply.error == kNetTimeout) ++state.timeouts;
+    if (flag) ShowRequestFailure(*this, reply.error, line);
     return request;
   }
   std::string note;

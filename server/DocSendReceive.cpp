@@ -8,6 +8,8 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "server/BlockUpload.h"
+#include "server/RequestFailure.h"
+#include "server/ServerState.h"
 
 namespace {
 
@@ -47,6 +49,8 @@ class SendReceiveRun {
   void Run() {
     doc_.WriteLog("Send/Receive button pressed");
     ForgetDatabaseProblems(doc_);
+    doc_.m_bResultsUnreadable = false;
+    timeoutsAtStart_ = doc_.Server().timeouts;
     if (!DialUp()) return;
     doc_.ShowWait("Connecting - please wait..", true, false);
     t0_ = pv::GetClock().Now();
@@ -80,6 +84,7 @@ class SendReceiveRun {
       SayTakenOver();
     else if (err_ != kOk || doc_.m_nRetryFlag == 1)
       ErrorPath();
+    if (doc_.m_bResultsUnreadable) SayResultsUnreadable();
     doc_.RefreshViews();
   }
 
@@ -175,28 +180,59 @@ class SendReceiveRun {
     doc_.DeleteInternetSession();
   }
 
+  // However many of the run's downloads met it, once: the results did not come, and
+  // the next press asks for all of them again.
+  void SayResultsUnreadable() {
+    doc_.WriteLog(
+        "Send/Receive: the call results sent back could not be read - none were stored; the "
+        "office was told to press Send/Receive again");
+    doc_.MessageBox(
+        "The call results that the Parvisto service sent back could not be read, so none of "
+        "them were stored: the call list still shows the results it had before.\n\nPlease "
+        "press Send/Receive again in a few minutes to fetch them again. If the results still "
+        "do not come, please contact Parvisto Support.",
+        "Send / Receive", MB_OK | MB_ICONWARNING);
+    doc_.m_bResultsUnreadable = false;
+  }
+
+  // One box after a failed run says what happened and what to press: the connection
+  // test's findings go to the day log rather than into boxes of their own, which would
+  // each say something else to do.
   void ErrorPath() {
     doc_.SetDbBusy(0);
-    doc_.MessageBox(
-        "Errors occured during Send/Receive - please ensure your internet connection is ok, "
-        "then try again.",
-        "Send / Receive", MB_OK | MB_ICONERROR);
-    if (doc_.TestInternetConnection() == 0) {
+    pv::CScriptedPrompter quiet;
+    for (int i = 0; i < 8; ++i) quiet.Push(IDOK);
+    pv::IPrompter& shown = doc_.Prompter();
+    doc_.SetPrompter(&quiet);
+    const bool connects = doc_.TestInternetConnection() == 0;
+    doc_.SetPrompter(&shown);
+    for (const auto& call : quiet.Calls())
+      if (call.kind == "MessageBox") doc_.WriteLog("Connection test: " + call.text);
+    if (connects) {
       SetRetryFromCheck(false);
       Download(t0_ - 86400, t0_ + 86400, false);
+      // A service that was reached but did not answer in time is said as such.
+      const std::string why =
+          doc_.Server().timeouts > timeoutsAtStart_
+              ? ServiceDidNotAnswerText(doc_.Timeout)
+              : "The Parvisto service did not answer every request.";
       doc_.MessageBox(
-          "Now press Send/Receive again - if unsuccessful please test your internet "
-          "connection\nGo to >Settings>Configure>Edit Connection Settings>Proxy Settings",
-          "Parvisto", MB_OK);
+          "Send/Receive did not finish: " + why +
+          " The connection to it works now.\n\nPlease press Send/Receive again: it "
+          "sends the calls that are left, none of them twice, and receives the results.\n\n"
+          "If it fails again, check the proxy settings: Settings > Configure > Edit "
+          "Connection Settings > Proxy Settings.",
+          "Send / Receive", MB_OK | MB_ICONERROR);
     } else {
-      doc_.WriteLog("Problem with internet connection - advised caution if adding calls");
+      doc_.WriteLog("Problem with internet connection - Send/Receive is to be pressed again "
+                    "once it connects");
       doc_.MessageBox(
-          "Parvisto has had problems connecting to the internet\nPlease try again\n\nCAUTION: If "
-          "you are trying to send out calls, please answer 'No' when prompted to 'Send calls to "
-          "Parvisto'\nIf Parvisto then connects ok, then press 'Send/Receive' again and send "
-          "your calls to us\n\nFaliure to do this may cause some calls to go out to parents "
-          "more than once",
-          "Parvisto", MB_OK);
+          "Send/Receive did not finish: Parvisto cannot reach the Parvisto service (the "
+          "internet connection, or the service, is down).\n\nNothing is lost: the calls that "
+          "were not sent stay in the list. When the connection works again, press "
+          "Send/Receive again: it sends the calls that are left, none of them twice, and "
+          "receives the results.",
+          "Send / Receive", MB_OK | MB_ICONERROR);
     }
     doc_.DeleteInternetSession();
   }
@@ -206,6 +242,7 @@ class SendReceiveRun {
   bool said_ = false;
   bool lost_ = false;  // this run's upload lock was taken over or cleared meanwhile
   std::int64_t t0_ = 0;
+  int timeoutsAtStart_ = 0;
   int step_ = 0;
   int err_ = kOk;
 };

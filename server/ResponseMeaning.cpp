@@ -13,7 +13,7 @@ const char kCheckConnection[] =
 
 std::string Meaning(int code) {
   switch (code) {
-    case kNetTimeout: return "The Parvisto service took too long to answer.";
+    case kNetTimeout: return "The Parvisto service did not answer in time.";
     case kNetNameNotResolved:
       return "This computer could not find the Parvisto service by its name: the internet "
              "connection or its name server is not working.";
@@ -50,6 +50,10 @@ std::string Meaning(int code) {
 
 std::string ResponseMeaning(const std::string& code) {
   if (code.empty() || code.find_first_not_of("0123456789") != std::string::npos) return "";
-  const std::string meaning = Meaning(std::atoi(code.c_str()));
-  return meaning.empty() ? "" : "\n\n" + meaning + "\n" + kCheckConnection;
+  const int number = std::atoi(code.c_str());
+  const std::string meaning = Meaning(number);
+  if (meaning.empty()) return "";
+  // A service that was reached but slow: the connection is not what to check.
+  if (number == kNetTimeout) return "\n\n" + meaning + "\nPlease try again in a few minutes.";
+  return "\n\n" + meaning + "\n" + kCheckConnection;
 }

@@ -35,4 +35,6 @@ class CServerState {
   CCallIdsInPlace callIds;
   // The call list's rows that the results download under way applies its records to.
   CCallRows callRows;
+  // Requests of either transport that the service did not answer in time.
+  int timeouts = 0;
 };

@@ -38,6 +38,7 @@ CParvistoPView::CParvistoPView(wxWindow* parent, CParvistoPDoc& doc)
   Bind(wxEVT_LIST_ITEM_SELECTED, &CParvistoPView::OnSelected, this);
   // The rows take the mouse in a window of their own.
   GetMainWindowOfCompositeControl()->Bind(wxEVT_RIGHT_DOWN, &CParvistoPView::OnRightDown, this);
+  GetMainWindowOfCompositeControl()->Bind(wxEVT_MOTION, &CParvistoPView::OnMotion, this);
   Bind(wxEVT_CONTEXT_MENU, &CParvistoPView::OnContextMenu, this);
   Bind(wxEVT_MENU, &CParvistoPView::OnMenu, this);
   Bind(wxEVT_UPDATE_UI, &CParvistoPView::OnUpdateMenu, this);
@@ -148,6 +149,7 @@ void CParvistoPView::SyncWithModel() {
        i = GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
     SetItemState(i, 0, wxLIST_STATE_SELECTED);
   SetItemCount(count);
+  m_nTipKey = 0;
   ApplyColumns();
   ShowSortIndicator(calllist::DisplayPosition(m_model.SortColumn()), m_model.SortDirection() > 0);
   if (count > 0) RefreshItems(0, count - 1);
@@ -183,6 +185,42 @@ void CParvistoPView::OnRightDown(wxMouseEvent& event) {
   for (const long selected : SelectedIndexes()) SetItemState(selected, 0, wxLIST_STATE_SELECTED);
   SetItemState(index, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+}
+
+wxString CParvistoPView::TipAt(const wxPoint& point) {
+  int flags = 0;
+  const long index = HitTest(point, flags);
+  if (index < 0 || static_cast<size_t>(index) >= m_model.LineCount() ||
+      (flags & wxLIST_HITTEST_ONITEM) == 0)
+    return wxString();
+  // The row is the one hit; the column is told by the cell's left and right edges (the
+  // toolkit gives them as the lines' window has them, its top below the heading).
+  wxRect cell;
+  if (!GetSubItemRect(index, calllist::DisplayPosition(calllist::kColStatus), cell) ||
+      point.x < cell.x || point.x >= cell.x + cell.width)
+    return wxString();
+  const CallListLine& line = m_model.Lines()[static_cast<size_t>(index)];
+  const std::string& status = line.cells[calllist::kColStatus];
+  if (line.key <= 0 || status.compare(0, 6, "UNABLE") != 0) return wxString();
+  // Asked once a row while the pointer stays on it.
+  if (line.key != m_nTipKey) {
+    m_nTipKey = line.key;
+    m_strTipReason = calllist::UnableReasonOfRow(m_doc, line.cells[0], line.key);
+  }
+  if (m_strTipReason.empty()) return wxString();
+  return wxString::FromUTF8(status + ": " + m_strTipReason);
+}
+
+void CParvistoPView::OnMotion(wxMouseEvent& event) {
+  event.Skip();
+  const wxString tip = TipAt(event.GetPosition());
+  if (tip == m_strTip) return;
+  m_strTip = tip;
+  wxWindow* lines = GetMainWindowOfCompositeControl();
+  if (tip.empty())
+    lines->UnsetToolTip();
+  else
+    lines->SetToolTip(tip);
 }
 
 // A row that cannot be called says why in the status bar.

@@ -45,6 +45,9 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   // The day's counts and what to do next in the status bar, and in the day log when they
   // change; `afterSendReceive` words an empty day as Send/Receive does.
   void ShowDaySummary(bool afterSendReceive);
+  // The tooltip at a point of the lines' window (their own coordinates): over the status of a row that cannot be
+  // called, its status and why, which the column is too narrow to show; "" elsewhere.
+  wxString TipAt(const wxPoint& point);
 
   // "&Print...", "Print Pre&view" and "P&rint Setup..." of the File menu: the shown
   // display mode with its report's heading (CCallListPrinter).
@@ -72,6 +75,7 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
  private:
   void OnSelected(wxListEvent& event);
   void OnRightDown(wxMouseEvent& event);
+  void OnMotion(wxMouseEvent& event);
   // The width a column is shown with: its model width, or wider to fit its texts.
   int FittedWidth(int position, const calllist::ColumnState& column) const;
   void ApplyColumns();
@@ -92,4 +96,7 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   wxTimer m_timer;
   std::unique_ptr<CCallListBackground> m_background;
   std::string m_strDaySummary;  // the last one shown
+  wxString m_strTip;            // the lines' tooltip shown
+  long m_nTipKey = 0;           // the row whose reason m_strTipReason holds
+  std::string m_strTipReason;
 };

@@ -1,5 +1,6 @@
 #include "core/ui/MainFrame.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <wx/accel.h>
@@ -59,13 +60,20 @@ CMainFrame::CMainFrame(CParvistoPDoc& doc, CallListFactory callList)
   m_pToolBar->Build();
   SetToolBar(m_pToolBar);
 
-  m_pStatusBar = CreateStatusBar(4);
+  // A line longer than its pane ends in "..." and shows whole as the pane's tooltip.
+  m_pStatusBar = CreateStatusBar(4, wxSTB_DEFAULT_STYLE | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END);
   int widths[4] = {-1, 0, 0, 0};
   {
     wxClientDC dc(m_pStatusBar);
     dc.SetFont(m_pStatusBar->GetFont());
     widths[1] = dc.GetTextExtent(kSchoolNamePaneSample).x;
-    widths[2] = widths[3] = dc.GetTextExtent(kCounterPaneSample).x;
+    // The counters are as wide as the longest count they show, so that the first pane,
+    // which says what to do next, has the rest of the bar.
+    constexpr int kPanePadding = 16;
+    widths[2] = widths[3] =
+        std::max(dc.GetTextExtent(wxString::FromUTF8(ReadyToCallPaneText(99999))).x,
+                 dc.GetTextExtent(wxString::FromUTF8(CountPaneText(99999))).x) +
+        kPanePadding;
   }
   m_pStatusBar->SetStatusWidths(4, widths);
 

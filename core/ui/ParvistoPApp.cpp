@@ -191,6 +191,8 @@ bool CParvistoPApp::OnInit() {
   HidePasswordArguments();
 
   m_pDoc = std::make_unique<CParvistoPDoc>();
+  m_pPages = std::make_unique<CPageWindowOpener>(*m_pDoc);
+  m_pDoc->SetOpener(m_pPages.get());
   if (!ChoosePrompter()) return false;
   m_pDoc->SetWaitWindow(&m_waitWindow);
   m_prompter.RegisterDialog("CMessageBox", &CMessageBox::RunFromFields);
@@ -276,6 +278,9 @@ bool CParvistoPApp::OnInit() {
     // The texts that matched no pupil, once the window is up: it also fetches the school's
     // dedicated number, which replies from the call list go from, on a day without texts
     // as on any other.
+    // The office starts on the call list: the keys are its, and the texts' window opens
+    // beside it without taking them.
+    if (wxWindow* list = frame->CallList()) list->SetFocus();
     if (doc->CallMode >= 2 && doc->ShowSMSDlg == 0) {
       std::map<std::string, std::string> fields{{"StartUp", "1"}};
       doc->Prompter().RunDialog("CUnallolcatedSMSDlg", fields);

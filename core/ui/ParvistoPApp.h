@@ -8,6 +8,7 @@
 
 #include "core/MyCommandLineInfo.h"
 #include "core/ParvistoPDoc.h"
+#include "core/ui/PageWindow.h"
 #include "core/ui/ScriptedPromptFile.h"
 #include "core/ui/WxWaitWindow.h"
 #include "platform/ui/WxPrompter.h"
@@ -37,6 +38,8 @@ class CParvistoPApp : public wxApp {
   void HidePasswordArguments();
 
   CMyCommandLineInfo m_cmdInfo;
+  // Before the document: it goes after the document that uses it.
+  std::unique_ptr<CPageWindowOpener> m_pPages;
   std::unique_ptr<CParvistoPDoc> m_pDoc;
   pv::CWxPrompter m_prompter;
   std::unique_ptr<CScriptedPromptFile> m_pScripted;

@@ -12,8 +12,14 @@
 #include "controls/ui/SortListCtrl.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Opener.h"
+#include "platform/ui/FrontWindow.h"
 
 namespace {
+
+// How long the letters may take to show in the word processor (its first start, on a busy
+// machine) and still be brought to the front.
+constexpr int kLettersShowMs = 30000;
+
 wxString Wx(const std::string& text) { return wxString::FromUTF8(text); }
 }  // namespace
 
@@ -86,8 +92,13 @@ CCreateLetterWnd::CCreateLetterWnd(wxWindow* parent, CParvistoPDoc& doc, CCreate
     ShowPreview();
   });
   create->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    m_letters.CreateLetters();
+    // The letters open in the word processor, and the question that follows puts this
+    // program's windows above them again: they are brought to the front once it is
+    // answered, or as soon as they show.
+    const std::vector<unsigned long> before = pv::OtherProgramsWindows();
+    const bool made = m_letters.CreateLetters() == 1;
     ShowPreview();
+    if (made) pv::BringNewWindowToFront(before, kLettersShowMs);
   });
   help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     m_doc.Opener().Open("https://" + m_doc.m_strHelpHost + "/redesign2/help/letters.cfm");

@@ -139,10 +139,10 @@ void CReportWizardDlg::BuildPage3() {
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(Title(page, 3), 0, wxBOTTOM, 10);
   top->Add(new wxStaticText(page, wxID_ANY, "Start date :"));
-  m_pStart = new CShortDatePicker(page, 1162, wxDateTime::Today());
+  m_pStart = new CShortDatePicker(page, 1162, wxDateTime::Today(), true);
   top->Add(m_pStart, 0, wxBOTTOM, 10);
   top->Add(new wxStaticText(page, wxID_ANY, "End date :"));
-  m_pEnd = new CShortDatePicker(page, 1163, wxDateTime::Today());
+  m_pEnd = new CShortDatePicker(page, 1163, wxDateTime::Today(), true);
   top->Add(m_pEnd);
   page->SetSizerAndFit(top);
 }

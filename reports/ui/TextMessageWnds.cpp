@@ -1,10 +1,14 @@
 #include "reports/ui/TextMessageWnds.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "controls/ui/PrintListCtrl.h"
 #include "controls/ui/ShortDatePicker.h"
@@ -225,7 +229,53 @@ void CUnallocatedSMSWnd::FillList() {
   Layout();
 }
 
+wxPoint CUnallocatedSMSWnd::StartUpPosition(const wxRect& frame, const wxSize& size) {
+  // Above the status bar, clear of the frame's edge; the list's first columns (the
+  // pupils' names and their status) and its first lines stay in view.
+  constexpr int kMargin = 30;
+  return wxPoint(std::max(frame.x, frame.GetRight() - size.x - kMargin / 2),
+                 std::max(frame.y, frame.GetBottom() - size.y - kMargin));
+}
+
 int CUnallocatedSMSWnd::Run(wxWindow* parent, CParvistoPDoc& doc, int startUp) {
+  if (startUp == 1 && parent != nullptr) {
+    auto texts = std::make_unique<CUnallolcatedSMSDlg>();
+    texts->Init(&doc, startUp);
+    texts->OnInitDialog();
+    wxWindow* owner = StillOpen(parent);
+    auto* wnd = new CUnallocatedSMSWnd(owner, doc, *texts);
+    wnd->m_pOwnTexts = std::move(texts);
+    // Lower than from the menu: the day's texts are few, and the list above stays in view.
+    constexpr int kStartUpListHeight = 110;
+    wnd->m_pList->SetMinSize(wxSize(wnd->m_pList->GetMinSize().x, kStartUpListHeight));
+    wnd->m_pNoTexts->SetMinSize(wxSize(wnd->m_pNoTexts->GetMinSize().x, kStartUpListHeight));
+    wnd->GetSizer()->SetSizeHints(wnd);
+    // Close (and the window's own close box) end the window, which nothing waits for.
+    wnd->Bind(wxEVT_BUTTON, [wnd](wxCommandEvent&) { wnd->Destroy(); }, wxID_OK);
+    wnd->Bind(wxEVT_CLOSE_WINDOW, [wnd](wxCloseEvent&) { wnd->Destroy(); });
+    wxWindow* frame = wxGetTopLevelParent(owner);
+    const wxPoint place = StartUpPosition(
+        frame ? frame->GetScreenRect() : owner->GetScreenRect(), wnd->GetSize());
+    wnd->Move(place);
+    wxWindow* focus = wxWindow::FindFocus();
+    wnd->ShowWithoutActivating();
+    if (focus) focus->SetFocus();
+    // A window manager may place a new window where it likes and give it the keys once it
+    // is on screen: a moment later the window goes back to its place, and the keys back to
+    // the list, twice (a slow start maps it late).
+    auto* settle = new wxTimer(wnd);
+    auto ticks = std::make_shared<int>(0);
+    wnd->Bind(wxEVT_TIMER, [wnd, frame, focus, place, settle, ticks](wxTimerEvent&) {
+      wnd->Move(place);
+      if (wnd->IsActive() && frame != nullptr) {
+        frame->Raise();
+        if (focus) focus->SetFocus();
+      }
+      if (++*ticks >= 2) settle->Stop();
+    });
+    settle->Start(400);
+    return IDOK;
+  }
   CUnallolcatedSMSDlg texts;
   texts.Init(&doc, startUp);
   texts.OnInitDialog();

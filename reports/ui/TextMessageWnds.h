@@ -2,6 +2,8 @@
 // Messages In" over CUnallolcatedSMSDlg.
 #pragma once
 
+#include <memory>
+
 #include <map>
 #include <string>
 
@@ -41,10 +43,16 @@ class CSMSReplyWnd : public wxDialog {
 class CUnallocatedSMSWnd : public wxDialog {
  public:
   CUnallocatedSMSWnd(wxWindow* parent, CParvistoPDoc& doc, CUnallolcatedSMSDlg& texts);
+  // From the menu the window is modal. At start-up it opens beside the work instead: in
+  // the main window's lower right corner, without taking the keys from the call list,
+  // and stays until closed; Run returns at once then.
   static int Run(wxWindow* parent, CParvistoPDoc& doc, int startUp);
   void FillList();
+  // Where the start-up's window goes in the main window `frame`'s screen rectangle.
+  static wxPoint StartUpPosition(const wxRect& frame, const wxSize& size);
 
  private:
+  std::unique_ptr<CUnallolcatedSMSDlg> m_pOwnTexts;  // the start-up's window keeps its own
   CParvistoPDoc& m_doc;
   CUnallolcatedSMSDlg& m_texts;
   CSortListCtrl* m_pList = nullptr;

@@ -67,16 +67,32 @@ step() {
   echo "  $name"
   echo "== $name" >> "$DEMO/unattended-prompts.txt"
   launched_before=$(launched)
+  status=0
   PV_SCRIPTED_PROMPTS="$DEMO/answers.txt" PV_COMMAND_AFTER_START=$command PV_EXIT_AFTER_START=1 \
-    "$@" 9>&- 2>> "$DEMO/unattended-prompts.txt" || {
-    status=$?
-    # A start that handed over closes without opening its window.
-    [ "$handover" = 1 ] && [ "$(launched)" -gt "$launched_before" ] ||
-      {
-        echo "The step '$name' ended with status $status; the day log is in $DEMO/drives/d/Parvisto/Logs"
-        exit 1
-      }
-  }
+    "$@" 9>&- 2> "$DEMO/step-prompts.txt" || status=$?
+  cat "$DEMO/step-prompts.txt" >> "$DEMO/unattended-prompts.txt"
+  [ "$status" = 0 ] && return 0
+  # A start that handed over closes without opening its window.
+  [ "$handover" = 1 ] && [ "$(launched)" -gt "$launched_before" ] && return 0
+  echo "The step '$name' ended with status $status; the day log is in $DEMO/drives/d/Parvisto/Logs"
+  # What the program said last is what the office would have read on screen.
+  said=$(last_message "$DEMO/step-prompts.txt")
+  if [ -n "$said" ]; then
+    echo "The program's last message was:"
+    printf '%s\n' "$said" | sed 's/^/  /'
+  fi
+  exit 1
+}
+# The text of the last message box in the prompts file $1 (a box's text may hold several
+# lines; its answer ends the last one), or nothing.
+last_message() {
+  awk '
+    /^prompt MessageBox: / { text = substr($0, 20); open = 1 }
+    open && !/^prompt MessageBox: / { text = text "\n" $0 }
+    open && / -> -?[0-9]+( \(no answer left\))?$/ {
+      sub(/ -> -?[0-9]+( \(no answer left\))?$/, "", text); last = text; open = 0
+    }
+    END { if (last != "") print last }' "$1"
 }
 sql() { sqlite3 "$DB" "$1"; }
 

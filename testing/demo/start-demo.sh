@@ -117,7 +117,10 @@ stop_all() {
   rm -f "$DEMO/demo.pid"
 }
 trap stop_all EXIT
+# Ctrl+C, a kill, or the terminal closed (or the ssh session lost) under the demo: each
+# ends what the demo started. Xvfb takes a hang-up for a reset and would stay.
 trap 'exit 130' INT TERM
+trap 'exit 129' HUP
 # Waited for while it runs: a busy machine can take many seconds to start it.
 PORT=""
 for _ in $(seq 1 1200); do
@@ -167,6 +170,9 @@ if [ "$MIS" != cmis ]; then
   fi
 fi
 
+# Pages open in the program's own page window: a desktop browser refuses to run as root
+# (the README's set-up), and on the virtual display there is none to show them.
+grep -q '^PagesInWindow=' "$LOCAL" || printf 'PagesInWindow=1\r\n' >> "$LOCAL"
 echo "Service simulator on 127.0.0.1:$PORT; demo files in $DEMO; the school's MIS: $MIS"
 if [ -n "$DISPLAY" ] && [ "$MODE" != --unattended ]; then
   if [ "$SIDEBAR" = 1 ]; then

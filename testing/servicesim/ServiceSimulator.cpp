@@ -419,6 +419,10 @@ void ServiceSimulator::ServeFile(const httplib::Request& req, httplib::Response&
       res.set_content(page, "text/html; charset=utf-8");
       return;
     }
+    if (RemoteSupportDownload(req.path, &page)) {
+      res.set_content(page, "text/plain; charset=utf-8");
+      return;
+    }
     res.status = 404;
     res.set_content("<html><body>404 Not Found</body></html>", "text/html");
     return;

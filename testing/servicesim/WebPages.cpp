@@ -57,4 +57,11 @@ bool WebPage(const std::string& path, std::string* html) {
   return true;
 }
 
+bool RemoteSupportDownload(const std::string& path, std::string* body) {
+  if (path != "/download/TeamViewerQS_en.exe") return false;
+  *body = "This file stands in for the remote-assistance program in the Parvisto demo and "
+          "tests; it is plain text and runs nothing.\r\n";
+  return true;
+}
+
 }  // namespace pv::sim

@@ -11,4 +11,8 @@ namespace pv::sim {
 // a recording or an unknown file, which keep their own answers).
 bool WebPage(const std::string& path, std::string* html);
 
+// The remote-assistance program the Help menu offers to download, as this simulator
+// stands in for its host: a small text file of our own in its place, never a program.
+bool RemoteSupportDownload(const std::string& path, std::string* body);
+
 }  // namespace pv::sim

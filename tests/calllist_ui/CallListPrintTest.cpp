@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "calllist/ui/ParvistoPView.h"
 #include "controls/ui/PrintSupport.h"
 #include "core/ui/MainFrame.h"
+#include "platform/IniFile.h"
 #include "tests/calllist_db/CallListFixture.h"
 #include "tests/controls/PdfReader.h"
 #include "tests/controls/WxTestEnv.h"
@@ -124,6 +126,40 @@ TEST_F(CallListPrintTest, HeadingOfTheDayTitlesTheWindowAndAnEmptyListSaysSo) {
   EXPECT_EQ(calls + 1, Prompter().Calls().size());
 }
 
+// The school's name as the central settings file holds it, in Windows-1252 (as older
+// programs write it) or in UTF-8, heads the printed report and stands in the status bar
+// whole.
+TEST_F(CallListPrintTest, TheSchoolsNameFromTheSettingsFileHeadsTheReportAndTheStatusBar) {
+  const std::string name = "St Th\xc3\xa9r\xc3\xa8se School";
+  struct Case {
+    const char* form;
+    std::string stored;
+  } cases[] = {{"Windows-1252", "St Th\xe9r\xe8se School"}, {"UTF-8", name}};
+  AddRows(1, "7A");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    const std::string settings = pv::ProfileFilePath(Doc().GetCentralSettingsPath());
+    std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+    std::ofstream(settings, std::ios::binary)
+        << "[SETTINGS]\r\nSchName=" << c.stored
+        << "\r\nCountry=1\r\nCallMode=1\r\nFiltersetup=1\r\nSchSTD=01632\r\n";
+    ASSERT_EQ(1, Doc().ReadCentralSettings());
+    Refresh();
+    const std::string path = PrintThroughMenu(std::string(c.form) + ".pdf");
+    const std::string text = pdf::Text(path, 1);
+    EXPECT_NE(std::string::npos, text.find(name)) << text;
+    frame->IdlePass();
+    EXPECT_EQ(wxString::FromUTF8(name), frame->GetStatusBar()->GetStatusText(1));
+    if (std::getenv("PV_SCREENSHOTS") && c.stored != name) {
+      RunEventLoopFor(300);
+      EXPECT_TRUE(SaveScreenshot(frame, "calllist_school_name_window.png"));
+      const char* dir = std::getenv("PV_BINARY_DIR");
+      pdf::Run("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + path + "' '" +
+               std::string(dir ? dir : ".") + "/calllist_school_name_report'");
+    }
+  }
+}
+
 TEST_F(CallListPrintTest, HistoricReportShowsItsPeriod) {
   AddRows(2, "8C", "ReportWizard");
   Refresh(2);
@@ -163,9 +199,11 @@ TEST_F(CallListPrintTest, ReportsWithoutRowsShowTheChosenPeriod) {
 // character no installed font has prints within its row.
 TEST_F(CallListPrintTest, LongTextsWrapOrFitInTheirColumns) {
   AddRows(2, "7Z", "CurrentDay", "Called, no response yet/txt queuing");
-  Exec("UPDATE CurrentDay SET Response1 = 'none', Session = 'LATE AM', "
-       "Surname = 'Featherstonehaugh-Cholmondeley', Forename = 'Kim \xF0\x90\x8D\x88\xF0\x9D\x84\x9E' "
-       "WHERE RecID = '7Z0'");
+  Exec(
+      "UPDATE CurrentDay SET Response1 = 'none', Session = 'LATE AM', "
+      "Surname = 'Featherstonehaugh-Cholmondeley', Forename = 'Kim "
+      "\xF0\x90\x8D\x88\xF0\x9D\x84\x9E' "
+      "WHERE RecID = '7Z0'");
   Exec("UPDATE CurrentDay SET Surname = 'Zed' WHERE RecID = '7Z1'");
   Refresh();
   const std::string path = PrintThroughMenu("long.pdf");

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <wx/dcclient.h>
+
+#include "calllist/DaySummary.h"
+#include "calllist/UnableReason.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -264,6 +269,72 @@ TEST_F(ParvistoPViewTest, SelectedUnableRowSaysWhyInTheStatusBar) {
   const std::string text = frame->GetStatusBar()->GetStatusText(0).ToStdString();
   EXPECT_EQ(0u, text.find(view->GetItemText(unable, 1).ToStdString() + ": ")) << text;
   EXPECT_NE(std::string::npos, text.find("service could not call or text")) << text;
+
+  // Over its status the list's tooltip says the same whole, after the status; over its
+  // name, and over a row that can be called, nothing.
+  const int statusAt = calllist::DisplayPosition(calllist::kColStatus);
+  // A point of the lines' window, as the pointer's moves give it (below the heading).
+  auto centre = [&](long line, int position) {
+    wxRect cell, row;
+    EXPECT_TRUE(view->GetSubItemRect(line, position, cell));
+    EXPECT_TRUE(view->GetItemRect(line, row));
+    const int heading = view->GetItemRect(0, row) ? row.y : 0;
+    return wxPoint(cell.x + cell.width / 2, cell.y - heading + cell.height / 2);
+  };
+  const std::string tip = view->TipAt(centre(unable, statusAt)).ToStdString();
+  EXPECT_EQ(0u, tip.find(view->GetItemText(unable, 10).ToStdString() + ": ")) << tip;
+  EXPECT_EQ(text.substr(text.find(": ") + 2), tip.substr(tip.find(": ") + 2));
+  EXPECT_EQ("", view->TipAt(centre(unable, 1)));
+  long callable = -1;
+  for (long i = 0; i < view->GetItemCount() && callable < 0; ++i)
+    if (view->GetItemText(i, 10).StartsWith("Ready")) callable = i;
+  ASSERT_GE(callable, 0);
+  EXPECT_EQ("", view->TipAt(centre(callable, statusAt)));
+}
+
+// Every line the status bar's first pane gives the office fits it whole at the main
+// window's size on a screen 1280 wide (the screen's height less 50): the day's counts
+// with what to do next, and why a row cannot be called, after a long name.
+TEST_F(ParvistoPViewTest, TheStatusBarLinesFitAtTheDefaultSize) {
+  frame->SetSize(1280, 974);
+  frame->SendSizeEvent();
+  RunEventLoopFor(50);
+  wxStatusBar* status = frame->GetStatusBar();
+  wxRect pane;
+  ASSERT_TRUE(status->GetFieldRect(0, pane));
+  wxClientDC dc(status);
+  dc.SetFont(status->GetFont());
+  calllist::CallRuleSettings settings;
+  settings.CallMode = 2;
+  settings.Country = 1;
+  auto reason = [&](const char* said, const char* contact, const char* phone) {
+    calllist::CallListRow row;
+    row.RecID = "P1";
+    row.Status = said;
+    row.Session = "AM";
+    row.ContactFirstName = *contact ? "Ann" : "";
+    row.ContactLastName = contact;
+    row.DayPhone = phone;
+    return "Featherstonehaugh-Smythe: " + calllist::UnableReason(row, settings);
+  };
+  auto day = [](long long toCall, long long sent, long long back, bool afterSendReceive) {
+    calllist::DaySummary d;
+    d.toCall = toCall, d.sent = sent, d.resultsBack = back, d.unable = 300;
+    return calllist::DaySummaryText(d, afterSendReceive);
+  };
+  const std::string lines[] = {
+      day(2000, 0, 0, false),
+      day(0, 1999, 1500, true),
+      day(0, 1999, 1999, true),
+      day(0, 0, 0, true),
+      reason("UNABLE to find record ", "", ""),
+      reason("UNABLE to call/txt ", "Parent", "0770"),
+      reason("UNABLE to call/txt ", "Parent", "07700900001"),
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_LE(dc.GetTextExtent(wxString::FromUTF8(line)).x, pane.width - 8) << pane.width;
+  }
 }
 
 TEST_F(ParvistoPViewTest, ContextMenuKeysAndDoubleClickReachTheModel) {

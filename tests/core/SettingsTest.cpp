@@ -166,6 +166,99 @@ TEST(CoreSettings, PasswordsAreScrambledInTheFilesAndPlainInTheDocument) {
   EXPECT_EQ(again.SIMSQLPassword, "simspw");
 }
 
+// Texts of the settings files in Windows-1252 (as older programs write them) and in UTF-8,
+// side by side in one file, are read whole. A save writes each text back in the form its
+// key had, and a new text in the form of the file's other texts (Windows-1252 when they
+// are), so that an older program reading the file finds its texts as it wrote them; a
+// scrambled password's bytes are no text and go back as they were.
+TEST(CoreSettings, TextsInWindows1252OrUtf8ReadWholeAndGoBackInTheirForm) {
+  struct Case {
+    const char* name;
+    std::string central, local;                         // the texts as stored
+    std::string schName, tableOwner, simsServer;        // as read
+    std::string typedName;                              // typed before the save ("": none)
+    std::vector<std::string> centralAfter, localAfter;  // lines after the save
+  } cases[] = {
+      {"side by side",
+       "SchName=St Th\xe9r\xe8se School\r\nTableOwner=Ma\xc3\xaetre\r\n",
+       "SIMSServer=B\xfcro-PC\r\n",
+       "St Th\xc3\xa9r\xc3\xa8se School",
+       "Ma\xc3\xaetre",
+       "B\xc3\xbcro-PC",
+       "",
+       {"SchName=St Th\xe9r\xe8se School\r\n", "TableOwner=Ma\xc3\xaetre\r\n"},
+       {"SIMSServer=B\xfcro-PC\r\n"}},
+      {"Windows-1252 file, name typed",
+       "SchName=St Th\xe9r\xe8se School\r\nTableOwner=dbo\r\n",
+       "",
+       "St Th\xc3\xa9r\xc3\xa8se School",
+       "dbo",
+       "",
+       "\xc3\x89"
+       "cole Zo\xc3\xab",
+       {"SchName=\xc9"
+        "cole Zo\xeb\r\n"},
+       {}},
+      {"UTF-8 file, name typed",
+       "SchName=Zo\xc3\xab's School\r\nTableOwner=Ma\xc3\xaetre\r\n",
+       "SIMSServer=B\xc3\xbcro-PC\r\n",
+       "Zo\xc3\xab's School",
+       "Ma\xc3\xaetre",
+       "B\xc3\xbcro-PC",
+       "\xc3\x89"
+       "cole Zo\xc3\xab",
+       {"SchName=\xc3\x89"
+        "cole Zo\xc3\xab\r\n",
+        "TableOwner=Ma\xc3\xaetre\r\n"},
+       {"SIMSServer=B\xc3\xbcro-PC\r\n"}},
+      {"a name Windows-1252 lacks, typed in a Windows-1252 file",
+       "SchName=St Th\xe9r\xe8se School\r\n",
+       "",
+       "St Th\xc3\xa9r\xc3\xa8se School",
+       "",
+       "",
+       "\xc5\x81\xc3\xb3"
+       "d\xc5\xba School",
+       {"SchName=\xc5\x81\xc3\xb3"
+        "d\xc5\xba School\r\n"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocFixture f;
+    f.WriteProg("PVLocalSettings.INI",
+                "[SETTINGS]\r\nSchID=42\r\nWSID=3\r\nDataFilePath=S:\\Data\r\n" + c.local);
+    f.WriteDriveS("Data/Parvisto/PVCentralSettings42.INI", "[SETTINGS]\r\n" + c.central);
+    f.WriteDriveS("Data/Parvisto/PV_DATA_P.mdb", "db");
+    CParvistoPDoc& doc = f.Doc();
+    doc.ReadLocalSettings();
+    ASSERT_EQ(1, doc.ReadCentralSettings());
+    EXPECT_EQ(c.schName, doc.SchName);
+    EXPECT_EQ(c.tableOwner, doc.TableOwner);
+    EXPECT_EQ(c.simsServer, doc.SIMSServer);
+    if (!c.typedName.empty()) doc.SchName = c.typedName;
+    doc.Enc = 1;
+    doc.ProxyPW = "caf\xc3\xa9 \xe2\x82\xac";
+    doc.SaveSettings(0);
+    const std::string central = DocFixture::Read(f.DriveS("Data/Parvisto/PVCentralSettings42.INI"));
+    const std::string local = DocFixture::Read(f.Prog("PVLocalSettings.INI"));
+    for (const std::string& line : c.centralAfter)
+      EXPECT_NE(std::string::npos, central.find(line)) << line << "\n" << central;
+    for (const std::string& line : c.localAfter)
+      EXPECT_NE(std::string::npos, local.find(line)) << line << "\n" << local;
+
+    CParvistoPDoc again;
+    again.SetProgramFolder(doc.m_strProgramFolder);
+    again.SetPrompter(&f.Prompter());
+    again.ReadLocalSettings();
+    again.ReadCentralSettings();
+    EXPECT_EQ(doc.SchName, again.SchName);
+    EXPECT_EQ(c.tableOwner, again.TableOwner);
+    EXPECT_EQ(c.simsServer, again.SIMSServer);
+    EXPECT_EQ("caf\xc3\xa9 \xe2\x82\xac", again.ProxyPW);
+  }
+}
+
 TEST(CoreSettings, ScrambleKeepsLengthAndRoundTrips) {
   DocFixture f;
   for (const std::string& text : std::vector<std::string>{"", "a", "password", "\xe9t\xe9 2024!",

@@ -25,14 +25,16 @@ double SecondsSince(Clock::time_point start) {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// sqlite3 holding the file in an exclusive transaction until Release.
+// sqlite3 holding the file in a transaction until Release: an exclusive one (which stops
+// reads as well as writes) or one held for writing, as another workstation hung inside its
+// batch's transaction holds it (reads go on).
 class DbHolder {
  public:
   explicit DbHolder(const std::string& file) : file_(file) {}
   ~DbHolder() { Release(); }
 
   // True once sqlite3 has said it holds the file.
-  bool Hold() {
+  bool Hold(const std::string& how = "EXCLUSIVE") {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return false;
     pid_ = fork();
@@ -47,7 +49,10 @@ class DbHolder {
     close(in[0]);
     close(out[1]);
     to_ = in[1];
-    const std::string begin = "BEGIN EXCLUSIVE;\nSELECT 'held';\n";
+    // A write hold takes the lock with a change, as a workstation's batch does.
+    const std::string begin = "BEGIN " + how + ";\n" +
+                              (how == "IMMEDIATE" ? "UPDATE DbBusy SET Busy = Busy;\n" : "") +
+                              "SELECT 'held';\n";
     if (write(to_, begin.data(), begin.size()) != static_cast<ssize_t>(begin.size())) return false;
     std::string said;
     char c = 0;
@@ -57,7 +62,8 @@ class DbHolder {
   }
   void Release() {
     if (pid_ <= 0) return;
-    const std::string end = "COMMIT;\n.quit\n";
+    // Nothing of the hold is kept: the file is as it was before it.
+    const std::string end = "ROLLBACK;\n.quit\n";
     if (write(to_, end.data(), end.size()) < 0) kill(pid_, SIGTERM);
     close(to_);
     waitpid(pid_, nullptr, 0);
@@ -282,74 +288,145 @@ TEST_F(BusyDatabase, WindowAnswersAndCancelEndsTheWaitingCommand) {
   EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay"));
 }
 
-// A start that meets the held file waits behind its please-wait window, saying so, for
-// longer than the data source would wait (which ended it as a wrong data source), then
-// goes on once the file is free.
+// The holds a start meets: another program's exclusive one, and another workstation hung
+// inside its batch's transaction (the file held for writing, its upload lock's row naming
+// it), which the start's own changes would each wait for unseen and give up.
+struct StartHold {
+  const char* name;
+  const char* how;
+  const char* words;  // who the start's log and window name
+};
+const StartHold kStartHolds[] = {
+    {"exclusive", "EXCLUSIVE", "another workstation or program is using it"},
+    {"a workstation hung in its batch", "IMMEDIATE", "Workstation 2 is using it"},
+};
+
+// A start that meets the held file waits behind its please-wait window, saying so and who
+// holds it, for longer than the data source would wait (which ended it as a wrong data
+// source, or gave up its changes one by one), then goes on once the file is free and makes
+// every change of its own.
 TEST_F(BusyDatabase, StartWaitsForTheHeldFile) {
-  ASSERT_TRUE(holder.Hold()) << "sqlite3 did not take the file";
-  const auto heldAt = Clock::now();
-  bool waitShown = false;
-  RunResult r = RunWith("", [&] {
-    waitShown = WaitFor(
-        [&] {
-          return screen.Find("Please Wait") != 0 &&
-                 Log().find("Start-up: the database is in use elsewhere - waiting") !=
-                     std::string::npos;
-        },
-        60);
-    // Held past the data source's two waits that used to end the start.
-    while (SecondsSince(heldAt) < 12) Pause(100);
-    holder.Release();
-  });
-  holder.Release();
-  const std::string log = NewLog();
-  EXPECT_TRUE(waitShown) << log;
-  EXPECT_EQ(std::string::npos, log.find("check dsn")) << log;
-  ExpectClean(r, log, "the start that waited");
-  EXPECT_NE(std::string::npos, log.find("Start-up: the database is free again - going on")) << log;
+  for (const StartHold& hold : kStartHolds) {
+    SCOPED_TRACE(hold.name);
+    NewLog();
+    if (std::string(hold.how) == "IMMEDIATE")
+      odbc.Exec("PV_DATA_P.db",
+                "UPDATE DbBusy SET Busy = 2, BusySince = strftime('%s','now'), "
+                "BusyBeat = strftime('%s','now')");
+    DbHolder other(odbc.File("PV_DATA_P.db"));
+    ASSERT_TRUE(other.Hold(hold.how)) << "sqlite3 did not take the file";
+    const auto heldAt = Clock::now();
+    const std::string waiting =
+        std::string("Start-up: the database is in use elsewhere - waiting (") + hold.words + ")";
+    bool waitShown = false;
+    double freedAt = -1, completeAt = -1;
+    // Only this run's lines: the case before wrote the same words.
+    const size_t logStart = Log().size();
+    RunResult r = RunWith("", [&] {
+      waitShown = WaitFor(
+          [&] {
+            return screen.Find("Please Wait") != 0 &&
+                   Log().find(waiting, logStart) != std::string::npos;
+          },
+          60);
+      // A picture of the wait for whoever reads the run (PV_TEST_SHOT_DIR names its folder).
+      if (const char* shots = std::getenv("PV_TEST_SHOT_DIR"); shots && waitShown) {
+        Pause(1500);
+        const std::string shot =
+            std::string("scrot -o ") + shots + "/start-wait-" + hold.how + ".png";
+        if (std::system(shot.c_str()) != 0) std::fprintf(stderr, "no screenshot\n");
+      }
+      // Held past the data source's two waits that used to end the start (longer when
+      // PV_TEST_START_HOLD_SECONDS asks, to time a start against a long hold).
+      const char* asked = std::getenv("PV_TEST_START_HOLD_SECONDS");
+      const double holdFor = asked ? std::atof(asked) : 12;
+      auto complete = [&] {
+        if (completeAt < 0 && Log().find("Start-up complete", logStart) != std::string::npos)
+          completeAt = SecondsSince(heldAt);
+        return completeAt >= 0;
+      };
+      while (SecondsSince(heldAt) < holdFor) {
+        complete();
+        Pause(100);
+      }
+      other.Release();
+      freedAt = SecondsSince(heldAt);
+      WaitFor(complete, 120);
+    });
+    other.Release();
+    const std::string log = NewLog();
+    std::printf("%s: the start was complete %.1f s after the hold began (released at %.1f s)\n",
+                hold.name, completeAt, freedAt);
+    EXPECT_TRUE(waitShown) << log;
+    EXPECT_EQ(std::string::npos, log.find("check dsn")) << log;
+    ExpectClean(r, log, "the start that waited");
+    EXPECT_NE(std::string::npos, log.find("Start-up: the database is free again - going on"))
+        << log;
+    // Its own changes were made once the file was free, none given up.
+    EXPECT_EQ(std::string::npos, log.find("not saved")) << log;
+    EXPECT_EQ(std::string::npos, log.find("were not marked selected")) << log;
+    EXPECT_EQ(std::string::npos, log.find("database is locked")) << log;
+    EXPECT_NE(std::string::npos, log.find("Validated ")) << log;
+    odbc.Exec("PV_DATA_P.db", "UPDATE DbBusy SET Busy = 0, BusySince = NULL, BusyBeat = NULL");
+  }
 }
 
 // The same start, its wait watched: the please-wait window keeps painting while the file
 // is held, and its Cancel ends the start with a message; the program closes without having
-// opened the file, which stays as it was.
+// changed the file, which stays as it was.
 TEST_F(BusyDatabase, StartWaitPaintsAndCancelEndsTheStart) {
-  const std::string file = odbc.File("PV_DATA_P.db");
-  const std::string before = ReadAll(file);
-  ASSERT_TRUE(holder.Hold()) << "sqlite3 did not take the file";
-  double still = -1, cancelSeconds = -1;
-  bool waitShown = false, cancelled = false;
-  RunResult r = RunWith("IDOK\n", [&] {
-    Window wait = 0;
-    waitShown = WaitFor(
-        [&] {
-          return (wait = screen.Find("Please Wait")) != 0 &&
-                 Log().find("Start-up: the database is in use elsewhere - waiting") !=
-                     std::string::npos;
-        },
-        60);
-    if (!waitShown) return;
-    still = LongestStill(screen, wait, 6);
-    const auto pressed = Clock::now();
-    cancelled = ClickCancel(screen, wait);
-    if (cancelled) cancelSeconds = SecondsSince(pressed);
-    // Held until the program has closed: nothing it does after the Cancel may need the file.
-    WaitFor([&] { return Log().find("cancelled while waiting") != std::string::npos; }, 30);
-  });
-  const std::string log = NewLog();
-  holder.Release();
-  std::printf("start's wait window still at most %.2f s; Cancel took %.2f s\n", still,
-              cancelSeconds);
-  ASSERT_TRUE(waitShown) << "no please-wait window at the start\n" << log;
-  EXPECT_LT(still, 3.0) << "the start's please-wait window stood unpainted";
-  EXPECT_TRUE(cancelled) << "Cancel did not end the wait\n" << log;
-  EXPECT_TRUE(r.exited) << "the program did not close after the Cancel\n" << r.errors << log;
-  EXPECT_NE(std::string::npos, log.find("Start-up: cancelled while waiting for the database"))
-      << log;
-  EXPECT_NE(std::string::npos, r.errors.find("Parvisto was not started")) << r.errors;
-  EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << r.errors;
-  EXPECT_EQ(std::string::npos, log.find("check dsn")) << log;
-  EXPECT_EQ(std::string::npos, log.find("Start-up complete")) << log;
-  EXPECT_TRUE(before == ReadAll(file)) << "the database file changed";
+  for (const StartHold& hold : kStartHolds) {
+    SCOPED_TRACE(hold.name);
+    NewLog();
+    if (std::string(hold.how) == "IMMEDIATE")
+      odbc.Exec("PV_DATA_P.db",
+                "UPDATE DbBusy SET Busy = 2, BusySince = strftime('%s','now'), "
+                "BusyBeat = strftime('%s','now')");
+    const std::string file = odbc.File("PV_DATA_P.db");
+    const std::string before = ReadAll(file);
+    DbHolder other(file);
+    ASSERT_TRUE(other.Hold(hold.how)) << "sqlite3 did not take the file";
+    double still = -1, cancelSeconds = -1;
+    bool waitShown = false, cancelled = false;
+    // Only this run's lines: the case before wrote the same words.
+    const size_t logStart = Log().size();
+    RunResult r = RunWith("IDOK\n", [&] {
+      Window wait = 0;
+      waitShown = WaitFor(
+          [&] {
+            return (wait = screen.Find("Please Wait")) != 0 &&
+                   Log().find("Start-up: the database is in use elsewhere - waiting",
+                              logStart) != std::string::npos;
+          },
+          60);
+      if (!waitShown) return;
+      still = LongestStill(screen, wait, 6);
+      const auto pressed = Clock::now();
+      cancelled = ClickCancel(screen, wait);
+      if (cancelled) cancelSeconds = SecondsSince(pressed);
+      // Held until the program has closed: nothing it does after the Cancel may need the
+      // file.
+      WaitFor(
+          [&] { return Log().find("cancelled while waiting", logStart) != std::string::npos; },
+          30);
+    });
+    const std::string log = NewLog();
+    other.Release();
+    std::printf("%s: start's wait window still at most %.2f s; Cancel took %.2f s\n", hold.name,
+                still, cancelSeconds);
+    ASSERT_TRUE(waitShown) << "no please-wait window at the start\n" << log;
+    EXPECT_LT(still, 3.0) << "the start's please-wait window stood unpainted";
+    EXPECT_TRUE(cancelled) << "Cancel did not end the wait\n" << log;
+    EXPECT_TRUE(r.exited) << "the program did not close after the Cancel\n" << r.errors << log;
+    EXPECT_NE(std::string::npos, log.find("Start-up: cancelled while waiting for the database"))
+        << log;
+    EXPECT_NE(std::string::npos, r.errors.find("Parvisto was not started")) << r.errors;
+    EXPECT_EQ(std::string::npos, r.errors.find("no answer left")) << r.errors;
+    EXPECT_EQ(std::string::npos, log.find("check dsn")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Start-up complete")) << log;
+    EXPECT_TRUE(before == ReadAll(file)) << "the database file changed";
+    odbc.Exec("PV_DATA_P.db", "UPDATE DbBusy SET Busy = 0, BusySince = NULL, BusyBeat = NULL");
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "config/BrowserDialog.h"
 #include "config/TestNetPage.h"
+#include "core/MainFrameModel.h"
 #include "platform/Opener.h"
 #include "reports/UnallocatedSMSDlg.h"
 #include "testing/servicesim/SimProcess.h"
@@ -83,7 +84,8 @@ TEST(DemoPages, EveryPageTheProgramOpensIsTheSimulators) {
   CUnallolcatedSMSDlg texts;
   texts.Init(&doc, 0);
   pages.push_back(texts.HelpURL());
-  ASSERT_EQ(8u, pages.size());
+  pages.push_back(ScreenSharingJoinPage(doc));
+  ASSERT_EQ(9u, pages.size());
 
   const std::string host = "127.0.0.1:" + std::to_string(sim.Port());
   for (const std::string& page : pages) {
@@ -99,6 +101,13 @@ TEST(DemoPages, EveryPageTheProgramOpensIsTheSimulators) {
       EXPECT_NE(std::string::npos, answer.body.find("Send/Receive")) << answer.body;
     }
   }
+
+  // The Help menu's remote-assistance download: a placeholder of the simulator's own.
+  const std::string download = RemoteSupportDownloadPage(doc);
+  EXPECT_EQ(0u, download.find("https://" + host + "/")) << download;
+  const Answer program = Get(download);
+  EXPECT_EQ(200, program.status) << download;
+  EXPECT_NE(std::string::npos, program.body.find("runs nothing")) << program.body;
 
   // The Progresso REST service, whatever the school's MIS, and the downloads' host.
   EXPECT_EQ(0u, doc.V2ProgressoURL.find("https://" + host + "/"));

@@ -73,7 +73,7 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   EXPECT_NE(std::string::npos, log.find("8 new absences found")) << log;
   // The status bar says where the day stands and what comes next.
   EXPECT_NE(std::string::npos,
-            log.find("Today: 7 to call, 0 sent, 0 results back, 1 unable to call. Next: press "
+            log.find("Today: 7 to call, 0 sent, 0 results back, 1 unable. Next: press "
                      "Send/Receive to send the calls."))
       << log;
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
@@ -100,8 +100,8 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   EXPECT_EQ(1, Requests("AddCallNewSP"));
   EXPECT_EQ(1, Requests("AddCall2New"));
   EXPECT_NE(std::string::npos,
-            log.find("Today: 0 to call, 7 sent, 0 results back, 1 unable to call. Next: press "
-                     "Send/Receive again in a few minutes to bring the results back."))
+            log.find("Today: 0 to call, 7 sent, 0 results back, 1 unable. Next: "
+                     "Send/Receive again in a few minutes for the results."))
       << log;
 
   // The service has the results now; Send/Receive again brings them.
@@ -134,7 +134,7 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
          "Response1 IS NOT NULL AND Response1 NOT IN ('', 'none')");
   EXPECT_NE(std::string::npos,
             log.find("Today: 0 to call, 7 sent, " + back.substr(0, back.size() - 1) +
-                     " results back, 1 unable to call."))
+                     " results back, 1 unable."))
       << log;
 
   // One status change from the Contact details window: a called pupil's line opened as a
@@ -458,10 +458,15 @@ TEST_F(SchoolDay, ServiceStoppedDuringSendReceiveLosesNothing) {
   std::string log = NewLog();
   EXPECT_TRUE(stopped) << log;
   EXPECT_TRUE(r.exited) << r.errors << log;
-  EXPECT_NE(std::string::npos, r.errors.find("Errors occured during Send/Receive")) << r.errors;
-  // The box of the connection test says what its number means.
-  EXPECT_NE(std::string::npos, r.errors.find("12029\n\nThis computer could not connect"))
+  // One box says it, and what to press; the connection test's finding, with what its
+  // number means, is in the day log.
+  const std::string box =
+      "prompt MessageBox: Send/Receive did not finish: Parvisto cannot reach the Parvisto service";
+  EXPECT_NE(std::string::npos, r.errors.find(box)) << r.errors;
+  EXPECT_EQ(r.errors.find(box), r.errors.rfind("prompt MessageBox: ")) << r.errors;
+  EXPECT_EQ(std::string::npos, r.errors.find("prompt MessageBox: The following server"))
       << r.errors;
+  EXPECT_NE(std::string::npos, log.find("12029\n\nThis computer could not connect")) << log;
   EXPECT_EQ(before, Db("SELECT RecID, Surname, DayPhone, Phone2 FROM CurrentDay"));
   EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0"));
 
@@ -532,7 +537,7 @@ TEST_F(DroppedLineDay, TheNextPressOfTheSameWindowSendsEveryCallLeft) {
   std::cout << "The day log of the press that met the dropped line:\n"
             << firstPressLog << "\nThe day log of the next press:\n"
             << log << std::endl;
-  EXPECT_NE(std::string::npos, r.errors.find("Errors occured during Send/Receive")) << r.errors;
+  EXPECT_NE(std::string::npos, r.errors.find("Send/Receive did not finish")) << r.errors;
   // The prompts of the second press, as the scripted answers wrote them.
   std::vector<std::string> second;
   const std::string rest = r.errors.substr(std::min(firstPressErrors, r.errors.size()));
@@ -596,6 +601,61 @@ TEST_F(SchoolDay, AServiceAnsweringInAnotherFormGivesTheSameDay) {
   const std::string calls = Db(kCalls);
   EXPECT_NE(std::string::npos, calls.find("Aware")) << calls << log;
   EXPECT_EQ(std::string::npos, log.find("could not be read")) << log;
+}
+
+// The service's results come back broken, or hostile (entities of their own): nothing of
+// them is written, and the office is told once, in words, with what to do, however many
+// downloads the run makes; the next press, with a sound reply, stores them.
+TEST_F(SchoolDay, ResultsThatCannotBeReadAreToldOnceAndChangeNothing) {
+  RunResult r = Run("", ID_GET_ABSENT);
+  ExpectClean(r, NewLog(), "Get Absent Students");
+  r = Run("IDYES\n", ID_SEND_RECEIVE);
+  ExpectClean(r, NewLog(), "Send/Receive of the calls");
+  // Results a second after each call.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const char* const kTold = "The call results that the Parvisto service sent back could not be read";
+  struct Case {
+    const char* name;
+    std::function<bool()> spoil;
+  };
+  const Case cases[] = {
+      {"broken", [&] { return sim->SetFailure("badxml", 0, 0, "GetResp", 0); }},
+      {"hostile",
+       [&] {
+         return sim->SetReply("GetResp",
+                              "<?xml version=\"1.0\"?><!DOCTYPE xml [<!ENTITY e SYSTEM "
+                              "\"file:///etc/passwd\">]><xml><Call><call_ID>&e;</call_ID>"
+                              "<action1>2</action1></Call></xml>");
+       }},
+  };
+  // What the results write: the called rows' outcomes (a row that cannot be called is
+  // given its reason again by each start's validation, whatever the service says).
+  const std::string kOutcomes =
+      "SELECT RecID, Status, Response1, TimeResponse, TextMessage FROM CurrentDay WHERE CallID > "
+      "0 AND Status NOT LIKE 'UNABLE%' ORDER BY RecID";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Db(kOutcomes);
+    ASSERT_TRUE(c.spoil());
+    r = Run("IDOK\n", ID_SEND_RECEIVE);
+    ASSERT_TRUE(sim->ClearFailure());
+    ASSERT_TRUE(sim->ClearReply("GetResp"));
+    const std::string log = NewLog();
+    EXPECT_TRUE(r.exited) << r.errors << log;
+    size_t told = 0;
+    for (size_t at = r.errors.find(kTold); at != std::string::npos;
+         at = r.errors.find(kTold, at + 1))
+      ++told;
+    EXPECT_EQ(1u, told) << r.errors;
+    EXPECT_NE(std::string::npos, r.errors.find("press Send/Receive again")) << r.errors;
+    EXPECT_NE(std::string::npos, log.find("GetResponsesXML: the reply could not be read")) << log;
+    EXPECT_EQ(before, Db(kOutcomes)) << log;
+  }
+  r = Run("", ID_SEND_RECEIVE);
+  const std::string log = NewLog();
+  ExpectClean(r, log, "Send/Receive with the service sound again");
+  EXPECT_EQ(std::string::npos, r.errors.find(kTold)) << r.errors;
+  EXPECT_NE(std::string::npos, Db(kCalls).find("Aware")) << Db(kCalls) << log;
 }
 
 // A Send/Receive killed half way leaves its upload lock. The next start clears the lock,
@@ -767,12 +827,34 @@ TEST_F(SchoolDay, AnUnwritableDatabaseIsSaidAsSuch) {
       ASSERT_EQ("7\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'Ready%'"));
     }
     const std::string before = Db("SELECT * FROM CurrentDay ORDER BY RecID");
+    const std::string answers = "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n";
     std::string log;
-    {
-      UnwritableDatabase fault(odbc, c.readOnly);
+    if (c.readOnly) {
+      UnwritableDatabase fault(odbc, true);
       ASSERT_TRUE(fault.Ok()) << c.name;
-      r = Run("IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n", c.command);
+      r = Run(answers, c.command);
       log = NewLog();
+    } else {
+      // Another workstation's change begins once this one has started (a start waits for
+      // such a change, in words, before it changes anything itself): the command meets it.
+      std::unique_ptr<UnwritableDatabase> fault;
+      const size_t seen = Log().size();
+      const std::string started =
+          "Start-up command " + std::to_string(ID_REFRESH_SCREEN) + " done";
+      commandList = std::to_string(ID_REFRESH_SCREEN) + "," + std::to_string(c.command);
+      betweenCommands = root.File("held");
+      std::filesystem::remove(betweenCommands);
+      r = Run(answers, 0, "", [&] {
+        if (!fault && Log().find(started, seen) != std::string::npos) {
+          fault = std::make_unique<UnwritableDatabase>(odbc, false);
+          std::ofstream(betweenCommands) << "held";
+        }
+        return false;
+      });
+      commandList.clear();
+      betweenCommands.clear();
+      log = NewLog();
+      ASSERT_TRUE(fault && fault->Ok()) << c.name << "\n" << log;
     }
     EXPECT_TRUE(r.exited) << c.name << "\n" << r.errors << log;
     EXPECT_NE(std::string::npos, r.errors.find("Parvisto could not save to its database"))

@@ -2,14 +2,18 @@
 # The README's run command without a display, through a build that is there already:
 #   unattended  the day run unattended with "Text Messages In" on at start-up, its counts,
 #               the printed report in the user's documents folder and the next day's
-#               rollover; a demo folder that cannot be written to stops it before
+#               rollover; a full disk is said in the program's own words; a demo folder
+#               that cannot be written to stops it before
 #               anything is built; the same day on a helper program's MIS, a MIS of saved
 #               report files and SIMS 7's sidebar start; --mis help lists the generator's
 #               roads, a wrong kind is refused;
 #   browser     the program kept open and served to a browser: the port asked for is
 #               taken, so the next one serves it; headless Chromium opens the page with
 #               the one-time password and pictures the filled list.
-# Usage: run-demo-test.sh unattended|browser SOURCE_DIR BUILD_DIR
+#   hangup      the terminal the demo runs on is closed (as a closed window or a lost ssh
+#               session closes it) while it builds, during the unattended day and while
+#               the window is served: nothing the demo started is left, its ports free.
+# Usage: run-demo-test.sh unattended|browser|hangup SOURCE_DIR BUILD_DIR
 set -u
 CASE=$1 SRC=$2 BUILD=$3
 WORK=$(mktemp -d /tmp/pv-rundemo.XXXXXX)
@@ -72,6 +76,21 @@ if [ "$CASE" = unattended ]; then
   [ "$(sqlite3 "$DB" "SELECT COUNT(*) FROM PreviousDay WHERE SchoolID = 1234")" = 8 ] ||
     fail "the day's calls are not in the previous days' list"
 
+  # A step that fails says what the program said last: here the shared folder's disk is
+  # full at the start (a small tmpfs in a mount namespace of the test's own, where one can
+  # be made).
+  if unshare -m true 2>/dev/null; then
+    full="$WORK/full"
+    mkdir -p "$full/drives"
+    unshare -m sh -c "mount -t tmpfs -o size=190k tmpfs '$full/drives' &&
+      PV_DEMO_DIR='$full' sh '$SRC/scripts/run-demo.sh' --unattended" > "$WORK/full.txt" 2>&1
+    [ $? -eq 1 ] || fail "a full disk must end the unattended day with status 1: $(cat "$WORK/full.txt")"
+    grep -q "ended with status" "$WORK/full.txt" &&
+      grep -q "^The program's last message was:" "$WORK/full.txt" &&
+      grep -q "^  Parvisto could not .*disk .* is full" "$WORK/full.txt" ||
+      fail "the program's own message on a full disk was not passed on: $(cat "$WORK/full.txt")"
+  fi
+
   # The MIS kinds: CMIS and each road the generator sets up; a wrong kind is refused with
   # the list, before anything is built.
   sh "$SRC/scripts/run-demo.sh" --mis help > "$WORK/kinds.txt" 2>&1 || fail "--mis help failed"
@@ -107,6 +126,43 @@ if [ "$CASE" = unattended ]; then
   [ "$(ls "$HOME/Documents" | grep -c "^Parvisto Activity Report .*\.pdf$")" = 4 ] ||
     fail "not one report per MIS: $(ls "$HOME/Documents")"
   echo "unattended day: ok"
+  exit 0
+fi
+
+if [ "$CASE" = hangup ]; then
+  # The build, played by stand-ins of the package query and of cmake, whose build step
+  # says its first steps and then runs on (as a long compile does) until it is stopped.
+  mkdir -p "$WORK/bin"
+  printf '#!/bin/sh\nprintf "install ok installed"\n' > "$WORK/bin/dpkg-query"
+  cat > "$WORK/bin/cmake" <<'EOT'
+#!/bin/sh
+[ "$1" = --build ] || exit 0
+i=1
+while [ $i -le 300 ]; do echo "[$i/900] Building CXX object core/CMakeFiles/Step$i.cpp.o"; i=$((i + 1)); done
+sleep 600
+EOT
+  chmod +x "$WORK/bin/dpkg-query" "$WORK/bin/cmake"
+  for moment in "Building:" "  Get Absent Students" "Press Ctrl+C here"; do
+    dir="$WORK/demo-hangup"
+    rm -rf "$dir"
+    skip=1 build="$BUILD"
+    [ "$moment" != "Building:" ] || skip=0 build="$WORK/new-build"
+    PATH="$WORK/bin:$PATH" PV_DEMO_DIR="$dir" PV_DEMO_SKIP_BUILD=$skip BUILD_DIR="$build" \
+      python3 "$SRC/tests/demo/hangup.py" "$WORK/terminal.txt" "$moment" 60 \
+      sh "$SRC/scripts/run-demo.sh" > "$WORK/hangup.txt" 2>&1
+    status=$?
+    [ $status -ne 2 ] || fail "'$moment' never came: $(cat "$WORK/hangup.txt")"
+    [ $status -eq 0 ] || fail "the terminal closed at '$moment' left: $(cat "$WORK/hangup.txt")"
+    # Nothing that runs in the demo's folder either, and the simulator's port is free.
+    for env in /proc/[0-9]*/environ; do
+      grep -qsF "PV_DEMO_DIR=$dir" "$env" && fail "at '$moment' left: $(tr '\0' ' ' < "${env%environ}cmdline")"
+    done
+    port=$(sed -n 's/^LISTENING //p' "$dir/sim.out" 2>/dev/null)
+    if [ -n "$port" ] && ss -Htln "sport = :$port" | grep -q .; then
+      fail "at '$moment' the simulator's port $port is still held"
+    fi
+  done
+  echo "hangup: ok"
   exit 0
 fi
 

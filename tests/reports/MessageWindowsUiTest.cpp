@@ -3,19 +3,26 @@
 // models.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <csignal>
 #include <fstream>
 
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/combo.h>
 #include <wx/combobox.h>
+#include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "controls/RtfDocument.h"
+#include "platform/Opener.h"
 #include "controls/ui/AutoRichEditCtrl.h"
 #include "controls/ui/SortListCtrl.h"
 #include "reports/MessageTemplate.h"
@@ -28,6 +35,9 @@
 #include "tests/controls/WxTestEnv.h"
 #include "tests/reports/LetterPages.h"
 #include "tests/reports/ReportsFixture.h"
+// After the test framework and wxWidgets: Xlib's macros would rename their words.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -295,6 +305,119 @@ TEST_F(MessageWindowsUiTest, AnImportedTemplatePrintsItsPagesAndEachParentsLette
     letters::ExpectLetterPages(letters::PdfOf(files[3 * i + 2], dir), c.pages,
                                {"Adams", "Brown", "Cole"}, true, true);
   }
+}
+
+// The windows of the display from the bottom up, as the window manager stacks them.
+std::vector<unsigned long> Stacking(Display* display) {
+  std::vector<unsigned long> windows;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, DefaultRootWindow(display),
+                         XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False), 0, 4096, False,
+                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      data && format == 32)
+    windows.assign(reinterpret_cast<unsigned long*>(data),
+                   reinterpret_cast<unsigned long*>(data) + count);
+  if (data) XFree(data);
+  return windows;
+}
+
+// Answers the question after the letters by doing first what a user does: looking at the
+// letters, then clicking this program's box, which puts this program's windows above them.
+class ClickingPrompter : public pv::CScriptedPrompter {
+ public:
+  ClickingPrompter(Display* display, wxWindow& letters)
+      : m_display(display), m_letters(letters), m_before(Stacking(display).size()) {}
+  int MessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+    const size_t before = m_before;
+    for (int waited = 0; waited < 100 && Stacking(m_display).size() <= before; ++waited)
+      RunEventLoopFor(100);
+    shown = Stacking(m_display).size() > before;
+    m_letters.Raise();
+    m_letters.SetFocus();
+    RunEventLoopFor(300);
+    return CScriptedPrompter::MessageBox(text, caption, style);
+  }
+  bool shown = false;
+
+ private:
+  Display* m_display;
+  wxWindow& m_letters;
+  size_t m_before;  // the windows before the letters opened
+};
+
+// Create opens the letters in the program the desktop has for them (here a plain X
+// program, through xdg-open as ever) under a window manager; once the question that
+// follows is answered, the letters' window stands above the main window and the Create
+// Letters window, and has the focus.
+TEST_F(MessageWindowsUiTest, LettersComeToTheFrontOnceTheQuestionIsAnswered) {
+  for (const char* tool : {"openbox", "xmessage", "xdg-open"})
+    if (std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) != 0)
+      GTEST_SKIP() << tool << " (scripts/install-deps.sh) is missing";
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(nullptr, display);
+  const pid_t wm = fork();
+  ASSERT_GE(wm, 0);
+  if (wm == 0) {
+    std::freopen("/dev/null", "w", stderr);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The desktop's program for letters files: xmessage showing the file's name.
+  const std::string home = Prog("desktop");
+  std::filesystem::create_directories(home + "/data/applications");
+  std::filesystem::create_directories(home + "/config");
+  std::ofstream(home + "/data/applications/pv-letters.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Letters\nExec=xmessage -title Letters %f\n"
+         "MimeType=application/rtf;text/rtf;\n";
+  std::ofstream(home + "/config/mimeapps.list")
+      << "[Default Applications]\napplication/rtf=pv-letters.desktop\n"
+         "text/rtf=pv-letters.desktop\n";
+  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  pv::COpener realOpener;
+  Doc().SetOpener(&realOpener);
+
+  auto* main = new wxFrame(nullptr, wxID_ANY, "Parvisto", wxPoint(0, 0), wxSize(1000, 700));
+  main->Show();
+  CCreateLetterDlg letters;
+  letters.Init(&Doc(), {{"1001", "Amy", "Adams", "7", "7B", "Red", "04/03/2024"}});
+  letters.m_strAuditPath = Prog("letters.xml");
+  letters.OnInitDialog();
+  letters.OnLetterChange(1);
+  auto* wnd = new CCreateLetterWnd(main, Doc(), letters);
+  wnd->Show();
+  for (int waited = 0; waited < 100 && Stacking(display).size() < 2; ++waited) RunEventLoopFor(100);
+  ASSERT_EQ(2u, Stacking(display).size()) << "the window manager did not start";
+  const std::vector<unsigned long> ours = Stacking(display);
+
+  ClickingPrompter prompter(display, *wnd);
+  prompter.Push(IDNO);
+  Doc().SetPrompter(&prompter);
+  wxCommandEvent press(wxEVT_BUTTON, 1104);
+  press.SetEventObject(wnd->FindWindow(1104));
+  wnd->FindWindow(1104)->GetEventHandler()->ProcessEvent(press);
+  Doc().SetPrompter(&Prompter());
+  EXPECT_TRUE(prompter.shown) << "the letters did not show: " << realOpener.Problem();
+  unsigned long top = 0;
+  for (int waited = 0; waited < 50; ++waited) {
+    RunEventLoopFor(100);
+    const std::vector<unsigned long> now = Stacking(display);
+    top = now.empty() ? 0 : now.back();
+    if (top && std::find(ours.begin(), ours.end(), top) == ours.end()) break;
+  }
+  EXPECT_EQ(3u, Stacking(display).size());
+  EXPECT_EQ(ours.end(), std::find(ours.begin(), ours.end(), top)) << "the letters stay behind";
+
+  Doc().SetOpener(&opener);
+  wnd->Destroy();
+  main->Destroy();
+  RunEventLoopFor(100);
+  kill(wm, SIGTERM);
+  waitpid(wm, nullptr, 0);
+  XCloseDisplay(display);
 }
 
 TEST_F(MessageWindowsUiTest, ShotCreateLetters) {

@@ -236,16 +236,19 @@ TEST_F(ReportDialogsUiTest, WizardPagesAsTheCommandRunsThem) {
     EXPECT_EQ("Please enter a name to continue", Prompter().Calls()[0].text);
     Child<wxTextCtrl>(*wizard->Page(2), 1003)->ChangeValue("Smith");
     EXPECT_TRUE(wizard->ShowPage(wizard->Page(3)));
-    // Both dates as dd/MM/yy, whatever the locale; a date typed so is taken, another
-    // text leaves the last good date.
+    // Both dates as dd/mm/yyyy, as every other date of the program, whatever the locale;
+    // a date typed so (or with a two-digit year) is taken, another text leaves the last
+    // good date.
     for (int id : {1162, 1163}) {
       auto* picker = Child<CShortDatePicker>(*wizard->Page(3), id);
       ASSERT_NE(nullptr, picker) << id;
-      EXPECT_EQ(wxDateTime::Today().Format("%d/%m/%y"), picker->GetValue()) << id;
-      picker->SetValue("04/03/24");
+      EXPECT_EQ(wxDateTime::Today().Format("%d/%m/%Y"), picker->GetValue()) << id;
+      picker->SetValue("04/03/2024");
       EXPECT_EQ(wxDateTime(4, wxDateTime::Mar, 2024), picker->GetDate());
-      picker->SetValue("31/02/24");
-      EXPECT_EQ(wxDateTime(4, wxDateTime::Mar, 2024), picker->GetDate());
+      picker->SetValue("05/03/24");
+      EXPECT_EQ(wxDateTime(5, wxDateTime::Mar, 2024), picker->GetDate());
+      picker->SetValue("31/02/2024");
+      EXPECT_EQ(wxDateTime(5, wxDateTime::Mar, 2024), picker->GetDate());
     }
   });
   EXPECT_EQ(0u, fields.count("Finished"));

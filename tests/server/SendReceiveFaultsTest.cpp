@@ -36,13 +36,11 @@ class AnsweringPrompter : public pv::IPrompter {
   }
 };
 
-const char kErrors[] =
-    "Errors occured during Send/Receive - please ensure your internet connection is ok, then "
-    "try again.";
-const char kPressAgain[] =
-    "Now press Send/Receive again - if unsuccessful please test your internet "
-    "connection\nGo to >Settings>Configure>Edit Connection Settings>Proxy Settings";
-const char kNoInternet[] = "Parvisto has had problems connecting to the internet";
+// A failed run says so in one box, with what to press; the rest of the box depends on
+// whether the service can be reached once the run failed.
+const char kErrors[] = "Send/Receive did not finish";
+const char kPressAgain[] = "The connection to it works now.\n\nPlease press Send/Receive again";
+const char kNoInternet[] = "Parvisto cannot reach the Parvisto service";
 
 class SendReceiveFaultsTest : public SendReceiveFixture {
  protected:
@@ -119,7 +117,8 @@ TEST_F(SendReceiveFaultsTest, FaultTable) {
     ASSERT_NO_FATAL_FAILURE(FreshCase());
     ASSERT_TRUE(c.fault(*sim));
     Doc().OnSendReceive();
-    ASSERT_EQ(c.messages.size(), answers.texts.size() - (Shown("Send 25") ? 1 : 0))
+    // One box, which says all of it.
+    ASSERT_EQ(1u, answers.texts.size() - (Shown("Send 25") ? 1 : 0))
         << ::testing::PrintToString(answers.texts);
     for (const std::string& m : c.messages) EXPECT_TRUE(Shown(m)) << m;
     EXPECT_EQ("0\n", db.Dump("SELECT Busy FROM DbBusy"));
@@ -140,7 +139,6 @@ TEST_F(SendReceiveFaultsTest, FaultTable) {
     EXPECT_EQ(0, Doc().m_nRetryFlag);
     ExpectEachRowOnceWithItsId(25);
   }
-  (void)kNoInternet;
 }
 
 // What a run killed during its upload leaves: rows 1 to 20 marked as being sent, taken
@@ -493,16 +491,59 @@ TEST_F(SendReceiveFaultsTest, AReplyAfterTheTimeOutNeverBringsACallTwice) {
   EXPECT_EQ("0\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
 }
 
-TEST_F(SendReceiveFaultsTest, NoInternetAtAllAdvisesCaution) {
-  ReadyRows(1, 2);
-  ASSERT_TRUE(sim->SetFailure("status", 503, 0, "", 0));
-  Doc().OnSendReceive();
-  EXPECT_TRUE(Shown(kErrors));
-  EXPECT_TRUE(Shown(kNoInternet));
-  EXPECT_NE(std::string::npos,
-            Log().find("Problem with internet connection - advised caution if adding calls"));
-  EXPECT_EQ(1, Doc().m_nRetryFlag);
-  EXPECT_EQ("0\n", db.Dump("SELECT Busy FROM DbBusy"));
+// A service that was reached but did not answer in time is said as such, not as a
+// connection to check; a service that answers with an error page is said as a request
+// that was not answered.
+TEST_F(SendReceiveFaultsTest, AServiceThatDoesNotAnswerInTimeIsSaidSo) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    int code, ms;
+    bool timedOut;
+  };
+  const Case cases[] = {
+      {"no answer in time", "slow", 0, 4000, true},
+      {"an error page", "status", 503, 0, false},
+  };
+  const int timeout = Doc().Timeout;
+  Doc().Timeout = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answers.texts.clear();
+    ASSERT_TRUE(sim->SetFailure(c.mode, c.code, c.ms, "UpdatePVVersions", 1));
+    Doc().OnSendReceive();
+    ASSERT_TRUE(sim->ClearFailure());
+    EXPECT_EQ(c.timedOut, Shown("did not answer in time: Parvisto waited 1 seconds"))
+        << ::testing::PrintToString(answers.texts);
+    EXPECT_TRUE(Shown(kErrors)) << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(!c.timedOut, Shown("did not answer every request"))
+        << ::testing::PrintToString(answers.texts);
+  }
+  Doc().Timeout = timeout;
+}
+
+// The service cannot be reached at all (it answers nothing but 503, or every connection
+// is closed at once, as on a lost line):
+// one box says so and to press Send/Receive again once it connects, and that press
+// sends every call once.
+TEST_F(SendReceiveFaultsTest, NoInternetAtAllIsOneBoxAndTheNextPressSendsEachCallOnce) {
+  for (const char* mode : {"status", "close"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_NO_FATAL_FAILURE(FreshCase());
+    ASSERT_TRUE(sim->SetFailure(mode, 503, 0, "", 0));
+    Doc().OnSendReceive();
+    ASSERT_EQ(1u, answers.texts.size() - (Shown("Send 25") ? 1 : 0))
+        << ::testing::PrintToString(answers.texts);
+    EXPECT_TRUE(Shown(kErrors));
+    EXPECT_TRUE(Shown(kNoInternet));
+    EXPECT_FALSE(Shown("answer 'No'"));
+    EXPECT_NE(std::string::npos, Log().find("Problem with internet connection - Send/Receive is "
+                                            "to be pressed again once it connects"));
+    EXPECT_EQ("0\n", db.Dump("SELECT Busy FROM DbBusy"));
+    ASSERT_TRUE(sim->ClearFailure());
+    Doc().OnSendReceive();
+    ExpectEachRowOnceWithItsId(25);
+  }
 }
 
 }  // namespace
