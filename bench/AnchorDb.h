@@ -4,13 +4,19 @@
 // figure can be set against each and its own cost be seen apart from the driver's.
 //
 // Both backends offer the same small surface: Exec for a statement without parameters,
-// Prepare for a statement run many times, Bind/Step/Text/Reset on it.
+// Prepare for a statement run many times, Bind/Step/Text/Reset on it. A prepared statement
+// stays prepared across its runs on both, as it does in the program's layer, so that the
+// bare ODBC anchor is what the driver lets anyone do and not a driver reparsing each run.
+// Open the connection before the timer starts: the program's is open before its work.
 #pragma once
 
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
+#include <strings.h>
 
+#include <cctype>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,7 +79,8 @@ class BareOdbcDb {
    public:
     Stmt(SQLHDBC dbc, const std::string& sql) {
       SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h_);
-      SQLPrepare(h_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+      const std::string text = KeptPrepared(sql);
+      SQLPrepare(h_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
     }
     ~Stmt() { SQLFreeHandle(SQL_HANDLE_STMT, h_); }
     void Bind(int i, const std::string& v) {
@@ -129,12 +136,30 @@ class BareOdbcDb {
       return length == SQL_NULL_DATA ? 0 : static_cast<int>(v);
     }
     int Columns() { return columns_; }
+    // Ends the run and keeps the statement prepared, as the program's layer does: closing
+    // the cursor would make the driver prepare the text again on the next run, while
+    // stepping past the last result set ends it and keeps it.
     void Reset() {
-      SQLFreeStmt(h_, SQL_CLOSE);
+      if (columns_ > 0 && SQLMoreResults(h_) != SQL_NO_DATA) SQLFreeStmt(h_, SQL_CLOSE);
       executed_ = false;
     }
 
    private:
+    // The SQLite driver keeps only a query prepared and parses a change again on every
+    // run; led by a common table expression a change counts as a query there. The
+    // program's layer sends its changes in this form, so the anchor does too.
+    static std::string KeptPrepared(const std::string& sql) {
+      const size_t i = sql.find_first_not_of(" \t\r\n");
+      if (i == std::string::npos) return sql;
+      for (const char* word : {"INSERT", "UPDATE", "DELETE", "REPLACE"}) {
+        const size_t n = std::strlen(word);
+        if (sql.size() - i > n && strncasecmp(sql.c_str() + i, word, n) == 0 &&
+            !std::isalnum(static_cast<unsigned char>(sql[i + n])) && sql[i + n] != '_')
+          return "WITH pv_kept_change AS (SELECT 1) " + sql;
+      }
+      return sql;
+    }
+
     struct Slot {
       std::string text;
       SQLINTEGER number = 0;

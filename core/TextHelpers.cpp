@@ -40,18 +40,21 @@ std::string CleanString(std::string text, int mode) {
 
 std::string PercentEncodeBytes(const std::string& bytes) {
   static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size() * 3);
+  // Every upload's document passes through here: written into a buffer of the largest
+  // size, then cut to what was written.
+  std::string out(bytes.size() * 3, '\0');
+  char* o = &out[0];
   for (char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
     if (IsUnreserved(c)) {
-      out.push_back(ch);
+      *o++ = ch;
     } else {
-      out.push_back('%');
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 0x0F]);
+      *o++ = '%';
+      *o++ = hex[c >> 4];
+      *o++ = hex[c & 0x0F];
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

@@ -73,6 +73,48 @@ std::string Escape(const std::string& s) {
   return out;
 }
 
+// A value as the XML DOM writes it back after reading what Escape made of it, appended to
+// `out`: markup characters that must be, as entities; tabs and line ends as two-digit
+// references; an apostrophe and '>' as they are, since the DOM quotes with '"'.
+void AppendAsDom(std::string& out, const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    // A run of plain characters goes at once.
+    size_t end = i;
+    while (end < s.size()) {
+      const unsigned char c = static_cast<unsigned char>(s[end]);
+      if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '"') break;
+      ++end;
+    }
+    out.append(s, i, end - i);
+    i = end;
+    if (i == s.size()) break;
+    const char ch = s[i];
+    const size_t length = XmlCharLength(s, i);
+    if (length == 0) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\t': out += "&#09;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
+      default: out.append(s, i, length);
+    }
+    i += length;
+  }
+}
+
+std::string EscapeAsDom(const std::string& s) {
+  std::string out;
+  out.reserve(s.size() + 8);
+  AppendAsDom(out, s);
+  return out;
+}
+
 bool IsXmlName(const std::string& name) {
   if (name.empty()) return false;
   unsigned char first = static_cast<unsigned char>(name[0]);
@@ -90,22 +132,47 @@ std::string AttributeName(const AdoXmlColumn& column, size_t index) {
   return IsXmlName(column.name) ? column.name : "c" + std::to_string(index);
 }
 
-std::string DataType(const AdoXmlColumn& c) {
+// How the document is written: as ADO writes it (single quotes, one element a line), or
+// as the XML DOM writes it back once it has read it.
+struct Style {
+  bool dom = false;
+  const char* Eol() const { return dom ? "" : kEol; }
+  const char* Indent(int depth) const {
+    static const char* const kTabs[] = {"", "\t", "\t\t", "\t\t\t"};
+    return dom ? "" : kTabs[depth];
+  }
+  std::string Attribute(const std::string& name, const std::string& escaped) const {
+    const char q = dom ? '"' : '\'';
+    return " " + name + "=" + q + escaped + q;
+  }
+  std::string Text(const std::string& raw) const { return dom ? EscapeAsDom(raw) : Escape(raw); }
+};
+
+std::string DataType(const AdoXmlColumn& c, const Style& st) {
+  std::string x = "<s:datatype";
   switch (c.type) {
     case AdoXmlColumn::Type::Int:
-      return "<s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true'/>";
+      x += st.Attribute("dt:type", "int") + st.Attribute("dt:maxLength", "4") +
+           st.Attribute("rs:precision", "10") + st.Attribute("rs:fixedlength", "true");
+      break;
     case AdoXmlColumn::Type::Float:
-      return "<s:datatype dt:type='float' dt:maxLength='8' rs:precision='15' "
-             "rs:fixedlength='true'/>";
+      x += st.Attribute("dt:type", "float") + st.Attribute("dt:maxLength", "8") +
+           st.Attribute("rs:precision", "15") + st.Attribute("rs:fixedlength", "true");
+      break;
     case AdoXmlColumn::Type::DateTime:
-      return "<s:datatype dt:type='dateTime' rs:dbtype='timestamp' dt:maxLength='16' rs:scale='0' "
-             "rs:precision='19' rs:fixedlength='true'/>";
-    case AdoXmlColumn::Type::String: break;
+      x += st.Attribute("dt:type", "dateTime") + st.Attribute("rs:dbtype", "timestamp") +
+           st.Attribute("dt:maxLength", "16") + st.Attribute("rs:scale", "0") +
+           st.Attribute("rs:precision", "19") + st.Attribute("rs:fixedlength", "true");
+      break;
+    case AdoXmlColumn::Type::String:
+      x += st.Attribute("dt:type", "string") +
+           st.Attribute("dt:maxLength", std::to_string(c.maxLength));
+      break;
   }
-  return "<s:datatype dt:type='string' dt:maxLength='" + std::to_string(c.maxLength) + "'/>";
+  return x + "/>";
 }
 
-std::string Value(const AdoXmlColumn& c, const std::string& raw) {
+std::string Value(const AdoXmlColumn& c, const std::string& raw, const Style& st) {
   if (c.type == AdoXmlColumn::Type::DateTime) {
     DBTIMESTAMP ts;
     if (ParseDbTimestamp(raw, &ts)) {
@@ -115,61 +182,102 @@ std::string Value(const AdoXmlColumn& c, const std::string& raw) {
       return buf;
     }
   }
-  return Escape(raw);
+  return st.Text(raw);
+}
+
+std::string WriteStyled(const std::vector<AdoXmlColumn>& columns,
+                        const std::vector<AdoXmlRow>& rows, const Style& st,
+                        const std::string& lastChild) {
+  std::string x;
+  x.reserve(2048 + columns.size() * 160 + rows.size() * columns.size() * 24);
+  if (st.dom) x += "<?xml version=\"1.0\"?>";
+  x += "<xml";
+  x += st.Attribute("xmlns:s", "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882");
+  x += st.Eol();
+  if (!st.dom) x += "\t";
+  x += st.Attribute("xmlns:dt", "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882").substr(st.dom ? 0 : 1);
+  x += st.Eol();
+  if (!st.dom) x += "\t";
+  x += st.Attribute("xmlns:rs", "urn:schemas-microsoft-com:rowset").substr(st.dom ? 0 : 1);
+  x += st.Eol();
+  if (!st.dom) x += "\t";
+  x += st.Attribute("xmlns:z", "#RowsetSchema").substr(st.dom ? 0 : 1);
+  x += ">";
+  x += st.Eol();
+  x += "<s:Schema" + st.Attribute("id", "RowsetSchema") + ">";
+  x += st.Eol();
+  x += st.Indent(1);
+  x += "<s:ElementType" + st.Attribute("name", "row") + st.Attribute("content", "eltOnly") + ">";
+  x += st.Eol();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const AdoXmlColumn& c = columns[i];
+    x += st.Indent(2);
+    x += "<s:AttributeType" + st.Attribute("name", st.Text(AttributeName(c, i + 1)));
+    if (!IsXmlName(c.name)) x += st.Attribute("rs:name", st.Text(c.name));
+    x += st.Attribute("rs:number", std::to_string(i + 1));
+    if (c.nullable) x += st.Attribute("rs:nullable", "true");
+    x += st.Attribute("rs:writeunknown", "true") + ">";
+    x += st.Eol();
+    x += st.Indent(3);
+    x += DataType(c, st);
+    x += st.Eol();
+    x += st.Indent(2);
+    x += "</s:AttributeType>";
+    x += st.Eol();
+  }
+  x += st.Indent(2);
+  x += "<s:extends" + st.Attribute("type", "rs:rowbase") + "/>";
+  x += st.Eol();
+  x += st.Indent(1);
+  x += "</s:ElementType>";
+  x += st.Eol();
+  x += "</s:Schema>";
+  x += st.Eol();
+  // The DOM writes an element without children as an empty one.
+  x += st.dom && rows.empty() ? "<rs:data/>" : "<rs:data>";
+  x += st.Eol();
+  std::vector<std::string> names;
+  for (size_t i = 0; i < columns.size(); ++i) names.push_back(AttributeName(columns[i], i + 1));
+  for (const AdoXmlRow& row : rows) {
+    x += st.Indent(1);
+    x += "<z:row";
+    for (size_t i = 0; i < columns.size() && i < row.size(); ++i) {
+      if (!row[i]) continue;  // a NULL is an attribute left out
+      if (st.dom && columns[i].type != AdoXmlColumn::Type::DateTime) {
+        // The bulk of an upload's document: written in place.
+        x += ' ';
+        x += names[i];
+        x += "=\"";
+        AppendAsDom(x, *row[i]);
+        x += '"';
+        continue;
+      }
+      x += st.Attribute(names[i], Value(columns[i], *row[i], st));
+    }
+    x += "/>";
+    x += st.Eol();
+  }
+  if (!st.dom || !rows.empty()) x += "</rs:data>";
+  x += st.Eol();
+  x += lastChild;
+  x += "</xml>";
+  x += st.Eol();
+  return x;
 }
 
 }  // namespace
 
 std::string AdoXmlWriter::Write(const std::vector<AdoXmlColumn>& columns,
                                 const std::vector<AdoXmlRow>& rows) {
-  std::string x;
-  x += "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'";
-  x += kEol;
-  x += "\txmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'";
-  x += kEol;
-  x += "\txmlns:rs='urn:schemas-microsoft-com:rowset'";
-  x += kEol;
-  x += "\txmlns:z='#RowsetSchema'>";
-  x += kEol;
-  x += "<s:Schema id='RowsetSchema'>";
-  x += kEol;
-  x += "\t<s:ElementType name='row' content='eltOnly'>";
-  x += kEol;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    const AdoXmlColumn& c = columns[i];
-    x += "\t\t<s:AttributeType name='" + Escape(AttributeName(c, i + 1)) + "'";
-    if (!IsXmlName(c.name)) x += " rs:name='" + Escape(c.name) + "'";
-    x += " rs:number='" + std::to_string(i + 1) + "'";
-    if (c.nullable) x += " rs:nullable='true'";
-    x += " rs:writeunknown='true'>";
-    x += kEol;
-    x += "\t\t\t" + DataType(c);
-    x += kEol;
-    x += "\t\t</s:AttributeType>";
-    x += kEol;
-  }
-  x += "\t\t<s:extends type='rs:rowbase'/>";
-  x += kEol;
-  x += "\t</s:ElementType>";
-  x += kEol;
-  x += "</s:Schema>";
-  x += kEol;
-  x += "<rs:data>";
-  x += kEol;
-  for (const AdoXmlRow& row : rows) {
-    x += "\t<z:row";
-    for (size_t i = 0; i < columns.size() && i < row.size(); ++i) {
-      if (!row[i]) continue;  // a NULL is an attribute left out
-      x += " " + AttributeName(columns[i], i + 1) + "='" + Value(columns[i], *row[i]) + "'";
-    }
-    x += "/>";
-    x += kEol;
-  }
-  x += "</rs:data>";
-  x += kEol;
-  x += "</xml>";
-  x += kEol;
-  return x;
+  return WriteStyled(columns, rows, Style{}, std::string());
+}
+
+std::string AdoXmlWriter::WriteAsDom(const std::vector<AdoXmlColumn>& columns,
+                                     const std::vector<AdoXmlRow>& rows,
+                                     const std::string& lastChild) {
+  Style dom;
+  dom.dom = true;
+  return WriteStyled(columns, rows, dom, lastChild);
 }
 
 AdoXmlColumn AdoXmlWriter::ColumnFromOdbc(const OdbcColumnInfo& info) {
@@ -198,18 +306,26 @@ AdoXmlColumn AdoXmlWriter::ColumnFromOdbc(const OdbcColumnInfo& info) {
   return c;
 }
 
-HRESULT AdoXmlWriter::WriteQuery(OdbcQuery& query, std::string* xml) {
-  std::vector<AdoXmlColumn> columns;
-  for (const OdbcColumnInfo& info : query.Columns()) columns.push_back(ColumnFromOdbc(info));
-  std::vector<AdoXmlRow> rows;
+HRESULT AdoXmlWriter::ReadQuery(OdbcQuery& query, std::vector<AdoXmlColumn>* columns,
+                                std::vector<AdoXmlRow>* rows) {
+  columns->clear();
+  rows->clear();
+  for (const OdbcColumnInfo& info : query.Columns()) columns->push_back(ColumnFromOdbc(info));
   HRESULT hr = query.MoveFirst();
   while (hr == S_OK) {
-    AdoXmlRow row(columns.size());
-    for (size_t i = 0; i < columns.size(); ++i)
+    AdoXmlRow row(columns->size());
+    for (size_t i = 0; i < columns->size(); ++i)
       if (!query.IsNull(i)) row[i] = query.GetText(i);
-    rows.push_back(std::move(row));
+    rows->push_back(std::move(row));
     hr = query.MoveNext();
   }
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT AdoXmlWriter::WriteQuery(OdbcQuery& query, std::string* xml) {
+  std::vector<AdoXmlColumn> columns;
+  std::vector<AdoXmlRow> rows;
+  const HRESULT hr = ReadQuery(query, &columns, &rows);
   if (FAILED(hr)) return hr;
   *xml = Write(columns, rows);
   return S_OK;

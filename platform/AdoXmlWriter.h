@@ -27,10 +27,20 @@ class AdoXmlWriter {
   static std::string Write(const std::vector<AdoXmlColumn>& columns,
                            const std::vector<AdoXmlRow>& rows);
 
+  // The same document as the XML DOM writes it back once it has read it (a declaration,
+  // no blanks between elements, '"' around values), `lastChild` (already XML) after the
+  // rows as the root's last child: what an upload built in the DOM sends, written
+  // without building it.
+  static std::string WriteAsDom(const std::vector<AdoXmlColumn>& columns,
+                                const std::vector<AdoXmlRow>& rows, const std::string& lastChild);
+
   // Text as an XML attribute value or element text: markup characters as entities, line
   // ends and tabs as character references, a control character or broken UTF-8 as '?'.
   static std::string EscapeText(const std::string& text);
 
+  // Reads the columns and every row of an opened (not yet moved) query.
+  static HRESULT ReadQuery(OdbcQuery& query, std::vector<AdoXmlColumn>* columns,
+                           std::vector<AdoXmlRow>* rows);
   // Reads every row of an opened (not yet moved) query and writes it.
   static HRESULT WriteQuery(OdbcQuery& query, std::string* xml);
 

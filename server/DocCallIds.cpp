@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/ParvistoPDoc.h"
 #include "core/TextHelpers.h"
@@ -14,28 +15,59 @@
 #include "platform/XmlDocument.h"
 #include "server/CallIdReply.h"
 #include "server/ProgramVersion.h"
+#include "server/ServerState.h"
 
 namespace {
 
-// The pairs of the reply that change a row, in the reply's order. The service gives back
-// every call of the day, so after each batch of an upload nearly all of them are already
-// in place; only the others are written. A pair changes a row where the row's identifier
-// is below the new one (mode 0) or not yet given (any other mode), as the statement's own
-// condition says, taking the pairs before it into account. When the rows cannot be read
-// every pair is given, and the statement's condition decides.
+// Rows looked up by one statement: their numbers are written into its text.
+const size_t kRowsALookup = 500;
+
+// The pairs of the reply that change a row, in the reply's order, and in *after* what each
+// row looked up holds once they are applied. A pair changes a row where the row's
+// identifier is below the new one (mode 0) or not yet given (any other mode), as the
+// statement's own condition says, taking the pairs before it into account. The service
+// gives back every call of the day, so after each batch of an upload nearly all of them are
+// already in place: a pair that the upload under way has seen in place (`known`) is not
+// looked up again, and the others are looked up by their rows' numbers, never the whole
+// day. When the rows cannot be read every pair is given, and the statement's condition
+// decides.
 std::vector<CallIdUpdate> CallIdChanges(OdbcSession& connection,
-                                        const std::vector<CallIdUpdate>& updates, int mode) {
+                                        const std::vector<CallIdUpdate>& updates, int mode,
+                                        const CCallIdsInPlace& known,
+                                        std::unordered_map<int64_t, int64_t>* after) {
+  after->clear();
   if (updates.empty()) return updates;
-  OdbcQuery query;
-  if (FAILED(query.Open(
-          connection, "SELECT [DOSRecID], [CallID] FROM [CurrentDay] WHERE [CallID] IS NOT NULL")))
-    return updates;
-  std::unordered_map<int64_t, int64_t> current;
-  HRESULT hr = query.MoveFirst();
-  for (; hr == S_OK; hr = query.MoveNext()) current[query.GetInt(0)] = query.GetInt(1);
-  if (FAILED(hr)) return updates;
+  const auto inPlace = [&](const CallIdUpdate& update) {
+    const int64_t held = known.Known(update.recId);
+    return held >= 0 && (mode == 0 ? held >= update.callId : held != 0);
+  };
+  std::vector<int64_t> ask;
+  {
+    std::unordered_set<int64_t> asked;
+    for (const CallIdUpdate& update : updates)
+      if (!inPlace(update) && asked.insert(update.recId).second) ask.push_back(update.recId);
+  }
+  std::unordered_map<int64_t, int64_t>& current = *after;
+  for (size_t first = 0; first < ask.size(); first += kRowsALookup) {
+    std::string rows;
+    for (size_t i = first; i < ask.size() && i < first + kRowsALookup; ++i)
+      rows += (rows.empty() ? "" : ",") + std::to_string(ask[i]);
+    OdbcQuery query;
+    HRESULT hr = query.Open(connection,
+                            "SELECT [DOSRecID], [CallID] FROM [CurrentDay] WHERE "
+                            "[CallID] IS NOT NULL AND [DOSRecID] IN (" +
+                                rows + ")");
+    if (SUCCEEDED(hr))
+      for (hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext())
+        current[query.GetInt(0)] = query.GetInt(1);
+    if (FAILED(hr)) {
+      after->clear();
+      return updates;
+    }
+  }
   std::vector<CallIdUpdate> changes;
   for (const CallIdUpdate& update : updates) {
+    if (inPlace(update)) continue;
     const auto row = current.find(update.recId);
     if (row == current.end()) continue;
     if (mode == 0 ? row->second >= update.callId : row->second != 0) continue;
@@ -96,8 +128,10 @@ int CParvistoPDoc::ApplyCallIDs(const CXmlDocument& reply, int mode) {
           "[Response1] = 'None', [TimeAdded] = '") +
       timeText + "' WHERE [DOSRecID] = ? AND " + (mode == 0 ? "[CallID] < ?" : "[CallID] = 0");
   OdbcSession* connection = GetADOConnection();
+  CCallIdsInPlace& known = Server().callIds;
+  std::unordered_map<int64_t, int64_t> after;
   const std::vector<CallIdUpdate> changes =
-      connection ? CallIdChanges(*connection, updates, mode) : updates;
+      connection ? CallIdChanges(*connection, updates, mode, known, &after) : updates;
   std::unique_ptr<OdbcTransaction> transaction;
   if (connection && !changes.empty())
     transaction = std::make_unique<OdbcTransaction>(*connection, kSendReceiveDbPatience);
@@ -121,6 +155,7 @@ int CParvistoPDoc::ApplyCallIDs(const CXmlDocument& reply, int mode) {
     WriteLog(failure + "ApplyCallIDs: commit failed: " + connection->LastErrorText());
     return 1;
   }
+  for (const auto& row : after) known.Keep(row.first, row.second);
   WriteLog("CheckCallIDs done ok : " + std::to_string(updates.size()) + " total active calls");
   return allRead ? 0 : 1;
 }

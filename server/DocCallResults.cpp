@@ -1,6 +1,7 @@
 // The results download of both transports and the application of a method-1 record to
 // the call list.
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "platform/StopPoint.h"
 #include "platform/XmlDocument.h"
 #include "server/ResultsXml.h"
+#include "server/ServerState.h"
 #include "server/XmlHttpRequest.h"
 
 namespace {
@@ -70,7 +72,12 @@ class ResultsDownload {
         if (FAILED(transaction->Result()))
           return NotStored(transaction, fetched, session->LastErrorText());
       }
-      for (const CXmlNode& element : records) {
+      // The call list's rows of a batch of records are read by one statement before the
+      // batch is applied.
+      const CCallRows::Download rows(doc_.Server().callRows);
+      for (size_t at = 0; at < records.size(); ++at) {
+        if (request_.method == 1 && at % kRecordsABatch == 0) ReadCallRows(records, at);
+        const CXmlNode& element = records[at];
         doc_.ClearCallResult();
         CallResultRecord& record = doc_.m_CallResult;
         record.RequestValue[results::kPeriodStart] = static_cast<int>(request_.from);
@@ -113,6 +120,22 @@ class ResultsDownload {
     return -1;
   }
 
+  // Reads the rows of the calls of records `first` on (a batch of them); a call whose
+  // rows cannot be read here is read when its record is applied.
+  void ReadCallRows(const std::vector<CXmlNode>& records, size_t first) {
+    OdbcSession* session = doc_.GetCurrentDayTable().m_pSession;
+    if (session == nullptr || !session->IsOpen()) return;
+    std::vector<long long> calls;
+    for (size_t i = first; i < records.size() && i < first + kRecordsABatch; ++i) {
+      long long id = 0;
+      if (ParseStrictInteger(records[i].ChildText("call_ID"), &id) && id > 0 && id <= 2147483647LL)
+        calls.push_back(id);
+    }
+    doc_.Server().callRows.Read(*session, calls, doc_.GetCurrentDayTable().m_strOrderBy);
+  }
+
+  static const size_t kRecordsABatch = 100;
+
   // An error part way: the rows written so far are undone with the rest, as a download
   // kept in part would count as done (a PreviousDay that is not empty is never asked for
   // again).
@@ -150,8 +173,8 @@ class ResultsDownload {
   // False when the database refused the record's rows (a record refused as bad input
   // is logged by its writer and passed over).
   bool Write(const CallResultRecord& record) {
-    HRESULT& hr = request_.method == 1 ? doc_.GetCurrentDayTable().m_hr
-                                       : doc_.GetReportWizardTable().m_hr;
+    HRESULT& hr =
+        request_.method == 1 ? doc_.GetCurrentDayTable().m_hr : doc_.GetReportWizardTable().m_hr;
     hr = S_OK;
     switch (request_.method) {
       case 1: doc_.UpdateCallFromResponse(record); break;
@@ -190,18 +213,28 @@ std::string ColumnText(CParvistoPDoc& doc, long long callId, const char* column,
                        const std::string& value) {
   bool cut = false;
   const std::string kept =
-      CutToBytes(value, doc.GetCurrentDayTable().TextCapacity(column), &cut);
+      CutToBytes(value, doc.Server().callRows.Capacity(doc.GetCurrentDayTable(), column), &cut);
   if (cut)
     doc.WriteLog("UpdateCallFromResponse: call " + std::to_string(callId) + ": " + column +
                  " cut to fit the column");
   return kept;
 }
 
-// The columns of the call's row that a result is merged with rather than written over.
-const char* const kMergedColumns[] = {"Forename",          "Surname",          "Yr_Reg",
-                                      "ContactTitle",      "ContactFirstName", "ContactLastName",
-                                      "ContactTitle2",     "ContactFirstName2", "ContactLastName2",
-                                      "TextMessage"};
+// The columns a result writes, in the order of the one statement that writes them.
+const char* const kWritten[] = {
+    "CallID",           "Response1",       "MsgPath",       "TimeResponse",
+    "Session",          "TimeAdded",       "Response2",     "DateExpected",
+    "Forename",         "Surname",         "Yr_Reg",        "ContactTitle",
+    "ContactFirstName", "ContactLastName", "ContactTitle2", "ContactFirstName2",
+    "ContactLastName2", "Language",        "Status",        "TextReplyNo",
+    "SchoolID",         "LastNo",          "TextMessage"};
+
+std::string UpdateStatement() {
+  std::string update = "UPDATE CurrentDay SET ";
+  for (size_t i = 0; i < std::size(kWritten); ++i)
+    update += (i == 0 ? "[" : ", [") + std::string(kWritten[i]) + "] = ?";
+  return update + " WHERE DOSRecID = ?";
+}
 
 }  // namespace
 
@@ -227,39 +260,31 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
   CCurrentDayTable& table = m_CurrentDayTable;
   OdbcSession* session = table.m_pSession;
   if (session == nullptr || !session->IsOpen()) return;
-  // The call's first row in the list's order, and only the columns the result is merged
-  // with: the texts stay the same for every result, so both statements are prepared once
-  // for the whole reply.
-  std::string select = "SELECT DOSRecID";
-  for (const char* column : kMergedColumns) select += std::string(", [") + column + "]";
-  select += " FROM CurrentDay WHERE CallID = ?";
-  if (!table.m_strOrderBy.empty()) select += " ORDER BY " + table.m_strOrderBy;
+  // The call's first row in the list's order, read with the other calls of its batch
+  // when a download is under way, and as the list's record holds it: cut to the column.
+  CCallRows& rows = Server().callRows;
+  if (!rows.WasRead(callId) && FAILED(rows.Read(*session, {callId}, table.m_strOrderBy))) return;
+  CCallRows::Row* row = rows.Find(callId);
+  if (row == nullptr) return;
   std::map<std::string, std::string> current;
-  int key = 0;
-  {
-    OdbcQuery row;
-    if (FAILED(row.Open(*session, select, {OdbcParam::Int(callId)})) || row.MoveFirst() != S_OK)
-      return;
-    key = row.GetInt(0);
-    // As the list's record holds them: cut to the column.
-    for (size_t i = 0; i < std::size(kMergedColumns); ++i)
-      current[kMergedColumns[i]] =
-          CutToBytes(row.GetText(i + 1), table.TextCapacity(kMergedColumns[i]));
-  }
+  for (size_t i = 0; i < CCallRows::kMergedCount; ++i)
+    current[CCallRows::kMerged[i]] = CutToBytes(row->merged[i].value_or(std::string()),
+                                                rows.Capacity(table, CCallRows::kMerged[i]));
 
-  std::vector<std::string> columns;
-  std::vector<OdbcParam> values;
+  // Every column of the statement has its value; a name kept is written as the row holds it.
+  std::vector<OdbcParam> values(std::size(kWritten));
   auto set = [&](const char* column, OdbcParam value) {
-    for (size_t i = 0; i < columns.size(); ++i)
-      if (columns[i] == column) {
-        values[i] = std::move(value);
-        return;
-      }
-    columns.emplace_back(column);
-    values.push_back(std::move(value));
+    for (size_t i = 0; i < std::size(kWritten); ++i)
+      if (std::strcmp(kWritten[i], column) == 0) values[i] = std::move(value);
   };
   auto text = [&](const char* column, const std::string& value) {
     set(column, OdbcParam::Text(ColumnText(*this, callId, column, value)));
+  };
+  auto stored = [&](const char* column) {
+    for (size_t i = 0; i < CCallRows::kMergedCount; ++i)
+      if (std::strcmp(CCallRows::kMerged[i], column) == 0)
+        return row->merged[i] ? OdbcParam::Text(*row->merged[i]) : OdbcParam::Null();
+    return OdbcParam::Null();
   };
 
   std::string mobile = record.MobileNo;
@@ -276,11 +301,13 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
   // The names come back as the service stored them; one that lost letters there ("?"
   // where the list has a letter the service's code page lacks) leaves the list's own.
   auto name = [&](const char* column, const std::string& value) {
-    if (results::IsLossierCopy(value, current[column]))
+    if (results::IsLossierCopy(value, current[column])) {
       WriteLog("UpdateCallFromResponse: call " + std::to_string(callId) + ": " + column +
                " kept: the reply's copy has lost letters");
-    else
+      set(column, stored(column));
+    } else {
       text(column, value);
+    }
   };
   name("Forename", record.FirstName);
   name("Surname", record.LastName);
@@ -310,11 +337,16 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
   text("TextMessage",
        results::JoinResultText(current["TextMessage"], record.Reply, mobile, sameCall));
 
-  // One statement for the row, its columns in the same order for every result.
-  std::string update = "UPDATE CurrentDay SET ";
-  for (size_t i = 0; i < columns.size(); ++i)
-    update += (i == 0 ? "[" : ", [") + columns[i] + "] = ?";
-  update += " WHERE DOSRecID = ?";
-  values.push_back(OdbcParam::Int(key));
+  // One statement for every result of the download, prepared once.
+  static const std::string update = UpdateStatement();
+  values.push_back(OdbcParam::Int(row->key));
   table.m_hr = session->ExecuteSQL(update, values);
+  if (FAILED(table.m_hr)) return;
+  // The row as the statement left it, for a later result of the same call.
+  for (size_t i = 0; i < CCallRows::kMergedCount; ++i)
+    for (size_t w = 0; w < std::size(kWritten); ++w)
+      if (std::strcmp(kWritten[w], CCallRows::kMerged[i]) == 0)
+        row->merged[i] = values[w].kind == OdbcParam::Kind::Null
+                             ? std::optional<std::string>()
+                             : std::optional<std::string>(values[w].text);
 }

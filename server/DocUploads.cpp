@@ -9,8 +9,10 @@
 #include <memory>
 #include <set>
 
+#include "platform/AdoXmlWriter.h"
 #include "platform/TextCodec.h"
 #include "core/ParvistoPDoc.h"
+#include "core/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/HttpConnection.h"
 #include "platform/OdbcQuery.h"
@@ -30,8 +32,6 @@
 
 namespace {
 
-const char kMsxmlWarning[] = "**** WARNING MSXML4 has failed to initialize *****";
-
 std::string Hex(HRESULT hr) {
   char code[16];
   std::snprintf(code, sizeof code, "%08X", static_cast<unsigned>(hr));
@@ -50,12 +50,13 @@ void LogComError(CParvistoPDoc& doc, const std::string& heading, HRESULT hr,
 }
 
 // The count of the rows matching `condition`, or -1 when the query fails.
-int CountRows(CParvistoPDoc& doc, const std::string& condition) {
+int CountRows(CParvistoPDoc& doc, const std::string& condition,
+              const std::vector<OdbcParam>& params = {}) {
   OdbcSession* connection = doc.GetADOConnection();
   if (connection == nullptr) return -1;
   OdbcQuery query;
   if (FAILED(query.Open(*connection,
-                        "SELECT COUNT(*) AS [Rows] FROM [CurrentDay] WHERE " + condition)))
+                        "SELECT COUNT(*) AS [Rows] FROM [CurrentDay] WHERE " + condition, params)))
     return -1;
   return query.MoveFirst() == S_OK ? query.GetInt(0) : 0;
 }
@@ -66,23 +67,51 @@ std::string JoinIds(const std::set<long long>& ids) {
   return out;
 }
 
-// The DOSRecID of every row of a persisted rowset.
-std::set<long long> RowIds(const CXmlDocument& rows) {
-  std::set<long long> ids;
-  for (const CXmlNode& row : rows.GetElementsByTagName("z:row")) {
-    const std::string text = row.Attribute("DOSRecID");
-    long long id = 0;
-    if (!text.empty() && std::sscanf(text.c_str(), "%lld", &id) == 1) ids.insert(id);
-  }
-  return ids;
+// The OtherInfo element of an upload as the document's rule builds it, as XML text; empty
+// when it could not be built (the upload then goes without it).
+std::string OtherInfoXml(CParvistoPDoc& doc) {
+  CXmlDocument scratch = doc.CreateXMLDocument();
+  if (!scratch.LoadXML("<xml/>")) return std::string();
+  doc.AddOtherInfo(scratch);
+  for (const CXmlNode& child : scratch.DocumentElement().Children())
+    if (child.IsElement() && child.Name() == "OtherInfo") return child.Xml();
+  return std::string();
 }
 
-// The form body of an upload: the rows with OtherInfo, as a form value.
-std::string UploadBody(CParvistoPDoc& doc, CXmlDocument& rows) {
-  doc.AddOtherInfo(rows);
-  // The document has no declaration, so it is UTF-8 to its reader: letters beyond ASCII go
-  // as character references, which any reader takes alike.
-  return "xmlMsg=" + doc.CleanString(pv::XmlCharRefs(rows.Xml()), 1) +
+// The rows of an upload, read by `sql` on the upload connection: the call-upload document
+// in `xml` (the rows in the ADO XML persistence format with OtherInfo last under the
+// root, as the DOM writes it) and each row's DOSRecID in `ids`. Written straight from the
+// rows, not built in a DOM and written from there.
+HRESULT UploadDocument(CParvistoPDoc& doc, const std::string& sql,
+                       const std::vector<OdbcParam>& params, std::string* xml,
+                       std::set<long long>* ids) {
+  OdbcSession* connection = doc.GetADOConnection();
+  if (connection == nullptr) return E_POINTER;
+  std::vector<AdoXmlColumn> columns;
+  std::vector<AdoXmlRow> rows;
+  {
+    OdbcQuery query;
+    HRESULT hr = query.Open(*connection, sql, params);
+    if (SUCCEEDED(hr)) hr = AdoXmlWriter::ReadQuery(query, &columns, &rows);
+    if (FAILED(hr)) return hr;
+  }
+  ids->clear();
+  size_t key = columns.size();
+  for (size_t c = 0; c < columns.size(); ++c)
+    if (columns[c].name == "DOSRecID") key = c;
+  for (const AdoXmlRow& row : rows) {
+    long long id = 0;
+    if (key < row.size() && row[key] && ParseStrictInteger(*row[key], &id)) ids->insert(id);
+  }
+  *xml = AdoXmlWriter::WriteAsDom(columns, rows, OtherInfoXml(doc));
+  return S_OK;
+}
+
+// The form body of an upload: the document as a form value.
+std::string UploadBody(CParvistoPDoc& doc, const std::string& xml) {
+  // The document declares no encoding, so it is UTF-8 to its reader: letters beyond ASCII
+  // go as character references, which any reader takes alike.
+  return "xmlMsg=" + doc.CleanString(pv::XmlCharRefs(xml), 1) +
          "&InterfaceID=" + std::to_string(doc.InterfaceType);
 }
 
@@ -203,7 +232,7 @@ std::string IsoDay(std::time_t t) {
 // getting their call identifiers back are asked about: those the service holds get
 // their identifiers, the others are sent again. Then the rows matching `condition` are
 // counted into `count`. False when that could not be done; nothing may go up then.
-bool SettleRowsBeingSent(CParvistoPDoc& doc, const std::string& condition, int* count) {
+bool SettleRowsBeingSent(CParvistoPDoc& doc, const uploads::Condition& condition, int* count) {
   OdbcSession* connection = doc.GetADOConnection();
   if (connection == nullptr) {
     doc.WriteLog("Calls not sent: the local database is not open");
@@ -221,7 +250,7 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc, const std::string& condition, int* 
     return false;
   };
   const auto counted = [&](OdbcTransaction& transaction) {
-    *count = CountRows(doc, condition);
+    *count = CountRows(doc, condition.sql, condition.params);
     if (*count < 0) return failed("the calls to send cannot be counted");
     if (FAILED(transaction.Commit())) return failed("the calls being sent could not be saved");
     return true;
@@ -319,6 +348,14 @@ bool StillHoldsUploadLock(CParvistoPDoc& doc, const std::set<long long>& rows) {
   return false;
 }
 
+// Whether any row of the batch has its call identifier: as the identifiers just applied
+// left it, or else as the call list says.
+bool AnyIdentified(CParvistoPDoc& doc, const std::set<long long>& batch) {
+  for (long long id : batch)
+    if (doc.Server().callIds.Known(id) > 0) return true;
+  return CountRows(doc, "[CallID] > 0 AND [DOSRecID] IN (" + JoinIds(batch) + ")") > 0;
+}
+
 // Forgets the marks of the rows that got their call identifiers.
 void ForgetSentRows(CParvistoPDoc& doc) {
   if (OdbcSession* connection = doc.GetADOConnection())
@@ -385,7 +422,9 @@ int CParvistoPDoc::CheckCallIDs(int mode) {
 
 int CParvistoPDoc::AddToCallXML() {
   if (m_nRetryFlag) return 1;
-  const std::string condition = uploads::NewCallCondition(SchID, Filtersetup, WSID);
+  // The identifiers this upload sees in place, from the check before it to its last batch.
+  const CCallIdsInPlace::Upload seen(Server().callIds);
+  const uploads::Condition condition = uploads::NewCallCondition(SchID, Filtersetup, WSID);
   int count = 0;
   if (!SettleRowsBeingSent(*this, condition, &count)) return 1;
   WriteLog("Add calls: " + std::to_string(count) + " to Parvisto call");
@@ -405,8 +444,10 @@ int CParvistoPDoc::AddToCallXML() {
       // identifiers (or a new one), committed before its request goes.
       work.Begin();
       std::string xml;
+      std::set<long long> batch;
       const HRESULT hr =
-          SaveADORecordset("SELECT TOP 20 * FROM [CurrentDay] WHERE " + condition, &xml);
+          UploadDocument(*this, "SELECT TOP 20 * FROM [CurrentDay] WHERE " + condition.sql,
+                         condition.params, &xml, &batch);
       if (FAILED(hr)) {
         LogComError(*this, "Error adding calls/getting call_ids back from XML Server", hr,
                     "AddToCallXML");
@@ -414,14 +455,8 @@ int CParvistoPDoc::AddToCallXML() {
       }
       UpdateWait("Adding calls - Do not close Parvisto Remaining : " + std::to_string(remaining),
                  false, false, "");
-      CXmlDocument rows = CreateXMLDocument();
-      if (!rows.LoadXML(xml)) {
-        WriteLog(kMsxmlWarning);
-        return 1;
-      }
-      const std::set<long long> batch = RowIds(rows);
       if (batch.empty()) break;  // the rows counted were sent meanwhile
-      const std::string body = UploadBody(*this, rows);
+      const std::string body = UploadBody(*this, xml);
       if (!MarkBeingSent(*this, batch) || !work.Commit()) return 1;
       pv::StopPoint("before-post");
       if (!StillHoldsUploadLock(*this, batch)) return 1;
@@ -432,8 +467,7 @@ int CParvistoPDoc::AddToCallXML() {
         return 1;
       }
       const int applied = ApplyUploadIds(*this, work, reply);
-      if (applied != 0 ||
-          CountRows(*this, "[CallID] > 0 AND [DOSRecID] IN (" + JoinIds(batch) + ")") <= 0) {
+      if (applied != 0 || !AnyIdentified(*this, batch)) {
         WriteLog("Problem detected whilst checking call ids");
         return 1;
       }
@@ -453,7 +487,7 @@ int CParvistoPDoc::AddToCallXML() {
 int CParvistoPDoc::AddOtherCallRecords(int repUnable, int repCancelled) {
   if (m_nRetryFlag) return 1;
   if (!repUnable && !repCancelled) return 0;
-  const std::string condition =
+  const uploads::Condition condition =
       uploads::OtherCallCondition(repUnable, repCancelled, Filtersetup, WSID);
   int count = 0;
   if (!SettleRowsBeingSent(*this, condition, &count)) return 1;
@@ -461,19 +495,15 @@ int CParvistoPDoc::AddOtherCallRecords(int repUnable, int repCancelled) {
   if (count <= 0) return 0;
   try {
     std::string xml;
-    const HRESULT hr = SaveADORecordset("SELECT * FROM [CurrentDay] WHERE " + condition, &xml);
+    std::set<long long> sent;
+    const HRESULT hr = UploadDocument(*this, "SELECT * FROM [CurrentDay] WHERE " + condition.sql,
+                                      condition.params, &xml, &sent);
     if (FAILED(hr)) {
       LogComError(*this, "Error getting call_ids back from XML Server", hr, "AddOtherCallRecords");
       return 1;
     }
     UpdateWait("Adding extra info", false, false, "");
-    CXmlDocument rows = CreateXMLDocument();
-    if (!rows.LoadXML(xml)) {
-      WriteLog(kMsxmlWarning);
-      return 1;
-    }
-    const std::string body = UploadBody(*this, rows);
-    const std::set<long long> sent = RowIds(rows);
+    const std::string body = UploadBody(*this, xml);
     if (!MarkBeingSent(*this, sent) || !StillHoldsUploadLock(*this, sent)) return 1;
     const UploadReply reply = PostUpload(*this, 15, body);
     if (reply.inDoubt) HoldUnanswered(*this, sent);
@@ -484,7 +514,7 @@ int CParvistoPDoc::AddOtherCallRecords(int repUnable, int repCancelled) {
     }
     if (XMLMode != 1) {
       if (reply.noReply) {
-        SaveUploadError(*this, rows.Xml());
+        SaveUploadError(*this, xml);
         WriteLog("Failed to Add other call records");
         return 1;
       }

@@ -4,6 +4,7 @@
 #include <vector>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 #include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
@@ -129,19 +130,21 @@ void ReadRecord(const CXmlNode& element, CallResultRecord& r, TwoStringRecord& l
       {"delivered", &CallResultRecord::Delivered},
       {"marks", &CallResultRecord::Marks},
   };
+  // Every record of a reply goes through here: the plain fields are found by name at once.
+  static const std::unordered_map<std::string, std::string CallResultRecord::*> kPlainByName = [] {
+    std::unordered_map<std::string, std::string CallResultRecord::*> byName;
+    for (const Plain& p : kPlain) byName.emplace(p.name, p.field);
+    return byName;
+  }();
   for (const CXmlNode& child : element.Children()) {
     if (!child.IsElement()) continue;
     const std::string name = child.Name();
     const std::string value = child.Text();
-    bool done = false;
-    for (const Plain& p : kPlain) {
-      if (name == p.name) {
-        r.*p.field = value;
-        done = true;
-        break;
-      }
+    const auto plain = kPlainByName.find(name);
+    if (plain != kPlainByName.end()) {
+      r.*plain->second = value;
+      continue;
     }
-    if (done) continue;
     if (name == "call_ID") {
       r.CallID = value.empty() ? "0" : value;
     } else if (name.size() == 13 && name.compare(0, 12, "st_telephone") == 0 && name[12] >= '1' &&

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "platform/HttpConnection.h"
+#include "server/CallIdsInPlace.h"
+#include "server/CallRows.h"
 #include "server/MyDownloadClass.h"
 #include "server/MyInternetSession.h"
 
@@ -29,6 +31,10 @@ class CServerState {
   // How the last request of PostXMLData ended: kNetOk when a reply came (of any status),
   // else the transport's error number.
   int lastNetError = 0;
+  // The call identifiers of the rows that the upload under way has seen in place.
+  CCallIdsInPlace callIds;
+  // The call list's rows that the results download under way applies its records to.
+  CCallRows callRows;
   // Requests of either transport that the service did not answer in time.
   int timeouts = 0;
 };

@@ -23,13 +23,13 @@ std::string WorkstationFilter(int filterSetup, int wsid) {
          NotIn("House", wsid, 2) + " AND " + NotIn("RecID", wsid, 3);
 }
 
-std::string NewCallCondition(int schoolId, int filterSetup, int wsid) {
-  return "[CallID] = 0 AND [SchoolID] = " + std::to_string(schoolId) +
-         " AND Left([Status],5) = 'Ready' AND " + WorkstationFilter(filterSetup, wsid) + " AND " +
-         CSendingMarks::NotMarked();
+Condition NewCallCondition(int schoolId, int filterSetup, int wsid) {
+  return {"[CallID] = 0 AND [SchoolID] = ? AND Left([Status],5) = 'Ready' AND " +
+              WorkstationFilter(filterSetup, wsid) + " AND " + CSendingMarks::NotMarked(),
+          {OdbcParam::Int(schoolId)}};
 }
 
-std::string OtherCallCondition(int repUnable, int repCancelled, int filterSetup, int wsid) {
+Condition OtherCallCondition(int repUnable, int repCancelled, int filterSetup, int wsid) {
   std::string kinds;
   if (repUnable && repCancelled)
     kinds = "(Left([Status],5) = 'Unabl' OR Left([Status],5) = 'Cance')";
@@ -38,9 +38,10 @@ std::string OtherCallCondition(int repUnable, int repCancelled, int filterSetup,
   else if (repCancelled)
     kinds = "Left([Status],5) = 'Cance'";
   else
-    return std::string();
-  return "[CallID] = 0 AND " + kinds + " AND " + WorkstationFilter(filterSetup, wsid) + " AND " +
-         CSendingMarks::NotMarked();
+    return {};
+  return {"[CallID] = 0 AND " + kinds + " AND " + WorkstationFilter(filterSetup, wsid) + " AND " +
+              CSendingMarks::NotMarked(),
+          {}};
 }
 
 }  // namespace uploads

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/OdbcParam.h"
 
 namespace uploads {
 
@@ -12,12 +15,19 @@ namespace uploads {
 // missing is not excluded by it.
 std::string WorkstationFilter(int filterSetup, int wsid);
 
+// A condition with the values of its parameters.
+struct Condition {
+  std::string sql;
+  std::vector<OdbcParam> params;
+};
+
 // New calls: not yet sent nor being sent, of the school, ready to be called, not
-// filtered out.
-std::string NewCallCondition(int schoolId, int filterSetup, int wsid);
+// filtered out. The school is a parameter, so that the text stays the same for every batch
+// of an upload and its statement is prepared once.
+Condition NewCallCondition(int schoolId, int filterSetup, int wsid);
 
 // Other call records: not yet sent nor being sent, not filtered out, and "Unabl"
 // (repUnable) or "Cance" (repCancelled) rows; "" when neither is asked for.
-std::string OtherCallCondition(int repUnable, int repCancelled, int filterSetup, int wsid);
+Condition OtherCallCondition(int repUnable, int repCancelled, int filterSetup, int wsid);
 
 }  // namespace uploads

@@ -47,6 +47,7 @@
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
 #include "bench/BareCurlLoop.h"
+#include "bench/UploadFloor.h"
 #include "bench/day/BenchWorkstation.h"
 #include "bench/day/MisDayPhases.h"
 #include "testing/servicesim/SimProcess.h"
@@ -158,50 +159,6 @@ double RawValidation(const std::string& localFile) {
     write->Reset();
   }
   local.Commit();
-  return Seconds(start);
-}
-
-// The call identifiers of the upload replies written back as the program has to write
-// them: the rows each upload carried get theirs in a transaction of their own, committed
-// before the next upload goes, since nothing of the database may be held while a request
-// is out. (All of them in one transaction after the last reply would be lighter than any
-// program can be that keeps to that rule: each commit waits for the disk.)
-template <typename Db>
-double RawCallIds(const std::string& localFile, const std::vector<SimProcess::Request>& posts,
-                  const std::vector<std::string>& replies) {
-  // The rows of each upload, as the anchor sent them.
-  std::vector<std::vector<int>> uploads;
-  for (const SimProcess::Request& post : posts) {
-    CXmlDocument rows;
-    const std::string xml = post.Form("xmlMsg");
-    if (xml.empty() || !rows.LoadXML(xml)) continue;
-    uploads.emplace_back();
-    for (const CXmlNode& row : rows.GetElementsByTagName("z:row"))
-      uploads.back().push_back(std::atoi(row.Attribute("DOSRecID").c_str()));
-  }
-  Db local(localFile);
-  const auto start = Clock::now();
-  std::map<int, int> callIds;
-  for (const std::string& reply : replies) {
-    CXmlDocument xml;
-    xml.LoadXML(reply);
-    for (const CXmlNode& r : xml.GetElementsByTagName("Anything"))
-      callIds[std::atoi(r.ChildText("ClientRecID").c_str())] =
-          std::atoi(r.ChildText("call_ID").c_str());
-  }
-  auto write = local.Prepare("UPDATE CurrentDay SET CallID = ? WHERE DOSRecID = ?");
-  for (const std::vector<int>& rows : uploads) {
-    local.Begin();
-    for (const int row : rows) {
-      const auto found = callIds.find(row);
-      if (found == callIds.end()) continue;
-      write->Bind(1, found->second);
-      write->Bind(2, row);
-      write->Step();
-      write->Reset();
-    }
-    local.Commit();
-  }
   return Seconds(start);
 }
 
@@ -481,12 +438,17 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   Phase upload{"Send/Receive: calls up", ID_SEND_RECEIVE};
   upload.program = Seconds(start);
   {
-    // The service keeps the calls: the same rows sent again keep their identifiers.
-    std::vector<std::string> replies;
-    const std::vector<SimProcess::Request> posts = Posts(sim, "");
-    const double curlSeconds = bench::PostEachBare(sim, posts, &replies);
-    upload.anchor = curlSeconds + RawCallIds<bench::SqliteDb>(env.File("raw.db"), posts, replies);
-    upload.bare = curlSeconds + RawCallIds<bench::BareOdbcDb>("PV_BARE", posts, replies);
+    // The anchor is the floor of an upload that never sends a call twice (UploadFloor.h):
+    // the rows marked before each request, their identifiers written after it. The
+    // service keeps the calls: the same rows sent again keep their identifiers.
+    const std::vector<bench::FloorPost> posts = bench::FloorPosts(Posts(sim, ""));
+    bench::BarePoster poster(sim);
+    {
+      bench::SqliteDb raw(env.File("raw.db"));
+      upload.anchor = bench::FloorUpload(poster, raw, posts, kSchool).seconds;
+    }
+    bench::BareOdbcDb bare("PV_BARE");
+    upload.bare = bench::FloorUpload(poster, bare, posts, kSchool).seconds;
   }
   phases.push_back(upload);
 
@@ -582,7 +544,7 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   figures->ok = allOk;
   std::printf(
       "\ntargets: whole day within 2.5x of the raw anchors' sum (%.2f) and within 1.5x of bare "
-      "ODBC (%.2f); each command in the program within 2x of the document (worst %.2f); later "
+      "ODBC (%.2f); each command in the program within 1.5x of the document (worst %.2f); later "
       "start to main window under 0.5 s (%.3f s); peak resident memory under 100 MB (%.1f "
       "MB)%s\n\n",
       anchor > 0 ? program / anchor : 0, bare > 0 ? program / bare : 0, worst, laterStart,
@@ -689,6 +651,13 @@ int main(int argc, char** argv) {
         b.commands[i].second);
   for (size_t i = 0; i < a.phases.size() && i < b.phases.size(); ++i)
     row(std::string("document: ") + a.phases[i].name, a.phases[i].program, b.phases[i].program);
+  // Each anchor's own growth, for the phases whose work grows faster than the school by
+  // its nature (the identifier check after each batch lists the whole day's calls).
+  for (size_t i = 0; i < a.phases.size() && i < b.phases.size(); ++i) {
+    const double x = a.phases[i].anchor, y = b.phases[i].anchor;
+    std::printf("%-58s %10.4f %10.4f %7.2f\n",
+                (std::string("raw anchor: ") + a.phases[i].name).c_str(), x, y, x > 0 ? y / x : 0);
+  }
   row("document: whole day", a.program, b.program);
   std::printf("%-58s %10.1f %10.1f\n", "peak resident memory MB", a.peakKb * 1024 / 1e6,
               b.peakKb * 1024 / 1e6);

@@ -132,6 +132,42 @@ TEST(TextCodec, ConvertsBetweenWindows1252AndUtf8) {
   EXPECT_EQ("?", Cp1252ToUtf8("\x81")) << "undefined in Windows-1252";
 }
 
+// The code page's own letters in 0x80 to 0x9F, both ways, and what becomes of everything
+// it cannot hold: one '?' a character, nothing for a tag character.
+TEST(TextCodec, EveryCharacterOfTheCodePageAndWhatItCannotHold) {
+  const char* const high[32] = {
+      "\u20AC", nullptr,  "\u201A", "\u0192", "\u201E", "\u2026", "\u2020", "\u2021",
+      "\u02C6", "\u2030", "\u0160", "\u2039", "\u0152", nullptr,  "\u017D", nullptr,
+      nullptr,  "\u2018", "\u2019", "\u201C", "\u201D", "\u2022", "\u2013", "\u2014",
+      "\u02DC", "\u2122", "\u0161", "\u203A", "\u0153", nullptr,  "\u017E", "\u0178"};
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    std::string utf8 = b >= 0xA0 ? std::string{static_cast<char>(0xC0 | (b >> 6)),
+                                               static_cast<char>(0x80 | (b & 0x3F))}
+                                 : std::string(high[b - 0x80] ? high[b - 0x80] : "?");
+    EXPECT_EQ(utf8, Cp1252ToUtf8(byte)) << std::hex << b;
+    if (b < 0xA0 && !high[b - 0x80]) continue;
+    EXPECT_EQ(byte, Utf8ToCp1252(utf8)) << std::hex << b;
+  }
+  struct Case {
+    const char* name;
+    std::string utf8, cp1252;
+  };
+  const Case cases[] = {
+      {"a C1 control the code page lacks", "a\u0081b", "a?b"},
+      {"a letter beyond it", "\u0100\u4E2D", "??"},
+      {"a tag character", "a\U000E0041b", "ab"},
+      {"a surrogate", "a\xED\xA0\x80z", "a?z"},
+      {"overlong forms", "\xC0\x80\xE0\x80\xAF\xF0\x80\x80\x80", "???"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "?"},
+      {"lead bytes that start nothing", "\xF5\xF8\xFE", "???"},
+      {"a stray continuation byte", "a\x80\xBFz", "a??z"},
+      {"a cut sequence before plain text", "\xE2\x82z", "?z"},
+      {"NUL", std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.cp1252, Utf8ToCp1252(c.utf8)) << c.name;
+}
+
 // What goes to a reader that may take the document as UTF-8 or as the code page: every
 // letter beyond ASCII as its character reference, whichever of the two the text was in.
 TEST(TextCodec, LettersBeyondAsciiBecomeCharacterReferences) {

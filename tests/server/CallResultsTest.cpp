@@ -111,6 +111,42 @@ TEST_F(CallResultsTest, LongValuesAreCutToTheirColumnsAndLogged) {
   EXPECT_NE(std::string::npos, Log().find("call 812: TextMessage cut to fit the column"));
 }
 
+// A download of many records lands each as it would alone, across the batches in which
+// the list's rows are read: a call again after others starts its text again, one twice
+// running joins it, a call not in the list changes nothing, a name that lost a letter is
+// kept, and of a call on two rows only the first in the list's order takes the result.
+TEST_F(CallResultsTest, ManyRecordsLandAsEachWouldAlone) {
+  for (int i = 0; i < 130; ++i) Row(1 + i, 9201 + i);
+  Row(500, 9400);
+  Row(501, 9400);
+  Row(502, 9401);
+  ASSERT_TRUE(
+      db.Exec("UPDATE CurrentDay SET Forename = '\xC5\x81ukasz' WHERE DOSRecID = 502;"
+              "UPDATE CurrentDay SET Surname = 'B' WHERE DOSRecID = 500;"
+              "UPDATE CurrentDay SET Surname = 'A' WHERE DOSRecID = 501;"));
+  Doc().GetCurrentDayTable().m_strOrderBy = "Surname";
+  for (int i = 0; i < 130; ++i)
+    ASSERT_TRUE(sim->AddResult({{"call_ID", std::to_string(9201 + i)},
+                                {"reply", "r" + std::to_string(i)},
+                                {"mobile_no", "0777"},
+                                {"first_name", "Ann"},
+                                {"last_name", "Row"}}));
+  const std::vector<std::pair<std::string, std::string>> more = {
+      {"9201", "again"}, {"9330", "x"}, {"9330", "y"}, {"9999", "lost"}, {"9400", "two rows"}};
+  for (const auto& m : more)
+    ASSERT_TRUE(sim->AddResult({{"call_ID", m.first}, {"reply", m.second}, {"last_name", "Row"}}));
+  ASSERT_TRUE(sim->AddResult({{"call_ID", "9401"}, {"first_name", "?ukasz"}, {"reply", "kept"}}));
+  EXPECT_EQ(136, Download());
+  EXPECT_EQ(
+      "1||Row|<again>\n2|Ann|Row|<r1>(0777)\n130||Row|<x> <y>\n500|<null>|B|earlier text\n"
+      "501||Row|<two rows>\n502|\xC5\x81ukasz||<kept>\n",
+      db.Dump("SELECT DOSRecID, Forename, Surname, TextMessage FROM CurrentDay WHERE "
+              "DOSRecID IN (1, 2, 130, 500, 501, 502) ORDER BY DOSRecID"));
+  EXPECT_EQ("128\n",
+            db.Dump("SELECT COUNT(*) FROM CurrentDay WHERE DOSRecID BETWEEN 2 AND 129 AND "
+                    "Forename = 'Ann' AND TextMessage = '<r' || (DOSRecID - 1) || '>(0777)'"));
+}
+
 // A service that keeps names in an 8-bit code page sends "?" for the letters it lacks: the
 // list keeps its own name then, and takes every other name the reply gives.
 TEST_F(CallResultsTest, ANameIsNeverReplacedByALossierCopyOfItself) {

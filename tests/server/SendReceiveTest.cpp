@@ -3,11 +3,19 @@
 #include <thread>
 
 #include "platform/Prompter.h"
+#include "platform/TextCodec.h"
 #include "tests/server/SendReceiveFixture.h"
 
 namespace {
 
 class SendReceiveTest : public SendReceiveFixture {};
+
+// The lines of a dump, each followed by a blank.
+std::string Joined(const std::string& dump) {
+  std::string out;
+  for (char c : dump) out += c == '\n' ? ' ' : c;
+  return out;
+}
 
 TEST_F(SendReceiveTest, FortyFiveReadyRowsGoUpInThreeBatches) {
   for (int mode : {0, 1}) {
@@ -58,6 +66,105 @@ TEST_F(SendReceiveTest, FortyFiveReadyRowsGoUpInThreeBatches) {
                       "WHERE DOSRecID <= 45"));
     EXPECT_EQ("Send 45 new call(s) to Parvisto call?", Prompter().Calls().back().text);
   }
+}
+
+// Whatever the service answers a batch with, the call list takes the identifiers by the
+// same rules: the reply's pairs for rows that exist and hold a smaller identifier, in the
+// reply's order; a batch none of whose rows got one ends the upload; the rows of a batch
+// that got none stay marked as being sent.
+TEST_F(SendReceiveTest, EveryShapeOfReplyLandsItsIdentifiersByTheSameRules) {
+  auto pairs = [](const std::vector<std::pair<int, int>>& list) {
+    std::string xml = "<xml><rs>";
+    for (const auto& p : list)
+      xml += "<Anything><ClientRecID>" + std::to_string(p.first) + "</ClientRecID><call_ID>" +
+             std::to_string(p.second) + "</call_ID></Anything>";
+    return xml + "</rs></xml>";
+  };
+  std::vector<std::pair<int, int>> some, repeats;
+  for (int row = 1; row <= 10; ++row) some.emplace_back(row, 100 + row);
+  some.insert(some.end(), {{21, 121}, {22, 122}});
+  repeats = {{1, 101}, {1, 101},   {2, 102},   {2, 103},  {3, 105},
+             {3, 104}, {30, 8000}, {31, 9500}, {99, 7000}};
+  for (int row = 21; row <= 25; ++row) repeats.emplace_back(row, 100 + row);
+  struct Case {
+    const char* name;
+    std::string reply;  // empty: the service's own identifiers
+    int result;
+    const char* identified;  // DOSRecID:CallID of the rows that hold one
+    const char* marked;      // the rows still marked as being sent
+  };
+  const Case cases[] = {
+      {"identifiers for all", "", 0, "", ""},
+      {"identifiers for some", pairs(some), 1,
+       "1:101 2:102 3:103 4:104 5:105 6:106 7:107 8:108 9:109 10:110 21:121 22:122 30:9000 "
+       "31:9000 ",
+       "11 12 13 14 15 16 17 18 19 20 23 24 25 "},
+      {"no identifiers", "<xml><rs/></xml>", 1, "30:9000 31:9000 ",
+       "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 "},
+      {"repeats, other rows and the day's other calls", pairs(repeats), 0,
+       "1:101 2:103 3:105 21:121 22:122 23:123 24:124 25:125 30:9000 31:9500 ",
+       "4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 "},
+  };
+  for (int mode : {0, 1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", XMLMode " + std::to_string(mode));
+      ASSERT_TRUE(db.Exec("DELETE FROM CurrentDay; DELETE FROM CallsBeingSent;"));
+      ASSERT_TRUE(sim->Reset());
+      ASSERT_TRUE(sim->Set("school_id", "1234"));
+      ReadyRows(1, 25);
+      // Sent by an earlier run: one holds a larger identifier than the reply gives it, the
+      // other a smaller one.
+      ReadyRows(30, 2, "Sent");
+      ASSERT_TRUE(db.Exec("UPDATE CurrentDay SET CallID = 9000 WHERE DOSRecID >= 30;"));
+      if (!c.reply.empty()) {
+        ASSERT_TRUE(sim->SetReply(mode == 0 ? "CheckCallIDs" : "AddCallNewSP", c.reply));
+      }
+      Doc().XMLMode = mode;
+      Prompter().Push(IDYES);
+      EXPECT_EQ(c.result, Doc().AddToCallXML());
+      if (c.reply.empty()) {
+        // The service's own identifiers: every ready row has one, each its own.
+        EXPECT_EQ("25|25\n", db.Dump("SELECT COUNT(DISTINCT CallID), SUM(Status = 'Press send/rec "
+                                     "again to update' AND Response1 = 'None' AND TimeAdded = "
+                                     "'12:00:00') FROM CurrentDay WHERE DOSRecID <= 25 AND "
+                                     "CallID > 0"));
+      } else {
+        EXPECT_EQ(c.identified,
+                  Joined(db.Dump("SELECT DOSRecID || ':' || CallID FROM CurrentDay WHERE CallID "
+                                 "> 0 ORDER BY DOSRecID")));
+        EXPECT_EQ(db.Dump("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0 AND DOSRecID <= 25"),
+                  db.Dump("SELECT COUNT(*) FROM CurrentDay WHERE DOSRecID <= 25 AND Status = "
+                          "'Press send/rec again to update' AND Response1 = 'None' AND TimeAdded "
+                          "= '12:00:00'"));
+      }
+      EXPECT_EQ(c.marked, Joined(db.Dump("SELECT DOSRecID FROM CallsBeingSent ORDER BY DOSRecID")));
+    }
+  }
+}
+
+// The body of a batch is the call-upload document as the DOM writes it back once the
+// rows are in it and OtherInfo is appended, whatever the rows hold.
+TEST_F(SendReceiveTest, ABatchsBodyIsTheDocumentAsTheDomWritesIt) {
+  ReadyRows(1, 3);
+  ASSERT_TRUE(db.Exec(
+      "UPDATE CurrentDay SET Surname = 'O''Neil & \"Sons\" <Ltd>', Forename = 'Ren\xc3\xa9"
+      "e "
+      "\xe2\x82\xac \xe4\xb8\xad \xf0\x9f\x98\x80', Email = NULL, Marks = 'a' || char(9) || 'b' "
+      "|| char(13) || char(10) || 'c', DateExpected = '2026-12-18' WHERE DOSRecID = 2;"
+      "UPDATE CurrentDay SET ContactLastName = char(11) || 'x' || char(1) WHERE DOSRecID = 3;"));
+  std::string rows;
+  ASSERT_EQ(S_OK, Doc().SaveADORecordset("SELECT * FROM [CurrentDay] ORDER BY [DOSRecID]", &rows));
+  CXmlDocument dom = Doc().CreateXMLDocument();
+  ASSERT_TRUE(dom.LoadXML(rows));
+  Doc().AddOtherInfo(dom);
+  Doc().InterfaceType = 2;
+  Doc().XMLMode = 1;
+  Prompter().Push(IDYES);
+  EXPECT_EQ(0, Doc().AddToCallXML());
+  const auto batches = RequestsOf("AddCallNewSP");
+  ASSERT_EQ(1u, batches.size());
+  EXPECT_EQ("xmlMsg=" + Doc().CleanString(pv::XmlCharRefs(dom.Xml()), 1) + "&InterfaceID=2",
+            batches[0].body);
 }
 
 TEST_F(SendReceiveTest, RequestLogOfOneRun) {
