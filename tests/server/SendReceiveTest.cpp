@@ -121,7 +121,10 @@ TEST_F(SendReceiveTest, EveryShapeOfReplyLandsItsIdentifiersByTheSameRules) {
       }
       Doc().XMLMode = mode;
       Prompter().Push(IDYES);
+      // Under the upload lock, as Send/Receive sends them.
+      ASSERT_EQ(1, Doc().SetDbBusy(1));
       EXPECT_EQ(c.result, Doc().AddToCallXML());
+      Doc().SetDbBusy(0);
       if (c.reply.empty()) {
         // The service's own identifiers: every ready row has one, each its own.
         EXPECT_EQ("25|25\n", db.Dump("SELECT COUNT(DISTINCT CallID), SUM(Status = 'Press send/rec "
@@ -160,7 +163,9 @@ TEST_F(SendReceiveTest, ABatchsBodyIsTheDocumentAsTheDomWritesIt) {
   Doc().InterfaceType = 2;
   Doc().XMLMode = 1;
   Prompter().Push(IDYES);
+  ASSERT_EQ(1, Doc().SetDbBusy(1));
   EXPECT_EQ(0, Doc().AddToCallXML());
+  Doc().SetDbBusy(0);
   const auto batches = RequestsOf("AddCallNewSP");
   ASSERT_EQ(1u, batches.size());
   EXPECT_EQ("xmlMsg=" + Doc().CleanString(pv::XmlCharRefs(dom.Xml()), 1) + "&InterfaceID=2",
