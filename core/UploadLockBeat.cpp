@@ -8,6 +8,7 @@
 #include "platform/OdbcBusyWait.h"
 #include "platform/OdbcSession.h"
 #include "platform/PlainFile.h"
+#include "platform/StopPoint.h"
 
 namespace {
 
@@ -122,6 +123,9 @@ void CUploadLockBeat::Run(std::string dataSource, int intervalMs) {
     const std::int64_t beat = NextBeatLocked();
     lock.unlock();
     writeFile(false, beat);
+    // From the open to the end of the transaction the database may be held: a test's
+    // stop of the program waits for it.
+    pv::NoStopHere noStop;
     HRESULT hr = session.IsOpen() ? S_OK : session.Open(dataSource);
     std::string error;
     if (SUCCEEDED(hr)) {

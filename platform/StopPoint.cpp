@@ -22,7 +22,16 @@ bool Names(const char* asked, const char* point, int pass) {
   return (hash ? std::atoi(hash + 1) : 1) == pass;
 }
 
+// Held while a thread may not be stopped, and by a stop point over its stop.
+std::mutex& NoStopMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 }  // namespace
+
+NoStopHere::NoStopHere() { NoStopMutex().lock(); }
+NoStopHere::~NoStopHere() { NoStopMutex().unlock(); }
 
 void StopPoint(const char* point) {
   const char* kill = std::getenv("PV_TEST_KILL_AT");
@@ -39,7 +48,10 @@ void StopPoint(const char* point) {
     ::raise(SIGKILL);
     ::_exit(137);
   }
-  if (Names(stop, point, pass)) ::raise(SIGSTOP);
+  if (Names(stop, point, pass)) {
+    std::lock_guard<std::mutex> quiet(NoStopMutex());
+    ::raise(SIGSTOP);
+  }
 }
 
 }  // namespace pv

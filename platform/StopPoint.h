@@ -12,4 +12,16 @@ namespace pv {
 // stops it when PV_TEST_STOP_AT does.
 void StopPoint(const char* point);
 
+// Held by a thread of the program while it holds the database for a moment of its own
+// (the upload lock's heartbeat): a stop point waits for it, so that the program stops
+// where its main thread is, never with another thread's write half done and the database
+// held for every other workstation until it goes on.
+class NoStopHere {
+ public:
+  NoStopHere();
+  ~NoStopHere();
+  NoStopHere(const NoStopHere&) = delete;
+  NoStopHere& operator=(const NoStopHere&) = delete;
+};
+
 }  // namespace pv

@@ -319,6 +319,7 @@ class SharedFolderDay {
   struct HungDay {
     double lateSec = 0;  // workstation 2's start and Get Late Students during the hang
     bool lateClean = false;
+    std::string lateLog;     // what workstation 2 logged over its start and Get Late
     double hungSec = 0;      // how long the holder hung
     bool takenOver = false;  // workstation 2 cleared the holder's lock
     Press first;             // workstation 2's Send/Receive presses during the hang
@@ -343,13 +344,29 @@ class SharedFolderDay {
     });
     WaitForFirstBatch(1, before);
     while (holder.pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    kill(holder.pid, SIGSTOP);
+    // Hung with its request in flight: its first batch marked and the lock confirmed,
+    // both committed, and the database not held at the moment it stopped (a stop inside
+    // a transaction would hold the database for everyone, which is not this day).
+    for (int i = 0; i < 6000; ++i) {
+      if (std::atoi(Db("SELECT COUNT(*) FROM CallsBeingSent").c_str()) > 0 &&
+          Db("SELECT BusyBeat > BusySince FROM DbBusy") == "1\n")
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (int i = 0; i < 500; ++i) {
+      kill(holder.pid, SIGSTOP);
+      while (!IsStopped(holder.pid)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (DatabaseFree()) break;
+      kill(holder.pid, SIGCONT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     const auto hung = std::chrono::steady_clock::now();
     const auto lateStart = std::chrono::steady_clock::now();
     result.lateClean = PressOnce(2, 0, "").clean;
     result.lateClean = PressOnce(2, kGetLate, "IDOK\nIDOK\n").clean && result.lateClean;
     result.lateSec =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - lateStart).count();
+    result.lateLog = LogText(2);
     // One start that presses Send/Receive twice, the second time once `go` is there; the
     // answers: the first press's message, then those of an upload taken over.
     const std::string go = Station(2, "go");
@@ -394,6 +411,7 @@ class SharedFolderDay {
   struct TakeOverDay {
     bool stopped = false;     // the holder stopped at the point
     double takeOverSec = -1;  // from the holder's stop until workstation 2 held the lock
+    double pressedSec = 0;    // from the holder's stop until workstation 2's presses ended
     Press first;              // workstation 2's first press (and, when open, the second)
     Press second;             // its press after the quiet time, in a start of its own
     Press holder;             // the holder's start, once it went on
@@ -419,8 +437,7 @@ class SharedFolderDay {
     using Clock = std::chrono::steady_clock;
     while (holder.pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (int i = 0; i < 6000 && !result.stopped; ++i) {
-      result.stopped = ReadAll("/proc/" + std::to_string(holder.pid) + "/stat")
-                           .find(") T ") != std::string::npos;
+      result.stopped = IsStopped(holder.pid);
       if (!result.stopped) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const auto stoppedAt = Clock::now();
@@ -457,6 +474,7 @@ class SharedFolderDay {
       std::filesystem::remove(go);
     }
     const auto pressed = Clock::now();
+    result.pressedSec = std::chrono::duration<double>(pressed - stoppedAt).count();
     watching = false;
     watcher.join();
     // A log line written as the start closed is seen only now: at most this long.
@@ -795,11 +813,17 @@ class SharedFolderDay {
       extras.running->pid = pid;
     }
     int status = 0;
-    const auto deadline =
+    // The time a test holds the start stopped is not the start's: its deadline moves on
+    // meanwhile.
+    auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(options_.programTimeoutSec);
+    auto looked = std::chrono::steady_clock::now();
     bool killed = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
+      const auto now = std::chrono::steady_clock::now();
+      if (IsStopped(pid)) deadline += now - looked;
+      looked = now;
+      if (now > deadline) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         killed = true;
@@ -809,7 +833,36 @@ class SharedFolderDay {
     }
     outcome.clean = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     outcome.errors = ReadAll(errors);
+    // How a start that did not end cleanly ended, for the test's words about it.
+    if (killed)
+      outcome.errors += "\n(killed: still running after " +
+                        std::to_string(options_.programTimeoutSec) + " s)\n";
+    else if (WIFSIGNALED(status))
+      outcome.errors += "\n(ended by signal " + std::to_string(WTERMSIG(status)) + ")\n";
+    else if (!outcome.clean)
+      outcome.errors += "\n(exit status " + std::to_string(WEXITSTATUS(status)) + ")\n";
     return outcome;
+  }
+
+  // Whether no connection holds the day's database, not even for reading: an exclusive
+  // hold of it is had at once.
+  bool DatabaseFree() const {
+    sqlite3* db = nullptr;
+    bool free = false;
+    if (sqlite3_open(env_.File(options_.dayFile).c_str(), &db) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 0);
+      free = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+      if (free) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return free;
+  }
+
+  // Whether process `pid` is stopped (by a signal or its own stop point).
+  static bool IsStopped(pid_t pid) {
+    const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'T';
   }
 
   void Collect(const Outcome& o, DayResult& result) {

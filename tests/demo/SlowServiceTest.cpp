@@ -114,8 +114,13 @@ TEST(SlowServiceTest, AHungHolderIsNamedAndTakenOverAndNoCallGoesTwice) {
       day.HungHolder(12000, kUploadLockQuietSeconds + 10);
   ASSERT_EQ("", r.problems);
   EXPECT_TRUE(r.lateClean);
-  // Nothing of the hang held it back (the hang lasts minutes).
-  EXPECT_LT(r.lateSec, r.hungSec / 2);
+  // Nothing of the hang held it back: the holder stays hung until long after, so a start
+  // that waited for it would be killed; one that gave up waiting says so in its log.
+  std::printf("workstation 2's start and Get Late: %.0f s, the hang %.0f s\n", r.lateSec,
+              r.hungSec);
+  for (const char* wait : {"elsewhere", "database is locked", "could not be committed",
+                           "StorePreviousDayResult failed"})
+    EXPECT_EQ(std::string::npos, r.lateLog.find(wait)) << r.lateLog;
   EXPECT_TRUE(r.first.clean);
   ASSERT_FALSE(r.first.shown.empty());
   EXPECT_NE(std::string::npos, r.first.shown[0].find("Workstation 1 ")) << r.first.shown[0];
@@ -183,8 +188,9 @@ TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
     ASSERT_TRUE(r.stopped) << "the holder never reached " << c.stopAt;
     std::printf("%s: taken over after %.1f s; calls %d, twice %d, not sent %d\n", c.name,
                 r.takeOverSec, r.callsReceived, r.receivedTwice, r.notSent);
+    // Not before the quiet time, and by the press after it (however long a start takes).
     EXPECT_GE(r.takeOverSec, kQuietSec);
-    EXPECT_LT(r.takeOverSec, kQuietSec + 20);
+    EXPECT_LE(r.takeOverSec, r.pressedSec);
     ASSERT_FALSE(r.first.shown.empty());
     EXPECT_NE(std::string::npos, r.first.shown[0].find("Workstation 1 ")) << r.first.shown[0];
     // The calls the holder had marked are held, and said, by the one that took over.
