@@ -13,7 +13,6 @@
 #include "core/UploadLockNote.h"
 #include "core/UploadLockRow.h"
 #include "platform/Clock.h"
-#include "platform/OdbcInstaller.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcTransaction.h"
 #include "platform/PlainFile.h"
@@ -58,15 +57,9 @@ std::string ClockText(std::int64_t t) {
   return text;
 }
 
-std::string BeatFile(const CParvistoPDoc& doc) {
-  if (!doc.m_strLockBeatFile.empty()) return doc.m_strLockBeatFile;
-  return CUploadLockBeat::BeatFileOf(
-      OdbcInstaller::ReadDataSourcePath(doc.DSNNAME.empty() ? "PV_DATA_P" : doc.DSNNAME));
-}
-
 // The watch, kept beside the beat file in a record of this workstation's own.
 CUploadLockWatch& Watch(CParvistoPDoc& doc) {
-  const std::string beatFile = BeatFile(doc);
+  const std::string beatFile = LockBeatFile(doc);
   doc.m_UploadLockWatch.KeepIn(
       beatFile.empty() ? std::string()
                        : beatFile + ".seen" + std::to_string(UploadLockOwner(doc.WSID)));
@@ -83,13 +76,11 @@ void SeeBeatFileAge(CParvistoPDoc& doc, const UploadLockState& state, std::int64
   if (watch.UnchangedFor(now) != 0 || state.holder == 0 || !state.hasSince ||
       state.holder == UploadLockOwner(doc.WSID))
     return;
-  const std::string file = BeatFile(doc);
+  const std::string file = LockBeatFile(doc);
   std::int64_t beat = 0, written = 0, folderNow = 0;
-  const size_t slash = file.find_last_of('/');
-  if (slash == std::string::npos ||
-      !CUploadLockBeat::ReadBeatFile(file, state.holder, state.since, &beat) ||
+  if (!CUploadLockBeat::ReadBeatFile(file, state.holder, state.since, &beat) ||
       beat != state.beat || !GetFileWriteTime(file, written) ||
-      !GetFolderClockNow(file.substr(0, slash), folderNow))
+      !ReadSharedFolderClock(doc, folderNow))
     return;
   if (folderNow - written > kUploadLockBeatSeconds) watch.StillSince(now - (folderNow - written));
 }
@@ -99,7 +90,7 @@ void SeeBeatFileAge(CParvistoPDoc& doc, const UploadLockState& state, std::int64
 void AddBeatFile(const CParvistoPDoc& doc, UploadLockState* state) {
   if (state->holder == 0 || state->holder == kOlderProgramsLock || !state->hasSince) return;
   std::int64_t beat = 0;
-  if (CUploadLockBeat::ReadBeatFile(BeatFile(doc), state->holder, state->since, &beat) &&
+  if (CUploadLockBeat::ReadBeatFile(LockBeatFile(doc), state->holder, state->since, &beat) &&
       (!state->hasBeat || beat > state->beat)) {
     state->hasBeat = true;
     state->beat = beat;
@@ -195,7 +186,7 @@ int CParvistoPDoc::SetDbBusy(int busy) {
     m_pUploadLockBeat.reset();
     m_pUploadLockBeat =
         std::make_unique<CUploadLockBeat>(DSNNAME.empty() ? "PV_DATA_P" : DSNNAME,
-                                          BeatFile(*this), owner, state.since, m_nLockBeatMs);
+                                          LockBeatFile(*this), owner, state.since, m_nLockBeatMs);
   }
   return 1;
 }

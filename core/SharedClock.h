@@ -6,11 +6,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CParvistoPDoc;
 
+// The upload lock's beat file of the local database, in that folder.
+std::string LockBeatFile(const CParvistoPDoc& doc);
+
+// Now on that clock into `now`; false when the folder takes no file.
+bool ReadSharedFolderClock(const CParvistoPDoc& doc, std::int64_t& now);
+
 // Now on that clock; this workstation's clock when the folder takes no file.
-std::int64_t SharedFolderNow(CParvistoPDoc& doc);
+std::int64_t SharedFolderNow(const CParvistoPDoc& doc);
 
 // A moment `shared` of that clock, read at `sharedNow`, on this workstation's clock: what
 // the office is told.
