@@ -120,8 +120,10 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
     }
     db.Commit();
     open = false;
+    const std::vector<int>& batch = posts[i].rows;
     std::string reply = post(posts[i].request);
-    // The first transport fetches the identifiers by the check that follows the upload.
+    // The first transport fetches the identifiers by the check that follows the upload
+    // (the batch's rows stay those of the upload, not of the check).
     if (i + 1 < posts.size() && posts[i + 1].request.method == "CheckCallIDs")
       reply = post(posts[++i].request);
     std::unordered_map<int, int> ids;
@@ -136,7 +138,7 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
     // that marks the next batch.
     db.Begin();
     open = true;
-    for (const int row : posts[i].rows) {
+    for (const int row : batch) {
       const auto found = ids.find(row);
       if (found == ids.end()) continue;
       give->Bind(1, found->second);
