@@ -268,16 +268,15 @@ int CParvistoPDoc::ClearStaleDbBusy() {
   return 1;
 }
 
-int CParvistoPDoc::ConfirmDbBusy() {
-  OdbcSession* session = GetLocalSession();
-  if (session == nullptr || session->InTransaction()) return -1;
+int CParvistoPDoc::ConfirmDbBusy(OdbcSession* batch) {
+  OdbcSession* session = batch != nullptr ? batch : GetLocalSession();
+  if (session == nullptr || (batch != nullptr) != session->InTransaction()) return -1;
   const UploadLockState& own = m_OwnUploadLock;
   if (own.holder == 0) return 0;
-  // Transaction: the lock read and its heartbeat moved on, under the write lock so that no
-  // workstation takes it over in between; committed before the request goes, so that no
-  // lock of the shared database is held while it is in flight.
-  OdbcTransaction transaction(*session, kSendReceiveDbPatience);
-  if (FAILED(transaction.Result())) return -1;
+  // With `batch`: the lock read and its heartbeat moved on in the caller's transaction,
+  // under the write lock with the request's marks, so that no workstation takes it over in
+  // between, and committed with them before the request goes (no lock of the shared
+  // database is held while it is in flight). Without: one read, no transaction.
   UploadLockState row;
   if (!ReadLock(*session, &row)) return -1;
   // The same hold: another workstation that took it over, cleared it or took it after
@@ -285,14 +284,14 @@ int CParvistoPDoc::ConfirmDbBusy() {
   if (row.holder != own.holder || row.hasSince != own.hasSince ||
       (own.hasSince && row.since != own.since))
     return 0;
-  if (own.hasSince && row.hasBeat && m_pUploadLockBeat) {
+  if (batch != nullptr && own.hasSince && row.hasBeat && m_pUploadLockBeat) {
     const HRESULT hr = session->ExecuteSQL(
         "UPDATE [DbBusy] SET [BusyBeat] = ? WHERE [Busy] = ? AND [BusySince] = ?",
         {OdbcParam::Int(m_pUploadLockBeat->NextBeat()), OdbcParam::Int(own.holder),
          OdbcParam::Int(own.since)});
     if (FAILED(hr)) return -1;
   }
-  return SUCCEEDED(transaction.Commit()) ? 1 : -1;
+  return 1;
 }
 
 void CParvistoPDoc::SayUploadLockHolder() {

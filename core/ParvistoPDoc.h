@@ -276,11 +276,12 @@ class CParvistoPDoc : public CDocSettings {
   // stale (its heartbeat seen standing still for the quiet period), only while it is
   // still exactly as seen; 1 when it cleared one.
   int ClearStaleDbBusy();
-  // Right before a request of an upload goes: 1 when this workstation still holds the
-  // lock it took (its heartbeat moved on in the same short transaction, committed before
-  // the request), 0 when it no longer does (taken over, cleared or free meanwhile), -1
-  // when the lock could not be read or written.
-  int ConfirmDbBusy();
+  // Before a request of an upload goes: 1 when this workstation still holds the lock it
+  // took, 0 when it no longer does (taken over, cleared or free meanwhile), -1 when the
+  // lock could not be read or written. With `batch`, a connection whose transaction holds
+  // the request's marks, the heartbeat is moved on in that transaction too, so that the
+  // marks' commit carries it; without, the lock is only read (right before the request).
+  int ConfirmDbBusy(OdbcSession* batch = nullptr);
   // Before a Send/Receive: true when the lock lets it run (free, this workstation's, or
   // stale and so to be taken over); otherwise says to the office and the log which
   // workstation holds it and since when.

@@ -329,12 +329,15 @@ bool MarkBeingSent(CParvistoPDoc& doc, const std::set<long long>& ids) {
   return false;
 }
 
-// Right before a request of an upload goes: whether this workstation still holds the
-// upload lock (its heartbeat moved on as it is checked). A workstation that took the
-// upload over meanwhile (this one seemed stopped) may be sending the same rows: nothing
-// goes from here then, and the rows of the batch, which did not go, are left to it.
-bool StillHoldsUploadLock(CParvistoPDoc& doc, const std::set<long long>& rows) {
-  const int held = doc.ConfirmDbBusy();
+// Before a request of an upload goes: whether this workstation still holds the upload
+// lock. With `batch` (the connection whose transaction holds the request's marks) its
+// heartbeat is moved on there too; without, the lock is read once more right before the
+// request. A workstation that took the upload over meanwhile (this one seemed stopped)
+// may be sending the same rows: nothing goes from here then, and the rows of the batch,
+// which did not go, are left to it.
+bool StillHoldsUploadLock(CParvistoPDoc& doc, const std::set<long long>& rows,
+                          OdbcSession* batch = nullptr) {
+  const int held = doc.ConfirmDbBusy(batch);
   if (held == 1) return true;
   OdbcSession* connection = doc.GetADOConnection();
   if (held == 0) {
@@ -364,7 +367,7 @@ void ForgetSentRows(CParvistoPDoc& doc) {
 
 // The local work between two requests of an upload: the call identifiers that came back
 // and the forgetting of their marks, and for the batches of new calls the marks of the
-// next batch too, in one transaction, so that a batch costs one commit (a disk flush of
+// next batch and the upload lock's check too, in one transaction, so that a batch costs one commit (a disk flush of
 // its own for each of them made Send/Receive wait on the disk more than on the service).
 // The transaction opens only once a request has ended and is committed before the next
 // one goes out: no write lock of the shared database is held while a request is in
@@ -407,6 +410,15 @@ int ApplyUploadIds(CParvistoPDoc& doc, BatchWork& work, const UploadReply& reply
   return applied;
 }
 
+// The rows of a request marked as being sent and the upload lock checked, its heartbeat
+// moved on, in `work`'s transaction (with whatever the last request's reply left there),
+// committed before the request: one commit a request. False when the request must not go.
+bool MarkAndCommit(CParvistoPDoc& doc, BatchWork& work, const std::set<long long>& rows) {
+  work.Begin();
+  return MarkBeingSent(doc, rows) && StillHoldsUploadLock(doc, rows, doc.GetADOConnection()) &&
+         work.Commit();
+}
+
 }  // namespace
 
 int CParvistoPDoc::CheckCallIDs(int mode) {
@@ -440,8 +452,9 @@ int CParvistoPDoc::AddToCallXML() {
   try {
     BatchWork work(*this);
     for (int remaining = count; remaining > 0; remaining -= 20) {
-      // The batch is chosen and marked in the transaction that applied the last batch's
-      // identifiers (or a new one), committed before its request goes.
+      // The batch is chosen and marked, and the upload lock checked, in the transaction
+      // that applied the last batch's identifiers (or a new one), committed before its
+      // request goes; the lock is read once more right before the request.
       work.Begin();
       std::string xml;
       std::set<long long> batch;
@@ -457,7 +470,7 @@ int CParvistoPDoc::AddToCallXML() {
                  false, false, "");
       if (batch.empty()) break;  // the rows counted were sent meanwhile
       const std::string body = UploadBody(*this, xml);
-      if (!MarkBeingSent(*this, batch) || !work.Commit()) return 1;
+      if (!MarkAndCommit(*this, work, batch)) return 1;
       pv::StopPoint("before-post");
       if (!StillHoldsUploadLock(*this, batch)) return 1;
       const UploadReply reply = PostUpload(*this, 8, body);
@@ -504,7 +517,11 @@ int CParvistoPDoc::AddOtherCallRecords(int repUnable, int repCancelled) {
     }
     UpdateWait("Adding extra info", false, false, "");
     const std::string body = UploadBody(*this, xml);
-    if (!MarkBeingSent(*this, sent) || !StillHoldsUploadLock(*this, sent)) return 1;
+    {
+      BatchWork marks(*this);
+      if (!MarkAndCommit(*this, marks, sent)) return 1;
+    }
+    if (!StillHoldsUploadLock(*this, sent)) return 1;
     const UploadReply reply = PostUpload(*this, 15, body);
     if (reply.inDoubt) HoldUnanswered(*this, sent);
     int applied = 1;
