@@ -4,15 +4,17 @@
 // each size, the smallest and the largest school side by side with each figure's growth.
 //
 // First the real program goes through the day, one start a step as staff would: the first
-// start of the day (rollover and pupil import), a later start, Get Absent Students and
-// Send/Receive twice; each start is timed to its main window and the peak resident memory
-// of every run is kept.
+// start of the day (rollover and pupil import), a later start, Get Absent Students, Get
+// Late Students and Send/Receive twice; each start is timed to its main window and the
+// peak resident memory of every run is kept.
 //
 // Then the day's phases run through the document one after the other, each beside its
 // anchor: raw SQLite doing the same rows in one transaction (the call identifiers of the
 // uploads in one transaction per upload, as no transaction may span a request), and a bare
-// libcurl loop posting the same bodies to the same simulator. Prints the table, the ratio
-// of the whole day to the anchors' sum and the targets.
+// libcurl loop posting the same bodies to the same simulator. Each Send/Receive runs every
+// step the command runs, each a phase, each opening its connection as a start of the
+// program does. Prints the table, the ratio of the whole day to the anchors' sum, each
+// command of the program beside the phases it runs, and the targets.
 //
 // pv_bench_day --mis KIND (a kind of scripts/run-demo.sh --mis, or all) instead goes
 // through the day of that MIS (each MIS in turn), the school given in its shape: each phase
@@ -46,6 +48,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
+#include "server/BlockUpload.h"
 #include "bench/BareCurlLoop.h"
 #include "bench/UploadFloor.h"
 #include "bench/day/BenchWorkstation.h"
@@ -241,7 +244,7 @@ std::vector<SimProcess::Request> Posts(SimProcess& sim, const std::string& metho
 }
 
 struct Phase {
-  const char* name;
+  std::string name;
   int command = 0;  // the menu command of the real program that runs this phase
   double program = 0;
   double anchor = 0;  // raw SQLite (and the same bare libcurl posts)
@@ -300,6 +303,8 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
       {"first start of the day (rollover, pupil import)", 0, ""},
       {"later start", 0, ""},
       {"Get Absent Students", ID_GET_ABSENT, ""},
+      // The lates too, so that Send/Receive sends the calls the document's runs send.
+      {"Get Late Students", ID_GET_LATE, "IDOK\nIDOK\n"},
       {"Send/Receive (calls up)", ID_SEND_RECEIVE, "IDYES\n"},
       {"Send/Receive (results back)", ID_SEND_RECEIVE, ""},
   };
@@ -309,8 +314,15 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   std::vector<std::pair<int, double>> commandSeconds;
   double laterStart = -1;
   bool allOk = true;
+  // The requests of each Send/Receive start, to show beside the document's runs.
+  std::vector<std::map<std::string, int>> programPosts;
   for (const Step& step : steps) {
+    sim.ClearRequests();
     const ProgramRun run = workstation.Run(step.command, step.answers);
+    if (step.command == ID_SEND_RECEIVE) {
+      programPosts.emplace_back();
+      for (const auto& r : Posts(sim, "")) ++programPosts.back()[r.method];
+    }
     std::printf("%-50s %10.3f %10.3f %10.3f %10.1f%s\n", step.name, run.toWindow, run.command,
                 run.total, run.peakKb * 1024 / 1e6, run.ok ? "" : "  (did not end cleanly)");
     if (step.command > 0) commandSeconds.emplace_back(step.command, run.command);
@@ -361,6 +373,8 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   doc.LogFilePath = "S:\\Logs";
   doc.BaseUrl = sim.HostPort();
   doc.m_strServiceHost = sim.HostPort();
+  doc.m_strWebHost = doc.m_strAudioHost = sim.PlainHostPort();
+  doc.m_strTavrelXmlHost = doc.m_strDigestHost = sim.HostPort();
   doc.m_bSecureLink = 1;
   doc.ProxyType = 0;
   doc.Timeout = 30;
@@ -427,45 +441,90 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   }
   phases.push_back(lastAbsent);
 
-  sim.ClearRequests();
-  prompter.Push(IDYES);
-  start = Clock::now();
-  // Under the upload lock, as Send/Receive sends them.
-  doc.SetDbBusy(1);
-  doc.AddToCallXML();
-  doc.AddOtherCallRecords(1, 1);
-  doc.SetDbBusy(0);
-  Phase upload{"Send/Receive: calls up", ID_SEND_RECEIVE};
-  upload.program = Seconds(start);
-  {
-    // The anchor is the floor of an upload that never sends a call twice (UploadFloor.h):
-    // the rows marked before each request, their identifiers written after it. The
-    // service keeps the calls: the same rows sent again keep their identifiers.
-    const std::vector<bench::FloorPost> posts = bench::FloorPosts(Posts(sim, ""));
-    bench::BarePoster poster(sim);
-    {
-      bench::SqliteDb raw(env.File("raw.db"));
-      upload.anchor = bench::FloorUpload(poster, raw, posts, kSchool).seconds;
-    }
-    bench::BareOdbcDb bare("PV_BARE");
-    upload.bare = bench::FloorUpload(poster, bare, posts, kSchool).seconds;
-  }
-  phases.push_back(upload);
+  // Send/Receive twice, as the program runs it: each run's steps through the document in
+  // the command's order, each beside its anchor. Each start of the program opens its own
+  // connection to the service at the run's first request, and so does each run here; each
+  // anchor opens its own too, inside its timer.
+  int results = 0;
+  std::vector<std::map<std::string, int>> documentPosts(2);
+  // The program's start asks the service's version before any command; the version
+  // report of a run only asks when nothing was asked yet.
+  if (doc.m_strAnnouncedVersion.empty()) doc.GetVersionXML("3");
+  for (int run = 1; run <= 2; ++run) {
+    const std::string tag = run == 1 ? "Send/Receive: " : "Send/Receive again: ";
+    doc.DeleteInternetSession();
+    // A step of the run: its document work timed, then the same requests by bare libcurl.
+    auto step = [&](const std::string& name, const std::function<void()>& work) {
+      sim.ClearRequests();
+      const auto at = Clock::now();
+      work();
+      for (const auto& r : Posts(sim, "")) ++documentPosts[static_cast<size_t>(run - 1)][r.method];
+      Phase phase{tag + name, ID_SEND_RECEIVE};
+      phase.program = Seconds(at);
+      return phase;
+    };
+    auto bareAnchor = [&](Phase* phase) {
+      std::vector<std::string> replies;
+      phase->anchor = phase->bare = bench::PostEachBare(sim, Posts(sim, ""), &replies);
+    };
 
-  sim.ClearRequests();
-  const std::time_t now = pv::GetClock().Now();
-  start = Clock::now();
-  const int results = doc.GetResponsesXML(now, now, kSchool, 1, "All pupils", "", 0);
-  Phase back{"Send/Receive: results back and applied", ID_SEND_RECEIVE};
-  back.program = Seconds(start);
-  {
-    std::vector<std::string> replies;
-    const double curlSeconds = bench::PostEachBare(sim, Posts(sim, "GetResp"), &replies);
-    const std::string reply = replies.empty() ? "" : replies[0];
-    back.anchor = curlSeconds + RawResults<bench::SqliteDb>(env.File("raw.db"), reply);
-    back.bare = curlSeconds + RawResults<bench::BareOdbcDb>("PV_BARE", reply);
+    Phase reports = step("version and amended reports", [&] {
+      doc.UpdateVersionOnServer();
+      doc.UpdateReports();
+    });
+    bareAnchor(&reports);
+    phases.push_back(reports);
+
+    if (run == 1) prompter.Push(IDYES);
+    Phase upload = step("calls up", [&] {
+      // Under the upload lock, as Send/Receive sends them.
+      doc.SetDbBusy(1);
+      doc.AddToCallXML();
+      doc.AddOtherCallRecords(1, 1);
+      doc.SetDbBusy(0);
+    });
+    {
+      // The anchor is the floor of an upload that never sends a call twice (UploadFloor.h):
+      // the rows marked before each request, their identifiers written after it. The
+      // service keeps the calls: the same rows sent again keep their identifiers.
+      const std::vector<bench::FloorPost> posts = bench::FloorPosts(Posts(sim, ""));
+      {
+        bench::BarePoster poster(sim);
+        bench::SqliteDb raw(env.File("raw.db"));
+        upload.anchor = bench::FloorUpload(poster, raw, posts, kSchool).seconds;
+      }
+      bench::BarePoster poster(sim);
+      bench::BareOdbcDb bare("PV_BARE");
+      upload.bare = bench::FloorUpload(poster, bare, posts, kSchool).seconds;
+    }
+    phases.push_back(upload);
+
+    Phase check = step("identifier check", [&] { doc.CheckCallIDs(0); });
+    bareAnchor(&check);
+    phases.push_back(check);
+
+    const std::time_t now = pv::GetClock().Now();
+    int applied = 0;
+    Phase back = step("results back and applied", [&] {
+      applied = doc.GetResponsesXML(now, now, kSchool, 1, "All pupils", "", 0);
+    });
+    if (run == 1) results = applied;
+    {
+      std::vector<std::string> replies;
+      const double curlSeconds = bench::PostEachBare(sim, Posts(sim, "GetResp"), &replies);
+      const std::string reply = replies.empty() ? "" : replies[0];
+      back.anchor = curlSeconds + RawResults<bench::SqliteDb>(env.File("raw.db"), reply);
+      back.bare = curlSeconds + RawResults<bench::BareOdbcDb>("PV_BARE", reply);
+    }
+    phases.push_back(back);
+
+    Phase blocks = step("blocked and added numbers", [&] {
+      { CBlockUpload numbers(&doc); }
+      doc.DeleteInternetSession();
+    });
+    bareAnchor(&blocks);
+    phases.push_back(blocks);
   }
-  phases.push_back(back);
 
   start = Clock::now();
   calllist::CallListModel list(doc);
@@ -494,22 +553,42 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
       "The day's phases through the document (%d marks found, %d calls taken in, %d "
       "results applied, %zu rows listed; anchor: %d rows, %d listed)\n",
       found, static_cast<int>(sim.Calls().size()), results, list.LineCount(), rawRows, listed);
-  std::printf("%-42s %11s %11s %11s %7s %7s\n", "phase", "document s", "raw s", "bare s", "/raw",
+  std::printf("%-50s %11s %11s %11s %7s %7s\n", "phase", "document s", "raw s", "bare s", "/raw",
               "/bare");
   double program = 0, anchor = 0, bare = 0;
   for (const Phase& p : phases) {
-    std::printf("%-42s %11.4f %11.4f %11.4f %7.2f %7.2f\n", p.name, p.program, p.anchor, p.bare,
+    std::printf("%-50s %11.4f %11.4f %11.4f %7.2f %7.2f\n", p.name.c_str(), p.program, p.anchor, p.bare,
                 p.anchor > 0 ? p.program / p.anchor : 0, p.bare > 0 ? p.program / p.bare : 0);
     program += p.program;
     anchor += p.anchor;
     bare += p.bare;
   }
-  std::printf("%-42s %11.4f %11.4f %11.4f %7.2f %7.2f\n", "whole day", program, anchor, bare,
+  std::printf("%-50s %11.4f %11.4f %11.4f %7.2f %7.2f\n", "whole day", program, anchor, bare,
               anchor > 0 ? program / anchor : 0, bare > 0 ? program / bare : 0);
+
+  // The document's Send/Receive runs post what the program's do; what the program's starts
+  // post besides (the log-in and the start's own lookups) is said.
+  for (size_t run = 0; run < programPosts.size() && run < documentPosts.size(); ++run) {
+    std::string extra, missing;
+    for (const auto& [method, count] : programPosts[run]) {
+      const auto in = documentPosts[run].find(method);
+      const int left = count - (in == documentPosts[run].end() ? 0 : in->second);
+      if (left > 0) extra += " " + method + " x" + std::to_string(left);
+    }
+    for (const auto& [method, count] : documentPosts[run]) {
+      const auto in = programPosts[run].find(method);
+      const int left = count - (in == programPosts[run].end() ? 0 : in->second);
+      if (left > 0) missing += " " + method + " x" + std::to_string(left);
+    }
+    std::printf("Send/Receive run %zu: the program's start and command posted besides the "
+                "document's run:%s; the document's run besides the program's:%s\n",
+                run + 1, extra.empty() ? " nothing" : extra.c_str(),
+                missing.empty() ? " nothing" : missing.c_str());
+  }
 
   // Each menu command of the real program beside the document phases it runs: the
   // program's figure is from the menu command to the refreshed list, as it logs it.
-  std::printf("\n%-42s %11s %11s %7s\n", "command (first run of each)", "document s", "program s",
+  std::printf("\n%-50s %11s %11s %7s\n", "command (first run of each)", "document s", "program s",
               "ratio");
   double worst = 0;
   for (const int command : {ID_GET_ABSENT, ID_SEND_RECEIVE}) {
@@ -530,7 +609,7 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
     figures->commands.emplace_back(
         command == ID_GET_ABSENT ? "Get Absent Students" : "Send/Receive (both runs)",
         documentSeconds);
-    std::printf("%-42s %11.4f %11.4f %7.2f\n",
+    std::printf("%-50s %11.4f %11.4f %7.2f\n",
                 command == ID_GET_ABSENT ? "Get Absent Students" : "Send/Receive (both runs)",
                 documentSeconds, programSeconds, ratio);
   }
@@ -650,13 +729,13 @@ int main(int argc, char** argv) {
     row("document: " + a.commands[i].first + " (its phases)", a.commands[i].second,
         b.commands[i].second);
   for (size_t i = 0; i < a.phases.size() && i < b.phases.size(); ++i)
-    row(std::string("document: ") + a.phases[i].name, a.phases[i].program, b.phases[i].program);
+    row("document: " + a.phases[i].name, a.phases[i].program, b.phases[i].program);
   // Each anchor's own growth, for the phases whose work grows faster than the school by
   // its nature (the identifier check after each batch lists the whole day's calls).
   for (size_t i = 0; i < a.phases.size() && i < b.phases.size(); ++i) {
     const double x = a.phases[i].anchor, y = b.phases[i].anchor;
     std::printf("%-58s %10.4f %10.4f %7.2f\n",
-                (std::string("raw anchor: ") + a.phases[i].name).c_str(), x, y, x > 0 ? y / x : 0);
+                ("raw anchor: " + a.phases[i].name).c_str(), x, y, x > 0 ? y / x : 0);
   }
   row("document: whole day", a.program, b.program);
   std::printf("%-58s %10.1f %10.1f\n", "peak resident memory MB", a.peakKb * 1024 / 1e6,
