@@ -104,6 +104,12 @@ wxString CParvistoPView::OnGetItemText(long item, long column) const {
 }
 
 void CParvistoPView::ApplyColumns() {
+  // Widths measured in another font are measured again.
+  const wxString font = GetFont().GetNativeFontInfoDesc();
+  if (font != m_strMeasuredFont) {
+    m_textWidths.clear();
+    m_strMeasuredFont = font;
+  }
   for (int position = 0; position < calllist::kColumnCount; ++position) {
     const calllist::ColumnState& column = m_model.Column(LogicalColumn(position));
     wxListItem item;
@@ -126,13 +132,24 @@ int CParvistoPView::FittedWidth(int position, const calllist::ColumnState& colum
   const int logical = LogicalColumn(position);
   if (column.width <= 0 || column.width != kFixedColumnWidths[logical]) return column.width;
   constexpr int kCellPadding = 16, kHeadingPadding = 32, kMostWidth = 360, kLinesMeasured = 500;
-  int width = GetTextExtent(wxString::FromUTF8(column.title)).x + kHeadingPadding;
+  int width = TextWidth(column.title) + kHeadingPadding;
   const size_t lines = std::min(m_model.LineCount(), static_cast<size_t>(kLinesMeasured));
   for (size_t i = 0; i < lines && width < kMostWidth; ++i) {
     const std::string& cell = m_model.Lines()[i].cells[static_cast<size_t>(logical)];
-    if (!cell.empty()) width = std::max(width, GetTextExtent(wxString::FromUTF8(cell)).x + kCellPadding);
+    if (!cell.empty()) width = std::max(width, TextWidth(cell) + kCellPadding);
   }
   return std::clamp(width, column.width, std::max(column.width, kMostWidth));
+}
+
+int CParvistoPView::TextWidth(const std::string& text) const {
+  const auto known = m_textWidths.find(text);
+  if (known != m_textWidths.end()) return known->second;
+  const int width = GetTextExtent(wxString::FromUTF8(text)).x;
+  // Bounded: a day's list holds far fewer texts than this, but filters and edits over a
+  // long day could keep adding.
+  if (m_textWidths.size() >= 50000) m_textWidths.clear();
+  m_textWidths.emplace(text, width);
+  return width;
 }
 
 void CParvistoPView::SetSortArrow() {

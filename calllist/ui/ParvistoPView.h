@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/listctrl.h>
@@ -78,6 +79,9 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   void OnMotion(wxMouseEvent& event);
   // The width a column is shown with: its model width, or wider to fit its texts.
   int FittedWidth(int position, const calllist::ColumnState& column) const;
+  // The width of a text in the list's font, each text measured once for the font that
+  // ApplyColumns last found.
+  int TextWidth(const std::string& text) const;
   void ApplyColumns();
   // Shows the model's new lines, titles, widths and arrow after a fill.
   void SyncWithModel();
@@ -99,4 +103,9 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   wxString m_strTip;            // the lines' tooltip shown
   long m_nTipKey = 0;           // the row whose reason m_strTipReason holds
   std::string m_strTipReason;
+  // Each refill fits the columns to their texts again, and most texts are the same as in
+  // the fill before; measuring one is a trip through the text layout, so the widths are
+  // kept for the font they were measured in.
+  mutable std::unordered_map<std::string, int> m_textWidths;
+  wxString m_strMeasuredFont;
 };
