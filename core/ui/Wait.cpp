@@ -9,12 +9,12 @@ namespace {
 CWait::CWait(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Please Wait", wxDefaultPosition, wxDefaultSize, wxCAPTION) {
   m_pPicture = new CPictureEx(this, IDC_PICTURE);
-  m_pLine1 = new wxGenericStaticText(this, IDC_LINE1, "", wxDefaultPosition, wxDefaultSize,
+  m_pLine1 = new CWaitLine(this, IDC_LINE1, "", wxDefaultPosition, wxDefaultSize,
                                      wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
   m_pCancel = new wxButton(this, IDC_CANCEL, "Cancel");
   m_pProgress = new wxGauge(this, IDC_PROGRESS, 100, wxDefaultPosition, wxDefaultSize,
                             wxGA_HORIZONTAL | wxGA_SMOOTH);
-  m_pLine2 = new wxGenericStaticText(this, IDC_LINE2, "", wxDefaultPosition, wxDefaultSize,
+  m_pLine2 = new CWaitLine(this, IDC_LINE2, "", wxDefaultPosition, wxDefaultSize,
                                      wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
   m_pCancel->Hide();
   m_pProgress->Hide();
@@ -47,22 +47,48 @@ CWait::CWait(wxWindow* parent)
 
 CWait::~CWait() { m_pPicture->StopAnimation(); }
 
-namespace {
-
-// The text broken at blanks into rows that each fit the control's width.
-void SetWrapped(wxGenericStaticText* line, const wxString& text) {
-  line->SetLabel(text);
-  line->Wrap(line->GetClientSize().GetWidth());
+wxVisualAttributes CWait::GetDefaultAttributes() const {
+  if (!m_bAttributesKnown) {
+    m_attributes = wxDialog::GetDefaultAttributes();
+    m_bAttributesKnown = true;
+  }
+  return m_attributes;
 }
 
-}  // namespace
+wxVisualAttributes CWaitLine::GetDefaultAttributes() const {
+  if (!m_bKnown) {
+    m_attributes = wxGenericStaticText::GetDefaultAttributes();
+    m_bKnown = true;
+  }
+  return m_attributes;
+}
+
+// The text broken at blanks into rows that each fit the control's width; a text wrapped
+// before at this width gets the rows it got then.
+void CWait::SetWrapped(wxGenericStaticText* line, const wxString& text, Wrapped* known) {
+  const int width = line->GetClientSize().GetWidth();
+  // Bounded: a line that counts (seconds waited, say) brings a new text each time.
+  if (known->width != width || known->labels.size() >= 256) {
+    known->labels.clear();
+    known->width = width;
+  }
+  const auto found = known->labels.find(text);
+  if (found != known->labels.end()) {
+    line->SetLabel(found->second);
+    line->InvalidateBestSize();
+    return;
+  }
+  line->SetLabel(text);
+  line->Wrap(width);
+  known->labels.emplace(text, line->GetLabel());
+}
 
 void CWait::SetLines(const wxString& first, const wxString& second) {
   // The labels hold the wrapped rows: a line is compared as it was given.
   if (m_strLine1 != first || m_pLine1->GetLabel().empty() != first.empty())
-    SetWrapped(m_pLine1, first);
+    SetWrapped(m_pLine1, first, &m_wrapped1);
   if (m_strLine2 != second || m_pLine2->GetLabel().empty() != second.empty())
-    SetWrapped(m_pLine2, second);
+    SetWrapped(m_pLine2, second, &m_wrapped2);
   m_strLine1 = first;
   m_strLine2 = second;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <unordered_map>
 
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -11,6 +12,19 @@
 #include <wx/generic/stattextg.h>
 
 #include "controls/ui/PictureEx.h"
+
+// A line of the please-wait window. A window with no colours or font of its own asks the
+// toolkit for the theme's at every paint, the dearest part of painting a line that changes
+// at every step of every request; the line asks once and keeps the answer for its life.
+class CWaitLine : public wxGenericStaticText {
+ public:
+  using wxGenericStaticText::wxGenericStaticText;
+  wxVisualAttributes GetDefaultAttributes() const override;
+
+ private:
+  mutable bool m_bKnown = false;
+  mutable wxVisualAttributes m_attributes;
+};
 
 class CWait : public wxDialog {
  public:
@@ -27,6 +41,8 @@ class CWait : public wxDialog {
 
   explicit CWait(wxWindow* parent);
   ~CWait() override;
+  // The theme's colours and font, asked once (as CWaitLine): the lines paint over the window.
+  wxVisualAttributes GetDefaultAttributes() const override;
 
   // Moves both lines into their controls; a line that has not changed is left alone.
   void SetLines(const wxString& first, const wxString& second);
@@ -42,16 +58,27 @@ class CWait : public wxDialog {
   // The lines draw their own text: a native label asks the whole window to be laid out
   // again at every change, and on X that costs several waits on the display server each
   // time, where the second line changes with every step of every request.
-  wxGenericStaticText* m_pLine1;
+  CWaitLine* m_pLine1;
   wxButton* m_pCancel;
   wxGauge* m_pProgress;
-  wxGenericStaticText* m_pLine2;
+  CWaitLine* m_pLine2;
 
  private:
   void OnCancel(wxCommandEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnPaint(wxPaintEvent& event);
 
+  // A line's text as the control holds it once wrapped at its width: the second line
+  // comes back to the same few texts at every request, and wrapping measures each word.
+  struct Wrapped {
+    int width = -1;
+    std::unordered_map<wxString, wxString> labels;
+  };
+  static void SetWrapped(wxGenericStaticText* line, const wxString& text, Wrapped* known);
+
+  Wrapped m_wrapped1, m_wrapped2;
+  mutable bool m_bAttributesKnown = false;
+  mutable wxVisualAttributes m_attributes;
   bool m_bPaintingNow = false;
   bool m_bLoopPainted = false;
   std::chrono::steady_clock::time_point m_lastLoopPaint;

@@ -309,7 +309,8 @@ TEST(PleaseWaitWindow, ItsLinesReachTheScreen) {
 }
 
 // A line longer than the window is wrapped into rows that each fit it and that the
-// window holds, every word kept; a short line stays one row.
+// window holds, every word kept; a short line stays one row, and a line given again gets
+// the rows it got before.
 TEST(PleaseWaitWindow, EveryLineFitsItsWindow) {
   DocFixture fix;
   CParvistoPDoc& doc = fix.Doc();
@@ -324,6 +325,9 @@ TEST(PleaseWaitWindow, EveryLineFitsItsWindow) {
       {"Connecting - please wait..", "Waiting for the database: Workstation 12 is using it (9 s)"},
       {"Adding calls - Do not close Parvisto Remaining : 1250", "Response received"},
       {"Getting Last Called Info", ""},
+      // Given again: the rows they were wrapped into the first time.
+      {"Adding calls - Do not close Parvisto Remaining : 1250",
+       "Waiting for the database: another workstation or program is using it (125 s)"},
   };
   doc.ShowWait("Setting up system", true, true);
   CWait* wait = host.Window();
