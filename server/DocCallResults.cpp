@@ -64,7 +64,8 @@ class ResultsDownload {
       const auto records = reply.GetElementsByTagName(results::RecordElement(request_.method));
       fetched = records.size();
       // Transaction: the whole download's rows, after the reply is in (no request in
-      // flight), holding the write lock from its start to its one commit. Nothing is
+      // flight), holding the write lock from its start to its one commit: the call rows
+      // read for each batch of records and every result written into them. Nothing is
       // written outside it: rows written one by one while another connection held the
       // database would each wait and fail, and be lost.
       if (OdbcSession* session = doc_.GetLocalSession()) {
