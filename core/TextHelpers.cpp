@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/TextCodec.h"
 
@@ -53,6 +55,49 @@ std::string PercentEncodeBytes(const std::string& bytes) {
       *o++ = hex[c >> 4];
       *o++ = hex[c & 0x0F];
     }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return out;
+}
+
+std::string XmlFormValue(const std::string& xml) {
+  // Bytes that are not UTF-8 are taken as Windows-1252 first: the rare way, composed.
+  if (!pv::IsValidUtf8(xml)) return PercentEncodeBytes(pv::XmlCharRefs(xml));
+  static const char hex[] = "0123456789ABCDEF";
+  const auto* p = reinterpret_cast<const unsigned char*>(xml.data());
+  const size_t n = xml.size();
+  std::string out(n * 3 + 16, '\0');
+  char* o = &out[0];
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      if (IsUnreserved(c)) {
+        *o++ = static_cast<char>(c);
+      } else {
+        *o++ = '%';
+        *o++ = hex[c >> 4];
+        *o++ = hex[c & 0x0F];
+      }
+      ++i;
+      continue;
+    }
+    // "&#<code point>;" with '&', '#' and ';' percent-encoded: at most 16 bytes.
+    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    unsigned long cp = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
+    i += length;
+    const size_t at = static_cast<size_t>(o - out.data());
+    const size_t need = at + 16 + (n - i) * 3;
+    if (need > out.size()) out.resize(need + n / 8);
+    o = &out[at];
+    char digits[24];
+    const int count = std::snprintf(digits, sizeof digits, "%lu", cp);
+    std::memcpy(o, "%26%23", 6);
+    o += 6;
+    std::memcpy(o, digits, static_cast<size_t>(count));
+    o += count;
+    std::memcpy(o, "%3B", 3);
+    o += 3;
   }
   out.resize(static_cast<size_t>(o - out.data()));
   return out;

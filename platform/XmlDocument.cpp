@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <cctype>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -94,9 +95,25 @@ std::string EntityProblem(const std::string& text) {
 
 bool CXmlNode::IsElement() const { return N(node_).type() == pugi::node_element; }
 std::string CXmlNode::Name() const { return N(node_).name(); }
+bool CXmlNode::NameIs(const char* name) const {
+  return node_ != nullptr && std::strcmp(N(node_).name(), name) == 0;
+}
 
 std::string CXmlNode::Text() const {
   pugi::xml_node n = N(node_);
+  // Most elements of a reply hold one text and nothing else, with nothing to trim: read
+  // thousands of times a reply, that text is given as it is.
+  if (n.type() == pugi::node_element) {
+    const pugi::xml_node only = n.first_child();
+    if (only && !only.next_sibling() &&
+        (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata)) {
+      const char* value = only.value();
+      const size_t length = std::char_traits<char>::length(value);
+      const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+      if (length > 0 && !blank(value[0]) && !blank(value[length - 1]))
+        return std::string(value, length);
+    }
+  }
   std::string out;
   if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
     out = n.value();

@@ -20,6 +20,8 @@ class CXmlNode {
   explicit operator bool() const { return node_ != nullptr; }
   bool IsElement() const;
   std::string Name() const;
+  // Whether the node is named `name` (exact), without copying its name.
+  bool NameIs(const char* name) const;
   // The typed value as text: the text of every text node below the node, in order, without
   // white space (blanks, tabs, line breaks) at either end.
   std::string Text() const;

@@ -25,11 +25,12 @@ bool ReadCallIdUpdates(const CXmlDocument& reply, std::vector<CallIdUpdate>* upd
   bool all = true;
   for (const CXmlNode& anything : reply.GetElementsByTagName("Anything")) {
     std::string recNo, callId;
-    for (const CXmlNode& child : anything.Children()) {
+    // The reply lists the whole day's calls after every batch: its children are walked in
+    // place, and only the two texts wanted are read.
+    for (CXmlNode child = anything.FirstChild(); child; child = child.NextSibling()) {
       if (child.IsElement()) {
-        const std::string name = child.Name();
-        if (name == "ClientRecID") recNo = child.Text();
-        if (name == "call_ID") callId = child.Text();
+        if (child.NameIs("ClientRecID")) recNo = child.Text();
+        else if (child.NameIs("call_ID")) callId = child.Text();
       }
       if (recNo.empty() || callId.empty()) continue;
       CallIdUpdate update{};
