@@ -59,8 +59,8 @@ int CParvistoPDoc::UploadMotherTongue(const std::vector<std::string>& recIds, in
                   m_pADOConnection ? m_pADOConnection->LastErrorText() : "no ADO connection");
       return 1;
     }
-    const std::string body = "xmlMsg=" + XmlFormValue(xml) +
-                             "&SchoolID=" + CleanString(SchoolIdValue(*this), 1);
+    const std::string body =
+        "xmlMsg=" + XmlFormValue(xml) + "&SchoolID=" + CleanString(SchoolIdValue(*this), 1);
     const std::string reply = PostXMLData(GetServerURL(37), body, "POST", 0);
     m_bMotherTongueAccepted = 0;
     if (!reply.empty()) {

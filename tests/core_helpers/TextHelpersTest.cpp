@@ -46,10 +46,10 @@ TEST(CleanString, AnXmlDocumentAsAFormValueIsTheTwoStepsInOne) {
       " %&+=?#;/\t\r\n",
       "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF",
       "\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBD",
-      "caf\xE9 \x80\x9F\xFF",           // Windows-1252, not UTF-8
-      "\xC3",                               // cut short
-      "\xED\xA0\x80",                     // a surrogate
-      "\xC0\xAF",                          // overlong
+      "caf\xE9 \x80\x9F\xFF",  // Windows-1252, not UTF-8
+      "\xC3",                  // cut short
+      "\xED\xA0\x80",          // a surrogate
+      "\xC0\xAF",              // overlong
       std::string("nul\0inside", 11),
   };
   for (const std::string& text : cases)
@@ -59,8 +59,8 @@ TEST(CleanString, AnXmlDocumentAsAFormValueIsTheTwoStepsInOne) {
   unsigned seed = 7;
   for (int i = 0; i < 20000; ++i) {
     seed = seed * 1103515245u + 12345u;
-    static const char* const kPieces[] = {"a", "<", "&", " ", "\xC3\xA9", "\xE2\x82\xAC",
-                                          "\xF0\x9F\x98\x80", "\r\n", "9"};
+    static const char* const kPieces[] = {
+        "a", "<", "&", " ", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\r\n", "9"};
     mixed += kPieces[(seed >> 16) % 9];
   }
   EXPECT_EQ(CleanString(pv::XmlCharRefs(mixed), 1), XmlFormValue(mixed));
