@@ -77,15 +77,21 @@ std::string Escape(const std::string& s) {
 // A value as the XML DOM writes it back after reading what Escape made of it, appended to
 // `out`: markup characters that must be, as entities; tabs and line ends as two-digit
 // references; an apostrophe and '>' as they are, since the DOM quotes with '"'.
+// The bytes that AppendAsDom writes as they are, whatever follows them.
+struct PlainBytes {
+  bool plain[256];
+  PlainBytes() {
+    for (int c = 0; c < 256; ++c)
+      plain[c] = c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '"';
+  }
+};
+
 void AppendAsDom(std::string& out, const std::string& s) {
+  static const PlainBytes kPlain;
   for (size_t i = 0; i < s.size();) {
     // A run of plain characters goes at once.
     size_t end = i;
-    while (end < s.size()) {
-      const unsigned char c = static_cast<unsigned char>(s[end]);
-      if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '"') break;
-      ++end;
-    }
+    while (end < s.size() && kPlain.plain[static_cast<unsigned char>(s[end])]) ++end;
     out.append(s, i, end - i);
     i = end;
     if (i == s.size()) break;

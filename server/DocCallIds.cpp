@@ -145,7 +145,10 @@ int CParvistoPDoc::ApplyCallIDs(const CXmlDocument& reply, int mode) {
   if (connection && !changes.empty())
     transaction = std::make_unique<OdbcTransaction>(*connection, kSendReceiveDbPatience);
   for (const CallIdUpdate& update : changes) {
-    std::vector<OdbcParam> params = {OdbcParam::Int(update.callId), OdbcParam::Int(update.recId)};
+    std::vector<OdbcParam> params;
+    params.reserve(3);
+    params.push_back(OdbcParam::Int(update.callId));
+    params.push_back(OdbcParam::Int(update.recId));
     if (mode == 0) params.push_back(OdbcParam::Int(update.callId));
     const HRESULT hr = ExecuteADOCommand(sql, params);
     if (FAILED(hr)) {
