@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <sstream>
@@ -30,8 +31,21 @@ bool StartsAt(const std::string& text, size_t at, const char* prefix) {
 // and character references stand in a document here. "" when neither is found.
 std::string EntityProblem(const std::string& text) {
   const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
+  // Only a "<" or a "&" begins what is looked at: the text between is passed over at once.
+  auto find = [&](char c, size_t from) {
+    const void* at = from < n ? std::memchr(text.data() + from, c, n - from) : nullptr;
+    return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : n;
+  };
+  size_t lt = find('<', 0), amp = find('&', 0);
+  auto next = [&](size_t from) {
+    if (lt < from) lt = find('<', from);
+    if (amp < from) amp = find('&', from);
+    return std::min(lt, amp);
+  };
+  for (size_t i = std::min(lt, amp); i < n; i = next(i + 1)) {
     if (text[i] == '<') {
+      // Only "<!" and "<?" open what is looked at here; every other tag is passed at once.
+      if (i + 1 >= n || (text[i + 1] != '!' && text[i + 1] != '?')) continue;
       const char* end = nullptr;
       if (StartsAt(text, i, "<!--"))
         end = "-->";
@@ -95,35 +109,32 @@ std::string EntityProblem(const std::string& text) {
 
 bool CXmlNode::IsElement() const { return N(node_).type() == pugi::node_element; }
 std::string CXmlNode::Name() const { return N(node_).name(); }
-bool CXmlNode::NameIs(const char* name) const {
-  return node_ != nullptr && std::strcmp(N(node_).name(), name) == 0;
-}
+
+std::string_view CXmlNode::NameView() const { return N(node_).name(); }
 
 std::string CXmlNode::Text() const {
   pugi::xml_node n = N(node_);
-  // Most elements of a reply hold one text and nothing else, with nothing to trim: read
-  // thousands of times a reply, that text is given as it is.
-  if (n.type() == pugi::node_element) {
-    const pugi::xml_node only = n.first_child();
-    if (only && !only.next_sibling() &&
-        (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata)) {
-      const char* value = only.value();
-      const size_t length = std::char_traits<char>::length(value);
-      const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-      if (length > 0 && !blank(value[0]) && !blank(value[length - 1]))
-        return std::string(value, length);
+  std::string collected;
+  std::string_view out;
+  if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+    out = n.value();
+  } else {
+    // Most elements hold one text or none: that text is read where it stands.
+    const pugi::xml_node first = n.first_child();
+    if (!first) return std::string();
+    if (!first.next_sibling() &&
+        (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
+      out = first.value();
+    } else {
+      CollectText(n, collected);
+      out = collected;
     }
   }
-  std::string out;
-  if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
-    out = n.value();
-  else
-    CollectText(n, out);
   // The DOM the service's peers read with gives an element's text without the white space
   // a pretty-printing writer puts around it.
-  const size_t first = out.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return std::string();
-  return out.substr(first, out.find_last_not_of(" \t\r\n") - first + 1);
+  const size_t begin = out.find_first_not_of(" \t\r\n");
+  if (begin == std::string_view::npos) return std::string();
+  return std::string(out.substr(begin, out.find_last_not_of(" \t\r\n") - begin + 1));
 }
 
 std::string CXmlNode::Attribute(const std::string& name) const {

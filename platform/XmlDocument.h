@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pugi {
@@ -20,8 +21,9 @@ class CXmlNode {
   explicit operator bool() const { return node_ != nullptr; }
   bool IsElement() const;
   std::string Name() const;
-  // Whether the node is named `name` (exact), without copying its name.
-  bool NameIs(const char* name) const;
+  // The same name without a copy, good while the document holds the node: for readers
+  // that look at every child of many elements.
+  std::string_view NameView() const;
   // The typed value as text: the text of every text node below the node, in order, without
   // white space (blanks, tabs, line breaks) at either end.
   std::string Text() const;

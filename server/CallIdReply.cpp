@@ -33,9 +33,9 @@ bool ReadCallIdUpdates(const CXmlDocument& reply, std::vector<CallIdUpdate>* upd
     // place, and only the two texts wanted are read.
     for (CXmlNode child = anything.FirstChild(); child; child = child.NextSibling()) {
       if (child.IsElement()) {
-        if (child.NameIs("ClientRecID"))
+        if (child.NameView() == "ClientRecID")
           recNo = child.Text();
-        else if (child.NameIs("call_ID"))
+        else if (child.NameView() == "call_ID")
           callId = child.Text();
       }
       if (recNo.empty() || callId.empty()) continue;

@@ -1,5 +1,7 @@
 #include "server/CallRows.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "core/TableObject.h"
@@ -11,6 +13,45 @@ const char* const CCallRows::kMerged[] = {"Forename",      "Surname",           
                                           "ContactTitle2", "ContactFirstName2", "ContactLastName2",
                                           "TextMessage"};
 const size_t CCallRows::kMergedCount = std::size(CCallRows::kMerged);
+
+const char* const CCallRows::kWritten[kWrittenCount] = {
+    "CallID",           "Response1",       "MsgPath",       "TimeResponse",
+    "Session",          "TimeAdded",       "Response2",     "DateExpected",
+    "Forename",         "Surname",         "Yr_Reg",        "ContactTitle",
+    "ContactFirstName", "ContactLastName", "ContactTitle2", "ContactFirstName2",
+    "ContactLastName2", "Language",        "Status",        "TextReplyNo",
+    "SchoolID",         "LastNo",          "TextMessage"};
+
+const std::string& CCallRows::UpdateStatement() {
+  static const std::string update = [] {
+    std::string text = "UPDATE CurrentDay SET ";
+    for (size_t i = 0; i < kWrittenCount; ++i)
+      text += (i == 0 ? "[" : ", [") + std::string(kWritten[i]) + "] = ?";
+    return text + " WHERE DOSRecID = ?";
+  }();
+  return update;
+}
+
+const std::vector<size_t>& CCallRows::MergedWritten() {
+  static const std::vector<size_t> at = [] {
+    std::vector<size_t> found(kMergedCount, kWrittenCount);
+    for (size_t m = 0; m < kMergedCount; ++m)
+      for (size_t w = 0; w < kWrittenCount; ++w)
+        if (std::strcmp(kMerged[m], kWritten[w]) == 0) found[m] = w;
+    return found;
+  }();
+  return at;
+}
+
+size_t CCallRows::MergedOf(size_t written) {
+  static const std::vector<size_t> of = [] {
+    std::vector<size_t> found(kWrittenCount, kMergedCount);
+    for (size_t m = 0; m < kMergedCount; ++m)
+      if (MergedWritten()[m] < kWrittenCount) found[MergedWritten()[m]] = m;
+    return found;
+  }();
+  return written < kWrittenCount ? of[written] : kMergedCount;
+}
 
 namespace {
 
@@ -28,16 +69,19 @@ HRESULT CCallRows::Read(OdbcSession& session, const std::vector<long long>& call
       rows_[id] = Row();  // no row unless the statement finds one
       ask.push_back(id);
     }
+  // Kept prepared: the identifiers go in as values, kCallsARead of them a statement, the
+  // last one repeated where fewer are asked for (which finds the same rows).
   std::string select = "SELECT [CallID], [DOSRecID]";
   for (const char* column : kMerged) select += std::string(", [") + column + "]";
-  select += " FROM [CurrentDay] WHERE [CallID] IN (";
+  select += " FROM [CurrentDay] WHERE [CallID] IN (?";
+  for (size_t i = 1; i < kCallsARead; ++i) select += ",?";
+  select += ")" + (orderBy.empty() ? std::string() : " ORDER BY " + orderBy);
+  std::vector<OdbcParam> ids(kCallsARead);
   for (size_t first = 0; first < ask.size(); first += kCallsARead) {
-    std::string ids;
-    for (size_t i = first; i < ask.size() && i < first + kCallsARead; ++i)
-      ids += (ids.empty() ? "" : ",") + std::to_string(ask[i]);
+    for (size_t i = 0; i < kCallsARead; ++i)
+      ids[i] = OdbcParam::Int(ask[std::min(first + i, ask.size() - 1)]);
     OdbcQuery query;
-    HRESULT hr = query.Open(
-        session, select + ids + ")" + (orderBy.empty() ? std::string() : " ORDER BY " + orderBy));
+    HRESULT hr = query.Open(session, select, ids);
     std::unordered_map<long long, bool> seen;
     if (SUCCEEDED(hr))
       for (hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext()) {
@@ -63,10 +107,8 @@ CCallRows::Row* CCallRows::Find(long long callId) {
   return found == rows_.end() || found->second.key == 0 ? nullptr : &found->second;
 }
 
-size_t CCallRows::Capacity(const CTableObject& table, const char* column) {
-  const auto found = capacities_.find(column);
-  if (found != capacities_.end()) return found->second;
-  const size_t capacity = table.TextCapacity(column);
-  capacities_[column] = capacity;
-  return capacity;
+const std::vector<size_t>& CCallRows::WrittenCapacities(const CTableObject& table) {
+  if (capacities_.empty())
+    for (const char* column : kWritten) capacities_.push_back(table.TextCapacity(column));
+  return capacities_;
 }

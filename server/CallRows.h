@@ -3,6 +3,7 @@
 // for a batch of records by one statement instead of one query a record, and kept as the
 // download's own statements change them. Kept for one download only: its transaction holds
 // the database from before the first read to its commit, so nothing else changes them.
+// Also the one statement that writes a result into its row, with the columns it writes.
 #pragma once
 
 #include <cstddef>
@@ -12,15 +13,53 @@
 #include <vector>
 
 #include "platform/HResult.h"
+#include "platform/OdbcParam.h"
 
 class OdbcSession;
 class CTableObject;
 
 class CCallRows {
  public:
-  // The columns of a row that a result is merged with rather than written over.
+  // The columns a result writes, in the order of the one statement that writes them
+  // (its last marker is the row's DOSRecID).
+  enum Written : size_t {
+    kCallID,
+    kResponse1,
+    kMsgPath,
+    kTimeResponse,
+    kSession,
+    kTimeAdded,
+    kResponse2,
+    kDateExpected,
+    kForename,
+    kSurname,
+    kYrReg,
+    kContactTitle,
+    kContactFirstName,
+    kContactLastName,
+    kContactTitle2,
+    kContactFirstName2,
+    kContactLastName2,
+    kLanguage,
+    kStatus,
+    kTextReplyNo,
+    kSchoolID,
+    kLastNo,
+    kTextMessage,
+    kWrittenCount
+  };
+  static const char* const kWritten[kWrittenCount];
+  // "UPDATE CurrentDay SET [CallID] = ?, ... WHERE DOSRecID = ?", in kWritten order.
+  static const std::string& UpdateStatement();
+
+  // The columns of a row that a result is merged with rather than written over; each is
+  // one of the written columns too.
   static const char* const kMerged[];
   static const size_t kMergedCount;
+  // Where each merged column stands among the written ones (kMerged order).
+  static const std::vector<size_t>& MergedWritten();
+  // The merged column that a written one is, kMergedCount when it is none.
+  static size_t MergedOf(size_t written);
 
   struct Row {
     long long key = 0;                               // DOSRecID
@@ -54,12 +93,19 @@ class CCallRows {
   bool WasRead(long long callId) const { return rows_.count(callId) != 0; }
   Row* Find(long long callId);
 
-  // The text capacity of each column of `table`, looked up once.
-  size_t Capacity(const CTableObject& table, const char* column);
+  // The text capacity in `table` of each written column (kWritten order), looked up once.
+  const std::vector<size_t>& WrittenCapacities(const CTableObject& table);
+  // The values of the statement's markers (kWritten order, then the row's key), kept from
+  // one result to the next so that they are not made anew for each; a writer sets them all.
+  std::vector<OdbcParam>& UpdateValues() {
+    values_.resize(kWrittenCount + 1);
+    return values_;
+  }
 
  private:
   bool active_ = false;
   // A call read without a row maps to a row of key 0.
   std::unordered_map<long long, Row> rows_;
-  std::unordered_map<std::string, size_t> capacities_;
+  std::vector<size_t> capacities_;
+  std::vector<OdbcParam> values_;
 };

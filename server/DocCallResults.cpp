@@ -4,10 +4,10 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <iterator>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ParvistoPDoc.h"
@@ -64,7 +64,8 @@ class ResultsDownload {
       const auto records = reply.GetElementsByTagName(results::RecordElement(request_.method));
       fetched = records.size();
       // Transaction: the whole download's rows, after the reply is in (no request in
-      // flight), holding the write lock from its start to its one commit. Nothing is
+      // flight), holding the write lock from its start to its one commit: the call rows
+      // read for each batch of records and every result written into them. Nothing is
       // written outside it: rows written one by one while another connection held the
       // database would each wait and fail, and be lost.
       if (OdbcSession* session = doc_.GetLocalSession()) {
@@ -207,33 +208,16 @@ class ResultsDownload {
   bool secondTransport_;
 };
 
-// The text a column of the call list takes: cut to the column without splitting a
-// character; a cut is logged with the call and the column.
-std::string ColumnText(CParvistoPDoc& doc, long long callId, const char* column,
-                       const std::string& value) {
-  bool cut = false;
-  const std::string kept =
-      CutToBytes(value, doc.Server().callRows.Capacity(doc.GetCurrentDayTable(), column), &cut);
-  if (cut)
-    doc.WriteLog("UpdateCallFromResponse: call " + std::to_string(callId) + ": " + column +
-                 " cut to fit the column");
-  return kept;
-}
-
-// The columns a result writes, in the order of the one statement that writes them.
-const char* const kWritten[] = {
-    "CallID",           "Response1",       "MsgPath",       "TimeResponse",
-    "Session",          "TimeAdded",       "Response2",     "DateExpected",
-    "Forename",         "Surname",         "Yr_Reg",        "ContactTitle",
-    "ContactFirstName", "ContactLastName", "ContactTitle2", "ContactFirstName2",
-    "ContactLastName2", "Language",        "Status",        "TextReplyNo",
-    "SchoolID",         "LastNo",          "TextMessage"};
-
-std::string UpdateStatement() {
-  std::string update = "UPDATE CurrentDay SET ";
-  for (size_t i = 0; i < std::size(kWritten); ++i)
-    update += (i == 0 ? "[" : ", [") + std::string(kWritten[i]) + "] = ?";
-  return update + " WHERE DOSRecID = ?";
+// The text a column of the call list takes: cut to the column's `capacity` without
+// splitting a character; a cut is logged with the call and the column.
+std::string ColumnText(CParvistoPDoc& doc, long long callId, size_t column, size_t capacity,
+                       std::string value) {
+  if (value.size() > capacity) {
+    value.resize(Utf8FitLength(value, capacity));
+    doc.WriteLog("UpdateCallFromResponse: call " + std::to_string(callId) + ": " +
+                 CCallRows::kWritten[column] + " cut to fit the column");
+  }
+  return value;
 }
 
 }  // namespace
@@ -261,92 +245,88 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
   OdbcSession* session = table.m_pSession;
   if (session == nullptr || !session->IsOpen()) return;
   // The call's first row in the list's order, read with the other calls of its batch
-  // when a download is under way, and as the list's record holds it: cut to the column.
+  // when a download is under way.
   CCallRows& rows = Server().callRows;
   if (!rows.WasRead(callId) && FAILED(rows.Read(*session, {callId}, table.m_strOrderBy))) return;
   CCallRows::Row* row = rows.Find(callId);
   if (row == nullptr) return;
-  std::map<std::string, std::string> current;
-  for (size_t i = 0; i < CCallRows::kMergedCount; ++i)
-    current[CCallRows::kMerged[i]] = CutToBytes(row->merged[i].value_or(std::string()),
-                                                rows.Capacity(table, CCallRows::kMerged[i]));
+  const std::vector<size_t>& capacity = rows.WrittenCapacities(table);
+  // A merged column as the list's record holds it: cut to the column.
+  auto current = [&](size_t column) {
+    const std::optional<std::string>& stored = row->merged[CCallRows::MergedOf(column)];
+    const std::string_view value = stored ? std::string_view(*stored) : std::string_view();
+    return value.substr(0, Utf8FitLength(value, capacity[column]));
+  };
 
-  // Every column of the statement has its value; a name kept is written as the row holds it.
-  std::vector<OdbcParam> values(std::size(kWritten));
-  auto set = [&](const char* column, OdbcParam value) {
-    for (size_t i = 0; i < std::size(kWritten); ++i)
-      if (std::strcmp(kWritten[i], column) == 0) values[i] = std::move(value);
-  };
-  auto text = [&](const char* column, const std::string& value) {
-    set(column, OdbcParam::Text(ColumnText(*this, callId, column, value)));
-  };
-  auto stored = [&](const char* column) {
-    for (size_t i = 0; i < CCallRows::kMergedCount; ++i)
-      if (std::strcmp(CCallRows::kMerged[i], column) == 0)
-        return row->merged[i] ? OdbcParam::Text(*row->merged[i]) : OdbcParam::Null();
-    return OdbcParam::Null();
+  // Every column of the statement has its value, set by its place in the statement; a
+  // name kept is written as the row holds it.
+  std::vector<OdbcParam>& values = rows.UpdateValues();
+  auto text = [&](size_t column, std::string value) {
+    values[column] =
+        OdbcParam::Text(ColumnText(*this, callId, column, capacity[column], std::move(value)));
   };
 
   std::string mobile = record.MobileNo;
   if (BeginsWith(mobile, "(44")) mobile = "(0" + mobile.substr(3);
 
-  set("CallID", OdbcParam::Int(callId));
-  text("Response1", GetResponseText(record.Action2, record.TxtSent));
-  text("MsgPath", record.MsgPath);
-  text("TimeResponse", record.CallTime);
-  text("Session", record.Session);
-  text("TimeAdded", record.ResponseTime);
-  text("Response2", record.MainReason);
-  text("DateExpected", record.DateExpected);
+  values[CCallRows::kCallID] = OdbcParam::Int(callId);
+  text(CCallRows::kResponse1, GetResponseText(record.Action2, record.TxtSent));
+  text(CCallRows::kMsgPath, record.MsgPath);
+  text(CCallRows::kTimeResponse, record.CallTime);
+  text(CCallRows::kSession, record.Session);
+  text(CCallRows::kTimeAdded, record.ResponseTime);
+  text(CCallRows::kResponse2, record.MainReason);
+  text(CCallRows::kDateExpected, record.DateExpected);
   // The names come back as the service stored them; one that lost letters there ("?"
   // where the list has a letter the service's code page lacks) leaves the list's own.
-  auto name = [&](const char* column, const std::string& value) {
-    if (results::IsLossierCopy(value, current[column])) {
-      WriteLog("UpdateCallFromResponse: call " + std::to_string(callId) + ": " + column +
-               " kept: the reply's copy has lost letters");
-      set(column, stored(column));
+  auto name = [&](size_t column, std::string& value) {
+    if (results::IsLossierCopy(value, current(column))) {
+      WriteLog("UpdateCallFromResponse: call " + std::to_string(callId) + ": " +
+               CCallRows::kWritten[column] + " kept: the reply's copy has lost letters");
+      const std::optional<std::string>& stored = row->merged[CCallRows::MergedOf(column)];
+      values[column] = stored ? OdbcParam::Text(*stored) : OdbcParam::Null();
     } else {
-      text(column, value);
+      text(column, std::move(value));
     }
   };
-  name("Forename", record.FirstName);
-  name("Surname", record.LastName);
-  name("Yr_Reg", record.ClassID);
-  name("ContactTitle", record.Title1);
-  name("ContactFirstName", record.ParentFirstName);
-  name("ContactLastName", record.ParentLastName);
-  name("ContactTitle2", record.Title2);
-  name("ContactFirstName2", record.Parent2FirstName);
-  name("ContactLastName2", record.Parent2LastName);
-  set("Language", OdbcParam::Int(record.LanguageID));
+  name(CCallRows::kForename, record.FirstName);
+  name(CCallRows::kSurname, record.LastName);
+  name(CCallRows::kYrReg, record.ClassID);
+  name(CCallRows::kContactTitle, record.Title1);
+  name(CCallRows::kContactFirstName, record.ParentFirstName);
+  name(CCallRows::kContactLastName, record.ParentLastName);
+  name(CCallRows::kContactTitle2, record.Title2);
+  name(CCallRows::kContactFirstName2, record.Parent2FirstName);
+  name(CCallRows::kContactLastName2, record.Parent2LastName);
+  values[CCallRows::kLanguage] = OdbcParam::Int(record.LanguageID);
 
   const bool today = m_LastXMLDateTime.One == Today();
   std::string status =
       GetCallStatusText(record.Action1, std::atoi(record.SentIt.c_str()), today, record.TxtSent);
   if (BeginsWith(status, "Call queuing") && record.CallTime.size() > 2) {
     status = "Called, no response yet" + status.substr(12);
-    text("TimeResponse", "-");
+    text(CCallRows::kTimeResponse, "-");
   }
-  text("Status", status);
+  text(CCallRows::kStatus, std::move(status));
 
-  text("TextReplyNo", mobile);
-  set("SchoolID", OdbcParam::Int(SchID));
-  text("LastNo", record.LastNo);
+  text(CCallRows::kTextReplyNo, mobile);
+  values[CCallRows::kSchoolID] = OdbcParam::Int(SchID);
+  text(CCallRows::kLastNo, record.LastNo);
   const bool sameCall = callId == m_nLastCallID;
   if (!sameCall) m_nLastCallID = static_cast<int>(callId);
-  text("TextMessage",
-       results::JoinResultText(current["TextMessage"], record.Reply, mobile, sameCall));
+  text(CCallRows::kTextMessage,
+       results::JoinResultText(std::string(current(CCallRows::kTextMessage)), record.Reply,
+                               mobile, sameCall));
 
   // One statement for every result of the download, prepared once.
-  static const std::string update = UpdateStatement();
-  values.push_back(OdbcParam::Int(row->key));
-  table.m_hr = session->ExecuteSQL(update, values);
+  values[CCallRows::kWrittenCount] = OdbcParam::Int(row->key);
+  table.m_hr = session->ExecuteSQL(CCallRows::UpdateStatement(), values);
   if (FAILED(table.m_hr)) return;
   // The row as the statement left it, for a later result of the same call.
-  for (size_t i = 0; i < CCallRows::kMergedCount; ++i)
-    for (size_t w = 0; w < std::size(kWritten); ++w)
-      if (std::strcmp(kWritten[w], CCallRows::kMerged[i]) == 0)
-        row->merged[i] = values[w].kind == OdbcParam::Kind::Null
-                             ? std::optional<std::string>()
-                             : std::optional<std::string>(values[w].text);
+  for (size_t i = 0; i < CCallRows::kMergedCount; ++i) {
+    OdbcParam& written = values[CCallRows::MergedWritten()[i]];
+    row->merged[i] = written.kind == OdbcParam::Kind::Null
+                         ? std::optional<std::string>()
+                         : std::optional<std::string>(std::move(written.text));
+  }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/DateHelpers.h"
@@ -97,87 +98,140 @@ std::string BuildRequestBody(const Request& r) {
 const char* RecordElement(int method) { return method == 39 || method == 41 ? "IVR" : "Call"; }
 
 void ReadRecord(const CXmlNode& element, CallResultRecord& r, TwoStringRecord& last) {
-  struct Plain {
+  // What a child element of a record is read into: a plain field takes its text as it is;
+  // the others are read by their own rules below.
+  enum class Kind {
+    kPlain,
+    kCallId,
+    kTelephone,
+    kDateOut,
+    kTime2,
+    kTxtTime2,
+    kReason,
+    kDateIn,
+    kMainReason,
+    kDateExpected,
+    kReply,
+    kLanguageId,
+    kTries
+  };
+  struct Field {
+    Kind kind;
+    std::string CallResultRecord::*plain;
+    int telephone;
+  };
+  struct Named {
     const char* name;
-    std::string CallResultRecord::*field;
+    Field field;
   };
-  static const Plain kPlain[] = {
-      {"student_ID", &CallResultRecord::StudentID},
-      {"action1", &CallResultRecord::Action1},
-      {"action2", &CallResultRecord::Action2},
-      {"msgpath", &CallResultRecord::MsgPath},
-      {"txt_sent", &CallResultRecord::TxtSent},
-      {"first_name", &CallResultRecord::FirstName},
-      {"last_name", &CallResultRecord::LastName},
-      {"class_ID", &CallResultRecord::ClassID},
-      {"year_ID", &CallResultRecord::YearID},
-      {"reg_ID", &CallResultRecord::RegID},
-      {"title1", &CallResultRecord::Title1},
-      {"parent_firstname", &CallResultRecord::ParentFirstName},
-      {"parent_lastname", &CallResultRecord::ParentLastName},
-      {"title2", &CallResultRecord::Title2},
-      {"parent2_firstname", &CallResultRecord::Parent2FirstName},
-      {"parent2_lastname", &CallResultRecord::Parent2LastName},
-      {"st_email", &CallResultRecord::Email},
-      {"sent_it", &CallResultRecord::SentIt},
-      {"run_time", &CallResultRecord::RunTime},
-      {"activity", &CallResultRecord::RunTime},
-      {"last_no", &CallResultRecord::LastNo},
-      {"House", &CallResultRecord::House},
-      {"strStudentID", &CallResultRecord::StrStudentID},
-      {"lastmobile", &CallResultRecord::MobileNo},
-      {"mobile_no", &CallResultRecord::MobileNo},
-      {"delivered", &CallResultRecord::Delivered},
-      {"marks", &CallResultRecord::Marks},
+  static const Named kFields[] = {
+      {"student_ID", {Kind::kPlain, &CallResultRecord::StudentID, 0}},
+      {"action1", {Kind::kPlain, &CallResultRecord::Action1, 0}},
+      {"action2", {Kind::kPlain, &CallResultRecord::Action2, 0}},
+      {"msgpath", {Kind::kPlain, &CallResultRecord::MsgPath, 0}},
+      {"txt_sent", {Kind::kPlain, &CallResultRecord::TxtSent, 0}},
+      {"first_name", {Kind::kPlain, &CallResultRecord::FirstName, 0}},
+      {"last_name", {Kind::kPlain, &CallResultRecord::LastName, 0}},
+      {"class_ID", {Kind::kPlain, &CallResultRecord::ClassID, 0}},
+      {"year_ID", {Kind::kPlain, &CallResultRecord::YearID, 0}},
+      {"reg_ID", {Kind::kPlain, &CallResultRecord::RegID, 0}},
+      {"title1", {Kind::kPlain, &CallResultRecord::Title1, 0}},
+      {"parent_firstname", {Kind::kPlain, &CallResultRecord::ParentFirstName, 0}},
+      {"parent_lastname", {Kind::kPlain, &CallResultRecord::ParentLastName, 0}},
+      {"title2", {Kind::kPlain, &CallResultRecord::Title2, 0}},
+      {"parent2_firstname", {Kind::kPlain, &CallResultRecord::Parent2FirstName, 0}},
+      {"parent2_lastname", {Kind::kPlain, &CallResultRecord::Parent2LastName, 0}},
+      {"st_email", {Kind::kPlain, &CallResultRecord::Email, 0}},
+      {"sent_it", {Kind::kPlain, &CallResultRecord::SentIt, 0}},
+      {"run_time", {Kind::kPlain, &CallResultRecord::RunTime, 0}},
+      {"activity", {Kind::kPlain, &CallResultRecord::RunTime, 0}},
+      {"last_no", {Kind::kPlain, &CallResultRecord::LastNo, 0}},
+      {"House", {Kind::kPlain, &CallResultRecord::House, 0}},
+      {"strStudentID", {Kind::kPlain, &CallResultRecord::StrStudentID, 0}},
+      {"lastmobile", {Kind::kPlain, &CallResultRecord::MobileNo, 0}},
+      {"mobile_no", {Kind::kPlain, &CallResultRecord::MobileNo, 0}},
+      {"delivered", {Kind::kPlain, &CallResultRecord::Delivered, 0}},
+      {"marks", {Kind::kPlain, &CallResultRecord::Marks, 0}},
+      {"call_ID", {Kind::kCallId, nullptr, 0}},
+      {"st_telephone1", {Kind::kTelephone, nullptr, 0}},
+      {"st_telephone2", {Kind::kTelephone, nullptr, 1}},
+      {"st_telephone3", {Kind::kTelephone, nullptr, 2}},
+      {"st_telephone4", {Kind::kTelephone, nullptr, 3}},
+      {"st_telephone5", {Kind::kTelephone, nullptr, 4}},
+      {"date_out", {Kind::kDateOut, nullptr, 0}},
+      {"time2", {Kind::kTime2, nullptr, 0}},
+      {"txt_time2", {Kind::kTxtTime2, nullptr, 0}},
+      {"reason", {Kind::kReason, nullptr, 0}},
+      {"date_in", {Kind::kDateIn, nullptr, 0}},
+      {"main_reason", {Kind::kMainReason, nullptr, 0}},
+      {"date_expected", {Kind::kDateExpected, nullptr, 0}},
+      {"reply", {Kind::kReply, nullptr, 0}},
+      {"language_id", {Kind::kLanguageId, nullptr, 0}},
+      {"tries", {Kind::kTries, nullptr, 0}},
   };
-  // Every record of a reply goes through here: the plain fields are found by name at once.
-  static const std::unordered_map<std::string, std::string CallResultRecord::*> kPlainByName = [] {
-    std::unordered_map<std::string, std::string CallResultRecord::*> byName;
-    for (const Plain& p : kPlain) byName.emplace(p.name, p.field);
+  // Every record of a reply goes through here: each child is found by its exact name at
+  // once, and its text read only when the name is one of these.
+  static const std::unordered_map<std::string_view, Field> kByName = [] {
+    std::unordered_map<std::string_view, Field> byName;
+    for (const Named& n : kFields) byName.emplace(n.name, n.field);
     return byName;
   }();
-  for (const CXmlNode& child : element.Children()) {
+  for (CXmlNode child = element.FirstChild(); child; child = child.NextSibling()) {
     if (!child.IsElement()) continue;
-    const std::string name = child.Name();
-    const std::string value = child.Text();
-    const auto plain = kPlainByName.find(name);
-    if (plain != kPlainByName.end()) {
-      r.*plain->second = value;
-      continue;
-    }
-    if (name == "call_ID") {
-      r.CallID = value.empty() ? "0" : value;
-    } else if (name.size() == 13 && name.compare(0, 12, "st_telephone") == 0 && name[12] >= '1' &&
-               name[12] <= '5') {
-      r.Telephone[name[12] - '1'] = value;
-    } else if (name == "date_out") {
-      DateTimeParts(value, last, &r.CallTime, nullptr);
-    } else if (name == "time2") {
-      SplitXMLDateTime(value, last);
-    } else if (name == "txt_time2") {
-      const TwoStringRecord pair = SplitXMLDateTime(value, last);
-      // A time out already taken from date_out stays.
-      if (r.CallTime.size() < 2) r.CallTime = pair.Two == "00:00:00" ? "-" : pair.Two;
-    } else if (name == "reason") {
-      r.Session = SessionOf(value);
-    } else if (name == "date_in") {
-      DateTimeParts(value, last, &r.ResponseTime, &r.ResponseDate);
-    } else if (name == "main_reason") {
-      const size_t open = value.find('[');
-      if (open != std::string::npos && open > 0) {
-        r.MainReason = CutToCharacters(value.substr(0, open), 50);
-        r.Reply = value.substr(open);
-      } else {
-        r.MainReason = CutToCharacters(value, 50);
+    const auto found = kByName.find(child.NameView());
+    if (found == kByName.end()) continue;
+    const Field& field = found->second;
+    std::string value = child.Text();
+    switch (field.kind) {
+      case Kind::kPlain:
+        r.*field.plain = std::move(value);
+        break;
+      case Kind::kCallId:
+        r.CallID = value.empty() ? "0" : std::move(value);
+        break;
+      case Kind::kTelephone:
+        r.Telephone[field.telephone] = std::move(value);
+        break;
+      case Kind::kDateOut:
+        DateTimeParts(value, last, &r.CallTime, nullptr);
+        break;
+      case Kind::kTime2:
+        SplitXMLDateTime(value, last);
+        break;
+      case Kind::kTxtTime2: {
+        const TwoStringRecord pair = SplitXMLDateTime(value, last);
+        // A time out already taken from date_out stays.
+        if (r.CallTime.size() < 2) r.CallTime = pair.Two == "00:00:00" ? "-" : pair.Two;
+        break;
       }
-    } else if (name == "date_expected") {
-      r.DateExpected = value.compare(0, 7, "no date") == 0 ? "No date provided" : value;
-    } else if (name == "reply") {
-      if (!value.empty()) r.Reply += "<" + value + ">";
-    } else if (name == "language_id") {
-      r.LanguageID = LeadingNumber(value);
-    } else if (name == "tries") {
-      r.Tries = LeadingNumber(value);
+      case Kind::kReason:
+        r.Session = SessionOf(value);
+        break;
+      case Kind::kDateIn:
+        DateTimeParts(value, last, &r.ResponseTime, &r.ResponseDate);
+        break;
+      case Kind::kMainReason: {
+        const size_t open = value.find('[');
+        if (open != std::string::npos && open > 0) {
+          r.MainReason = CutToCharacters(value.substr(0, open), 50);
+          r.Reply = value.substr(open);
+        } else {
+          r.MainReason = CutToCharacters(value, 50);
+        }
+        break;
+      }
+      case Kind::kDateExpected:
+        r.DateExpected = value.compare(0, 7, "no date") == 0 ? "No date provided" : value;
+        break;
+      case Kind::kReply:
+        if (!value.empty()) r.Reply += "<" + value + ">";
+        break;
+      case Kind::kLanguageId:
+        r.LanguageID = LeadingNumber(value);
+        break;
+      case Kind::kTries:
+        r.Tries = LeadingNumber(value);
+        break;
     }
   }
 }
@@ -201,27 +255,27 @@ std::string JoinResultText(const std::string& stored, const std::string& text,
 
 namespace {
 
-// The characters of UTF-8 text, one text each.
-std::vector<std::string> Characters(const std::string& text) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < text.size();) {
-    size_t next = i + 1;
-    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-    out.push_back(text.substr(i, next - i));
-    i = next;
-  }
-  return out;
+// The length of the UTF-8 character that starts at `at`.
+size_t CharacterLength(std::string_view text, size_t at) {
+  size_t next = at + 1;
+  while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+  return next - at;
 }
 
 }  // namespace
 
-bool IsLossierCopy(const std::string& reply, const std::string& kept) {
+bool IsLossierCopy(std::string_view reply, std::string_view kept) {
   if (reply == kept) return false;
-  const std::vector<std::string> a = Characters(reply), b = Characters(kept);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && a[i] != "?" && a[i] != "\xEF\xBF\xBD") return false;
-  return true;
+  // Character by character, without taking the texts apart: every record's names come here.
+  size_t a = 0, b = 0;
+  for (; a < reply.size() && b < kept.size();) {
+    const size_t na = CharacterLength(reply, a), nb = CharacterLength(kept, b);
+    const std::string_view ca = reply.substr(a, na), cb = kept.substr(b, nb);
+    if (ca != cb && ca != "?" && ca != "\xEF\xBF\xBD") return false;
+    a += na;
+    b += nb;
+  }
+  return a == reply.size() && b == kept.size();
 }
 
 }  // namespace results

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/SharedRecords.h"
 
@@ -46,6 +47,6 @@ std::string JoinResultText(const std::string& stored, const std::string& text,
 // True when `reply` is `kept` with letters lost on the way: the same characters, but a "?"
 // or a replacement character (U+FFFD) where `kept` has another one. A service that stored
 // a name in an 8-bit code page sends it back so; the list's copy is the better one.
-bool IsLossierCopy(const std::string& reply, const std::string& kept);
+bool IsLossierCopy(std::string_view reply, std::string_view kept);
 
 }  // namespace results

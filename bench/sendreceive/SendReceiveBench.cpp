@@ -74,7 +74,7 @@ std::string ReadyRowsSql() {
 struct Times {
   double total = 0;   // ms
   double curl = 0;    // ms of it in the requests
-  double upload = 0;  // ms of it before the results download (the program)
+  double upload = 0;  // ms of it before the results download
   int marked = 0, identified = 0, applied = 0;
 };
 
@@ -97,6 +97,7 @@ template <typename Db>
   }
   const bench::FloorTimes up = bench::FloorUpload(poster, db, uploads, kSchool);
   t.curl = up.curlSeconds * 1000;
+  t.upload = up.seconds * 1000;
   t.marked = up.marked;
   t.identified = up.identified;
   if (results != nullptr) {
@@ -231,7 +232,7 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (int mode : modes) {
     const char* name = mode == 0 ? "first (WinINet form)" : "second (XMLHTTP form)";
-    std::vector<double> program, raw, bare, curl, upload;
+    std::vector<double> program, raw, bare, curl, upload, rawUpload;
     for (int round = 1; round <= rounds; ++round) {
       std::vector<SimProcess::Request> posts;
       if (!fresh()) return 1;
@@ -254,6 +255,7 @@ int main(int argc, char** argv) {
       bare.push_back(b.total);
       curl.push_back(r.curl);
       upload.push_back(p.upload);
+      rawUpload.push_back(r.upload);
       std::printf("%-22s %5d %11.1f %11.1f %7.2f %11.1f %7.2f %9zu\n", name, round, p.total,
                   r.total, p.total / r.total, b.total, p.total / b.total, posts.size());
       if (p.identified != kRows || p.applied != kRows || r.marked != kRows ||
@@ -269,8 +271,9 @@ int main(int argc, char** argv) {
     std::printf("%-22s %5s %11.1f %11.1f %7.2f %11.1f %7.2f\n", name, "med", m, mr, m / mr, mb,
                 m / mb);
     std::printf(
-        "  of the medians: the program's upload %.1f ms, the raw floor's requests %.1f ms\n",
-        Median(upload), Median(curl));
+        "  of the medians: the program's upload %.1f ms, the raw floor's upload %.1f ms and "
+        "requests %.1f ms\n",
+        Median(upload), Median(rawUpload), Median(curl));
   }
   double load[3] = {0, 0, 0};
   if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {

@@ -477,6 +477,9 @@ class SharedFolderDay {
     result.pressedSec = std::chrono::duration<double>(pressed - stoppedAt).count();
     watching = false;
     watcher.join();
+    // The watcher may have read the line only after the press had ended; the press's
+    // process had written it by then.
+    if (result.takeOverSec > result.pressedSec) result.takeOverSec = result.pressedSec;
     // A log line written as the start closed is seen only now: at most this long.
     if (result.takeOverSec < 0 && LogText(2).find("Upload lock cleared") != std::string::npos)
       result.takeOverSec = std::chrono::duration<double>(pressed - stoppedAt).count();

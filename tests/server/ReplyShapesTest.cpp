@@ -173,4 +173,34 @@ TEST_F(ReplyShapes, EntitiesNoReplyDeclaresAreRefused) {
   }
 }
 
+// An element's text is every text below it, in order, without the white space around it,
+// whether the element holds one text, none, or texts among comments and elements.
+TEST_F(ReplyShapes, AnElementsTextInEveryShapeItsChildrenTake) {
+  struct Case {
+    const char* name;
+    std::string element;
+    std::string text;
+  } cases[] = {
+      {"one text", "<v>Smith</v>", "Smith"},
+      {"one text, pretty-printed", "<v>\r\n\t  Smith Jones \n</v>", "Smith Jones"},
+      {"one CDATA", "<v><![CDATA[ <a&b> ]]></v>", "<a&b>"},
+      {"empty", "<v/>", ""},
+      {"only white space", "<v> \t\r\n </v>", ""},
+      {"a text longer than a short string", "<v>  Abigail-Rose Featherstonehaugh  </v>",
+       "Abigail-Rose Featherstonehaugh"},
+      {"a comment before the text", "<v><!-- c -->Smith </v>", "Smith"},
+      {"texts around an element", "<v> A <b>B</b> C </v>", "A B C"},
+      {"text and CDATA", "<v>A<![CDATA[&]]>B</v>", "A&B"},
+      {"only an element", "<v><b> B </b></v>", "B"},
+      {"only a comment", "<v><!-- c --></v>", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CXmlDocument xml;
+    ASSERT_TRUE(xml.LoadXML("<xml>" + c.element + "</xml>")) << xml.ParseError();
+    EXPECT_EQ(c.text, xml.DocumentElement().ChildText("v"));
+    EXPECT_EQ(c.text, xml.DocumentElement().FirstChild().Text());
+  }
+}
+
 }  // namespace
