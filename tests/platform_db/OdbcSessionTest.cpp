@@ -457,6 +457,23 @@ TEST_F(OdbcSessionTest, AFixedTextKeptPreparedReadsTheRowsAsTheyAreNow) {
   EXPECT_EQ(3u, session.Statements().Size());  // the kept read and the two changes
   // Read again with nothing changed, and the first row read after a longer one.
   EXPECT_EQ(longName + "|30|" + longName + "\nBob|<null>|<null>\nCy|7|<null>\n", read());
+  // Read as the upload lock is, its first row only, while another connection changes the
+  // row in between: each read sees the other's change, as no read is left open.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(env.File("test.db").c_str(), &other));
+  for (const char* age : {"41", "42"}) {
+    OdbcQuery first;
+    ASSERT_EQ(S_OK, first.OpenKept(session, fixed));
+    ASSERT_EQ(S_OK, first.MoveFirst());
+    first.Close();
+    const std::string change =
+        std::string("UPDATE People SET Age = ") + age + " WHERE Age = 30 OR Age = 41";
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, change.c_str(), nullptr, nullptr, nullptr));
+    ASSERT_EQ(S_OK, first.OpenKept(session, fixed));
+    ASSERT_EQ(S_OK, first.MoveFirst());
+    EXPECT_EQ(age, first.GetText(1));
+  }
+  sqlite3_close(other);
   OdbcQuery plain;
   ASSERT_EQ(S_OK, plain.Open(session, "SELECT COUNT(*) FROM People"));
   ASSERT_EQ(S_OK, plain.MoveFirst());
