@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/TextCodec.h"
 
@@ -53,6 +55,87 @@ std::string PercentEncodeBytes(const std::string& bytes) {
       *o++ = hex[c >> 4];
       *o++ = hex[c & 0x0F];
     }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return out;
+}
+
+namespace {
+
+// Each byte as a form value: itself or its three-character percent form, with its length.
+struct FormBytes {
+  char code[256][4];
+  unsigned char length[256];
+  FormBytes() {
+    static const char hex[] = "0123456789ABCDEF";
+    for (int c = 0; c < 256; ++c) {
+      const bool plain = IsUnreserved(static_cast<unsigned char>(c));
+      code[c][0] = plain ? static_cast<char>(c) : '%';
+      code[c][1] = hex[c >> 4];
+      code[c][2] = hex[c & 0x0F];
+      code[c][3] = '\0';
+      length[c] = plain ? 1 : 3;
+    }
+  }
+};
+
+}  // namespace
+
+std::string XmlFormValue(const std::string& xml) {
+  // Bytes that are not UTF-8 are taken as Windows-1252 first: the rare way, composed.
+  const auto composed = [&xml] { return PercentEncodeBytes(pv::XmlCharRefs(xml)); };
+  static const FormBytes kForm;
+  const auto* p = reinterpret_cast<const unsigned char*>(xml.data());
+  const size_t n = xml.size();
+  // Room for every byte percent-encoded, and for the last one's four-byte copy.
+  std::string out(n * 3 + 16, '\0');
+  char* o = &out[0];
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      std::memcpy(o, kForm.code[c], 4);
+      o += kForm.length[c];
+      ++i;
+      continue;
+    }
+    // A character beyond ASCII, checked as pv::IsValidUtf8 checks it.
+    size_t length = 0;
+    unsigned long smallest = 0, cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+      smallest = 0x80;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      smallest = 0x800;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      smallest = 0x10000;
+      cp = c & 0x07;
+    } else {
+      return composed();
+    }
+    if (i + length > n) return composed();
+    for (size_t k = 1; k < length; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return composed();
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return composed();
+    i += length;
+    // "&#<code point>;" with '&', '#' and ';' percent-encoded: at most 16 bytes.
+    const size_t at = static_cast<size_t>(o - out.data());
+    const size_t need = at + 16 + (n - i) * 3 + 16;
+    if (need > out.size()) out.resize(need + n / 8);
+    o = &out[at];
+    char digits[24];
+    const int count = std::snprintf(digits, sizeof digits, "%lu", cp);
+    std::memcpy(o, "%26%23", 6);
+    o += 6;
+    std::memcpy(o, digits, static_cast<size_t>(count));
+    o += count;
+    std::memcpy(o, "%3B", 3);
+    o += 3;
   }
   out.resize(static_cast<size_t>(o - out.data()));
   return out;

@@ -15,6 +15,12 @@ std::string CleanString(std::string text, int mode);
 // character conversion: the value reaches the service byte for byte.
 std::string PercentEncodeBytes(const std::string& bytes);
 
+// An XML document (UTF-8) as a form value: every character outside ASCII as a numeric
+// character reference (pv::XmlCharRefs), then as CleanString's mode 1 makes it, which for
+// that ASCII text is the percent encoding of its bytes. Written in one pass, since every
+// upload's document goes this way.
+std::string XmlFormValue(const std::string& xml);
+
 // `value` cleaned for SQL (mode 0) and put between apostrophes: the one form in which
 // outside text enters a statement built as text.
 std::string QuoteSql(const std::string& value);

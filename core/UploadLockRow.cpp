@@ -38,7 +38,8 @@ HRESULT ReadUploadLock(OdbcSession& session, UploadLockState* state) {
                                        "SELECT [Busy] FROM [DbBusy]"};
   for (const char* sql : kReads) {
     OdbcQuery query;
-    const HRESULT hr = query.Open(session, sql);
+    // Read before and after every request of an upload: kept prepared.
+    const HRESULT hr = query.OpenKept(session, sql);
     if (hr == DB_E_PARAMNOTOPTIONAL) continue;
     if (FAILED(hr)) return hr;
     const HRESULT moved = query.MoveFirst();

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcTypes.h"
@@ -76,15 +77,21 @@ std::string Escape(const std::string& s) {
 // A value as the XML DOM writes it back after reading what Escape made of it, appended to
 // `out`: markup characters that must be, as entities; tabs and line ends as two-digit
 // references; an apostrophe and '>' as they are, since the DOM quotes with '"'.
+// The bytes that AppendAsDom writes as they are, whatever follows them.
+struct PlainBytes {
+  bool plain[256];
+  PlainBytes() {
+    for (int c = 0; c < 256; ++c)
+      plain[c] = c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '"';
+  }
+};
+
 void AppendAsDom(std::string& out, const std::string& s) {
+  static const PlainBytes kPlain;
   for (size_t i = 0; i < s.size();) {
     // A run of plain characters goes at once.
     size_t end = i;
-    while (end < s.size()) {
-      const unsigned char c = static_cast<unsigned char>(s[end]);
-      if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '"') break;
-      ++end;
-    }
+    while (end < s.size() && kPlain.plain[static_cast<unsigned char>(s[end])]) ++end;
     out.append(s, i, end - i);
     i = end;
     if (i == s.size()) break;
@@ -145,31 +152,49 @@ struct Style {
     const char q = dom ? '"' : '\'';
     return " " + name + "=" + q + escaped + q;
   }
+  // The same attribute appended to `x`: the schema has several for each column.
+  void Put(std::string& x, std::string_view name, std::string_view escaped) const {
+    const char q = dom ? '"' : '\'';
+    x += ' ';
+    x += name;
+    x += '=';
+    x += q;
+    x += escaped;
+    x += q;
+  }
   std::string Text(const std::string& raw) const { return dom ? EscapeAsDom(raw) : Escape(raw); }
 };
 
-std::string DataType(const AdoXmlColumn& c, const Style& st) {
-  std::string x = "<s:datatype";
+// The column's s:datatype element, appended to `x`.
+void AppendDataType(std::string& x, const AdoXmlColumn& c, const Style& st) {
+  x += "<s:datatype";
   switch (c.type) {
     case AdoXmlColumn::Type::Int:
-      x += st.Attribute("dt:type", "int") + st.Attribute("dt:maxLength", "4") +
-           st.Attribute("rs:precision", "10") + st.Attribute("rs:fixedlength", "true");
+      st.Put(x, "dt:type", "int");
+      st.Put(x, "dt:maxLength", "4");
+      st.Put(x, "rs:precision", "10");
+      st.Put(x, "rs:fixedlength", "true");
       break;
     case AdoXmlColumn::Type::Float:
-      x += st.Attribute("dt:type", "float") + st.Attribute("dt:maxLength", "8") +
-           st.Attribute("rs:precision", "15") + st.Attribute("rs:fixedlength", "true");
+      st.Put(x, "dt:type", "float");
+      st.Put(x, "dt:maxLength", "8");
+      st.Put(x, "rs:precision", "15");
+      st.Put(x, "rs:fixedlength", "true");
       break;
     case AdoXmlColumn::Type::DateTime:
-      x += st.Attribute("dt:type", "dateTime") + st.Attribute("rs:dbtype", "timestamp") +
-           st.Attribute("dt:maxLength", "16") + st.Attribute("rs:scale", "0") +
-           st.Attribute("rs:precision", "19") + st.Attribute("rs:fixedlength", "true");
+      st.Put(x, "dt:type", "dateTime");
+      st.Put(x, "rs:dbtype", "timestamp");
+      st.Put(x, "dt:maxLength", "16");
+      st.Put(x, "rs:scale", "0");
+      st.Put(x, "rs:precision", "19");
+      st.Put(x, "rs:fixedlength", "true");
       break;
     case AdoXmlColumn::Type::String:
-      x += st.Attribute("dt:type", "string") +
-           st.Attribute("dt:maxLength", std::to_string(c.maxLength));
+      st.Put(x, "dt:type", "string");
+      st.Put(x, "dt:maxLength", std::to_string(c.maxLength));
       break;
   }
-  return x + "/>";
+  x += "/>";
 }
 
 std::string Value(const AdoXmlColumn& c, const std::string& raw, const Style& st) {
@@ -209,17 +234,22 @@ std::string WriteStyled(const std::vector<AdoXmlColumn>& columns,
   x += st.Indent(1);
   x += "<s:ElementType" + st.Attribute("name", "row") + st.Attribute("content", "eltOnly") + ">";
   x += st.Eol();
+  std::vector<std::string> names;
+  names.reserve(columns.size());
+  for (size_t i = 0; i < columns.size(); ++i) names.push_back(AttributeName(columns[i], i + 1));
   for (size_t i = 0; i < columns.size(); ++i) {
     const AdoXmlColumn& c = columns[i];
     x += st.Indent(2);
-    x += "<s:AttributeType" + st.Attribute("name", st.Text(AttributeName(c, i + 1)));
-    if (!IsXmlName(c.name)) x += st.Attribute("rs:name", st.Text(c.name));
-    x += st.Attribute("rs:number", std::to_string(i + 1));
-    if (c.nullable) x += st.Attribute("rs:nullable", "true");
-    x += st.Attribute("rs:writeunknown", "true") + ">";
+    x += "<s:AttributeType";
+    st.Put(x, "name", st.Text(names[i]));
+    if (!IsXmlName(c.name)) st.Put(x, "rs:name", st.Text(c.name));
+    st.Put(x, "rs:number", std::to_string(i + 1));
+    if (c.nullable) st.Put(x, "rs:nullable", "true");
+    st.Put(x, "rs:writeunknown", "true");
+    x += ">";
     x += st.Eol();
     x += st.Indent(3);
-    x += DataType(c, st);
+    AppendDataType(x, c, st);
     x += st.Eol();
     x += st.Indent(2);
     x += "</s:AttributeType>";
@@ -236,8 +266,6 @@ std::string WriteStyled(const std::vector<AdoXmlColumn>& columns,
   // The DOM writes an element without children as an empty one.
   x += st.dom && rows.empty() ? "<rs:data/>" : "<rs:data>";
   x += st.Eol();
-  std::vector<std::string> names;
-  for (size_t i = 0; i < columns.size(); ++i) names.push_back(AttributeName(columns[i], i + 1));
   for (const AdoXmlRow& row : rows) {
     x += st.Indent(1);
     x += "<z:row";

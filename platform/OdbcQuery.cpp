@@ -23,15 +23,25 @@ void OdbcQuery::Close() {
   eof_ = true;
 }
 
+HRESULT OdbcQuery::OpenKept(OdbcSession& session, const std::string& sql) {
+  return Open(session, sql, {}, true);
+}
+
 HRESULT OdbcQuery::Open(OdbcSession& session, const std::string& sql,
                         const std::vector<OdbcParam>& params) {
+  return Open(session, sql, params, false);
+}
+
+HRESULT OdbcQuery::Open(OdbcSession& session, const std::string& sql,
+                        const std::vector<OdbcParam>& params, bool keepPrepared) {
   Close();
+  keepPrepared_ = keepPrepared;
   session_ = &session;
   sql_ = sql;
   params_ = params;
   if (!session.IsOpen()) return E_FAIL;
   statement_ = std::make_unique<OdbcStatement>(session);
-  HRESULT hr = statement_->Execute(sql, params);
+  HRESULT hr = statement_->Execute(sql, params, keepPrepared_);
   if (FAILED(hr)) {
     statement_.reset();
     return hr;
@@ -46,7 +56,7 @@ HRESULT OdbcQuery::Open(OdbcSession& session, const std::string& sql,
 HRESULT OdbcQuery::MoveFirst() {
   if (!statement_) return E_UNEXPECTED;
   if (position_ > 0) {
-    HRESULT hr = statement_->Execute(sql_, params_);
+    HRESULT hr = statement_->Execute(sql_, params_, keepPrepared_);
     if (FAILED(hr)) return hr;
     position_ = -1;
   }
@@ -64,16 +74,20 @@ HRESULT OdbcQuery::ReadRow() {
   HRESULT hr = statement_->Fetch();
   ++position_;
   const size_t count = statement_->Columns().size();
-  values_.assign(count, std::string());
   nulls_.assign(count, true);
   if (hr != S_OK) {
+    values_.assign(count, std::string());
     eof_ = true;
     return hr;
   }
+  // Every value is written below: the row's strings keep their room from the last row.
+  values_.resize(count);
   eof_ = false;
   for (size_t c = 0; c < count; ++c) {
     bool isNull = false;
     if (!statement_->GetValue(c, &values_[c], &isNull)) {
+      values_.assign(count, std::string());
+      nulls_.assign(count, true);
       eof_ = true;
       return E_FAIL;
     }

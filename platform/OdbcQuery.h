@@ -24,6 +24,9 @@ class OdbcQuery {
   // E_FAIL, as a command that yields no rowset.
   HRESULT Open(OdbcSession& session, const std::string& sql,
                const std::vector<OdbcParam>& params = {});
+  // The same for a fixed text without parameters that the program runs again and again:
+  // its statement is kept prepared on the session, as one with parameters is.
+  HRESULT OpenKept(OdbcSession& session, const std::string& sql);
   // S_OK with a current row, DB_S_ENDOFROWSET when there is none, or a failure.
   // MoveFirst after MoveNext runs the statement again.
   HRESULT MoveFirst();
@@ -46,6 +49,8 @@ class OdbcQuery {
 
  private:
   HRESULT ReadRow();
+  HRESULT Open(OdbcSession& session, const std::string& sql, const std::vector<OdbcParam>& params,
+               bool keepPrepared);
 
   OdbcSession* session_ = nullptr;
   std::unique_ptr<OdbcStatement> statement_;
@@ -54,5 +59,6 @@ class OdbcQuery {
   std::vector<std::string> values_;
   std::vector<bool> nulls_;
   long position_ = -1;
+  bool keepPrepared_ = false;
   bool eof_ = true;
 };

@@ -69,13 +69,14 @@ HRESULT OdbcStatement::Fail(short handleType, void* handle) {
   return hr;
 }
 
-HRESULT OdbcStatement::Execute(const std::string& sql, const std::vector<OdbcParam>& params) {
+HRESULT OdbcStatement::Execute(const std::string& sql, const std::vector<OdbcParam>& params,
+                               bool keepPrepared) {
   Close();
   if (!session_.IsOpen()) return E_FAIL;
   if (session_.TransactionLost()) return session_.RefuseStatement();
   session_.ClearError();
   OdbcStatementCache& cache = session_.Statements();
-  const bool reusable = !params.empty();
+  const bool reusable = !params.empty() || keepPrepared;
   cached_ = reusable ? cache.Checkout(sql) : nullptr;
   std::string text;
   if (cached_ != nullptr) {
@@ -92,7 +93,7 @@ HRESULT OdbcStatement::Execute(const std::string& sql, const std::vector<OdbcPar
     if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(session_.Handle()), &stmt)))
       return session_.RecordError(SQL_HANDLE_DBC, session_.Handle());
     stmt_ = stmt;
-    if (params.empty()) {
+    if (params.empty() && !(reusable && rowStatement)) {
       SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
       if (!Ok(rc)) return Fail(SQL_HANDLE_STMT, stmt_);
       DescribeColumns();

@@ -22,7 +22,10 @@ class OdbcStatement {
   OdbcStatement& operator=(const OdbcStatement&) = delete;
 
   // The text goes through the session's observer and dialect rewrite first.
-  HRESULT Execute(const std::string& sql, const std::vector<OdbcParam>& params = {});
+  // With `keepPrepared` a text without parameters is kept prepared too: one the program
+  // runs unchanged again and again (its values in the text would fill the cache).
+  HRESULT Execute(const std::string& sql, const std::vector<OdbcParam>& params = {},
+                  bool keepPrepared = false);
   const std::vector<OdbcColumnInfo>& Columns() const { return columns_; }
   bool HasResultSet() const { return !columns_.empty(); }
 

@@ -1,6 +1,7 @@
 #include "platform/TextCodec.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace pv {
 namespace {
@@ -143,6 +144,13 @@ bool IsValidUtf8(const std::string& text) {
     const unsigned char c = p[i];
     if (c < 0x80) {
       ++i;
+      // Replies and documents are nearly all ASCII: eight bytes are looked at at once.
+      while (i + 8 <= n) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+        i += 8;
+      }
       continue;
     }
     size_t length = 0;

@@ -251,7 +251,7 @@ std::vector<CXmlNode> CXmlDocument::GetElementsByTagName(const std::string& name
     const std::string* name;
     std::vector<CXmlNode>* out;
     bool for_each(pugi::xml_node& node) override {
-      if (node.type() == pugi::node_element && *name == node.name())
+      if (node.type() == pugi::node_element && std::strcmp(node.name(), name->c_str()) == 0)
         out->emplace_back(node.internal_object());
       return true;
     }

@@ -2,16 +2,20 @@
 
 #include <climits>
 
-#include "core/TextHelpers.h"
 #include "platform/XmlDocument.h"
 
 namespace {
 
 // A whole decimal number without sign, blanks or other characters, that fits 32 bits.
 bool ParseId(const std::string& text, int64_t* value) {
-  long long v = 0;
-  if (text.size() > 10 || !ParseStrictInteger(text, &v) || text[0] == '-' || v > INT32_MAX)
-    return false;
+  // Read digit by digit: a reply holds two of these for each of the day's calls.
+  if (text.empty() || text.size() > 10) return false;
+  int64_t v = 0;
+  for (const char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+    v = v * 10 + (ch - '0');
+  }
+  if (v > INT32_MAX) return false;
   *value = v;
   return true;
 }
@@ -25,11 +29,14 @@ bool ReadCallIdUpdates(const CXmlDocument& reply, std::vector<CallIdUpdate>* upd
   bool all = true;
   for (const CXmlNode& anything : reply.GetElementsByTagName("Anything")) {
     std::string recNo, callId;
-    for (const CXmlNode& child : anything.Children()) {
+    // The reply lists the whole day's calls after every batch: its children are walked in
+    // place, and only the two texts wanted are read.
+    for (CXmlNode child = anything.FirstChild(); child; child = child.NextSibling()) {
       if (child.IsElement()) {
-        const std::string name = child.Name();
-        if (name == "ClientRecID") recNo = child.Text();
-        if (name == "call_ID") callId = child.Text();
+        if (child.NameView() == "ClientRecID")
+          recNo = child.Text();
+        else if (child.NameView() == "call_ID")
+          callId = child.Text();
       }
       if (recNo.empty() || callId.empty()) continue;
       CallIdUpdate update{};

@@ -28,7 +28,8 @@ const size_t kRowsALookup = 500;
 // statement's own condition says, taking the pairs before it into account. The service
 // gives back every call of the day, so after each batch of an upload nearly all of them are
 // already in place: a pair that the upload under way has seen in place (`known`) is not
-// looked up again, and the others are looked up by their rows' numbers, never the whole
+// looked up again, one for a row it knows otherwise (the batch just sent) is judged by
+// what it knows, and the others are looked up by their rows' numbers, never the whole
 // day. When the rows cannot be read every pair is given, and the statement's condition
 // decides.
 std::vector<CallIdUpdate> CallIdChanges(OdbcSession& connection,
@@ -41,13 +42,21 @@ std::vector<CallIdUpdate> CallIdChanges(OdbcSession& connection,
     const int64_t held = known.Known(update.recId);
     return held >= 0 && (mode == 0 ? held >= update.callId : held != 0);
   };
+  // A row the upload has read or written (the batch just sent among them) holds what it
+  // last saw there; only the others are looked up.
+  std::unordered_map<int64_t, int64_t>& current = *after;
   std::vector<int64_t> ask;
   {
     std::unordered_set<int64_t> asked;
-    for (const CallIdUpdate& update : updates)
-      if (!inPlace(update) && asked.insert(update.recId).second) ask.push_back(update.recId);
+    for (const CallIdUpdate& update : updates) {
+      if (inPlace(update)) continue;
+      const int64_t held = known.Known(update.recId);
+      if (held >= 0)
+        current.emplace(update.recId, held);
+      else if (asked.insert(update.recId).second)
+        ask.push_back(update.recId);
+    }
   }
-  std::unordered_map<int64_t, int64_t>& current = *after;
   for (size_t first = 0; first < ask.size(); first += kRowsALookup) {
     std::string rows;
     for (size_t i = first; i < ask.size() && i < first + kRowsALookup; ++i)
@@ -136,7 +145,10 @@ int CParvistoPDoc::ApplyCallIDs(const CXmlDocument& reply, int mode) {
   if (connection && !changes.empty())
     transaction = std::make_unique<OdbcTransaction>(*connection, kSendReceiveDbPatience);
   for (const CallIdUpdate& update : changes) {
-    std::vector<OdbcParam> params = {OdbcParam::Int(update.callId), OdbcParam::Int(update.recId)};
+    std::vector<OdbcParam> params;
+    params.reserve(3);
+    params.push_back(OdbcParam::Int(update.callId));
+    params.push_back(OdbcParam::Int(update.recId));
     if (mode == 0) params.push_back(OdbcParam::Int(update.callId));
     const HRESULT hr = ExecuteADOCommand(sql, params);
     if (FAILED(hr)) {

@@ -2,7 +2,6 @@
 // download of the languages the service holds into the pupil list.
 #include <memory>
 
-#include "platform/TextCodec.h"
 #include "core/ParvistoPDoc.h"
 #include "core/TextHelpers.h"
 #include "platform/OdbcTransaction.h"
@@ -60,8 +59,8 @@ int CParvistoPDoc::UploadMotherTongue(const std::vector<std::string>& recIds, in
                   m_pADOConnection ? m_pADOConnection->LastErrorText() : "no ADO connection");
       return 1;
     }
-    const std::string body = "xmlMsg=" + CleanString(pv::XmlCharRefs(xml), 1) +
-                             "&SchoolID=" + CleanString(SchoolIdValue(*this), 1);
+    const std::string body =
+        "xmlMsg=" + XmlFormValue(xml) + "&SchoolID=" + CleanString(SchoolIdValue(*this), 1);
     const std::string reply = PostXMLData(GetServerURL(37), body, "POST", 0);
     m_bMotherTongueAccepted = 0;
     if (!reply.empty()) {

@@ -10,7 +10,6 @@
 #include <set>
 
 #include "platform/AdoXmlWriter.h"
-#include "platform/TextCodec.h"
 #include "core/ParvistoPDoc.h"
 #include "core/TextHelpers.h"
 #include "platform/Clock.h"
@@ -96,12 +95,22 @@ HRESULT UploadDocument(CParvistoPDoc& doc, const std::string& sql,
     if (FAILED(hr)) return hr;
   }
   ids->clear();
-  size_t key = columns.size();
-  for (size_t c = 0; c < columns.size(); ++c)
+  size_t key = columns.size(), callId = columns.size();
+  for (size_t c = 0; c < columns.size(); ++c) {
     if (columns[c].name == "DOSRecID") key = c;
+    if (columns[c].name == "CallID") callId = c;
+  }
+  CCallIdsInPlace& known = doc.Server().callIds;
   for (const AdoXmlRow& row : rows) {
     long long id = 0;
-    if (key < row.size() && row[key] && ParseStrictInteger(*row[key], &id)) ids->insert(id);
+    if (key < row.size() && row[key] && ParseStrictInteger(*row[key], &id)) {
+      ids->insert(id);
+      // What the row holds as read here, where it is marked: the reply's pair for it is
+      // then applied without looking the row up again.
+      long long held = 0;
+      if (callId < row.size() && row[callId] && ParseStrictInteger(*row[callId], &held))
+        known.Keep(id, held);
+    }
   }
   *xml = AdoXmlWriter::WriteAsDom(columns, rows, OtherInfoXml(doc));
   return S_OK;
@@ -111,8 +120,7 @@ HRESULT UploadDocument(CParvistoPDoc& doc, const std::string& sql,
 std::string UploadBody(CParvistoPDoc& doc, const std::string& xml) {
   // The document declares no encoding, so it is UTF-8 to its reader: letters beyond ASCII
   // go as character references, which any reader takes alike.
-  return "xmlMsg=" + doc.CleanString(pv::XmlCharRefs(xml), 1) +
-         "&InterfaceID=" + std::to_string(doc.InterfaceType);
+  return "xmlMsg=" + XmlFormValue(xml) + "&InterfaceID=" + std::to_string(doc.InterfaceType);
 }
 
 // Asks the service for the call identifiers of the school's calls (web method 9) into

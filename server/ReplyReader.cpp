@@ -1,5 +1,7 @@
 #include "server/ReplyReader.h"
 
+#include <string.h>
+
 #include <climits>
 
 #include "core/TextHelpers.h"
@@ -22,8 +24,15 @@ std::string DecodeReplyText(const HttpResult& reply, std::string* note) {
 
 std::string ReadPostReply(const HttpResult& reply, std::string* note) {
   std::string text = DecodeReplyText(reply, note);
-  const size_t end = text.find("</xml>", 1);
-  if (end != std::string::npos) text.erase(end + 6);
+  // The whole day's calls come back after every batch: the end is searched for with the C
+  // library's substring search, which skips through the text far faster than find's
+  // comparison at every '<'.
+  static const char kEnd[] = "</xml>";
+  if (text.size() > 1) {
+    const void* end = memmem(text.data() + 1, text.size() - 1, kEnd, sizeof kEnd - 1);
+    if (end != nullptr)
+      text.erase(static_cast<size_t>(static_cast<const char*>(end) - text.data()) + 6);
+  }
   return text;
 }
 

@@ -92,9 +92,12 @@ HRESULT CSendingMarks::Unmark(const std::set<long long>& recIds, int wsid) {
 }
 
 HRESULT CSendingMarks::ForgetSettled(int schoolId, const std::string& today) {
+  // Runs after every batch of an upload: each mark looks up its own row, rather than every
+  // row still to be called being gathered for each run.
   return session_.ExecuteSQL(
       "DELETE FROM [CallsBeingSent] WHERE [SchoolID] = ? AND ([SentDay] IS NULL OR [SentDay] <> ? "
-      "OR [DOSRecID] NOT IN (SELECT [DOSRecID] FROM [CurrentDay] WHERE [CallID] = 0))",
+      "OR NOT EXISTS (SELECT 1 FROM [CurrentDay] WHERE [CurrentDay].[DOSRecID] = "
+      "[CallsBeingSent].[DOSRecID] AND [CurrentDay].[CallID] = 0))",
       {OdbcParam::Int(schoolId), OdbcParam::Text(today)});
 }
 

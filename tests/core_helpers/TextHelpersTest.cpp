@@ -1,5 +1,6 @@
 #include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
+#include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,42 @@ TEST(CleanString, BothModes) {
     EXPECT_EQ(CleanString(input, c.mode), c.out) << "mode " << c.mode << ": " << c.in;
     EXPECT_EQ(input, c.in);
   }
+}
+
+// An upload's document goes as a form value in one pass, where it went through character
+// references and then CleanString: the bytes must be those of the two steps, for every kind
+// of character and for text that is not UTF-8 at all.
+TEST(CleanString, AnXmlDocumentAsAFormValueIsTheTwoStepsInOne) {
+  const std::string cases[] = {
+      "",
+      "<xml a=\"1 &amp; 2\"/>",
+      "plain-_.~AZaz09",
+      " %&+=?#;/\t\r\n",
+      "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF",
+      "\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBD",
+      "caf\xE9 \x80\x9F\xFF",  // Windows-1252, not UTF-8
+      "\xC3",                  // cut short
+      "\xED\xA0\x80",          // a surrogate
+      "\xC0\xAF",              // overlong
+      std::string("nul\0inside", 11),
+  };
+  for (const std::string& text : cases)
+    EXPECT_EQ(CleanString(pv::XmlCharRefs(text), 1), XmlFormValue(text)) << text;
+  // Long texts of mixed letters, so that the buffer has to grow.
+  std::string mixed;
+  unsigned seed = 7;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    static const char* const kPieces[] = {
+        "a", "<", "&", " ", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\r\n", "9"};
+    mixed += kPieces[(seed >> 16) % 9];
+  }
+  EXPECT_EQ(CleanString(pv::XmlCharRefs(mixed), 1), XmlFormValue(mixed));
+  const std::string ascii(4000, 'x');
+  std::string allWide;
+  for (int i = 0; i < 3000; ++i) allWide += "\xF0\x9F\x98\x80";
+  EXPECT_EQ(CleanString(pv::XmlCharRefs(allWide), 1), XmlFormValue(allWide));
+  EXPECT_EQ(CleanString(pv::XmlCharRefs(ascii + allWide), 1), XmlFormValue(ascii + allWide));
 }
 
 TEST(CleanString, QuoteSqlLeavesNoWayOutOfTheQuotes) {

@@ -1,5 +1,6 @@
 // CleanString is the one way outside text enters SQL text and form bodies.
 #include "core/TextHelpers.h"
+#include "platform/TextCodec.h"
 #include "tests/fuzz/FuzzInput.h"
 
 #include <cctype>
@@ -25,5 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "stray byte in the form value " + form);
     i += 2;
   }
+  // An upload's document goes as a form value in one pass; it must be the two steps' bytes.
+  const std::string composed = CleanString(pv::XmlCharRefs(text), 1);
+  FUZZ_CHECK(XmlFormValue(text) == composed, "the one pass differs from " + composed);
   return 0;
 }

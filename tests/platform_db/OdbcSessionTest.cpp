@@ -431,6 +431,56 @@ TEST_F(OdbcSessionTest, InstallerWritesAndReadsBackTheDataSource) {
   EXPECT_EQ(S_OK, second.Open("PV_SECOND"));
 }
 
+// A fixed text without parameters that the program reads again and again (the upload
+// lock) is kept prepared when asked; each run still reads the rows as they are then, a
+// long value of one row does not linger into the next, and plain texts are not kept.
+TEST_F(OdbcSessionTest, AFixedTextKeptPreparedReadsTheRowsAsTheyAreNow) {
+  const std::string fixed = "SELECT Name, Age, Joined FROM People ORDER BY ID";
+  const std::string longName(400, 'z');
+  const auto read = [&] {
+    OdbcQuery query;
+    std::string rows;
+    EXPECT_EQ(S_OK, query.OpenKept(session, fixed));
+    for (HRESULT hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext())
+      for (size_t c = 0; c < query.ColumnCount(); ++c)
+        rows += (query.IsNull(c) ? "<null>" : query.GetText(c)) + (c + 1 < 3 ? "|" : "\n");
+    return rows;
+  };
+  EXPECT_EQ("Ann|30|17/12/2026\nBob|<null>|<null>\n", read());
+  EXPECT_EQ(1u, session.Statements().Size());
+  ASSERT_EQ(S_OK, session.ExecuteSQL("UPDATE People SET Name = ?, Joined = ? WHERE Name = ?",
+                                     {OdbcParam::Text(longName), OdbcParam::Text(longName),
+                                      OdbcParam::Text("Ann")}));
+  ASSERT_EQ(S_OK, session.ExecuteSQL("INSERT INTO People (Name, Age) VALUES (?, ?)",
+                                     {OdbcParam::Text("Cy"), OdbcParam::Int(7)}));
+  EXPECT_EQ(longName + "|30|" + longName + "\nBob|<null>|<null>\nCy|7|<null>\n", read());
+  EXPECT_EQ(3u, session.Statements().Size());  // the kept read and the two changes
+  // Read again with nothing changed, and the first row read after a longer one.
+  EXPECT_EQ(longName + "|30|" + longName + "\nBob|<null>|<null>\nCy|7|<null>\n", read());
+  // Read as the upload lock is, its first row only, while another connection changes the
+  // row in between: each read sees the other's change, as no read is left open.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(env.File("test.db").c_str(), &other));
+  for (const char* age : {"41", "42"}) {
+    OdbcQuery first;
+    ASSERT_EQ(S_OK, first.OpenKept(session, fixed));
+    ASSERT_EQ(S_OK, first.MoveFirst());
+    first.Close();
+    const std::string change =
+        std::string("UPDATE People SET Age = ") + age + " WHERE Age = 30 OR Age = 41";
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, change.c_str(), nullptr, nullptr, nullptr));
+    ASSERT_EQ(S_OK, first.OpenKept(session, fixed));
+    ASSERT_EQ(S_OK, first.MoveFirst());
+    EXPECT_EQ(age, first.GetText(1));
+  }
+  sqlite3_close(other);
+  OdbcQuery plain;
+  ASSERT_EQ(S_OK, plain.Open(session, "SELECT COUNT(*) FROM People"));
+  ASSERT_EQ(S_OK, plain.MoveFirst());
+  EXPECT_EQ("3", plain.GetText(0));
+  EXPECT_EQ(3u, session.Statements().Size());
+}
+
 TEST_F(OdbcSessionTest, StatementsArePreparedOnceAndRunWithNewParameters) {
   std::vector<std::string> seen;
   session.SetStatementObserver([&](const std::string& s) { seen.push_back(s); });
