@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (int mode : modes) {
     const char* name = mode == 0 ? "first (WinINet form)" : "second (XMLHTTP form)";
-    std::vector<double> program, raw, bare, curl, upload, rawUpload;
+    std::vector<double> program, raw, bare, curl, upload, rawUpload, toRaw, toBare;
     for (int round = 1; round <= rounds; ++round) {
       std::vector<SimProcess::Request> posts;
       if (!fresh()) return 1;
@@ -251,6 +251,8 @@ int main(int argc, char** argv) {
         b = CrashSafeFloor(sim, db, floorPosts);
       }
       program.push_back(p.total);
+      toRaw.push_back(p.total / r.total);
+      toBare.push_back(p.total / b.total);
       raw.push_back(r.total);
       bare.push_back(b.total);
       curl.push_back(r.curl);
@@ -270,6 +272,10 @@ int main(int argc, char** argv) {
     const double m = Median(program), mr = Median(raw), mb = Median(bare);
     std::printf("%-22s %5s %11.1f %11.1f %7.2f %11.1f %7.2f\n", name, "med", m, mr, m / mr, mb,
                 m / mb);
+    // The program and its floors run back to back in a round, so a round's ratio is taken
+    // in one state of a shared machine; the medians above may come from different rounds.
+    std::printf("  the rounds' own ratios, median: /raw %.2f, /bare %.2f\n", Median(toRaw),
+                Median(toBare));
     std::printf(
         "  of the medians: the program's upload %.1f ms, the raw floor's upload %.1f ms and "
         "requests %.1f ms\n",
