@@ -99,29 +99,9 @@ std::string XmlFormValue(const std::string& xml) {
       continue;
     }
     // A character beyond ASCII, checked as pv::IsValidUtf8 checks it.
-    size_t length = 0;
-    unsigned long smallest = 0, cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-      smallest = 0x80;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      smallest = 0x800;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      smallest = 0x10000;
-      cp = c & 0x07;
-    } else {
-      return composed();
-    }
-    if (i + length > n) return composed();
-    for (size_t k = 1; k < length; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return composed();
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return composed();
+    unsigned long cp = 0;
+    const size_t length = pv::DecodeUtf8(p + i, n - i, &cp);
+    if (length == 0) return composed();
     i += length;
     // "&#<code point>;" with '&', '#' and ';' percent-encoded: at most 16 bytes.
     const size_t at = static_cast<size_t>(o - out.data());

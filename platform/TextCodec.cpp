@@ -153,30 +153,9 @@ bool IsValidUtf8(const std::string& text) {
       }
       continue;
     }
-    size_t length = 0;
-    unsigned min = 0;
-    unsigned value = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-      min = 0x80;
-      value = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      min = 0x800;
-      value = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      min = 0x10000;
-      value = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > n) return false;
-    for (size_t k = 1; k < length; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-      value = (value << 6) | (p[i + k] & 0x3F);
-    }
-    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    unsigned long cp = 0;
+    const size_t length = DecodeUtf8(p + i, n - i, &cp);
+    if (length == 0) return false;
     i += length;
   }
   return true;
