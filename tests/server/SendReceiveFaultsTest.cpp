@@ -208,6 +208,23 @@ TEST_F(SendReceiveFaultsTest, RowsLeftBeingSentAreAskedAboutFirst) {
   }
 }
 
+// A mark that names no row (a damaged or hand-made one) marks no call: it is forgotten
+// with the settled marks, holds no row back, and every row goes up once.
+TEST_F(SendReceiveFaultsTest, AMarkThatNamesNoRowHoldsNothingBack) {
+  ASSERT_NO_FATAL_FAILURE(FreshCase());
+  ASSERT_TRUE(db.Exec(
+      "INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) VALUES (NULL, "
+      "1234, 4, " +
+      std::to_string(clock.Now() - 5) + ", '2026-12-17')"));
+  ASSERT_TRUE(sim->ClearRequests());
+  Doc().OnSendReceive();
+  int sent = 0;
+  for (const auto& r : RequestsOf("AddCallNewSP")) sent += RowsIn(r);
+  EXPECT_EQ(25, sent);
+  EXPECT_EQ("0\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
+  ExpectEachRowOnceWithItsId(25);
+}
+
 // Another workstation (7) holds the upload lock, with rows 1 to 20 marked as being sent
 // that never reached the service. Send/Receive says who holds it and since when, in
 // words and in the log, and sends nothing while the heartbeat is seen moving; once this
