@@ -2,9 +2,9 @@
 // or wrote them (a batch's rows as read where they were marked, among them). The service
 // answers every batch of an upload with the whole day's calls; a pair that this upload
 // already found or put in place changes nothing, a pair for a row it knows is judged by
-// what it knows, and only the others are looked up in the call list. Kept for one upload only:
-// between two of its batches nothing but the upload writes call identifiers, while between two runs
-// a user may set a row to be called again.
+// what it knows, and only the others are looked up in the call list. Kept for one upload
+// only: between two of its batches nothing but the upload writes call identifiers, while
+// between two runs a user may set a row to be called again.
 #pragma once
 
 #include <cstdint>

@@ -375,8 +375,9 @@ void ForgetSentRows(CParvistoPDoc& doc) {
 
 // The local work between two requests of an upload: the call identifiers that came back
 // and the forgetting of their marks, and for the batches of new calls the marks of the
-// next batch and the upload lock's check too, in one transaction, so that a batch costs one commit (a disk flush of
-// its own for each of them made Send/Receive wait on the disk more than on the service).
+// next batch and the upload lock's check too, in one transaction, so that a batch costs
+// one commit (a disk flush of its own for each of them made Send/Receive wait on the disk
+// more than on the service).
 // The transaction opens only once a request has ended and is committed before the next
 // one goes out: no write lock of the shared database is held while a request is in
 // flight. What was done is committed on every way out; only the commit before the next

@@ -557,8 +557,9 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
               "/bare");
   double program = 0, anchor = 0, bare = 0;
   for (const Phase& p : phases) {
-    std::printf("%-50s %11.4f %11.4f %11.4f %7.2f %7.2f\n", p.name.c_str(), p.program, p.anchor, p.bare,
-                p.anchor > 0 ? p.program / p.anchor : 0, p.bare > 0 ? p.program / p.bare : 0);
+    std::printf("%-50s %11.4f %11.4f %11.4f %7.2f %7.2f\n", p.name.c_str(), p.program, p.anchor,
+                p.bare, p.anchor > 0 ? p.program / p.anchor : 0,
+                p.bare > 0 ? p.program / p.bare : 0);
     program += p.program;
     anchor += p.anchor;
     bare += p.bare;
@@ -580,10 +581,11 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
       const int left = count - (in == programPosts[run].end() ? 0 : in->second);
       if (left > 0) missing += " " + method + " x" + std::to_string(left);
     }
-    std::printf("Send/Receive run %zu: the program's start and command posted besides the "
-                "document's run:%s; the document's run besides the program's:%s\n",
-                run + 1, extra.empty() ? " nothing" : extra.c_str(),
-                missing.empty() ? " nothing" : missing.c_str());
+    std::printf(
+        "Send/Receive run %zu: the program's start and command posted besides the "
+        "document's run:%s; the document's run besides the program's:%s\n",
+        run + 1, extra.empty() ? " nothing" : extra.c_str(),
+        missing.empty() ? " nothing" : missing.c_str());
   }
 
   // Each menu command of the real program beside the document phases it runs: the
@@ -734,8 +736,8 @@ int main(int argc, char** argv) {
   // its nature (the identifier check after each batch lists the whole day's calls).
   for (size_t i = 0; i < a.phases.size() && i < b.phases.size(); ++i) {
     const double x = a.phases[i].anchor, y = b.phases[i].anchor;
-    std::printf("%-58s %10.4f %10.4f %7.2f\n",
-                ("raw anchor: " + a.phases[i].name).c_str(), x, y, x > 0 ? y / x : 0);
+    std::printf("%-58s %10.4f %10.4f %7.2f\n", ("raw anchor: " + a.phases[i].name).c_str(), x, y,
+                x > 0 ? y / x : 0);
   }
   row("document: whole day", a.program, b.program);
   std::printf("%-58s %10.1f %10.1f\n", "peak resident memory MB", a.peakKb * 1024 / 1e6,

@@ -10,12 +10,12 @@ CWait::CWait(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Please Wait", wxDefaultPosition, wxDefaultSize, wxCAPTION) {
   m_pPicture = new CPictureEx(this, IDC_PICTURE);
   m_pLine1 = new CWaitLine(this, IDC_LINE1, "", wxDefaultPosition, wxDefaultSize,
-                                     wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+                           wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
   m_pCancel = new wxButton(this, IDC_CANCEL, "Cancel");
   m_pProgress = new wxGauge(this, IDC_PROGRESS, 100, wxDefaultPosition, wxDefaultSize,
                             wxGA_HORIZONTAL | wxGA_SMOOTH);
   m_pLine2 = new CWaitLine(this, IDC_LINE2, "", wxDefaultPosition, wxDefaultSize,
-                                     wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+                           wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
   m_pCancel->Hide();
   m_pProgress->Hide();
 
