@@ -1,7 +1,9 @@
 #include <odbcinst.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <memory>
+#include <string>
 
 #include "core/MainFrameModel.h"
 #include "tests/core_db/DbFixture.h"
@@ -11,25 +13,36 @@ namespace {
 
 class RolloverTest : public DbTest {
  protected:
+  // The database measures an amended report's age against its own clock, the machine's,
+  // not the program's: its dates are set from that clock, "dd/mm/yyyy" as stored.
+  static std::string RealDaysAgo(int days) {
+    const std::time_t at = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
+    std::tm tm{};
+    localtime_r(&at, &tm);
+    char text[16];
+    std::strftime(text, sizeof text, "%d/%m/%Y", &tm);
+    return text;
+  }
   // A database left by yesterday's work: every table that the rollover looks at holds rows.
   void FillYesterday() {
-    ASSERT_TRUE(Exec(
-        "DELETE FROM [Date]; INSERT INTO [Date] VALUES ('2026-12-16');"
-        "INSERT INTO CurrentDay (RecID, SchoolID) VALUES ('c1', 5), ('c2', 6);"
-        "INSERT INTO Temp2 (RecID) VALUES ('t1');"
-        "INSERT INTO PreviousDay (RecID) VALUES ('p1');"
-        "INSERT INTO ReportWizard (RecID) VALUES ('r1');"
-        "INSERT INTO SEEMISParent (RecID) VALUES ('s1');"
-        "INSERT INTO Agents DEFAULT VALUES; INSERT INTO Emails DEFAULT VALUES;"
-        "INSERT INTO Teachers DEFAULT VALUES; INSERT INTO Telephones DEFAULT VALUES;"
-        "INSERT INTO Address (StudentID, SchoolID) VALUES ('a5', 5), ('a6', 6);"
-        "INSERT INTO UpdateCall (CallID, DateExpected) VALUES (1, '10/12/2026'), (2, '20/11/2026'),"
-        " (3, 'no date provided');"
-        "INSERT INTO CMISRelations VALUES ('M', 'Mother', 1);"
-        "INSERT INTO Languages VALUES (1, 5, 'Welsh', 'CYM');"
-        "INSERT INTO Filter (ID, FilterData, WSID) VALUES (0, '7A', 3);"
-        // The lock of workstation 7, which crashed during yesterday's upload.
-        "UPDATE DbBusy SET Busy = 7;"));
+    ASSERT_TRUE(
+        Exec("DELETE FROM [Date]; INSERT INTO [Date] VALUES ('2026-12-16');"
+             "INSERT INTO CurrentDay (RecID, SchoolID) VALUES ('c1', 5), ('c2', 6);"
+             "INSERT INTO Temp2 (RecID) VALUES ('t1');"
+             "INSERT INTO PreviousDay (RecID) VALUES ('p1');"
+             "INSERT INTO ReportWizard (RecID) VALUES ('r1');"
+             "INSERT INTO SEEMISParent (RecID) VALUES ('s1');"
+             "INSERT INTO Agents DEFAULT VALUES; INSERT INTO Emails DEFAULT VALUES;"
+             "INSERT INTO Teachers DEFAULT VALUES; INSERT INTO Telephones DEFAULT VALUES;"
+             "INSERT INTO Address (StudentID, SchoolID) VALUES ('a5', 5), ('a6', 6);"
+             "INSERT INTO UpdateCall (CallID, DateExpected) VALUES (1, '" +
+             RealDaysAgo(7) + "'), (2, '" + RealDaysAgo(27) +
+             "'), (3, 'no date provided');"
+             "INSERT INTO CMISRelations VALUES ('M', 'Mother', 1);"
+             "INSERT INTO Languages VALUES (1, 5, 'Welsh', 'CYM');"
+             "INSERT INTO Filter (ID, FilterData, WSID) VALUES (0, '7A', 3);"
+             // The lock of workstation 7, which crashed during yesterday's upload.
+             "UPDATE DbBusy SET Busy = 7;"));
   }
   void Record(const char* name, int result = 1) {
     calls += std::string(name) + " ";
@@ -218,10 +231,10 @@ TEST_F(RolloverTest, FailedRolloverStopsTheDayAndTheNextStartRetries) {
     EXPECT_EQ("2026-12-17\n", Dump("SELECT [Date] FROM [Date]"));
     EXPECT_EQ("0\n", Count("CurrentDay"));
     Doc().CloseDatabase();
-    ASSERT_TRUE(Exec(
-        "DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM PreviousDay;"
-        "DELETE FROM ReportWizard; DELETE FROM Address; DELETE FROM UpdateCall;"
-        "DELETE FROM CMISRelations; DELETE FROM Languages; DELETE FROM Filter;"));
+    ASSERT_TRUE(
+        Exec("DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM PreviousDay;"
+             "DELETE FROM ReportWizard; DELETE FROM Address; DELETE FROM UpdateCall;"
+             "DELETE FROM CMISRelations; DELETE FROM Languages; DELETE FROM Filter;"));
   }
 }
 
