@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -82,6 +84,18 @@ class ShareFaultsDay : public ::testing::Test {
     filler.close();
     std::ofstream last(logDisk + "/filler2", std::ios::binary);
     for (int i = 0; i < 4096 && last.put('\0'); ++i) {
+    }
+    last.close();
+    // The log open on the disk may still have room in its last block, as many bytes as the
+    // lines before happened to leave: that room is taken too (line ends, which read as
+    // empty lines), so that the next line of the log is the one that meets the full disk.
+    for (const auto& entry : std::filesystem::directory_iterator(logDisk)) {
+      if (entry.path().extension() != ".txt") continue;
+      const int fd = open(entry.path().c_str(), O_WRONLY | O_APPEND);
+      if (fd < 0) continue;
+      for (int i = 0; i < 65536 && write(fd, "\n", 1) == 1; ++i) {
+      }
+      close(fd);
     }
   }
   void EmptyLogDisk() {
