@@ -2,10 +2,11 @@
 # Runs one GUI test program on the display given, or on a private Xvfb server. Xvfb takes a
 # free display number itself and says which once it is ready, so tests started at once (by
 # this run or by another run on the same machine) never race for one, and a busy machine's
-# slow start is waited for.
-if [ -n "$DISPLAY" ]; then exec "$@"; fi
+# slow start is waited for. PV_OWN_SCREEN=WxH asks for a private server of that size even
+# when a display is given: a test that runs a window manager has a display of its own.
+if [ -n "$DISPLAY" ] && [ -z "$PV_OWN_SCREEN" ]; then exec "$@"; fi
 dir=$(mktemp -d "${TMPDIR:-/tmp}/pv-xvfb.XXXXXX") || exit 1
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$dir/display" 2> "$dir/log" &
+Xvfb -displayfd 3 -screen 0 "${PV_OWN_SCREEN:-1280x1024}x24" -nolisten tcp 3> "$dir/display" 2> "$dir/log" &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
 trap 'exit 143' TERM

@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "controls/ui/PrintListCtrl.h"
 #include "controls/ui/ShortDatePicker.h"
@@ -238,7 +239,17 @@ void CUnallocatedSMSWnd::FillList() {
 }
 
 CUnallocatedSMSWnd::~CUnallocatedSMSWnd() {
+  m_settle.Stop();
+  RememberPlace();
+}
+
+void CUnallocatedSMSWnd::RememberPlace() {
+  if (m_bPlaced && m_pFrame != nullptr && GetPosition() != m_placedAt) {
+    m_bMoved = true;
+    m_offset = GetPosition() - m_pFrame->GetPosition();
+  }
   if (!m_bMoved) return;
+  m_bMoved = false;
   pv::WriteProfileInt("Settings", kLeftKey, m_offset.x);
   pv::WriteProfileInt("Settings", kTopKey, m_offset.y);
 }
@@ -278,10 +289,15 @@ CUnallocatedSMSWnd::StartUpRoom CUnallocatedSMSWnd::RoomIn(wxWindow* frame) {
   }
   if (auto* main = dynamic_cast<CMainFrame*>(frame))
     if (wxWindow* list = main->CallList()) {
+      // The lines are the list's inner window across its middle; the column headings
+      // stand above them.
       const wxRect whole = list->GetScreenRect();
-      wxWindow* lines = list->GetMainWindowOfCompositeControl();
-      room.lines = lines && lines != list ? lines->GetScreenRect() : whole;
-      // The column headings: the list above its lines.
+      room.lines = whole;
+      for (wxWindow* child : list->GetChildren()) {
+        const wxRect inner = child->GetScreenRect();
+        if (child->IsShown() && inner.Contains(whole.GetPosition() + whole.GetSize() / 2))
+          room.lines = inner;
+      }
       room.keepClear.emplace_back(whole.x, whole.y, whole.width,
                                   std::max(0, room.lines.y - whole.y));
     }
@@ -294,7 +310,7 @@ void CUnallocatedSMSWnd::StartBesideTheList(wxWindow* frame) {
   const int top = pv::GetProfileInt("Settings", kTopKey, kNotKept);
   const bool kept = left != kNotKept && top != kNotKept;
   auto place = [this, kept, left, top] {
-    const wxPoint wanted = m_pFrame->GetScreenPosition() + wxPoint(left, top);
+    const wxPoint wanted = m_pFrame->GetPosition() + wxPoint(left, top);
     return StartUpPosition(RoomIn(m_pFrame), GetSize(), kept ? &wanted : nullptr);
   };
   Move(place());
@@ -305,12 +321,13 @@ void CUnallocatedSMSWnd::StartBesideTheList(wxWindow* frame) {
   // is on screen, and the main window takes its final size only once it is shown: until
   // both have stood still a moment the window goes back to its place in the list as it
   // is then, and the keys back to the list (a slow start maps it late).
-  auto* settle = new wxTimer(this);
   auto ticks = std::make_shared<int>(0);
   auto still = std::make_shared<int>(0);
-  Bind(wxEVT_TIMER, [this, focus, place, settle, ticks, still](wxTimerEvent&) {
+  // Positions are the windows' own (their frames' corners), as Move sets them.
+  m_settle.SetOwner(this);
+  Bind(wxEVT_TIMER, [this, focus = wxWeakRef<wxWindow>(focus), place, ticks, still](wxTimerEvent&) {
     const wxPoint at = place();
-    if (GetScreenPosition() != at || !IsShownOnScreen() || !m_pFrame->IsShownOnScreen()) {
+    if (GetPosition() != at || !IsShownOnScreen() || !m_pFrame->IsShownOnScreen()) {
       *still = 0;
       Move(at);
     } else {
@@ -320,19 +337,20 @@ void CUnallocatedSMSWnd::StartBesideTheList(wxWindow* frame) {
       m_pFrame->Raise();
       if (focus) focus->SetFocus();
     }
-    constexpr int kStillTicks = 4, kMostTicks = 50;
+    constexpr int kStillTicks = 2, kMostTicks = 50;
     if (*still >= kStillTicks || ++*ticks >= kMostTicks) {
-      settle->Stop();
+      m_settle.Stop();
       m_bPlaced = true;
+      m_placedAt = GetPosition();
     }
   });
-  settle->Start(150);
+  m_settle.Start(150);
   // Where the office moves it is where the next start puts it.
   Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
     event.Skip();
     if (!m_bPlaced) return;
     m_bMoved = true;
-    m_offset = GetScreenPosition() - m_pFrame->GetScreenPosition();
+    m_offset = GetPosition() - m_pFrame->GetPosition();
   });
 }
 
@@ -353,9 +371,14 @@ int CUnallocatedSMSWnd::Run(wxWindow* parent, CParvistoPDoc& doc, int startUp) {
     wnd->m_pNoTexts->SetMinSize(wxSize(wnd->m_pNoTexts->GetMinSize().x, kStartUpListHeight));
     wnd->GetSizer()->SetSizeHints(wnd);
     // Close (and the window's own close box) end the window, which nothing waits for.
+    auto close = [wnd] {
+      wnd->m_settle.Stop();
+      wnd->RememberPlace();
+      wnd->Destroy();
+    };
     wnd->Bind(
-        wxEVT_BUTTON, [wnd](wxCommandEvent&) { wnd->Destroy(); }, wxID_OK);
-    wnd->Bind(wxEVT_CLOSE_WINDOW, [wnd](wxCloseEvent&) { wnd->Destroy(); });
+        wxEVT_BUTTON, [close](wxCommandEvent&) { close(); }, wxID_OK);
+    wnd->Bind(wxEVT_CLOSE_WINDOW, [close](wxCloseEvent&) { close(); });
     wnd->StartBesideTheList(frame);
     return IDOK;
   }

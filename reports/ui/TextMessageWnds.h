@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 #include "reports/SMSReplyDlg.h"
 #include "reports/UnallocatedSMSDlg.h"
@@ -69,12 +70,17 @@ class CUnallocatedSMSWnd : public wxDialog {
   // The start-up's window: placed in the main window until the window manager has shown
   // both, then where the office moves it, which the next start takes again.
   void StartBesideTheList(wxWindow* frame);
+  // Keeps where the office moved it for the next start; called as it closes (the main
+  // window may be gone by the time it is destroyed).
+  void RememberPlace();
 
   std::unique_ptr<CUnallolcatedSMSDlg> m_pOwnTexts;  // the start-up's window keeps its own
   wxWindow* m_pFrame = nullptr;  // the main window the start-up's window is placed in
   bool m_bPlaced = false;        // placed; a move from now on is the office's
   bool m_bMoved = false;         // moved by the office since
+  wxPoint m_placedAt;            // where it was placed
   wxPoint m_offset;              // where to, from the main window's corner
+  wxTimer m_settle;              // puts it back in its place until it stands still
   CParvistoPDoc& m_doc;
   CUnallolcatedSMSDlg& m_texts;
   CSortListCtrl* m_pList = nullptr;
