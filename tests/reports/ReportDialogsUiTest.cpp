@@ -337,3 +337,54 @@ TEST_F(ReportDialogsUiTest, AnEmptyReportNamesItsChosenPeriodAfterAFullOneAndAft
 }
 
 }  // namespace
+
+namespace {
+
+// A report for a period the service has nothing for: after its box the main window is
+// back at the list it showed, with its lines and counts, and the view list at its entry.
+TEST_F(ReportDialogsUiTest, AnEmptyPeriodLeavesTheListAsItWas) {
+  Exec(
+      "INSERT INTO CurrentDay (RecID, Surname, Forename, Yr, Reg, Yr_Reg, SchoolID, Session, "
+      "Status) VALUES ('R1', 'Adams', 'Amy', '7', '7B', '7 7B', 5, 'AM', 'Ready to Call'), "
+      "('R2', 'Brown', 'Ben', '8', '8C', '8 8C', 5, 'AM', 'Ready to Call')");
+  auto* frame = new CMainFrame(Doc());
+  frame->SetSize(1200, 700);
+  frame->Show();
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    if (mode == 1)
+      Exec(
+          "INSERT INTO PreviousDay (RecID, Surname, Forename, Yr, Reg, Yr_Reg, SchoolID, "
+          "Session, Status, [Date]) VALUES ('R9', 'Cole', 'Cat', '9', '9A', '9 9A', 5, 'AM', "
+          "'Aware ', '2026-12-24 00:00:00')");
+    wxCommandEvent choose(
+        wxEVT_MENU, CMainFrame::ToWxId(mode == 0 ? ID_VIEW_CURRENT_DAY : ID_VIEW_LAST_DAY_USED));
+    frame->ProcessWindowEvent(choose);
+    auto* list = dynamic_cast<wxListCtrl*>(frame->CallList());
+    ASSERT_NE(nullptr, list);
+    const int lines = list->GetItemCount();
+    ASSERT_EQ(mode == 0 ? 2 : 1, lines);
+    const std::string count = std::to_string(Doc().m_nListedPupils);
+
+    Prompter().PushFields({{"Report", "Absent Report"},
+                           {"NumberIndex", "0"},
+                           {"Group", "All pupils"},
+                           {"GroupValue", ""},
+                           {"NameText", ""},
+                           {"StartDate", "01/07/2026"},
+                           {"EndDate", "03/07/2026"},
+                           {"Finished", "1"}});
+    Prompter().Push(IDOK);  // "There were no data to retrieve ..."
+    Doc().OnReportWizard();
+    EXPECT_EQ("There were no data to retrieve for specified dates", Prompter().Calls().back().text);
+    RunEventLoopFor(50);
+    EXPECT_EQ(mode, Doc().m_nDisplayMode);
+    EXPECT_EQ(mode, frame->ToolBar()->ViewModeCombo()->GetSelection());
+    EXPECT_EQ(lines, list->GetItemCount());
+    EXPECT_EQ(count, std::to_string(Doc().m_nListedPupils));
+  }
+  frame->Close(true);
+  RunEventLoopFor(20);
+}
+
+}  // namespace
