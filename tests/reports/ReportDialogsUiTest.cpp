@@ -294,7 +294,7 @@ TEST_F(ReportDialogsUiTest, AnEmptyReportNamesItsChosenPeriodAfterAFullOneAndAft
   run("14/12/2026", "18/12/2026", false);
   std::string text = print(*frame, "full.pdf");
   EXPECT_NE(std::string::npos,
-            text.find("Historic Activity Report From : December 14 2026 To : December 18 2026"))
+            text.find("Historic Activity Report From : 14/12/2026 To : 18/12/2026"))
       << text;
   EXPECT_NE(std::string::npos, text.find("Adams2")) << text;
 
@@ -302,10 +302,10 @@ TEST_F(ReportDialogsUiTest, AnEmptyReportNamesItsChosenPeriodAfterAFullOneAndAft
   run("01/07/2026", "03/07/2026", true);
   EXPECT_EQ("There were no data to retrieve for specified dates", Prompter().Calls().back().text);
   text = print(*frame, "empty.pdf");
-  const std::string chosen = "Historic Activity Report From : July 01 2026 To : July 03 2026";
+  const std::string chosen = "Historic Activity Report From : 01/07/2026 To : 03/07/2026";
   EXPECT_NE(std::string::npos, text.find(chosen)) << text;
   EXPECT_NE(std::string::npos, text.find("No data found")) << text;
-  EXPECT_EQ(std::string::npos, text.find("December")) << text;
+  EXPECT_EQ(std::string::npos, text.find("/12/2026")) << text;
   frame->Close(true);
   RunEventLoopFor(20);
 
