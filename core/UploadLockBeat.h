@@ -21,9 +21,11 @@
 class CUploadLockBeat {
  public:
   // Beats the lock that `owner` took at `since` (its own clock) every `intervalMs`, in
-  // the database of `dataSource` and in `beatFile` ("" for none).
+  // the database of `dataSource` and in `beatFile` ("" for none). The beat file's line
+  // ends with `holder`, who took the lock (one word or more, no line break): older
+  // programs read only the line's first three numbers.
   CUploadLockBeat(const std::string& dataSource, const std::string& beatFile, int owner,
-                  std::int64_t since, int intervalMs);
+                  std::int64_t since, int intervalMs, const std::string& holder = "");
   // Stops beating, waiting for a beat under way, and removes the beat file: the next
   // hold starts a fresh one.
   ~CUploadLockBeat();
@@ -48,6 +50,10 @@ class CUploadLockBeat {
   // false when there is none, or it belongs to another hold.
   static bool ReadBeatFile(const std::string& beatFile, int owner, std::int64_t since,
                            std::int64_t* beat);
+  // Who took the hold `owner` took at `since`, as its beat file says, into `holder`;
+  // false when the file holds no line of that hold, or one without it.
+  static bool ReadBeatHolder(const std::string& beatFile, int owner, std::int64_t since,
+                             std::string* holder);
   // Whether `beatFile` holds the line of a hold other than `owner`'s at `since` (false
   // when it is missing or cannot be read as a line).
   static bool OtherHoldsBeatFile(const std::string& beatFile, int owner, std::int64_t since);
@@ -57,6 +63,7 @@ class CUploadLockBeat {
   std::int64_t NextBeatLocked();
 
   const std::string beatFile_;
+  const std::string holder_;
   const int owner_;
   const std::int64_t since_;
   mutable std::mutex mutex_;

@@ -445,6 +445,8 @@ TEST_F(UploadLockTest, AHungHolderIsNamedWithHowLongItHasBeenQuiet) {
     SCOPED_TRACE(c.name);
     Doc().m_UploadLockWatch.Forget();
     clock.Set(Noon(2026, 12, 17));
+    // The last case's holder, killed, left its lock: a process of its own takes a new one.
+    Doc().ForceClearDbBusy();
     HolderProcess holder(c.holdsDatabase);
     ASSERT_TRUE(holder.Ok());
     // Seen at work by the idle passes, then hung.
