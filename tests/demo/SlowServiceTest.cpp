@@ -160,8 +160,14 @@ TEST(SlowServiceTest, AHungHolderIsNamedAndTakenOverAndNoCallGoesTwice) {
 // time are shortened; the hold is the setting's.
 TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
   // PV_TAKEOVER_QUIET_SEC: the program's own quiet time, for measuring an older program.
+  // PV_TAKEOVER_DEFAULTS: the program's own heartbeat, quiet time and hold, for measuring
+  // by hand; PV_TAKEOVER_ROW then runs only the rows whose names hold it.
+  const bool defaults = std::getenv("PV_TAKEOVER_DEFAULTS") != nullptr;
   const char* quiet = std::getenv("PV_TAKEOVER_QUIET_SEC");
-  const int kQuietSec = quiet != nullptr ? std::atoi(quiet) : 12;
+  const char* only = std::getenv("PV_TAKEOVER_ROW");
+  const int kQuietSec = defaults           ? kUploadLockQuietSeconds
+                        : quiet != nullptr ? std::atoi(quiet)
+                                           : 12;
   enum Kind { kNumbered, kNoNumbers, kRecordNotKept };
   struct Case {
     const char* name;
@@ -179,6 +185,7 @@ TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
        kRecordNotKept},
   };
   for (const Case& c : cases) {
+    if (only != nullptr && std::string(c.name).find(only) == std::string::npos) continue;
     SCOPED_TRACE(c.name);
     const int quietSec =
         c.kind == kRecordNotKept ? std::max(kQuietSec, kUploadLockBeatSeconds + 10) : kQuietSec;
@@ -190,10 +197,12 @@ TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
     options.absent = 54;
     options.late = 6;
     options.requestTimeoutSec = 10;
-    options.unansweredHoldSec = 20;
-    options.programTimeoutSec = 300 + quietSec;
-    options.env["PV_TEST_LOCK_BEAT_MS"] = "1000";
-    options.env["PV_TEST_LOCK_QUIET_SEC"] = std::to_string(quietSec);
+    options.unansweredHoldSec = defaults ? 0 : 20;
+    options.programTimeoutSec = (defaults ? 1500 : 300) + quietSec;
+    if (!defaults) {
+      options.env["PV_TEST_LOCK_BEAT_MS"] = "1000";
+      options.env["PV_TEST_LOCK_QUIET_SEC"] = std::to_string(quietSec);
+    }
     if (c.kind == kNoNumbers) {
       options.wsids = {{1, 0}, {2, 0}};
       options.stationEnv[1]["PV_TEST_COMPUTER_NAME"] = "OFFICE-PC";
