@@ -409,6 +409,8 @@ void CParvistoPDoc::SayUploadLockHolder() {
 bool CParvistoPDoc::UploadLockLetsSendReceiveRun() {
   m_nLastDbBusy = IsDbBusy();
   if (m_nLastDbBusy == 0) return true;
+  // This workstation's lock, left by a copy that has ended: Send/Receive clears it.
+  if (SameNumberHolderOf(*this, m_UploadLockWatch.Seen()) == SameNumberHolder::kGone) return true;
   switch (m_UploadLockWatch.Judge(WSID, pv::GetClock().Now(), Timeout)) {
     case UploadLockVerdict::kFree:
     case UploadLockVerdict::kOwn:

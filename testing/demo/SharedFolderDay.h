@@ -506,6 +506,16 @@ class SharedFolderDay {
   // request and is killed (kill -9) `killAfterMs` after its second request left, that
   // request still in flight. It is started again at once and Send/Receive pressed there;
   // once every call held back may be asked about, once more.
+  // A new day of one workstation, started and its absent pupils listed, and the service
+  // slowed by `delayMs` over each upload request; false, said in `problems`, when the
+  // simulator would not slow it.
+  bool ListedAndSlowed(int delayMs, std::string* problems) {
+    NewDay(1);
+    PressOnce(1, 0, "");
+    PressOnce(1, kGetAbsent, "IDOK\n");
+    return Slow(delayMs, "AddCallNewSP", problems);
+  }
+
   // Answers to a press whose messages come in an order that differs between versions:
   // every question is a yes, and a message's OK ignores the answer.
   static constexpr const char* kYesToAll = "IDYES\nIDYES\nIDYES\nIDYES\nIDYES\nIDYES\nIDYES\n";
@@ -520,11 +530,8 @@ class SharedFolderDay {
   };
   RestartDay KilledInFlight(int delayMs, int killAfterMs) {
     RestartDay result;
-    NewDay(1);
-    PressOnce(1, 0, "");
-    PressOnce(1, kGetAbsent, "IDOK\n");
     std::string problems;
-    if (!Slow(delayMs, "AddCallNewSP", &problems)) return result;
+    if (!ListedAndSlowed(delayMs, &problems)) return result;
     RunningStart holder;
     Outcome upload;
     std::thread first([&] {
@@ -573,11 +580,8 @@ class SharedFolderDay {
   };
   SecondCopyDay SecondCopy(int delayMs, const std::map<std::string, std::string>& secondEnv) {
     SecondCopyDay result;
-    NewDay(1);
-    PressOnce(1, 0, "");
-    PressOnce(1, kGetAbsent, "IDOK\n");
     std::string problems;
-    if (!Slow(delayMs, "AddCallNewSP", &problems)) return result;
+    if (!ListedAndSlowed(delayMs, &problems)) return result;
     const size_t before = LogText(1).size();
     Outcome upload;
     std::thread first(
