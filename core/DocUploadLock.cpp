@@ -216,7 +216,6 @@ int CParvistoPDoc::SetDbBusy(int busy) {
   UploadLockState state;
   if (busy == 0) {
     const UploadLockState own = m_OwnUploadLock;
-    m_pUploadLockBeat.reset();
     KeepOwnHold(*this, UploadLockState());
     // Only the hold this process took: a lock with this workstation's number that another
     // copy of the program took (started again on this computer, or on another computer
@@ -235,7 +234,15 @@ int CParvistoPDoc::SetDbBusy(int busy) {
            "UPDATE [DbBusy] SET [Busy] = 0 WHERE [Busy] = ?"},
           params);
     }
-    return ReadLock(*session, &state) && state.holder == 0 ? 1 : 0;
+    const bool read = ReadLock(*session, &state);
+    // A release that did not take (the database could not be written) leaves the beat
+    // file, which names this process: once it has ended, a start on this computer clears
+    // the lock at once.
+    if (own.holder != 0 && m_pUploadLockBeat &&
+        (!read || (state.holder == own.holder && state.since == own.since)))
+      m_pUploadLockBeat->LeaveFile();
+    m_pUploadLockBeat.reset();
+    return read && state.holder == 0 ? 1 : 0;
   }
   // An empty table would let every workstation's update succeed without storing
   // anything: give it its free row first.

@@ -47,7 +47,12 @@ CUploadLockBeat::~CUploadLockBeat() {
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
-  if (!beatFile_.empty()) DeleteOneFile(beatFile_);
+  if (!beatFile_.empty() && !leaveFile_) DeleteOneFile(beatFile_);
+}
+
+void CUploadLockBeat::LeaveFile() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  leaveFile_ = true;
 }
 
 std::int64_t CUploadLockBeat::NextBeatLocked() {

@@ -36,6 +36,11 @@ class CUploadLockBeat {
   int Owner() const { return owner_; }
   std::int64_t Since() const { return since_; }
 
+  // Has the destructor leave the beat file in place: the lock could not be released, and
+  // the file still says which process took it, so that a start on this computer finds
+  // that process ended.
+  void LeaveFile();
+
   // The next beat of this hold, for a beat written outside the thread (the check right
   // before a request): later than every beat before it.
   std::int64_t NextBeat();
@@ -69,6 +74,7 @@ class CUploadLockBeat {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;
+  bool leaveFile_ = false;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::int64_t last_;
   int failures_ = 0;
