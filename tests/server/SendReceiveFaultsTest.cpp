@@ -549,14 +549,19 @@ TEST_F(SendReceiveFaultsTest, ADayLogThatFillsInABatchIsToldWithTheDatabaseFree)
   });
   sqlite3* other = nullptr;
   ASSERT_EQ(SQLITE_OK, sqlite3_open(db.env.File(LocalDatabase::kFile).c_str(), &other));
-  int told = 0, refused = 0;
+  int told = 0, tries = 0, refused = 0;
   answers.whileShown = [&](const std::string& text) {
     if (text.find("could not write to its day log") == std::string::npos) return;
     ++told;
-    if (sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE DbBusy SET BusyBeat = BusyBeat; COMMIT;",
-                     nullptr, nullptr, nullptr) != SQLITE_OK) {
-      ++refused;
-      sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    // The office reads the box for a while.
+    for (int i = 0; i < 5; ++i) {
+      ++tries;
+      if (sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE DbBusy SET BusyBeat = BusyBeat; COMMIT;",
+                       nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ++refused;
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     dup2(room, logFd);  // room on the disk again
   };
@@ -569,7 +574,7 @@ TEST_F(SendReceiveFaultsTest, ADayLogThatFillsInABatchIsToldWithTheDatabaseFree)
   sqlite3_close(other);
   ASSERT_TRUE(filled);
   EXPECT_EQ(1, told) << ::testing::PrintToString(answers.texts);
-  EXPECT_EQ(0, refused) << "another connection's write while the box was up";
+  EXPECT_EQ(0, refused) << "of " << tries << " writes of another connection while the box was up";
   EXPECT_FALSE(Shown(kErrors));
   ExpectEachRowOnceWithItsId(25);
   EXPECT_NE(std::string::npos, Log().find(" line(s) of this log could not be written from "));
