@@ -45,6 +45,16 @@ class AnsweringPrompter : public pv::IPrompter {
   }
 };
 
+// One write of another workstation on its own connection to the shared database, as a
+// command of its own makes it; false when the database refused it.
+bool OtherWorkstationWrites(sqlite3* db) {
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE DbBusy SET BusyBeat = BusyBeat; COMMIT;", nullptr,
+                   nullptr, nullptr) == SQLITE_OK)
+    return true;
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
 // A failed run says so in one box, with what to press; the rest of the box depends on
 // whether the service can be reached once the run failed.
 const char kErrors[] = "Send/Receive did not finish";
@@ -504,11 +514,7 @@ TEST_F(SendReceiveFaultsTest, AnotherConnectionWritesWhileAnUploadIsInFlight) {
     sqlite3_busy_timeout(db, 2000);
     while (!done) {
       ++tries;
-      if (sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE DbBusy SET BusyBeat = BusyBeat; COMMIT;",
-                       nullptr, nullptr, nullptr) != SQLITE_OK) {
-        ++refused;
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      }
+      if (!OtherWorkstationWrites(db)) ++refused;
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     sqlite3_close(db);
@@ -556,11 +562,7 @@ TEST_F(SendReceiveFaultsTest, ADayLogThatFillsInABatchIsToldWithTheDatabaseFree)
     // The office reads the box for a while.
     for (int i = 0; i < 5; ++i) {
       ++tries;
-      if (sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE DbBusy SET BusyBeat = BusyBeat; COMMIT;",
-                       nullptr, nullptr, nullptr) != SQLITE_OK) {
-        ++refused;
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-      }
+      if (!OtherWorkstationWrites(other)) ++refused;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     dup2(room, logFd);  // room on the disk again
