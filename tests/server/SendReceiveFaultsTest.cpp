@@ -328,14 +328,10 @@ TEST_F(SendReceiveFaultsTest, AnotherWorkstationsLockIsSaidAndTakenOverOnceStill
       continue;
     }
     EXPECT_NE(std::string::npos, Log().find("Upload lock cleared: Workstation 7")) << Log();
-    const auto methods = Methods();
-    const auto check = std::find(methods.begin(), methods.end(), "CheckCallIDs");
-    const auto upload = std::find(methods.begin(), methods.end(), "AddCallNewSP");
-    ASSERT_NE(methods.end(), upload);
-    EXPECT_LT(check, upload) << "the service is asked first";
     EXPECT_EQ("0\n", db.Dump("SELECT Busy FROM DbBusy"));
     // The stopped holder may have been in the middle of sending its 20: they are held, as
     // calls without an answer are, and said; the other 5 go.
+    EXPECT_EQ("20\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent WHERE AskAfter IS NOT NULL"));
     int sent = 0;
     for (const auto& r : RequestsOf("AddCallNewSP")) sent += RowsIn(r);
     EXPECT_EQ(5, sent);
@@ -343,7 +339,11 @@ TEST_F(SendReceiveFaultsTest, AnotherWorkstationsLockIsSaidAndTakenOverOnceStill
         Shown("20 call(s) went to Parvisto but no answer came in time, or were being "
               "sent by a workstation that stopped"))
         << ::testing::PrintToString(answers.texts);
-    EXPECT_EQ("20\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent WHERE AskAfter IS NOT NULL"));
+    const auto methods = Methods();
+    const auto check = std::find(methods.begin(), methods.end(), "CheckCallIDs");
+    const auto upload = std::find(methods.begin(), methods.end(), "AddCallNewSP");
+    ASSERT_NE(methods.end(), upload);
+    EXPECT_LT(check, upload) << "the service is asked first";
     std::this_thread::sleep_for(std::chrono::seconds(Doc().UnansweredHold + 1));
     Doc().OnSendReceive();
     ExpectEachRowOnceWithItsId(25);
