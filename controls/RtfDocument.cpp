@@ -184,7 +184,7 @@ const std::set<std::string>& BodyDestinations() {
 // Words of the page set-up of the document as a whole: paper, margins, orientation.
 const std::set<std::string>& PageWords() {
   static const std::set<std::string> words = {
-      "paperw", "paperh",    "psz",      "margl",      "margr",     "margt",   "margb",
+      "paperw", "paperh",    "psz",       "margl",      "margr",   "margt",     "margb",
       "gutter", "gutterprl", "rtlgutter", "margmirror", "facingp", "landscape", "pgnstart"};
   return words;
 }
@@ -193,12 +193,12 @@ const std::set<std::string>& PageWords() {
 // page, a column, nothing), its columns, header and footer places and page numbers.
 const std::set<std::string>& SectionWords() {
   static const std::set<std::string> words = {
-      "sectd",   "sbknone",    "sbkcol",    "sbkpage",  "sbkeven",   "sbkodd",    "pgwsxn",
-      "pghsxn",  "marglsxn",   "margrsxn",  "margtsxn", "margbsxn",  "guttersxn", "margmirsxn",
-      "lndscpsxn", "titlepg",  "headery",   "footery",  "pgnstarts", "pgnrestart", "pgncont",
-      "pgndec",  "pgnucrm",    "pgnlcrm",   "pgnucltr", "pgnlcltr",  "cols",      "colsx",
-      "colno",   "colsr",      "colw",      "linebetcol", "vertalt", "vertalc",   "vertalj",
-      "vertalb", "endnhere",   "binfsxn",   "binsxn"};
+      "sectd",     "sbknone",  "sbkcol",   "sbkpage",    "sbkeven",   "sbkodd",     "pgwsxn",
+      "pghsxn",    "marglsxn", "margrsxn", "margtsxn",   "margbsxn",  "guttersxn",  "margmirsxn",
+      "lndscpsxn", "titlepg",  "headery",  "footery",    "pgnstarts", "pgnrestart", "pgncont",
+      "pgndec",    "pgnucrm",  "pgnlcrm",  "pgnucltr",   "pgnlcltr",  "cols",       "colsx",
+      "colno",     "colsr",    "colw",     "linebetcol", "vertalt",   "vertalc",    "vertalj",
+      "vertalb",   "endnhere", "binfsxn",  "binsxn"};
   return words;
 }
 
@@ -1035,6 +1035,121 @@ std::string KeptLabel(const std::string& kept) {
 
 bool IsSectionBreak(const std::string& kept) {
   return kept.compare(0, 5, "\\sect") == 0 && (kept.size() == 5 || !IsLetter(kept[5]));
+}
+
+namespace {
+
+// Where the word `word` (not a longer one it begins) stands in RTF text.
+size_t FindWord(const std::string& rtf, const std::string& word) {
+  for (size_t at = rtf.find(word); at != std::string::npos; at = rtf.find(word, at + 1))
+    if (at + word.size() == rtf.size() || !IsLetter(rtf[at + word.size()])) return at;
+  return std::string::npos;
+}
+
+// Sets the paragraph whose first run is `from` to start a page: its text runs up to its
+// end, or the first paragraph of a table row. False when the section ends first.
+bool StartPageAt(std::vector<Run>& runs, size_t from) {
+  for (size_t i = from; i < runs.size(); ++i) {
+    if (!runs[i].kept.empty()) {
+      if (IsSectionBreak(runs[i].kept)) return false;
+      // A table row stands outside any group: its first cell's paragraph starts the page.
+      // Other kept groups (a picture, a field, a header) are not the paragraph itself.
+      if (runs[i].kept[0] != '{') {
+        const size_t at = FindWord(runs[i].kept, "\\intbl");
+        if (at == std::string::npos) return false;
+        runs[i].kept.insert(at + 6, "\\pagebb");
+        return true;
+      }
+      continue;
+    }
+    const size_t end = runs[i].text.find(kParagraph);
+    if (end != std::string::npos && end + 1 < runs[i].text.size()) {
+      // The paragraph ends inside the run: the rest goes on in a run of its own.
+      Run rest = runs[i];
+      rest.text.erase(0, end + 1);
+      runs[i].text.erase(end + 1);
+      runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(rest));
+    }
+    runs[i].para.pageBreakBefore = true;
+    if (end != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The text character before run `i` in its section, or 0 at the section's start.
+char CharBefore(const std::vector<Run>& runs, size_t i) {
+  while (i-- > 0) {
+    if (IsSectionBreak(runs[i].kept)) return 0;
+    if (!runs[i].text.empty()) return runs[i].text.back();
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool StartsNewPage(const std::string& sectionBreak) {
+  if (!IsSectionBreak(sectionBreak)) return false;
+  return FindWord(sectionBreak, "\\sbknone") == std::string::npos &&
+         FindWord(sectionBreak, "\\sbkcol") == std::string::npos;
+}
+
+void PageBreaksBeforeParagraphs(Document& document) {
+  std::vector<Run>& runs = document.runs;
+  bool continuous = false;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (!runs[i].kept.empty()) {
+      if (IsSectionBreak(runs[i].kept)) continuous = !StartsNewPage(runs[i].kept);
+      continue;
+    }
+    const size_t at = runs[i].text.find(kPage);
+    if (!continuous || at == std::string::npos) continue;
+    // The break in a run of its own, the text before and after it in runs of theirs.
+    if (at > 0) {
+      Run before = runs[i];
+      before.text.erase(at);
+      runs[i].text.erase(0, at);
+      runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i), std::move(before));
+      ++i;
+    }
+    if (runs[i].text.size() > 1) {
+      Run after = runs[i];
+      after.text.erase(0, 1);
+      runs[i].text.erase(1);
+      runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(after));
+    }
+    // Where the paragraph that is to start the page begins: here, when the break opens
+    // its paragraph; after the paragraph's end, when the break ends it; else the break
+    // ends the paragraph and the rest starts the page.
+    const char before = CharBefore(runs, i);
+    const bool opens = before == 0 || before == kParagraph;
+    size_t next = i + 1;
+    while (next < runs.size() && runs[next].text.empty() && !IsSectionBreak(runs[next].kept))
+      ++next;
+    const bool closes =
+        next < runs.size() && !runs[next].text.empty() && runs[next].text[0] == kParagraph;
+    std::vector<Run> trial = runs;
+    bool done = false;
+    if (opens || closes) {
+      trial.erase(trial.begin() + static_cast<std::ptrdiff_t>(i));
+      size_t start = i;
+      if (!opens) {
+        // Past the paragraph mark that follows: the paragraph after it.
+        Run& mark = trial[next - 1];
+        if (mark.text.size() > 1) {
+          Run rest = mark;
+          rest.text.erase(0, 1);
+          mark.text.erase(1);
+          trial.insert(trial.begin() + static_cast<std::ptrdiff_t>(next), std::move(rest));
+        }
+        start = next;
+      }
+      done = StartPageAt(trial, start);
+    } else {
+      trial[i].text = std::string(1, kParagraph);
+      done = StartPageAt(trial, i + 1);
+    }
+    if (done) runs.swap(trial);
+  }
 }
 
 }  // namespace rtf

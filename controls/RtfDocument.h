@@ -142,5 +142,15 @@ bool FindPicture(const std::string& kept, Picture* picture);
 std::string KeptLabel(const std::string& kept);
 // Whether a kept part is a section break (\sect and the new section's words).
 bool IsSectionBreak(const std::string& kept);
+// Whether a section break starts its section on a new page: it says \sbkpage, \sbkodd or
+// \sbkeven, or no break at all (a new page is what a section without one does).
+bool StartsNewPage(const std::string& sectionBreak);
+// In each section that says "no break" (after the first), a page break becomes the page
+// break before the paragraph after it: a word processor that meets a page break in such a
+// section may run the next section onto the same page even where that one says "new
+// page". A break at the start of a paragraph sets that paragraph to start a page, one
+// inside a paragraph ends the paragraph there; a break with no paragraph after it in its
+// section stays as it is.
+void PageBreaksBeforeParagraphs(Document& document);
 
 }  // namespace rtf

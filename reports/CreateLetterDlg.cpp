@@ -345,6 +345,9 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
       letters.Append(std::string(1, rtf::kPage), letters.runs.back().format);
     letters.Append(letter);
   }
+  // A section that says "no break" and holds a page break could run the next parent's
+  // letter onto its last page in a word processor: its page breaks start paragraphs.
+  rtf::PageBreaksBeforeParagraphs(letters);
   return rtf::Write(letters);
 }
 

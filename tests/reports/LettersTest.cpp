@@ -398,6 +398,13 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
       {"Every section no break", "sections-no-break.rtf", {"A4", "A4", "A4L"}, true, true},
       // No paper, margins or sections at all: the word processor's own paper.
       {"No section words", "no-section-words.rtf", {"612x792", "612x792"}, false, false},
+      // A last section that says "no break" and starts with a page break, as a word
+      // processor that keeps its own page breaks saves every section ...
+      {"Saved continuous, page break", "abiword-continuous-page.rtf", {"A4", "A4"}, true, true},
+      // ... and as another saves a continuous section break followed by a page break.
+      {"Continuous break, page break", "word-continuous-page.rtf", {"A4", "A4"}, true, true},
+      // A page break inside the continuous last section's last paragraph.
+      {"Page break mid-section", "continuous-page-mid-section.rtf", {"A4", "A4"}, true, true},
   };
   int id = 60;
   for (const Case& c : cases) {
