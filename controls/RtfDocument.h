@@ -113,6 +113,10 @@ struct Document {
 
 using LogFunction = std::function<void(const std::string&)>;
 
+// The page set-up of a letter the program writes itself: A4 with margins of 2.54 cm.
+constexpr const char* kA4PageSetup =
+    "\\paperw11906\\paperh16838\\margl1440\\margr1440\\margt1440\\margb1440";
+
 // Reads RTF. What it cannot make sense of (unbalanced braces, a bad \'hh) is logged and
 // passed over; the text around it is kept. Destinations that are no part of the text
 // (style sheet, pictures, objects, headers, footers, fields, \* groups) and table rows

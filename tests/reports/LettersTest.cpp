@@ -19,6 +19,7 @@
 #include "tests/controls/ControlFixtures.h"
 #include "tests/controls/PdfReader.h"
 #include "reports/CreateLetterDlg.h"
+#include "reports/NewTemplateDlg.h"
 #include "tests/reports/LetterPages.h"
 #include "tests/reports/ReportsFixture.h"
 
@@ -434,6 +435,41 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
     SCOPED_TRACE(cases[i].title);
     letters::ExpectLetterPages(letters::PdfOf(files[i], dir), cases[i].pages,
                                {"Adams", "O'Brien", "Cole"}, cases[i].numbered, cases[i].slip);
+  }
+}
+
+// The demo's letter template and a letter begun in the program's own editor print on A4
+// with margins of 2.54 cm, whatever paper the word processor would take by itself.
+TEST_F(LettersTest, TheDemosAndTheEditorsLettersPrintOnA4) {
+  const std::string begun = CNewTemplateDlg::LetterRtf(
+      rtf::Read("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Dear [parentsalutation],\\par "
+                "[firstname] [lastname] was absent on [dateabsent].\\par}"));
+  ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", "45"},
+                                           {"MessageType", "3"},
+                                           {"MessageBody", begun},
+                                           {"MessageTitle", "Begun in the editor"},
+                                           {"SchoolID", "5"}}));
+  dlg.OnInitDialog();
+  std::vector<std::string> files;
+  for (const char* title : {"Absence letter", "Begun in the editor"}) {
+    SCOPED_TRACE(title);
+    ChooseLetter(title);
+    Prompter().Push(IDNO);
+    ASSERT_EQ(1, dlg.CreateLetters());
+    files.push_back(dlg.m_strLettersPath);
+    EXPECT_EQ(rtf::kA4PageSetup, rtf::Read(Read(dlg.m_strLettersPath)).pageSetup);
+  }
+  const std::string dir = Prog("office");
+  if (!letters::PrintWithOffice(files, dir)) return;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const std::string pdfFile = letters::PdfOf(file, dir);
+    letters::ExpectLetterPages(pdfFile, {"A4"}, {"Adams", "O'Brien", "Cole"}, false, false);
+    // The text starts 2.54 cm (72 points) in from the left and from the top.
+    const pdf::Word dear = pdf::Find(pdf::Words(pdfFile), "Dear");
+    EXPECT_NEAR(72.0, dear.x, 2.0);
+    const pdf::Word first = pdf::Words(pdfFile).front();
+    EXPECT_NEAR(72.0, first.y, 8.0) << first.text;
   }
 }
 
