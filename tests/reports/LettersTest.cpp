@@ -549,6 +549,47 @@ TEST_F(LettersTest, CreateCutShortLeavesNoLettersFile) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// Create asks its questions, each saying what its answer does, before the letters open:
+// nothing of this program then comes up over them in the word processor.
+TEST_F(LettersTest, TheQuestionsComeBeforeTheLettersOpen) {
+  // Answers as the scripted prompter does, noting what had been opened by then.
+  class NotingPrompter : public pv::CScriptedPrompter {
+   public:
+    explicit NotingPrompter(const pv::CRecordingOpener& opener) : m_opener(opener) {}
+    int MessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+      openedBefore.push_back(m_opener.Targets().size());
+      return CScriptedPrompter::MessageBox(text, caption, style);
+    }
+    std::vector<size_t> openedBefore;
+
+   private:
+    const pv::CRecordingOpener& m_opener;
+  } prompter(opener);
+  Doc().SetPrompter(&prompter);
+  dlg.m_bAskCalls = true;
+  dlg.OnInitDialog();
+  ChooseLetter("Absence letter");
+  prompter.Push(IDNO);   // no audit
+  prompter.Push(IDNO);   // the calls give way to the letters
+  prompter.Push(IDYES);  // a second Create: only the audit is asked
+  const int made = dlg.CreateLetters();
+  const int again = dlg.CreateLetters();
+  Doc().SetPrompter(&Prompter());
+  ASSERT_EQ(1, made);
+  ASSERT_EQ(1, again);
+  ASSERT_EQ(3u, prompter.Calls().size());
+  EXPECT_EQ("Audit Trail", prompter.Calls()[0].caption);
+  EXPECT_EQ(0u, prompter.Calls()[0].text.find(
+                    "Would you like to keep a record that these letters have been sent?\n\nYes "));
+  EXPECT_EQ("Alter status of selected calls", prompter.Calls()[1].caption);
+  EXPECT_EQ(0u, prompter.Calls()[1].text.find(
+                    "Do you still want to send calls for the selected students?\n\n"));
+  EXPECT_EQ("Audit Trail", prompter.Calls()[2].caption);
+  EXPECT_EQ((std::vector<size_t>{0, 0, 1}), prompter.openedBefore);
+  EXPECT_EQ(IDNO, dlg.m_nCallsAnswer);
+  EXPECT_EQ(2u, opener.Targets().size());
+}
+
 TEST_F(LettersTest, NoAuditOnNoAndASecondFileInTheSameSecond) {
   dlg.OnInitDialog();
   ChooseLetter("Absence letter");

@@ -324,23 +324,24 @@ std::vector<unsigned long> Stacking(Display* display) {
   return windows;
 }
 
-// Answers the question after the letters by doing first what a user does: looking at the
-// letters, then clicking this program's box, which puts this program's windows above them.
+// Answers Create's questions by doing first what a user does: clicking this program's box,
+// which puts this program's windows on top; notes whether the letters had shown by then.
 class ClickingPrompter : public pv::CScriptedPrompter {
  public:
   ClickingPrompter(Display* display, wxWindow& letters)
       : m_display(display), m_letters(letters), m_before(Stacking(display).size()) {}
   int MessageBox(const std::string& text, const std::string& caption, unsigned style) override {
-    const size_t before = m_before;
-    for (int waited = 0; waited < 100 && Stacking(m_display).size() <= before; ++waited)
+    // Letters opened before the question would show within this time.
+    for (int waited = 0; waited < 50 && !shownBefore; ++waited) {
       RunEventLoopFor(100);
-    shown = Stacking(m_display).size() > before;
+      shownBefore = Stacking(m_display).size() > m_before;
+    }
     m_letters.Raise();
     m_letters.SetFocus();
     RunEventLoopFor(300);
     return CScriptedPrompter::MessageBox(text, caption, style);
   }
-  bool shown = false;
+  bool shownBefore = false;
 
  private:
   Display* m_display;
@@ -348,10 +349,10 @@ class ClickingPrompter : public pv::CScriptedPrompter {
   size_t m_before;  // the windows before the letters opened
 };
 
-// Create opens the letters in the program the desktop has for them (here a plain X
-// program, through xdg-open as ever) under a window manager; once the question that
-// follows is answered, the letters' window stands above the main window and the Create
-// Letters window, and has the focus.
+// Create asks its questions (the audit, the students' calls) and then opens the letters
+// in the program the desktop has for them (here a plain X program, through xdg-open as
+// ever) under a window manager: the letters' window shows only once they are answered,
+// and stands above the main window and the Create Letters window.
 TEST_F(MessageWindowsUiTest, LettersComeToTheFrontOnceTheQuestionIsAnswered) {
   for (const char* tool : {"openbox", "xmessage", "xdg-open"})
     if (std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) != 0)
@@ -385,6 +386,7 @@ TEST_F(MessageWindowsUiTest, LettersComeToTheFrontOnceTheQuestionIsAnswered) {
   CCreateLetterDlg letters;
   letters.Init(&Doc(), {{"1001", "Amy", "Adams", "7", "7B", "Red", "04/03/2024"}});
   letters.m_strAuditPath = Prog("letters.xml");
+  letters.m_bAskCalls = true;
   letters.OnInitDialog();
   letters.OnLetterChange(1);
   auto* wnd = new CCreateLetterWnd(main, Doc(), letters);
@@ -395,12 +397,14 @@ TEST_F(MessageWindowsUiTest, LettersComeToTheFrontOnceTheQuestionIsAnswered) {
 
   ClickingPrompter prompter(display, *wnd);
   prompter.Push(IDNO);
+  prompter.Push(IDYES);
   Doc().SetPrompter(&prompter);
   wxCommandEvent press(wxEVT_BUTTON, 1104);
   press.SetEventObject(wnd->FindWindow(1104));
   wnd->FindWindow(1104)->GetEventHandler()->ProcessEvent(press);
   Doc().SetPrompter(&Prompter());
-  EXPECT_TRUE(prompter.shown) << "the letters did not show: " << realOpener.Problem();
+  EXPECT_EQ(2u, prompter.Calls().size());
+  EXPECT_FALSE(prompter.shownBefore) << "the letters opened before the questions";
   unsigned long top = 0;
   for (int waited = 0; waited < 50; ++waited) {
     RunEventLoopFor(100);
@@ -408,7 +412,7 @@ TEST_F(MessageWindowsUiTest, LettersComeToTheFrontOnceTheQuestionIsAnswered) {
     top = now.empty() ? 0 : now.back();
     if (top && std::find(ours.begin(), ours.end(), top) == ours.end()) break;
   }
-  EXPECT_EQ(3u, Stacking(display).size());
+  EXPECT_EQ(3u, Stacking(display).size()) << "the letters did not show: " << realOpener.Problem();
   EXPECT_EQ(ours.end(), std::find(ours.begin(), ours.end(), top)) << "the letters stay behind";
 
   Doc().SetOpener(&opener);
