@@ -1046,19 +1046,31 @@ size_t FindWord(const std::string& rtf, const std::string& word) {
   return std::string::npos;
 }
 
-// Sets the paragraph whose first run is `from` to start a page: its text runs up to its
-// end, or the first paragraph of a table row. False when the section ends first.
-bool StartPageAt(std::vector<Run>& runs, size_t from) {
+// Whether a paragraph follows from run `from` on before its section ends: text, or a
+// table row (kept groups such as a picture or a header stand in a paragraph, or beside).
+bool ParagraphFrom(const std::vector<Run>& runs, size_t from) {
+  for (size_t i = from; i < runs.size(); ++i) {
+    if (IsSectionBreak(runs[i].kept)) return false;
+    if (!runs[i].text.empty()) return true;
+    if (!runs[i].kept.empty() && runs[i].kept[0] != '{' &&
+        FindWord(runs[i].kept, "\\intbl") != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// Sets the paragraph that begins at run `from` (ParagraphFrom holds there) to start a
+// page: its text runs up to its end, or the first paragraph of a table row.
+void StartPageAt(std::vector<Run>& runs, size_t from) {
   for (size_t i = from; i < runs.size(); ++i) {
     if (!runs[i].kept.empty()) {
-      if (IsSectionBreak(runs[i].kept)) return false;
+      if (IsSectionBreak(runs[i].kept)) return;
       // A table row stands outside any group: its first cell's paragraph starts the page.
-      // Other kept groups (a picture, a field, a header) are not the paragraph itself.
-      if (runs[i].kept[0] != '{') {
-        const size_t at = FindWord(runs[i].kept, "\\intbl");
-        if (at == std::string::npos) return false;
+      const size_t at =
+          runs[i].kept[0] != '{' ? FindWord(runs[i].kept, "\\intbl") : std::string::npos;
+      if (at != std::string::npos) {
         runs[i].kept.insert(at + 6, "\\pagebb");
-        return true;
+        return;
       }
       continue;
     }
@@ -1071,9 +1083,8 @@ bool StartPageAt(std::vector<Run>& runs, size_t from) {
       runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(rest));
     }
     runs[i].para.pageBreakBefore = true;
-    if (end != std::string::npos) return true;
+    if (end != std::string::npos) return;
   }
-  return false;
 }
 
 // The text character before run `i` in its section, or 0 at the section's start.
@@ -1127,28 +1138,30 @@ void PageBreaksBeforeParagraphs(Document& document) {
       ++next;
     const bool closes =
         next < runs.size() && !runs[next].text.empty() && runs[next].text[0] == kParagraph;
-    std::vector<Run> trial = runs;
-    bool done = false;
     if (opens || closes) {
-      trial.erase(trial.begin() + static_cast<std::ptrdiff_t>(i));
-      size_t start = i;
+      // The break itself goes; with `closes` the paragraph after the mark that follows
+      // starts the page.
+      size_t start = i + 1;
       if (!opens) {
-        // Past the paragraph mark that follows: the paragraph after it.
-        Run& mark = trial[next - 1];
-        if (mark.text.size() > 1) {
-          Run rest = mark;
+        const bool follows = runs[next].text.size() > 1 || ParagraphFrom(runs, next + 1);
+        if (!follows) continue;
+        if (runs[next].text.size() > 1) {
+          Run rest = runs[next];
           rest.text.erase(0, 1);
-          mark.text.erase(1);
-          trial.insert(trial.begin() + static_cast<std::ptrdiff_t>(next), std::move(rest));
+          runs[next].text.erase(1);
+          runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(next) + 1, std::move(rest));
         }
-        start = next;
+        start = next + 1;
+      } else if (!ParagraphFrom(runs, start)) {
+        continue;
       }
-      done = StartPageAt(trial, start);
-    } else {
-      trial[i].text = std::string(1, kParagraph);
-      done = StartPageAt(trial, i + 1);
+      StartPageAt(runs, start);
+      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
+      --i;  // the run now at i is read next (it may hold another break)
+    } else if (ParagraphFrom(runs, i + 1)) {
+      runs[i].text = std::string(1, kParagraph);
+      StartPageAt(runs, i + 1);
     }
-    if (done) runs.swap(trial);
   }
 }
 
