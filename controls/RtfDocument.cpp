@@ -1046,6 +1046,14 @@ size_t FindWord(const std::string& rtf, const std::string& word) {
   return std::string::npos;
 }
 
+// Splits text run `i` before its character `at`: the rest goes on in a run of its own.
+void SplitRun(std::vector<Run>& runs, size_t i, size_t at) {
+  Run rest = runs[i];
+  rest.text.erase(0, at);
+  runs[i].text.erase(at);
+  runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(rest));
+}
+
 // Whether a paragraph follows from run `from` on before its section ends: text, or a
 // table row (kept groups such as a picture or a header stand in a paragraph, or beside).
 bool ParagraphFrom(const std::vector<Run>& runs, size_t from) {
@@ -1075,13 +1083,8 @@ void StartPageAt(std::vector<Run>& runs, size_t from) {
       continue;
     }
     const size_t end = runs[i].text.find(kParagraph);
-    if (end != std::string::npos && end + 1 < runs[i].text.size()) {
-      // The paragraph ends inside the run: the rest goes on in a run of its own.
-      Run rest = runs[i];
-      rest.text.erase(0, end + 1);
-      runs[i].text.erase(end + 1);
-      runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(rest));
-    }
+    // The paragraph ends inside the run: the rest goes on in a run of its own.
+    if (end != std::string::npos && end + 1 < runs[i].text.size()) SplitRun(runs, i, end + 1);
     runs[i].para.pageBreakBefore = true;
     if (end != std::string::npos) return;
   }
@@ -1115,19 +1118,8 @@ void PageBreaksBeforeParagraphs(Document& document) {
     const size_t at = runs[i].text.find(kPage);
     if (!continuous || at == std::string::npos) continue;
     // The break in a run of its own, the text before and after it in runs of theirs.
-    if (at > 0) {
-      Run before = runs[i];
-      before.text.erase(at);
-      runs[i].text.erase(0, at);
-      runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i), std::move(before));
-      ++i;
-    }
-    if (runs[i].text.size() > 1) {
-      Run after = runs[i];
-      after.text.erase(0, 1);
-      runs[i].text.erase(1);
-      runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(after));
-    }
+    if (at > 0) SplitRun(runs, i++, at);
+    if (runs[i].text.size() > 1) SplitRun(runs, i, 1);
     // Where the paragraph that is to start the page begins: here, when the break opens
     // its paragraph; after the paragraph's end, when the break ends it; else the break
     // ends the paragraph and the rest starts the page.
@@ -1145,12 +1137,7 @@ void PageBreaksBeforeParagraphs(Document& document) {
       if (!opens) {
         const bool follows = runs[next].text.size() > 1 || ParagraphFrom(runs, next + 1);
         if (!follows) continue;
-        if (runs[next].text.size() > 1) {
-          Run rest = runs[next];
-          rest.text.erase(0, 1);
-          runs[next].text.erase(1);
-          runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(next) + 1, std::move(rest));
-        }
+        if (runs[next].text.size() > 1) SplitRun(runs, next, 1);
         start = next + 1;
       } else if (!ParagraphFrom(runs, start)) {
         continue;
