@@ -424,6 +424,42 @@ TEST_F(MessageWindowsUiTest, LettersComeToTheFrontOnceTheQuestionIsAnswered) {
   XCloseDisplay(display);
 }
 
+// Send Letter's window as the command runs it on today's list: Create asks about the
+// students' calls (after the audit, before the letters open), and the answer goes back to
+// the command with the window's close.
+TEST_F(MessageWindowsUiTest, TheLettersWindowAsksAboutTheCallsBeforeTheLettersOpen) {
+  std::map<std::string, std::string> fields = {
+      {"Rows", "1"}, {"Row0", "1001\tAmy\tAdams\t7\t7B\tRed\t04/03/2024"}, {"AskCalls", "1"}};
+  Prompter().Push(IDNO);  // no audit
+  Prompter().Push(IDNO);  // the letter takes the place of the call
+  bool pressed = false;
+  wxTheApp->CallAfter([&] {
+    for (wxWindow* window : wxTopLevelWindows) {
+      // The letters window Run shows, not one an earlier test left to be deleted.
+      auto* wnd = dynamic_cast<CCreateLetterWnd*>(window);
+      if (!wnd || !wnd->IsModal()) continue;
+      auto* letters = Child<wxComboBox>(*wnd, 1022);
+      letters->SetSelection(letters->FindString("Absence letter"));
+      wxCommandEvent choose(wxEVT_COMBOBOX, 1022);
+      choose.SetEventObject(letters);
+      choose.SetInt(letters->GetSelection());
+      letters->GetEventHandler()->ProcessEvent(choose);
+      wxCommandEvent press(wxEVT_BUTTON, 1104);
+      press.SetEventObject(wnd->FindWindow(1104));
+      wnd->FindWindow(1104)->GetEventHandler()->ProcessEvent(press);
+      pressed = true;
+      wnd->EndModal(wxID_OK);
+    }
+  });
+  CCreateLetterWnd::Run(nullptr, Doc(), fields);
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ("7", fields["CallsAnswer"]);
+  ASSERT_EQ(2u, Prompter().Calls().size());
+  EXPECT_EQ("Audit Trail", Prompter().Calls()[0].caption);
+  EXPECT_EQ("Alter status of selected calls", Prompter().Calls()[1].caption);
+  EXPECT_EQ(1u, opener.Targets().size());
+}
+
 TEST_F(MessageWindowsUiTest, ShotCreateLetters) {
   Exec("INSERT INTO Address VALUES ('1001','2 Low Lane, Hill Town','Mr and Mrs Adams',5)");
   std::map<std::string, std::string> fields = {
