@@ -398,6 +398,8 @@ class BatchWork {
     if (!transaction_) return true;
     const HRESULT hr = transaction_->Commit();
     transaction_.reset();
+    // What was said while the transaction held the database is shown now.
+    doc_.ShowDeferredMessages();
     if (SUCCEEDED(hr)) return true;
     OdbcSession* connection = doc_.GetADOConnection();
     doc_.WriteLog("Calls not sent: the call ids and the calls being sent could not be saved");
