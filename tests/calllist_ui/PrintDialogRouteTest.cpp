@@ -39,6 +39,19 @@ F Gtk(const char* name) {
 }
 constexpr int kResponseOk = -5;
 
+// The toolkit's print dialog while it is shown, else null.
+void* ShownPrintDialog() {
+  static const auto toplevels = Gtk<GList* (*)()>("gtk_window_list_toplevels");
+  static const auto dialogType = Gtk<GType (*)()>("gtk_print_unix_dialog_get_type");
+  static const auto visible = Gtk<gboolean (*)(void*)>("gtk_widget_get_visible");
+  GList* windows = toplevels();
+  void* dialog = nullptr;
+  for (GList* w = windows; w; w = w->next)
+    if (G_TYPE_CHECK_INSTANCE_TYPE(w->data, dialogType()) && visible(w->data)) dialog = w->data;
+  g_list_free(windows);
+  return dialog;
+}
+
 // Answers the toolkit's print dialog when it shows: chooses "Print to File" and presses
 // Print, the file keeping the name the dialog gives it in the documents folder.
 class PrintDialogAnswer {
@@ -56,9 +69,6 @@ class PrintDialogAnswer {
  private:
   static gboolean Poll(gpointer self) { return static_cast<PrintDialogAnswer*>(self)->Step(); }
   gboolean Step() {
-    static const auto toplevels = Gtk<GList* (*)()>("gtk_window_list_toplevels");
-    static const auto dialogType = Gtk<GType (*)()>("gtk_print_unix_dialog_get_type");
-    static const auto visible = Gtk<gboolean (*)(void*)>("gtk_widget_get_visible");
     static const auto selected =
         Gtk<void* (*)(void*)>("gtk_print_unix_dialog_get_selected_printer");
     static const auto printerName = Gtk<const char* (*)(void*)>("gtk_printer_get_name");
@@ -69,11 +79,7 @@ class PrintDialogAnswer {
     static const auto setPrinter =
         Gtk<void (*)(void*, const char*)>("gtk_print_settings_set_printer");
     static const auto respond = Gtk<void (*)(void*, int)>("gtk_dialog_response");
-    GList* windows = toplevels();
-    void* dialog = nullptr;
-    for (GList* w = windows; w; w = w->next)
-      if (G_TYPE_CHECK_INSTANCE_TYPE(w->data, dialogType()) && visible(w->data)) dialog = w->data;
-    g_list_free(windows);
+    void* dialog = ShownPrintDialog();
     if (!dialog) return G_SOURCE_CONTINUE;
     m_shown = true;
     // "Print to File" is chosen in the printer list, and the file named once its details
@@ -362,9 +368,6 @@ class PrintDialogLook {
     }
   }
   gboolean Step() {
-    static const auto toplevels = Gtk<GList* (*)()>("gtk_window_list_toplevels");
-    static const auto dialogType = Gtk<GType (*)()>("gtk_print_unix_dialog_get_type");
-    static const auto visible = Gtk<gboolean (*)(void*)>("gtk_widget_get_visible");
     static const auto selected =
         Gtk<void* (*)(void*)>("gtk_print_unix_dialog_get_selected_printer");
     static const auto printerName = Gtk<const char* (*)(void*)>("gtk_printer_get_name");
@@ -372,11 +375,7 @@ class PrintDialogLook {
         Gtk<void* (*)(void*, int)>("gtk_dialog_get_widget_for_response");
     static const auto sensitive = Gtk<gboolean (*)(void*)>("gtk_widget_is_sensitive");
     static const auto respond = Gtk<void (*)(void*, int)>("gtk_dialog_response");
-    GList* windows = toplevels();
-    void* dialog = nullptr;
-    for (GList* w = windows; w; w = w->next)
-      if (G_TYPE_CHECK_INSTANCE_TYPE(w->data, dialogType()) && visible(w->data)) dialog = w->data;
-    g_list_free(windows);
+    void* dialog = ShownPrintDialog();
     if (!dialog) return G_SOURCE_CONTINUE;
     if (!shown) m_since = std::chrono::steady_clock::now();
     shown = true;
