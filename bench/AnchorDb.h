@@ -51,7 +51,12 @@ class SqliteDb {
       AdoXmlColumn column;
       column.name = sqlite3_column_name(s_, c);
       const char* declared = sqlite3_column_decltype(s_, c);
-      const std::string type = declared ? declared : "";
+      // A column of an expression has no declared type: its value's type stands for it.
+      const int stored = sqlite3_column_type(s_, c);
+      const std::string type = declared                   ? declared
+                               : stored == SQLITE_INTEGER ? "INTEGER"
+                               : stored == SQLITE_FLOAT   ? "REAL"
+                                                          : "";
       if (strncasecmp(type.c_str(), "INT", 3) == 0 || strncasecmp(type.c_str(), "BIT", 3) == 0 ||
           strncasecmp(type.c_str(), "LONG", 4) == 0 || strncasecmp(type.c_str(), "SMALL", 5) == 0)
         column.type = AdoXmlColumn::Type::Int;

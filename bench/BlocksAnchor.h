@@ -4,6 +4,8 @@
 // code page, form-encoded and posted over the poster's one connection.
 #pragma once
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,12 @@ BlocksCounts PostBlocks(BarePoster& poster, Db& db, const std::vector<std::strin
     pv::testing::SimProcess::Request request = program[i];
     request.body = "xmlMsg=" + CBlockUpload::URLEncode(pv::Utf8ToCp1252(
                                    pv::XmlCharRefs(AdoXmlWriter::Write(columns, rows))));
-    if (request.body == program[i].body) ++counts.sameBodies;
+    if (request.body == program[i].body) {
+      ++counts.sameBodies;
+    } else if (const char* keep = std::getenv("PV_BENCH_KEEP_BODIES")) {
+      std::ofstream(std::string(keep) + ".blocks.program") << program[i].body;
+      std::ofstream(std::string(keep) + ".blocks.anchor") << request.body;
+    }
     poster.Post(request);
     ++counts.posts;
   }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -156,7 +157,13 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
         "xmlMsg=" + XmlFormValue(AdoXmlWriter::WriteAsDom(columns, rows, posts[i].otherInfo)) +
         "&InterfaceID=" + posts[i].interfaceId;
     ++t.bodies;
-    if (request.body == posts[i].request.body) ++t.sameBodies;
+    if (request.body == posts[i].request.body) {
+      ++t.sameBodies;
+    } else if (const char* keep = std::getenv("PV_BENCH_KEEP_BODIES")) {
+      // The first body that differs, both ways, to be compared.
+      std::ofstream(std::string(keep) + ".program") << posts[i].request.body;
+      std::ofstream(std::string(keep) + ".anchor") << request.body;
+    }
     std::string reply = post(request);
     // The first transport fetches the identifiers by the check that follows the upload
     // (the batch's rows stay those of the upload, not of the check).

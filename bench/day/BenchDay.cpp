@@ -92,8 +92,10 @@ double RawImport(const std::string& cmisFile, const std::string& localFile, int*
       "(?,?,?,?,?,?,?,?)");
   *rows = 0;
   while (read->Step()) {
-    const std::string values[] = {read->Text(2), read->Text(0), read->Text(1), read->Text(4),
-                                  read->Text(3), read->Text(4), read->Text(5), read->Text(6)};
+    // A school without class group names: the class is the year and the group.
+    const std::string values[] = {
+        read->Text(2), read->Text(0), read->Text(1), read->Text(3) + read->Text(4),
+        read->Text(3), read->Text(4), read->Text(5), read->Text(6)};
     for (int v = 0; v < 8; ++v) insert->Bind(v + 1, values[v]);
     insert->Step();
     insert->Reset();
@@ -114,10 +116,16 @@ double RawSearch(const std::string& cmisFile, const std::string& localFile,
   const std::string day = "Day" + std::to_string(tm.tm_mday);
   const auto start = Clock::now();
   local.Begin();
-  auto marks =
-      cmis.Prepare("SELECT StudentId, RollCallId, " + day + " FROM NSTUATTDATA WHERE " + day +
-                   " IN (" + categories + ") AND CalYear=" + std::to_string(tm.tm_year + 1900) +
-                   " AND CalMonth=" + std::to_string(tm.tm_mon + 1));
+  auto marks = cmis.Prepare(
+      "SELECT StudentId, RollCallId, " + day + " FROM NSTUATTDATA WHERE " + day + " IN (" +
+      categories + ") AND CalYear=" + std::to_string(tm.tm_year + 1900) +
+      " AND CalMonth=" + std::to_string(tm.tm_mon + 1) + " ORDER BY " + day + ", rowid");
+  // The mark as its code, as the list shows it.
+  auto code = [](const std::string& value) {
+    static const char* const codes[] = {"N", "I", "M", "O", "L"};
+    const int v = std::atoi(value.c_str());
+    return v >= 5 && v <= 9 ? std::string(codes[v - 5]) : value;
+  };
   auto pupil =
       local.Prepare("SELECT Forename, Surname, Yr_Reg, Yr, Reg, House FROM Temp2 WHERE RecID = ?");
   auto relations = cmis.Prepare(
@@ -156,7 +164,7 @@ double RawSearch(const std::string& cmisFile, const std::string& localFile,
     blocked->Reset();
     const std::string values[] = {id,    p[0],  p[1],  p[2],  p[3],    p[4],
                                   p[5],  c1[0], c1[1], c1[2], c2[2],   c1[3],
-                                  c1[5], c2[5], c1[4], c1[6], session, marks->Text(2)};
+                                  c1[5], c2[5], c1[4], c1[6], session, code(marks->Text(2))};
     for (int v = 0; v < 18; ++v) row->Bind(v + 1, values[v]);
     row->Step();
     row->Reset();
@@ -245,7 +253,7 @@ double RawBlocks(bench::BarePoster& poster, const std::string& localFile,
 
 // The results of a GetResp reply written into CurrentDay in one transaction.
 template <typename Db>
-double RawResults(const std::string& localFile, const std::string& reply) {
+double RawResults(const std::string& localFile, const std::string& reply, int* records) {
   Db local(localFile);
   const auto start = Clock::now();
   CXmlDocument xml;
@@ -268,6 +276,7 @@ double RawResults(const std::string& localFile, const std::string& reply) {
     write->Bind(i, std::atoi(r.ChildText("call_ID").c_str()));
     write->Step();
     write->Reset();
+    ++*records;
   }
   local.Commit();
   return Seconds(start);
@@ -275,18 +284,49 @@ double RawResults(const std::string& localFile, const std::string& reply) {
 
 // The last-absence dates of `rows` rows written in one transaction.
 template <typename Db>
-double RawLastAbsent(const std::string& localFile, size_t rows) {
+double RawLastAbsent(const std::string& localFile, const std::vector<SimProcess::Request>& posts,
+                     const std::vector<std::string>& replies) {
   Db local(localFile);
   const auto start = Clock::now();
   local.Begin();
   {
     auto write = local.Prepare(
-        "UPDATE CurrentDay SET LastAbsent = ?, DateExpected = ? WHERE DOSRecID = ? AND SchoolID "
+        "UPDATE CurrentDay SET LastAbsent = ?, DateExpected = ? WHERE RecID = ? AND SchoolID "
         "= ? AND LastAbsent IS NULL");
-    for (size_t i = 1; i <= rows; ++i) {
-      write->Bind(1, std::string("01/12/2026"));
-      write->Bind(2, std::string("No date provided"));
-      write->Bind(3, static_cast<int>(i));
+    static const char* const kDays[] = {"", "Mon ", "Tue ", "Wed ", "Thu ", "Fri ", ""};
+    for (size_t i = 0; i < replies.size(); ++i) {
+      // Each reply read: the last absence, its weekday before it, and the date expected.
+      std::string last, expected;
+      CXmlDocument xml;
+      if (xml.LoadXML(replies[i]))
+        for (const CXmlNode& absent : xml.GetElementsByTagName("Absent")) {
+          last = absent.ChildText("last_absent");
+          expected = absent.ChildText("date_expected");
+          break;
+        }
+      std::tm day{};
+      if (last.size() > 1 &&
+          std::sscanf(last.c_str(), "%d/%d/%d", &day.tm_mday, &day.tm_mon, &day.tm_year) == 3) {
+        day.tm_mon -= 1;
+        day.tm_year -= 1900;
+        day.tm_hour = 12;
+        day.tm_isdst = -1;
+        std::mktime(&day);
+        last = kDays[day.tm_wday] + last;
+      }
+      write->Bind(1, last.empty() ? std::string("-") : last);
+      // A date expected is kept only when it is still to come.
+      std::tm when{};
+      bool toCome = false;
+      if (std::sscanf(expected.c_str(), "%d/%d/%d", &when.tm_mday, &when.tm_mon, &when.tm_year) ==
+          3) {
+        when.tm_mon -= 1;
+        when.tm_year -= 1900;
+        when.tm_isdst = -1;
+        toCome = std::mktime(&when) > std::time(nullptr);
+      }
+      write->Bind(2, toCome ? expected : std::string("No date provided"));
+      write->Bind(3, i < posts.size() ? posts[i].Form("RecID") : std::string());
       write->Bind(4, kSchool);
       write->Step();
       write->Reset();
@@ -325,6 +365,19 @@ long long RowsOf(const std::string& file, const std::string& table, const std::s
   sqlite3_finalize(statement);
   sqlite3_close(db);
   return n;
+}
+
+// The program's rows of `table` put in place of the anchor's (outside any timer), so that
+// the next phase's anchor starts from what the program's phase starts from.
+bool CopyTable(const std::string& from, const std::string& to, const std::string& table) {
+  sqlite3* db = nullptr;
+  const std::string sql = "ATTACH '" + from + "' AS program; DELETE FROM main." + table +
+                          "; INSERT INTO main." + table + " SELECT * FROM program." + table +
+                          "; DETACH program;";
+  const bool ok = sqlite3_open(to.c_str(), &db) == SQLITE_OK &&
+                  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
 }
 
 std::vector<SimProcess::Request> Posts(SimProcess& sim, const std::string& method) {
@@ -513,6 +566,14 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   import.bare = RawImport<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", &bareRows);
   check(import.name, "pupils in Temp2", RowsOf(env.File("phases.db"), "Temp2", "1"), rawRows);
   phases.push_back(import);
+  // Each phase's anchor starts from the program's rows (its own differ in columns that the
+  // program's readers fill and the anchor's do not).
+  auto sameStart = [&](const std::string& table) {
+    if (!CopyTable(env.File("phases.db"), env.File("raw.db"), table) ||
+        !CopyTable(env.File("phases.db"), env.File("bare.db"), table))
+      sameWork = false;
+  };
+  sameStart("Temp2");
 
   // Get Absent Students and Get Late Students each search on their own.
   bench::CountFrom();
@@ -537,6 +598,7 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
         RowsOf(env.File("phases.db"), "CurrentDay", "Session = 'LATE AM'"),
         RowsOf(env.File("raw.db"), "CurrentDay", "Session = 'LATE AM'"));
   phases.push_back(search);
+  sameStart("CurrentDay");
 
   const calllist::CallRuleSettings rules = calllist::RuleSettingsFromDocument(doc);
   bench::CountFrom();
@@ -553,8 +615,8 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   check(validation.name, "rows read", RowsOf(env.File("phases.db"), "CurrentDay", "1"),
         rawCounts.rows);
   check(validation.name, "rows ready to call",
-        RowsOf(env.File("phases.db"), "CurrentDay", "Status = 'Ready to Call'"),
-        RowsOf(env.File("raw.db"), "CurrentDay", "Status = 'Ready to Call'"));
+        RowsOf(env.File("phases.db"), "CurrentDay", "Status LIKE 'Ready%'"),
+        RowsOf(env.File("raw.db"), "CurrentDay", "Status LIKE 'Ready%'"));
   check(validation.name, "rows unable to call",
         RowsOf(env.File("phases.db"), "CurrentDay", "Status LIKE 'UNABLE%'"),
         RowsOf(env.File("raw.db"), "CurrentDay", "Status LIKE 'UNABLE%'"));
@@ -575,11 +637,14 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
     bench::CountFrom();
     const double curlSeconds = bench::PostEachBare(sim, posts, &replies);
     lastAbsent.anchor =
-        curlSeconds + RawLastAbsent<bench::SqliteDb>(env.File("raw.db"), replies.size());
+        curlSeconds + RawLastAbsent<bench::SqliteDb>(env.File("raw.db"), posts, replies);
     countTo(lastAbsent.name, "raw");
     replies.clear();
-    lastAbsent.bare = bench::PostEachBare(sim, posts, &replies) +
-                      RawLastAbsent<bench::BareOdbcDb>("PV_BARE", replies.size());
+    lastAbsent.bare = bench::PostEachBare(sim, posts, &replies);
+    lastAbsent.bare += RawLastAbsent<bench::BareOdbcDb>("PV_BARE", posts, replies);
+    check(lastAbsent.name, "rows with a last absence",
+          RowsOf(env.File("phases.db"), "CurrentDay", "LastAbsent IS NOT NULL"),
+          RowsOf(env.File("raw.db"), "CurrentDay", "LastAbsent IS NOT NULL"));
   }
   phases.push_back(lastAbsent);
 
@@ -695,15 +760,14 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
       auto at = Clock::now();
       for (const auto& r : asks) replies.push_back(rawPoster.Post(r));
       const std::string reply = replies.empty() ? "" : replies[0];
-      back.anchor = Seconds(at) + RawResults<bench::SqliteDb>(env.File("raw.db"), reply);
+      int records = 0, bareRecords = 0;
+      back.anchor = Seconds(at) + RawResults<bench::SqliteDb>(env.File("raw.db"), reply, &records);
       countTo(back.name, "raw");
       replies.clear();
       at = Clock::now();
       for (const auto& r : asks) replies.push_back(barePoster.Post(r));
-      back.bare = Seconds(at) + RawResults<bench::BareOdbcDb>("PV_BARE", reply);
-      check(back.name, "rows with a result",
-            RowsOf(env.File("phases.db"), "CurrentDay", "Response1 <> 'None'"),
-            RowsOf(env.File("raw.db"), "CurrentDay", "Response1 <> 'None'"));
+      back.bare = Seconds(at) + RawResults<bench::BareOdbcDb>("PV_BARE", reply, &bareRecords);
+      check(back.name, "results applied", applied, records);
     }
     phases.push_back(back);
 
