@@ -57,6 +57,7 @@
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
 #include "server/BlockUpload.h"
+#include "server/UploadPending.h"
 #include "bench/BareCurlLoop.h"
 #include "bench/BlocksAnchor.h"
 #include "bench/InstructionCount.h"
@@ -515,6 +516,7 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   doc.ReasonCodes = "N;I;M;O;";
   doc.LateCodes = "L;";
   doc.AM = doc.PM = doc.LATE = doc.LATEPM = 1;
+  doc.Rep_UN = doc.Rep_CAN = 1;
   doc.DataFilePath = "S:\\";
   doc.LogFilePath = "S:\\Logs";
   doc.BaseUrl = sim.HostPort();
@@ -697,10 +699,12 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
 
     if (run == 1) prompter.Push(IDYES);
     Phase upload = step("calls up", [&] {
-      // Under the upload lock, as Send/Receive sends them.
+      // Under the upload lock, as Send/Receive sends them; as there, a press with nothing
+      // to send and nothing in doubt reads that and takes no lock.
+      if (uploads::NothingToUpload(doc)) return;
       doc.SetDbBusy(1);
       doc.AddToCallXML();
-      doc.AddOtherCallRecords(1, 1);
+      doc.AddOtherCallRecords(doc.Rep_UN, doc.Rep_CAN);
       doc.SetDbBusy(0);
     });
     {
