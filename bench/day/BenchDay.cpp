@@ -663,6 +663,10 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
     const std::string tag = run == 1 ? "Send/Receive: " : "Send/Receive again: ";
     doc.DeleteInternetSession();
     bench::BarePoster rawPoster(sim), barePoster(sim);
+    // The blocked and added numbers go to the Tavrel service, another host with settings
+    // of its own (no log-in, the system's proxy): a connection of their own, as the
+    // program's, even where the bench points both hosts at the one simulator.
+    bench::BarePoster rawTavrel(sim), bareTavrel(sim);
     // A step of the run: its document work timed, then the same requests by bare libcurl.
     std::vector<SimProcess::Request> stepPosts;
     auto step = [&](const std::string& name, const std::function<void()>& work) {
@@ -786,11 +790,11 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
     {
       bench::BlocksCounts rawBlocks, bareBlocks;
       bench::CountFrom();
-      blocks.anchor = RawBlocks<bench::SqliteDb>(rawPoster, env.File("raw.db"), blockQueries,
+      blocks.anchor = RawBlocks<bench::SqliteDb>(rawTavrel, env.File("raw.db"), blockQueries,
                                                  stepPosts, &rawBlocks);
       countTo(blocks.name, "raw");
       blocks.bare =
-          RawBlocks<bench::BareOdbcDb>(barePoster, "PV_BARE", blockQueries, stepPosts, &bareBlocks);
+          RawBlocks<bench::BareOdbcDb>(bareTavrel, "PV_BARE", blockQueries, stepPosts, &bareBlocks);
       check(blocks.name, "lists posted", static_cast<long long>(stepPosts.size()), rawBlocks.posts);
       check(blocks.name, "list bodies as the program's", rawBlocks.posts, rawBlocks.sameBodies);
     }

@@ -256,7 +256,9 @@ double NothingToSendAnchor(const SimProcess& sim, const std::string& dbFile,
   std::vector<SimProcess::Request> lists, others;
   for (const auto& r : posts)
     (r.path.find("AddInterfaceBlocksAdded") != std::string::npos ? lists : others).push_back(r);
-  bench::BarePoster poster(sim);
+  // The lists go to the Tavrel service, another host: a connection of their own, as the
+  // program's.
+  bench::BarePoster poster(sim), tavrel(sim);
   bench::SqliteDb db(dbFile);
   bench::CountFrom();
   const auto start = Clock::now();
@@ -271,7 +273,7 @@ double NothingToSendAnchor(const SimProcess& sim, const std::string& dbFile,
     waiting->Reset();
   }
   for (const auto& r : others) poster.Post(r);
-  bench::PostBlocks(poster, db, {blocked, added}, lists);
+  bench::PostBlocks(tavrel, db, {blocked, added}, lists);
   const double ms = Ms(start);
   bench::CountTo("nothing to send | anchor");
   return ms;
