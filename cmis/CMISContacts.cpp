@@ -7,6 +7,7 @@
 
 #include "cmis/CMIS.h"
 #include "core/ParvistoPDoc.h"
+#include "core/TextHelpers.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/Prompter.h"
@@ -55,11 +56,12 @@ void Prepare(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>&
   for (Column& c : columns) {
     if (c.number) continue;
     c.value = pDoc->CleanString(c.value, 0);
-    if (c.value.size() > c.width) {
-      pDoc->WriteLog("Value of " + std::string(c.name) + " for " + recId + " cut to " +
-                     std::to_string(c.width) + " characters: " + c.value);
-      c.value.resize(c.width);
-    }
+    bool cut = false;
+    std::string kept = CutToCharacters(c.value, c.width, &cut);
+    if (!cut) continue;
+    pDoc->WriteLog("Value of " + std::string(c.name) + " for " + recId + " cut to " +
+                   std::to_string(c.width) + " characters: " + c.value);
+    c.value = std::move(kept);
   }
 }
 
@@ -274,8 +276,7 @@ void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
                    "SELECT [ConTitle],[Forename],[Surname],[HomePhone],[WorkPhone],"
                    "[MobilePhone],[EMailAddr] FROM " +
                        P + "[NSCONTACTS] WHERE [ContactId]=? AND [SetId]=?",
-                   {OdbcParam::Int(r.ContactID), OdbcParam::Text(set)},
-                   [&](const OdbcQuery& q) {
+                   {OdbcParam::Int(r.ContactID), OdbcParam::Text(set)}, [&](const OdbcQuery& q) {
                      if (found) return;
                      found = true;
                      title = pDoc->CleanString(Text(q, 1), 0);

@@ -42,6 +42,7 @@ class CDayLog;
 class CUploadLockBeat;
 class CPlainFile;
 class CSIMS;
+enum class LoginVerdict;
 
 // One line of the call list as the commands read it: the cells by column index and the
 // local identifier (DOSRecID) of the CurrentDay row it shows, 0 for a line of another table.
@@ -99,7 +100,7 @@ class CParvistoPDoc : public CDocSettings {
   // The boxes kept back while the database was held, each once, when it no longer is.
   void ShowDeferredMessages();
   // True while this workstation holds the shared database for writing (a command's
-  // write lock, or a transaction of the local session).
+  // write lock, or a transaction of the local session or of the ADO connection).
   bool HoldsDatabase();
 
   // ---- Document object (core/ParvistoPDoc.cpp) ----
@@ -794,14 +795,14 @@ class CParvistoPDoc : public CDocSettings {
   // ones, the school code standing for the School ID field. 1 accepted.
   int CommandLineLogin(const std::string& userName, const std::string& password,
                        const std::string& schoolCode);
-  // One attempt as the log-in dialog's OK makes it: 1 accepted, 0 refused; *lockedOut is
-  // set when the service reports the account locked.
+  // One attempt as the log-in dialog's OK makes it: 1 accepted, 0 refused; *verdict gets
+  // what the service's reply said (locked, unreadable), when one came.
   int LoginAttempt(const std::string& typedSchoolId, const std::string& userName,
-                   const std::string& password, bool* lockedOut = nullptr);
+                   const std::string& password, LoginVerdict* verdict = nullptr);
   int CheckUserPassword(const std::string& userName, const std::string& schoolIdText,
-                        const std::string& password, bool* lockedOut = nullptr);
+                        const std::string& password, LoginVerdict* verdict = nullptr);
   int CheckAdminUserPassword(const std::string& schoolIdText, const std::string& password,
-                             bool* lockedOut = nullptr);
+                             LoginVerdict* verdict = nullptr);
   // The password change the service demands: 1 changed, 0 cancelled.
   int RunForcedPasswordChange();
   // Import of the previous version's blocked and added numbers (command 32818).

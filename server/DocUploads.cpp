@@ -299,8 +299,7 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc, const uploads::Condition& condition
     std::int64_t until = 0;
     const int holding = marks.CountHeld(doc.SchID, sharedNow, longest, &until);
     if (left < 0 || holding < 0) return failed("the calls being sent cannot be read");
-    doc.WriteLog(std::to_string(unknown - left) +
-                 " call(s) not received by Parvisto will be sent");
+    doc.WriteLog(std::to_string(unknown - left) + " call(s) not received by Parvisto will be sent");
     if (holding > 0)
       held = std::to_string(holding) +
              " call(s) went to Parvisto but no answer came in time, or were being sent by a "
@@ -398,6 +397,8 @@ class BatchWork {
     if (!transaction_) return true;
     const HRESULT hr = transaction_->Commit();
     transaction_.reset();
+    // What was said while the transaction held the database is shown now.
+    doc_.ShowDeferredMessages();
     if (SUCCEEDED(hr)) return true;
     OdbcSession* connection = doc_.GetADOConnection();
     doc_.WriteLog("Calls not sent: the call ids and the calls being sent could not be saved");

@@ -255,6 +255,7 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
       {sims7_, "Get Absent Students"},
       {sims7_, "Recheck data"},
       {sims7_, "Select Students"},
+      {sims7_, "Select Students", "sims7.GetParentData", "com", 0, -1, "SIMS did not answer"},
       {sims7_, "First start"},
       {sims7_, "First start", "", "slow"},
       {simsNet_, "Re-check parent contacts"},
@@ -268,6 +269,7 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
       {simsNet_, "Recheck data", "sims.GetStudents", "com", 0, -1,
        "SIMS did not answer for the list of pupils"},
       {simsNet_, "Select Students"},
+      {simsNet_, "Select Students", "sims.GetContacts", "com", 0, -1, "SIMS did not answer"},
       {g2_, "Re-check parent contacts"},
       {g2_, "Get Absent Students"},
       {g2_, "Get Absent Students", "g2.GetAbsences", "error-row"},
@@ -291,9 +293,9 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
     Doc().Language = 1;
     const std::string before = Tables();
     const std::string logFolder = Doc().LogFilePath;
-    const std::string newcomer =
-        Local("SELECT RecID FROM Temp2 WHERE RecID NOT IN (SELECT RecID FROM CurrentDay) "
-              "ORDER BY RecID LIMIT 1");
+    const std::string newcomer = Local(
+        "SELECT RecID FROM Temp2 WHERE RecID NOT IN (SELECT RecID FROM CurrentDay) "
+        "ORDER BY RecID LIMIT 1");
     int writes = 0, refused = 0;
     std::string refusal;
     // While a slow question is in flight (`asking`), a write is refused only by a lock held
@@ -320,10 +322,11 @@ TEST_F(SimsRecheck, AnotherConnectionWritesWhileTheMISIsAsked) {
           "BEGIN IMMEDIATE; INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
           std::to_string(Doc().SchID + 1) + ", 'Q" + std::to_string(writes) + "', 'AM'); ";
       if (action == "listed" && writes == 0)
-        sql += "INSERT INTO CurrentDay (SchoolID, RecID, Session, CallID, Status, "
-               "ContactFirstName, ContactLastName, DayPhone) VALUES (" +
-               std::to_string(Doc().SchID) + ", '" + newcomer.substr(0, newcomer.size() - 1) +
-               "', 'PM', 0, 'UNABLE to Call', 'Kept', 'Kept', '01632960123'); ";
+        sql +=
+            "INSERT INTO CurrentDay (SchoolID, RecID, Session, CallID, Status, "
+            "ContactFirstName, ContactLastName, DayPhone) VALUES (" +
+            std::to_string(Doc().SchID) + ", '" + newcomer.substr(0, newcomer.size() - 1) +
+            "', 'PM', 0, 'UNABLE to Call', 'Kept', 'Kept', '01632960123'); ";
       sql += "COMMIT";
       ++writes;
       if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
