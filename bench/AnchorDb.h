@@ -293,4 +293,21 @@ void ReadRecordset(Stmt& statement, std::vector<AdoXmlColumn>* columns,
   statement.Reset();
 }
 
+// The rows of `table` that `where` picks in a database file, read outside any timer: a
+// bench's work check of what a side left in its database.
+inline long long RowsOf(const std::string& file, const std::string& table,
+                        const std::string& where) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* statement = nullptr;
+  long long n = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM " + table + " WHERE " + where).c_str(), -1,
+                         &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW)
+    n = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return n;
+}
+
 }  // namespace bench

@@ -72,6 +72,7 @@
 namespace {
 
 using bench::Clock;
+using bench::RowsOf;
 using bench::Seconds;
 using pv::testing::SimProcess;
 using namespace bench::day;
@@ -351,21 +352,6 @@ double RawList(const std::string& localFile, int* rows) {
     ++*rows;
   }
   return Seconds(start);
-}
-
-// The rows of `table` that `where` picks in a database file, read outside any timer.
-long long RowsOf(const std::string& file, const std::string& table, const std::string& where) {
-  sqlite3* db = nullptr;
-  sqlite3_stmt* statement = nullptr;
-  long long n = -1;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM " + table + " WHERE " + where).c_str(), -1,
-                         &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW)
-    n = sqlite3_column_int64(statement, 0);
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return n;
 }
 
 // The program's rows of `table` put in place of the anchor's (outside any timer), so that

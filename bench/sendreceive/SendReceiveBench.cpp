@@ -140,19 +140,8 @@ template <typename Db>
 
 // The program's upload and results download through the transport `mode`, the document's
 // connection opened before the timer; the requests it posted in `posts`.
-// Rows of the database file that `where` picks, read outside any timer.
 int CountRows(const std::string& file, const std::string& where) {
-  sqlite3* db = nullptr;
-  sqlite3_stmt* statement = nullptr;
-  int n = -1;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM CurrentDay WHERE " + where).c_str(), -1,
-                         &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW)
-    n = sqlite3_column_int(statement, 0);
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return n;
+  return static_cast<int>(bench::RowsOf(file, "CurrentDay", where));
 }
 
 // The rows that have their call identifiers and wait for their results.
