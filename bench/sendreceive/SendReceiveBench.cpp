@@ -1,15 +1,19 @@
 // 300 ready rows go up to the service simulator and their results come back and are
 // applied, through each transport of the document; beside it, the floor: the work that any
 // upload must do that never hands a call to the service twice, and no more
-// (bench/UploadFloor.h). For each batch: its rows read, the upload lock read and the rows
-// marked as being sent, committed before its request; the request (and, on the first transport, the
-// identifier check) by bare libcurl over one kept connection, posting the program's own bodies to
-// the same simulator; the reply's identifiers written into the batch's rows and their marks
-// forgotten after it, in the transaction that marks the next batch (one commit a batch,
-// as the program does); then the results fetched and applied in one transaction by one
-// prepared UPDATE. The floor's database work runs straight on SQLite (the figure to read)
-// and, as a second anchor, through the same driver by bare ODBC calls; each keeps its
-// statements prepared, and each connection, the program's too, is open before its timer.
+// (bench/UploadFloor.h). The upload lock taken before the first request and let go after
+// the last, each in a commit of its own; for each batch: its rows read by one query, the
+// lock read and the rows marked as being sent, committed before its request; its body
+// built from the rows read; the request (and, on the first transport, the identifier
+// check) by bare libcurl over one kept connection to the same simulator; the reply's
+// identifiers written into the batch's rows and their marks forgotten after it, in the
+// transaction that marks the next batch (one commit a batch, as the program does); then
+// the results fetched and applied in one transaction by one prepared UPDATE. The floor's
+// database work runs straight on SQLite (the figure to read) and, as a second anchor,
+// through the same driver by bare ODBC calls; each keeps its statements prepared, and each
+// connection, the program's too, is open before its timer. Each side's rows identified and
+// applied are counted in the database, and the floor's bodies set against the program's.
+// Then Send/Receive pressed with nothing to send, the whole press beside its anchor.
 //
 // pv_bench_sendreceive [--rounds N] [--transport first|second]: N rounds (3 unless given)
 // of each transport (both unless given), the program and the two floors taking turns;
