@@ -266,16 +266,18 @@ class CParvistoPDoc : public CDocSettings {
   void OnDeleteSettingsFile() { DeleteSettingsFiles(); }
 
   // Upload lock. IsDbBusy: 1 taken by any workstation, 0 free; every read is also seen by
-  // m_UploadLockWatch. SetDbBusy(1) takes it for this workstation and returns 1 only when
-  // this workstation won it, and keeps its heartbeat going until SetDbBusy(0), which
-  // releases it only when this workstation holds it (1 when it is free afterwards).
+  // m_UploadLockWatch. SetDbBusy(1) takes it for this process and returns 1 only when
+  // this process won it, and keeps its heartbeat going until SetDbBusy(0), which
+  // releases it only when this process holds it (1 when it is free afterwards): a lock
+  // with this workstation's number that another copy of the program took is not its own.
   int IsDbBusy();
   int SetDbBusy(int busy);
   // Clears the lock whoever holds it (the user's un-grey command only).
   int ForceClearDbBusy();
   // Clears another workstation's lock that this workstation, at its last read, judged
-  // stale (its heartbeat seen standing still for the quiet period), only while it is
-  // still exactly as seen; 1 when it cleared one.
+  // stale (its heartbeat seen standing still for the quiet period), or a lock with this
+  // workstation's number whose process on this computer has ended, only while it is
+  // still exactly as seen, holding the calls its holder had marked; 1 when it cleared one.
   int ClearStaleDbBusy();
   // Before a request of an upload goes: 1 when this workstation still holds the lock it
   // took, 0 when it no longer does (taken over, cleared or free meanwhile), -1 when the
@@ -304,8 +306,13 @@ class CParvistoPDoc : public CDocSettings {
   std::string m_strLockBeatFile;
   // 1 when the lock last read (m_nLastDbBusy) was this workstation's own.
   int m_bLastDbBusyOwn = 0;
-  // The hold this workstation took with SetDbBusy(1) (holder 0 when none).
+  // The hold this process took with SetDbBusy(1) (holder 0 when none).
   UploadLockState m_OwnUploadLock;
+  // This computer's name as the lock's beat file carries it ("" for the system's name;
+  // tests of several computers on one machine set it).
+  std::string m_strLockComputer;
+  // Whether the log has said that this workstation's record of the lock cannot be kept.
+  bool m_bLockRecordNotKeptSaid = false;
 
   // Call results of the report requests.
   void AddReportWizardRow(CallResultRecord record);
