@@ -16,10 +16,14 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/AdoXmlWriter.h"
+#include "platform/OdbcColumnInfo.h"
 
 namespace bench {
 
@@ -41,6 +45,31 @@ class SqliteDb {
     }
     int Int(int c) { return sqlite3_column_int(s_, c); }
     int Columns() { return sqlite3_column_count(s_); }
+    bool Null(int c) { return sqlite3_column_type(s_, c) == SQLITE_NULL; }
+    // The column as a recordset document describes it.
+    AdoXmlColumn Column(int c) {
+      AdoXmlColumn column;
+      column.name = sqlite3_column_name(s_, c);
+      const char* declared = sqlite3_column_decltype(s_, c);
+      // A column of an expression has no declared type: its value's type stands for it.
+      const int stored = sqlite3_column_type(s_, c);
+      const std::string type = declared                   ? declared
+                               : stored == SQLITE_INTEGER ? "INTEGER"
+                               : stored == SQLITE_FLOAT   ? "REAL"
+                                                          : "";
+      if (strncasecmp(type.c_str(), "INT", 3) == 0 || strncasecmp(type.c_str(), "BIT", 3) == 0 ||
+          strncasecmp(type.c_str(), "LONG", 4) == 0 || strncasecmp(type.c_str(), "SMALL", 5) == 0)
+        column.type = AdoXmlColumn::Type::Int;
+      else if (strncasecmp(type.c_str(), "REAL", 4) == 0 ||
+               strncasecmp(type.c_str(), "DOUBLE", 6) == 0 ||
+               strncasecmp(type.c_str(), "FLOAT", 5) == 0)
+        column.type = AdoXmlColumn::Type::Float;
+      else if (strncasecmp(type.c_str(), "DATE", 4) == 0)
+        column.type = AdoXmlColumn::Type::DateTime;
+      else if (const size_t open = type.find('('); open != std::string::npos)
+        column.maxLength = static_cast<size_t>(std::atoi(type.c_str() + open + 1));
+      return column;
+    }
     void Reset() {
       sqlite3_reset(s_);
       sqlite3_clear_bindings(s_);
@@ -116,9 +145,11 @@ class BareOdbcDb {
       char buffer[512];
       SQLLEN length = 0;
       std::string out;
+      lastNull_ = false;
       for (;;) {
         const SQLRETURN rc = SQLGetData(h_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, buffer,
                                         sizeof buffer, &length);
+        if (length == SQL_NULL_DATA) lastNull_ = true;
         if (rc == SQL_NO_DATA || length == SQL_NULL_DATA) break;
         if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
         if (rc == SQL_SUCCESS) {
@@ -136,6 +167,21 @@ class BareOdbcDb {
       return length == SQL_NULL_DATA ? 0 : static_cast<int>(v);
     }
     int Columns() { return columns_; }
+    // Whether the column last read by Text was NULL (a column is read once a row).
+    bool Null(int) const { return lastNull_; }
+    AdoXmlColumn Column(int c) {
+      SQLCHAR name[256] = {0};
+      SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+      SQLULEN size = 0;
+      SQLDescribeCol(h_, static_cast<SQLUSMALLINT>(c + 1), name, sizeof name, &nameLength, &type,
+                     &size, &digits, &nullable);
+      OdbcColumnInfo info;
+      info.name = reinterpret_cast<const char*>(name);
+      info.sqlType = type;
+      info.size = static_cast<size_t>(size);
+      info.nullable = nullable != SQL_NO_NULLS;
+      return AdoXmlWriter::ColumnFromOdbc(info);
+    }
     // Ends the run and keeps the statement prepared, as the program's layer does: closing
     // the cursor would make the driver prepare the text again on the next run, while
     // stepping past the last result set ends it and keeps it.
@@ -171,6 +217,7 @@ class BareOdbcDb {
     }
     SQLHSTMT h_ = nullptr;
     bool executed_ = false;
+    bool lastNull_ = false;
     int columns_ = 0;
     // Stable addresses: the driver reads a bound value at SQLExecute.
     std::vector<std::unique_ptr<Slot>> slots_;
@@ -219,5 +266,48 @@ class BareOdbcDb {
   SQLHDBC dbc_ = nullptr;
   bool ok_ = false;
 };
+
+// Every row of a prepared statement, run, as a recordset document holds it: its columns
+// and each row's values, a NULL left out.
+template <typename Stmt>
+void ReadRecordset(Stmt& statement, std::vector<AdoXmlColumn>* columns,
+                   std::vector<AdoXmlRow>* rows) {
+  columns->clear();
+  rows->clear();
+  bool described = false;
+  while (statement.Step()) {
+    if (!described) {
+      for (int c = 0; c < statement.Columns(); ++c) columns->push_back(statement.Column(c));
+      described = true;
+    }
+    AdoXmlRow row(columns->size());
+    for (int c = 0; c < statement.Columns(); ++c) {
+      std::string text = statement.Text(c);
+      if (!statement.Null(c)) row[static_cast<size_t>(c)] = std::move(text);
+    }
+    rows->push_back(std::move(row));
+  }
+  // A statement without rows still has its columns described.
+  if (!described)
+    for (int c = 0; c < statement.Columns(); ++c) columns->push_back(statement.Column(c));
+  statement.Reset();
+}
+
+// The rows of `table` that `where` picks in a database file, read outside any timer: a
+// bench's work check of what a side left in its database.
+inline long long RowsOf(const std::string& file, const std::string& table,
+                        const std::string& where) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* statement = nullptr;
+  long long n = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM " + table + " WHERE " + where).c_str(), -1,
+                         &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW)
+    n = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return n;
+}
 
 }  // namespace bench

@@ -1,9 +1,11 @@
 // The floor of an upload that never hands a call to the service twice: the work any such
-// upload must do, and no more. For each request that carries rows: the rows read, the
-// upload lock read and its heartbeat moved on, and the rows marked as being sent,
-// committed before the request; the
-// request (and the identifier check that follows it on the first transport) by bare
-// libcurl, posting the program's own bodies to the same simulator; the reply's identifiers
+// upload must do, and no more. The upload lock taken before the first request and let go
+// after the last, each in a commit of its own. For each request that carries rows: the
+// rows read by one query, the upload lock read and its heartbeat moved on, and the rows
+// marked as being sent, committed before the request; the request body built from the
+// rows read (the recordset document in the form the service reads, with the program's
+// OtherInfo element, as a form value), posted by bare libcurl to the same simulator (and
+// the identifier check that follows it on the first transport); the reply's identifiers
 // written into the rows and their marks forgotten after it, in the transaction that marks
 // the next batch (one commit a batch, as the program does). The database work runs on
 // either anchor backend (AnchorDb.h); the caller opens its connection before its timer.
@@ -12,20 +14,27 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bench/AnchorDb.h"
 #include "bench/BareCurlLoop.h"
+#include "core/TextHelpers.h"
+#include "platform/AdoXmlWriter.h"
 #include "platform/XmlDocument.h"
 #include "testing/servicesim/SimProcess.h"
 
 namespace bench {
 
-// A request of the program's run and the rows it carried (none for a request without).
+// A request of the program's run and the rows it carried (none for a request without),
+// with the fixed parts of its body: the OtherInfo element and the form's other field.
 struct FloorPost {
   pv::testing::SimProcess::Request request;
   std::vector<int> rows;
+  std::string otherInfo;
+  std::string interfaceId;
 };
 
 // The program's requests with their rows, read before any timer starts.
@@ -33,12 +42,16 @@ inline std::vector<FloorPost> FloorPosts(
     const std::vector<pv::testing::SimProcess::Request>& requests) {
   std::vector<FloorPost> out;
   for (const auto& r : requests) {
-    FloorPost post{r, {}};
+    FloorPost post{r, {}, {}, {}};
     const std::string xml = r.Form("xmlMsg");
     CXmlDocument rows;
     if (!xml.empty() && rows.LoadXML(xml))
       for (const CXmlNode& row : rows.GetElementsByTagName("z:row"))
         post.rows.push_back(std::atoi(row.Attribute("DOSRecID").c_str()));
+    const size_t from = xml.find("<OtherInfo>"), to = xml.find("</OtherInfo>");
+    if (from != std::string::npos && to != std::string::npos)
+      post.otherInfo = xml.substr(from, to + 12 - from);
+    post.interfaceId = r.Form("InterfaceID");
     out.push_back(post);
   }
   return out;
@@ -48,6 +61,8 @@ struct FloorTimes {
   double seconds = 0;      // the whole floor
   double curlSeconds = 0;  // of it in the requests
   int marked = 0, identified = 0;
+  int sameBodies = 0;  // bodies built byte for byte as the program's
+  int bodies = 0;
 };
 
 // The uploads of `posts` (and any other request among them, posted as it is) on `db`.
@@ -70,7 +85,6 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
     waiting->Step();
     waiting->Reset();
   }
-  auto read = db.Prepare("SELECT * FROM CurrentDay WHERE DOSRecID = ?");
   auto lock = db.Prepare("SELECT Busy, BusySince, BusyBeat FROM DbBusy");
   auto beat = db.Prepare("UPDATE DbBusy SET BusyBeat = ? WHERE Busy = ?");
   auto mark = db.Prepare(
@@ -87,19 +101,36 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
   std::strftime(day, sizeof day, "%Y-%m-%d", &tm);
   std::strftime(clock, sizeof clock, "%H:%M:%S", &tm);
   bool open = false;
+  bool locked = false;
   for (size_t i = 0; i < posts.size(); ++i) {
     if (posts[i].rows.empty()) {
       post(posts[i].request);
       continue;
     }
+    if (!locked) {
+      // The upload lock taken for the whole upload, in a commit of its own.
+      lock->Step();
+      lock->Reset();
+      db.Begin();
+      auto take =
+          db.Prepare("UPDATE DbBusy SET Busy = ?, BusySince = ?, BusyBeat = ? WHERE Busy = 0");
+      take->Bind(1, 1);
+      take->Bind(2, static_cast<int>(now));
+      take->Bind(3, static_cast<int>(now));
+      take->Step();
+      take->Reset();
+      db.Commit();
+      locked = true;
+    }
     // The rows read and marked, and the lock read, committed before the request.
     if (!open) db.Begin();
-    std::string keep;
-    for (const int row : posts[i].rows) {
-      read->Bind(1, row);
-      while (read->Step())
-        for (int c = 0; c < read->Columns(); ++c) keep = read->Text(c);
-      read->Reset();
+    std::string list;
+    for (const int row : posts[i].rows) list += (list.empty() ? "" : ",") + std::to_string(row);
+    std::vector<AdoXmlColumn> columns;
+    std::vector<AdoXmlRow> rows;
+    {
+      auto read = db.Prepare("SELECT * FROM CurrentDay WHERE DOSRecID IN (" + list + ")");
+      ReadRecordset(*read, &columns, &rows);
     }
     // The upload lock still this upload's, and its heartbeat moved on, in the same commit.
     lock->Step();
@@ -121,7 +152,19 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
     db.Commit();
     open = false;
     const std::vector<int>& batch = posts[i].rows;
-    std::string reply = post(posts[i].request);
+    pv::testing::SimProcess::Request request = posts[i].request;
+    request.body =
+        "xmlMsg=" + XmlFormValue(AdoXmlWriter::WriteAsDom(columns, rows, posts[i].otherInfo)) +
+        "&InterfaceID=" + posts[i].interfaceId;
+    ++t.bodies;
+    if (request.body == posts[i].request.body) {
+      ++t.sameBodies;
+    } else if (const char* keep = std::getenv("PV_BENCH_KEEP_BODIES")) {
+      // The first body that differs, both ways, to be compared.
+      std::ofstream(std::string(keep) + ".program") << posts[i].request.body;
+      std::ofstream(std::string(keep) + ".anchor") << request.body;
+    }
+    std::string reply = post(request);
     // The first transport fetches the identifiers by the check that follows the upload
     // (the batch's rows stay those of the upload, not of the check).
     if (i + 1 < posts.size() && posts[i + 1].request.method == "CheckCallIDs")
@@ -154,6 +197,15 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
     }
   }
   if (open) db.Commit();
+  if (locked) {
+    // The upload lock let go, in a commit of its own.
+    db.Begin();
+    auto release = db.Prepare("UPDATE DbBusy SET Busy = 0, BusyBeat = NULL WHERE Busy = ?");
+    release->Bind(1, 1);
+    release->Step();
+    release->Reset();
+    db.Commit();
+  }
   t.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return t;
 }

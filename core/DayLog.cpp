@@ -55,6 +55,7 @@ int CDayLog::Open(std::string folder) {
     const int kept = pv::GetProfileInt(kLostSection, "LostLines", 0);
     if (kept > 0) {
       m_lostLines = kept;
+      m_keptCount = kept;
       m_firstLost = static_cast<std::time_t>(
           std::strtoll(pv::GetProfileString(kLostSection, "FirstLost", "0").c_str(), nullptr, 10));
       m_lostKept = true;
@@ -73,7 +74,12 @@ int CDayLog::Open(std::string folder) {
   return 0;
 }
 
-bool CDayLog::Close() { return m_file.Close(); }
+CDayLog::~CDayLog() { KeepLostCount(); }
+
+bool CDayLog::Close() {
+  KeepLostCount();
+  return m_file.Close();
+}
 
 std::string CDayLog::FormatLine(std::time_t when, int wsid, const std::string& text) {
   std::string line = LineTime(when);
@@ -105,10 +111,12 @@ int CDayLog::Write(const std::string& text) {
     if (!m_file.IsOpen()) return 2;
     const std::time_t now = pv::GetClock().Now();
     if (m_lostLines > 0 &&
-        m_file.Write(FormatFor(
-            now, std::to_string(m_lostLines) + " line(s) of this log could not be written from " +
-                     LineTime(m_firstLost) + " on: its disk was full or could not be written to"))) {
+        m_file.Write(FormatFor(now, std::to_string(m_lostLines) +
+                                        " line(s) of this log could not be written from " +
+                                        LineTime(m_firstLost) +
+                                        " on: its disk was full or could not be written to"))) {
       m_lostLines = 0;
+      m_keptCount = 0;
       if (m_lostKept) {
         m_lostKept = false;
         pv::WriteProfileInt(kLostSection, "LostLines", 0);
@@ -129,11 +137,27 @@ int CDayLog::Write(const std::string& text) {
 }
 
 void CDayLog::KeepLostLines() {
-  if (!m_keepLost) return;
-  // Written at every lost line: a program that is stopped keeps its last count too.
+  // Each profile write is a durable write of a file, on a roaming profile a slow one: only
+  // the first lost line is written at once, with its moment, so that a program stopped
+  // before its log closes still says that lines were lost from then on. The lines lost
+  // after it are counted here and the count written once, as the log closes.
+  if (!m_keepLost || m_lostLines != 1) return;
   if (pv::WriteProfileInt(kLostSection, "LostLines", m_lostLines) &&
-      pv::WriteProfileString(kLostSection, "FirstLost", std::to_string(m_firstLost)))
+      pv::WriteProfileString(kLostSection, "FirstLost", std::to_string(m_firstLost))) {
     m_lostKept = true;
+    m_keptCount = m_lostLines;
+  }
+}
+
+void CDayLog::KeepLostCount() {
+  if (!m_keepLost || m_lostLines == 0 || m_lostLines == m_keptCount) return;
+  if (!m_lostKept &&
+      !pv::WriteProfileString(kLostSection, "FirstLost", std::to_string(m_firstLost)))
+    return;
+  if (pv::WriteProfileInt(kLostSection, "LostLines", m_lostLines)) {
+    m_lostKept = true;
+    m_keptCount = m_lostLines;
+  }
 }
 
 void CDayLog::DeleteOldFiles(const std::string& folder, const std::string& extension, int ageDays) {

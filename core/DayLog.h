@@ -14,6 +14,10 @@ class CDayLog {
   static const char* const kDefaultFolder;  // "C:\Parvisto\Logs\"
 
   CDayLog();
+  // Writes the count of lines lost and not yet said to the profile (when kept there).
+  ~CDayLog();
+  CDayLog(const CDayLog&) = delete;
+  CDayLog& operator=(const CDayLog&) = delete;
 
   // Points the log at the document's settings; the log reads them at each use and sets
   // the folder to the default when it is empty. Until attached the log uses its own.
@@ -37,7 +41,8 @@ class CDayLog {
   // Keeps the count of lost lines in the application's profile as well (the log's own
   // disk is the one that is full), so that a program closed or stopped before there was
   // room again still has them said: the next Open takes the count up, and the first line
-  // written after it is preceded by the notice.
+  // written after it is preceded by the notice. The profile is written at the first lost
+  // line and, with the count, once more as the log closes.
   void KeepLostLinesInProfile(bool keep) { m_keepLost = keep; }
 
   // Deletes the files in `folder` (and in its sub-folders whose names end the same way)
@@ -65,12 +70,15 @@ class CDayLog {
                         const std::string& extension, std::int64_t cutoff);
 
   void KeepLostLines();
+  // The count of lost lines into the profile when it holds another.
+  void KeepLostCount();
 
   CPlainFile m_file;
   int m_lostLines = 0;
   std::time_t m_firstLost = 0;
   bool m_keepLost = false;
   bool m_lostKept = false;  // the profile holds a count still to be said
+  int m_keptCount = 0;      // the count the profile holds
   LineForm m_form = LineForm::kMain;
   std::string m_tag;
   std::string m_ownFolder;

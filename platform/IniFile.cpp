@@ -649,6 +649,31 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   return WritePrivateProfileStrings({{section, key, value}}, file);
 }
 
+namespace {
+
+// Whether the file holds every key as given already, as this program last read it and
+// with nothing changed since (its stamp as it was then), and may be written: a save that
+// would change nothing then neither opens nor locks it. A look at its attributes serves,
+// where reading it again is a trip over the network on a school's file server.
+bool HoldsKeysAlready(const std::string& path, const std::string& target,
+                      const std::vector<ProfileKey>& keys) {
+  struct stat now {};
+  if (stat(target.c_str(), &now) != 0) return false;
+  std::string content;
+  {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    auto it = g_cache.find(target);
+    if (it == g_cache.end()) it = g_cache.find(path);
+    if (it == g_cache.end() || it->second.stamp != FileStamp(now)) return false;
+    content = it->second.content;
+  }
+  std::string updated = content;
+  for (const ProfileKey& entry : keys) updated = WithKey(updated, entry);
+  return updated == content && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
 bool WritePrivateProfileStrings(const std::vector<ProfileKey>& keys, const std::string& file) {
   const std::string path = ProfileFilePath(file);
   if (path.empty()) return Fail(ENOENT);
@@ -658,6 +683,10 @@ bool WritePrivateProfileStrings(const std::vector<ProfileKey>& keys, const std::
   if (lstat(path.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode) &&
       realpath(path.c_str(), resolved))
     target = resolved;
+  if (HoldsKeysAlready(path, target, keys)) {
+    t_lastError = 0;
+    return true;
+  }
 
   unsigned mode = 0;
   bool hasMode = false;
@@ -683,9 +712,10 @@ bool WritePrivateProfileStrings(const std::vector<ProfileKey>& keys, const std::
   }
 
   std::string content;
-  struct stat old {};
+  struct stat old {
+  }, opened{};
   bool utf16 = false, bigEndian = false;
-  int err = ReadIniText(target, content, &utf16, &bigEndian);
+  int err = ReadIniText(target, content, &utf16, &bigEndian, &opened);
   bool exists = err == 0;
   if (err == ENOENT) err = 0;
   if (exists && stat(target.c_str(), &old) != 0) err = errno;
@@ -693,10 +723,12 @@ bool WritePrivateProfileStrings(const std::vector<ProfileKey>& keys, const std::
   // it is, as it does on Windows.
   if (err == 0 && exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) err = errno;
 
+  bool rewritten = false;
   if (err == 0) {
     std::string updated = content;
     for (const ProfileKey& entry : keys) updated = WithKey(updated, entry);
-    if (!exists || updated != content)
+    rewritten = !exists || updated != content;
+    if (rewritten)
       err = ReplaceFile(
           target,
           utf16 ? std::string(bigEndian ? "\xFE\xFF" : "\xFF\xFE") + Utf8ToUtf16(updated, bigEndian)
@@ -704,10 +736,16 @@ bool WritePrivateProfileStrings(const std::vector<ProfileKey>& keys, const std::
           exists, old, hasMode ? &mode : nullptr);
   }
 
-  // Whatever the write did, the next read reads the file: a rewrite in place may leave
-  // its size and times as they were.
+  // After a rewrite the next read reads the file: a rewrite in place may leave its size
+  // and times as they were. A file left as it was keeps the text read here, under the
+  // lock, with its stamp as it was opened, as a read would have kept it.
   ForgetCachedText(path);
   ForgetCachedText(target);
+  if (err == 0 && exists && !rewritten) {
+    std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
+    if (g_cache.size() >= kCachedFiles && g_cache.count(target) == 0) g_cache.clear();
+    g_cache.insert_or_assign(target, CachedText{FileStamp(opened), content});
+  }
   ++g_writes;
   if (dirFd >= 0) {
     flock(dirFd, LOCK_UN);

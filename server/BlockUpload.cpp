@@ -72,14 +72,19 @@ bool CBlockUpload::PostData(const std::string* xml) {
 }
 
 bool CBlockUpload::SendData(const std::string& body) {
-  HttpSettings settings;
-  settings.proxyMode = HttpProxyMode::System;
+  // One connection serves both lists: the second post goes over the first one's, kept
+  // open, rather than a connection (and a secure handshake) of its own.
+  if (!m_connection) {
+    HttpSettings settings;
+    settings.proxyMode = HttpProxyMode::System;
+    m_connection = std::make_unique<HttpConnection>(
+        m_pDoc->m_strTavrelXmlHost, m_pDoc->m_bSecureLink != 0, 0, std::move(settings));
+  }
   const long limitMs = std::max(m_pDoc->Timeout, 1) * 1000L;
-  settings.connectTimeoutMs = limitMs;
-  settings.timeoutMs = limitMs;
-  HttpConnection connection(m_pDoc->m_strTavrelXmlHost, m_pDoc->m_bSecureLink != 0, 0,
-                            std::move(settings));
-  const HttpResult result = connection.Post(kTavrelPath, body, "application/x-www-form-urlencoded");
+  m_connection->Settings().connectTimeoutMs = limitMs;
+  m_connection->Settings().timeoutMs = limitMs;
+  const HttpResult result =
+      m_connection->Post(kTavrelPath, body, "application/x-www-form-urlencoded");
   if (!result.Ok()) {
     m_pDoc->WriteLog("A Com error on sending blocks and added numbers: " +
                      std::to_string(result.error) + " " + result.errorText);

@@ -2,9 +2,11 @@
 // to the Tavrel service at the end of Send/Receive. The constructor does the whole job.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class CParvistoPDoc;
+class HttpConnection;
 
 class CBlockUpload {
  public:
@@ -34,6 +36,8 @@ class CBlockUpload {
   CParvistoPDoc* m_pDoc;
   std::string m_strAddedQuery;
   std::string m_strBlockedQuery;
+  // The connection of the lists' posts, kept from the first to the second.
+  std::unique_ptr<HttpConnection> m_connection;
   bool m_bBlockedSent = false;
   bool m_bAddedSent = false;
 };

@@ -10,6 +10,7 @@
 #include "server/BlockUpload.h"
 #include "server/RequestFailure.h"
 #include "server/ServerState.h"
+#include "server/UploadPending.h"
 
 namespace {
 
@@ -123,6 +124,18 @@ class SendReceiveRun {
     return true;
   }
 
+  // No row ready for either upload and no call in doubt: a read decides, once a run, and
+  // the upload lock is not written at all. A row that becomes ready after the read goes at
+  // the next press; anything found waiting takes the lock as ever.
+  bool NothingToUpload() {
+    if (!checked_) {
+      checked_ = true;
+      nothing_ = uploads::NothingToUpload(doc_);
+      if (nothing_) doc_.WriteLog("Nothing to send and no call in doubt - no upload");
+    }
+    return nothing_;
+  }
+
   void NewCalls() {
     if (err_ == kOk && doc_.m_nRetryFlag != 0) {
       // The last run could not confirm its call ids: they are confirmed first, and once
@@ -132,6 +145,7 @@ class SendReceiveRun {
       Download(t0_, t0_, false);
     }
     if (err_ == kOk && doc_.m_nRetryFlag == 0) {
+      if (NothingToUpload()) return;
       // Another workstation's upload makes this one's new calls wait for a later run.
       if (TakeLock()) err_ = doc_.AddToCallXML();
       return;
@@ -145,7 +159,8 @@ class SendReceiveRun {
       // Under the same lock: an upload that finds rows marked as being sent takes them
       // for the rows of an upload that has ended, which only holds while no other
       // workstation uploads.
-      if (TakeLock()) err_ = doc_.AddOtherCallRecords(doc_.Rep_UN, doc_.Rep_CAN);
+      if (!NothingToUpload() && TakeLock())
+        err_ = doc_.AddOtherCallRecords(doc_.Rep_UN, doc_.Rep_CAN);
       ReleaseLock();
       return;
     }
@@ -212,20 +227,20 @@ class SendReceiveRun {
       SetRetryFromCheck(false);
       Download(t0_ - 86400, t0_ + 86400, false);
       // A service that was reached but did not answer in time is said as such.
-      const std::string why =
-          doc_.Server().timeouts > timeoutsAtStart_
-              ? ServiceDidNotAnswerText(doc_.Timeout)
-              : "The Parvisto service did not answer every request.";
+      const std::string why = doc_.Server().timeouts > timeoutsAtStart_
+                                  ? ServiceDidNotAnswerText(doc_.Timeout)
+                                  : "The Parvisto service did not answer every request.";
       doc_.MessageBox(
           "Send/Receive did not finish: " + why +
-          " The connection to it works now.\n\nPlease press Send/Receive again: it "
-          "sends the calls that are left, none of them twice, and receives the results.\n\n"
-          "If it fails again, check the proxy settings: Settings > Configure > Edit "
-          "Connection Settings > Proxy Settings.",
+              " The connection to it works now.\n\nPlease press Send/Receive again: it "
+              "sends the calls that are left, none of them twice, and receives the results.\n\n"
+              "If it fails again, check the proxy settings: Settings > Configure > Edit "
+              "Connection Settings > Proxy Settings.",
           "Send / Receive", MB_OK | MB_ICONERROR);
     } else {
-      doc_.WriteLog("Problem with internet connection - Send/Receive is to be pressed again "
-                    "once it connects");
+      doc_.WriteLog(
+          "Problem with internet connection - Send/Receive is to be pressed again "
+          "once it connects");
       doc_.MessageBox(
           "Send/Receive did not finish: Parvisto cannot reach the Parvisto service (the "
           "internet connection, or the service, is down).\n\nNothing is lost: the calls that "
@@ -240,7 +255,9 @@ class SendReceiveRun {
   CParvistoPDoc& doc_;
   std::unique_ptr<UploadLockHold> lock_;
   bool said_ = false;
-  bool lost_ = false;  // this run's upload lock was taken over or cleared meanwhile
+  bool lost_ = false;     // this run's upload lock was taken over or cleared meanwhile
+  bool checked_ = false;  // NothingToUpload has read the rows
+  bool nothing_ = false;
   std::int64_t t0_ = 0;
   int timeoutsAtStart_ = 0;
   int step_ = 0;

@@ -9,12 +9,19 @@
 // peak resident memory of every run is kept.
 //
 // Then the day's phases run through the document one after the other, each beside its
-// anchor: raw SQLite doing the same rows in one transaction (the call identifiers of the
-// uploads in one transaction per upload, as no transaction may span a request), and a bare
-// libcurl loop posting the same bodies to the same simulator. Each Send/Receive runs every
-// step the command runs, each a phase, each opening its connection as a start of the
-// program does. Prints the table, the ratio of the whole day to the anchors' sum, each
-// command of the program beside the phases it runs, and the targets.
+// anchor, which does the work the program must do and no more, the fastest way the
+// libraries allow: raw SQLite (and, as a second anchor, bare ODBC calls through the same
+// driver) and bare libcurl over one kept connection a run. The pupil import; the absence
+// and the late search, each in a transaction of its own as each command makes it; the
+// validation pass's reads, row rules and changed columns (ValidationAnchor.h); the
+// last-absent lookup; and each Send/Receive's steps: the version and amended reports, the
+// calls up under the upload lock with their bodies built from the rows (UploadFloor.h),
+// the identifier check with its reply read and the rows it names looked up, the results
+// applied, and the blocked and added numbers read, built and posted (BlocksAnchor.h).
+// Each phase's work check counts what both sides did, from their databases where they
+// hold it. Under callgrind (bench/count-instructions.sh) each side of each phase is
+// counted under its name. Prints the table, the ratio of the whole day to the anchors'
+// sum, each command of the program beside the phases it runs, and the targets.
 //
 // pv_bench_day --mis KIND (a kind of scripts/run-demo.sh --mis, or all) instead goes
 // through the day of that MIS (each MIS in turn), the school given in its shape: each phase
@@ -37,6 +44,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/AnchorDb.h"
@@ -49,8 +57,13 @@
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
 #include "server/BlockUpload.h"
+#include "server/UploadPending.h"
 #include "bench/BareCurlLoop.h"
+#include "bench/BlocksAnchor.h"
+#include "bench/InstructionCount.h"
 #include "bench/UploadFloor.h"
+#include "bench/ValidationAnchor.h"
+#include "calllist/DocRuleSettings.h"
 #include "bench/day/BenchWorkstation.h"
 #include "bench/day/MisDayPhases.h"
 #include "testing/servicesim/SimProcess.h"
@@ -59,20 +72,17 @@
 namespace {
 
 using bench::Clock;
+using bench::RowsOf;
 using bench::Seconds;
 using pv::testing::SimProcess;
 using namespace bench::day;
 
 // ---- The anchors ----
 
-// The pupils into Temp2; then each of the day's marked pupils with its relations and
-// contacts into one CurrentDay row.
+// The pupils into Temp2, in one transaction.
 template <typename Db>
-double RawImportAndSearch(const std::string& cmisFile, const std::string& localFile, int* rows,
-                          double* importSeconds) {
+double RawImport(const std::string& cmisFile, const std::string& localFile, int* rows) {
   Db cmis(cmisFile), local(localFile);
-  const std::tm tm = Now();
-  const std::string day = "Day" + std::to_string(tm.tm_mday);
   const auto start = Clock::now();
   local.Begin();
   auto read = cmis.Prepare(
@@ -82,20 +92,42 @@ double RawImportAndSearch(const std::string& cmisFile, const std::string& localF
   auto insert = local.Prepare(
       "INSERT INTO Temp2 (Forename, RecID, Surname, Yr_Reg, Yr, Reg, House, Language) VALUES "
       "(?,?,?,?,?,?,?,?)");
+  *rows = 0;
   while (read->Step()) {
-    const std::string values[] = {read->Text(2), read->Text(0), read->Text(1), read->Text(4),
-                                  read->Text(3), read->Text(4), read->Text(5), read->Text(6)};
+    // A school without class group names: the class is the year and the group.
+    const std::string values[] = {
+        read->Text(2), read->Text(0), read->Text(1), read->Text(3) + read->Text(4),
+        read->Text(3), read->Text(4), read->Text(5), read->Text(6)};
     for (int v = 0; v < 8; ++v) insert->Bind(v + 1, values[v]);
     insert->Step();
     insert->Reset();
+    ++*rows;
   }
   local.Commit();
-  *importSeconds = Seconds(start);
+  return Seconds(start);
+}
+
+// One of the two searches, as each command makes its own: the day's pupils with one of
+// `categories` (the mark values of its codes), each with its relations and contacts and
+// its blocked numbers, into one CurrentDay row of `session`, in one transaction.
+template <typename Db>
+double RawSearch(const std::string& cmisFile, const std::string& localFile,
+                 const std::string& categories, const std::string& session, int* rows) {
+  Db cmis(cmisFile), local(localFile);
+  const std::tm tm = Now();
+  const std::string day = "Day" + std::to_string(tm.tm_mday);
+  const auto start = Clock::now();
   local.Begin();
-  auto marks =
-      cmis.Prepare("SELECT StudentId, RollCallId, " + day + " FROM NSTUATTDATA WHERE " + day +
-                   " IN (5,6,7,8,9) AND CalYear=" + std::to_string(tm.tm_year + 1900) +
-                   " AND CalMonth=" + std::to_string(tm.tm_mon + 1));
+  auto marks = cmis.Prepare(
+      "SELECT StudentId, RollCallId, " + day + " FROM NSTUATTDATA WHERE " + day + " IN (" +
+      categories + ") AND CalYear=" + std::to_string(tm.tm_year + 1900) +
+      " AND CalMonth=" + std::to_string(tm.tm_mon + 1) + " ORDER BY " + day + ", rowid");
+  // The mark as its code, as the list shows it.
+  auto code = [](const std::string& value) {
+    static const char* const codes[] = {"N", "I", "M", "O", "L"};
+    const int v = std::atoi(value.c_str());
+    return v >= 5 && v <= 9 ? std::string(codes[v - 5]) : value;
+  };
   auto pupil =
       local.Prepare("SELECT Forename, Surname, Yr_Reg, Yr, Reg, House FROM Temp2 WHERE RecID = ?");
   auto relations = cmis.Prepare(
@@ -108,9 +140,8 @@ double RawImportAndSearch(const std::string& cmisFile, const std::string& localF
       "INSERT INTO CurrentDay (CallID, RecID, Forename, Surname, Yr_Reg, Yr, Reg, House, "
       "ContactTitle, ContactFirstName, ContactLastName, ContactLastName2, DayPhone, Phone2, "
       "Phone3, Phone4, Email, Session, Marks, SchoolID) VALUES "
-      "(0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'AM',?," +
+      "(0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?," +
       std::to_string(kSchool) + ")");
-  *rows = 0;
   while (marks->Step()) {
     const std::string id = marks->Text(0);
     std::string p[6];
@@ -133,10 +164,10 @@ double RawImportAndSearch(const std::string& cmisFile, const std::string& localF
     while (blocked->Step()) {
     }
     blocked->Reset();
-    const std::string values[] = {id,    p[0],  p[1],  p[2],  p[3],          p[4],
-                                  p[5],  c1[0], c1[1], c1[2], c2[2],         c1[3],
-                                  c1[5], c2[5], c1[4], c1[6], marks->Text(2)};
-    for (int v = 0; v < 17; ++v) row->Bind(v + 1, values[v]);
+    const std::string values[] = {id,    p[0],  p[1],  p[2],  p[3],    p[4],
+                                  p[5],  c1[0], c1[1], c1[2], c2[2],   c1[3],
+                                  c1[5], c2[5], c1[4], c1[6], session, code(marks->Text(2))};
+    for (int v = 0; v < 18; ++v) row->Bind(v + 1, values[v]);
     row->Step();
     row->Reset();
     ++*rows;
@@ -145,29 +176,86 @@ double RawImportAndSearch(const std::string& cmisFile, const std::string& localF
   return Seconds(start);
 }
 
-// Every row of the day read and its status written, in one transaction.
+// The validation pass's reads and writes (ValidationAnchor.h), in one transaction.
 template <typename Db>
-double RawValidation(const std::string& localFile) {
+double RawValidation(const std::string& localFile, const calllist::CallRuleSettings& settings,
+                     bench::ValidationCounts* counts) {
   Db local(localFile);
   const auto start = Clock::now();
   local.Begin();
-  auto read = local.Prepare(
-      "SELECT DOSRecID, DayPhone, Phone2, Phone3, Phone4, Phone5, Email FROM CurrentDay");
-  auto write = local.Prepare("UPDATE CurrentDay SET Status = ? WHERE DOSRecID = ?");
-  while (read->Step()) {
-    const bool any = !read->Text(1).empty() || !read->Text(2).empty();
-    write->Bind(1, any ? "Ready to Call" : "UNABLE to Call");
-    write->Bind(2, read->Int(0));
-    write->Step();
-    write->Reset();
-  }
+  *counts = bench::ValidateListedRows(local, settings);
   local.Commit();
+  return Seconds(start);
+}
+
+// The identifier check after the upload: its request built and posted, the reply's pairs
+// read, the rows they name looked up by one statement and the pairs that change a row
+// written in one transaction (none, when the upload gave every row its identifier).
+template <typename Db>
+double RawCallIdCheck(bench::BarePoster& poster, const std::string& localFile,
+                      const SimProcess::Request& program, int* pairs, int* changed) {
+  Db local(localFile);
+  const auto start = Clock::now();
+  SimProcess::Request request = program;
+  request.body = "SchoolID=" + std::to_string(kSchool);
+  CXmlDocument xml;
+  xml.LoadXML(poster.Post(request));
+  std::vector<std::pair<int, int>> ids;
+  std::string rows;
+  for (const CXmlNode& r : xml.GetElementsByTagName("Anything")) {
+    ids.emplace_back(std::atoi(r.ChildText("ClientRecID").c_str()),
+                     std::atoi(r.ChildText("call_ID").c_str()));
+    rows += (rows.empty() ? "" : ",") + std::to_string(ids.back().first);
+  }
+  *pairs = static_cast<int>(ids.size());
+  *changed = 0;
+  std::unordered_map<int, int> held;
+  if (!rows.empty()) {
+    auto read = local.Prepare(
+        "SELECT DOSRecID, CallID FROM CurrentDay WHERE CallID IS NOT NULL AND DOSRecID IN (" +
+        rows + ")");
+    while (read->Step()) held[read->Int(0)] = read->Int(1);
+  }
+  std::unique_ptr<typename Db::Stmt> give;
+  for (const auto& [row, id] : ids) {
+    const auto found = held.find(row);
+    if (found == held.end() || found->second >= id) continue;
+    if (!give) {
+      local.Begin();
+      give = local.Prepare(
+          "UPDATE CurrentDay SET CallID = ?, Status = 'Press send/rec again to update', "
+          "Response1 = 'None', TimeAdded = ? WHERE DOSRecID = ? AND CallID < ?");
+    }
+    give->Bind(1, id);
+    give->Bind(2, std::string("09:00:00"));
+    give->Bind(3, row);
+    give->Bind(4, id);
+    give->Step();
+    give->Reset();
+    found->second = id;
+    ++*changed;
+  }
+  if (give) {
+    give.reset();
+    local.Commit();
+  }
+  return Seconds(start);
+}
+
+// The blocked and added numbers (BlocksAnchor.h) posted over one connection.
+template <typename Db>
+double RawBlocks(bench::BarePoster& poster, const std::string& localFile,
+                 const std::vector<std::string>& queries,
+                 const std::vector<SimProcess::Request>& program, bench::BlocksCounts* counts) {
+  Db local(localFile);
+  const auto start = Clock::now();
+  *counts = bench::PostBlocks(poster, local, queries, program);
   return Seconds(start);
 }
 
 // The results of a GetResp reply written into CurrentDay in one transaction.
 template <typename Db>
-double RawResults(const std::string& localFile, const std::string& reply) {
+double RawResults(const std::string& localFile, const std::string& reply, int* records) {
   Db local(localFile);
   const auto start = Clock::now();
   CXmlDocument xml;
@@ -190,6 +278,7 @@ double RawResults(const std::string& localFile, const std::string& reply) {
     write->Bind(i, std::atoi(r.ChildText("call_ID").c_str()));
     write->Step();
     write->Reset();
+    ++*records;
   }
   local.Commit();
   return Seconds(start);
@@ -197,18 +286,49 @@ double RawResults(const std::string& localFile, const std::string& reply) {
 
 // The last-absence dates of `rows` rows written in one transaction.
 template <typename Db>
-double RawLastAbsent(const std::string& localFile, size_t rows) {
+double RawLastAbsent(const std::string& localFile, const std::vector<SimProcess::Request>& posts,
+                     const std::vector<std::string>& replies) {
   Db local(localFile);
   const auto start = Clock::now();
   local.Begin();
   {
     auto write = local.Prepare(
-        "UPDATE CurrentDay SET LastAbsent = ?, DateExpected = ? WHERE DOSRecID = ? AND SchoolID "
+        "UPDATE CurrentDay SET LastAbsent = ?, DateExpected = ? WHERE RecID = ? AND SchoolID "
         "= ? AND LastAbsent IS NULL");
-    for (size_t i = 1; i <= rows; ++i) {
-      write->Bind(1, std::string("01/12/2026"));
-      write->Bind(2, std::string("No date provided"));
-      write->Bind(3, static_cast<int>(i));
+    static const char* const kDays[] = {"", "Mon ", "Tue ", "Wed ", "Thu ", "Fri ", ""};
+    for (size_t i = 0; i < replies.size(); ++i) {
+      // Each reply read: the last absence, its weekday before it, and the date expected.
+      std::string last, expected;
+      CXmlDocument xml;
+      if (xml.LoadXML(replies[i]))
+        for (const CXmlNode& absent : xml.GetElementsByTagName("Absent")) {
+          last = absent.ChildText("last_absent");
+          expected = absent.ChildText("date_expected");
+          break;
+        }
+      std::tm day{};
+      if (last.size() > 1 &&
+          std::sscanf(last.c_str(), "%d/%d/%d", &day.tm_mday, &day.tm_mon, &day.tm_year) == 3) {
+        day.tm_mon -= 1;
+        day.tm_year -= 1900;
+        day.tm_hour = 12;
+        day.tm_isdst = -1;
+        std::mktime(&day);
+        last = kDays[day.tm_wday] + last;
+      }
+      write->Bind(1, last.empty() ? std::string("-") : last);
+      // A date expected is kept only when it is still to come.
+      std::tm when{};
+      bool toCome = false;
+      if (std::sscanf(expected.c_str(), "%d/%d/%d", &when.tm_mday, &when.tm_mon, &when.tm_year) ==
+          3) {
+        when.tm_mon -= 1;
+        when.tm_year -= 1900;
+        when.tm_isdst = -1;
+        toCome = std::mktime(&when) > std::time(nullptr);
+      }
+      write->Bind(2, toCome ? expected : std::string("No date provided"));
+      write->Bind(3, i < posts.size() ? posts[i].Form("RecID") : std::string());
       write->Bind(4, kSchool);
       write->Step();
       write->Reset();
@@ -232,6 +352,19 @@ double RawList(const std::string& localFile, int* rows) {
     ++*rows;
   }
   return Seconds(start);
+}
+
+// The program's rows of `table` put in place of the anchor's (outside any timer), so that
+// the next phase's anchor starts from what the program's phase starts from.
+bool CopyTable(const std::string& from, const std::string& to, const std::string& table) {
+  sqlite3* db = nullptr;
+  const std::string sql = "ATTACH '" + from + "' AS program; DELETE FROM main." + table +
+                          "; INSERT INTO main." + table + " SELECT * FROM program." + table +
+                          "; DETACH program;";
+  const bool ok = sqlite3_open(to.c_str(), &db) == SQLITE_OK &&
+                  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
 }
 
 std::vector<SimProcess::Request> Posts(SimProcess& sim, const std::string& method) {
@@ -369,6 +502,7 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   doc.ReasonCodes = "N;I;M;O;";
   doc.LateCodes = "L;";
   doc.AM = doc.PM = doc.LATE = doc.LATEPM = 1;
+  doc.Rep_UN = doc.Rep_CAN = 1;
   doc.DataFilePath = "S:\\";
   doc.LogFilePath = "S:\\Logs";
   doc.BaseUrl = sim.HostPort();
@@ -391,60 +525,121 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
     cmis.GetRelationCodes(&doc);
   }
   std::vector<Phase> phases;
+  // Each piece's instructions under its name (bench/count-instructions.sh).
+  const std::string counted = std::to_string(size.pupils) + " | ";
+  auto countTo = [&](const std::string& phase, const char* side) {
+    bench::CountTo(counted + phase + " | " + side);
+  };
+  // What a work check found; the day's figures stand only when each phase's both sides
+  // did the same work.
+  bool sameWork = true;
+  auto check = [&](const std::string& phase, const std::string& what, long long program,
+                   long long anchor) {
+    const bool same = program == anchor;
+    sameWork = sameWork && same;
+    std::printf("work check: %-44s %-34s program %6lld, anchor %6lld%s\n", phase.c_str(),
+                what.c_str(), program, anchor, same ? "" : "  DIFFERENT");
+  };
 
+  bench::CountFrom();
   auto start = Clock::now();
   doc.GetTempStudentDataCMIS();
   Phase import{"pupil import (at the day's first start)"};
   import.program = Seconds(start);
+  countTo(import.name, "program");
+  int rawRows = 0, bareRows = 0;
+  bench::CountFrom();
+  import.anchor = RawImport<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), &rawRows);
+  countTo(import.name, "raw");
+  import.bare = RawImport<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", &bareRows);
+  check(import.name, "pupils in Temp2", RowsOf(env.File("phases.db"), "Temp2", "1"), rawRows);
+  phases.push_back(import);
+  // Each phase's anchor starts from the program's rows (its own differ in columns that the
+  // program's readers fill and the anchor's do not).
+  auto sameStart = [&](const std::string& table) {
+    if (!CopyTable(env.File("phases.db"), env.File("raw.db"), table) ||
+        !CopyTable(env.File("phases.db"), env.File("bare.db"), table))
+      sameWork = false;
+  };
+  sameStart("Temp2");
+
+  // Get Absent Students and Get Late Students each search on their own.
+  bench::CountFrom();
   start = Clock::now();
   int found = CCMIS().SearchAbsences(&doc, 0);
-  // The program's Get Absent Students looks for absences only; the lates are Get Late
-  // Students' (the anchor does both at once).
   const double absencesOnly = Seconds(start);
   found += CCMIS().SearchAbsences(&doc, 1);
   Phase search{"absence and late search"};
   search.program = Seconds(start);
-  int rawRows = 0, bareRows = 0;
-  double importSeconds = 0;
-  search.anchor = RawImportAndSearch<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"),
-                                                      &rawRows, &importSeconds);
-  import.anchor = importSeconds;
-  search.anchor -= importSeconds;
-  search.bare =
-      RawImportAndSearch<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", &bareRows, &importSeconds);
-  import.bare = importSeconds;
-  search.bare -= importSeconds;
-  phases.push_back(import);
+  countTo(search.name, "program");
+  rawRows = bareRows = 0;
+  bench::CountFrom();
+  search.anchor =
+      RawSearch<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), "5,6,7,8", "AM",
+                                 &rawRows) +
+      RawSearch<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), "9", "LATE AM", &rawRows);
+  countTo(search.name, "raw");
+  search.bare = RawSearch<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", "5,6,7,8", "AM", &bareRows) +
+                RawSearch<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", "9", "LATE AM", &bareRows);
+  check(search.name, "rows listed", RowsOf(env.File("phases.db"), "CurrentDay", "1"), rawRows);
+  check(search.name, "late rows listed",
+        RowsOf(env.File("phases.db"), "CurrentDay", "Session = 'LATE AM'"),
+        RowsOf(env.File("raw.db"), "CurrentDay", "Session = 'LATE AM'"));
   phases.push_back(search);
+  sameStart("CurrentDay");
 
+  const calllist::CallRuleSettings rules = calllist::RuleSettingsFromDocument(doc);
+  bench::CountFrom();
   start = Clock::now();
   doc.ValidateData();
   Phase validation{"validation pass", ID_GET_ABSENT};
   validation.program = Seconds(start);
-  validation.anchor = RawValidation<bench::SqliteDb>(env.File("raw.db"));
-  validation.bare = RawValidation<bench::BareOdbcDb>("PV_BARE");
+  countTo(validation.name, "program");
+  bench::ValidationCounts rawCounts, bareCounts;
+  bench::CountFrom();
+  validation.anchor = RawValidation<bench::SqliteDb>(env.File("raw.db"), rules, &rawCounts);
+  countTo(validation.name, "raw");
+  validation.bare = RawValidation<bench::BareOdbcDb>("PV_BARE", rules, &bareCounts);
+  check(validation.name, "rows read", RowsOf(env.File("phases.db"), "CurrentDay", "1"),
+        rawCounts.rows);
+  check(validation.name, "rows ready to call",
+        RowsOf(env.File("phases.db"), "CurrentDay", "Status LIKE 'Ready%'"),
+        RowsOf(env.File("raw.db"), "CurrentDay", "Status LIKE 'Ready%'"));
+  check(validation.name, "rows unable to call",
+        RowsOf(env.File("phases.db"), "CurrentDay", "Status LIKE 'UNABLE%'"),
+        RowsOf(env.File("raw.db"), "CurrentDay", "Status LIKE 'UNABLE%'"));
   phases.push_back(validation);
 
   // The lookup the program's Get Absent Students ends with: the service asked for each
   // row's last absence, the dates written.
   sim.ClearRequests();
+  bench::CountFrom();
   start = Clock::now();
   doc.GetLastAbsent();
   Phase lastAbsent{"last-absent lookup", ID_GET_ABSENT};
   lastAbsent.program = Seconds(start);
+  countTo(lastAbsent.name, "program");
   {
     std::vector<std::string> replies;
-    const double curlSeconds = bench::PostEachBare(sim, Posts(sim, ""), &replies);
+    const auto posts = Posts(sim, "");
+    bench::CountFrom();
+    const double curlSeconds = bench::PostEachBare(sim, posts, &replies);
     lastAbsent.anchor =
-        curlSeconds + RawLastAbsent<bench::SqliteDb>(env.File("raw.db"), replies.size());
-    lastAbsent.bare = curlSeconds + RawLastAbsent<bench::BareOdbcDb>("PV_BARE", replies.size());
+        curlSeconds + RawLastAbsent<bench::SqliteDb>(env.File("raw.db"), posts, replies);
+    countTo(lastAbsent.name, "raw");
+    replies.clear();
+    lastAbsent.bare = bench::PostEachBare(sim, posts, &replies);
+    lastAbsent.bare += RawLastAbsent<bench::BareOdbcDb>("PV_BARE", posts, replies);
+    check(lastAbsent.name, "rows with a last absence",
+          RowsOf(env.File("phases.db"), "CurrentDay", "LastAbsent IS NOT NULL"),
+          RowsOf(env.File("raw.db"), "CurrentDay", "LastAbsent IS NOT NULL"));
   }
   phases.push_back(lastAbsent);
 
   // Send/Receive twice, as the program runs it: each run's steps through the document in
   // the command's order, each beside its anchor. Each start of the program opens its own
-  // connection to the service at the run's first request, and so does each run here; each
-  // anchor opens its own too, inside its timer.
+  // connection to the service at the run's first request, and so does each run here: each
+  // anchor side keeps one connection for the whole run, opened inside the first timer.
   int results = 0;
   std::vector<std::map<std::string, int>> documentPosts(2);
   // The program's start asks the service's version before any command; the version
@@ -453,19 +648,36 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   for (int run = 1; run <= 2; ++run) {
     const std::string tag = run == 1 ? "Send/Receive: " : "Send/Receive again: ";
     doc.DeleteInternetSession();
+    bench::BarePoster rawPoster(sim), barePoster(sim);
+    // The blocked and added numbers go to the Tavrel service, another host with settings
+    // of its own (no log-in, the system's proxy): a connection of their own, as the
+    // program's, even where the bench points both hosts at the one simulator.
+    bench::BarePoster rawTavrel(sim), bareTavrel(sim);
     // A step of the run: its document work timed, then the same requests by bare libcurl.
+    std::vector<SimProcess::Request> stepPosts;
     auto step = [&](const std::string& name, const std::function<void()>& work) {
       sim.ClearRequests();
+      bench::CountFrom();
       const auto at = Clock::now();
       work();
-      for (const auto& r : Posts(sim, "")) ++documentPosts[static_cast<size_t>(run - 1)][r.method];
       Phase phase{tag + name, ID_SEND_RECEIVE};
       phase.program = Seconds(at);
+      countTo(phase.name, "program");
+      stepPosts = Posts(sim, "");
+      for (const auto& r : stepPosts) ++documentPosts[static_cast<size_t>(run - 1)][r.method];
       return phase;
+    };
+    auto postAll = [&](bench::BarePoster& poster, std::vector<std::string>* replies) {
+      const auto at = Clock::now();
+      for (const auto& r : stepPosts) replies->push_back(poster.Post(r));
+      return Seconds(at);
     };
     auto bareAnchor = [&](Phase* phase) {
       std::vector<std::string> replies;
-      phase->anchor = phase->bare = bench::PostEachBare(sim, Posts(sim, ""), &replies);
+      bench::CountFrom();
+      phase->anchor = postAll(rawPoster, &replies);
+      countTo(phase->name, "raw");
+      phase->bare = postAll(barePoster, &replies);
     };
 
     Phase reports = step("version and amended reports", [&] {
@@ -477,31 +689,55 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
 
     if (run == 1) prompter.Push(IDYES);
     Phase upload = step("calls up", [&] {
-      // Under the upload lock, as Send/Receive sends them.
+      // Under the upload lock, as Send/Receive sends them; as there, a press with nothing
+      // to send and nothing in doubt reads that and takes no lock.
+      if (uploads::NothingToUpload(doc)) return;
       doc.SetDbBusy(1);
       doc.AddToCallXML();
-      doc.AddOtherCallRecords(1, 1);
+      doc.AddOtherCallRecords(doc.Rep_UN, doc.Rep_CAN);
       doc.SetDbBusy(0);
     });
     {
       // The anchor is the floor of an upload that never sends a call twice (UploadFloor.h):
-      // the rows marked before each request, their identifiers written after it. The
-      // service keeps the calls: the same rows sent again keep their identifiers.
-      const std::vector<bench::FloorPost> posts = bench::FloorPosts(Posts(sim, ""));
+      // the lock taken, the rows read and marked before each request, its body built from
+      // them, their identifiers written after it. The service keeps the calls: the same
+      // rows sent again keep their identifiers.
+      const std::vector<bench::FloorPost> posts = bench::FloorPosts(stepPosts);
+      int programRows = 0;
+      for (const auto& p : posts) programRows += static_cast<int>(p.rows.size());
+      bench::FloorTimes floor;
       {
-        bench::BarePoster poster(sim);
         bench::SqliteDb raw(env.File("raw.db"));
-        upload.anchor = bench::FloorUpload(poster, raw, posts, kSchool).seconds;
+        bench::CountFrom();
+        floor = bench::FloorUpload(rawPoster, raw, posts, kSchool);
+        countTo(upload.name, "raw");
+        upload.anchor = floor.seconds;
       }
-      bench::BarePoster poster(sim);
+      check(upload.name, "rows sent", programRows, floor.marked);
+      check(upload.name, "upload bodies as the program's", floor.bodies, floor.sameBodies);
+      check(upload.name, "rows with a call identifier",
+            RowsOf(env.File("phases.db"), "CurrentDay", "CallID > 0"),
+            RowsOf(env.File("raw.db"), "CurrentDay", "CallID > 0"));
       bench::BareOdbcDb bare("PV_BARE");
-      upload.bare = bench::FloorUpload(poster, bare, posts, kSchool).seconds;
+      upload.bare = bench::FloorUpload(barePoster, bare, posts, kSchool).seconds;
     }
     phases.push_back(upload);
 
-    Phase check = step("identifier check", [&] { doc.CheckCallIDs(0); });
-    bareAnchor(&check);
-    phases.push_back(check);
+    Phase idCheck = step("identifier check", [&] { doc.CheckCallIDs(0); });
+    {
+      int pairs = 0, changed = 0, barePairs = 0, bareChanged = 0;
+      const SimProcess::Request request = stepPosts.empty() ? SimProcess::Request() : stepPosts[0];
+      bench::CountFrom();
+      idCheck.anchor =
+          RawCallIdCheck<bench::SqliteDb>(rawPoster, env.File("raw.db"), request, &pairs, &changed);
+      countTo(idCheck.name, "raw");
+      idCheck.bare = RawCallIdCheck<bench::BareOdbcDb>(barePoster, "PV_BARE", request, &barePairs,
+                                                       &bareChanged);
+      check(idCheck.name, "rows with a call identifier",
+            RowsOf(env.File("phases.db"), "CurrentDay", "CallID > 0"),
+            RowsOf(env.File("raw.db"), "CurrentDay", "CallID > 0"));
+    }
+    phases.push_back(idCheck);
 
     const std::time_t now = pv::GetClock().Now();
     int applied = 0;
@@ -510,28 +746,55 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
     });
     if (run == 1) results = applied;
     {
+      std::vector<SimProcess::Request> asks;
+      for (const auto& r : stepPosts)
+        if (r.method == "GetResp") asks.push_back(r);
       std::vector<std::string> replies;
-      const double curlSeconds = bench::PostEachBare(sim, Posts(sim, "GetResp"), &replies);
+      bench::CountFrom();
+      auto at = Clock::now();
+      for (const auto& r : asks) replies.push_back(rawPoster.Post(r));
       const std::string reply = replies.empty() ? "" : replies[0];
-      back.anchor = curlSeconds + RawResults<bench::SqliteDb>(env.File("raw.db"), reply);
-      back.bare = curlSeconds + RawResults<bench::BareOdbcDb>("PV_BARE", reply);
+      int records = 0, bareRecords = 0;
+      back.anchor = Seconds(at) + RawResults<bench::SqliteDb>(env.File("raw.db"), reply, &records);
+      countTo(back.name, "raw");
+      replies.clear();
+      at = Clock::now();
+      for (const auto& r : asks) replies.push_back(barePoster.Post(r));
+      back.bare = Seconds(at) + RawResults<bench::BareOdbcDb>("PV_BARE", reply, &bareRecords);
+      check(back.name, "results applied", applied, records);
     }
     phases.push_back(back);
 
+    std::vector<std::string> blockQueries;
     Phase blocks = step("blocked and added numbers", [&] {
-      { CBlockUpload numbers(&doc); }
+      {
+        CBlockUpload numbers(&doc);
+        blockQueries = {numbers.BlockedQuery(), numbers.AddedQuery()};
+      }
       doc.DeleteInternetSession();
     });
-    bareAnchor(&blocks);
+    {
+      bench::BlocksCounts rawBlocks, bareBlocks;
+      bench::CountFrom();
+      blocks.anchor = RawBlocks<bench::SqliteDb>(rawTavrel, env.File("raw.db"), blockQueries,
+                                                 stepPosts, &rawBlocks);
+      countTo(blocks.name, "raw");
+      blocks.bare =
+          RawBlocks<bench::BareOdbcDb>(bareTavrel, "PV_BARE", blockQueries, stepPosts, &bareBlocks);
+      check(blocks.name, "lists posted", static_cast<long long>(stepPosts.size()), rawBlocks.posts);
+      check(blocks.name, "list bodies as the program's", rawBlocks.posts, rawBlocks.sameBodies);
+    }
     phases.push_back(blocks);
   }
 
+  bench::CountFrom();
   start = Clock::now();
   calllist::CallListModel list(doc);
   list.InitialUpdate();
   list.FillList("");
   Phase fill{"filling the list"};
   fill.program = Seconds(start);
+  countTo(fill.name, "program");
   // A fill takes milliseconds: the best of three of each, so that a busy machine's stall
   // does not stand for the phase.
   for (int again = 0; again < 2; ++again) {
@@ -540,7 +803,9 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
     fill.program = std::min(fill.program, Seconds(start));
   }
   int listed = 0;
+  bench::CountFrom();
   fill.anchor = RawList<bench::SqliteDb>(env.File("raw.db"), &listed);
+  countTo(fill.name, "raw");
   fill.bare = RawList<bench::BareOdbcDb>("PV_BARE", &listed);
   for (int again = 0; again < 2; ++again) {
     fill.anchor = std::min(fill.anchor, RawList<bench::SqliteDb>(env.File("raw.db"), &listed));
@@ -622,7 +887,7 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   figures->worst = worst;
   figures->laterStart = laterStart;
   figures->peakKb = peakKb;
-  figures->ok = allOk;
+  figures->ok = allOk && sameWork;
   std::printf(
       "\ntargets: whole day within 2.5x of the raw anchors' sum (%.2f) and within 1.5x of bare "
       "ODBC (%.2f); each command in the program within 1.5x of the document (worst %.2f); later "
@@ -630,6 +895,7 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
       "MB)%s\n\n",
       anchor > 0 ? program / anchor : 0, bare > 0 ? program / bare : 0, worst, laterStart,
       peakKb * 1024 / 1e6, allOk ? "" : "; a run of the program did not end cleanly");
+  if (!sameWork) std::printf("a phase's anchor did not do the program's work (work check)\n");
   return true;
 }
 

@@ -240,6 +240,7 @@ void ServiceSimulator::Record(const httplib::Request& req, const std::string& me
   r.contentType = req.get_header_value("Content-Type");
   r.status = status;
   r.body = req.body;
+  r.clientPort = req.remote_port;
   std::lock_guard<std::mutex> lock(mutex_);
   r.seq = ++seq_;
   recorded_.push_back(std::move(r));
@@ -479,7 +480,7 @@ std::string ServiceSimulator::RequestsListing() const {
     out += std::to_string(r.seq) + "\t" + Field(r.verb) + "\t" + Field(r.path) + "\t" +
            Field(r.method) + "\t" + (r.auth ? "1" : "0") + "\t" + Field(r.authUser) + "\t" +
            Field(r.userAgent) + "\t" + Field(r.contentType) + "\t" + std::to_string(r.status) +
-           "\t" + Field(r.body) + "\t" + Field(r.note) + "\n";
+           "\t" + Field(r.body) + "\t" + Field(r.note) + "\t" + std::to_string(r.clientPort) + "\n";
   return out;
 }
 

@@ -73,7 +73,8 @@ class ServiceSimulator {
     std::string contentType;
     int status = 0;
     std::string body;
-    std::string note;  // why the simulator refused the request, when it did
+    std::string note;    // why the simulator refused the request, when it did
+    int clientPort = 0;  // the client's port: requests over one connection share it
   };
 
   void Route(httplib::Server& server);

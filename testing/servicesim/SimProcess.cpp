@@ -287,6 +287,7 @@ std::vector<SimProcess::Request> SimProcess::Requests() {
     q.status = std::atoi(f[8].c_str());
     q.body = f[9];
     if (f.size() > 10) q.note = f[10];
+    if (f.size() > 11) q.clientPort = std::atoi(f[11].c_str());
     list.push_back(std::move(q));
   }
   return list;

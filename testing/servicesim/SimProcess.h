@@ -38,7 +38,8 @@ class SimProcess {
     std::string contentType;
     int status = 0;  // 0 = connection dropped without a reply
     std::string body;
-    std::string note;  // why the simulator refused or cut it ("" when it did not)
+    std::string note;    // why the simulator refused or cut it ("" when it did not)
+    int clientPort = 0;  // the client's port: the requests of one connection share it
     // A key of the form body, decoded ("" when absent).
     std::string Form(const std::string& key) const;
   };

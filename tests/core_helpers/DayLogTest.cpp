@@ -1,6 +1,7 @@
 #include "core/DayLog.h"
 #include "platform/PlainFile.h"
 #include "platform/Clock.h"
+#include "platform/ProfileStore.h"
 
 #include "TestFolder.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <signal.h>
@@ -136,6 +138,62 @@ TEST_F(DayLogTest, LinesLostToAFullDiskAreCountedWhenThereIsRoomAgain) {
       ReadWholeFile(path));
 }
 
+// A log kept in the profile on a long full-disk spell: the first lost line is kept there
+// at once, with its moment, the lines after it only counted until the log closes, when
+// the count is written once; the next run's log says how many were lost and from when.
+TEST_F(DayLogTest, LostLinesAreKeptInTheProfileOnceAndTheirCountAsTheLogCloses) {
+  const std::string profile = dir.Sub("profile.ini");
+  const char* oldProfile = std::getenv("PV_PROFILE_FILE");
+  const std::string keptProfile = oldProfile ? oldProfile : "";
+  setenv("PV_PROFILE_FILE", profile.c_str(), 1);
+  std::string folder = dir.Path();
+  int wsid = 4;
+  const std::string path = dir.Sub("07-03-2024.txt");
+  rlimit old{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old));
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  int keptDuring = -1, keptAfterClose = -1;
+  {
+    CDayLog log;
+    log.Attach(&folder, &wsid);
+    log.KeepLostLinesInProfile(true);
+    // A first line long enough that the profile, on a disk with room, stays below the
+    // file size at which the log can grow no further.
+    ASSERT_EQ(1, log.Write("before " + std::string(200, '.')));
+    rlimit full = old;
+    full.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(path));
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &full));
+    clock.Advance(60);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(0, log.Write("lost " + std::to_string(i)));
+    keptDuring = pv::GetProfileInt("DayLog", "LostLines", 0);
+    log.Close();
+    keptAfterClose = pv::GetProfileInt("DayLog", "LostLines", 0);
+    setrlimit(RLIMIT_FSIZE, &old);
+  }
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(1, keptDuring);
+  EXPECT_EQ(50, keptAfterClose);
+  // The next run, with room again.
+  clock.Advance(60);
+  {
+    CDayLog log;
+    log.Attach(&folder, &wsid);
+    log.KeepLostLinesInProfile(true);
+    log.Open(folder);
+    EXPECT_EQ(1, log.Write("next run"));
+  }
+  EXPECT_EQ(0, pv::GetProfileInt("DayLog", "LostLines", -1));
+  if (oldProfile)
+    setenv("PV_PROFILE_FILE", keptProfile.c_str(), 1);
+  else
+    unsetenv("PV_PROFILE_FILE");
+  EXPECT_EQ("07-03-2024 08:05:09 WSID: 4\tbefore " + std::string(200, '.') + "\r\n" +
+                "07-03-2024 08:07:09 WSID: 4\t50 line(s) of this log could not be written from "
+                "07-03-2024 08:06:09 on: its disk was full or could not be written to\r\n"
+                "07-03-2024 08:07:09 WSID: 4\tnext run\r\n",
+            ReadWholeFile(path));
+}
+
 // A line that quotes a damaged file keeps the log UTF-8: its stray bytes are written as
 // the Windows-1252 characters they would be; text that is UTF-8 already is kept.
 TEST_F(DayLogTest, StrayBytesAreWrittenAsText) {
@@ -146,7 +204,10 @@ TEST_F(DayLogTest, StrayBytesAreWrittenAsText) {
       {std::string("line 1 \"\0\xFF\xFE[SETTINGS]\"", 22),
        std::string("line 1 \"\0\xC3\xBF\xC3\xBE[SETTINGS]\"", 24)},
       {"Zo\xC3\xAB and Zo\xEB", "Zo\xC3\xAB and Zo\xC3\xAB"},
-      {"\xE2\x82\xAC" "5", "\xE2\x82\xAC" "5"},
+      {"\xE2\x82\xAC"
+       "5",
+       "\xE2\x82\xAC"
+       "5"},
   };
   std::string folder = dir.Path();
   int wsid = 7;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 #include <csignal>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -317,20 +318,23 @@ TEST(IniFileRead, SeesEveryChangeMadeBetweenReads) {
   };
   const std::vector<Change> changes = {
       // A new file of the same size put in its place, its times set back to the old one's.
-      {"replaced", [&](const std::string& file) {
+      {"replaced",
+       [&](const std::string& file) {
          struct stat before {};
          stat(file.c_str(), &before);
          std::ofstream(file + ".new", std::ios::binary) << "[S]\r\nA=2\r\n";
          std::rename((file + ".new").c_str(), file.c_str());
          keepTimes(file, before);
-       }, "2"},
-      {"rewritten in place, longer", [](const std::string& file) {
+       },
+       "2"},
+      {"rewritten in place, longer",
+       [](const std::string& file) {
          std::ofstream(file, std::ios::binary | std::ios::trunc) << "[S]\r\nA=longer\r\n";
-       }, "longer"},
+       },
+       "longer"},
       {"removed", [](const std::string& file) { std::remove(file.c_str()); }, "none"},
-      {"a key written by this program", [](const std::string& file) {
-         WritePrivateProfileString("S", "A", "3", file);
-       }, "3"},
+      {"a key written by this program",
+       [](const std::string& file) { WritePrivateProfileString("S", "A", "3", file); }, "3"},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
@@ -438,6 +442,48 @@ TEST(IniFileWrite, ChangesOneKeyAndKeepsTheRestByteForByte) {
     EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, file)) << c.name;
     EXPECT_EQ(c.after, TempFolder::Read(file)) << c.name;
   }
+}
+
+// A save that would change nothing in a file read since it last changed neither opens
+// nor rewrites it: the start's reads and its saves of the same values open a settings file
+// on the school's server once. A file changed meanwhile is read again, under the lock,
+// and a change of its own still lands.
+TEST(IniFileWrite, ASaveThatChangesNothingLeavesTheFileUnopened) {
+  TempFolder dir;
+  const std::string file = dir.Write("central.ini", "[S]\r\nA=1\r\nB=2\r\n");
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, file.c_str(), IN_OPEN | IN_MODIFY), 0);
+  // The opens (and changes) of the file since the last call.
+  const auto opens = [watch] {
+    int n = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        n += (event->mask & IN_OPEN) ? 1 : 0;
+        at += sizeof(inotify_event) + event->len;
+      }
+    return n;
+  };
+  EXPECT_EQ("1", GetPrivateProfileString("S", "A", "none", file));
+  EXPECT_EQ(1, opens());
+  const std::vector<ProfileKey> same = {{"S", "A", "1"}, {"S", "B", "2"}};
+  EXPECT_TRUE(WritePrivateProfileStrings(same, file));
+  EXPECT_TRUE(WritePrivateProfileStrings(same, file));
+  EXPECT_EQ("2", GetPrivateProfileString("S", "B", "none", file));
+  EXPECT_EQ(0, opens());
+  // Another program's change is seen: the save reads the file again and keeps it.
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "[S]\r\nA=1\r\nB=2\r\nC=3\r\n";
+  opens();
+  EXPECT_TRUE(WritePrivateProfileStrings(same, file));
+  EXPECT_GE(opens(), 1);
+  EXPECT_EQ("[S]\r\nA=1\r\nB=2\r\nC=3\r\n", TempFolder::Read(file));
+  // A save that changes a value writes it.
+  EXPECT_TRUE(WritePrivateProfileStrings({{"S", "B", "5"}}, file));
+  EXPECT_EQ("[S]\r\nA=1\r\nB=5\r\nC=3\r\n", TempFolder::Read(file));
+  EXPECT_EQ("5", GetPrivateProfileString("S", "B", "none", file));
+  close(watch);
 }
 
 // The keys of one save go in one write, each landing where a write of its own would put

@@ -258,6 +258,69 @@ TEST_F(SendReceiveTest, AnotherWorkstationsLockMakesNewCallsWait) {
   EXPECT_EQ(std::string::npos, Log().find("Errors occured during Send/Receive"));
 }
 
+// A press with no row ready for either upload and no call in doubt leaves the upload lock
+// as it was: a read decides. Anything waiting for the uploads takes the lock as ever.
+TEST_F(SendReceiveTest, OnlyAPressWithSomethingToSendTakesTheUploadLock) {
+  const struct {
+    const char* name;
+    const char* rows;
+    bool takesLock;
+    const char* upload;  // the request it sends, "" for none
+  } cases[] = {
+      {"every row sent already",
+       "INSERT INTO CurrentDay (DOSRecID, CallID, SchoolID, Status) VALUES (1, 5001, 1234, "
+       "'Press send/rec again to update')",
+       false, ""},
+      {"a row ready",
+       "INSERT INTO CurrentDay (DOSRecID, CallID, SchoolID, RecID, Forename, Surname, Status, "
+       "DayPhone, Session) VALUES (1, 0, 1234, 'P1', 'Ann', 'Row', 'Ready to Call', "
+       "'01632960001', 'AM')",
+       true, "AddCallNewSP"},
+      {"a row unable to call, to be reported",
+       "INSERT INTO CurrentDay (DOSRecID, CallID, SchoolID, RecID, Forename, Surname, Status, "
+       "Session) VALUES (1, 0, 1234, 'P1', 'Ann', 'Row', 'UNABLE to Call', 'AM')",
+       true, "AddCall2New"},
+      {"a call in doubt",
+       "INSERT INTO CurrentDay (DOSRecID, CallID, SchoolID, Status) VALUES (1, 0, 1234, "
+       "'Ready to Call'); INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) "
+       "VALUES (1, 1234, 1, 1, '2024-03-07')",
+       true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(
+        db.Exec("DELETE FROM CurrentDay; DELETE FROM CallsBeingSent; UPDATE DbBusy SET "
+                "Busy = 0, BusySince = 12345, BusyBeat = NULL"));
+    ASSERT_TRUE(db.Exec(c.rows));
+    ASSERT_TRUE(sim->ClearRequests());
+    Doc().Rep_UN = 1;
+    Doc().VoiceMsg = 1;
+    Prompter().Push(IDYES);
+    Doc().OnSendReceive();
+    // A lock taken and let go again is free and carries the moment it was taken.
+    const std::string lock = db.Dump("SELECT Busy, BusySince FROM DbBusy");
+    EXPECT_EQ(!c.takesLock, lock == "0|12345\n") << lock;
+    if (*c.upload) {
+      EXPECT_EQ(1, Count(Methods(), c.upload));
+    }
+    EXPECT_EQ(1, Count(Methods(), "GetResp"));
+  }
+}
+
+// The two lists of a press go over one connection: the second post does not open (and
+// make a secure handshake for) a connection of its own.
+TEST_F(SendReceiveTest, TheBlockedAndAddedListsGoOverOneConnection) {
+  ASSERT_TRUE(
+      db.Exec("INSERT INTO Restricted (StudentID, PhoneNo) VALUES ('P1', '07700900111');"
+              "INSERT INTO UnRestricted (StudentID, PhoneNo) VALUES ('P1', '07700900222')"));
+  Doc().VoiceMsg = 1;
+  Doc().OnSendReceive();
+  const auto lists = RequestsOf("AddInterfaceBlocksAdded");
+  ASSERT_EQ(2u, lists.size());
+  EXPECT_NE(0, lists[0].clientPort);
+  EXPECT_EQ(lists[0].clientPort, lists[1].clientPort);
+}
+
 TEST_F(SendReceiveTest, AnAmendmentSavedDuringTheUploadSurvivesIt) {
   ASSERT_TRUE(db.Exec(
       "INSERT INTO UpdateCall (CallID, DateExpected, Response2, TextMessage, Language) VALUES "

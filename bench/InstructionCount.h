@@ -1,0 +1,18 @@
+// Instruction counts of a bench's pieces of work, which a busy machine does not change:
+// run the bench under callgrind (bench/count-instructions.sh) and each piece between
+// CountFrom and CountTo is dumped under its name; run on its own the marks cost nothing.
+#pragma once
+
+#include <valgrind/callgrind.h>
+
+#include <string>
+
+namespace bench {
+
+// The counts from here on belong to the next CountTo.
+inline void CountFrom() { CALLGRIND_ZERO_STATS; }
+
+// The counts since CountFrom dumped under `name` ("<table> | <row> | <column>").
+inline void CountTo(const std::string& name) { CALLGRIND_DUMP_STATS_AT(name.c_str()); }
+
+}  // namespace bench
