@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cmis/CMIS.h"
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
@@ -44,7 +45,7 @@ std::string LanguageNumber(CParvistoPDoc* pDoc, const std::string& recId, std::s
   for (size_t j = i; digits && j < language.size(); ++j)
     digits = std::isdigit(static_cast<unsigned char>(language[j])) != 0;
   if (!digits) {
-    pDoc->WriteLog("Language of " + recId + " is not a number: '" + language + "' - 0 used");
+    CCMIS::Log(pDoc, "Language of " + recId + " is not a number: '" + language + "' - 0 used");
     return "0";
   }
   return std::to_string(std::strtol(language.c_str(), nullptr, 10));
@@ -56,7 +57,7 @@ void Prepare(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>&
     if (c.number) continue;
     c.value = pDoc->CleanString(c.value, 0);
     if (c.value.size() > c.width) {
-      pDoc->WriteLog("Value of " + std::string(c.name) + " for " + recId + " cut to " +
+      CCMIS::Log(pDoc, "Value of " + std::string(c.name) + " for " + recId + " cut to " +
                      std::to_string(c.width) + " characters: " + c.value);
       c.value.resize(c.width);
     }
@@ -75,6 +76,8 @@ OdbcParam Param(const Column& c) {
 // for the whole search.
 void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column> insert,
               std::vector<Column> update, int rowExists) {
+  // A command's fetch step reads only; its write step writes the row from the same answers.
+  if (CFetchStep::Fetching()) return;
   std::string sql, logged;
   std::vector<OdbcParam> params;
   if (rowExists == 0) {
@@ -131,7 +134,7 @@ void Append(std::vector<Column>& to, const std::vector<Column>& more) {
 
 }  // namespace
 
-void CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::string& Surname,
+bool CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::string& Surname,
                                        const std::string& Forename, const std::string& Yr_Reg,
                                        const std::string& Yr, const std::string& Reg,
                                        const std::string& Session, const std::string& Mark,
@@ -146,7 +149,7 @@ void CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
           Prefix(pDoc) + "[NSTUPERSONAL] WHERE setid = ? AND studentid = ?",
       {OdbcParam::Text(pDoc->CleanString(pDoc->SetID, 0)),
        OdbcParam::Text(pDoc->CleanString(RecID, 0))},
-      [&](const OdbcQuery& q) {
+      [&](const CCMIS::Row& q) {
         haveRow = true;
         home = pDoc->IgnoreHomNos ? "" : Text(q, 2);
         mobile = pDoc->IgnoreMobNos ? "" : Text(q, 3);
@@ -168,17 +171,19 @@ void CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
               break;
             }
           }
-          if (!placed) pDoc->WriteLog("No room for Other Phone: " + other);
+          if (!placed) Log(pDoc, "No room for Other Phone: " + other);
         }
       });
   if (rows < 0) {
+    // A command's fetch step leaves the pupil out and says so once, at its end.
+    if (CFetchStep::Fetching()) return false;
     pDoc->WriteLog("An error occured getting Parent Contact Data");
     EndMisReads(pDoc);
     pDoc->MessageBox(kContactError, "Parvisto", MB_OK);
   }
   // Without its record the pupil is still listed, with empty contacts; an existing row
   // keeps what it had.
-  if (!haveRow && rowExists != 0) return;
+  if (!haveRow && rowExists != 0) return rows >= 0;
   const std::string language = LanguageNumber(pDoc, RecID, Language);
   std::vector<Column> insert = {{"CallID", "0", 0, true},
                                 {"RecID", RecID, 50},
@@ -221,6 +226,7 @@ void CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
                                 {"Email", email, 75}};
   Append(update, Blocks());
   WriteRow(pDoc, RecID, insert, update, rowExists);
+  return rows >= 0;
 }
 
 int CCMIS::ReadRelations(const std::string& studentId, CParvistoPDoc* pDoc,
@@ -233,7 +239,7 @@ int CCMIS::ReadRelations(const std::string& studentId, CParvistoPDoc* pDoc,
                             "ORDER BY [ConPriority],[ContactID]",
                         {OdbcParam::Text(pDoc->CleanString(pDoc->SetID, 0)),
                          OdbcParam::Text(pDoc->CleanString(studentId, 0))},
-                        [&](const OdbcQuery& q) {
+                        [&](const CCMIS::Row& q) {
                           relations.push_back({Int(q, 1), Int(q, 2), Text(q, 3), Text(q, 4)});
                         });
 }
@@ -246,7 +252,7 @@ bool CCMIS::ContactCounts(const Relation& r, CParvistoPDoc* pDoc, std::string* r
   return (pDoc->ParResp == 0 && r.Resp == "Y") || (pDoc->ParResp == 1 && allowed == 1);
 }
 
-void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surname,
+bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surname,
                               const std::string& Forename, const std::string& Yr_Reg,
                               const std::string& Yr, const std::string& Reg,
                               const std::string& Session, const std::string& Mark, int rowExists,
@@ -257,10 +263,12 @@ void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
   std::vector<Relation> relations;
   const int rows = ReadRelations(RecID, pDoc, relations);
   if (rows < 0) {
+    // A command's fetch step leaves the pupil out and says so once, at its end.
+    if (CFetchStep::Fetching()) return false;
     pDoc->WriteLog("An error occured getting Parent Contact Data");
     EndMisReads(pDoc);
     pDoc->MessageBox(kContactError, "Parvisto", MB_OK);
-    if (rowExists != 0) return;
+    if (rowExists != 0) return false;
   }
 
   ContactValues v;
@@ -275,7 +283,7 @@ void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
                    "[MobilePhone],[EMailAddr] FROM " +
                        P + "[NSCONTACTS] WHERE [ContactId]=? AND [SetId]=?",
                    {OdbcParam::Int(r.ContactID), OdbcParam::Text(set)},
-                   [&](const OdbcQuery& q) {
+                   [&](const CCMIS::Row& q) {
                      if (found) return;
                      found = true;
                      title = pDoc->CleanString(Text(q, 1), 0);
@@ -365,4 +373,5 @@ void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
   Append(update, Blocks());
   Append(update, {{"Relationship1", v.Rel1, 50}, {"Relationship2", v.Rel2, 50}});
   WriteRow(pDoc, RecID, insert, update, rowExists);
+  return rows >= 0;
 }
