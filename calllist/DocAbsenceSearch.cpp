@@ -234,9 +234,9 @@ bool ReadListed(CParvistoPDoc& doc, const std::string& session,
   OdbcSession* local = doc.GetLocalSession();
   if (local == nullptr) return false;
   OdbcQuery query;
-  HRESULT hr = query.Open(
-      *local, "SELECT [RecID] FROM [CurrentDay] WHERE [SchoolID] = ? AND [Session] = ?",
-      {OdbcParam::Int(doc.SchID), OdbcParam::Text(session)});
+  HRESULT hr =
+      query.Open(*local, "SELECT [RecID] FROM [CurrentDay] WHERE [SchoolID] = ? AND [Session] = ?",
+                 {OdbcParam::Int(doc.SchID), OdbcParam::Text(session)});
   for (hr = SUCCEEDED(hr) ? query.MoveFirst() : hr; hr == S_OK; hr = query.MoveNext())
     if (!query.IsNull(0)) listed->insert(ListedKey(query.GetText(0)));
   return !FAILED(hr);

@@ -83,7 +83,8 @@ HRESULT ClearRecheckContacts(CParvistoPDoc& doc, const std::string* recId) {
 }  // namespace
 
 void CParvistoPDoc::ClearContactData() {
-  if (GetLocalSession() != nullptr) GetCurrentDayTable().m_hr = ClearRecheckContacts(*this, nullptr);
+  if (GetLocalSession() != nullptr)
+    GetCurrentDayTable().m_hr = ClearRecheckContacts(*this, nullptr);
 }
 
 void CParvistoPDoc::ResetReadyCallIDs() {
@@ -160,8 +161,9 @@ void CParvistoPDoc::OnRecheckParentContacts() {
                                 if (CFetchStep::MadeContacts(r.v[0]) != nullptr) return false;
                                 if (!CFetchStep::LeftOut(r.v[0]))
                                   WriteLog("Re-check parent contacts: " + r.v[0] + " " + r.v[6] +
-                                           " was listed after the MIS was asked; it is "
-                                           "re-checked at the next press");
+                                           " was listed after " +
+                                           (m_nMISKind == 0 ? "SIMS" : "CMIS") +
+                                           " was asked; it is re-checked at the next press");
                                 return true;
                               }),
                rows.end());

@@ -49,10 +49,12 @@ std::string Question(const std::string& sql, const std::vector<OdbcParam>& param
 int AskCMIS(CParvistoPDoc* pDoc, const std::string& sql, const std::vector<OdbcParam>& params,
             const CCMIS::RowFunction& row) {
   OdbcSession* session = pDoc->GetCMISDatabase().m_pSession;
-  if (!CFetchStep::Fetching() && !CFetchStep::Writing()) return ForEachRow(session, sql, params, row);
+  if (!CFetchStep::Fetching() && !CFetchStep::Writing())
+    return ForEachRow(session, sql, params, row);
   const std::string question = Question(sql, params);
   if (const CFetchStep::Rows* made = CFetchStep::MadeRows(question)) {
-    for (size_t i = 0; i < made->values.size(); ++i) row(CCMIS::Row(made->values[i], made->nulls[i]));
+    for (size_t i = 0; i < made->values.size(); ++i)
+      row(CCMIS::Row(made->values[i], made->nulls[i]));
     return made->result;
   }
   CFetchStep::Rows kept;

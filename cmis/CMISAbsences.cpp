@@ -27,8 +27,9 @@ void NotAnswered(CParvistoPDoc* pDoc, const std::string& what) {
   CFetchStep::Run run;
   run.failed = true;
   run.detail = "CMIS did not answer for " + what +
-               (mis != nullptr && !mis->LastErrorText().empty() ? " (" + mis->LastErrorText() + ")"
-                                                                : std::string(" (its database could not be read)"));
+               (mis != nullptr && !mis->LastErrorText().empty()
+                    ? " (" + mis->LastErrorText() + ")"
+                    : std::string(" (its database could not be read)"));
   CFetchStep::Keep("CMIS " + what, run);
 }
 
@@ -151,9 +152,10 @@ int CCMIS::GetDemoLessonMarks(CParvistoPDoc* pDoc) {
     std::string id, lesson, code;
   };
   std::vector<Row> rows;
-  const int read =
-      ForEachCMISRow(pDoc, "SELECT [ID], [Lesson], [Code] FROM [BETTDemo]",
-                     [&](const CCMIS::Row& q) { rows.push_back({Text(q, 1), Text(q, 2), Text(q, 3)}); });
+  const int read = ForEachCMISRow(pDoc, "SELECT [ID], [Lesson], [Code] FROM [BETTDemo]",
+                                  [&](const CCMIS::Row& q) {
+                                    rows.push_back({Text(q, 1), Text(q, 2), Text(q, 3)});
+                                  });
   if (read < 0) NotAnswered(pDoc, "the day's lesson marks");
   int count = 0;
   for (const Row& r : rows) {

@@ -58,7 +58,7 @@ void Prepare(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>&
     c.value = pDoc->CleanString(c.value, 0);
     if (c.value.size() > c.width) {
       CCMIS::Log(pDoc, "Value of " + std::string(c.name) + " for " + recId + " cut to " +
-                     std::to_string(c.width) + " characters: " + c.value);
+                           std::to_string(c.width) + " characters: " + c.value);
       c.value.resize(c.width);
     }
   }
@@ -282,8 +282,7 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
                    "SELECT [ConTitle],[Forename],[Surname],[HomePhone],[WorkPhone],"
                    "[MobilePhone],[EMailAddr] FROM " +
                        P + "[NSCONTACTS] WHERE [ContactId]=? AND [SetId]=?",
-                   {OdbcParam::Int(r.ContactID), OdbcParam::Text(set)},
-                   [&](const CCMIS::Row& q) {
+                   {OdbcParam::Int(r.ContactID), OdbcParam::Text(set)}, [&](const CCMIS::Row& q) {
                      if (found) return;
                      found = true;
                      title = pDoc->CleanString(Text(q, 1), 0);

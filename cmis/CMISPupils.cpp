@@ -179,20 +179,20 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
       pDoc->WriteLog("FAILED TO ADD: " + std::to_string(n) + " " + p.surname + " sYr: " + p.yr);
       continue;
     }
-    pDoc->WriteLog(std::to_string(n) + " SN:" + p.surname + " FN:" + p.forename + " Class:" +
-                   p.reg + " Yr:" + p.yr + " YrReg: " + Yr_Reg + " StudID:" + p.recId +
+    pDoc->WriteLog(std::to_string(n) + " SN:" + p.surname + " FN:" + p.forename +
+                   " Class:" + p.reg + " Yr:" + p.yr + " YrReg: " + Yr_Reg + " StudID:" + p.recId +
                    " Hse recnum:" + p.house);
     pDoc->SetWaitPos(++added);
     // Bound values: one text for every pupil, prepared once for the whole list.
-    local.m_hr = local.m_pSession != nullptr && local.m_pSession->IsOpen()
-                     ? local.m_pSession->ExecuteSQL(
-                           "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],"
-                           "[House],[Language]) VALUES(?,?,?,?,?,?,?,?)",
-                           {OdbcParam::Text(p.forename), OdbcParam::Text(p.recId),
-                            OdbcParam::Text(p.surname), OdbcParam::Text(Yr_Reg),
-                            OdbcParam::Text(p.yr), OdbcParam::Text(p.reg),
-                            OdbcParam::Text(p.house), OdbcParam::Text(p.language)})
-                     : E_FAIL;
+    local.m_hr =
+        local.m_pSession != nullptr && local.m_pSession->IsOpen()
+            ? local.m_pSession->ExecuteSQL(
+                  "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],"
+                  "[House],[Language]) VALUES(?,?,?,?,?,?,?,?)",
+                  {OdbcParam::Text(p.forename), OdbcParam::Text(p.recId),
+                   OdbcParam::Text(p.surname), OdbcParam::Text(Yr_Reg), OdbcParam::Text(p.yr),
+                   OdbcParam::Text(p.reg), OdbcParam::Text(p.house), OdbcParam::Text(p.language)})
+            : E_FAIL;
   }
   for (const auto& [name, recordNum] : houses)
     local.ExecuteSQL("UPDATE Temp2 SET [House] = " + Quoted(pDoc, name) + " WHERE [House] = '" +

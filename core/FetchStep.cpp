@@ -100,8 +100,11 @@ void CFetchStep::KeepContacts(const std::string& pupil, const Contacts& contacts
                               const std::string& detail) {
   if (g_step == nullptr || g_step->writing_) return;
   if (!failed) {
+    if (g_step->contacts_.count(pupil) == 0) {
+      ++g_step->contactsCame_;
+      if (contacts.none) ++g_step->contactsNone_;
+    }
     g_step->contacts_[pupil] = contacts;
-    ++g_step->contactsCame_;
     return;
   }
   g_step->contacts_.erase(pupil);
@@ -119,6 +122,18 @@ bool CFetchStep::LeftOut(const std::string& pupil) {
 
 void CFetchStep::SayLeftOut(CParvistoPDoc& doc, const std::string& command,
                             const std::string& done) {
+  if (leftOut_.empty() && contactsCame_ >= 2 && contactsNone_ == contactsCame_) {
+    doc.WriteLog(command + ": SIMS gave no parent contact for any of the " +
+                 std::to_string(contactsCame_) + " pupils it was asked about");
+    doc.MessageBox("SIMS gave no parent contact for any of the " + std::to_string(contactsCame_) +
+                       " pupils " + command +
+                       " asked it about, so none of them can be called.\n\nPlease check "
+                       "that SIMS gives this computer the pupils' contacts (through the SIMS "
+                       "bridge on SIMS 7; the day log names each pupil), then run 'Re-check "
+                       "parent contacts' on the Settings menu.",
+                   "Parvisto", MB_OK | MB_ICONWARNING);
+    return;
+  }
   if (leftOut_.empty()) return;
   // The pupils by name, as the office knows them; a few, then how many more.
   constexpr size_t kNamed = 10;
@@ -144,10 +159,9 @@ void CFetchStep::SayLeftOut(CParvistoPDoc& doc, const std::string& command,
   doc.MessageBox(command + " could not get the contacts of " +
                      (one ? "this pupil" : std::to_string(leftOut_.size()) + " pupils") +
                      " from the MIS:" + names + "\n\n" + Capitalised(leftOut_.front().second) +
-                     ".\n\n" + (one ? "This pupil is" : "These pupils are") +
-                     " left as before. " + done + "\n\nPlease run " + command +
-                     " again later to take " + (one ? "the pupil" : "them") +
-                     " in. If it keeps happening, please check " +
+                     ".\n\n" + (one ? "This pupil is" : "These pupils are") + " left as before. " +
+                     done + "\n\nPlease run " + command + " again later to take " +
+                     (one ? "the pupil" : "them") + " in. If it keeps happening, please check " +
                      (one ? "the pupil's" : "these pupils'") + " contacts in the MIS.",
                  "Parvisto", MB_OK | MB_ICONWARNING);
 }

@@ -44,6 +44,7 @@ class CFetchStep {
   struct Contacts {
     PupilContactRecord record;
     std::string motherTongue;  // as the component gave it ("" when it gave none)
+    bool none = false;         // the component gave no contact the school's rule keeps
   };
   // While writing, the contacts the fetch step read for the pupil, if any (nullptr: ask
   // the component now).
@@ -59,7 +60,9 @@ class CFetchStep {
   bool AnyLeftOut() const { return !leftOut_.empty(); }
   // After the write step: one box that names the pupils left out and what to do (none
   // when every pupil's contacts came). `done` says what the command did with the others
-  // ("The other pupils have been listed.").
+  // ("The other pupils have been listed."). When SIMS answered for every pupil, and for
+  // none of two or more with a contact, that is said once too: their rows cannot be
+  // called. (One pupil without a contact may well have none.)
   void SayLeftOut(CParvistoPDoc& doc, const std::string& command, const std::string& done);
 
   // True in the write step of a command: the helpers' files are the ones just fetched.
@@ -103,6 +106,7 @@ class CFetchStep {
   // The pupils whose contacts did not come, in order, with why; and how many came.
   std::vector<std::pair<std::string, std::string>> leftOut_;
   int contactsCame_ = 0;
+  int contactsNone_ = 0;
   std::string firstFailed_;
   std::string failure_;  // the first failure in words
 };

@@ -169,8 +169,9 @@ int CHelperFrame::Run(const std::vector<std::string>& args, const std::string& c
   kept.timedOut = m_bTimedOut;
   if (kept.result == 0) {
     kept.failed = true;
-    kept.detail = kept.timedOut ? "the helper program " + name + " did not finish in time"
-                                : "the helper program " + name + " could not be started";
+    kept.detail = kept.timedOut
+                      ? "the helper program " + name + " timed out: it did not finish in time"
+                      : "the helper program " + name + " could not be started";
   }
   for (const std::string& output : outputs) {
     if (kept.failed || m_pDoc->CallProgressoApp == 0 || !FindOutput(output).empty()) continue;

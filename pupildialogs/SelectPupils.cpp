@@ -68,8 +68,7 @@ int CSelectPupilsDlg::OnOK() {
     for (int i = 0; i < n; ++i) {
       m_doc.UpdateWait("Getting contact info : " + std::to_string(i) + " found", true, false, "");
       m_doc.SetWaitPos(i);
-      pupildialogs::AddChosenPupil(m_doc, m_Chosen[static_cast<size_t>(i)], m_strSession,
-                                   nullptr);
+      pupildialogs::AddChosenPupil(m_doc, m_Chosen[static_cast<size_t>(i)], m_strSession, nullptr);
     }
   }
   if (!fetch.End(m_doc, "Select Students")) {
@@ -103,7 +102,8 @@ int CSelectPupilsDlg::OnOK() {
     }
     m_doc.ApplyDetailRewriteRules();
     m_doc.ValidateData();
-    if (lock.Commit()) fetch.SayLeftOut(m_doc, "Select Students", "The other pupils have been added.");
+    if (lock.Commit())
+      fetch.SayLeftOut(m_doc, "Select Students", "The other pupils have been added.");
   } catch (const std::exception& e) {
     // The lock undoes the rows; the list keeps the rows it had before OK.
     ReportNotAdded(e.what());

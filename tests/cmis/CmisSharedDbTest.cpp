@@ -6,9 +6,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "cmis/CMIS.h"
 #include "core/CommandWriteLock.h"
@@ -313,6 +317,105 @@ TEST_F(CmisSharedDbTest, SendReceiveWaitsForAHeldDatabaseInsteadOfStallingOnItsS
   ASSERT_EQ(1u, shown.size());
   EXPECT_NE(std::string::npos, shown[0].find("Send/Receive was cancelled")) << shown[0];
   EXPECT_FALSE(wait.exists);
+}
+
+// The CMIS server busy, its database held in turns (as a loaded server answers each
+// question late): while it is held, and the command is waiting for its answer, another
+// workstation writes to the shared database at once (no busy wait). Nothing of the
+// command holds that database while CMIS is asked: the start's pupil load, Get Absent,
+// Get Late and Re-check read CMIS first and write after. The lists are as on a free CMIS.
+TEST_F(CmisSharedDbTest, AnotherWorkstationWritesWhileCMISIsSlow) {
+  const char* const commands[] = {"First start", "Get Absent Students", "Get Late Students",
+                                  "Re-check parent contacts"};
+  const char* const kRows =
+      "SELECT RecID, Session, Status, ContactFirstName, DayPhone FROM CurrentDay ORDER BY RecID, "
+      "Session";
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    const std::string name = command;
+    auto prepare = [&] {
+      Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+      if (name == "First start") Exec("DELETE FROM Temp2");
+      if (name == "Re-check parent contacts") {
+        Doc().OnGetAbsentStudents();
+        Exec("UPDATE CurrentDay SET ContactFirstName = 'stale', Status = 'UNABLE to Call'");
+      }
+    };
+    auto press = [&] {
+      if (name == "First start")
+        EXPECT_NE(0, Doc().GetStudentData());
+      else if (name == "Get Absent Students")
+        Doc().OnGetAbsentStudents();
+      else if (name == "Get Late Students")
+        Doc().OnGetLateStudents();
+      else
+        Doc().OnRecheckParentContacts();
+    };
+    auto state = [&] {
+      return Dump(kRows) + "--\n" +
+             Dump(
+                 "SELECT RecID, Forename, Surname, Yr_Reg, Yr, Reg, House, Language, Selected "
+                 "FROM Temp2 ORDER BY RecID");
+    };
+    prepare();
+    press();
+    const std::string free = state();
+    prepare();
+    std::atomic<bool> done{false};
+    int holds = 0, writes = 0, refused = 0, longest = 0;
+    std::string refusal;
+    std::thread server([&] {
+      sqlite3* cmis = nullptr;
+      sqlite3* local = nullptr;
+      sqlite3_open(env.File("cmis.db").c_str(), &cmis);
+      sqlite3_open(DbFile().c_str(), &local);
+      int run = 0;
+      while (!done) {
+        if (sqlite3_exec(cmis, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+          ++holds;
+          // The command meets the held database and waits for it.
+          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+          char* error = nullptr;
+          const std::string sql =
+              "BEGIN IMMEDIATE; INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
+              std::to_string(Doc().SchID + 1) + ", 'Q" + std::to_string(writes) +
+              "', 'AM'); COMMIT";
+          ++writes;
+          if (sqlite3_exec(local, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            ++refused;
+            longest = std::max(longest, ++run);
+            if (error) refusal = error;
+            sqlite3_exec(local, "ROLLBACK", nullptr, nullptr, nullptr);
+          } else {
+            run = 0;
+          }
+          sqlite3_free(error);
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          sqlite3_exec(cmis, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        // The server takes the database again as soon as the statement it let through is
+        // done.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      sqlite3_close(local);
+      sqlite3_close(cmis);
+    });
+    press();
+    done = true;
+    server.join();
+    std::printf(
+        "[ %s ] CMIS held %d times; other workstation's writes refused %d of %d, "
+        "longest run %d\n",
+        command, holds, refused, writes, longest);
+    EXPECT_LT(0, writes);
+    // The command's own short write step may meet one write; no wait for CMIS does.
+    EXPECT_LE(refused, 1) << refusal;
+    EXPECT_EQ(
+        std::to_string(writes) + "\n",
+        Dump("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID)));
+    Exec("DELETE FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID));
+    EXPECT_EQ(free, state());
+  }
 }
 
 }  // namespace
