@@ -699,4 +699,47 @@ TEST_F(SimsRecheck, APupilWhoseContactsNeverComeIsLeftOutAndTheOthersListed) {
   }
 }
 
+// What SIMS 7 does not give, said once, where the log alone said it before: home
+// languages that stop coming part way through the pupil list, and a bridge that gives no
+// contact for any pupil, whose rows all end unable to call.
+TEST_F(SimsRecheck, WhatTheSims7BridgeDoesNotGiveIsSaidOnce) {
+  {
+    SCOPED_TRACE("home languages fail after the third pupil");
+    Morning(sims7_);
+    Exec("DELETE FROM Temp2");
+    Doc().Language = 1;
+    components->FailCom("sims7.GetStudentHomeLanguage", static_cast<long>(0x80004005L),
+                        "Unspecified error", "SIMS", "The bridge stopped answering");
+    components->state().faults.back().after = 3;
+    const size_t shown = Prompter().Calls().size();
+    EXPECT_NE(0, Doc().GetStudentData());
+    components->state().faults.clear();
+    Doc().Language = 0;
+    std::vector<std::string> boxes;
+    for (size_t i = shown; i < Prompter().Calls().size(); ++i)
+      boxes.push_back(Prompter().Calls()[i].text);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_NE(std::string::npos, boxes[0].find("SIMS did not give the home language of"))
+        << boxes[0];
+    EXPECT_NE(std::string::npos, boxes[0].find("The bridge stopped answering")) << boxes[0];
+    EXPECT_NE("0\n", Local("SELECT COUNT(*) FROM Temp2"));
+  }
+  {
+    SCOPED_TRACE("no contacts for anyone");
+    Morning(sims7_);
+    components->state().scripted["sims7.GetParentData"] = {};
+    const size_t shown = Prompter().Calls().size();
+    Doc().OnGetAbsentStudents();
+    components->state().scripted.clear();
+    EXPECT_NE("", Listed());
+    EXPECT_EQ("0\n", Local("SELECT COUNT(*) FROM CurrentDay WHERE Status NOT LIKE 'UNABLE%'"));
+    std::vector<std::string> boxes;
+    for (size_t i = shown; i < Prompter().Calls().size(); ++i)
+      boxes.push_back(Prompter().Calls()[i].text);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_NE(std::string::npos, boxes[0].find("SIMS gave no parent contact for any of the"))
+        << boxes[0];
+  }
+}
+
 }  // namespace
