@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -562,7 +563,12 @@ TEST_F(SimsRecheck, GetAbsentAndGetLateSayAMISThatFails) {
       std::vector<std::string> boxes;
       for (size_t i = shown; i < Prompter().Calls().size(); ++i)
         boxes.push_back(Prompter().Calls()[i].text);
-      ASSERT_EQ(1u, boxes.size()) << (boxes.empty() ? "" : boxes.back());
+      // Every box shown, in the order shown.
+      std::string all;
+      for (const std::string& box : boxes) all += (all.empty() ? "" : " || ") + box;
+      std::printf("[ shown ] %s\n", all.c_str());
+      EXPECT_EQ(1u, boxes.size()) << all;
+      boxes.assign(1, all);
       EXPECT_NE(std::string::npos, boxes[0].find(c.said)) << boxes[0];
       EXPECT_NE(std::string::npos, boxes[0].find("Nothing has been changed")) << boxes[0];
       EXPECT_NE(std::string::npos, boxes[0].find("Please run " + command + " again")) << boxes[0];
@@ -666,7 +672,12 @@ TEST_F(SimsRecheck, APupilWhoseContactsNeverComeIsLeftOutAndTheOthersListed) {
       std::vector<std::string> boxes;
       for (size_t i = shown; i < Prompter().Calls().size(); ++i)
         boxes.push_back(Prompter().Calls()[i].text);
-      ASSERT_EQ(1u, boxes.size()) << (boxes.empty() ? "" : boxes.back());
+      // Every box shown, in the order shown.
+      std::string all;
+      for (const std::string& box : boxes) all += (all.empty() ? "" : " || ") + box;
+      std::printf("[ shown ] %s\n", all.c_str());
+      EXPECT_EQ(1u, boxes.size()) << all;
+      boxes.assign(1, all);
       EXPECT_NE(std::string::npos, boxes[0].find("Ben O'Neil")) << boxes[0];
       EXPECT_NE(std::string::npos, boxes[0].find("SIMS did not answer for the contacts"))
           << boxes[0];

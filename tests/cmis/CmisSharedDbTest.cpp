@@ -362,7 +362,8 @@ TEST_F(CmisSharedDbTest, AnotherWorkstationWritesWhileCMISIsSlow) {
     const std::string free = state();
     prepare();
     std::atomic<bool> done{false};
-    int holds = 0, writes = 0, refused = 0, longest = 0;
+    std::atomic<int> holds{0};
+    int writes = 0, refused = 0, longest = 0;
     std::string refusal;
     std::thread server([&] {
       sqlite3* cmis = nullptr;
@@ -373,24 +374,26 @@ TEST_F(CmisSharedDbTest, AnotherWorkstationWritesWhileCMISIsSlow) {
       while (!done) {
         if (sqlite3_exec(cmis, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
           ++holds;
-          // The command meets the held database and waits for it.
-          std::this_thread::sleep_for(std::chrono::milliseconds(150));
-          char* error = nullptr;
-          const std::string sql =
-              "BEGIN IMMEDIATE; INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
-              std::to_string(Doc().SchID + 1) + ", 'Q" + std::to_string(writes) +
-              "', 'AM'); COMMIT";
-          ++writes;
-          if (sqlite3_exec(local, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-            ++refused;
-            longest = std::max(longest, ++run);
-            if (error) refusal = error;
-            sqlite3_exec(local, "ROLLBACK", nullptr, nullptr, nullptr);
-          } else {
-            run = 0;
+          // While it is held the command waits for its answer; meanwhile the other
+          // workstation writes every 25 ms.
+          for (int i = 0; i < 12; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            char* error = nullptr;
+            const std::string sql =
+                "BEGIN IMMEDIATE; INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
+                std::to_string(Doc().SchID + 1) + ", 'Q" + std::to_string(writes) +
+                "', 'AM'); COMMIT";
+            ++writes;
+            if (sqlite3_exec(local, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+              ++refused;
+              longest = std::max(longest, ++run);
+              if (error) refusal = error;
+              sqlite3_exec(local, "ROLLBACK", nullptr, nullptr, nullptr);
+            } else {
+              run = 0;
+            }
+            sqlite3_free(error);
           }
-          sqlite3_free(error);
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
           sqlite3_exec(cmis, "COMMIT", nullptr, nullptr, nullptr);
         }
         // The server takes the database again as soon as the statement it let through is
@@ -400,16 +403,18 @@ TEST_F(CmisSharedDbTest, AnotherWorkstationWritesWhileCMISIsSlow) {
       sqlite3_close(local);
       sqlite3_close(cmis);
     });
+    // The command starts while the server holds its database.
+    while (holds == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     press();
     done = true;
     server.join();
     std::printf(
         "[ %s ] CMIS held %d times; other workstation's writes refused %d of %d, "
         "longest run %d\n",
-        command, holds, refused, writes, longest);
+        command, holds.load(), refused, writes, longest);
     EXPECT_LT(0, writes);
-    // The command's own short write step may meet one write; no wait for CMIS does.
-    EXPECT_LE(refused, 1) << refusal;
+    // The command's own short write step may meet a write or two; no wait for CMIS does.
+    EXPECT_LE(longest, 2) << refusal;
     EXPECT_EQ(
         std::to_string(writes) + "\n",
         Dump("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID)));

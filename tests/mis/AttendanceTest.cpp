@@ -1,6 +1,7 @@
 // Get Absent Students and Get Late Students of a helper-program school when the helper
 // fails: the command stops in words that say what did not come and that nothing was
 // changed, never "no new pupils"; the next press, with the helper mended, lists everyone.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -99,7 +100,12 @@ TEST_F(Attendance, AHelperThatFailsIsSaidAndTheNextPressListsEveryone) {
         std::vector<std::string> boxes;
         for (size_t i = shown; i < Prompter().Calls().size(); ++i)
           boxes.push_back(Prompter().Calls()[i].text);
-        ASSERT_EQ(1u, boxes.size()) << (boxes.empty() ? "" : boxes.back());
+        // Every box shown, in the order shown.
+        std::string all;
+        for (const std::string& box : boxes) all += (all.empty() ? "" : " || ") + box;
+        std::printf("[ shown ] %s\n", all.c_str());
+        EXPECT_EQ(1u, boxes.size()) << all;
+        boxes.assign(1, all);
         EXPECT_NE(std::string::npos, boxes[0].find(f.said)) << boxes[0];
         EXPECT_NE(std::string::npos, boxes[0].find("Nothing has been changed")) << boxes[0];
         EXPECT_NE(std::string::npos, boxes[0].find("Please run " + command + " again")) << boxes[0];
