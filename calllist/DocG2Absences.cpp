@@ -31,7 +31,10 @@ std::string NotAnswered(const MisFailure& failure, const std::optional<TextTable
   const std::string what = "Integris G2 did not answer for the day's marks";
   if (failure)
     return what + " (" + failure.message +
-           (failure.description.empty() ? "" : ": " + failure.description) + ")";
+           (failure.description.empty() || failure.description == failure.message
+                ? ""
+                : ": " + failure.description) +
+           ")";
   if (!rows) return what + " (the Integris G2 link gave no table)";
   // Error rows alone: the link could not reach Integris G2 at all.
   if (!rows->empty() && std::all_of(rows->begin(), rows->end(), IsErrorRow))

@@ -59,7 +59,10 @@ void KeepBridgeFailure(CParvistoPDoc& doc, const std::string& question, const st
   CFetchStep::Run run;
   run.failed = true;
   run.detail = "SIMS did not answer for " + what + " (" + failure.message +
-               (failure.description.empty() ? "" : ": " + failure.description) + ")";
+               (failure.description.empty() || failure.description == failure.message
+                    ? ""
+                    : ": " + failure.description) +
+               ")";
   doc.WriteLog("COM error in " + question + ": " + failure.message + " " + failure.description);
   CFetchStep::Keep(question, run);
 }

@@ -117,6 +117,12 @@ bool RunStatement(CParvistoPDoc* doc, const std::string& sql, const std::string&
 CHelperFrame::CHelperFrame(CParvistoPDoc* doc, std::string subFolder, std::string program)
     : m_pDoc(doc), m_strSubFolder(std::move(subFolder)), m_strProgram(std::move(program)) {}
 
+std::string CHelperFrame::MisName() const {
+  if (m_strSubFolder == "TeacherCenter") return "TeacherCentre";
+  if (m_strSubFolder == "IntegrisDataShare") return "Integris DataShare";
+  return m_strSubFolder;
+}
+
 std::string CHelperFrame::ProgramFolder() const { return m_pDoc->GetAppPath(); }
 
 std::string CHelperFrame::HelperFolder() const {
@@ -170,13 +176,15 @@ int CHelperFrame::Run(const std::vector<std::string>& args, const std::string& c
   if (kept.result == 0) {
     kept.failed = true;
     kept.detail = kept.timedOut
-                      ? "the helper program " + name + " timed out: it did not finish in time"
-                      : "the helper program " + name + " could not be started";
+                      ? "the " + MisName() + " helper program " + name +
+                            " timed out: it did not finish in time"
+                      : "the " + MisName() + " helper program " + name + " could not be started";
   }
   for (const std::string& output : outputs) {
     if (kept.failed || m_pDoc->CallProgressoApp == 0 || !FindOutput(output).empty()) continue;
     kept.failed = true;
-    kept.detail = "the helper program " + name + " ended without writing " + output +
+    kept.detail = "the " + MisName() + " helper program " + name + " ended without writing " +
+                  output +
                   (m_nExitCode != 0 ? " (its exit code was " + std::to_string(m_nExitCode) + ")"
                                     : std::string());
   }
@@ -245,8 +253,8 @@ bool CHelperFrame::Load(const std::string& fileName, CXmlDocument* xml) {
   if (!reason.empty()) {
     m_pDoc->WriteLog(fileName + " could not be read: " + reason);
     // A command's fetch step stops on it, before anything is changed.
-    KeepFileFailure(fileName, fileName + " that the helper program " + m_strProgram +
-                                  " wrote could not be read (" + reason + ")");
+    KeepFileFailure(fileName, fileName + " that the " + MisName() + " helper program " +
+                                  m_strProgram + " wrote could not be read (" + reason + ")");
     // A file that is reused through the day would fail every later read too: without it
     // the next read has the helper write it again.
     updatefiles::RemoveFile(path);
@@ -263,8 +271,8 @@ bool CHelperFrame::LoadOfToday(const std::string& fileName, const std::string& l
   if (CheckDateGenerated(m_pDoc, *xml)) return true;
   // A command's fetch step stops on it and says so once, in its own words.
   if (CFetchStep::Fetching())
-    KeepFileFailure(fileName, fileName + " that the helper program " + m_strProgram +
-                                  " wrote is not of today (" + outOfDate + ")");
+    KeepFileFailure(fileName, fileName + " that the " + MisName() + " helper program " +
+                                  m_strProgram + " wrote is not of today (" + outOfDate + ")");
   else
     m_pDoc->MessageBox(outOfDate, "Parvisto", MB_OK);
   return false;

@@ -72,6 +72,8 @@ class CHelperFrame {
   CHelperFrame(CParvistoPDoc* doc, std::string subFolder, std::string program);
 
   std::string ProgramFolder() const;
+  // The MIS the helper reads, as the office knows it ("Scholarpack").
+  std::string MisName() const;
   std::string HelperFolder() const;
 
   // Fetches each file of the list that is missing from the helper folder; configuration
