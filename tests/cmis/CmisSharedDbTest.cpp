@@ -416,7 +416,7 @@ TEST_F(CmisSharedDbTest, AnotherWorkstationWritesWhileCMISIsSlow) {
     // The command's own short write step may meet a write or two; no wait for CMIS does.
     EXPECT_LE(longest, 2) << refusal;
     EXPECT_EQ(
-        std::to_string(writes) + "\n",
+        std::to_string(writes - refused) + "\n",
         Dump("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID)));
     Exec("DELETE FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID));
     EXPECT_EQ(free, state());
