@@ -44,10 +44,13 @@ endfunction()
 
 find_package(GTest REQUIRED)
 
-# pv_test(<folder>_<concern> SOURCES ... LIBS ... [GUI]): a GoogleTest program registered
-# under its CTest name; GUI tests run under xvfb-run when no display is set.
+# pv_test(<folder>_<concern> SOURCES ... LIBS ... [GUI [OWN_DISPLAY]]): a GoogleTest
+# program registered under its CTest name; GUI tests run on a private Xvfb when no display
+# is set. OWN_DISPLAY: always on a private one, for a test that runs a window manager,
+# drives the mouse and keys or judges every window shown: on a display shared with other
+# tests it would act on their windows, and theirs would stand in its way.
 function(pv_test name)
-  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI;OWN_DISPLAY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   foreach(src ${A_SOURCES})
     if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src} AND NOT EXISTS ${src})
       message(WARNING "${name}: source ${src} is missing; the test is left out")
@@ -57,7 +60,10 @@ function(pv_test name)
   add_executable(test_${name} ${A_SOURCES})
   pv_target_defaults(test_${name})
   target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  if(A_GUI)
+  if(A_GUI AND A_OWN_DISPLAY)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/run-gui-test.sh --own-display
+                                  $<TARGET_FILE:test_${name}>)
+  elseif(A_GUI)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/run-gui-test.sh $<TARGET_FILE:test_${name}>)
   else()
     add_test(NAME ${name} COMMAND test_${name})

@@ -2,8 +2,14 @@
 # Runs one GUI test program on the display given, or on a private Xvfb server. Xvfb takes a
 # free display number itself and says which once it is ready, so tests started at once (by
 # this run or by another run on the same machine) never race for one, and a busy machine's
-# slow start is waited for.
-if [ -n "$DISPLAY" ]; then exec "$@"; fi
+# slow start is waited for. With --own-display first, always on a private one (a test that
+# runs a window manager or drives the mouse and keys).
+own=""
+if [ "$1" = "--own-display" ]; then
+  own=1
+  shift
+fi
+if [ -n "$DISPLAY" ] && [ -z "$own" ]; then exec "$@"; fi
 dir=$(mktemp -d "${TMPDIR:-/tmp}/pv-xvfb.XXXXXX") || exit 1
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$dir/display" 2> "$dir/log" &
 xvfb=$!

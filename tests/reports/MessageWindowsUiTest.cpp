@@ -348,6 +348,36 @@ class ClickingPrompter : public pv::CScriptedPrompter {
   size_t m_before;  // the windows before the letters opened
 };
 
+// Ends, on every way out of the test, the programs it started: the window manager, and
+// xdg-open with the letters' viewer it runs (in the process group the opener gives it),
+// whose pid the viewer writes into `viewerPidFile`. On a display that outlives the test
+// they would stay, and keep the test's output open.
+class StartedPrograms {
+ public:
+  explicit StartedPrograms(std::string viewerPidFile) : m_viewerPidFile(std::move(viewerPidFile)) {}
+  ~StartedPrograms() {
+    pid_t viewer = 0;
+    std::ifstream(m_viewerPidFile) >> viewer;
+    if (viewer > 0) {
+      const pid_t group = getpgid(viewer);
+      const pid_t target = group > 0 && group != getpgrp() ? -group : viewer;
+      kill(target, SIGTERM);
+      for (int waited = 0; waited < 100 && kill(viewer, 0) == 0; ++waited) usleep(50000);
+      if (kill(viewer, 0) == 0) kill(target, SIGKILL);
+    }
+    if (wm > 0) {
+      kill(wm, SIGTERM);
+      waitpid(wm, nullptr, 0);
+    }
+  }
+  StartedPrograms(const StartedPrograms&) = delete;
+  StartedPrograms& operator=(const StartedPrograms&) = delete;
+  pid_t wm = -1;
+
+ private:
+  std::string m_viewerPidFile;
+};
+
 // Create opens the letters in the program the desktop has for them (here a plain X
 // program, through xdg-open as ever) under a window manager; once the question that
 // follows is answered, the letters' window stands above the main window and the Create
@@ -358,19 +388,25 @@ TEST_F(MessageWindowsUiTest, LettersComeToTheFrontOnceTheQuestionIsAnswered) {
       GTEST_SKIP() << tool << " (scripts/install-deps.sh) is missing";
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(nullptr, display);
-  const pid_t wm = fork();
-  ASSERT_GE(wm, 0);
-  if (wm == 0) {
+  const std::string home = Prog("desktop");
+  StartedPrograms started(home + "/viewer.pid");
+  started.wm = fork();
+  ASSERT_GE(started.wm, 0);
+  if (started.wm == 0) {
     std::freopen("/dev/null", "w", stderr);
     execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
     _exit(127);
   }
   // The desktop's program for letters files: xmessage showing the file's name.
-  const std::string home = Prog("desktop");
   std::filesystem::create_directories(home + "/data/applications");
   std::filesystem::create_directories(home + "/config");
+  const std::string viewer = home + "/letters-viewer";
+  std::ofstream(viewer) << "#!/bin/sh\necho $$ > '" << home
+                        << "/viewer.pid'\nexec xmessage -title Letters \"$@\"\n";
+  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
   std::ofstream(home + "/data/applications/pv-letters.desktop")
-      << "[Desktop Entry]\nType=Application\nName=Letters\nExec=xmessage -title Letters %f\n"
+      << "[Desktop Entry]\nType=Application\nName=Letters\nExec=" << viewer
+      << " %f\n"
          "MimeType=application/rtf;text/rtf;\n";
   std::ofstream(home + "/config/mimeapps.list")
       << "[Default Applications]\napplication/rtf=pv-letters.desktop\n"
@@ -415,8 +451,6 @@ TEST_F(MessageWindowsUiTest, LettersComeToTheFrontOnceTheQuestionIsAnswered) {
   wnd->Destroy();
   main->Destroy();
   RunEventLoopFor(100);
-  kill(wm, SIGTERM);
-  waitpid(wm, nullptr, 0);
   XCloseDisplay(display);
 }
 

@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/OdbcInstaller.h"
+#include "platform/OdbcSession.h"
 #include "platform/XmlDocument.h"
+#include "server/ServerState.h"
+#include "tests/platform_db/FaultInjection.h"
 #include "tests/server/LocalDatabase.h"
 #include "tests/server/ServerFixture.h"
 
@@ -192,6 +196,67 @@ TEST_F(CallIdsTest, BadRepliesLeaveTheCallListAsItWas) {
       Rows());
   EXPECT_NE(std::string::npos,
             Log().find("ApplyCallIDs: not a whole number: ClientRecID \"18\" call_ID \"60O2\""));
+}
+
+// The database refuses part of the work while an upload is under way (another program
+// holds the file, or another workstation reads it when the pairs are committed): the
+// reply's pairs are applied as far as the statements' own condition allows, never taken
+// for in place when they were not saved, and the next reply applies what is left.
+TEST_F(CallIdsTest, APairThatWasNotSavedIsAppliedByTheNextReply) {
+  enum class Fault { kReadRefused, kCommitRefused };
+  struct Case {
+    const char* name;
+    Fault fault;
+    int result;
+    const char* rows;
+  };
+  const char* kApplied =
+      "17|6001|Press send/rec again to update|None|09:15:30\n18|0|Ready to Call||\n"
+      "19|0|Ready to Call||\n20|5001|Sent|x|08:00:00\n";
+  const Case cases[] = {
+      {"the rows cannot be read", Fault::kReadRefused, 0, kApplied},
+      {"the commit refused", Fault::kCommitRefused, 1, kUntouched},
+  };
+  // The data source waits a fifth of a second for a held file.
+  const std::string file = db.env.File(LocalDatabase::kFile);
+  ASSERT_TRUE(OdbcInstaller::WriteDataSourceEntries(
+      "PV_DATA_P", OdbcInstaller::kDriverName, {{"Database", file}, {"Timeout", "200"}}, nullptr));
+  ASSERT_EQ(1, Doc().OpenADOConnection("PV_DATA_P"));
+  // Row 20's smaller identifier must still be refused by the condition.
+  const std::string reply =
+      "<xml><Anything><ClientRecID>17</ClientRecID><call_ID>6001</call_ID></Anything>"
+      "<Anything><ClientRecID>20</ClientRecID><call_ID>4000</call_ID></Anything></xml>";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(
+        db.Exec("UPDATE CurrentDay SET CallID = 0, Status = 'Ready to Call', Response1 = "
+                "'', TimeAdded = '' WHERE DOSRecID <> 20;"));
+    const CCallIdsInPlace::Upload upload(Doc().Server().callIds);
+    std::unique_ptr<HeldReadLock> reader;
+    sqlite3* holder = nullptr;
+    if (c.fault == Fault::kCommitRefused) {
+      reader = std::make_unique<HeldReadLock>(file, "CurrentDay");
+      ASSERT_TRUE(reader->Holding());
+    } else {
+      // Held for the reads, free for the writes.
+      ASSERT_EQ(SQLITE_OK, sqlite3_open(file.c_str(), &holder));
+      ASSERT_EQ(SQLITE_OK, sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr));
+      Doc().GetADOConnection()->SetStatementObserver([&](const std::string& sql) {
+        if (holder && sql.rfind("SELECT", 0) != 0) {
+          sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+          sqlite3_close(holder);
+          holder = nullptr;
+        }
+      });
+    }
+    EXPECT_EQ(c.result, Apply(reply, 0));
+    Doc().GetADOConnection()->SetStatementObserver(nullptr);
+    if (holder) sqlite3_close(holder);
+    reader.reset();
+    EXPECT_EQ(c.rows, Rows());
+    EXPECT_EQ(0, Apply(reply, 0));
+    EXPECT_EQ(kApplied, Rows());
+  }
 }
 
 TEST_F(CallIdsTest, WithoutTheUploadConnectionNothingIsApplied) {

@@ -6,11 +6,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
+#include "platform/OdbcInstaller.h"
 #include "platform/Prompter.h"
 #include "tests/server/SendReceiveFixture.h"
 
@@ -112,6 +115,11 @@ TEST_F(SendReceiveFaultsTest, FaultTable) {
        [](SimProcess& s) { return s.SetFailure("status", 401, 0, ".asmx", 0); },
        {kErrors, kPressAgain},
        1},
+      {"the results sent back cut short",
+       [](SimProcess& s) { return s.SetFailure("badxml", 200, 0, "GetResp", 0); },
+       {"The call results that the Parvisto service sent back could not be read",
+        "Please press Send/Receive again"},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,7 +239,9 @@ TEST_F(SendReceiveFaultsTest, AMarkThatNamesNoRowHoldsNothingBack) {
 // workstation has seen it stand still for the quiet period on its own clock, the next
 // Send/Receive takes the lock over, asks the service about the marked rows first and
 // sends every row once. The holder's clock may be far from this one's: the time said is
-// its own account of how long it has held the lock.
+// its own account of how long it has held the lock. Only the stopped holder's rows are
+// held: those another workstation marked in an upload that has ended go at once. A lock
+// whose holder's rows cannot be held is not taken over: they might go at once.
 TEST_F(SendReceiveFaultsTest, AnotherWorkstationsLockIsSaidAndTakenOverOnceStill) {
   struct Case {
     const char* name;
@@ -241,6 +251,8 @@ TEST_F(SendReceiveFaultsTest, AnotherWorkstationsLockIsSaidAndTakenOverOnceStill
     bool beats;         // the heartbeat moves meanwhile
     const char* said;   // the first press's words
     bool takenOver;
+    bool othersMarks = false;  // rows 21 to 25 marked by workstation 4, its upload ended
+    bool holdRefused = false;  // the database refuses to hold the marked rows
   };
   const char* kWorking =
       "Workstation 7 is sending calls to Parvisto: it has held the upload lock since 11:50.";
@@ -254,6 +266,8 @@ TEST_F(SendReceiveFaultsTest, AnotherWorkstationsLockIsSaidAndTakenOverOnceStill
       {"working, on a clock 61 minutes behind", "", -3660, 3600, true, kWorking, false},
       {"stopped, on a clock 35 minutes ahead", "", 2100, 180, false, kWorking, true},
       {"an older program's, without its time", "NULL", 0, 86400, false, kUndated, false},
+      {"still, with another workstation's rows marked", "", 0, 180, false, kWorking, true, true},
+      {"still, but its rows cannot be held", "", 0, 180, false, kWorking, false, false, true},
   };
   const int timeout = Doc().Timeout, hold = Doc().UnansweredHold;
   Doc().Timeout = 1;
@@ -275,9 +289,10 @@ TEST_F(SendReceiveFaultsTest, AnotherWorkstationsLockIsSaidAndTakenOverOnceStill
     const std::string since = *c.since ? std::string(c.since) : std::to_string(holderNow - 600);
     const std::string beat = *c.since ? std::string("NULL") : std::to_string(holderNow);
     std::string marks;
-    for (int i = 1; i <= 20; ++i)
+    for (int i = 1; i <= (c.othersMarks ? 25 : 20); ++i)
       marks += "INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) VALUES (" +
-               std::to_string(i) + ", 1234, 7, " + std::to_string(holderNow) + ", '2026-12-17');";
+               std::to_string(i) + ", 1234, " + (i <= 20 ? "7" : "4") + ", " +
+               std::to_string(holderNow) + ", '2026-12-17');";
     ASSERT_TRUE(db.Exec(marks + "UPDATE DbBusy SET Busy = 7, BusySince = " + since +
                         ", BusyBeat = " + beat));
     EXPECT_TRUE(Doc().OnUpdateSendReceive()) << "a press may ask who holds it";
@@ -293,7 +308,17 @@ TEST_F(SendReceiveFaultsTest, AnotherWorkstationsLockIsSaidAndTakenOverOnceStill
       ASSERT_TRUE(db.Exec("UPDATE DbBusy SET BusyBeat = BusyBeat + " + std::to_string(c.wait)));
     }
     answers.texts.clear();
+    if (c.holdRefused) {
+      ASSERT_TRUE(
+          db.Exec("CREATE TRIGGER RefuseHold BEFORE UPDATE OF AskAfter ON CallsBeingSent "
+                  "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
+    }
+    const size_t logged = Log().size();
     Doc().OnSendReceive();
+    ASSERT_TRUE(db.Exec("DROP TRIGGER IF EXISTS RefuseHold"));
+    if (c.holdRefused) {
+      EXPECT_NE(std::string::npos, Log().find("Upload lock cannot be cleared", logged)) << Log();
+    }
     if (!c.takenOver) {
       EXPECT_TRUE(RequestsOf("AddCallNewSP").empty());
       EXPECT_EQ("7\n", db.Dump("SELECT Busy FROM DbBusy"));
@@ -303,49 +328,97 @@ TEST_F(SendReceiveFaultsTest, AnotherWorkstationsLockIsSaidAndTakenOverOnceStill
       continue;
     }
     EXPECT_NE(std::string::npos, Log().find("Upload lock cleared: Workstation 7")) << Log();
+    EXPECT_EQ("0\n", db.Dump("SELECT Busy FROM DbBusy"));
+    // The stopped holder may have been in the middle of sending its 20: they are held, as
+    // calls without an answer are, and said; the other 5 go.
+    EXPECT_EQ("20\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent WHERE AskAfter IS NOT NULL"));
+    int sent = 0;
+    for (const auto& r : RequestsOf("AddCallNewSP")) sent += RowsIn(r);
+    EXPECT_EQ(5, sent);
+    EXPECT_TRUE(
+        Shown("20 call(s) went to Parvisto but no answer came in time, or were being "
+              "sent by a workstation that stopped"))
+        << ::testing::PrintToString(answers.texts);
     const auto methods = Methods();
     const auto check = std::find(methods.begin(), methods.end(), "CheckCallIDs");
     const auto upload = std::find(methods.begin(), methods.end(), "AddCallNewSP");
     ASSERT_NE(methods.end(), upload);
     EXPECT_LT(check, upload) << "the service is asked first";
-    EXPECT_EQ("0\n", db.Dump("SELECT Busy FROM DbBusy"));
-    // The stopped holder may have been in the middle of sending its 20: they are held, as
-    // calls without an answer are, and said; the other 5 go.
-    int sent = 0;
-    for (const auto& r : RequestsOf("AddCallNewSP")) sent += RowsIn(r);
-    EXPECT_EQ(5, sent);
-    EXPECT_TRUE(Shown("20 call(s) went to Parvisto but no answer came in time, or were being "
-                      "sent by a workstation that stopped"))
-        << ::testing::PrintToString(answers.texts);
-    EXPECT_EQ("20\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent WHERE AskAfter IS NOT NULL"));
     std::this_thread::sleep_for(std::chrono::seconds(Doc().UnansweredHold + 1));
     Doc().OnSendReceive();
     ExpectEachRowOnceWithItsId(25);
   }
 }
 
+// Runs `act` once the first batch's marks are in the database, at the next statement of
+// either connection (the first thing done after their commit), and `after` at the
+// statement after that, or at the end.
+class AfterTheMarks {
+ public:
+  AfterTheMarks(CParvistoPDoc& doc, LocalDatabase& db, std::function<void()> act,
+                std::function<void()> after = nullptr)
+      : doc_(doc), db_(db), act_(std::move(act)), after_(std::move(after)) {
+    for (OdbcSession* session : {doc_.GetADOConnection(), doc_.GetLocalSession()})
+      session->SetStatementObserver([this](const std::string&) { Next(); });
+  }
+  ~AfterTheMarks() {
+    for (OdbcSession* session : {doc_.GetADOConnection(), doc_.GetLocalSession()})
+      session->SetStatementObserver(nullptr);
+    if (stage_ == 1 && after_) after_();
+  }
+  AfterTheMarks(const AfterTheMarks&) = delete;
+  AfterTheMarks& operator=(const AfterTheMarks&) = delete;
+  bool Acted() const { return stage_ > 0; }
+
+ private:
+  void Next() {
+    if (stage_ == 0 && std::atoi(db_.Dump("SELECT COUNT(*) FROM CallsBeingSent").c_str()) > 0) {
+      stage_ = 1;
+      act_();
+    } else if (stage_ == 1) {
+      stage_ = 2;
+      if (after_) after_();
+    }
+  }
+  CParvistoPDoc& doc_;
+  LocalDatabase& db_;
+  std::function<void()> act_, after_;
+  int stage_ = 0;
+};
+
 // This workstation's lock taken over while the office had the question open (it seemed
-// stopped to another workstation): its calls do not go up, since the other one may be
-// sending the same rows, and the other one's lock stays; the office is told that, not
-// that the internet failed. On workstation 1 an older program's lock (it writes 1
-// wherever it runs, with no heartbeat) is another's too.
+// stopped to another workstation), or between the batch's marks and its request: its
+// calls do not go up, since the other one may be sending the same rows, and the other
+// one's lock stays; the office is told that, not that the internet failed. On workstation
+// 1 an older program's lock (it writes 1 wherever it runs, with no heartbeat) is another's
+// too, and so is a lock taken again under this workstation's number by a second copy of
+// the program sharing it: the time it was taken is not this hold's.
 TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
+  enum When {
+    kWhileAsked,     // while the question is open
+    kWithTheMarks,   // committed with the batch's marks, once they found the lock held
+    kAfterTheMarks,  // once the batch's marks are committed, before its request
+  };
   struct Case {
     const char* name;
     int wsid;
     const char* takeOver;
-    const char* held;
-    bool once;  // with the batch's marks, just before its request goes
+    const char* held;  // nullptr: not judged here
+    When when;
   };
+  const char* kBy7 = "UPDATE DbBusy SET Busy = 7, BusySince = 1, BusyBeat = 1";
+  const char* kSameNumber = "UPDATE DbBusy SET Busy = 3, BusySince = 1, BusyBeat = 1";
   const Case cases[] = {
-      {"by workstation 7", 3, "UPDATE DbBusy SET Busy = 7, BusySince = 1, BusyBeat = 1", "7\n",
-       false},
+      {"by workstation 7", 3, kBy7, "7\n", kWhileAsked},
       {"by an older program, on workstation 1", 1,
-       "UPDATE DbBusy SET Busy = 1, BusySince = NULL, BusyBeat = NULL", "1\n", false},
-      {"by workstation 7 once the batch was marked", 3,
-       "UPDATE DbBusy SET Busy = 7, BusySince = 1, BusyBeat = 1", "7\n", true},
+       "UPDATE DbBusy SET Busy = 1, BusySince = NULL, BusyBeat = NULL", "1\n", kWhileAsked},
+      {"by workstation 7 once the batch was marked", 3, kBy7, "7\n", kWithTheMarks},
       {"cleared and freed once the batch was marked", 3,
-       "UPDATE DbBusy SET Busy = 0, BusySince = NULL, BusyBeat = NULL", "0\n", true},
+       "UPDATE DbBusy SET Busy = 0, BusySince = NULL, BusyBeat = NULL", "0\n", kWithTheMarks},
+      {"by workstation 7 after the batch's marks were committed", 3, kBy7, "7\n", kAfterTheMarks},
+      {"by a second copy with this number", 3, kSameNumber, nullptr, kWhileAsked},
+      {"by a second copy with this number once the batch was marked", 3, kSameNumber, nullptr,
+       kWithTheMarks},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -353,16 +426,25 @@ TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
     Doc().WSID = c.wsid;
     Doc().m_UploadLockWatch.Forget();
     ASSERT_TRUE(db.Exec("UPDATE DbBusy SET Busy = 0, BusySince = NULL, BusyBeat = NULL"));
-    if (c.once) {
+    if (c.when == kWithTheMarks) {
       // Committed with the marks, after the marking has found the lock still held.
       ASSERT_TRUE(db.Exec(std::string("CREATE TRIGGER TakeOver AFTER INSERT ON CallsBeingSent "
                                       "BEGIN ") +
                           c.takeOver + "; END;"));
-    } else {
+    } else if (c.when == kWhileAsked) {
       answers.whileAsked = [&] { ASSERT_TRUE(db.Exec(c.takeOver)); };
     }
     const size_t logged = Log().size();
-    Doc().OnSendReceive();
+    {
+      std::unique_ptr<AfterTheMarks> after;
+      if (c.when == kAfterTheMarks)
+        after =
+            std::make_unique<AfterTheMarks>(Doc(), db, [&] { ASSERT_TRUE(db.Exec(c.takeOver)); });
+      Doc().OnSendReceive();
+      if (after) {
+        EXPECT_TRUE(after->Acted());
+      }
+    }
     answers.whileAsked = nullptr;
     ASSERT_TRUE(db.Exec("DROP TRIGGER IF EXISTS TakeOver"));
     EXPECT_TRUE(RequestsOf("AddCallNewSP").empty());
@@ -370,12 +452,53 @@ TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
         std::string::npos,
         Log().find("Calls not sent: another workstation has taken over the upload lock", logged))
         << Log();
-    EXPECT_EQ(c.held, db.Dump("SELECT Busy FROM DbBusy"));
+    if (c.held) {
+      EXPECT_EQ(c.held, db.Dump("SELECT Busy FROM DbBusy"));
+    }
     EXPECT_EQ("0\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
     EXPECT_TRUE(Shown("upload was taken over")) << answers.texts.back();
     EXPECT_FALSE(Shown(kErrors));
     EXPECT_FALSE(Shown(kNoInternet));
   }
+}
+
+// A lock that cannot be checked before a batch goes (another program holds the database
+// right then) counts as lost: nothing goes from this press, the office is told, and the
+// next press sends every call once.
+TEST_F(SendReceiveFaultsTest, ALockThatCannotBeCheckedSendsNothing) {
+  ASSERT_NO_FATAL_FAILURE(FreshCase());
+  // The data source waits a fifth of a second for a held file.
+  ASSERT_TRUE(OdbcInstaller::WriteDataSourceEntries(
+      "PV_DATA_P", OdbcInstaller::kDriverName,
+      {{"Database", db.env.File(LocalDatabase::kFile)}, {"Timeout", "200"}}, nullptr));
+  Doc().CloseDatabase();
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  ASSERT_EQ(1, Doc().OpenADOConnection("PV_DATA_P"));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(db.env.File(LocalDatabase::kFile).c_str(), &other));
+  bool taken = false;
+  const size_t logged = Log().size();
+  {
+    AfterTheMarks after(
+        Doc(), db,
+        [&] {
+          taken = sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        },
+        [&] { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); });
+    Doc().OnSendReceive();
+  }
+  sqlite3_close(other);
+  ASSERT_TRUE(taken) << "the database could not be held";
+  EXPECT_TRUE(RequestsOf("AddCallNewSP").empty());
+  EXPECT_NE(std::string::npos,
+            Log().find("Calls not sent: the upload lock could not be checked", logged))
+      << Log();
+  EXPECT_TRUE(Shown("another workstation (or another copy of Parvisto) is using it"))
+      << ::testing::PrintToString(answers.texts);
+  EXPECT_TRUE(Shown("run Send/Receive again")) << ::testing::PrintToString(answers.texts);
+  EXPECT_EQ("0\n", db.Dump("SELECT Busy FROM DbBusy"));
+  Doc().OnSendReceive();
+  ExpectEachRowOnceWithItsId(25);
 }
 
 // A workstation without a number holds the lock under its own stand-in value: its
@@ -561,6 +684,39 @@ TEST_F(SendReceiveFaultsTest, AReplyAfterTheTimeOutNeverBringsACallTwice) {
   Doc().UnansweredHold = hold;
   ExpectEachRowOnceWithItsId(25);
   EXPECT_EQ("0\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
+}
+
+// Calls whose request got no answer in time are held at least two time-outs, however
+// short the UnansweredHold setting: the service may take them in up to a time-out after
+// the request has timed out here.
+TEST_F(SendReceiveFaultsTest, CallsWithoutAnAnswerAreHeldAtLeastTwoTimeOuts) {
+  struct Case {
+    int hold;           // the UnansweredHold setting, seconds
+    const char* until;  // when they are asked about again; the clock stands at 12:00:00
+  };
+  const Case cases[] = {{0, "12:00:04"}, {3, "12:00:04"}, {5, "12:00:05"}};
+  const int timeout = Doc().Timeout, hold = Doc().UnansweredHold;
+  Doc().Timeout = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hold);
+    ASSERT_NO_FATAL_FAILURE(FreshCase());
+    Doc().UnansweredHold = c.hold;
+    ASSERT_TRUE(sim->SetFailure("slow", 0, 2600, "AddCallNewSP", 1));
+    const size_t logged = Log().size();
+    Doc().OnSendReceive();
+    EXPECT_NE(std::string::npos,
+              Log().find(std::string("20 call(s) got no answer from Parvisto in time and may "
+                                     "still be taken in there: they stay marked as being sent "
+                                     "and are asked about again from ") +
+                             c.until,
+                         logged))
+        << Log().substr(logged);
+    // The slow request reaches the service before the next case begins.
+    for (int i = 0; i < 100 && sim->Calls().size() < 20; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  Doc().Timeout = timeout;
+  Doc().UnansweredHold = hold;
 }
 
 // A service that was reached but did not answer in time is said as such, not as a
