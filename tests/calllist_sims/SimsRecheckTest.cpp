@@ -731,7 +731,8 @@ TEST_F(SimsRecheck, WhatTheSims7BridgeDoesNotGiveIsSaidOnce) {
     std::vector<std::string> boxes;
     for (size_t i = shown; i < Prompter().Calls().size(); ++i)
       boxes.push_back(Prompter().Calls()[i].text);
-    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(1u, boxes.size());
+    boxes.resize(1);
     EXPECT_NE(std::string::npos, boxes[0].find("SIMS did not give the home language of"))
         << boxes[0];
     EXPECT_NE(std::string::npos, boxes[0].find("The bridge stopped answering")) << boxes[0];
@@ -749,7 +750,8 @@ TEST_F(SimsRecheck, WhatTheSims7BridgeDoesNotGiveIsSaidOnce) {
     std::vector<std::string> boxes;
     for (size_t i = shown; i < Prompter().Calls().size(); ++i)
       boxes.push_back(Prompter().Calls()[i].text);
-    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(1u, boxes.size());
+    boxes.resize(1);
     EXPECT_NE(std::string::npos, boxes[0].find("SIMS gave no parent contact for any of the"))
         << boxes[0];
   }

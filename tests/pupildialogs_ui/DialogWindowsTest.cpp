@@ -266,7 +266,8 @@ TEST_F(DialogWindowsTest, SelectStudentsWhileAnotherWorkstationSendsEndsInFull) 
   std::vector<std::string> boxes;
   for (size_t i = shown; i < Prompter().Calls().size(); ++i)
     if (Prompter().Calls()[i].kind == "MessageBox") boxes.push_back(Prompter().Calls()[i].text);
-  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ(1u, boxes.size());
+  boxes.resize(1);
   EXPECT_NE(std::string::npos, boxes[0].find("could not write to its day log")) << boxes[0];
   EXPECT_FALSE(Doc().IsWaitOpen());
   // Refilled: the rows the dialog added are shown beside the one listed before.
