@@ -278,21 +278,25 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
     if (!ContactCounts(r, pDoc, &relName)) continue;
     bool found = false;
     std::string title, first, last, home, work, mobile, email;
-    ForEachCMISRow(pDoc,
-                   "SELECT [ConTitle],[Forename],[Surname],[HomePhone],[WorkPhone],"
-                   "[MobilePhone],[EMailAddr] FROM " +
-                       P + "[NSCONTACTS] WHERE [ContactId]=? AND [SetId]=?",
-                   {OdbcParam::Int(r.ContactID), OdbcParam::Text(set)}, [&](const CCMIS::Row& q) {
-                     if (found) return;
-                     found = true;
-                     title = pDoc->CleanString(Text(q, 1), 0);
-                     first = pDoc->CleanString(Text(q, 2), 0);
-                     last = pDoc->CleanString(Text(q, 3), 0);
-                     home = Text(q, 4);
-                     work = Text(q, 5);
-                     mobile = Text(q, 6);
-                     email = Text(q, 7);
-                   });
+    const int contactRows = ForEachCMISRow(
+        pDoc,
+        "SELECT [ConTitle],[Forename],[Surname],[HomePhone],[WorkPhone],"
+        "[MobilePhone],[EMailAddr] FROM " +
+            P + "[NSCONTACTS] WHERE [ContactId]=? AND [SetId]=?",
+        {OdbcParam::Int(r.ContactID), OdbcParam::Text(set)}, [&](const CCMIS::Row& q) {
+          if (found) return;
+          found = true;
+          title = pDoc->CleanString(Text(q, 1), 0);
+          first = pDoc->CleanString(Text(q, 2), 0);
+          last = pDoc->CleanString(Text(q, 3), 0);
+          home = Text(q, 4);
+          work = Text(q, 5);
+          mobile = Text(q, 6);
+          email = Text(q, 7);
+        });
+    // A contact CMIS could not be read for is not taken for one without numbers: a
+    // command's fetch step leaves the pupil out and says so at its end.
+    if (contactRows < 0 && CFetchStep::Fetching()) return false;
     if (!found) continue;
     // Contact 1 takes every number of its own.
     auto placeFirst = [&] {

@@ -342,14 +342,14 @@ TEST_F(CmisSharedDbTest, AnotherWorkstationWritesWhileCMISIsSlow) {
       }
     };
     auto press = [&] {
-      if (name == "First start")
-        EXPECT_NE(0, Doc().GetStudentData());
-      else if (name == "Get Absent Students")
+      if (name == "First start") return Doc().GetStudentData() != 0;
+      if (name == "Get Absent Students")
         Doc().OnGetAbsentStudents();
       else if (name == "Get Late Students")
         Doc().OnGetLateStudents();
       else
         Doc().OnRecheckParentContacts();
+      return true;
     };
     auto state = [&] {
       return Dump(kRows) + "--\n" +
@@ -358,12 +358,12 @@ TEST_F(CmisSharedDbTest, AnotherWorkstationWritesWhileCMISIsSlow) {
                  "FROM Temp2 ORDER BY RecID");
     };
     prepare();
-    press();
+    ASSERT_TRUE(press());
     const std::string free = state();
     prepare();
     std::atomic<bool> done{false};
     std::atomic<int> holds{0};
-    int writes = 0, refused = 0, longest = 0;
+    int writes = 0, refused = 0, longest = 0, holdsRefused = 0;
     std::string refusal;
     std::thread server([&] {
       sqlite3* cmis = nullptr;
@@ -376,6 +376,7 @@ TEST_F(CmisSharedDbTest, AnotherWorkstationWritesWhileCMISIsSlow) {
           ++holds;
           // While it is held the command waits for its answer; meanwhile the other
           // workstation writes every 25 ms.
+          const int refusedBefore = refused;
           for (int i = 0; i < 12; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             char* error = nullptr;
@@ -394,6 +395,7 @@ TEST_F(CmisSharedDbTest, AnotherWorkstationWritesWhileCMISIsSlow) {
             }
             sqlite3_free(error);
           }
+          if (refused > refusedBefore) ++holdsRefused;
           sqlite3_exec(cmis, "COMMIT", nullptr, nullptr, nullptr);
         }
         // The server takes the database again as soon as the statement it let through is
@@ -403,23 +405,35 @@ TEST_F(CmisSharedDbTest, AnotherWorkstationWritesWhileCMISIsSlow) {
       sqlite3_close(local);
       sqlite3_close(cmis);
     });
+    const size_t asked = Prompter().Calls().size();
     // The command starts while the server holds its database.
     while (holds == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    press();
+    const bool loaded = press();
     done = true;
     server.join();
     std::printf(
-        "[ %s ] CMIS held %d times; other workstation's writes refused %d of %d, "
-        "longest run %d\n",
-        command, holds.load(), refused, writes, longest);
+        "[ %s ] CMIS held %d times, %d of them with a write refused; other workstation's "
+        "writes refused %d of %d, longest run %d\n",
+        command, holds.load(), holdsRefused, refused, writes, longest);
     EXPECT_LT(0, writes);
-    // The command's own short write step may meet a write or two; no wait for CMIS does.
-    EXPECT_LE(longest, 2) << refusal;
+    // The command's one short write step may meet a hold or two (it asks CMIS nothing);
+    // no wait for CMIS meets a refusal.
+    EXPECT_LE(holdsRefused, 2) << refusal;
     EXPECT_EQ(
         std::to_string(writes - refused) + "\n",
         Dump("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID)));
     Exec("DELETE FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID));
-    EXPECT_EQ(free, state());
+    std::string said;
+    for (size_t i = asked; i < Prompter().Calls().size(); ++i)
+      if (Prompter().Calls()[i].kind == "MessageBox") said += Prompter().Calls()[i].text + "\n";
+    // A CMIS that refuses a question outright now and then (SQLite's "database is locked"
+    // without a wait) is said: a pupil's contacts left out and named, or the pupil list not
+    // loaded. The next press, as the office is asked to, takes it in.
+    if (!said.empty() || !loaded) {
+      std::printf("[ %s ] said: %s\n", command, said.c_str());
+      EXPECT_TRUE(press());
+    }
+    EXPECT_EQ(free, state()) << said;
   }
 }
 
