@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "calllist/CallStatusRules.h"
 #include "calllist/CurrentDayStatements.h"
 #include "calllist/DbContactLookup.h"
+#include "calllist/LetterCalls.h"
 #include "calllist/DocRuleSettings.h"
 #include "calllist/ValidationPass.h"
 #include "core/DateHelpers.h"
@@ -233,11 +235,14 @@ void CParvistoPDoc::OnSendLetter() {
         c[0] + "\t" + c[2] + "\t" + c[1] + "\t" + c[3] + "\t" + c[4] + "\t" + c[18] + "\t" + c[7];
   }
   fields["Rows"] = std::to_string(rows);
+  // On today's list the question about the students' calls comes with the letters: Create
+  // asks it before they open (its answer comes back), else it is asked here.
+  const bool today = m_nDisplayMode == kModeCurrentDay;
+  fields["AskCalls"] = today ? "1" : "0";
   Prompter().RunDialog("CCreateLetterDlg", fields);
-  if (m_nDisplayMode != kModeCurrentDay) return;
-  if (MessageBox("Do you still want to send calls for the selected students?",
-                 "Alter status of selected calls", MB_YESNO | MB_ICONQUESTION) != IDNO)
-    return;
+  if (!today) return;
+  const int asked = std::atoi(fields["CallsAnswer"].c_str());
+  if ((asked ? asked : calllist::AskStillSendCalls(*this)) != IDNO) return;
   WriteLog("User has opted to alter status to Letter Printed");
   for (const CallListLine& line : lines)
     CancelCall(line.cells[0], "Letter Sent", 1, "", 0, line.key);

@@ -8,6 +8,7 @@
 #include "cmis/CMIS.h"
 #include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
+#include "core/TextHelpers.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/Prompter.h"
@@ -56,11 +57,12 @@ void Prepare(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>&
   for (Column& c : columns) {
     if (c.number) continue;
     c.value = pDoc->CleanString(c.value, 0);
-    if (c.value.size() > c.width) {
-      CCMIS::Log(pDoc, "Value of " + std::string(c.name) + " for " + recId + " cut to " +
-                           std::to_string(c.width) + " characters: " + c.value);
-      c.value.resize(c.width);
-    }
+    bool cut = false;
+    std::string kept = CutToCharacters(c.value, c.width, &cut);
+    if (!cut) continue;
+    pDoc->WriteLog("Value of " + std::string(c.name) + " for " + recId + " cut to " +
+                   std::to_string(c.width) + " characters: " + c.value);
+    c.value = std::move(kept);
   }
 }
 

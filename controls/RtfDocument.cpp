@@ -184,7 +184,7 @@ const std::set<std::string>& BodyDestinations() {
 // Words of the page set-up of the document as a whole: paper, margins, orientation.
 const std::set<std::string>& PageWords() {
   static const std::set<std::string> words = {
-      "paperw", "paperh",    "psz",      "margl",      "margr",     "margt",   "margb",
+      "paperw", "paperh",    "psz",       "margl",      "margr",   "margt",     "margb",
       "gutter", "gutterprl", "rtlgutter", "margmirror", "facingp", "landscape", "pgnstart"};
   return words;
 }
@@ -193,12 +193,12 @@ const std::set<std::string>& PageWords() {
 // page, a column, nothing), its columns, header and footer places and page numbers.
 const std::set<std::string>& SectionWords() {
   static const std::set<std::string> words = {
-      "sectd",   "sbknone",    "sbkcol",    "sbkpage",  "sbkeven",   "sbkodd",    "pgwsxn",
-      "pghsxn",  "marglsxn",   "margrsxn",  "margtsxn", "margbsxn",  "guttersxn", "margmirsxn",
-      "lndscpsxn", "titlepg",  "headery",   "footery",  "pgnstarts", "pgnrestart", "pgncont",
-      "pgndec",  "pgnucrm",    "pgnlcrm",   "pgnucltr", "pgnlcltr",  "cols",      "colsx",
-      "colno",   "colsr",      "colw",      "linebetcol", "vertalt", "vertalc",   "vertalj",
-      "vertalb", "endnhere",   "binfsxn",   "binsxn"};
+      "sectd",     "sbknone",  "sbkcol",   "sbkpage",    "sbkeven",   "sbkodd",     "pgwsxn",
+      "pghsxn",    "marglsxn", "margrsxn", "margtsxn",   "margbsxn",  "guttersxn",  "margmirsxn",
+      "lndscpsxn", "titlepg",  "headery",  "footery",    "pgnstarts", "pgnrestart", "pgncont",
+      "pgndec",    "pgnucrm",  "pgnlcrm",  "pgnucltr",   "pgnlcltr",  "cols",       "colsx",
+      "colno",     "colsr",    "colw",     "linebetcol", "vertalt",   "vertalc",    "vertalj",
+      "vertalb",   "endnhere", "binfsxn",  "binsxn"};
   return words;
 }
 
@@ -1035,6 +1035,121 @@ std::string KeptLabel(const std::string& kept) {
 
 bool IsSectionBreak(const std::string& kept) {
   return kept.compare(0, 5, "\\sect") == 0 && (kept.size() == 5 || !IsLetter(kept[5]));
+}
+
+namespace {
+
+// Where the word `word` (not a longer one it begins) stands in RTF text.
+size_t FindWord(const std::string& rtf, const std::string& word) {
+  for (size_t at = rtf.find(word); at != std::string::npos; at = rtf.find(word, at + 1))
+    if (at + word.size() == rtf.size() || !IsLetter(rtf[at + word.size()])) return at;
+  return std::string::npos;
+}
+
+// Splits text run `i` before its character `at`: the rest goes on in a run of its own.
+void SplitRun(std::vector<Run>& runs, size_t i, size_t at) {
+  Run rest = runs[i];
+  rest.text.erase(0, at);
+  runs[i].text.erase(at);
+  runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(rest));
+}
+
+// Whether a paragraph follows from run `from` on before its section ends: text, or a
+// table row (kept groups such as a picture or a header stand in a paragraph, or beside).
+bool ParagraphFrom(const std::vector<Run>& runs, size_t from) {
+  for (size_t i = from; i < runs.size(); ++i) {
+    if (IsSectionBreak(runs[i].kept)) return false;
+    if (!runs[i].text.empty()) return true;
+    if (!runs[i].kept.empty() && runs[i].kept[0] != '{' &&
+        FindWord(runs[i].kept, "\\intbl") != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// Sets the paragraph that begins at run `from` (ParagraphFrom holds there) to start a
+// page: its text runs up to its end, or the first paragraph of a table row.
+void StartPageAt(std::vector<Run>& runs, size_t from) {
+  for (size_t i = from; i < runs.size(); ++i) {
+    if (!runs[i].kept.empty()) {
+      if (IsSectionBreak(runs[i].kept)) return;
+      // A table row stands outside any group: its first cell's paragraph starts the page.
+      const size_t at =
+          runs[i].kept[0] != '{' ? FindWord(runs[i].kept, "\\intbl") : std::string::npos;
+      if (at != std::string::npos) {
+        runs[i].kept.insert(at + 6, "\\pagebb");
+        return;
+      }
+      continue;
+    }
+    const size_t end = runs[i].text.find(kParagraph);
+    // The paragraph ends inside the run: the rest goes on in a run of its own.
+    if (end != std::string::npos && end + 1 < runs[i].text.size()) SplitRun(runs, i, end + 1);
+    runs[i].para.pageBreakBefore = true;
+    if (end != std::string::npos) return;
+  }
+}
+
+// The text character before run `i` in its section, or 0 at the section's start.
+char CharBefore(const std::vector<Run>& runs, size_t i) {
+  while (i-- > 0) {
+    if (IsSectionBreak(runs[i].kept)) return 0;
+    if (!runs[i].text.empty()) return runs[i].text.back();
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool StartsNewPage(const std::string& sectionBreak) {
+  if (!IsSectionBreak(sectionBreak)) return false;
+  return FindWord(sectionBreak, "\\sbknone") == std::string::npos &&
+         FindWord(sectionBreak, "\\sbkcol") == std::string::npos;
+}
+
+void PageBreaksBeforeParagraphs(Document& document) {
+  std::vector<Run>& runs = document.runs;
+  bool continuous = false;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (!runs[i].kept.empty()) {
+      if (IsSectionBreak(runs[i].kept)) continuous = !StartsNewPage(runs[i].kept);
+      continue;
+    }
+    const size_t at = runs[i].text.find(kPage);
+    if (!continuous || at == std::string::npos) continue;
+    // The break in a run of its own, the text before and after it in runs of theirs.
+    if (at > 0) SplitRun(runs, i++, at);
+    if (runs[i].text.size() > 1) SplitRun(runs, i, 1);
+    // Where the paragraph that is to start the page begins: here, when the break opens
+    // its paragraph; after the paragraph's end, when the break ends it; else the break
+    // ends the paragraph and the rest starts the page.
+    const char before = CharBefore(runs, i);
+    const bool opens = before == 0 || before == kParagraph;
+    size_t next = i + 1;
+    while (next < runs.size() && runs[next].text.empty() && !IsSectionBreak(runs[next].kept))
+      ++next;
+    const bool closes =
+        next < runs.size() && !runs[next].text.empty() && runs[next].text[0] == kParagraph;
+    if (opens || closes) {
+      // The break itself goes; with `closes` the paragraph after the mark that follows
+      // starts the page.
+      size_t start = i + 1;
+      if (!opens) {
+        const bool follows = runs[next].text.size() > 1 || ParagraphFrom(runs, next + 1);
+        if (!follows) continue;
+        if (runs[next].text.size() > 1) SplitRun(runs, next, 1);
+        start = next + 1;
+      } else if (!ParagraphFrom(runs, start)) {
+        continue;
+      }
+      StartPageAt(runs, start);
+      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
+      --i;  // the run now at i is read next (it may hold another break)
+    } else if (ParagraphFrom(runs, i + 1)) {
+      runs[i].text = std::string(1, kParagraph);
+      StartPageAt(runs, i + 1);
+    }
+  }
 }
 
 }  // namespace rtf

@@ -113,6 +113,10 @@ struct Document {
 
 using LogFunction = std::function<void(const std::string&)>;
 
+// The page set-up of a letter the program writes itself: A4 with margins of 2.54 cm.
+constexpr const char* kA4PageSetup =
+    "\\paperw11906\\paperh16838\\margl1440\\margr1440\\margt1440\\margb1440";
+
 // Reads RTF. What it cannot make sense of (unbalanced braces, a bad \'hh) is logged and
 // passed over; the text around it is kept. Destinations that are no part of the text
 // (style sheet, pictures, objects, headers, footers, fields, \* groups) and table rows
@@ -142,5 +146,15 @@ bool FindPicture(const std::string& kept, Picture* picture);
 std::string KeptLabel(const std::string& kept);
 // Whether a kept part is a section break (\sect and the new section's words).
 bool IsSectionBreak(const std::string& kept);
+// Whether a section break starts its section on a new page: it says \sbkpage, \sbkodd or
+// \sbkeven, or no break at all (a new page is what a section without one does).
+bool StartsNewPage(const std::string& sectionBreak);
+// In each section that says "no break" (after the first), a page break becomes the page
+// break before the paragraph after it: a word processor that meets a page break in such a
+// section may run the next section onto the same page even where that one says "new
+// page". A break at the start of a paragraph sets that paragraph to start a page, one
+// inside a paragraph ends the paragraph there; a break with no paragraph after it in its
+// section stays as it is.
+void PageBreaksBeforeParagraphs(Document& document);
 
 }  // namespace rtf

@@ -272,9 +272,14 @@ std::string DatabaseHolderWords(const std::string& dataSource, int ownWsid) {
   OdbcSession session;
   UploadLockState state;
   if (FAILED(session.OpenWithBusyWait(dataSource, std::chrono::milliseconds(200))) ||
-      ReadUploadLock(session, &state) != S_OK || state.holder <= 0 ||
-      state.holder == UploadLockOwner(ownWsid))
+      ReadUploadLock(session, &state) != S_OK || state.holder == 0 ||
+      state.holder == kOlderProgramsLock)
     return kSomeoneElse;
+  // This workstation's number: a copy of the program started before this one (on this
+  // computer, or on another given the same number) holds it.
+  if (state.holder == UploadLockOwner(ownWsid))
+    return "another copy of Parvisto with this workstation's number is using it";
+  if (state.holder < 0) return "a workstation without a number is using it";
   return "Workstation " + std::to_string(state.holder) + " is using it";
 }
 

@@ -84,13 +84,15 @@ int CParvistoPDoc::RunLoginDialog() {
       continue;
     }
     if (answer != IDOK) return 0;
-    bool lockedOut = false;
+    LoginVerdict verdict = LoginVerdict::Refused;
     if (LoginAttempt(Field(fields, "SchoolID"), Field(fields, "UserName"),
-                     Field(fields, "Password"), &lockedOut)) {
+                     Field(fields, "Password"), &verdict)) {
       fields["FailureCode"] = "0";
       return 1;
     }
-    if (lockedOut) remaining = 0;
+    // A reply that could not be read said nothing of the password: the try is not counted.
+    if (verdict == LoginVerdict::Unreadable) continue;
+    if (verdict == LoginVerdict::Locked) remaining = 0;
     --remaining;
     fields["FailureCode"] = "2";
     if (remaining < 0) {
@@ -105,7 +107,7 @@ int CParvistoPDoc::RunLoginDialog() {
 }
 
 int CParvistoPDoc::LoginAttempt(const std::string& typedSchoolId, const std::string& userName,
-                                const std::string& password, bool* lockedOut) {
+                                const std::string& password, LoginVerdict* verdict) {
   const std::string configured = std::to_string(SchID);
   const std::string user = Lower(UserAccounts == 0 ? std::string("ADMIN") : userName);
   m_strUserName = user;
@@ -117,11 +119,11 @@ int CParvistoPDoc::LoginAttempt(const std::string& typedSchoolId, const std::str
       MessageBox("Username and/or password invalid", "Parvisto", MB_OK);
       return 0;
     }
-    return CheckUserPassword(user, configured, password, lockedOut);
+    return CheckUserPassword(user, configured, password, verdict);
   }
 
   if (Demo == 0) {
-    const int checked = CheckAdminUserPassword(typedSchoolId, password, lockedOut);
+    const int checked = CheckAdminUserPassword(typedSchoolId, password, verdict);
     return checked == 1 && typedSchoolId == configured ? 1 : 0;
   }
   if (Demo == 3) {
@@ -138,10 +140,10 @@ int CParvistoPDoc::LoginAttempt(const std::string& typedSchoolId, const std::str
 namespace {
 
 // What both checks do with a reply once it has been read.
-int ApplyLoginReply(CParvistoPDoc& doc, const LoginReplyAction& action, bool* lockedOut) {
+int ApplyLoginReply(CParvistoPDoc& doc, const LoginReplyAction& action, LoginVerdict* verdict) {
   if (!action.logLine.empty()) doc.WriteLog(action.logLine);
   if (!action.message.empty()) doc.MessageBox(action.message, action.caption, action.style);
-  if (action.locksOut && lockedOut) *lockedOut = true;
+  if (verdict) *verdict = action.verdict;
   if (action.verdict == LoginVerdict::Accepted) {
     doc.m_strSessionHash = action.sessionHash;
     return 1;
@@ -153,7 +155,7 @@ int ApplyLoginReply(CParvistoPDoc& doc, const LoginReplyAction& action, bool* lo
 }  // namespace
 
 int CParvistoPDoc::CheckUserPassword(const std::string& userName, const std::string& schoolIdText,
-                                     const std::string& password, bool* lockedOut) {
+                                     const std::string& password, LoginVerdict* verdict) {
   ShowWait("Checking User Password");
   const std::string reply =
       PostXMLData(GetServerURL(61), UserLoginBody(schoolIdText, userName, password), "POST", 1);
@@ -167,7 +169,7 @@ int CParvistoPDoc::CheckUserPassword(const std::string& userName, const std::str
     result = ApplyLoginReply(
         *this,
         ReadLoginReply(reply, LoginCheckKind::User, Lower(userName), Server().lastContentType),
-        lockedOut);
+        verdict);
   }
   DeleteInternetSession();
   CloseWait();
@@ -175,7 +177,7 @@ int CParvistoPDoc::CheckUserPassword(const std::string& userName, const std::str
 }
 
 int CParvistoPDoc::CheckAdminUserPassword(const std::string& schoolIdText,
-                                          const std::string& password, bool* lockedOut) {
+                                          const std::string& password, LoginVerdict* verdict) {
   ShowWait("Checking Admin User Password");
   const std::string reply =
       PostXMLData(GetServerURL(60), AdminLoginBody(schoolIdText, password), "POST", 1);
@@ -188,7 +190,7 @@ int CParvistoPDoc::CheckAdminUserPassword(const std::string& schoolIdText,
   } else {
     result = ApplyLoginReply(
         *this, ReadLoginReply(reply, LoginCheckKind::Admin, "admin", Server().lastContentType),
-        lockedOut);
+        verdict);
   }
   DeleteInternetSession();
   CloseWait();

@@ -14,8 +14,10 @@ constexpr unsigned kButtonMask = 0x0F;
 bool CParvistoPDoc::HoldsDatabase() {
   const CCommandWriteLock* lock = CCommandWriteLock::Active();
   if (lock != nullptr && lock->Held()) return true;
-  OdbcSession* session = GetLocalSession();
-  return session != nullptr && session->InTransaction();
+  // Send/Receive writes on the ADO connection, in transactions of its own.
+  for (OdbcSession* session : {GetLocalSession(), GetADOConnection()})
+    if (session != nullptr && session->InTransaction()) return true;
+  return false;
 }
 
 int CParvistoPDoc::MessageBox(const std::string& text, const std::string& caption, unsigned style) {

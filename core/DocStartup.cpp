@@ -14,6 +14,7 @@
 #include "config/SetupHelpDialogs.h"
 #include "core/CommandWriteLock.h"
 #include "core/ParvistoPDoc.h"
+#include "core/UploadLockNote.h"
 #include "core/MainFrameModel.h"
 #include "core/VersionNumber.h"
 #include "platform/MachineFacts.h"
@@ -489,9 +490,17 @@ void StartupRun::Finish() {
   Step("SetDbBusy");
   doc_.SetDbBusy(0);
   // A workstation that crashed while uploading leaves its lock; it is cleared here when
-  // its heartbeat has stood still, as this workstation has seen it, since the first look.
+  // its heartbeat has stood still, as this workstation has seen it, since the first look,
+  // or when it is this workstation's and its process on this computer has ended. Either
+  // way the calls it had marked are held: its last request may still be in flight. A
+  // lock that another copy of the program with this number holds stays, and is said.
   doc_.IsDbBusy();
   doc_.ClearStaleDbBusy();
+  const std::string same = SameNumberHolderWords(doc_);
+  if (!same.empty()) {
+    doc_.WriteLog("Upload lock: " + same);
+    doc_.MessageBox(same, "Parvisto", MB_OK | MB_ICONINFORMATION);
+  }
   // The lock as it is now: a value read while start-up ran (a crashed upload's lock,
   // cleared just above) would have the commands that wait for uploads refuse until the
   // next idle pass.

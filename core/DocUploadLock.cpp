@@ -2,16 +2,21 @@
 // conditional UPDATE that only succeeds while the lock is free and that writes this
 // workstation's number, the time and the first heartbeat, so of two workstations racing
 // exactly one finds its own number there afterwards. While it is held a thread of the
-// holder moves the heartbeat on; it is released by the workstation whose number it holds,
-// or taken over by another one that has itself seen the heartbeat stand still for the
-// quiet period: clocks of two machines are never compared.
+// holder moves the heartbeat on, and its beat file says which computer and process took
+// it; it is released by the process that took it, or taken over by another one that has
+// itself seen the heartbeat stand still for the quiet period (clocks of two machines are
+// never compared), or that finds on this computer that the process which took it has
+// ended. A lock with this workstation's number that another copy of the program took is
+// not this process's own.
 #include <ctime>
 
 #include "core/ParvistoPDoc.h"
 #include "core/SharedClock.h"
 #include "core/UploadLockBeat.h"
+#include "core/UploadLockHolder.h"
 #include "core/UploadLockNote.h"
 #include "core/UploadLockRow.h"
+#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcTransaction.h"
@@ -57,13 +62,56 @@ std::string ClockText(std::int64_t t) {
   return text;
 }
 
-// The watch, kept beside the beat file in a record of this workstation's own.
+std::string ThisComputer(const CParvistoPDoc& doc) {
+  return ComputerWord(doc.m_strLockComputer.empty() ? pv::GetLocalComputerNameText()
+                                                    : doc.m_strLockComputer);
+}
+
+// Whether `state` is the hold this process took itself.
+bool IsOwnHold(const CParvistoPDoc& doc, const UploadLockState& state) {
+  const UploadLockState& own = doc.m_OwnUploadLock;
+  return own.holder != 0 && state.holder == own.holder && state.hasSince == own.hasSince &&
+         (!own.hasSince || state.since == own.since);
+}
+
+void KeepOwnHold(CParvistoPDoc& doc, const UploadLockState& hold) {
+  doc.m_OwnUploadLock = hold;
+  doc.m_UploadLockWatch.SetOwnHold(hold);
+}
+
+// Where the holder of `state` is when the lock carries this workstation's number and is
+// not this process's own (kUnknown for any other lock); its computer into `computer`.
+SameNumberHolder SameNumberHolderOf(const CParvistoPDoc& doc, const UploadLockState& state,
+                                    std::string* computer = nullptr) {
+  std::string text;
+  UploadLockHolderId id;
+  if (state.holder == 0 || state.holder != UploadLockOwner(doc.WSID) || !state.hasSince ||
+      IsOwnHold(doc, state) ||
+      !CUploadLockBeat::ReadBeatHolder(LockBeatFile(doc), state.holder, state.since, &text) ||
+      !ReadUploadLockHolder(text, &id))
+    return SameNumberHolder::kUnknown;
+  if (computer != nullptr) *computer = id.computer;
+  return WhereIsHolder(id, ThisComputer(doc));
+}
+
+// The watch, kept beside the beat file in a record of this workstation's own: of its
+// number, or of this computer for a workstation without one, so that two of those never
+// write one record.
 CUploadLockWatch& Watch(CParvistoPDoc& doc) {
   const std::string beatFile = LockBeatFile(doc);
-  doc.m_UploadLockWatch.KeepIn(
-      beatFile.empty() ? std::string()
-                       : beatFile + ".seen" + std::to_string(UploadLockOwner(doc.WSID)));
+  const std::string key = doc.WSID > 0 ? std::to_string(doc.WSID) : "-" + ThisComputer(doc);
+  doc.m_UploadLockWatch.KeepIn(beatFile.empty() ? std::string() : beatFile + ".seen" + key);
   return doc.m_UploadLockWatch;
+}
+
+// The record of the watch could not be written: said once in the log.
+void SayRecordNotKept(CParvistoPDoc& doc) {
+  if (!doc.m_UploadLockWatch.RecordNotKept() || doc.m_bLockRecordNotKeptSaid) return;
+  doc.m_bLockRecordNotKeptSaid = true;
+  doc.WriteLog(
+      "This workstation's record of the upload lock cannot be kept beside the "
+      "database: a holder that stopped is judged by the age of its beat file "
+      "on the shared folder's clock");
 }
 
 // A hold seen as it is for the first time may have stood still long before: its holder's
@@ -73,16 +121,18 @@ CUploadLockWatch& Watch(CParvistoPDoc& doc) {
 // is no sign of a stop.
 void SeeBeatFileAge(CParvistoPDoc& doc, const UploadLockState& state, std::int64_t now) {
   CUploadLockWatch& watch = doc.m_UploadLockWatch;
-  if (watch.UnchangedFor(now) != 0 || state.holder == 0 || !state.hasSince ||
-      state.holder == UploadLockOwner(doc.WSID))
+  if (watch.UnchangedFor(now) != 0 || state.holder == 0 || !state.hasSince || IsOwnHold(doc, state))
     return;
   const std::string file = LockBeatFile(doc);
   std::int64_t beat = 0, written = 0, folderNow = 0;
-  if (!CUploadLockBeat::ReadBeatFile(file, state.holder, state.since, &beat) ||
-      beat != state.beat || !GetFileWriteTime(file, written) ||
+  if (!CUploadLockBeat::ReadBeatFile(file, state.holder, state.since, &beat) || !state.hasBeat ||
+      beat > state.beat || !GetFileWriteTime(file, written) ||
       !ReadSharedFolderClock(doc, folderNow))
     return;
-  if (folderNow - written > kUploadLockBeatSeconds) watch.StillSince(now - (folderNow - written));
+  // A beat written to the database alone (the holder's check right before a request) came
+  // that many of the holder's seconds after the file's: the stop counts from then.
+  const std::int64_t still = folderNow - written - (state.beat - beat);
+  if (still > kUploadLockBeatSeconds) watch.StillSince(now - still);
 }
 
 // The lock as the holder shows it: its beat file carries the same beats as BusyBeat,
@@ -104,6 +154,7 @@ void SeeBeatFile(CParvistoPDoc& doc) {
   UploadLockState last = doc.m_UploadLockWatch.Seen();
   AddBeatFile(doc, &last);
   Watch(doc).See(last, pv::GetClock().Now());
+  SayRecordNotKept(doc);
 }
 
 }  // namespace
@@ -129,8 +180,28 @@ int CParvistoPDoc::NoteDbBusy(UploadLockState state) {
   const std::int64_t now = pv::GetClock().Now();
   Watch(*this).See(state, now);
   SeeBeatFileAge(*this, state, now);
-  m_bLastDbBusyOwn = state.holder != 0 && state.holder == UploadLockOwner(WSID) ? 1 : 0;
+  SayRecordNotKept(*this);
+  m_bLastDbBusyOwn = IsOwnHold(*this, state) ? 1 : 0;
   return state.holder != 0 ? 1 : 0;
+}
+
+std::string SameNumberHolderWords(CParvistoPDoc& doc) {
+  std::string computer;
+  switch (SameNumberHolderOf(doc, doc.m_UploadLockWatch.Seen(), &computer)) {
+    case SameNumberHolder::kRunningHere:
+      return "Parvisto is already running on this computer, and that copy holds the upload "
+             "lock. Please use the Parvisto window that is already open and close this one.";
+    case SameNumberHolder::kOtherComputer:
+      // Workstations without a number all share one: that is said as the holder's name.
+      if (doc.WSID <= 0) return std::string();
+      return "Another computer, " + computer + ", has this computer's workstation number (" +
+             std::to_string(doc.WSID) +
+             ") too, and it holds the upload lock. Please have each computer given a "
+             "workstation number of its own.";
+    case SameNumberHolder::kGone:
+    case SameNumberHolder::kUnknown: break;
+  }
+  return std::string();
 }
 
 std::string UploadLockHolderNote(CParvistoPDoc& doc) {
@@ -144,17 +215,34 @@ int CParvistoPDoc::SetDbBusy(int busy) {
   const int owner = UploadLockOwner(WSID);
   UploadLockState state;
   if (busy == 0) {
+    const UploadLockState own = m_OwnUploadLock;
+    KeepOwnHold(*this, UploadLockState());
+    // Only the hold this process took: a lock with this workstation's number that another
+    // copy of the program took (started again on this computer, or on another computer
+    // given the same number) belongs to an upload going on there. A lock of 1 without a
+    // heartbeat is an older program's (it writes 1 wherever it runs), not workstation 1's:
+    // it stays.
+    if (own.holder != 0) {
+      std::vector<OdbcParam> params = {OdbcParam::Int(own.holder)};
+      if (own.hasSince) params.push_back(OdbcParam::Int(own.since));
+      m_CurrentDayTable.m_hr = FirstThatRuns(
+          *session,
+          {own.hasSince ? "UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL WHERE [Busy] = ? AND "
+                          "[BusySince] = ? AND ([BusyBeat] IS NOT NULL OR [Busy] <> 1)"
+                        : "UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL WHERE [Busy] = ? AND "
+                          "([BusyBeat] IS NOT NULL OR [Busy] <> 1)",
+           "UPDATE [DbBusy] SET [Busy] = 0 WHERE [Busy] = ?"},
+          params);
+    }
+    const bool read = ReadLock(*session, &state);
+    // A release that did not take (the database could not be written) leaves the beat
+    // file, which names this process: once it has ended, a start on this computer clears
+    // the lock at once.
+    if (own.holder != 0 && m_pUploadLockBeat &&
+        (!read || (state.holder == own.holder && state.since == own.since)))
+      m_pUploadLockBeat->LeaveFile();
     m_pUploadLockBeat.reset();
-    m_OwnUploadLock = UploadLockState();
-    // A lock of 1 without a heartbeat is an older program's (it writes 1 wherever it
-    // runs), not workstation 1's: it stays.
-    m_CurrentDayTable.m_hr = FirstThatRuns(
-        *session,
-        {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL WHERE [Busy] = ? AND ([BusyBeat] IS "
-         "NOT NULL OR [Busy] <> 1)",
-         "UPDATE [DbBusy] SET [Busy] = 0 WHERE [Busy] = ?"},
-        {OdbcParam::Int(owner)});
-    return ReadLock(*session, &state) && state.holder == 0 ? 1 : 0;
+    return read && state.holder == 0 ? 1 : 0;
   }
   // An empty table would let every workstation's update succeed without storing
   // anything: give it its free row first.
@@ -163,30 +251,44 @@ int CParvistoPDoc::SetDbBusy(int busy) {
       WriteLog("Upload lock cannot be taken: " + session->LastErrorText());
       return 0;
     }
+  } else if (IsOwnHold(*this, state)) {
+    return 1;  // a lock already held keeps its heartbeat
   }
   const std::int64_t now = pv::GetClock().Now();
-  m_CurrentDayTable.m_hr = FirstThatRuns(
-      *session,
-      {"UPDATE [DbBusy] SET [Busy] = ?, [BusySince] = ?, [BusyBeat] = ? WHERE [Busy] = 0",
-       "UPDATE [DbBusy] SET [Busy] = ?, [BusySince] = ? WHERE [Busy] = 0",
-       "UPDATE [DbBusy] SET [Busy] = ? WHERE [Busy] = 0"},
-      {OdbcParam::Int(owner), OdbcParam::Int(now), OdbcParam::Int(now)});
-  if (FAILED(m_CurrentDayTable.m_hr)) {
-    WriteLog("Upload lock cannot be taken: " + session->LastErrorText());
-    return 0;
+  {
+    // Transaction: the lock read, taken while free and read back, under the write lock,
+    // so that a lock with this workstation's number found afterwards is this process's
+    // take and not another copy's with the same number. Local work only.
+    OdbcTransaction transaction(*session, true);
+    m_CurrentDayTable.m_hr = transaction.Result();
+    if (SUCCEEDED(m_CurrentDayTable.m_hr) && ReadLock(*session, &state) && state.holder != 0)
+      return 0;
+    if (SUCCEEDED(m_CurrentDayTable.m_hr))
+      m_CurrentDayTable.m_hr = FirstThatRuns(
+          *session,
+          {"UPDATE [DbBusy] SET [Busy] = ?, [BusySince] = ?, [BusyBeat] = ? WHERE [Busy] = 0",
+           "UPDATE [DbBusy] SET [Busy] = ?, [BusySince] = ? WHERE [Busy] = 0",
+           "UPDATE [DbBusy] SET [Busy] = ? WHERE [Busy] = 0"},
+          {OdbcParam::Int(owner), OdbcParam::Int(now), OdbcParam::Int(now)});
+    if (SUCCEEDED(m_CurrentDayTable.m_hr) && (!ReadLock(*session, &state) || state.holder != owner))
+      return 0;
+    if (SUCCEEDED(m_CurrentDayTable.m_hr)) m_CurrentDayTable.m_hr = transaction.Commit();
+    if (FAILED(m_CurrentDayTable.m_hr)) {
+      WriteLog("Upload lock cannot be taken: " + session->LastErrorText());
+      return 0;
+    }
   }
-  if (!ReadLock(*session, &state) || state.holder != owner) return 0;
   Watch(*this).See(state, now);
-  m_OwnUploadLock = state;
-  // The heartbeat of this hold; a lock already held keeps the one it has. A heartbeat
-  // left from an earlier hold (cleared by another workstation or the un-grey command)
-  // beats a lock that is gone: the new hold gets its own.
+  KeepOwnHold(*this, state);
+  // The heartbeat of this hold. A heartbeat left from an earlier hold (cleared by another
+  // workstation or the un-grey command) beats a lock that is gone: the new hold gets its
+  // own.
   if (state.hasSince && state.hasBeat &&
       (!m_pUploadLockBeat || m_pUploadLockBeat->Since() != state.since)) {
     m_pUploadLockBeat.reset();
-    m_pUploadLockBeat =
-        std::make_unique<CUploadLockBeat>(DSNNAME.empty() ? "PV_DATA_P" : DSNNAME,
-                                          LockBeatFile(*this), owner, state.since, m_nLockBeatMs);
+    m_pUploadLockBeat = std::make_unique<CUploadLockBeat>(
+        DSNNAME.empty() ? "PV_DATA_P" : DSNNAME, LockBeatFile(*this), owner, state.since,
+        m_nLockBeatMs, UploadLockHolderText(ThisComputer(*this), pv::ThisProcess()));
   }
   return 1;
 }
@@ -195,7 +297,7 @@ int CParvistoPDoc::ForceClearDbBusy() {
   OdbcSession* session = GetLocalSession();
   if (session == nullptr) return 0;
   m_pUploadLockBeat.reset();
-  m_OwnUploadLock = UploadLockState();
+  KeepOwnHold(*this, UploadLockState());
   m_CurrentDayTable.m_hr = FirstThatRuns(
       *session,
       {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL", "UPDATE [DbBusy] SET [Busy] = 0"}, {});
@@ -206,9 +308,16 @@ int CParvistoPDoc::ClearStaleDbBusy() {
   OdbcSession* session = GetLocalSession();
   if (session == nullptr) return 0;
   const std::int64_t now = pv::GetClock().Now();
-  if (m_UploadLockWatch.Judge(WSID, now, Timeout) != UploadLockVerdict::kStale) return 0;
   const UploadLockState& seen = m_UploadLockWatch.Seen();
-  const std::string line = m_UploadLockWatch.LogLine(WSID, now, Timeout);
+  // A lock with this workstation's number whose process on this computer has ended (the
+  // program killed, or the computer restarted, in the middle of an upload) is as stopped
+  // as a stale one, whatever its heartbeat was seen doing.
+  const bool stale = m_UploadLockWatch.Judge(WSID, now, Timeout) == UploadLockVerdict::kStale;
+  if (!stale && SameNumberHolderOf(*this, seen) != SameNumberHolder::kGone) return 0;
+  const std::string line =
+      stale ? m_UploadLockWatch.LogLine(WSID, now, Timeout)
+            : "this workstation's lock was taken by a Parvisto that is no longer running on "
+              "this computer (it ended in the middle of an upload).";
   // Only the lock exactly as it was seen standing still: one taken again meanwhile, or
   // whose heartbeat moved on (in the table or in its beat file), belongs to an upload
   // going on.
@@ -263,7 +372,8 @@ int CParvistoPDoc::ClearStaleDbBusy() {
   Watch(*this).See(after, now);
   WriteLog("Upload lock cleared: " + line);
   if (held == S_OK)
-    WriteLog("The calls it was sending are held until " + ClockText(OnOwnClock(heldUntil, sharedNow)) +
+    WriteLog("The calls it was sending are held until " +
+             ClockText(OnOwnClock(heldUntil, sharedNow)) +
              ": it may have stopped in the middle of their request");
   return 1;
 }
@@ -296,14 +406,18 @@ int CParvistoPDoc::ConfirmDbBusy(OdbcSession* batch) {
 
 void CParvistoPDoc::SayUploadLockHolder() {
   const std::int64_t now = pv::GetClock().Now();
+  std::string same = SameNumberHolderWords(*this);
+  if (!same.empty()) WriteLog("Send/Receive waits: " + same);
   WriteLog("Send/Receive waits: " + m_UploadLockWatch.LogLine(WSID, now, Timeout));
-  MessageBox(m_UploadLockWatch.Describe(WSID, now, Timeout), "Send / Receive",
-             MB_OK | MB_ICONINFORMATION);
+  MessageBox((same.empty() ? same : same + "\n\n") + m_UploadLockWatch.Describe(WSID, now, Timeout),
+             "Send / Receive", MB_OK | MB_ICONINFORMATION);
 }
 
 bool CParvistoPDoc::UploadLockLetsSendReceiveRun() {
   m_nLastDbBusy = IsDbBusy();
   if (m_nLastDbBusy == 0) return true;
+  // This workstation's lock, left by a copy that has ended: Send/Receive clears it.
+  if (SameNumberHolderOf(*this, m_UploadLockWatch.Seen()) == SameNumberHolder::kGone) return true;
   switch (m_UploadLockWatch.Judge(WSID, pv::GetClock().Now(), Timeout)) {
     case UploadLockVerdict::kFree:
     case UploadLockVerdict::kOwn:

@@ -61,6 +61,19 @@ bool TextOfTheTail(const std::string& reply, size_t rootStart, std::string* text
   return true;
 }
 
+// What was wrong with a reply that gave no code, for the log: never the reply itself,
+// which an error page may fill with anything.
+std::string UnreadableReason(const std::string& reply, const std::string& contentType) {
+  if (LowerAscii(contentType).find("text/html") != std::string::npos) return "a web page";
+  CXmlDocument document;
+  if (!document.LoadXML(reply)) return "not XML";
+  const CXmlNode root = document.DocumentElement();
+  if (!root || IsHtmlPage(reply, root)) return "a web page";
+  for (const CXmlNode& child : root.Children())
+    if (child.IsElement()) return "not a code reply";
+  return "no code in it";
+}
+
 }  // namespace
 
 std::string UserLoginBody(const std::string& schoolIdText, const std::string& userName,
@@ -113,8 +126,20 @@ LoginReplyAction ReadLoginReply(const std::string& reply, LoginCheckKind kind,
     return action;
   }
   // A text of more than 10 characters that is not a token is not a code either.
-  const bool hasCode = readable && value.size() <= 10;
-  action.code = hasCode ? LeadingNumber(value) : 0;
+  if (!readable || value.size() > 10) {
+    action.verdict = LoginVerdict::Unreadable;
+    action.logLine = "Log in of " + userName + ": the reply of the Parvisto service could not " +
+                     "be read (" + UnreadableReason(reply, contentType) + ", " +
+                     std::to_string(reply.size()) + " bytes) - the password was not checked";
+    action.message =
+        "The Parvisto service's answer to this log-in could not be read, so the password was "
+        "not checked. Nothing has been changed, and this try does not count.\n\nPlease try "
+        "again in a few minutes. If this goes on, please contact Parvisto Support.";
+    action.caption = kUserCaption;
+    action.style = MB_OK | MB_ICONWARNING;
+    return action;
+  }
+  action.code = LeadingNumber(value);
   const int code = action.code;
 
   if (kind == LoginCheckKind::Admin && code == 0) {

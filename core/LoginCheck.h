@@ -16,8 +16,9 @@ enum class LoginVerdict {
   Expired,         // code 98: accepted once the password has been changed
   ChangeNow,       // code 99: the same
   ChangeRequired,  // code 100 and above: the same, without a message
-  Refused,         // administrator check: code 0 or no readable code
-  Locked           // any other code (user check: also 0 and no readable code)
+  Refused,         // administrator check: code 0
+  Locked,          // any other code (user check: also 0)
+  Unreadable       // no code could be read: the password was not checked
 };
 
 struct LoginReplyAction {
@@ -55,7 +56,9 @@ bool IsSessionToken(const std::string& value);
 
 // The meaning of a non-empty reply. `userName` is the lower-cased name that log lines and
 // messages name ("admin" for the administrator check). A reply that is not a well-formed
-// code reply counts as a reply without a code.
+// code reply (an error page, a text longer than a code that is no session token) says
+// nothing of the password: it is said and logged as unreadable, and the attempt does not
+// count.
 LoginReplyAction ReadLoginReply(const std::string& reply, LoginCheckKind kind,
                                 const std::string& userName,
                                 const std::string& contentType = std::string());

@@ -42,6 +42,7 @@ class CDayLog;
 class CUploadLockBeat;
 class CPlainFile;
 class CSIMS;
+enum class LoginVerdict;
 
 // One line of the call list as the commands read it: the cells by column index and the
 // local identifier (DOSRecID) of the CurrentDay row it shows, 0 for a line of another table.
@@ -99,7 +100,7 @@ class CParvistoPDoc : public CDocSettings {
   // The boxes kept back while the database was held, each once, when it no longer is.
   void ShowDeferredMessages();
   // True while this workstation holds the shared database for writing (a command's
-  // write lock, or a transaction of the local session).
+  // write lock, or a transaction of the local session or of the ADO connection).
   bool HoldsDatabase();
 
   // ---- Document object (core/ParvistoPDoc.cpp) ----
@@ -265,16 +266,18 @@ class CParvistoPDoc : public CDocSettings {
   void OnDeleteSettingsFile() { DeleteSettingsFiles(); }
 
   // Upload lock. IsDbBusy: 1 taken by any workstation, 0 free; every read is also seen by
-  // m_UploadLockWatch. SetDbBusy(1) takes it for this workstation and returns 1 only when
-  // this workstation won it, and keeps its heartbeat going until SetDbBusy(0), which
-  // releases it only when this workstation holds it (1 when it is free afterwards).
+  // m_UploadLockWatch. SetDbBusy(1) takes it for this process and returns 1 only when
+  // this process won it, and keeps its heartbeat going until SetDbBusy(0), which
+  // releases it only when this process holds it (1 when it is free afterwards): a lock
+  // with this workstation's number that another copy of the program took is not its own.
   int IsDbBusy();
   int SetDbBusy(int busy);
   // Clears the lock whoever holds it (the user's un-grey command only).
   int ForceClearDbBusy();
   // Clears another workstation's lock that this workstation, at its last read, judged
-  // stale (its heartbeat seen standing still for the quiet period), only while it is
-  // still exactly as seen; 1 when it cleared one.
+  // stale (its heartbeat seen standing still for the quiet period), or a lock with this
+  // workstation's number whose process on this computer has ended, only while it is
+  // still exactly as seen, holding the calls its holder had marked; 1 when it cleared one.
   int ClearStaleDbBusy();
   // Before a request of an upload goes: 1 when this workstation still holds the lock it
   // took, 0 when it no longer does (taken over, cleared or free meanwhile), -1 when the
@@ -303,8 +306,13 @@ class CParvistoPDoc : public CDocSettings {
   std::string m_strLockBeatFile;
   // 1 when the lock last read (m_nLastDbBusy) was this workstation's own.
   int m_bLastDbBusyOwn = 0;
-  // The hold this workstation took with SetDbBusy(1) (holder 0 when none).
+  // The hold this process took with SetDbBusy(1) (holder 0 when none).
   UploadLockState m_OwnUploadLock;
+  // This computer's name as the lock's beat file carries it ("" for the system's name;
+  // tests of several computers on one machine set it).
+  std::string m_strLockComputer;
+  // Whether the log has said that this workstation's record of the lock cannot be kept.
+  bool m_bLockRecordNotKeptSaid = false;
 
   // Call results of the report requests.
   void AddReportWizardRow(CallResultRecord record);
@@ -794,14 +802,14 @@ class CParvistoPDoc : public CDocSettings {
   // ones, the school code standing for the School ID field. 1 accepted.
   int CommandLineLogin(const std::string& userName, const std::string& password,
                        const std::string& schoolCode);
-  // One attempt as the log-in dialog's OK makes it: 1 accepted, 0 refused; *lockedOut is
-  // set when the service reports the account locked.
+  // One attempt as the log-in dialog's OK makes it: 1 accepted, 0 refused; *verdict gets
+  // what the service's reply said (locked, unreadable), when one came.
   int LoginAttempt(const std::string& typedSchoolId, const std::string& userName,
-                   const std::string& password, bool* lockedOut = nullptr);
+                   const std::string& password, LoginVerdict* verdict = nullptr);
   int CheckUserPassword(const std::string& userName, const std::string& schoolIdText,
-                        const std::string& password, bool* lockedOut = nullptr);
+                        const std::string& password, LoginVerdict* verdict = nullptr);
   int CheckAdminUserPassword(const std::string& schoolIdText, const std::string& password,
-                             bool* lockedOut = nullptr);
+                             LoginVerdict* verdict = nullptr);
   // The password change the service demands: 1 changed, 0 cancelled.
   int RunForcedPasswordChange();
   // Import of the previous version's blocked and added numbers (command 32818).

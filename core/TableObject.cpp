@@ -10,6 +10,17 @@
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 
+namespace {
+
+// The bytes of a text that its field takes: the characters the column holds, and no more
+// than the field's bytes however the text is made (stray bytes of a damaged text), never
+// half a character.
+size_t FieldFitLength(const FieldDef& f, std::string_view text) {
+  return Utf8CharsLength(text.substr(0, Utf8FitLength(text, f.width - 1)), f.chars);
+}
+
+}  // namespace
+
 std::string BuildSelectList(const FieldDef* fields, size_t count, bool brackets) {
   std::string list;
   for (size_t i = 0; i < count; ++i) {
@@ -375,8 +386,8 @@ void CTableObject::FillRecord(const Row& row) {
     status_[i] = DBSTATUS_S_OK;
     switch (f.type) {
       case FieldType::Text: {
-        // Never half a character: the field ends before a character that does not fit.
-        const size_t n = Utf8FitLength(raw, f.width - 1);
+        // The characters the column holds, never half of one.
+        const size_t n = FieldFitLength(f, raw);
         std::memcpy(value, raw.data(), n);
         length_[i] = static_cast<uint32_t>(raw.size());
         if (n < raw.size()) status_[i] = DBSTATUS_S_TRUNCATED;
@@ -444,7 +455,9 @@ std::string CTableObject::GetTextAt(int i) const {
   return std::string();
 }
 
-int32_t CTableObject::GetInt(const std::string& name) const { return GetIntAt(ColumnOrdinal(name)); }
+int32_t CTableObject::GetInt(const std::string& name) const {
+  return GetIntAt(ColumnOrdinal(name));
+}
 
 int32_t CTableObject::GetIntAt(int i) const {
   if (i < 0 || static_cast<size_t>(i) >= fieldCount_ || fields_[i].type != FieldType::Int32)
@@ -463,7 +476,7 @@ bool CTableObject::SetTextAt(int i, const std::string& text) {
     return false;
   const FieldDef& f = fields_[i];
   char* field = TextField(static_cast<size_t>(i));
-  const size_t n = Utf8FitLength(text, f.width - 1);
+  const size_t n = FieldFitLength(f, text);
   std::memset(field, 0, f.width);
   std::memcpy(field, text.data(), n);
   status_[i] = DBSTATUS_S_OK;
@@ -474,7 +487,7 @@ bool CTableObject::SetTextAt(int i, const std::string& text) {
 size_t CTableObject::TextCapacity(const std::string& name) const {
   const int i = ColumnOrdinal(name);
   if (i < 0 || fields_[i].type != FieldType::Text) return 0;
-  return fields_[i].width - 1;
+  return fields_[i].chars;
 }
 
 bool CTableObject::SetInt(const std::string& name, int32_t value) {

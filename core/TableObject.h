@@ -20,12 +20,14 @@ class OdbcSession;
 enum class FieldType { Int32, Text, Timestamp };
 
 // One bound column of a row record: where its value field lies in the record and how
-// wide it is (text: bytes including the terminating zero).
+// wide it is (text: bytes including the terminating zero), and for a text the characters
+// the column holds.
 struct FieldDef {
   const char* name;
   FieldType type;
   size_t offset;
   size_t width;
+  size_t chars;
 };
 
 class CTableObject {
@@ -73,8 +75,8 @@ class CTableObject {
   bool IsNull(const std::string& name) const { return GetStatus(name) == DBSTATUS_S_ISNULL; }
   std::string GetText(const std::string& name) const;
   int32_t GetInt(const std::string& name) const;
-  // Edits of the current row: the text is cut to the field's width less one; status
-  // OK and length set. The caller then sets m_bChanged and calls Save.
+  // Edits of the current row: the text is cut to the characters the column holds; status
+  // OK and length (in bytes) set. The caller then sets m_bChanged and calls Save.
   bool SetText(const std::string& name, const std::string& text);
   bool SetInt(const std::string& name, int32_t value);
   bool SetNull(const std::string& name);
@@ -84,8 +86,7 @@ class CTableObject {
   int32_t GetIntAt(int ordinal) const;
   bool SetTextAt(int ordinal, const std::string& text);
   bool SetIntAt(int ordinal, int32_t value);
-  // The bytes a text column holds (its width less the terminating zero); 0 for a name
-  // that is not a text column.
+  // The characters a text column holds; 0 for a name that is not a text column.
   size_t TextCapacity(const std::string& name) const;
 
  protected:
@@ -151,16 +152,23 @@ class CTableObject {
   bool rowsetOpen_ = false;
 };
 
+// A text column is listed by its width in the database's single-byte code page: `width`
+// bytes hold `width` - 1 characters and the terminating zero. Here texts are UTF-8, whose
+// characters take up to 4 bytes each, so the value field is as wide as that many
+// characters need: a name in any alphabet fits whole wherever the column holds it.
+#define PV_TEXT_BYTES(width) (((width)-1) * 4 + 1)
+
 // Builds the FieldDef of a record member.
 #define PV_FIELD_INT(Record, name) \
-  {#name, FieldType::Int32, offsetof(Record, name), sizeof(int32_t)},
-#define PV_FIELD_TEXT(Record, name, width) {#name, FieldType::Text, offsetof(Record, name), width},
+  {#name, FieldType::Int32, offsetof(Record, name), sizeof(int32_t), 0},
+#define PV_FIELD_TEXT(Record, name, width) \
+  {#name, FieldType::Text, offsetof(Record, name), PV_TEXT_BYTES(width), (width)-1},
 #define PV_FIELD_TIME(Record, name) \
-  {#name, FieldType::Timestamp, offsetof(Record, name), sizeof(DBTIMESTAMP)},
+  {#name, FieldType::Timestamp, offsetof(Record, name), sizeof(DBTIMESTAMP), 0},
 
 // Declare the value fields of a row record from a column list.
 #define PV_MEMBER_INT(name) int32_t name;
-#define PV_MEMBER_TEXT(name, width) char name[width];
+#define PV_MEMBER_TEXT(name, width) char name[PV_TEXT_BYTES(width)];
 #define PV_MEMBER_TIME(name) DBTIMESTAMP name;
 
 // "a, b, c" or "[a], [b], [c]" of a row record's columns.

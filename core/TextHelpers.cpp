@@ -135,17 +135,19 @@ bool ParseStrictInteger(const std::string& text, long long* value) {
 }
 
 std::string CutToCharacters(const std::string& text, size_t width, bool* cut) {
+  const size_t length = Utf8CharsLength(text, width);
+  if (cut) *cut = length < text.size();
+  return length < text.size() ? text.substr(0, length) : text;
+}
+
+size_t Utf8CharsLength(std::string_view text, size_t width) {
   size_t chars = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (chars == width) {
-      if (cut) *cut = true;
-      return text.substr(0, i);
-    }
+    if (chars == width) return i;
     ++chars;
   }
-  if (cut) *cut = false;
-  return text;
+  return text.size();
 }
 
 std::string CutToBytes(const std::string& text, size_t bytes, bool* cut) {

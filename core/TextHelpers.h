@@ -32,6 +32,8 @@ bool ParseStrictInteger(const std::string& text, long long* value);
 // The first `width` characters of a UTF-8 text; *cut (when given) tells whether any were
 // left off.
 std::string CutToCharacters(const std::string& text, size_t width, bool* cut = nullptr);
+// The length in bytes of that start.
+size_t Utf8CharsLength(std::string_view text, size_t width);
 
 // The longest start of a UTF-8 text that fits `bytes` bytes without splitting a
 // character; *cut (when given) tells whether any were left off.

@@ -16,18 +16,27 @@ namespace {
 // a release never waits long for a beat under way. The beat file has been written by then.
 constexpr int kBeatBusyMs = 100;
 
-// One fixed-width line, rewritten in place, so that a reader never finds it empty.
-std::string BeatLine(int owner, std::int64_t since, std::int64_t beat) {
+// One line of one width for the whole hold, rewritten in place, so that a reader never
+// finds it empty.
+std::string BeatLine(int owner, std::int64_t since, std::int64_t beat, const std::string& holder) {
   char line[80];
-  std::snprintf(line, sizeof line, "%11d %20" PRId64 " %20" PRId64 "\n", owner, since, beat);
-  return line;
+  std::snprintf(line, sizeof line, "%11d %20" PRId64 " %20" PRId64, owner, since, beat);
+  return std::string(line) + (holder.empty() ? "" : " " + holder) + "\n";
+}
+
+// The line of `beatFile`, false when it cannot be read.
+bool ReadLine(const std::string& beatFile, std::string* text) {
+  CPlainFile file;
+  return !beatFile.empty() && file.Open(beatFile, FileOpenMode::ExistingReadWrite) &&
+         file.ReadToEnd(*text);
 }
 
 }  // namespace
 
 CUploadLockBeat::CUploadLockBeat(const std::string& dataSource, const std::string& beatFile,
-                                 int owner, std::int64_t since, int intervalMs)
-    : beatFile_(beatFile), owner_(owner), since_(since), last_(since) {
+                                 int owner, std::int64_t since, int intervalMs,
+                                 const std::string& holder)
+    : beatFile_(beatFile), holder_(holder), owner_(owner), since_(since), last_(since) {
   thread_ = std::thread(&CUploadLockBeat::Run, this, dataSource, intervalMs);
 }
 
@@ -38,7 +47,12 @@ CUploadLockBeat::~CUploadLockBeat() {
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
-  if (!beatFile_.empty()) DeleteOneFile(beatFile_);
+  if (!beatFile_.empty() && !leaveFile_) DeleteOneFile(beatFile_);
+}
+
+void CUploadLockBeat::LeaveFile() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  leaveFile_ = true;
 }
 
 std::int64_t CUploadLockBeat::NextBeatLocked() {
@@ -72,10 +86,8 @@ std::string CUploadLockBeat::BeatFileOf(const std::string& databaseFile) {
 
 bool CUploadLockBeat::ReadBeatFile(const std::string& beatFile, int owner, std::int64_t since,
                                    std::int64_t* beat) {
-  if (beatFile.empty()) return false;
-  CPlainFile file;
   std::string text;
-  if (!file.Open(beatFile, FileOpenMode::ExistingReadWrite) || !file.ReadToEnd(text)) return false;
+  if (!ReadLine(beatFile, &text)) return false;
   int readOwner = 0;
   std::int64_t readSince = 0, readBeat = 0;
   if (std::sscanf(text.c_str(), "%d %" SCNd64 " %" SCNd64, &readOwner, &readSince, &readBeat) !=
@@ -86,17 +98,32 @@ bool CUploadLockBeat::ReadBeatFile(const std::string& beatFile, int owner, std::
   return true;
 }
 
+bool CUploadLockBeat::ReadBeatHolder(const std::string& beatFile, int owner, std::int64_t since,
+                                     std::string* holder) {
+  std::string text;
+  int readOwner = 0, end = 0;
+  std::int64_t readSince = 0, readBeat = 0;
+  if (!ReadLine(beatFile, &text)) return false;
+  text = text.substr(0, text.find('\n'));
+  if (std::sscanf(text.c_str(), "%d %" SCNd64 " %" SCNd64 " %n", &readOwner, &readSince, &readBeat,
+                  &end) != 3 ||
+      readOwner != owner || readSince != since || end <= 0)
+    return false;
+  std::string rest = text.substr(static_cast<size_t>(end));
+  while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ')) rest.pop_back();
+  if (rest.empty()) return false;
+  *holder = rest;
+  return true;
+}
+
 bool CUploadLockBeat::OtherHoldsBeatFile(const std::string& beatFile, int owner,
                                          std::int64_t since) {
-  CPlainFile file;
   std::string text;
-  if (beatFile.empty() || !file.Open(beatFile, FileOpenMode::ExistingReadWrite) ||
-      !file.ReadToEnd(text))
-    return false;
+  if (!ReadLine(beatFile, &text)) return false;
   int readOwner = 0;
   std::int64_t readSince = 0, readBeat = 0;
-  return std::sscanf(text.c_str(), "%d %" SCNd64 " %" SCNd64, &readOwner, &readSince,
-                     &readBeat) == 3 &&
+  return std::sscanf(text.c_str(), "%d %" SCNd64 " %" SCNd64, &readOwner, &readSince, &readBeat) ==
+             3 &&
          (readOwner != owner || readSince != since);
 }
 
@@ -112,7 +139,7 @@ void CUploadLockBeat::Run(std::string dataSource, int intervalMs) {
     std::int64_t written = 0;
     if (!claim && file.IsOpen() && !GetFileWriteTime(beatFile_, written)) file.Close();
     if ((file.IsOpen() || file.Open(beatFile_, FileOpenMode::CreateReadWrite)) &&
-        !(file.SeekToStart() && file.Write(BeatLine(owner_, since_, beat))))
+        !(file.SeekToStart() && file.Write(BeatLine(owner_, since_, beat, holder_))))
       file.Close();
   };
   writeFile(true, since_);

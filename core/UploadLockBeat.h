@@ -21,9 +21,11 @@
 class CUploadLockBeat {
  public:
   // Beats the lock that `owner` took at `since` (its own clock) every `intervalMs`, in
-  // the database of `dataSource` and in `beatFile` ("" for none).
+  // the database of `dataSource` and in `beatFile` ("" for none). The beat file's line
+  // ends with `holder`, who took the lock (one word or more, no line break): older
+  // programs read only the line's first three numbers.
   CUploadLockBeat(const std::string& dataSource, const std::string& beatFile, int owner,
-                  std::int64_t since, int intervalMs);
+                  std::int64_t since, int intervalMs, const std::string& holder = "");
   // Stops beating, waiting for a beat under way, and removes the beat file: the next
   // hold starts a fresh one.
   ~CUploadLockBeat();
@@ -33,6 +35,11 @@ class CUploadLockBeat {
   // The hold being beaten.
   int Owner() const { return owner_; }
   std::int64_t Since() const { return since_; }
+
+  // Has the destructor leave the beat file in place: the lock could not be released, and
+  // the file still says which process took it, so that a start on this computer finds
+  // that process ended.
+  void LeaveFile();
 
   // The next beat of this hold, for a beat written outside the thread (the check right
   // before a request): later than every beat before it.
@@ -48,6 +55,10 @@ class CUploadLockBeat {
   // false when there is none, or it belongs to another hold.
   static bool ReadBeatFile(const std::string& beatFile, int owner, std::int64_t since,
                            std::int64_t* beat);
+  // Who took the hold `owner` took at `since`, as its beat file says, into `holder`;
+  // false when the file holds no line of that hold, or one without it.
+  static bool ReadBeatHolder(const std::string& beatFile, int owner, std::int64_t since,
+                             std::string* holder);
   // Whether `beatFile` holds the line of a hold other than `owner`'s at `since` (false
   // when it is missing or cannot be read as a line).
   static bool OtherHoldsBeatFile(const std::string& beatFile, int owner, std::int64_t since);
@@ -57,11 +68,13 @@ class CUploadLockBeat {
   std::int64_t NextBeatLocked();
 
   const std::string beatFile_;
+  const std::string holder_;
   const int owner_;
   const std::int64_t since_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;
+  bool leaveFile_ = false;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::int64_t last_;
   int failures_ = 0;

@@ -18,6 +18,11 @@ constexpr int kOlderProgramsLock = -2;
 std::string UploadLockHolderNote(const CUploadLockWatch& watch, int ownWsid, std::int64_t now,
                                  int timeoutSeconds);
 
+// What the office is told when the lock seen last carries this workstation's number but
+// another copy of the program took it: running on this computer, or on another computer
+// given the same number ("" otherwise).
+std::string SameNumberHolderWords(CParvistoPDoc& doc);
+
 // The same for the document, its watch brought up to date without waiting on the
 // database (from the holder's beat file).
 std::string UploadLockHolderNote(CParvistoPDoc& doc);

@@ -51,9 +51,11 @@ void CUploadLockWatch::Forget() {
   if (!file_.empty()) DeleteOneFile(file_);
   const std::string file = file_;
   const int quiet = quiet_;
+  const UploadLockState own = own_;
   *this = CUploadLockWatch();
   file_ = file;
   quiet_ = quiet;
+  own_ = own;
 }
 
 namespace {
@@ -75,9 +77,8 @@ bool ReadRecord(const std::string& file, UploadLockState* s, std::int64_t* uncha
   if (file.empty() || !in.Open(file, FileOpenMode::ExistingReadWrite) || !in.ReadToEnd(text))
     return false;
   int hasSince = 0, hasBeat = 0;
-  if (std::sscanf(text.c_str(), "%d %d %" SCNd64 " %d %" SCNd64 " %" SCNd64 " %" SCNd64,
-                  &s->holder, &hasSince, &s->since, &hasBeat, &s->beat, unchangedSince,
-                  heldSeenSince) != 7)
+  if (std::sscanf(text.c_str(), "%d %d %" SCNd64 " %d %" SCNd64 " %" SCNd64 " %" SCNd64, &s->holder,
+                  &hasSince, &s->since, &hasBeat, &s->beat, unchangedSince, heldSeenSince) != 7)
     return false;
   s->hasSince = hasSince != 0;
   s->hasBeat = hasBeat != 0;
@@ -122,9 +123,9 @@ void CUploadLockWatch::StillSince(std::int64_t lastWork) {
 void CUploadLockWatch::Save() {
   if (file_.empty()) return;
   CPlainFile out;
-  // A record that cannot be written costs only the quiet time of a later process.
-  if (out.Open(file_, FileOpenMode::CreateEmpty))
-    out.Write(RecordLine(seen_, unchangedSince_, heldSeenSince_));
+  // A record that cannot be written leaves a later process the holder's beat file.
+  notKept_ = !(out.Open(file_, FileOpenMode::CreateEmpty) &&
+               out.Write(RecordLine(seen_, unchangedSince_, heldSeenSince_)));
 }
 
 int CUploadLockWatch::QuietLimit(int timeoutSeconds) const {
@@ -133,7 +134,9 @@ int CUploadLockWatch::QuietLimit(int timeoutSeconds) const {
 
 UploadLockVerdict CUploadLockWatch::Judge(int ownWsid, std::int64_t now, int timeoutSeconds) const {
   if (!watched_ || seen_.holder == 0) return UploadLockVerdict::kFree;
-  if (seen_.holder == UploadLockOwner(ownWsid)) return UploadLockVerdict::kOwn;
+  if (own_.holder != 0 && seen_.holder == UploadLockOwner(ownWsid) && seen_.holder == own_.holder &&
+      seen_.hasSince == own_.hasSince && seen_.since == own_.since)
+    return UploadLockVerdict::kOwn;
   if (!seen_.hasSince) return UploadLockVerdict::kUndated;
   const std::int64_t quiet = UnchangedFor(now);
   if (quiet >= QuietLimit(timeoutSeconds)) return UploadLockVerdict::kStale;
@@ -183,7 +186,7 @@ std::string CUploadLockWatch::Describe(int ownWsid, std::int64_t now, int timeou
 }
 
 std::string UploadLockHolderNote(const CUploadLockWatch& watch, int ownWsid, std::int64_t now,
-                                int timeoutSeconds) {
+                                 int timeoutSeconds) {
   const std::string who = Holder(watch.Seen().holder);
   switch (watch.Judge(ownWsid, now, timeoutSeconds)) {
     case UploadLockVerdict::kFree:

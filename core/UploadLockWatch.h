@@ -9,7 +9,7 @@
 #include "core/UploadLimits.h"
 
 // The value that marks the lock as a workstation's: its number, or -1 before it has one.
-// 0 means free.
+// 0 means free. The calls a workstation marks as being sent carry the same value.
 inline int UploadLockOwner(int wsid) { return wsid > 0 ? wsid : -1; }
 
 // The lock's row as read. BusySince and BusyBeat are written on the holder's clock.
@@ -50,6 +50,14 @@ class CUploadLockWatch {
   void StillSince(std::int64_t lastWork);
   // Forgets what was seen (another database), in its file too.
   void Forget();
+  // The hold this process took itself (holder 0 when none): the only lock it judges as
+  // its own. Another copy of the program with the same workstation number is judged as
+  // any other workstation is.
+  void SetOwnHold(const UploadLockState& hold) { own_ = hold; }
+  // Whether the record could not be written the last time it changed (a folder that
+  // cannot be written, a directory in its place): a later process then judges from the
+  // holder's beat file alone.
+  bool RecordNotKept() const { return notKept_; }
   // The quiet period of a lock with a heartbeat (kUploadLockQuietSeconds); tests of real
   // workstations shorten it.
   void SetQuietSeconds(int seconds) { quiet_ = seconds; }
@@ -80,6 +88,8 @@ class CUploadLockWatch {
   void Save();
 
   std::string file_;
+  bool notKept_ = false;
+  UploadLockState own_;
   int quiet_ = kUploadLockQuietSeconds;
   bool watched_ = false;
   UploadLockState seen_;

@@ -400,10 +400,10 @@ void CContactDlgPageSIMS::SaveRecord() {
   const int mode = Mode();
   if (mode == 0) {
     pupildialogs::RecheckRow(*m_pDoc, m_pSheet->Row().key, [this](CCurrentDayTable& t) {
-      for (int k = 0; k < 5; ++k)
-        t.SetText(kNumberColumns[k], m_Numbers[static_cast<size_t>(k)].substr(0, 20));
-      t.SetText("Email", m_strEmail.substr(0, 75));
-      t.SetText("Session", m_strSession.substr(0, 20));
+      // Each value is cut to the characters its column holds.
+      for (int k = 0; k < 5; ++k) t.SetText(kNumberColumns[k], m_Numbers[static_cast<size_t>(k)]);
+      t.SetText("Email", m_strEmail);
+      t.SetText("Session", m_strSession);
       t.SetInt("Language", m_nLanguage);
     });
     return;

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "calllist/LetterCalls.h"
 #include "config/SchoolDetails.h"
 #include "controls/RtfDocument.h"
 #include "platform/TextCodec.h"
@@ -345,6 +346,9 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
       letters.Append(std::string(1, rtf::kPage), letters.runs.back().format);
     letters.Append(letter);
   }
+  // A section that says "no break" and holds a page break could run the next parent's
+  // letter onto its last page in a word processor: its page breaks start paragraphs.
+  rtf::PageBreaksBeforeParagraphs(letters);
   return rtf::Write(letters);
 }
 
@@ -434,8 +438,12 @@ int CCreateLetterDlg::CreateLetters() {
     audit << AuditXml();
     if (!audit) doc.WriteLog("letters.xml could not be written: " + path);
   }
-  doc.Opener().Open(m_strLettersPath);
-  if (doc.MessageBox("Would you like to keep a record that these letters have been sent?",
+  // The questions come first, the letters last: opened after them, the letters stand
+  // above this program's windows, which a question would put back on top.
+  if (doc.MessageBox("Would you like to keep a record that these letters have been sent?\n\n"
+                     "Yes records with the Parvisto service that each of these students' "
+                     "parents was sent this letter. The letters open in your word processor "
+                     "once you have answered.",
                      "Audit Trail", MB_YESNO | MB_ICONQUESTION) == IDYES) {
     const std::string reply =
         doc.PostXMLData(doc.GetServerURL(53),
@@ -445,5 +453,7 @@ int CCreateLetterDlg::CreateLetters() {
   } else {
     doc.WriteLog("User has indicated letters are not ok");
   }
+  if (m_bAskCalls && m_nCallsAnswer == 0) m_nCallsAnswer = calllist::AskStillSendCalls(doc);
+  doc.Opener().Open(m_strLettersPath);
   return 1;
 }

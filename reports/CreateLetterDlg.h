@@ -100,6 +100,10 @@ class CCreateLetterDlg {
   std::string m_strLettersPath;
   std::string m_strLettersRtf;
   std::string m_strAuditPath;  // empty: letters.xml in the program folder
+  // Send Letter on today's list: Create asks whether the students' calls still go, before
+  // the letters open; the answer (IDYES, IDNO; 0 not asked) goes back to the command.
+  bool m_bAskCalls = false;
+  int m_nCallsAnswer = 0;
   // The namespace of the audit document's root element.
   std::string m_strAuditNamespace = "parvisto.net";
 

@@ -103,6 +103,11 @@ bool CNewTemplateDlg::ReadImportFile(const std::string& path, std::string* rtf) 
   return true;
 }
 
+std::string CNewTemplateDlg::LetterRtf(rtf::Document letter) {
+  if (letter.pageSetup.empty() && letter.sectionSetup.empty()) letter.pageSetup = rtf::kA4PageSetup;
+  return rtf::Write(letter);
+}
+
 bool CNewTemplateDlg::OnOK() {
   CParvistoPDoc* doc = m_pPage ? m_pPage->m_pDoc : nullptr;
   auto show = [&](const char* text) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/RtfDocument.h"
+
 class CTemplateDlg;
 
 class CNewTemplateDlg {
@@ -32,6 +34,10 @@ class CNewTemplateDlg {
   // The import: the file's text into *rtf; false with the message shown when it cannot be
   // opened.
   bool ReadImportFile(const std::string& path, std::string* rtf);
+  // A letter as the editor saves it: the formatting box's document, on A4 with its
+  // margins when it says nothing of its paper (a letter begun in the box, a file that
+  // left the paper to the word processor, whose own may be another).
+  static std::string LetterRtf(rtf::Document letter);
 
   // OK with the boxes' texts (a letter's body is the formatting box's RTF): true closes
   // the editor; false keeps it open with the focus on m_nFocus (1200 title, 1201 body,

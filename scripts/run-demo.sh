@@ -56,6 +56,13 @@ if ! mkdir -p "$DEMO" 2>/dev/null || ! [ -w "$DEMO" ] || ! touch "$DEMO/.writabl
   exit 1
 fi
 rm -f "$DEMO/.writable"
+# A demo already running in the folder is said before anything is installed or built (a
+# build would write over the running demo's build log).
+if ! flock -n "$DEMO/demo.lock" true 2>/dev/null; then
+  . testing/demo/already-running.sh
+  already_running "$DEMO"
+  exit 1
+fi
 
 BUILD_DIR=${BUILD_DIR:-build}
 if [ "${PV_DEMO_SKIP_BUILD:-0}" != 1 ]; then

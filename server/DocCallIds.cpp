@@ -167,6 +167,9 @@ int CParvistoPDoc::ApplyCallIDs(const CXmlDocument& reply, int mode) {
     WriteLog(failure + "ApplyCallIDs: commit failed: " + connection->LastErrorText());
     return 1;
   }
+  // What was said while the identifiers held the database is shown now (unless an
+  // upload's transaction that they joined still holds it).
+  ShowDeferredMessages();
   for (const auto& row : after) known.Keep(row.first, row.second);
   WriteLog("CheckCallIDs done ok : " + std::to_string(updates.size()) + " total active calls");
   return allRead ? 0 : 1;

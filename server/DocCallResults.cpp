@@ -208,12 +208,13 @@ class ResultsDownload {
   bool secondTransport_;
 };
 
-// The text a column of the call list takes: cut to the column's `capacity` without
-// splitting a character; a cut is logged with the call and the column.
+// The text a column of the call list takes: cut to the `capacity` characters the column
+// holds; a cut is logged with the call and the column.
 std::string ColumnText(CParvistoPDoc& doc, long long callId, size_t column, size_t capacity,
                        std::string value) {
-  if (value.size() > capacity) {
-    value.resize(Utf8FitLength(value, capacity));
+  const size_t kept = Utf8CharsLength(value, capacity);
+  if (kept < value.size()) {
+    value.resize(kept);
     doc.WriteLog("UpdateCallFromResponse: call " + std::to_string(callId) + ": " +
                  CCallRows::kWritten[column] + " cut to fit the column");
   }
@@ -255,7 +256,7 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
   auto current = [&](size_t column) {
     const std::optional<std::string>& stored = row->merged[CCallRows::MergedOf(column)];
     const std::string_view value = stored ? std::string_view(*stored) : std::string_view();
-    return value.substr(0, Utf8FitLength(value, capacity[column]));
+    return value.substr(0, Utf8CharsLength(value, capacity[column]));
   };
 
   // Every column of the statement has its value, set by its place in the statement; a
@@ -315,8 +316,8 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
   const bool sameCall = callId == m_nLastCallID;
   if (!sameCall) m_nLastCallID = static_cast<int>(callId);
   text(CCallRows::kTextMessage,
-       results::JoinResultText(std::string(current(CCallRows::kTextMessage)), record.Reply,
-                               mobile, sameCall));
+       results::JoinResultText(std::string(current(CCallRows::kTextMessage)), record.Reply, mobile,
+                               sameCall));
 
   // One statement for every result of the download, prepared once.
   values[CCallRows::kWrittenCount] = OdbcParam::Int(row->key);

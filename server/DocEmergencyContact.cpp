@@ -1,5 +1,6 @@
 // The school's emergency contact at the service: the check at start-up, the save from the
 // dialog and the View command of the Help menu.
+#include <cctype>
 #include <ctime>
 #include <map>
 
@@ -35,6 +36,14 @@ int ReadLastAmended(CParvistoPDoc& doc, const std::string& text) {
   return age > kOldAfterDays ? 2 : 1;
 }
 
+// An error page of a web server or proxy rather than the service's answer.
+bool IsWebPage(const CXmlDocument& document) {
+  std::string name = document.DocumentElement().Name();
+  name.erase(0, name.find(':') + 1);
+  for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return name == "html";
+}
+
 }  // namespace
 
 int CParvistoPDoc::CheckForEmergencyContact() {
@@ -46,7 +55,19 @@ int CParvistoPDoc::CheckForEmergencyContact() {
                      "XML - Failed to get emergency contact. Status=", &reply))
       return -1;
     CXmlDocument document = CreateXMLDocument();
-    if (!document.LoadXML(reply)) return 0;
+    // A reply that cannot be read says nothing of the contact: asking the office for it
+    // again would be asking for what the service may well hold.
+    if (!document.LoadXML(reply) || IsWebPage(document)) {
+      WriteLog("CheckForEmergencyContact: the reply of the Parvisto service could not be read (" +
+               std::to_string(reply.size()) + " bytes) - the contact was not checked");
+      MessageBox(
+          "The Parvisto service's answer about the school's emergency contact could not be "
+          "read, so the contact was not checked. Nothing has been changed.\n\nIt is checked "
+          "again the next time Parvisto starts; the contact can be seen and changed meanwhile "
+          "under Help, View Emergency Contact.",
+          "Parvisto", MB_OK | MB_ICONWARNING);
+      return -1;
+    }
     int result = 0;
     EmergencyContact& contact = m_EmergencyContact;
     for (const CXmlNode& element : document.GetElementsByTagName("Contact")) {

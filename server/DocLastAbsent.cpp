@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ParvistoPDoc.h"
+#include "core/TextHelpers.h"
 #include "core/WaitPace.h"
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
@@ -24,12 +25,12 @@ constexpr size_t kDateExpectedWidth = 50;
 
 std::string Cut(CParvistoPDoc& doc, const std::string& recId, const char* column, std::string value,
                 size_t width) {
-  if (value.size() > width) {
+  bool cut = false;
+  std::string kept = CutToCharacters(value, width, &cut);
+  if (cut)
     doc.WriteLog(std::string("Value of ") + column + " for " + recId + " cut to " +
                  std::to_string(width) + " characters: " + value);
-    value.resize(width);
-  }
-  return value;
+  return kept;
 }
 
 int RunLastAbsent(CParvistoPDoc& doc, const PostFn& post, bool loadsText) {

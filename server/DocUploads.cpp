@@ -293,14 +293,13 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc, const uploads::Condition& condition
     if (unknown < 0) return failed("the calls being sent cannot be read");
     doc.WriteLog(std::to_string(waiting - unknown) + " call(s) already with Parvisto");
     if (unknown == 0) return counted(settle);
-    if (FAILED(marks.Release(doc.SchID, doc.WSID, sharedNow, longest)))
+    if (FAILED(marks.Release(doc.SchID, UploadLockOwner(doc.WSID), sharedNow, longest)))
       return failed("the calls being sent cannot be released");
     const int left = marks.CountWaiting(doc.SchID);
     std::int64_t until = 0;
     const int holding = marks.CountHeld(doc.SchID, sharedNow, longest, &until);
     if (left < 0 || holding < 0) return failed("the calls being sent cannot be read");
-    doc.WriteLog(std::to_string(unknown - left) +
-                 " call(s) not received by Parvisto will be sent");
+    doc.WriteLog(std::to_string(unknown - left) + " call(s) not received by Parvisto will be sent");
     if (holding > 0)
       held = std::to_string(holding) +
              " call(s) went to Parvisto but no answer came in time, or were being sent by a "
@@ -323,10 +322,10 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc, const uploads::Condition& condition
 // not be marked; the request must not go then.
 bool MarkBeingSent(CParvistoPDoc& doc, const std::set<long long>& ids) {
   OdbcSession* connection = doc.GetADOConnection();
-  const HRESULT hr =
-      connection == nullptr
-          ? E_FAIL
-          : CSendingMarks(*connection).Mark(ids, doc.SchID, doc.WSID, pv::GetClock().Now());
+  const HRESULT hr = connection == nullptr ? E_FAIL
+                                           : CSendingMarks(*connection)
+                                                 .Mark(ids, doc.SchID, UploadLockOwner(doc.WSID),
+                                                       pv::GetClock().Now());
   if (SUCCEEDED(hr)) return true;
   if (hr == CSendingMarks::kLockTakenOver) {
     doc.WriteLog("Calls not sent: another workstation has taken over the upload lock");
@@ -350,7 +349,8 @@ bool StillHoldsUploadLock(CParvistoPDoc& doc, const std::set<long long>& rows,
   OdbcSession* connection = doc.GetADOConnection();
   if (held == 0) {
     doc.WriteLog("Calls not sent: another workstation has taken over the upload lock");
-    if (connection != nullptr && FAILED(CSendingMarks(*connection).Unmark(rows, doc.WSID)))
+    if (connection != nullptr &&
+        FAILED(CSendingMarks(*connection).Unmark(rows, UploadLockOwner(doc.WSID))))
       doc.WriteLog("\t" + connection->LastErrorText());
     return false;
   }
@@ -398,6 +398,8 @@ class BatchWork {
     if (!transaction_) return true;
     const HRESULT hr = transaction_->Commit();
     transaction_.reset();
+    // What was said while the transaction held the database is shown now.
+    doc_.ShowDeferredMessages();
     if (SUCCEEDED(hr)) return true;
     OdbcSession* connection = doc_.GetADOConnection();
     doc_.WriteLog("Calls not sent: the call ids and the calls being sent could not be saved");

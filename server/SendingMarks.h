@@ -23,6 +23,7 @@ class CSendingMarks {
 
   // Creates the table in a database made before it existed.
   HRESULT EnsureTable();
+  // `wsid` is the value the upload lock carries for a workstation (UploadLockOwner).
   // Marks the rows as being sent by workstation `wsid` at `now`, all or none; none, with
   // kLockTakenOver, when another workstation holds the upload lock by now (this one's was
   // taken over), since that one may be sending the same rows.

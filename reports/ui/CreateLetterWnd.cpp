@@ -92,9 +92,8 @@ CCreateLetterWnd::CCreateLetterWnd(wxWindow* parent, CParvistoPDoc& doc, CCreate
     ShowPreview();
   });
   create->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    // The letters open in the word processor, and the question that follows puts this
-    // program's windows above them again: they are brought to the front once it is
-    // answered, or as soon as they show.
+    // The letters open in the word processor once Create's questions are answered: they
+    // are brought to the front as soon as they show.
     const std::vector<unsigned long> before = pv::OtherProgramsWindows();
     const bool made = m_letters.CreateLetters() == 1;
     ShowPreview();
@@ -138,8 +137,10 @@ int CCreateLetterWnd::Run(wxWindow* parent, CParvistoPDoc& doc,
                           std::map<std::string, std::string>& fields) {
   CCreateLetterDlg letters;
   letters.Init(&doc, PupilsOf(fields));
+  letters.m_bAskCalls = fields["AskCalls"] == "1";
   letters.OnInitDialog();
   CCreateLetterWnd wnd(parent, doc, letters);
   wnd.ShowModal();
+  fields["CallsAnswer"] = std::to_string(letters.m_nCallsAnswer);
   return IDOK;
 }

@@ -154,8 +154,9 @@ void CNewTemplateWnd::OnRichSelChange() {
 void CNewTemplateWnd::OnOK() {
   m_editor.m_strTitle = m_pTitle->GetValue().utf8_string();
   if (m_editor.m_nType == CTemplateDlg::kLetter) {
-    m_editor.m_strBody = m_pRich->GetRtf();
-    m_editor.m_droppedParts = m_pRich->GetDocument().dropped;
+    const rtf::Document letter = m_pRich->GetDocument();
+    m_editor.m_strBody = CNewTemplateDlg::LetterRtf(letter);
+    m_editor.m_droppedParts = letter.dropped;
   } else {
     m_editor.m_strBody = m_pBody->GetValue().utf8_string();
     // The box's own line ends are LF; the stored form counts on CR LF.

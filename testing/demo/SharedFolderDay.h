@@ -61,6 +61,10 @@ struct DayOptions {
   int unansweredHoldSec = 0;       // the program's UnansweredHold setting; 0 leaves its default
   // Set in every start's environment (the upload lock's shortened pace, say).
   std::map<std::string, std::string> env;
+  // The workstation number written for workstation k (k when not given; 0 for none).
+  std::map<int, int> wsids;
+  // Set in the environment of workstation k's starts (another computer's name, say).
+  std::map<int, std::map<std::string, std::string>> stationEnv;
 };
 
 // The slowed day's row: the other workstation's start and Get Late Students while the
@@ -409,16 +413,16 @@ class SharedFolderDay {
   // in a start of its own. Then the holder is let go, and once any call held back may be
   // asked about, workstation 2 sends what is left.
   struct TakeOverDay {
-    bool stopped = false;     // the holder stopped at the point
-    double takeOverSec = -1;  // from the holder's stop until workstation 2 held the lock
-    double pressedSec = 0;    // from the holder's stop until workstation 2's presses ended
-    Press first;              // workstation 2's first press (and, when open, the second)
-    Press second;             // its press after the quiet time, in a start of its own
-    Press holder;             // the holder's start, once it went on
-    Press last;               // workstation 2's Send/Receive at the end
-    std::string holderLog;    // what the holder logged once it went on
-    std::string otherLog;     // what workstation 2 logged
-    std::string holderErrors; // the end of the holder's error stream
+    bool stopped = false;      // the holder stopped at the point
+    double takeOverSec = -1;   // from the holder's stop until workstation 2 held the lock
+    double pressedSec = 0;     // from the holder's stop until workstation 2's presses ended
+    Press first;               // workstation 2's first press (and, when open, the second)
+    Press second;              // its press after the quiet time, in a start of its own
+    Press holder;              // the holder's start, once it went on
+    Press last;                // workstation 2's Send/Receive at the end
+    std::string holderLog;     // what the holder logged once it went on
+    std::string otherLog;      // what workstation 2 logged
+    std::string holderErrors;  // the end of the holder's error stream
     int callsReceived = 0, receivedTwice = 0, notSent = 0;
   };
   TakeOverDay TakeOver(const std::string& stopAt, bool fresh, int quietSec) {
@@ -495,6 +499,106 @@ class SharedFolderDay {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     CountCalls(&result.callsReceived, &result.receivedTwice, &result.notSent);
     result.otherLog = LogText(2);
+    return result;
+  }
+
+  // Workstation 1 sends the calls listed to a service slowed by `delayMs` over each upload
+  // request and is killed (kill -9) `killAfterMs` after its second request left, that
+  // request still in flight. It is started again at once and Send/Receive pressed there;
+  // once every call held back may be asked about, once more.
+  // A new day of one workstation, started and its absent pupils listed, and the service
+  // slowed by `delayMs` over each upload request; false, said in `problems`, when the
+  // simulator would not slow it.
+  bool ListedAndSlowed(int delayMs, std::string* problems) {
+    NewDay(1);
+    PressOnce(1, 0, "");
+    PressOnce(1, kGetAbsent, "IDOK\n");
+    return Slow(delayMs, "AddCallNewSP", problems);
+  }
+
+  // Answers to a press whose messages come in an order that differs between versions:
+  // every question is a yes, and a message's OK ignores the answer.
+  static constexpr const char* kYesToAll = "IDYES\nIDYES\nIDYES\nIDYES\nIDYES\nIDYES\nIDYES\n";
+
+  struct RestartDay {
+    bool killed = false;  // killed with its second request in flight
+    Press restart;        // the start after the kill, with its press
+    Press last;           // the press once the hold is over
+    std::string restartLog;
+    int receivedTwice = 0;  // by the time the dead request has landed, before the last press
+    int callsReceived = 0, receivedTwiceAtEnd = 0, notSent = 0;
+  };
+  RestartDay KilledInFlight(int delayMs, int killAfterMs) {
+    RestartDay result;
+    std::string problems;
+    if (!ListedAndSlowed(delayMs, &problems)) return result;
+    RunningStart holder;
+    Outcome upload;
+    std::thread first([&] {
+      StartExtras extras;
+      extras.running = &holder;
+      upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n", "", extras);
+    });
+    while (holder.pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The second request has left once the first batch has its call ids and the second
+    // is marked.
+    for (int i = 0; i < 12000; ++i) {
+      if (std::atoi(Db("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0").c_str()) > 0 &&
+          std::atoi(Db("SELECT COUNT(*) FROM CallsBeingSent").c_str()) > 0)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
+    result.killed = kill(holder.pid, SIGKILL) == 0;
+    first.join();
+    const size_t before = LogText(1).size();
+    const auto restarted = std::chrono::steady_clock::now();
+    result.restart = PressOnce(1, kSendReceive, kYesToAll);
+    result.restartLog = LogText(1).substr(before);
+    // The dead request lands at the service.
+    std::this_thread::sleep_until(restarted + std::chrono::milliseconds(delayMs + 1000));
+    int received = 0, notSent = 0;
+    CountCalls(&received, &result.receivedTwice, &notSent);
+    Quick(&problems);
+    WaitForHeldCalls();
+    result.last = PressOnce(1, kSendReceive, kYesToAll);
+    CountCalls(&result.callsReceived, &result.receivedTwiceAtEnd, &result.notSent);
+    return result;
+  }
+
+  // Workstation 1 sends the calls listed to a service slowed by `delayMs` over each upload
+  // request; while it does, a second copy of the program with the same workstation number
+  // starts, with `secondEnv` in its environment (its own profile, or another computer's
+  // name), and presses Send/Receive. Then, once every call held back may be asked about,
+  // workstation 1 presses once more.
+  struct SecondCopyDay {
+    Press first;   // the upload
+    Press second;  // the second copy's start and press
+    Press last;
+    std::string secondLog;
+    int callsReceived = 0, receivedTwice = 0, notSent = 0;
+  };
+  SecondCopyDay SecondCopy(int delayMs, const std::map<std::string, std::string>& secondEnv) {
+    SecondCopyDay result;
+    std::string problems;
+    if (!ListedAndSlowed(delayMs, &problems)) return result;
+    const size_t before = LogText(1).size();
+    Outcome upload;
+    std::thread first(
+        [&] { upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n"); });
+    WaitForFirstBatch(1, before);
+    const size_t secondFrom = LogText(1).size();
+    StartExtras extras;
+    extras.env = secondEnv;
+    result.second = ToPress(Start(1, kSendReceive, kYesToAll, "", extras));
+    result.secondLog = LogText(1).substr(secondFrom);
+    first.join();
+    result.first = ToPress(upload);
+    Quick(&problems);
+    WaitForHeldCalls();
+    result.last = PressOnce(1, kSendReceive, kYesToAll);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    CountCalls(&result.callsReceived, &result.receivedTwice, &result.notSent);
     return result;
   }
 
@@ -752,7 +856,8 @@ class SharedFolderDay {
     std::filesystem::create_directories(Shared("drives/s/Data/Parvisto/Logs" + ws));
     std::ofstream(Station(k, "prog/PVUpdate4")) << "updater";
     std::ofstream(Station(k, "prog/PVLocalSettings.INI"))
-        << "[SETTINGS]\r\nShowSMSDlg=1\r\nSchID=" << kSchool << "\r\nWSID=" << ws
+        << "[SETTINGS]\r\nShowSMSDlg=1\r\nSchID=" << kSchool
+        << "\r\nWSID=" << (options_.wsids.count(k) != 0 ? std::to_string(options_.wsids.at(k)) : ws)
         << "\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\nLogFilePath=S:\\Data\\Parvisto\\Logs"
         << ws << "\r\nAudioPath=S:\\Data\\Parvisto\\Audio\r\nDontWarnNoSound=1\r\n";
   }
@@ -782,6 +887,8 @@ class SharedFolderDay {
     vars["PV_SCRIPTED_PROMPTS"] = script;
     vars["PV_EXIT_AFTER_START"] = "1";
     for (const auto& v : options_.env) vars[v.first] = v.second;
+    if (options_.stationEnv.count(k) != 0)
+      for (const auto& v : options_.stationEnv.at(k)) vars[v.first] = v.second;
     for (const auto& v : extras.env) vars[v.first] = v.second;
     if (!openRow.empty())
       vars["PV_OPEN_ROW_AFTER_START"] = openRow;
@@ -838,8 +945,8 @@ class SharedFolderDay {
     outcome.errors = ReadAll(errors);
     // How a start that did not end cleanly ended, for the test's words about it.
     if (killed)
-      outcome.errors += "\n(killed: still running after " +
-                        std::to_string(options_.programTimeoutSec) + " s)\n";
+      outcome.errors +=
+          "\n(killed: still running after " + std::to_string(options_.programTimeoutSec) + " s)\n";
     else if (WIFSIGNALED(status))
       outcome.errors += "\n(ended by signal " + std::to_string(WTERMSIG(status)) + ")\n";
     else if (!outcome.clean)

@@ -123,8 +123,31 @@ echo "  results by kind:"
 sql "SELECT '    ' || COUNT(*) || ' ' || TRIM(Status) FROM CurrentDay WHERE $SCH AND CallID > 0 AND Status NOT LIKE 'UNABLE%' GROUP BY TRIM(Status) ORDER BY COUNT(*) DESC"
 echo "  unable to call: $(sql "SELECT COUNT(*) FROM CurrentDay WHERE $SCH AND Status LIKE 'UNABLE%'"), and why:"
 sql "SELECT '    ' || COUNT(*) || ' ' || why FROM (SELECT TRIM(Status) || CASE WHEN IFNULL(Response1,'') NOT IN ('','none') THEN ' (' || Response1 || ')' ELSE '' END AS why FROM CurrentDay WHERE $SCH AND Status LIKE 'UNABLE%') GROUP BY why ORDER BY COUNT(*) DESC"
+if [ "$MIS" = progresso ] && [ -f "${PV_FIXTURE_SCHOOL:-}" ]; then
+  # The Progresso helper's contact file carries no work numbers: a pupil whose parents can
+  # be reached only at work is unable to call here and called on every other MIS. Which
+  # pupils those are depends on the day's absent ones, which the demo draws by the date.
+  WORKERS=$(awk '/<Contact /{w=0} /<Phone location="W"/{w=1}
+    w && /<Link pupil=/{match($0, /pupil="[^"]*"/); print substr($0, RSTART + 7, RLENGTH - 8)}' \
+    "$PV_FIXTURE_SCHOOL" | sort -u)
+  AT_WORK=""
+  COUNT=0
+  for row in $(sql "SELECT RecID || '|' || REPLACE(Forename || '_' || Surname, ' ', '_') FROM CurrentDay WHERE $SCH AND Status LIKE 'UNABLE%' ORDER BY Surname, Forename"); do
+    printf '%s\n' "$WORKERS" | grep -qx "${row%%|*}" || continue
+    COUNT=$((COUNT + 1))
+    AT_WORK="$AT_WORK
+    $(printf '%s' "${row#*|}" | tr '_' ' ')"
+  done
+  echo "  of them unable only here, on Progresso: $COUNT (a parent has a work number, which the"
+  echo "  Progresso helper program's contact file does not carry; every other MIS kind calls"
+  echo "  them, so it sends $COUNT more and has $COUNT fewer unable today)${AT_WORK:+:}$AT_WORK"
+fi
 if [ -s "$PDF" ]; then
-  echo "The printed activity report: $PDF"
+  if [ "$DOCS" = "$HOME" ]; then
+    echo "The printed activity report: $PDF (in your home folder: it has no documents folder)"
+  else
+    echo "The printed activity report: $PDF"
+  fi
 else
   echo "The activity report was not printed; see $DEMO/unattended-prompts.txt"
 fi

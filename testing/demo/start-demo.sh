@@ -40,11 +40,13 @@ DEMO=$(cd "$DEMO" && pwd)
 # One demo at a time in a folder: the lock is held while this script runs.
 exec 9>>"$DEMO/demo.lock"
 if ! flock -n 9; then
-  echo "The demo is already running (process $(cat "$DEMO/demo.pid" 2>/dev/null || echo '?')) in $DEMO."
-  echo "Use that window, or close it first (or set PV_DEMO_DIR to run another demo elsewhere)."
+  . "$SRC_DIR/testing/demo/already-running.sh"
+  already_running "$DEMO"
   exit 1
 fi
 echo $$ > "$DEMO/demo.pid"
+# The browser's address of an earlier run is no longer served.
+rm -f "$DEMO/browser.txt"
 
 if [ -e "$DEMO/prog" ] && [ "$(cat "$DEMO/demo-version" 2>/dev/null)" != "$DEMO_VERSION" ]; then
   OLD="$DEMO/older-demo-$(date +%Y%m%d-%H%M%S)"
@@ -175,9 +177,15 @@ fi
 grep -q '^PagesInWindow=' "$LOCAL" || printf 'PagesInWindow=1\r\n' >> "$LOCAL"
 echo "Service simulator on 127.0.0.1:$PORT; demo files in $DEMO; the school's MIS: $MIS"
 if [ -n "$DISPLAY" ] && [ "$MODE" != --unattended ]; then
+  # What the toolkit and the program write to the terminal (warnings of the desktop's
+  # themes and services, mostly) goes to a log of its own: the terminal keeps the demo's
+  # own lines.
+  PROGRAM_LOG="$DEMO/program.log"
+  LOG_LINE="The program's own output (the toolkit's warnings among it) goes to $PROGRAM_LOG."
   if [ "$SIDEBAR" = 1 ]; then
     echo "The program starts as from the SIMS sidebar, logged in as the school's administrator."
-    "$PROGRAM" /un:admin /pw:demo "/sc:$SCHOOL" 9>&-
+    echo "$LOG_LINE"
+    "$PROGRAM" /un:admin /pw:demo "/sc:$SCHOOL" 9>&- 2>> "$PROGRAM_LOG"
     exit $?
   fi
   cat <<EOT
@@ -186,7 +194,8 @@ Log in with School ID $SCHOOL and the password demo. Then:
   Send/Receive sends the calls; after a few seconds Send/Receive again brings the results;
   the Report Wizard and File > Print show and print what happened.
 EOT
-  "$PROGRAM" 9>&-
+  echo "$LOG_LINE"
+  "$PROGRAM" 9>&- 2>> "$PROGRAM_LOG"
   exit $?
 fi
 

@@ -70,14 +70,17 @@ void ResetMessages(MessageState& state) {
                "Dear Parent,\\n[firstname] is absent this afternoon.\\n[schoolname]", "0"),
       Template("5", "2", "Absence text", "[firstname] is absent [session]. [schoolname]", "0"),
       Template("7", "2", "Late text", "[firstname] was late today. [schoolname]", "0"),
-      Template(
-          "9", "3", "Absence letter",
-          "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\n\\pard\\plain\\f0\\fs24 "
-          "[schooladdress]\\par [getdate]\\par\\par [parentaddress]\\par\\par "
-          "Dear [parentsalutation],\\par\\par [firstname] [lastname] ([yeargroup] "
-          "[reggroup]) was absent on [dateabsent].\\par\\par [headname]\\par "
-          "[headtitle]\\par }",
-          "0")};
+      Template("9", "3", "Absence letter",
+               "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\n"
+               // A4 with margins of 2.54 cm: the paper of a school here, whatever the word
+               // processor's own default.
+               "\\paperw11906\\paperh16838\\margl1440\\margr1440\\margt1440\\margb1440\\n"
+               "\\pard\\plain\\f0\\fs24 "
+               "[schooladdress]\\par [getdate]\\par\\par [parentaddress]\\par\\par "
+               "Dear [parentsalutation],\\par\\par [firstname] [lastname] ([yeargroup] "
+               "[reggroup]) was absent on [dateabsent].\\par\\par [headname]\\par "
+               "[headtitle]\\par }",
+               "0")};
 }
 
 bool AddMessageRecord(MessageState& state, const Fields& pairs) {

@@ -298,8 +298,12 @@ TEST_F(CallListCommandsTest, SendLetterAnsweredNoCancelsTheSelectedRows) {
   const auto& fields = Prompter().Calls()[0].fields;
   EXPECT_EQ("3", fields.at("Rows"));
   EXPECT_EQ("A\tAmy\tAsh\t7\t7X\tRed\t04/03/2024", fields.at("Row0"));
-  EXPECT_EQ("Do you still want to send calls for the selected students?",
-            Prompter().Calls()[1].text);
+  EXPECT_EQ("1", fields.at("AskCalls"));
+  // The question, and what each answer does to the calls.
+  EXPECT_EQ(0u, Prompter().Calls()[1].text.find(
+                    "Do you still want to send calls for the selected students?\n\nYes: "))
+      << Prompter().Calls()[1].text;
+  EXPECT_NE(std::string::npos, Prompter().Calls()[1].text.find("marked \"Letter Sent\""));
   EXPECT_EQ("Alter status of selected calls", Prompter().Calls()[1].caption);
   EXPECT_EQ(
       "A|Cancelled by user |Letter Sent|N/A\nB|Cancelled by user |Letter Sent|N/A\n"
@@ -307,11 +311,30 @@ TEST_F(CallListCommandsTest, SendLetterAnsweredNoCancelsTheSelectedRows) {
       Dump("SELECT RecID, Status, Response2, DateExpected FROM CurrentDay ORDER BY RecID"));
   EXPECT_NE(std::string::npos, DayLog().find("User has opted to alter status to Letter Printed"));
 
+  // Answered in the letters window before the letters opened: not asked again, and the
+  // answer holds.
+  Exec("UPDATE CurrentDay SET Status = 'Ready to Call', Response2 = NULL");
+  model->FillList("");
+  Select({"A"});
+  Prompter().PushFields({{"CallsAnswer", "7"}});
+  Doc().OnSendLetter();
+  EXPECT_EQ(3u, Prompter().Calls().size());
+  EXPECT_EQ(
+      "A|Cancelled by user |Letter Sent\nB|Ready to Call|<null>\n",
+      Dump("SELECT RecID, Status, Response2 FROM CurrentDay WHERE RecID < 'C' ORDER BY RecID"));
+  Select({"B"});
+  Prompter().PushFields({{"CallsAnswer", "6"}});
+  Doc().OnSendLetter();
+  EXPECT_EQ(4u, Prompter().Calls().size());
+  EXPECT_EQ("B|Ready to Call",
+            Dump("SELECT RecID, Status FROM CurrentDay WHERE RecID = 'B'").substr(0, 15));
+
   // Earlier days: no question.
   Doc().m_nDisplayMode = 1;
   Prompter().Push(IDOK);
   Doc().OnSendLetter();
-  EXPECT_EQ(3u, Prompter().Calls().size());
+  EXPECT_EQ(5u, Prompter().Calls().size());
+  EXPECT_EQ("0", Prompter().Calls().back().fields.at("AskCalls"));
 }
 
 // Get Call Attempts: the first selected line's call, name and day (its own date column on

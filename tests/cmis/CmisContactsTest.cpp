@@ -4,6 +4,7 @@
 
 #include "cmis/CMIS.h"
 #include "tests/cmis/CmisDay.h"
+#include "tests/core_tables/FiftyCharacterNames.h"
 
 namespace {
 
@@ -103,6 +104,23 @@ TEST_P(CmisContactsTest, PupilRecordFormAndRereading) {
   EXPECT_EQ("5|9|Other school|<null>\n77|5|Baker|0\n",
             Local("SELECT CallID, SchoolID, ContactLastName, Block2 FROM CurrentDay WHERE RecID "
                   "= 'P02' ORDER BY CallID"));
+}
+
+// A contact's names of 50 characters come into the list whole in any alphabet, as the
+// pupil's first row and when the row is written again; one of 51 loses its last
+// character only.
+TEST_P(CmisContactsTest, ContactNamesOfFiftyCharactersComeInWhole) {
+  Doc().ParResp = 0;
+  for (const FiftyCharacterName& n : kFiftyCharacterNames) {
+    SCOPED_TRACE(n.alphabet);
+    ASSERT_TRUE(env.Exec("cmis.db", "UPDATE NSCONTACTS SET Forename = '" + n.name +
+                                        "', Surname = '" + n.name + "ß' WHERE ContactId = 101"));
+    Exec("DELETE FROM CurrentDay");
+    EXPECT_EQ(10, Doc().GetAbsentStudentsCMIS(0));
+    EXPECT_EQ("P01|" + n.name + "|" + n.name + "\n",
+              Local("SELECT RecID, ContactFirstName, ContactLastName FROM CurrentDay WHERE "
+                    "RecID = 'P01'"));
+  }
 }
 
 // The afternoon's absences are searched in the afternoon roll call, not the morning's.

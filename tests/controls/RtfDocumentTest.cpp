@@ -424,3 +424,53 @@ TEST(RtfDocument, PageSetupSectionsAndParagraphsThatStartAPageAreKept) {
 }
 
 }  // namespace
+
+// A page break in a section that says "no break" becomes the break before the paragraph
+// after it, wherever it stands in its paragraph; one with no paragraph after it in its
+// section, and every page break of a section that starts a new page, stay as they are.
+TEST(RtfDocument, PageBreaksOfContinuousSectionsStartTheirParagraphs) {
+  // Each page of the text as the paragraphs say it: a page break, or a paragraph set to
+  // start a page, begins one ("|").
+  auto pages = [](const rtf::Document& doc) {
+    std::string out;
+    bool start = true;
+    for (const rtf::Run& run : doc.runs) {
+      if (!run.kept.empty()) {
+        if (rtf::IsSectionBreak(run.kept)) out += rtf::StartsNewPage(run.kept) ? "#" : "~";
+        if (run.kept.find("\\pagebb") != std::string::npos) out += "|";
+        continue;
+      }
+      for (char c : run.text) {
+        if (start && run.para.pageBreakBefore) out += "|";
+        start = c == rtf::kParagraph;
+        out += c == rtf::kParagraph ? std::string("/")
+               : c == rtf::kPage    ? std::string("\\f")
+                                    : std::string(1, c);
+      }
+    }
+    return out;
+  };
+  const std::string head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\sectd\\sbknone A\\par ";
+  struct Case {
+    const char* body;
+    const char* pages;
+  } cases[] = {
+      {"\\sect\\sectd\\sbknone \\page B\\par}", "A/~|B/"},
+      {"\\sect\\sectd\\sbknone B\\page\\par C\\par}", "A/~B/|C/"},
+      {"\\sect\\sectd\\sbknone B{\\b b}\\page C{\\b c}\\par D\\par}", "A/~Bb/|Cc/D/"},
+      {"\\sect\\sectd\\sbknone B\\page\\par\\trowd\\cellx2000\\pard\\intbl C\\cell\\row}",
+       "A/~B/|"},
+      {"\\sect\\sectd\\sbknone B\\page}", "A/~B\\f"},
+      {"\\sect\\sectd\\sbkpage B\\page C\\par}", "A/#B\\fC/"},
+      {"\\sect\\sectd B\\page C\\par}", "A/#B\\fC/"},
+      {"\\page B\\par}", "A/\\fB/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    rtf::Document doc = rtf::Read(head + c.body);
+    rtf::PageBreaksBeforeParagraphs(doc);
+    EXPECT_EQ(c.pages, pages(doc));
+    // Written and read again, the paragraphs keep their page breaks.
+    EXPECT_EQ(c.pages, pages(rtf::Read(rtf::Write(doc))));
+  }
+}

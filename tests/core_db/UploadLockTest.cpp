@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/CommandWriteLock.h"
+#include "core/UploadLockNote.h"
 #include "platform/OdbcInstaller.h"
 #include "tests/core_db/DbFixture.h"
 
@@ -82,8 +83,8 @@ TEST_F(UploadLockTest, TheIdleLookNeverWaitsForAHeldFile) {
 
   sqlite3* holder = nullptr;
   ASSERT_EQ(SQLITE_OK, sqlite3_open(dbFile.c_str(), &holder));
-  ASSERT_EQ(SQLITE_OK, sqlite3_exec(holder, "BEGIN EXCLUSIVE; UPDATE DbBusy SET Busy = 0;",
-                                    nullptr, nullptr, nullptr));
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(holder, "BEGIN EXCLUSIVE; UPDATE DbBusy SET Busy = 0;", nullptr,
+                                    nullptr, nullptr));
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(Doc().OnUpdateSendReceive());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
@@ -337,8 +338,8 @@ TEST_F(UploadLockTest, AStoppedHolderIsTakenOverAfterTheQuietTimeHoweverItIsWatc
        kUploadLockQuietSeconds, ""},
       {"its beat file removed, then spoilt", true, "hold", 0, true, 0, true,
        kUploadLockQuietSeconds, ""},
-      {"the clock set back an hour", true, "hold", 0, false, 3600, true,
-       kUploadLockQuietSeconds, ""},
+      {"the clock set back an hour", true, "hold", 0, false, 3600, true, kUploadLockQuietSeconds,
+       ""},
       {"stopped 10 minutes before the first look", true, "hold", 600, false, 0, true, 0,
        "Upload lock cleared: Workstation 8 has held the upload lock since 11:46 and has shown "
        "no sign of work since 11:50 (10 minutes): its upload is taken over."},
@@ -445,6 +446,8 @@ TEST_F(UploadLockTest, AHungHolderIsNamedWithHowLongItHasBeenQuiet) {
     SCOPED_TRACE(c.name);
     Doc().m_UploadLockWatch.Forget();
     clock.Set(Noon(2026, 12, 17));
+    // The last case's holder, killed, left its lock: a process of its own takes a new one.
+    Doc().ForceClearDbBusy();
     HolderProcess holder(c.holdsDatabase);
     ASSERT_TRUE(holder.Ok());
     // Seen at work by the idle passes, then hung.
@@ -466,6 +469,52 @@ TEST_F(UploadLockTest, AHungHolderIsNamedWithHowLongItHasBeenQuiet) {
     EXPECT_NE(std::string::npos, message.find(c.said)) << message;
     EXPECT_NE(std::string::npos, message.find("Workstation 8 ")) << message;
   }
+}
+
+// A lock with this workstation's number is this process's own only when this process
+// took it. Another copy of the program with the number (here a process of its own on
+// this computer, then one on another computer) keeps its lock while it runs: not taken,
+// released or cleared here, and said. Once that copy has ended, a start clears its lock at
+// once and holds the calls it had marked, as its last request may still be in flight.
+TEST_F(UploadLockTest, ALockWithThisNumberIsOwnOnlyToTheProcessThatTookIt) {
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  Doc().WSID = 8;
+  ASSERT_TRUE(Exec("DELETE FROM CallsBeingSent"));
+  ASSERT_TRUE(
+      Exec("INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) "
+           "VALUES (41, 1, 8, 0, '2026-12-17')"));
+  {
+    HolderProcess holder(false);
+    ASSERT_TRUE(holder.Ok());
+    for (const char* computer : {"", "CLONED-PC"}) {
+      SCOPED_TRACE(computer);
+      Doc().m_strLockComputer = computer;
+      EXPECT_EQ(1, Doc().IsDbBusy());
+      EXPECT_EQ(0, Doc().m_bLastDbBusyOwn);
+      EXPECT_NE(UploadLockVerdict::kOwn, Doc().m_UploadLockWatch.Judge(8, clock.Now(), 20));
+      EXPECT_EQ(0, Doc().SetDbBusy(1));
+      EXPECT_EQ(0, Doc().SetDbBusy(0));
+      EXPECT_EQ(0, Doc().ClearStaleDbBusy());
+      EXPECT_EQ("8\n", Dump("SELECT Busy FROM DbBusy"));
+      const std::string said = SameNumberHolderWords(Doc());
+      EXPECT_NE(std::string::npos,
+                said.find(computer[0] == '\0' ? "Parvisto is already running on this computer"
+                                              : "has this computer's workstation number (8)"))
+          << said;
+    }
+    Doc().m_strLockComputer.clear();
+  }
+  // Ended (killed): cleared at the next look, with no quiet time, and its call held.
+  EXPECT_EQ(1, Doc().IsDbBusy());
+  EXPECT_EQ(1, Doc().ClearStaleDbBusy());
+  EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
+  EXPECT_EQ("1\n", Dump("SELECT AskAfter IS NOT NULL FROM CallsBeingSent WHERE DOSRecID = 41"));
+  EXPECT_TRUE(Logged("The calls it was sending are held until")) << Log();
+  EXPECT_EQ("", SameNumberHolderWords(Doc()));
+  EXPECT_EQ(1, Doc().SetDbBusy(1));
+  EXPECT_EQ(1, Doc().IsDbBusy());
+  EXPECT_EQ(1, Doc().m_bLastDbBusyOwn);
+  EXPECT_EQ(1, Doc().SetDbBusy(0));
 }
 
 // On workstation 1 a lock of 1 without a heartbeat is an older program's (which writes 1
@@ -510,9 +559,9 @@ TEST_F(UploadLockTest, AnOlderProgramsLockIsNeverTakenForOnesOwn) {
 // of an empty table: the lock stays one row when the database comes free just after.
 TEST_F(UploadLockTest, ABusyDatabaseNeverAddsASecondRow) {
   // The data source waits a fifth of a second for a held database.
-  ASSERT_TRUE(OdbcInstaller::WriteDataSourceEntries(
-      "PV_DATA_P", OdbcInstaller::kDriverName, {{"Database", dbFile}, {"Timeout", "200"}},
-      nullptr));
+  ASSERT_TRUE(OdbcInstaller::WriteDataSourceEntries("PV_DATA_P", OdbcInstaller::kDriverName,
+                                                    {{"Database", dbFile}, {"Timeout", "200"}},
+                                                    nullptr));
   ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
   struct Case {
     const char* name;

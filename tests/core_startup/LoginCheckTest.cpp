@@ -87,39 +87,42 @@ TEST(CoreLogin, RepliesByTable) {
        LoginVerdict::ChangeNow, 99, "Password ok, but needs to be changed now for jsmith",
        "You have successfully logged in, but your password needs to be changed", "User Log in",
        true, false},
+      {"empty text is code 0", "<string></string>", LoginCheckKind::Admin, LoginVerdict::Refused, 0,
+       "", "", "", false, false},
+      // The text between the last 50 characters' first ">" and the next "<" is empty.
+      {"two elements", "<string>" + token + "</string><string>1</string>", LoginCheckKind::Admin,
+       LoginVerdict::Refused, 0, "", "", "", false, false},
+  };
+  // Replies that hold no code say nothing of the password, for either check: they are said
+  // as unreadable and logged with what was wrong, never with the reply itself, and nobody
+  // is locked out or logged in.
+  struct Unread {
+    const char* name;
+    std::string reply;
+    LoginCheckKind kind;
+    const char* reason;
+  } unread[] = {
       // A token must lie in the last 50 characters: a text that pushes the start tag out
       // of them has no ">" before it.
       {"token beyond the window", Tempuri("string", std::string(45, 'a')), LoginCheckKind::Admin,
-       LoginVerdict::Refused, 0, "", "", "", false, false},
+       "no code in it"},
       {"empty element", "<string xmlns=\"http://tempuri.org/\" />", LoginCheckKind::Admin,
-       LoginVerdict::Refused, 0, "", "", "", false, false},
-      // Error pages, and replies with elements inside, never log anyone in.
+       "no code in it"},
       {"html page", "<html><body><p>Service temporarily unavailable</p></body></html>",
-       LoginCheckKind::Admin, LoginVerdict::Refused, 0, "", "", "", false, false},
+       LoginCheckKind::Admin, "a web page"},
       {"html page, user", "<html><title>Runtime Error in the application</title></html>",
-       LoginCheckKind::User, LoginVerdict::Locked, 0, "User locked jsmith",
-       "User name jsmith locked\n\nPlease refer to admin user to unblock", "Password Change", false,
-       true},
-      {"html root of text", "<HTML>" + token + "</HTML>", LoginCheckKind::Admin,
-       LoginVerdict::Refused, 0, "", "", "", false, false},
+       LoginCheckKind::User, "a web page"},
+      {"html root of text", "<HTML>" + token + "</HTML>", LoginCheckKind::Admin, "a web page"},
       {"xhtml root", "<h:html xmlns:h=\"http://www.w3.org/1999/xhtml\">" + token + "</h:html>",
-       LoginCheckKind::Admin, LoginVerdict::Refused, 0, "", "", "", false, false},
-      {"html doctype", "<!DOCTYPE html>\n<title>" + token + "</title>", LoginCheckKind::Admin,
-       LoginVerdict::Refused, 0, "", "", "", false, false},
-      {"two elements", "<string>" + token + "</string><string>1</string>", LoginCheckKind::Admin,
-       LoginVerdict::Refused, 0, "", "", "", false, false},
-      {"empty", "", LoginCheckKind::Admin, LoginVerdict::Refused, 0, "", "", "", false, false},
-      {"not well-formed", Code(token) + "<r>", LoginCheckKind::Admin, LoginVerdict::Refused, 0, "",
-       "", "", false, false},
-      {"element inside", Code("<b>" + token + "</b>"), LoginCheckKind::Admin, LoginVerdict::Refused,
-       0, "", "", "", false, false},
-      {"long text with blanks", Code("Object reference not set"), LoginCheckKind::Admin,
-       LoginVerdict::Refused, 0, "", "", "", false, false},
-      {"ten characters is a code", Code("0000000012"), LoginCheckKind::User, LoginVerdict::Locked,
-       12, "User locked jsmith", "User name jsmith locked\n\nPlease refer to admin user to unblock",
-       "Password Change", false, true},
-      {"OK! of an empty body", "OK!", LoginCheckKind::Admin, LoginVerdict::Refused, 0, "", "", "",
-       false, false},
+       LoginCheckKind::Admin, "a web page"},
+      {"html doctype", "<!DOCTYPE html>\n<title>" + token + "</title>", LoginCheckKind::User,
+       "a web page"},
+      {"empty", "", LoginCheckKind::Admin, "not XML"},
+      {"not well-formed", Code(token) + "<r>", LoginCheckKind::User, "not XML"},
+      {"element inside", Code("<b>" + token + "</b>"), LoginCheckKind::Admin, "not a code reply"},
+      {"long text with blanks", Code("Object reference not set"), LoginCheckKind::User,
+       "no code in it"},
+      {"OK! of an empty body", "OK!", LoginCheckKind::Admin, "not XML"},
   };
   for (const Case& c : cases) {
     const LoginReplyAction a = ReadLoginReply(c.reply, c.kind, "jsmith");
@@ -132,11 +135,27 @@ TEST(CoreLogin, RepliesByTable) {
     EXPECT_EQ(a.locksOut, c.locks) << c.name;
     EXPECT_EQ(a.sessionHash, c.verdict == LoginVerdict::Accepted ? token : "") << c.name;
   }
+  for (const Unread& c : unread) {
+    const LoginReplyAction a = ReadLoginReply(c.reply, c.kind, "jsmith");
+    EXPECT_EQ(a.verdict, LoginVerdict::Unreadable) << c.name;
+    EXPECT_EQ(a.logLine, "Log in of jsmith: the reply of the Parvisto service could not be read (" +
+                             std::string(c.reason) + ", " + std::to_string(c.reply.size()) +
+                             " bytes) - the password was not checked")
+        << c.name;
+    EXPECT_EQ(a.message.rfind("The Parvisto service's answer to this log-in could not be read", 0),
+              0u)
+        << c.name;
+    EXPECT_NE(a.message.find("Nothing has been changed"), std::string::npos) << c.name;
+    EXPECT_EQ(a.style, unsigned(MB_OK | MB_ICONWARNING)) << c.name;
+    EXPECT_FALSE(a.forcedChange) << c.name;
+    EXPECT_FALSE(a.locksOut) << c.name;
+    EXPECT_EQ(a.sessionHash, "") << c.name;
+  }
   // A reply served as an HTML page is an error page, whatever it holds.
   EXPECT_EQ(ReadLoginReply(Tempuri("string", token), LoginCheckKind::Admin, "admin",
                            "text/html; charset=utf-8")
                 .verdict,
-            LoginVerdict::Refused);
+            LoginVerdict::Unreadable);
   EXPECT_EQ(ReadLoginReply(Tempuri("string", token), LoginCheckKind::Admin, "admin",
                            "text/xml; charset=utf-8")
                 .verdict,

@@ -119,6 +119,8 @@ TEST_F(CoreLoginFlow, CommandLineCredentialsAreCheckedAsTheDialogChecksThem) {
   }
 }
 
+const char kUnreadable[] = "The Parvisto service's answer to this log-in could not be read";
+
 // The service may answer the checks in its own element and namespace: every form the
 // simulator knows gives the same verdicts, and error pages never log anyone in.
 TEST_F(CoreLoginFlow, LogInTableHoldsForEveryReplyForm) {
@@ -149,10 +151,22 @@ TEST_F(CoreLoginFlow, LogInTableHoldsForEveryReplyForm) {
        "You have successfully logged in, but your password needs to be changed"},
       {"user code 0", "u0", "x", "", 0, "User locked u0", nullptr},
       {"admin code 0", "admin-other-school", "Secret1", "", 0, nullptr, nullptr},
-      {"html page", "admin", "Secret1", "html", 0, nullptr, nullptr},
-      {"html page, user", "jsmith", "Pw0rd&x=1", "html", 0, "User locked jsmith", nullptr},
-      {"html served as text/html", "admin", "Secret1", "status", 0, nullptr, nullptr},
-      {"empty body", "admin", "Secret1", "empty", 0, nullptr, nullptr},
+      {"html page", "admin", "Secret1", "html", 0,
+       "Log in of admin: the reply of the Parvisto service could not be read (a web page",
+       kUnreadable},
+      {"html page, user", "jsmith", "Pw0rd&x=1", "html", 0,
+       "Log in of jsmith: the reply of the Parvisto service could not be read (a web page",
+       kUnreadable},
+      {"html served as text/html", "admin", "Secret1", "status", 0,
+       "Log in of admin: the reply of the Parvisto service could not be read (a web page",
+       kUnreadable},
+      {"cut reply", "jsmith", "Pw0rd&x=1", "badxml", 0,
+       "Log in of jsmith: the reply of the Parvisto service could not be read (not XML",
+       kUnreadable},
+      // The transport reads an empty body as "OK!", which is no code reply either.
+      {"empty body", "admin", "Secret1", "empty", 0,
+       "Log in of admin: the reply of the Parvisto service could not be read (not XML",
+       kUnreadable},
   };
   for (const char* form : {"r", "string", "int", "bare"}) {
     for (const Case& c : cases) {
@@ -196,7 +210,10 @@ TEST_F(CoreLoginFlow, LogInTableHoldsForEveryReplyForm) {
         EXPECT_TRUE(Prompter().Calls().empty());
       }
       if (c.message) {
-        EXPECT_TRUE(WasAsked(c.message));
+        const auto asked = Asked();
+        EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [&](const std::string& a) {
+          return a.rfind(c.message, 0) == 0;
+        })) << c.message;
       }
     }
   }
@@ -283,6 +300,42 @@ TEST_F(CoreLoginFlow, DialogAttempts) {
     EXPECT_EQ(WasAsked("Invalid password\nPlease check and try again"), c.failures != 0);
     // The last failure says that the program closes, rather than vanishing.
     EXPECT_EQ(WasAsked(kTooManyLogins), c.result == 0);
+  }
+}
+
+// Replies that cannot be read say nothing of the password: each is said and logged, the
+// dialog comes back as it was, and the tries it took are not counted, so that the right
+// password after more of them than the dialog allows for wrong ones still logs in.
+TEST_F(CoreLoginFlow, UnreadableRepliesAreSaidAndCountNoTry) {
+  for (const char* user : {"", "jsmith"}) {
+    SCOPED_TRACE(*user ? user : "admin");
+    Fresh();
+    ResetService();
+    WriteServiceSchool("", std::string("UserAccounts=") + (*user ? "1" : "0") + "\r\n");
+    const char* method = *user ? "CheckUserPWHash" : "CheckAdminUserPWHash";
+    ASSERT_TRUE(sim.SetFailure("badxml", 200, 0, method, 7));
+    for (int i = 0; i < 7; ++i) {
+      PushLogin("42", *user ? "Pw0rd&x=1" : "Secret1", user);
+      Prompter().Push(IDOK);  // the unreadable reply's message
+    }
+    PushLogin("42", *user ? "Pw0rd&x=1" : "Secret1", user);
+    EXPECT_EQ(Doc().OnNewDocument(), 1) << Trace();
+    EXPECT_EQ(DialogRuns("CLogin"), 8);
+    EXPECT_EQ(LoginRequests().size(), 8u);
+    int said = 0;
+    for (const auto& call : Prompter().Calls()) {
+      said += call.kind == "MessageBox" && call.text.rfind(kUnreadable, 0) == 0;
+      // The dialog comes back as it was: no wrong School ID to correct.
+      if (call.name == "CLogin") {
+        EXPECT_EQ(call.fields.at("FailureCode"), "0");
+      }
+    }
+    EXPECT_EQ(said, 7);
+    EXPECT_TRUE(Logged(std::string("Log in of ") + (*user ? user : "admin") +
+                       ": the reply of the Parvisto service could not be read (not XML"));
+    EXPECT_FALSE(Logged("locked"));
+    EXPECT_FALSE(WasAsked("Invalid password\nPlease check and try again"));
+    EXPECT_GT(Doc().m_strSessionHash.size(), 10u);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "core/PreviousDayTable.h"
 #include "core/ReportWizardTable.h"
 #include "platform/OdbcSession.h"
+#include "tests/core_tables/FiftyCharacterNames.h"
 #include "tests/platform_db/OdbcTestEnv.h"
 
 namespace {
@@ -189,24 +190,66 @@ TEST_F(TableObjectTest, SaveWritesOnlyTheColumnsThisRowChanged) {
   EXPECT_EQ("<null>|Called\n", Dump("SELECT Forename, Status FROM CurrentDay WHERE DOSRecID = 1"));
 }
 
-// A text cut to its field ends before a character that does not fit whole, when it is
-// read and when it is set: a name with an accent is never left with half a character.
+// A text column holds its width in characters, whatever the alphabet: a name of 50
+// characters comes back whole when it is read and when it is set, in every table; a
+// longer one is cut after its 50th character, never in the middle of one.
+TEST_F(TableObjectTest, NamesOfFiftyCharactersInAnyAlphabetAreKeptWhole) {
+  CPreviousDayTable previous;
+  CReportWizardTable wizard;
+  for (const FiftyCharacterName& n : kFiftyCharacterNames) {
+    SCOPED_TRACE(n.alphabet);
+    const std::string over = n.name + "ä";
+    ASSERT_TRUE(env.Exec("PV_DATA_P.db",
+                         "DELETE FROM CurrentDay; DELETE FROM PreviousDay; DELETE FROM "
+                         "ReportWizard; INSERT INTO CurrentDay (RecID, Surname, Forename) VALUES "
+                         "('9', '" +
+                             n.name + "', '" + over +
+                             "'); INSERT INTO PreviousDay "
+                             "(RecID, Surname) VALUES ('9', '" +
+                             n.name +
+                             "'); INSERT INTO "
+                             "ReportWizard (RecID, Surname) VALUES ('9', '" +
+                             n.name + "');"));
+    ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
+    EXPECT_EQ(n.name, current.Surname);
+    EXPECT_EQ(DBSTATUS_S_OK, current.GetStatus("Surname"));
+    EXPECT_EQ(n.name, current.Forename);  // the 51st character is left off
+    EXPECT_EQ(DBSTATUS_S_TRUNCATED, current.GetStatus("Forename"));
+    EXPECT_EQ(50u, current.TextCapacity("Surname"));
+    ASSERT_EQ(S_OK, previous.OpenTable(current.m_pSession, "PV_DATA_P"));
+    EXPECT_EQ(n.name, previous.Surname);
+    ASSERT_EQ(S_OK, wizard.OpenTable(current.m_pSession, "PV_DATA_P"));
+    EXPECT_EQ(n.name, wizard.Surname);
+    previous.Close();
+    wizard.Close();
+
+    ASSERT_TRUE(current.SetText("ContactLastName", n.name));
+    EXPECT_EQ(n.name, current.ContactLastName);
+    EXPECT_EQ(n.name.size(), current.GetLength("ContactLastName"));
+    ASSERT_TRUE(current.SetText("ContactFirstName", over));
+    EXPECT_EQ(n.name, current.ContactFirstName);
+    current.m_bChanged = true;
+    ASSERT_TRUE(current.Save());
+    EXPECT_EQ(n.name + "|" + n.name + "|" + over + "\n",
+              Dump("SELECT ContactFirstName, ContactLastName, Forename FROM CurrentDay"));
+    current.Close();
+  }
+}
+
+// A cut never splits a character, however many bytes it takes; a damaged text's stray
+// bytes count a character each.
 TEST_F(TableObjectTest, CutsNeverSplitACharacter) {
-  const std::string base(49, 'a');
-  ASSERT_TRUE(env.Exec("PV_DATA_P.db",
-                       "INSERT INTO CurrentDay (RecID, Surname) VALUES ('9', '" + base +
-                           "\xE2\x82\xAC')"));  // a 3-byte character over the 50 bytes
+  ASSERT_TRUE(env.Exec("PV_DATA_P.db", "INSERT INTO CurrentDay (RecID) VALUES ('9')"));
   ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
-  EXPECT_EQ(base, current.Surname);
-  EXPECT_EQ(DBSTATUS_S_TRUNCATED, current.GetStatus("Surname"));
+  const std::string a49(49, 'a');
   struct Case {
     std::string text;
     std::string kept;
   } cases[] = {
-      {base + "\xC3\xA9", base},         // the 2-byte character from byte 50
-      {base + "b\xC3\xA9", base + "b"},  // it starts after the 50 bytes
-      {std::string(48, 'a') + "\xF0\x9F\x98\x80", std::string(48, 'a')},  // 4 bytes from 49
-      {std::string(47, 'a') + "\xE2\x82\xAC", std::string(47, 'a') + "\xE2\x82\xAC"},
+      {a49 + "€€", a49 + "€"},  // 3 bytes a character
+      {a49 + "😀😀", a49 + "😀"},  // 4 bytes
+      {std::string(50, 'a') + "é", std::string(50, 'a')},
+      {std::string(300, '\xE9'), std::string(50, '\xE9')},  // Windows-1252 bytes
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(current.SetText("Surname", c.text));

@@ -8,7 +8,9 @@
 // Send/Receive again at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -151,24 +153,42 @@ TEST(SlowServiceTest, AHungHolderIsNamedAndTakenOverAndNoCallGoesTwice) {
 // its first request, and between two batches. The other workstation takes its upload
 // over after the quiet time, whether it stays open or is started for each press, and
 // holds the calls the holder had marked. Let go, the holder sends nothing more and says
-// so. Every call reaches the service once. The heartbeat and the quiet time are
-// shortened; the hold is the setting's.
+// so. Every call reaches the service once. So too for two workstations without a number
+// (on two computers), and for one started for each press that cannot keep its record of
+// the lock beside the database (a directory stands in its place): it judges the holder by
+// its beat file's age, which must outlast a default beat. The heartbeat and the quiet
+// time are shortened; the hold is the setting's.
 TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
   // PV_TAKEOVER_QUIET_SEC: the program's own quiet time, for measuring an older program.
+  // PV_TAKEOVER_DEFAULTS: the program's own heartbeat, quiet time and hold, for measuring
+  // by hand; PV_TAKEOVER_ROW then runs only the rows whose names hold it.
+  const bool defaults = std::getenv("PV_TAKEOVER_DEFAULTS") != nullptr;
   const char* quiet = std::getenv("PV_TAKEOVER_QUIET_SEC");
-  const int kQuietSec = quiet != nullptr ? std::atoi(quiet) : 12;
+  const char* only = std::getenv("PV_TAKEOVER_ROW");
+  const int kQuietSec = defaults           ? kUploadLockQuietSeconds
+                        : quiet != nullptr ? std::atoi(quiet)
+                                           : 12;
+  enum Kind { kNumbered, kNoNumbers, kRecordNotKept };
   struct Case {
     const char* name;
     const char* stopAt;
     bool fresh;
+    Kind kind;
   } const cases[] = {
-      {"before its first request, the other open", "before-post", false},
-      {"before its first request, the other started for each press", "before-post", true},
-      {"between batches, the other open", "before-post#2", false},
-      {"between batches, the other started for each press", "before-post#2", true},
+      {"before its first request, the other open", "before-post", false, kNumbered},
+      {"before its first request, the other started for each press", "before-post", true,
+       kNumbered},
+      {"between batches, the other open", "before-post#2", false, kNumbered},
+      {"between batches, the other started for each press", "before-post#2", true, kNumbered},
+      {"without numbers, between batches, the other open", "before-post#2", false, kNoNumbers},
+      {"its record not kept, the other started for each press", "before-post", true,
+       kRecordNotKept},
   };
   for (const Case& c : cases) {
+    if (only != nullptr && std::string(c.name).find(only) == std::string::npos) continue;
     SCOPED_TRACE(c.name);
+    const int quietSec =
+        c.kind == kRecordNotKept ? std::max(kQuietSec, kUploadLockBeatSeconds + 10) : kQuietSec;
     DayOptions options;
     options.program = PV_PROGRAM_FILE;
     options.demoSchoolExe = PV_DEMO_SCHOOL_EXE;
@@ -177,22 +197,37 @@ TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
     options.absent = 54;
     options.late = 6;
     options.requestTimeoutSec = 10;
-    options.unansweredHoldSec = 20;
-    options.programTimeoutSec = 300 + kQuietSec;
-    options.env["PV_TEST_LOCK_BEAT_MS"] = "1000";
-    options.env["PV_TEST_LOCK_QUIET_SEC"] = std::to_string(kQuietSec);
+    options.unansweredHoldSec = defaults ? 0 : 20;
+    options.programTimeoutSec = (defaults ? 1500 : 300) + quietSec;
+    if (!defaults) {
+      options.env["PV_TEST_LOCK_BEAT_MS"] = "1000";
+      options.env["PV_TEST_LOCK_QUIET_SEC"] = std::to_string(quietSec);
+    }
+    if (c.kind == kNoNumbers) {
+      options.wsids = {{1, 0}, {2, 0}};
+      options.stationEnv[1]["PV_TEST_COMPUTER_NAME"] = "OFFICE-PC";
+      options.stationEnv[2]["PV_TEST_COMPUTER_NAME"] = "HEAD-PC";
+    }
     SharedFolderDay day(options);
     std::string error;
     ASSERT_TRUE(day.Prepare(&error, false)) << error;
-    const SharedFolderDay::TakeOverDay r = day.TakeOver(c.stopAt, c.fresh, kQuietSec);
+    if (c.kind == kRecordNotKept)
+      std::filesystem::create_directories(day.File("day.db.lockbeat.seen2"));
+    const SharedFolderDay::TakeOverDay r = day.TakeOver(c.stopAt, c.fresh, quietSec);
     ASSERT_TRUE(r.stopped) << "the holder never reached " << c.stopAt;
     std::printf("%s: taken over after %.1f s; calls %d, twice %d, not sent %d\n", c.name,
                 r.takeOverSec, r.callsReceived, r.receivedTwice, r.notSent);
     // Not before the quiet time, and by the press after it (however long a start takes).
-    EXPECT_GE(r.takeOverSec, kQuietSec);
+    EXPECT_GE(r.takeOverSec, quietSec);
     EXPECT_LE(r.takeOverSec, r.pressedSec);
     ASSERT_FALSE(r.first.shown.empty());
-    EXPECT_NE(std::string::npos, r.first.shown[0].find("Workstation 1 ")) << r.first.shown[0];
+    EXPECT_NE(std::string::npos,
+              r.first.shown[0].find(c.kind == kNoNumbers ? "A workstation without a number "
+                                                         : "Workstation 1 "))
+        << r.first.shown[0];
+    if (c.kind == kRecordNotKept) {
+      EXPECT_NE(std::string::npos, r.otherLog.find("record of the upload lock cannot be kept"));
+    }
     // The calls the holder had marked are held, and said, by the one that took over.
     std::string takerSaid;
     for (const auto* press : {&r.first, &r.second})
@@ -205,8 +240,9 @@ TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
     EXPECT_NE(std::string::npos, holderSaid.find("upload was taken over by another workstation"))
         << holderSaid;
     EXPECT_EQ(std::string::npos, holderSaid.find("internet")) << holderSaid;
-    EXPECT_NE(std::string::npos,
-              r.holderLog.find("Calls not sent: another workstation has taken over the upload lock"));
+    EXPECT_NE(
+        std::string::npos,
+        r.holderLog.find("Calls not sent: another workstation has taken over the upload lock"));
     EXPECT_TRUE(r.holder.clean) << r.holderErrors;
     EXPECT_TRUE(r.last.clean);
     for (const auto* press : {&r.first, &r.second, &r.holder, &r.last})

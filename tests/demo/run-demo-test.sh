@@ -4,11 +4,15 @@
 #               the printed report in the user's documents folder and the next day's
 #               rollover; a full disk is said in the program's own words; a demo folder
 #               that cannot be written to stops it before
-#               anything is built; the same day on a helper program's MIS, a MIS of saved
-#               report files and SIMS 7's sidebar start; --mis help lists the generator's
-#               roads, a wrong kind is refused;
+#               anything is built; the same day on helper programs' MIS kinds (Progresso
+#               short of the pupils it says cannot be called there), a MIS of saved
+#               report files and SIMS 7's sidebar start (by a user without a documents
+#               folder: where the report went is said); --mis help lists the generator's
+#               roads, a wrong kind is refused; with a display, the program's output goes
+#               to its log, not onto the terminal;
 #   browser     the program kept open and served to a browser: the port asked for is
-#               taken, so the next one serves it; headless Chromium opens the page with
+#               taken, so the next one serves it; a second start says the demo runs and
+#               its address, and builds nothing; headless Chromium opens the page with
 #               the one-time password and pictures the filled list.
 #   hangup      the terminal the demo runs on is closed (as a closed window or a lost ssh
 #               session closes it) while it builds, during the unattended day and while
@@ -25,6 +29,12 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$WORK/out.txt" ] && cat "$WORK/out.txt"; exit 1; }
+
+# Waits until the file $1 has a line, while process $2 runs; gives the line.
+first_line() {
+  while ! [ -s "$1" ] && kill -0 "$2" 2>/dev/null; do sleep 0.1; done
+  head -n1 "$1" 2>/dev/null
+}
 
 export HOME="$WORK/home" PV_DEMO_DIR="$WORK/demo" PV_DEMO_SKIP_BUILD=1 BUILD_DIR="$BUILD"
 export PV_DEMO_PUPILS=40 PV_DEMO_ABSENT=8 PV_DEMO_LATE=0 PV_DEMO_RESULT_DELAY=1
@@ -105,13 +115,25 @@ if [ "$CASE" = unattended ]; then
   [ ! -e "$WORK/never-built" ] || fail "a build folder was made for a wrong MIS kind"
 
   # The same school's day on other MIS roads: the list filled as on CMIS, from that MIS.
+  # The SIMS 7 day is run by a user whose home has no documents folder: the report goes
+  # to the home folder, and the demo says so.
+  mkdir -p "$WORK/home-nodocs"
   for road in "scholarpack:Gaskolin" "seemis:Validated session=AM" \
-    "sims7:PV Launch from SIDEBAR"; do
+    "progresso:Executing app to get progresso data" "sims7:PV Launch from SIDEBAR"; do
     kind=${road%%:*} logged=${road#*:}
-    PV_DEMO_DIR="$WORK/demo-$kind" sh "$SRC/scripts/run-demo.sh" --mis "$kind" --unattended \
+    home=$HOME
+    [ "$kind" != sims7 ] || home="$WORK/home-nodocs"
+    HOME=$home PV_DEMO_DIR="$WORK/demo-$kind" sh "$SRC/scripts/run-demo.sh" --mis "$kind" --unattended \
       > "$WORK/out.txt" 2>&1 || fail "the unattended day on $kind failed"
+    # On Progresso the pupils whose parents can be reached only at work, which the demo
+    # draws by the date, are unable to call: as many fewer sent, and more unable, as it says.
+    n=0
+    if [ "$kind" = progresso ]; then
+      n=$(sed -n 's/^  of them unable only here, on Progresso: \([0-9]*\) .*/\1/p' "$WORK/out.txt")
+      [ -n "$n" ] || fail "progresso: the day does not say which pupils are unable only there"
+    fi
     for line in "the school's MIS: $kind" "absent or late pupils in the call list: 8" \
-      "still to call: 0" "sent to the service: 7" "unable to call: 1, and why:"; do
+      "still to call: 0" "sent to the service: $((7 - n))" "unable to call: $((1 + n)), and why:"; do
       grep -qF "$line" "$WORK/out.txt" || fail "$kind: missing: $line"
     done
     grep -rqF "$logged" "$WORK/demo-$kind/drives/d/Parvisto/Logs" ||
@@ -119,12 +141,35 @@ if [ "$CASE" = unattended ]; then
     grep -q "no answer left" "$WORK/demo-$kind/unattended-prompts.txt" &&
       fail "$kind: a prompt had no answer"
     # Each MIS's day keeps its own printed report; the others' are still there.
-    grep -qF "The printed activity report: $HOME/Documents/Parvisto Activity Report $(date +%d-%m-%Y) $kind.pdf" \
-      "$WORK/out.txt" || fail "$kind: the report was not printed under its MIS's name"
+    if [ "$home" = "$HOME" ]; then
+      grep -qF "The printed activity report: $HOME/Documents/Parvisto Activity Report $(date +%d-%m-%Y) $kind.pdf" \
+        "$WORK/out.txt" || fail "$kind: the report was not printed under its MIS's name"
+    else
+      grep -qF "The printed activity report: $home/Parvisto Activity Report $(date +%d-%m-%Y) $kind.pdf (in your home folder: it has no documents folder)" \
+        "$WORK/out.txt" || fail "$kind: where the report went without a documents folder is not said"
+      [ -s "$home/Parvisto Activity Report $(date +%d-%m-%Y) $kind.pdf" ] || fail "$kind: no report in the home folder"
+    fi
     [ -s "$PDF" ] || fail "$kind: the CMIS day's report is gone"
   done
   [ "$(ls "$HOME/Documents" | grep -c "^Parvisto Activity Report .*\.pdf$")" = 4 ] ||
     fail "not one report per MIS: $(ls "$HOME/Documents")"
+
+  # With a display: the program's window opens there, and what the toolkit and the program
+  # write to the terminal goes to the demo's program log (here the scripted answers' lines,
+  # and whatever warnings the toolkit gives), never onto the terminal.
+  Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp > "$WORK/xvfb.display" 2>/dev/null &
+  PIDS="$PIDS $!"
+  N=$(first_line "$WORK/xvfb.display" $!)
+  [ -n "$N" ] || fail "no virtual display for the display demo"
+  printf 'IDOK SchoolID=1234;Password=demo\nIDOK\n' > "$WORK/display-answers.txt"
+  DISPLAY=":$N" PV_DEMO_DIR="$WORK/demo-display" PV_SCRIPTED_PROMPTS="$WORK/display-answers.txt" \
+    PV_COMMAND_AFTER_START=0 PV_EXIT_AFTER_START=1 sh "$SRC/scripts/run-demo.sh" \
+    > "$WORK/out.txt" 2>&1 || fail "the display demo failed"
+  grep -qF "The program's own output (the toolkit's warnings among it) goes to $WORK/demo-display/program.log." \
+    "$WORK/out.txt" || fail "the display demo does not say where the program's output goes"
+  grep -q "^prompt \|Gtk-\|GLib-\|WARNING" "$WORK/out.txt" && fail "the program's output reached the terminal"
+  grep -q "^prompt RunDialog: CUnallolcatedSMSDlg" "$WORK/demo-display/program.log" ||
+    fail "the program's output is not in its log: $(cat "$WORK/demo-display/program.log")"
   echo "unattended day: ok"
   exit 0
 fi
@@ -166,12 +211,6 @@ EOT
   exit 0
 fi
 
-# Waits until the file $1 has a line, while process $2 runs; gives the line.
-first_line() {
-  while ! [ -s "$1" ] && kill -0 "$2" 2>/dev/null; do sleep 0.1; done
-  head -n1 "$1" 2>/dev/null
-}
-
 # browser: the port asked for is taken (a free port that the system gives, taken here, so
 # that two runs at once never ask for the same one).
 python3 -c "import socket,time,sys
@@ -192,6 +231,15 @@ done
 [ -s "$PV_DEMO_DIR/browser.txt" ] || fail "no browser address after ten minutes"
 grep -q "Port $PORT is taken; using" "$WORK/out.txt" || fail "the taken port was not said"
 ADDRESS=$(awk '{print $2}' "$PV_DEMO_DIR/browser.txt")
+# A second start in the same folder says the demo runs and the address it is served at,
+# before it would install or build anything (the running demo's build log stays).
+printf 'the running build log\n' > "$PV_DEMO_DIR/build.log"
+PV_DEMO_SKIP_BUILD=0 BUILD_DIR="$WORK/never-built" sh "$SRC/scripts/run-demo.sh" > "$WORK/second.txt" 2>&1
+[ $? -eq 1 ] || fail "a second start must end with status 1: $(cat "$WORK/second.txt")"
+grep -q "already running" "$WORK/second.txt" && grep -qF "  $ADDRESS?autoconnect=1" "$WORK/second.txt" ||
+  fail "a second start does not say the browser address: $(cat "$WORK/second.txt")"
+[ "$(cat "$PV_DEMO_DIR/build.log")" = "the running build log" ] || fail "a second start wrote the build log"
+[ ! -e "$WORK/never-built" ] || fail "a second start built"
 PASSWORD=$(awk '{print $4}' "$PV_DEMO_DIR/browser.txt")
 case "$ADDRESS" in http://127.0.0.1:$PORT/*) fail "the taken port $PORT was used" ;; esac
 grep -q "$PASSWORD" "$PV_DEMO_DIR/vnc.pass" 2>/dev/null && fail "the password is stored in the clear"

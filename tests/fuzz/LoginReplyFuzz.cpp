@@ -27,13 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     FUZZ_CHECK(action.sessionHash.empty(), action.sessionHash);
   }
-  // A reply that cannot be read gives no code: the administrator check refuses it and the
-  // user check locks.
+  // A reply that cannot be read gives no code and says nothing of the password: it is
+  // told and logged as unreadable, never as a refusal or a lock, and the log line never
+  // quotes the reply.
   if (!readable) {
     FUZZ_CHECK(action.code == 0, reply);
-    FUZZ_CHECK(action.verdict ==
-                   (kind == LoginCheckKind::Admin ? LoginVerdict::Refused : LoginVerdict::Locked),
-               reply);
+    FUZZ_CHECK(action.verdict == LoginVerdict::Unreadable, reply);
+  }
+  if (action.verdict == LoginVerdict::Unreadable) {
+    FUZZ_CHECK(!action.message.empty() && !action.logLine.empty(), reply);
+    FUZZ_CHECK(reply.size() < 8 || action.logLine.find(reply) == std::string::npos, reply);
   }
   FUZZ_CHECK(action.code >= 0, reply);
   const bool changes = action.verdict == LoginVerdict::Expired ||

@@ -6,7 +6,9 @@
 #include "pupildialogs/ContactSheet.h"
 #include "pupildialogs/ContactsPage.h"
 #include "pupildialogs/StopCall.h"
+#include "core/TextHelpers.h"
 #include "tests/calllist_db/CallListFixture.h"
+#include "tests/core_tables/FiftyCharacterNames.h"
 
 namespace {
 
@@ -163,6 +165,26 @@ TEST_F(ContactSheetTest, AddedNumbersFillTheFirstFreeSlot) {
     EXPECT_EQ(c.message, Prompter().Calls().back().text);
   }
   EXPECT_EQ("1\n", Dump("SELECT COUNT(*) FROM UnRestricted WHERE StudentID='R2'"));
+}
+
+// A pupil whose only contact is a number the office adds is called as "The parents of"
+// the pupil: the sheet's check writes the names from the pupil's, whole in any alphabet.
+TEST_F(ContactSheetTest, AnAddedNumberNamesTheParentsWithThePupilsWholeName) {
+  for (const FiftyCharacterName& n : kFiftyCharacterNames) {
+    SCOPED_TRACE(n.alphabet);
+    Exec("DELETE FROM CurrentDay");
+    AddRow("'R1', '" + n.name + "', '" + n.name +
+           "', 5, 'AM', 'UNABLE', 0, 'NONE', '', '', '', '', '', '', '', '', '', ''");
+    CMyPropertySheet1 sheet;
+    sheet.DoModal(LineOf("R1", "AM"), &Doc());
+    CContactDlgPageSIMS& page = sheet.ContactPage();
+    page.OnInitDialog();
+    page.m_strEntry = "07700900999";
+    page.OnAddPhoneNo();
+    EXPECT_EQ(CutToCharacters("The parents of " + n.name, 50) + "|" + n.name + "|" + n.name + "|" +
+                  n.name + "\n",
+              Row("ContactFirstName, ContactLastName, Forename, Surname", "RecID='R1'"));
+  }
 }
 
 // Add Phone No: nine characters at least; a number blocked for another pupil is not a

@@ -19,6 +19,7 @@
 #include "tests/controls/ControlFixtures.h"
 #include "tests/controls/PdfReader.h"
 #include "reports/CreateLetterDlg.h"
+#include "reports/NewTemplateDlg.h"
 #include "tests/reports/LetterPages.h"
 #include "tests/reports/ReportsFixture.h"
 
@@ -398,6 +399,13 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
       {"Every section no break", "sections-no-break.rtf", {"A4", "A4", "A4L"}, true, true},
       // No paper, margins or sections at all: the word processor's own paper.
       {"No section words", "no-section-words.rtf", {"612x792", "612x792"}, false, false},
+      // A last section that says "no break" and starts with a page break, as a word
+      // processor that keeps its own page breaks saves every section ...
+      {"Saved continuous, page break", "abiword-continuous-page.rtf", {"A4", "A4"}, true, true},
+      // ... and as another saves a continuous section break followed by a page break.
+      {"Continuous break, page break", "word-continuous-page.rtf", {"A4", "A4"}, true, true},
+      // A page break inside the continuous last section's last paragraph.
+      {"Page break mid-section", "continuous-page-mid-section.rtf", {"A4", "A4"}, true, true},
   };
   int id = 60;
   for (const Case& c : cases) {
@@ -427,6 +435,41 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
     SCOPED_TRACE(cases[i].title);
     letters::ExpectLetterPages(letters::PdfOf(files[i], dir), cases[i].pages,
                                {"Adams", "O'Brien", "Cole"}, cases[i].numbered, cases[i].slip);
+  }
+}
+
+// The demo's letter template and a letter begun in the program's own editor print on A4
+// with margins of 2.54 cm, whatever paper the word processor would take by itself.
+TEST_F(LettersTest, TheDemosAndTheEditorsLettersPrintOnA4) {
+  const std::string begun = CNewTemplateDlg::LetterRtf(
+      rtf::Read("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Dear [parentsalutation],\\par "
+                "[firstname] [lastname] was absent on [dateabsent].\\par}"));
+  ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", "45"},
+                                           {"MessageType", "3"},
+                                           {"MessageBody", begun},
+                                           {"MessageTitle", "Begun in the editor"},
+                                           {"SchoolID", "5"}}));
+  dlg.OnInitDialog();
+  std::vector<std::string> files;
+  for (const char* title : {"Absence letter", "Begun in the editor"}) {
+    SCOPED_TRACE(title);
+    ChooseLetter(title);
+    Prompter().Push(IDNO);
+    ASSERT_EQ(1, dlg.CreateLetters());
+    files.push_back(dlg.m_strLettersPath);
+    EXPECT_EQ(rtf::kA4PageSetup, rtf::Read(Read(dlg.m_strLettersPath)).pageSetup);
+  }
+  const std::string dir = Prog("office");
+  if (!letters::PrintWithOffice(files, dir)) return;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const std::string pdfFile = letters::PdfOf(file, dir);
+    letters::ExpectLetterPages(pdfFile, {"A4"}, {"Adams", "O'Brien", "Cole"}, false, false);
+    // The text starts 2.54 cm (72 points) in from the left and from the top.
+    const pdf::Word dear = pdf::Find(pdf::Words(pdfFile), "Dear");
+    EXPECT_NEAR(72.0, dear.x, 2.0);
+    const pdf::Word first = pdf::Words(pdfFile).front();
+    EXPECT_NEAR(72.0, first.y, 8.0) << first.text;
   }
 }
 
@@ -504,6 +547,47 @@ TEST_F(LettersTest, CreateCutShortLeavesNoLettersFile) {
   }
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Create asks its questions, each saying what its answer does, before the letters open:
+// nothing of this program then comes up over them in the word processor.
+TEST_F(LettersTest, TheQuestionsComeBeforeTheLettersOpen) {
+  // Answers as the scripted prompter does, noting what had been opened by then.
+  class NotingPrompter : public pv::CScriptedPrompter {
+   public:
+    explicit NotingPrompter(const pv::CRecordingOpener& opener) : m_opener(opener) {}
+    int MessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+      openedBefore.push_back(m_opener.Targets().size());
+      return CScriptedPrompter::MessageBox(text, caption, style);
+    }
+    std::vector<size_t> openedBefore;
+
+   private:
+    const pv::CRecordingOpener& m_opener;
+  } prompter(opener);
+  Doc().SetPrompter(&prompter);
+  dlg.m_bAskCalls = true;
+  dlg.OnInitDialog();
+  ChooseLetter("Absence letter");
+  prompter.Push(IDNO);   // no audit
+  prompter.Push(IDNO);   // the calls give way to the letters
+  prompter.Push(IDYES);  // a second Create: only the audit is asked
+  const int made = dlg.CreateLetters();
+  const int again = dlg.CreateLetters();
+  Doc().SetPrompter(&Prompter());
+  ASSERT_EQ(1, made);
+  ASSERT_EQ(1, again);
+  ASSERT_EQ(3u, prompter.Calls().size());
+  EXPECT_EQ("Audit Trail", prompter.Calls()[0].caption);
+  EXPECT_EQ(0u, prompter.Calls()[0].text.find(
+                    "Would you like to keep a record that these letters have been sent?\n\nYes "));
+  EXPECT_EQ("Alter status of selected calls", prompter.Calls()[1].caption);
+  EXPECT_EQ(0u, prompter.Calls()[1].text.find(
+                    "Do you still want to send calls for the selected students?\n\n"));
+  EXPECT_EQ("Audit Trail", prompter.Calls()[2].caption);
+  EXPECT_EQ((std::vector<size_t>{0, 0, 1}), prompter.openedBefore);
+  EXPECT_EQ(IDNO, dlg.m_nCallsAnswer);
+  EXPECT_EQ(2u, opener.Targets().size());
 }
 
 TEST_F(LettersTest, NoAuditOnNoAndASecondFileInTheSameSecond) {

@@ -324,23 +324,24 @@ std::vector<unsigned long> Stacking(Display* display) {
   return windows;
 }
 
-// Answers the question after the letters by doing first what a user does: looking at the
-// letters, then clicking this program's box, which puts this program's windows above them.
+// Answers Create's questions by doing first what a user does: clicking this program's box,
+// which puts this program's windows on top; notes whether the letters had shown by then.
 class ClickingPrompter : public pv::CScriptedPrompter {
  public:
   ClickingPrompter(Display* display, wxWindow& letters)
       : m_display(display), m_letters(letters), m_before(Stacking(display).size()) {}
   int MessageBox(const std::string& text, const std::string& caption, unsigned style) override {
-    const size_t before = m_before;
-    for (int waited = 0; waited < 100 && Stacking(m_display).size() <= before; ++waited)
+    // Letters opened before the question would show within this time.
+    for (int waited = 0; waited < 50 && !shownBefore; ++waited) {
       RunEventLoopFor(100);
-    shown = Stacking(m_display).size() > before;
+      shownBefore = Stacking(m_display).size() > m_before;
+    }
     m_letters.Raise();
     m_letters.SetFocus();
     RunEventLoopFor(300);
     return CScriptedPrompter::MessageBox(text, caption, style);
   }
-  bool shown = false;
+  bool shownBefore = false;
 
  private:
   Display* m_display;
@@ -378,10 +379,10 @@ class StartedPrograms {
   std::string m_viewerPidFile;
 };
 
-// Create opens the letters in the program the desktop has for them (here a plain X
-// program, through xdg-open as ever) under a window manager; once the question that
-// follows is answered, the letters' window stands above the main window and the Create
-// Letters window, and has the focus.
+// Create asks its questions (the audit, the students' calls) and then opens the letters
+// in the program the desktop has for them (here a plain X program, through xdg-open as
+// ever) under a window manager: the letters' window shows only once they are answered,
+// and stands above the main window and the Create Letters window.
 TEST_F(MessageWindowsUiTest, LettersComeToTheFrontOnceTheQuestionIsAnswered) {
   for (const char* tool : {"openbox", "xmessage", "xdg-open"})
     if (std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) != 0)
@@ -421,6 +422,7 @@ TEST_F(MessageWindowsUiTest, LettersComeToTheFrontOnceTheQuestionIsAnswered) {
   CCreateLetterDlg letters;
   letters.Init(&Doc(), {{"1001", "Amy", "Adams", "7", "7B", "Red", "04/03/2024"}});
   letters.m_strAuditPath = Prog("letters.xml");
+  letters.m_bAskCalls = true;
   letters.OnInitDialog();
   letters.OnLetterChange(1);
   auto* wnd = new CCreateLetterWnd(main, Doc(), letters);
@@ -431,12 +433,14 @@ TEST_F(MessageWindowsUiTest, LettersComeToTheFrontOnceTheQuestionIsAnswered) {
 
   ClickingPrompter prompter(display, *wnd);
   prompter.Push(IDNO);
+  prompter.Push(IDYES);
   Doc().SetPrompter(&prompter);
   wxCommandEvent press(wxEVT_BUTTON, 1104);
   press.SetEventObject(wnd->FindWindow(1104));
   wnd->FindWindow(1104)->GetEventHandler()->ProcessEvent(press);
   Doc().SetPrompter(&Prompter());
-  EXPECT_TRUE(prompter.shown) << "the letters did not show: " << realOpener.Problem();
+  EXPECT_EQ(2u, prompter.Calls().size());
+  EXPECT_FALSE(prompter.shownBefore) << "the letters opened before the questions";
   unsigned long top = 0;
   for (int waited = 0; waited < 50; ++waited) {
     RunEventLoopFor(100);
@@ -444,7 +448,7 @@ TEST_F(MessageWindowsUiTest, LettersComeToTheFrontOnceTheQuestionIsAnswered) {
     top = now.empty() ? 0 : now.back();
     if (top && std::find(ours.begin(), ours.end(), top) == ours.end()) break;
   }
-  EXPECT_EQ(3u, Stacking(display).size());
+  EXPECT_EQ(3u, Stacking(display).size()) << "the letters did not show: " << realOpener.Problem();
   EXPECT_EQ(ours.end(), std::find(ours.begin(), ours.end(), top)) << "the letters stay behind";
 
   Doc().SetOpener(&opener);
@@ -452,6 +456,42 @@ TEST_F(MessageWindowsUiTest, LettersComeToTheFrontOnceTheQuestionIsAnswered) {
   main->Destroy();
   RunEventLoopFor(100);
   XCloseDisplay(display);
+}
+
+// Send Letter's window as the command runs it on today's list: Create asks about the
+// students' calls (after the audit, before the letters open), and the answer goes back to
+// the command with the window's close.
+TEST_F(MessageWindowsUiTest, TheLettersWindowAsksAboutTheCallsBeforeTheLettersOpen) {
+  std::map<std::string, std::string> fields = {
+      {"Rows", "1"}, {"Row0", "1001\tAmy\tAdams\t7\t7B\tRed\t04/03/2024"}, {"AskCalls", "1"}};
+  Prompter().Push(IDNO);  // no audit
+  Prompter().Push(IDNO);  // the letter takes the place of the call
+  bool pressed = false;
+  wxTheApp->CallAfter([&] {
+    for (wxWindow* window : wxTopLevelWindows) {
+      // The letters window Run shows, not one an earlier test left to be deleted.
+      auto* wnd = dynamic_cast<CCreateLetterWnd*>(window);
+      if (!wnd || !wnd->IsModal()) continue;
+      auto* letters = Child<wxComboBox>(*wnd, 1022);
+      letters->SetSelection(letters->FindString("Absence letter"));
+      wxCommandEvent choose(wxEVT_COMBOBOX, 1022);
+      choose.SetEventObject(letters);
+      choose.SetInt(letters->GetSelection());
+      letters->GetEventHandler()->ProcessEvent(choose);
+      wxCommandEvent press(wxEVT_BUTTON, 1104);
+      press.SetEventObject(wnd->FindWindow(1104));
+      wnd->FindWindow(1104)->GetEventHandler()->ProcessEvent(press);
+      pressed = true;
+      wnd->EndModal(wxID_OK);
+    }
+  });
+  CCreateLetterWnd::Run(nullptr, Doc(), fields);
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ("7", fields["CallsAnswer"]);
+  ASSERT_EQ(2u, Prompter().Calls().size());
+  EXPECT_EQ("Audit Trail", Prompter().Calls()[0].caption);
+  EXPECT_EQ("Alter status of selected calls", Prompter().Calls()[1].caption);
+  EXPECT_EQ(1u, opener.Targets().size());
 }
 
 TEST_F(MessageWindowsUiTest, ShotCreateLetters) {

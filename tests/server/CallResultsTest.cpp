@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tests/core_tables/FiftyCharacterNames.h"
 #include "tests/platform_db/FaultInjection.h"
 #include "tests/server/SendReceiveFixture.h"
 
@@ -101,14 +102,51 @@ TEST_F(CallResultsTest, BadIdentifiersTouchNoRow) {
 
 TEST_F(CallResultsTest, LongValuesAreCutToTheirColumnsAndLogged) {
   Row(1, 812);
-  const std::string longName = std::string(49, 'a') + "\xC3\xA9" + "bbbb";  // é across the edge
+  const std::string longName = std::string(49, 'a') + "\xC3\xA9" + "bbbb";  // é the 50th
   ASSERT_TRUE(sim->AddResult(
       {{"call_ID", "812"}, {"first_name", longName}, {"reply", std::string(10240, 'x')}}));
   EXPECT_EQ(1, Download());
-  EXPECT_EQ(std::string(49, 'a') + "\n", db.Dump("SELECT Forename FROM CurrentDay"));
+  EXPECT_EQ(std::string(49, 'a') + "\xC3\xA9\n", db.Dump("SELECT Forename FROM CurrentDay"));
   EXPECT_EQ("350\n", db.Dump("SELECT LENGTH(TextMessage) FROM CurrentDay"));
   EXPECT_NE(std::string::npos, Log().find("call 812: Forename cut to fit the column"));
   EXPECT_NE(std::string::npos, Log().find("call 812: TextMessage cut to fit the column"));
+}
+
+// The names that come back with the results hold up to 50 characters in any alphabet: a
+// name of 50 is kept whole in every name column, one of 51 loses its last character only,
+// and the list's own name, which the reply's copy lost letters of, is kept whole too.
+TEST_F(CallResultsTest, NamesOfFiftyCharactersInAnyAlphabetAreKeptWhole) {
+  const char* const kNames[] = {"first_name",      "last_name",         "parent_firstname",
+                                "parent_lastname", "parent2_firstname", "parent2_lastname"};
+  int callId = 9501;
+  for (const FiftyCharacterName& n : kFiftyCharacterNames) {
+    SCOPED_TRACE(n.alphabet);
+    Row(callId, callId);
+    Row(callId + 1, callId + 1);
+    ASSERT_TRUE(db.Exec("UPDATE CurrentDay SET Surname = '" + n.name +
+                        "' WHERE CallID = " + std::to_string(callId + 1)));
+    ASSERT_TRUE(sim->Reset());
+    ASSERT_TRUE(sim->Set("school_id", "1234"));
+    SimFields whole = {{"call_ID", std::to_string(callId)}};
+    for (const char* field : kNames) whole.push_back({field, n.name});
+    whole.back().second = n.name + "ß";
+    ASSERT_TRUE(sim->AddResult(whole));
+    // A service that lacks the letters sends "?" for them: the list's name stays.
+    std::string lossy;
+    for (size_t i = 0; i < n.name.size(); ++i)
+      if ((static_cast<unsigned char>(n.name[i]) & 0xC0) != 0x80)
+        lossy += static_cast<unsigned char>(n.name[i]) < 0x80 ? n.name[i] : '?';
+    ASSERT_TRUE(sim->AddResult({{"call_ID", std::to_string(callId + 1)}, {"last_name", lossy}}));
+    EXPECT_EQ(2, Download());
+    const std::string& w = n.name;
+    EXPECT_EQ(w + "|" + w + "|" + w + "|" + w + "|" + w + "|" + w + "\n",
+              db.Dump("SELECT Forename, Surname, ContactFirstName, ContactLastName, "
+                      "ContactFirstName2, ContactLastName2 FROM CurrentDay WHERE CallID = " +
+                      std::to_string(callId)));
+    EXPECT_EQ(w + "\n", db.Dump("SELECT Surname FROM CurrentDay WHERE CallID = " +
+                                std::to_string(callId + 1)));
+    callId += 2;
+  }
 }
 
 // A download of many records lands each as it would alone, across the batches in which
@@ -287,8 +325,9 @@ TEST_F(CallResultsTest, ResultsThatFailPartWayAreKeptWholeAtTheNextPress) {
     std::unique_ptr<HeldReadLock> reader;
     int updates = 0;
     if (c.fault == Fault::kRowRefused) {
-      ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse BEFORE UPDATE ON CurrentDay WHEN OLD.CallID = "
-                          "813 BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
+      ASSERT_TRUE(
+          db.Exec("CREATE TRIGGER refuse BEFORE UPDATE ON CurrentDay WHEN OLD.CallID = "
+                  "813 BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
     }
     Doc().GetLocalSession()->SetStatementObserver([&](const std::string& sql) {
       if (sql.find("UPDATE CurrentDay") != 0) return;
@@ -308,8 +347,7 @@ TEST_F(CallResultsTest, ResultsThatFailPartWayAreKeptWholeAtTheNextPress) {
     EXPECT_EQ(before, db.Dump(rows));
     const std::string log = Log().substr(logBefore);
     EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
-    EXPECT_NE(std::string::npos,
-              log.find("they will be asked for again at the next Send/Receive"))
+    EXPECT_NE(std::string::npos, log.find("they will be asked for again at the next Send/Receive"))
         << log;
 
     EXPECT_EQ(3, Download());

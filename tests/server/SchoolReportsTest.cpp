@@ -156,28 +156,49 @@ TEST_F(SchoolReportsTest, EmergencyContactAgeDecidesTheResult) {
   EXPECT_EQ(0, Count(Log(), "No emergency contact info found"));
 }
 
+// A reply without a contact asks the office for one (0); a reply that cannot be read is
+// said as such and changes nothing (-1, which asks for nothing).
 TEST_F(SchoolReportsTest, EmergencyContactRepliesWithoutAContact) {
+  const char kUnreadable[] =
+      "The Parvisto service's answer about the school's emergency contact could not be read";
   struct Case {
     const char* reply;
     int status;
     int result;
     bool noContactLine;
+    bool unreadable;
   } cases[] = {
-      {"<html><body>not xml", 200, 0, false},
-      {"<xml></xml>", 200, 0, true},
-      {"<xml><Contact><MobileNo>077</MobileNo></Contact></xml>", 200, 0, true},
-      {"<html>Error</html>", 500, -1, false},
+      {"<html><body>not xml", 200, -1, false, true},
+      {"<?xml version=\"1.0\"?>\r\n<xml><Contact><MobileNo>07700 9", 200, -1, false, true},
+      {"<HTML><body>Please sign in to the network</body></HTML>", 200, -1, false, true},
+      {"<xml></xml>", 200, 0, true, false},
+      {"<xml><Contact><MobileNo>077</MobileNo></Contact></xml>", 200, 0, true, false},
+      {"<html>Error</html>", 500, -1, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
+    Doc().m_EmergencyContact.Mobile = "07700 900111";
+    Doc().m_EmergencyContact.Email = "kept@hill.sch";
+    Doc().m_EmergencyContact.LastAmended.clear();
     ASSERT_TRUE(sim->SetReply("CheckForEmergencyContact", c.reply, c.status));
     const std::string before = Log();
+    const size_t messages = Messages().size();
     EXPECT_EQ(c.result, Doc().CheckForEmergencyContact());
     const std::string added = Log().substr(before.size());
     EXPECT_EQ(c.noContactLine ? 1 : 0, Count(added, "No emergency contact info found"));
     if (c.status == 500) {
       EXPECT_NE(std::string::npos,
                 added.find("XML - Failed to get emergency contact. Status=\r\n"));
+    }
+    EXPECT_EQ(c.unreadable ? 1 : 0,
+              Count(added,
+                    "CheckForEmergencyContact: the reply of the Parvisto service could "
+                    "not be read ("));
+    if (c.unreadable) {
+      ASSERT_EQ(messages + 1, Messages().size());
+      EXPECT_EQ(0u, Messages().back().rfind(kUnreadable, 0)) << Messages().back();
+      EXPECT_EQ("07700 900111", Doc().m_EmergencyContact.Mobile);
+      EXPECT_EQ("kept@hill.sch", Doc().m_EmergencyContact.Email);
     }
   }
 

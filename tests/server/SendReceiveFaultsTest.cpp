@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -20,14 +23,19 @@
 namespace {
 
 // Answers Yes to the question before new calls go up and OK to everything else, and
-// keeps every text shown; `whileAsked` runs while the question is open.
+// keeps every text shown; `whileAsked` runs while the question is open, `whileShown`
+// while any other box is.
 class AnsweringPrompter : public pv::IPrompter {
  public:
   std::vector<std::string> texts;
   std::function<void()> whileAsked;
+  std::function<void(const std::string&)> whileShown;
   int MessageBox(const std::string& text, const std::string&, unsigned) override {
     texts.push_back(text);
-    if (text.rfind("Send ", 0) != 0) return IDOK;
+    if (text.rfind("Send ", 0) != 0) {
+      if (whileShown) whileShown(text);
+      return IDOK;
+    }
     if (whileAsked) whileAsked();
     return IDYES;
   }
@@ -39,6 +47,16 @@ class AnsweringPrompter : public pv::IPrompter {
     return IDCANCEL;
   }
 };
+
+// One write of another workstation on its own connection to the shared database, as a
+// command of its own makes it; false when the database refused it.
+bool OtherWorkstationWrites(sqlite3* db) {
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE DbBusy SET BusyBeat = BusyBeat; COMMIT;", nullptr,
+                   nullptr, nullptr) == SQLITE_OK)
+    return true;
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
 
 // A failed run says so in one box, with what to press; the rest of the box depends on
 // whether the service can be reached once the run failed.
@@ -618,11 +636,7 @@ TEST_F(SendReceiveFaultsTest, AnotherConnectionWritesWhileAnUploadIsInFlight) {
     sqlite3_busy_timeout(db, 2000);
     while (!done) {
       ++tries;
-      if (sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE DbBusy SET BusyBeat = BusyBeat; COMMIT;",
-                       nullptr, nullptr, nullptr) != SQLITE_OK) {
-        ++refused;
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      }
+      if (!OtherWorkstationWrites(db)) ++refused;
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     sqlite3_close(db);
@@ -634,6 +648,60 @@ TEST_F(SendReceiveFaultsTest, AnotherConnectionWritesWhileAnUploadIsInFlight) {
   EXPECT_LT(4, tries);
   EXPECT_EQ(0, refused) << "of " << tries << " writes while two batches went up";
   ExpectEachRowOnceWithItsId(25);
+}
+
+// The day log's disk fills while Send/Receive applies the call ids of its first batch, in
+// the transaction that also marks the next batch: the office is told once, and only once
+// that transaction has ended, so that another workstation's write, tried without waiting
+// while the box is up, is taken. The upload goes on and sends every call once.
+TEST_F(SendReceiveFaultsTest, ADayLogThatFillsInABatchIsToldWithTheDatabaseFree) {
+  ASSERT_NO_FATAL_FAILURE(FreshCase());
+  // The log's open file, and a full disk to put in its place.
+  int logFd = -1;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+    if (!ec && target.find("/Logs/") != std::string::npos && target.size() > 4 &&
+        target.compare(target.size() - 4, 4, ".txt") == 0)
+      logFd = std::atoi(entry.path().filename().c_str());
+  }
+  ASSERT_GE(logFd, 0);
+  const int room = dup(logFd);
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(room, 0);
+  ASSERT_GE(full, 0);
+  bool filled = false;
+  Doc().GetADOConnection()->SetStatementObserver([&](const std::string& sql) {
+    if (!filled && sql.rfind("UPDATE [CurrentDay] SET [CallID]", 0) == 0)
+      filled = dup2(full, logFd) == logFd;
+  });
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(db.env.File(LocalDatabase::kFile).c_str(), &other));
+  int told = 0, tries = 0, refused = 0;
+  answers.whileShown = [&](const std::string& text) {
+    if (text.find("could not write to its day log") == std::string::npos) return;
+    ++told;
+    // The office reads the box for a while.
+    for (int i = 0; i < 5; ++i) {
+      ++tries;
+      if (!OtherWorkstationWrites(other)) ++refused;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    dup2(room, logFd);  // room on the disk again
+  };
+  Doc().OnSendReceive();
+  Doc().GetADOConnection()->SetStatementObserver(nullptr);
+  answers.whileShown = nullptr;
+  dup2(room, logFd);
+  close(room);
+  close(full);
+  sqlite3_close(other);
+  ASSERT_TRUE(filled);
+  EXPECT_EQ(1, told) << ::testing::PrintToString(answers.texts);
+  EXPECT_EQ(0, refused) << "of " << tries << " writes of another connection while the box was up";
+  EXPECT_FALSE(Shown(kErrors));
+  ExpectEachRowOnceWithItsId(25);
+  EXPECT_NE(std::string::npos, Log().find(" line(s) of this log could not be written from "));
 }
 
 // The service takes the first batch in only after the request has timed out. The next

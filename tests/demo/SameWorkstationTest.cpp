@@ -1,0 +1,115 @@
+// One workstation number, more than one program: the workstation killed with a request in
+// flight at a slow service and started again at once, and a second copy of the program
+// with the same number started while the first sends its calls (the icon clicked again,
+// with the same or its own profile, or a second computer given the same number). Each is
+// the real program on one shared folder with the service simulator slowed. No call
+// reaches the service twice, none is left unsent, and each office is told what is so:
+// the calls of the request that may still be in flight are held and said, the second
+// copy is told that Parvisto already runs there (or that another computer has the
+// number), and the first is never told it was stopped. The hold is shortened; the
+// environment variable PV_SAMEWORKSTATION_DEFAULT_HOLD runs the program's own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "testing/demo/SharedFolderDay.h"
+
+namespace {
+
+using shareddemo::DayOptions;
+using shareddemo::SharedFolderDay;
+
+DayOptions Options() {
+  DayOptions options;
+  options.program = PV_PROGRAM_FILE;
+  options.demoSchoolExe = PV_DEMO_SCHOOL_EXE;
+  options.schemaFile = PV_SCHEMA_FILE;
+  options.pupils = 400;
+  options.absent = 54;
+  options.late = 6;
+  options.requestTimeoutSec = 20;
+  const bool ownHold = std::getenv("PV_SAMEWORKSTATION_DEFAULT_HOLD") != nullptr;
+  // Longer than the slowest request takes, so that the dead one lands within it.
+  options.unansweredHoldSec = ownHold ? 0 : 40;
+  options.programTimeoutSec = ownHold ? 1500 : 300;
+  return options;
+}
+
+std::string Said(const SharedFolderDay::Press& press) {
+  std::string all;
+  for (const std::string& text : press.shown) all += text + "\n";
+  return all;
+}
+
+// Killed 3 s after its second request left, at a service that takes 15 s over each
+// (below the 20 s time-out), then started again and Send/Receive pressed at once.
+TEST(SameWorkstationTest, AWorkstationKilledWithARequestInFlightHoldsItsCallsWhenStartedAgain) {
+  SharedFolderDay day(Options());
+  std::string error;
+  ASSERT_TRUE(day.Prepare(&error, false)) << error;
+  const SharedFolderDay::RestartDay r = day.KilledInFlight(15000, 3000);
+  ASSERT_TRUE(r.killed);
+  std::printf("restart: calls %d, twice %d (after the dead request %d), not sent %d\n",
+              r.callsReceived, r.receivedTwiceAtEnd, r.receivedTwice, r.notSent);
+  std::printf("restart said:\n%s\nlast press said:\n%s\nrestart's log:\n%s\n",
+              Said(r.restart).c_str(), Said(r.last).c_str(), r.restartLog.c_str());
+  EXPECT_TRUE(r.restart.clean) << r.restart.problems;
+  EXPECT_TRUE(r.last.clean) << r.last.problems;
+  EXPECT_EQ(0, r.receivedTwice);
+  EXPECT_EQ(0, r.receivedTwiceAtEnd);
+  EXPECT_EQ(0, r.notSent);
+  EXPECT_LT(40, r.callsReceived);
+  // The calls of the request that may still have been in flight are held, and the office
+  // is told until when.
+  EXPECT_NE(std::string::npos, r.restartLog.find("The calls it was sending are held until"))
+      << r.restartLog;
+  EXPECT_NE(std::string::npos, Said(r.restart).find("are not sent again before"))
+      << Said(r.restart);
+}
+
+TEST(SameWorkstationTest, ASecondCopyWithTheSameNumberLeavesTheFirstsUploadAlone) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;  // the second copy's
+    const char* told;                        // what the second copy's office is told
+  };
+  const Case cases[] = {
+      {"on the same computer, the same profile",
+       {},
+       "Parvisto is already running on this computer"},
+      {"on the same computer, its own profile",
+       {{"PV_PROFILE_FILE", ""}},
+       "Parvisto is already running on this computer"},
+      {"on another computer given the same number",
+       {{"PV_TEST_COMPUTER_NAME", "CLONED-PC"}},
+       "Another computer, "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedFolderDay day(Options());
+    std::string error;
+    ASSERT_TRUE(day.Prepare(&error, false)) << error;
+    std::map<std::string, std::string> env = c.env;
+    if (env.count("PV_PROFILE_FILE") != 0) env["PV_PROFILE_FILE"] = day.File("second-profile.ini");
+    const SharedFolderDay::SecondCopyDay r = day.SecondCopy(8000, env);
+    std::printf("%s: calls %d, twice %d, not sent %d\n", c.name, r.callsReceived, r.receivedTwice,
+                r.notSent);
+    std::printf("first said:\n%s\nsecond said:\n%s\n", Said(r.first).c_str(),
+                Said(r.second).c_str());
+    EXPECT_TRUE(r.first.clean) << r.first.problems;
+    EXPECT_TRUE(r.second.clean) << r.second.problems;
+    EXPECT_TRUE(r.last.clean) << r.last.problems;
+    EXPECT_EQ(0, r.receivedTwice);
+    EXPECT_EQ(0, r.notSent);
+    EXPECT_LT(40, r.callsReceived);
+    EXPECT_NE(std::string::npos, Said(r.second).find(c.told)) << Said(r.second);
+    // Neither copy was stopped: neither is told it was.
+    for (const auto* press : {&r.first, &r.second})
+      EXPECT_EQ(std::string::npos, Said(*press).find("stopped, asleep")) << Said(*press);
+  }
+}
+
+}  // namespace
