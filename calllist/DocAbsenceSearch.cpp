@@ -77,24 +77,44 @@ int CParvistoPDoc::MakePhoneDescription(const std::string& name1, const std::str
                                         out[2], out[3], out[4], out[5]);
 }
 
+namespace {
+
+// The reader of the school's MIS for the search, by kind or interface type; the number of
+// pupils AddStudent took. In a command's fetch step the readers only ask the MIS.
+int ReadAttendance(CParvistoPDoc& doc, int mode) {
+  int count = 0;
+  if (doc.m_nMISKind == 1) {
+    count = doc.GetAbsentStudentsCMIS(mode);
+  } else if (doc.m_nMISKind == 0) {
+    count = doc.GetAbsentStudentsSIMS(mode);
+  } else if (doc.m_nMISKind == 2) {
+    count = doc.GetAbsentG2Students(mode);
+  } else if (doc.InterfaceType == 8) {
+    count = doc.GetAttendanceReportPath(mode);
+  } else if (doc.InterfaceType == 11) {
+    count = doc.GetAbsentStudentsWS(mode);
+  } else {
+    mis::SearchHelperAttendance(doc, mode, &count);
+  }
+  return count;
+}
+
+// The search's fetch step: the MIS is asked for the marks, and for the contacts of the
+// pupils they list, while nothing is held or written. The report files of SEEMIS and
+// Vadide Zuzuze schools are read in the write step.
+void FetchAttendance(CParvistoPDoc& doc, int mode) {
+  if (doc.m_nMISKind == 0 && doc.SIMSAttendance7 == 0 && !misimport::FetchSimsNetPupils(doc))
+    return;
+  if (doc.m_nMISKind <= 2 || mis::IsHelperKind(doc.m_nMISKind)) ReadAttendance(doc, mode);
+}
+
+}  // namespace
+
 int CParvistoPDoc::SearchAttendanceData(int mode) {
   const bool lates = mode == 1;
   ShowWait(lates ? "Searching For Late Students" : "Searching Attendance Data", true, false);
   WriteLog(lates ? "Get late students btn pressed" : "Get absent students btn pressed - NOT LATES");
-  int count = 0;
-  if (m_nMISKind == 1) {
-    count = GetAbsentStudentsCMIS(mode);
-  } else if (m_nMISKind == 0) {
-    count = GetAbsentStudentsSIMS(mode);
-  } else if (m_nMISKind == 2) {
-    count = GetAbsentG2Students(mode);
-  } else if (InterfaceType == 8) {
-    count = GetAttendanceReportPath(mode);
-  } else if (InterfaceType == 11) {
-    count = GetAbsentStudentsWS(mode);
-  } else {
-    mis::SearchHelperAttendance(*this, mode, &count);
-  }
+  const int count = ReadAttendance(*this, mode);
   if (count != 0 && !lates) ApplyDetailRewriteRules();
   WriteLog(std::to_string(count) + (lates ? " new lates found" : " new absences found"));
   return count;
@@ -108,36 +128,31 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
   ForgetDatabaseProblems(doc);
   const bool lates = mode == 1;
   const std::string command = lates ? "Get Late Students" : "Get Absent Students";
-  // The command's write transaction: from the search's first read of the pupil
-  // list to the one commit after the validation pass, so that the new rows and their
-  // pupils' marks are one piece (another workstation's search waits for it, then finds
-  // those pupils marked and listed and leaves them out). While the MIS helper program or
-  // the MIS's link fetches the marks nothing has been written yet, and the lock is given
-  // back until the answer is in (CRequestWithoutLock); each pupil is looked for in the
-  // list again inside the transaction. The last-absent lookup asks the service after
+  // The MIS is asked first, in a fetch step that holds nothing and writes nothing: the
+  // day's marks and the contacts of the pupils they list (SIMS, CMIS, the Integris G2
+  // link, the MIS helper programs). A MIS that fails stops the command there, said once
+  // in words, with nothing changed; "no new pupils" is said only when it answered with
+  // none.
+  // The command's write transaction then runs on those answers: from the search's first
+  // read of the pupil list to the one commit after the validation pass, so that the new
+  // rows and their pupils' marks are one piece (another workstation's search waits for
+  // it, then finds those pupils marked and listed and leaves them out); each pupil is
+  // looked for in the list again inside it. The last-absent lookup asks the service after
   // the commit, holding nothing, and stores its answers in a short transaction of its own.
-  // A SIMS school's marks and the contacts of the pupils they list come from the SIMS
-  // components, asked one call at a time: they are all asked first, in a fetch step that
-  // holds nothing and writes nothing, and the search then runs on their answers.
   const std::string waitText = lates ? "Searching For Late Students" : "Searching Attendance Data";
   CFetchStep fetch;
-  if (doc.m_nMISKind == 0) {
-    // Its reads of the list wait, behind the window, for a database held elsewhere.
-    if (!WaitForDatabase(doc, command, waitText)) {
-      doc.m_bBusy = 0;
-      return;
-    }
-    doc.ShowWait(waitText, false, false);
-    if (doc.SIMSAttendance7 != 0 || misimport::FetchSimsNetPupils(doc))
-      doc.GetAbsentStudentsSIMS(mode);
-    // SIMS that did not answer stops the command here, said once, before anything is
-    // written.
-    if (!fetch.End(doc, command)) {
-      doc.m_bBusy = 0;
-      return;
-    }
+  // The fetch step's reads of the pupil list wait, behind the window, for a database held
+  // elsewhere.
+  if ((doc.m_nMISKind == 0 || doc.m_nMISKind == 1) && !WaitForDatabase(doc, command, waitText)) {
+    doc.m_bBusy = 0;
+    return;
   }
-  fetch.BeginWriting();
+  doc.ShowWait(waitText, false, false);
+  FetchAttendance(doc, mode);
+  if (!fetch.End(doc, command)) {
+    doc.m_bBusy = 0;
+    return;
+  }
   CCommandWriteLock lock(doc, command);
   const bool ran = lock.Take(waitText);
   if (ran) {
@@ -145,7 +160,8 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
     doc.ValidateData();
     // A failure is told by the lock, before anything that would read as success.
     if (lock.Commit()) {
-      if (count == 0)
+      fetch.SayLeftOut(doc, command, "The other pupils have been listed.");
+      if (count == 0 && !fetch.AnyLeftOut())
         doc.MessageBox(lates ? "No new late pupils found" : "No new absent pupils found",
                        "Parvisto", MB_OK | MB_ICONINFORMATION);
       if (doc.XMLMode == 0)
@@ -173,12 +189,20 @@ void CParvistoPDoc::OnSelectStudents() {
   // The dialog writes the chosen pupils' rows, and validates the list, itself when it
   // closes with OK.
   std::map<std::string, std::string> fields;
-  if (Prompter().RunDialog("CSelectPupilsDlg", fields) != IDOK || m_nLastDbBusy != 0) return;
-  ShowWait("Validating phone numbers", false, false);
-  if (XMLMode == 0)
-    GetLastAbsent();
-  else
-    GetLastAbsentMSXML();
+  if (Prompter().RunDialog("CSelectPupilsDlg", fields) != IDOK) {
+    ShowDeferredMessages();
+    return;
+  }
+  // While another workstation sends, the service is not asked for the last absences; the
+  // dialog's wait window still closes, what it raised holding the database is shown, and
+  // the list shows the rows it added.
+  if (m_nLastDbBusy == 0) {
+    ShowWait("Validating phone numbers", false, false);
+    if (XMLMode == 0)
+      GetLastAbsent();
+    else
+      GetLastAbsentMSXML();
+  }
   if (IsWaitOpen()) CloseWait();
   RefreshViews();
 }
@@ -210,9 +234,9 @@ bool ReadListed(CParvistoPDoc& doc, const std::string& session,
   OdbcSession* local = doc.GetLocalSession();
   if (local == nullptr) return false;
   OdbcQuery query;
-  HRESULT hr = query.Open(
-      *local, "SELECT [RecID] FROM [CurrentDay] WHERE [SchoolID] = ? AND [Session] = ?",
-      {OdbcParam::Int(doc.SchID), OdbcParam::Text(session)});
+  HRESULT hr =
+      query.Open(*local, "SELECT [RecID] FROM [CurrentDay] WHERE [SchoolID] = ? AND [Session] = ?",
+                 {OdbcParam::Int(doc.SchID), OdbcParam::Text(session)});
   for (hr = SUCCEEDED(hr) ? query.MoveFirst() : hr; hr == S_OK; hr = query.MoveNext())
     if (!query.IsNull(0)) listed->insert(ListedKey(query.GetText(0)));
   return !FAILED(hr);
@@ -226,11 +250,14 @@ bool AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std:
                         const std::string& language, const std::string& homeLanguage,
                         std::unordered_set<std::string>* listed) {
   if (CFetchStep::Fetching()) {
-    // The fetch step asks SIMS for the contacts of each pupil the search would list, and
-    // writes nothing; the write step lists them with what SIMS answered.
+    // The fetch step asks SIMS or CMIS for the contacts of each pupil the search would
+    // list, and writes nothing; the write step lists them with what the MIS answered.
     if (doc.m_nMISKind == 0 && !IsListed(doc, recId, session)) {
       CFetchStep::Contacts contacts;
       misimport::ReadSimsContacts(doc, recId, &contacts);
+    } else if (doc.m_nMISKind == 1 && !IsListed(doc, recId, session)) {
+      doc.GetParentContactDataCMIS(recId, surname, forename, yrReg, yr, reg, session, mark,
+                                   parentRecId, 0, house, language);
     }
     return false;
   }
@@ -241,11 +268,16 @@ bool AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std:
     doc.SetStudentSelected(recId, 1);
     return false;
   }
-  if (doc.m_nMISKind == 0 && CFetchStep::Writing() && CFetchStep::MadeContacts(recId) == nullptr) {
-    // Listed for the search after SIMS was asked: its contacts would be asked with the
-    // database held.
+  if ((doc.m_nMISKind == 0 || doc.m_nMISKind == 1) && CFetchStep::Writing() &&
+      CFetchStep::MadeContacts(recId) == nullptr) {
+    // Its contacts did not come from the MIS (the command says so at its end), or it was
+    // listed for the search after the MIS was asked: its contacts would be asked with the
+    // database held. The pupil stays free, and the next press takes it.
     doc.WriteLog("NOT Adding student: '" + recId + "' " + session +
-                 " was not asked of SIMS before the write; it is added at the next press");
+                 (CFetchStep::LeftOut(recId)
+                      ? " - the MIS did not give its contacts; it is added at the next press"
+                      : " was not asked of the MIS before the write; it is added at the next "
+                        "press"));
     return false;
   }
   if (doc.m_nMISKind == 1) {

@@ -83,6 +83,9 @@ void CParvistoPDoc::RecheckData() {
     misimport::FetchSims7Pupils(*this);
   } else if (InterfaceType == 12) {
     misimport::FetchG2Tables(*this, true);
+  } else if (InterfaceType == 2) {
+    // CMIS's answers are kept; the write step stages the pupils from them.
+    GetTempStudentDataCMIS();
   }
   if (!fetch.End(*this, "Recheck data")) return;
   // The write step's transaction: from the emptying of the pupil list to the commit after

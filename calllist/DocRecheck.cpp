@@ -38,6 +38,12 @@ struct RecheckRow {
   std::string v[10];  // RecID Surname Forename Yr_Reg Yr Reg Session ParRecID House MotherTongue
 };
 
+// A CMIS pupil's contact columns read again (in a command's fetch step: only read).
+void ReadRecheckRow(CParvistoPDoc& doc, const RecheckRow& r) {
+  doc.GetParentContactDataCMIS(r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], "", r.v[7],
+                               1, r.v[8], r.v[9]);
+}
+
 std::vector<RecheckRow> ReadRecheckRows(CParvistoPDoc& doc) {
   std::vector<RecheckRow> rows;
   OdbcSession* session = doc.GetLocalSession();
@@ -77,7 +83,8 @@ HRESULT ClearRecheckContacts(CParvistoPDoc& doc, const std::string* recId) {
 }  // namespace
 
 void CParvistoPDoc::ClearContactData() {
-  if (GetLocalSession() != nullptr) GetCurrentDayTable().m_hr = ClearRecheckContacts(*this, nullptr);
+  if (GetLocalSession() != nullptr)
+    GetCurrentDayTable().m_hr = ClearRecheckContacts(*this, nullptr);
 }
 
 void CParvistoPDoc::ResetReadyCallIDs() {
@@ -111,17 +118,23 @@ void CParvistoPDoc::OnRecheckParentContacts() {
   CFetchStep fetch;
   if (helperKind) mis::FetchHelperContacts(*this);
   if (m_nMISKind == 2) misimport::FetchG2Tables(*this, false);
-  if (m_nMISKind == 0) {
-    // SIMS is asked pupil by pupil; a row another workstation changes meanwhile is asked
-    // for again in the write step. The rows' read waits, behind the window, for a
-    // database held elsewhere.
+  // SIMS and CMIS are asked pupil by pupil (a pupil whose contacts do not come keeps its
+  // row as it was, and the others are read again); a row another workstation lists
+  // meanwhile is left for the next press. The rows' read waits, behind the window, for a
+  // database held elsewhere.
+  const bool perPupil = m_nMISKind == 0 || m_nMISKind == 1;
+  if (perPupil) {
     if (!WaitForDatabase(*this, "Re-check parent contacts", "Re-checking parent contacts")) {
       RefreshViews();
       return;
     }
     CFetchStep::Contacts contacts;
-    for (const RecheckRow& r : ReadRecheckRows(*this))
-      if (!misimport::ReadSimsContacts(*this, r.v[0], &contacts)) break;
+    for (const RecheckRow& r : ReadRecheckRows(*this)) {
+      if (m_nMISKind == 0)
+        misimport::ReadSimsContacts(*this, r.v[0], &contacts);
+      else
+        ReadRecheckRow(*this, r);
+    }
   }
   if (!fetch.End(*this, "Re-check parent contacts")) {
     RefreshViews();
@@ -138,16 +151,19 @@ void CParvistoPDoc::OnRecheckParentContacts() {
     return;
   }
   std::vector<RecheckRow> rows = ReadRecheckRows(*this);
-  if (m_nMISKind == 0) {
-    // A row listed after SIMS was asked would be asked with the database held: it keeps
-    // what it has, and the next press reads it (it is still one to re-check then).
+  if (perPupil) {
+    // A row listed after the MIS was asked would be asked with the database held, and a
+    // pupil whose contacts did not come has nothing to be written: each keeps what it
+    // has, and the next press reads it (it is still one to re-check then).
     const size_t all = rows.size();
     rows.erase(std::remove_if(rows.begin(), rows.end(),
                               [&](const RecheckRow& r) {
                                 if (CFetchStep::MadeContacts(r.v[0]) != nullptr) return false;
-                                WriteLog("Re-check parent contacts: " + r.v[0] + " " + r.v[6] +
-                                         " was listed after SIMS was asked; it is re-checked "
-                                         "at the next press");
+                                if (!CFetchStep::LeftOut(r.v[0]))
+                                  WriteLog("Re-check parent contacts: " + r.v[0] + " " + r.v[6] +
+                                           " was listed after " +
+                                           (m_nMISKind == 0 ? "SIMS" : "CMIS") +
+                                           " was asked; it is re-checked at the next press");
                                 return true;
                               }),
                rows.end());
@@ -181,8 +197,7 @@ void CParvistoPDoc::OnRecheckParentContacts() {
     if (session != nullptr) transaction = std::make_unique<OdbcTransaction>(*session);
     for (const RecheckRow& r : rows) {
       if (m_nMISKind == 1) {
-        GetParentContactDataCMIS(r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], "", r.v[7],
-                                 1, r.v[8], r.v[9]);
+        ReadRecheckRow(*this, r);
       } else if (m_nMISKind == 0 && SIMSAttendance7 != 0) {
         GetParentDataAndSave(r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.v[5], r.v[6], "", r.v[7], 1,
                              r.v[8], "", r.v[9]);
@@ -200,7 +215,9 @@ void CParvistoPDoc::OnRecheckParentContacts() {
   }
   ValidateData();
   ResetReadyCallIDs();
-  lock.Commit();
+  if (lock.Commit())
+    fetch.SayLeftOut(*this, "Re-check parent contacts",
+                     "The other pupils' contacts have been read again.");
   RefreshViews();
   if (IsWaitOpen()) CloseWait();
 }

@@ -51,6 +51,22 @@ void SearchLog(CParvistoPDoc& doc, const std::string& text) {
   if (!CFetchStep::Fetching()) doc.WriteLog(text);
 }
 
+// In a command's fetch step a bridge that failed stops the command before anything is
+// written, said once; only an answer of no marks reads as none.
+void KeepBridgeFailure(CParvistoPDoc& doc, const std::string& question, const std::string& what) {
+  const MisFailure& failure = doc.GetSIMS().LastFailure();
+  if (!CFetchStep::Fetching() || !failure) return;
+  CFetchStep::Run run;
+  run.failed = true;
+  run.detail = "SIMS did not answer for " + what + " (" + failure.message +
+               (failure.description.empty() || failure.description == failure.message
+                    ? ""
+                    : ": " + failure.description) +
+               ")";
+  doc.WriteLog("COM error in " + question + ": " + failure.message + " " + failure.description);
+  CFetchStep::Keep(question, run);
+}
+
 void EndSearch(CParvistoPDoc& doc, std::unique_ptr<OdbcTransaction>& transaction) {
   if (transaction && FAILED(transaction->Commit()))
     doc.WriteLog("GetAbsentStudentsSIMS: the call list could not be committed");
@@ -140,6 +156,7 @@ int CParvistoPDoc::GetAbsentStudentsSIMS(int mode) {
 int CParvistoPDoc::GetSIMSSessionMarks(int mode) {
   SearchLog(*this, "TP7_getSessionMarks: " + SIMSGrpType);
   const std::optional<TextTable> marks = GetSIMS().GetSessionMarks7(0, 0, SIMSGrpType, "ALL");
+  KeepBridgeFailure(*this, "TP7_getSessionMarks", "the day's session marks");
   if (!marks) {
     SearchLog(*this, "No data found on TP7_getSessionMarks");
     return 0;
@@ -170,6 +187,8 @@ int CParvistoPDoc::GetSIMSSessionMarks(int mode) {
 int CParvistoPDoc::GetSIMSLessonMarks(int lesson, int mode) {
   SearchLog(*this, "calling SQLsims.TP7_getLessonMarks(0,0,REGGP, ALL, lesson);");
   const std::optional<TextTable> marks = GetSIMS().GetLessonMarks7(0, 0, "REGGP", "ALL", lesson);
+  KeepBridgeFailure(*this, "TP7_getLessonMarks " + std::to_string(lesson),
+                    "the marks of lesson " + std::to_string(lesson));
   if (!marks) {
     SearchLog(*this, "No data found on TP7_getLessonMarks");
     return 0;

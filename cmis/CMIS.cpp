@@ -1,7 +1,10 @@
 #include "cmis/CMIS.h"
 
+#include <cstdlib>
 #include <regex>
+#include <utility>
 
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
@@ -9,16 +12,59 @@
 namespace {
 
 int ForEachRow(OdbcSession* session, const std::string& sql, const std::vector<OdbcParam>& params,
-               const std::function<void(const OdbcQuery&)>& row) {
+               const CCMIS::RowFunction& row, CFetchStep::Rows* kept = nullptr) {
   if (session == nullptr || !session->IsOpen()) return -1;
   OdbcQuery query;
   if (FAILED(query.Open(*session, sql, params))) return -1;
   int count = 0;
   for (HRESULT hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext()) {
     ++count;
-    row(query);
+    if (kept != nullptr) {
+      kept->values.push_back(query.Values());
+      kept->nulls.push_back(query.Nulls());
+    }
+    row(CCMIS::Row(query.Values(), query.Nulls()));
   }
   return count;
+}
+
+// A statement and its values as one text, the key of its kept answer.
+std::string Question(const std::string& sql, const std::vector<OdbcParam>& params) {
+  std::string key = sql;
+  for (const OdbcParam& p : params) {
+    key += '\x1f';
+    switch (p.kind) {
+      case OdbcParam::Kind::Null: key += "N"; break;
+      case OdbcParam::Kind::Integer: key += "I" + std::to_string(p.integer); break;
+      case OdbcParam::Kind::Real: key += "R" + std::to_string(p.real); break;
+      case OdbcParam::Kind::Text: key += "T" + p.text; break;
+    }
+  }
+  return key;
+}
+
+// The CMIS database's answer: in a command's write step the one its fetch step kept (the
+// write step holds the shared database and asks CMIS nothing); in its fetch step asked
+// and kept; otherwise asked.
+int AskCMIS(CParvistoPDoc* pDoc, const std::string& sql, const std::vector<OdbcParam>& params,
+            const CCMIS::RowFunction& row) {
+  OdbcSession* session = pDoc->GetCMISDatabase().m_pSession;
+  if (!CFetchStep::Fetching() && !CFetchStep::Writing())
+    return ForEachRow(session, sql, params, row);
+  const std::string question = Question(sql, params);
+  if (const CFetchStep::Rows* made = CFetchStep::MadeRows(question)) {
+    for (size_t i = 0; i < made->values.size(); ++i)
+      row(CCMIS::Row(made->values[i], made->nulls[i]));
+    return made->result;
+  }
+  CFetchStep::Rows kept;
+  kept.result = ForEachRow(session, sql, params, row, CFetchStep::Fetching() ? &kept : nullptr);
+  if (CFetchStep::Fetching()) {
+    const int result = kept.result;
+    CFetchStep::KeepRows(question, std::move(kept));
+    return result;
+  }
+  return kept.result;
 }
 
 // Walks the table from its first entry to the first empty Code, the end of the table.
@@ -63,28 +109,39 @@ std::string CCMIS::GetCodeFromCatMapValue(int value, CParvistoPDoc* pDoc) {
   return i < kAttendanceCodeCapacity ? pDoc->m_AttCodes[i].Code : std::string();
 }
 
-int CCMIS::ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql,
-                          const std::function<void(const OdbcQuery&)>& row) {
-  return ForEachRow(pDoc->GetCMISDatabase().m_pSession, sql, {}, row);
+int CCMIS::ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql, const RowFunction& row) {
+  return AskCMIS(pDoc, sql, {}, row);
 }
 
 int CCMIS::ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql,
-                          const std::vector<OdbcParam>& params,
-                          const std::function<void(const OdbcQuery&)>& row) {
-  return ForEachRow(pDoc->GetCMISDatabase().m_pSession, sql, params, row);
+                          const std::vector<OdbcParam>& params, const RowFunction& row) {
+  return AskCMIS(pDoc, sql, params, row);
 }
 
-int CCMIS::ForEachLocalRow(CParvistoPDoc* pDoc, const std::string& sql,
-                           const std::function<void(const OdbcQuery&)>& row) {
+int CCMIS::ForEachLocalRow(CParvistoPDoc* pDoc, const std::string& sql, const RowFunction& row) {
   return ForEachRow(pDoc->GetLocalSession(), sql, {}, row);
 }
 
-std::string CCMIS::Text(const OdbcQuery& query, int position) {
-  if (position < 1 || static_cast<size_t>(position) > query.ColumnCount()) return std::string();
-  return query.GetText(static_cast<size_t>(position - 1));
+const std::string& CCMIS::Row::GetText(size_t column) const {
+  static const std::string empty;
+  return column < values_.size() ? values_[column] : empty;
 }
 
-int CCMIS::Int(const OdbcQuery& query, int position) {
-  if (position < 1 || static_cast<size_t>(position) > query.ColumnCount()) return 0;
-  return query.GetInt(static_cast<size_t>(position - 1));
+int32_t CCMIS::Row::GetInt(size_t column) const {
+  if (IsNull(column) || column >= values_.size()) return 0;
+  return static_cast<int32_t>(std::strtoll(values_[column].c_str(), nullptr, 10));
+}
+
+std::string CCMIS::Text(const Row& row, int position) {
+  if (position < 1 || static_cast<size_t>(position) > row.ColumnCount()) return std::string();
+  return row.GetText(static_cast<size_t>(position - 1));
+}
+
+int CCMIS::Int(const Row& row, int position) {
+  if (position < 1 || static_cast<size_t>(position) > row.ColumnCount()) return 0;
+  return row.GetInt(static_cast<size_t>(position - 1));
+}
+
+void CCMIS::Log(CParvistoPDoc* pDoc, const std::string& text) {
+  if (!CFetchStep::Fetching()) pDoc->WriteLog(text);
 }

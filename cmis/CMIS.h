@@ -15,6 +15,23 @@ class OdbcQuery;
 
 class CCMIS {
  public:
+  // One row of an answer: its columns' texts and which of them are NULL (a NULL reads as
+  // "" and 0), as the database gave them or as a command's fetch step kept them.
+  class Row {
+   public:
+    Row(const std::vector<std::string>& values, const std::vector<bool>& nulls)
+        : values_(values), nulls_(nulls) {}
+    size_t ColumnCount() const { return values_.size(); }
+    bool IsNull(size_t column) const { return column >= nulls_.size() || nulls_[column]; }
+    const std::string& GetText(size_t column) const;
+    int32_t GetInt(size_t column) const;
+
+   private:
+    const std::vector<std::string>& values_;
+    const std::vector<bool>& nulls_;
+  };
+  using RowFunction = std::function<void(const Row&)>;
+
   CCMIS() = default;
   virtual ~CCMIS() = default;
   CCMIS(const CCMIS&) = delete;
@@ -52,7 +69,6 @@ class CCMIS {
   int SetupStudentData(CParvistoPDoc* pDoc);
   int CountStudents(CParvistoPDoc* pDoc);
   int CountStudentsWithClassGroup(CParvistoPDoc* pDoc);
-  void SetupHouseNames(CParvistoPDoc* pDoc);
 
   // ---- Relation codes (cmis/CMISRelations.cpp) ----
   int GetRelationCodes(CParvistoPDoc* pDoc);
@@ -81,13 +97,16 @@ class CCMIS {
   // Whether the contact counts as a parent under the setting ParResp; *relName gets the
   // stored name of its relationship.
   bool ContactCounts(const Relation& relation, CParvistoPDoc* pDoc, std::string* relName = nullptr);
-  void GetParentContactsFromPupil(const std::string& RecID, const std::string& Surname,
+  // Both forms write the pupil's row from what CMIS answers; false when CMIS could not be
+  // read for the pupil. In a command's fetch step they only read (core/FetchStep.h), and
+  // its write step writes from the answers kept then.
+  bool GetParentContactsFromPupil(const std::string& RecID, const std::string& Surname,
                                   const std::string& Forename, const std::string& Yr_Reg,
                                   const std::string& Yr, const std::string& Reg,
                                   const std::string& Session, const std::string& Mark,
                                   int rowExists, const std::string& House, CParvistoPDoc* pDoc,
                                   const std::string& Language);
-  void GetParentContacts(const std::string& RecID, const std::string& Surname,
+  bool GetParentContacts(const std::string& RecID, const std::string& Surname,
                          const std::string& Forename, const std::string& Yr_Reg,
                          const std::string& Yr, const std::string& Reg, const std::string& Session,
                          const std::string& Mark, int rowExists, const std::string& House,
@@ -120,22 +139,23 @@ class CCMIS {
   // address was found, 1 when none was.
   int GetAddressData(const std::string& studentId, CParvistoPDoc* pDoc);
 
-  // Runs a query on the CMIS session and hands each row to `row`: -1 when it cannot be
-  // opened, else the number of rows seen.
   // Ends the read transaction a search reads the MIS database in, if one is open: before
   // anything is asked of the user, and when the search is done.
   static void EndMisReads(CParvistoPDoc* pDoc);
-  static int ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql,
-                            const std::function<void(const OdbcQuery&)>& row);
+  // Runs a query on the CMIS session and hands each row to `row`: -1 when it cannot be
+  // opened, else the number of rows seen. In a command's fetch step the answer is kept;
+  // in its write step the answer kept then is given, and CMIS is not asked again.
+  static int ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql, const RowFunction& row);
   // The same with values bound to the statement's "?" marks: a statement run once a
   // pupil is prepared once for the whole search.
   static int ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql,
-                            const std::vector<OdbcParam>& params,
-                            const std::function<void(const OdbcQuery&)>& row);
-  // The same on the local database's session.
-  static int ForEachLocalRow(CParvistoPDoc* pDoc, const std::string& sql,
-                             const std::function<void(const OdbcQuery&)>& row);
+                            const std::vector<OdbcParam>& params, const RowFunction& row);
+  // The same on the local database's session (never kept).
+  static int ForEachLocalRow(CParvistoPDoc* pDoc, const std::string& sql, const RowFunction& row);
   // Column `position` (counted from 1) as text; "" beyond the result's columns.
-  static std::string Text(const OdbcQuery& query, int position);
-  static int Int(const OdbcQuery& query, int position);
+  static std::string Text(const Row& row, int position);
+  static int Int(const Row& row, int position);
+  // The search's and the contact readers' lines go in the day log once: a command's fetch
+  // step only reads, and its write step logs as it writes.
+  static void Log(CParvistoPDoc* pDoc, const std::string& text);
 };

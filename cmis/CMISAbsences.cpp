@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cmis/CMIS.h"
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
@@ -17,6 +18,19 @@ constexpr int kDemoSchool = 16086;
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
+}
+
+// A command's fetch step stops on marks CMIS did not give, before anything is changed.
+void NotAnswered(CParvistoPDoc* pDoc, const std::string& what) {
+  if (!CFetchStep::Fetching()) return;
+  OdbcSession* mis = pDoc->GetCMISDatabase().m_pSession;
+  CFetchStep::Run run;
+  run.failed = true;
+  run.detail = "CMIS did not answer for " + what +
+               (mis != nullptr && !mis->LastErrorText().empty()
+                    ? " (" + mis->LastErrorText() + ")"
+                    : std::string(" (its database could not be read)"));
+  CFetchStep::Keep("CMIS " + what, run);
 }
 
 }  // namespace
@@ -37,8 +51,9 @@ void CCMIS::EndMisReads(CParvistoPDoc* pDoc) {
 
 int CCMIS::SearchAbsences(CParvistoPDoc* pDoc, int mode) {
   // The pupils' rows are written in one transaction; a failed search leaves none behind.
+  // A command's fetch step only reads CMIS, holding nothing of the local database.
   std::unique_ptr<OdbcTransaction> transaction;
-  if (OdbcSession* session = pDoc->GetLocalSession())
+  if (OdbcSession* session = pDoc->GetLocalSession(); session != nullptr && !CFetchStep::Fetching())
     transaction = std::make_unique<OdbcTransaction>(*session);
   // The MIS database is read in one read transaction for the whole search, which asks
   // nothing of the service or a helper: its file lock is taken once, not once for each of
@@ -60,7 +75,7 @@ int CCMIS::SearchAbsences(CParvistoPDoc* pDoc, int mode) {
       const std::string code = list.substr(start, semicolon - start);
       if (code.empty()) break;
       const std::string value = GetCatMapValue(code, pDoc);
-      pDoc->WriteLog((late ? "Searching for late code: " : "Searching for absence code: ") + value);
+      Log(pDoc, (late ? "Searching for late code: " : "Searching for absence code: ") + value);
       if (!value.empty()) total += FindStudentsWithMark(value, pDoc, late);
       start = semicolon + 1;
     }
@@ -74,7 +89,7 @@ int CCMIS::SearchAbsences(CParvistoPDoc* pDoc, int mode) {
   EndMisReads(pDoc);
   if (transaction && FAILED(transaction->Commit()))
     pDoc->WriteLog("SearchAbsences: the call-list rows could not be committed");
-  pDoc->WriteLog("Sessions found:  " + std::to_string(total));
+  Log(pDoc, "Sessions found:  " + std::to_string(total));
   return total;
 }
 
@@ -96,7 +111,7 @@ int CCMIS::FindStudentsWithMark(const std::string& catMapValue, CParvistoPDoc* p
   if (pm) where += (where.empty() ? "" : " OR ") + clause(pDoc->m_strCMISPMRollCall);
   const std::string sql = "SELECT [StudentId], [RollCallId], [Day" + day + "] FROM " +
                           Prefix(pDoc) + " [NSTUATTDATA] WHERE " + where;
-  pDoc->WriteLog("DEBUG 1:  " + sql);
+  Log(pDoc, "DEBUG 1:  " + sql);
 
   // The rows are read first: adding a pupil queries the CMIS session again.
   struct Row {
@@ -104,9 +119,10 @@ int CCMIS::FindStudentsWithMark(const std::string& catMapValue, CParvistoPDoc* p
     int mark;
   };
   std::vector<Row> rows;
-  ForEachCMISRow(pDoc, sql, [&](const OdbcQuery& q) {
+  const int read = ForEachCMISRow(pDoc, sql, [&](const CCMIS::Row& q) {
     rows.push_back({Text(q, 1), Upper(Text(q, 2)), Int(q, 3)});
   });
+  if (read < 0) NotAnswered(pDoc, late ? "the day's late marks" : "the day's absence marks");
   const std::string& amCode = pDoc->m_strCMISAMRollCall;
   const std::string& pmCode = pDoc->m_strCMISPMRollCall;
   int count = 0;
@@ -123,9 +139,9 @@ int CCMIS::FindStudentsWithMark(const std::string& catMapValue, CParvistoPDoc* p
       else if (r.rollCall == pmCode)
         session = "LATE PM";
     }
-    if (session.empty()) pDoc->WriteLog("No valid session found");
+    if (session.empty()) Log(pDoc, "No valid session found");
     const std::string code = GetCodeFromCatMapValue(r.mark, pDoc);
-    pDoc->WriteLog("Mark = " + code + " Num = " + std::to_string(r.mark));
+    Log(pDoc, "Mark = " + code + " Num = " + std::to_string(r.mark));
     if (!session.empty() && pDoc->AddStudent(r.id, session, code) != 0) ++count;
   }
   return count;
@@ -136,12 +152,14 @@ int CCMIS::GetDemoLessonMarks(CParvistoPDoc* pDoc) {
     std::string id, lesson, code;
   };
   std::vector<Row> rows;
-  ForEachCMISRow(pDoc, "SELECT [ID], [Lesson], [Code] FROM [BETTDemo]", [&](const OdbcQuery& q) {
-    rows.push_back({Text(q, 1), Text(q, 2), Text(q, 3)});
-  });
+  const int read = ForEachCMISRow(pDoc, "SELECT [ID], [Lesson], [Code] FROM [BETTDemo]",
+                                  [&](const CCMIS::Row& q) {
+                                    rows.push_back({Text(q, 1), Text(q, 2), Text(q, 3)});
+                                  });
+  if (read < 0) NotAnswered(pDoc, "the day's lesson marks");
   int count = 0;
   for (const Row& r : rows) {
-    pDoc->WriteLog("Student: " + r.id + " Lesson = " + r.lesson + " Code = " + r.code);
+    Log(pDoc, "Student: " + r.id + " Lesson = " + r.lesson + " Code = " + r.code);
     const bool codeMatches = r.code.find_first_of(pDoc->ReasonCodes) != std::string::npos;
     if (codeMatches && pDoc->LessonCodes.find(r.lesson) != std::string::npos &&
         pDoc->AddStudent(r.id, "LESSON " + r.lesson, r.code) != 0)

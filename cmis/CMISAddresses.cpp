@@ -62,7 +62,7 @@ int CCMIS::GetAddressData(const std::string& studentId, CParvistoPDoc* pDoc) {
                        "SELECT [HomeAddress],[HomePostCode],[HomeSalut] FROM " + P +
                            "[NSCONTACTS] WHERE [ContactId]=" + std::to_string(r.ContactID) +
                            " AND [SetId]='" + set + "'",
-                       [&](const OdbcQuery& q) {
+                       [&](const CCMIS::Row& q) {
                          if (found) return;
                          found = true;
                          home = Text(q, 1);
@@ -102,7 +102,7 @@ int CCMIS::GetAddressData(const std::string& studentId, CParvistoPDoc* pDoc) {
       pDoc->WriteLog(sql);
       bool pupilRow = false;
       std::string postalTitle, homeSalut;
-      const int pupilRows = ForEachCMISRow(pDoc, sql, [&](const OdbcQuery& q) {
+      const int pupilRows = ForEachCMISRow(pDoc, sql, [&](const CCMIS::Row& q) {
         if (pupilRow) return;
         pupilRow = true;
         postalTitle = Text(q, 1);

@@ -37,7 +37,7 @@ int ReadCategories(CParvistoPDoc* pDoc, const std::function<void(const Category&
                           CCMIS::Prefix(pDoc) + "[ATTCATAGORY] WHERE SetId ='" +
                           pDoc->CleanString(pDoc->SetID, 0) + "' AND [CatMapValue]>=0 AND [DType]" +
                           ne + "'LABS' AND [DType]" + ne + "'LLATE' ORDER BY [Code] ";
-  return CCMIS::ForEachCMISRow(pDoc, sql, [&](const OdbcQuery& q) {
+  return CCMIS::ForEachCMISRow(pDoc, sql, [&](const CCMIS::Row& q) {
     Category c;
     c.Code = CCMIS::Text(q, 1);
     c.Name = CCMIS::Text(q, 2);
@@ -139,7 +139,7 @@ void CCMIS::GetSessionTimes(CParvistoPDoc* pDoc) {
       pDoc,
       "SELECT [RCode],[RTime] FROM " + Prefix(pDoc) + "[ATTROLLCALL] WHERE SetId ='" +
           pDoc->CleanString(pDoc->SetID, 0) + "' ORDER BY RTime ASC",
-      [&](const OdbcQuery& q) {
+      [&](const CCMIS::Row& q) {
         const std::string code = Upper(Text(q, 1));
         const int time = Int(q, 2);
         pDoc->WriteLog("sCode=" + code + " time=" + std::to_string(time));
@@ -187,7 +187,7 @@ std::string CCMIS::GetPMEndTime(CParvistoPDoc* pDoc) {
   }
   std::string end;
   bool found = false;
-  ForEachCMISRow(pDoc, sql, [&](const OdbcQuery& q) {
+  ForEachCMISRow(pDoc, sql, [&](const CCMIS::Row& q) {
     if (found) return;
     found = true;
     end = std::to_string(Int(q, 1));
@@ -207,7 +207,7 @@ std::string CCMIS::GetSetID(CParvistoPDoc* pDoc) {
   ForEachCMISRow(pDoc,
                  "SELECT [SetID] FROM " + Prefix(pDoc) +
                      "[SETIDDATA] WHERE YearStart =" + std::to_string(year),
-                 [&](const OdbcQuery& q) {
+                 [&](const CCMIS::Row& q) {
                    if (found) return;
                    found = true;
                    set = Text(q, 1);

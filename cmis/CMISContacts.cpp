@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cmis/CMIS.h"
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "core/TextHelpers.h"
 #include "platform/OdbcQuery.h"
@@ -45,7 +46,7 @@ std::string LanguageNumber(CParvistoPDoc* pDoc, const std::string& recId, std::s
   for (size_t j = i; digits && j < language.size(); ++j)
     digits = std::isdigit(static_cast<unsigned char>(language[j])) != 0;
   if (!digits) {
-    pDoc->WriteLog("Language of " + recId + " is not a number: '" + language + "' - 0 used");
+    CCMIS::Log(pDoc, "Language of " + recId + " is not a number: '" + language + "' - 0 used");
     return "0";
   }
   return std::to_string(std::strtol(language.c_str(), nullptr, 10));
@@ -77,6 +78,8 @@ OdbcParam Param(const Column& c) {
 // for the whole search.
 void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column> insert,
               std::vector<Column> update, int rowExists) {
+  // A command's fetch step reads only; its write step writes the row from the same answers.
+  if (CFetchStep::Fetching()) return;
   std::string sql, logged;
   std::vector<OdbcParam> params;
   if (rowExists == 0) {
@@ -133,7 +136,7 @@ void Append(std::vector<Column>& to, const std::vector<Column>& more) {
 
 }  // namespace
 
-void CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::string& Surname,
+bool CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::string& Surname,
                                        const std::string& Forename, const std::string& Yr_Reg,
                                        const std::string& Yr, const std::string& Reg,
                                        const std::string& Session, const std::string& Mark,
@@ -148,7 +151,7 @@ void CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
           Prefix(pDoc) + "[NSTUPERSONAL] WHERE setid = ? AND studentid = ?",
       {OdbcParam::Text(pDoc->CleanString(pDoc->SetID, 0)),
        OdbcParam::Text(pDoc->CleanString(RecID, 0))},
-      [&](const OdbcQuery& q) {
+      [&](const CCMIS::Row& q) {
         haveRow = true;
         home = pDoc->IgnoreHomNos ? "" : Text(q, 2);
         mobile = pDoc->IgnoreMobNos ? "" : Text(q, 3);
@@ -170,17 +173,19 @@ void CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
               break;
             }
           }
-          if (!placed) pDoc->WriteLog("No room for Other Phone: " + other);
+          if (!placed) Log(pDoc, "No room for Other Phone: " + other);
         }
       });
   if (rows < 0) {
+    // A command's fetch step leaves the pupil out and says so once, at its end.
+    if (CFetchStep::Fetching()) return false;
     pDoc->WriteLog("An error occured getting Parent Contact Data");
     EndMisReads(pDoc);
     pDoc->MessageBox(kContactError, "Parvisto", MB_OK);
   }
   // Without its record the pupil is still listed, with empty contacts; an existing row
   // keeps what it had.
-  if (!haveRow && rowExists != 0) return;
+  if (!haveRow && rowExists != 0) return rows >= 0;
   const std::string language = LanguageNumber(pDoc, RecID, Language);
   std::vector<Column> insert = {{"CallID", "0", 0, true},
                                 {"RecID", RecID, 50},
@@ -223,6 +228,7 @@ void CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
                                 {"Email", email, 75}};
   Append(update, Blocks());
   WriteRow(pDoc, RecID, insert, update, rowExists);
+  return rows >= 0;
 }
 
 int CCMIS::ReadRelations(const std::string& studentId, CParvistoPDoc* pDoc,
@@ -235,7 +241,7 @@ int CCMIS::ReadRelations(const std::string& studentId, CParvistoPDoc* pDoc,
                             "ORDER BY [ConPriority],[ContactID]",
                         {OdbcParam::Text(pDoc->CleanString(pDoc->SetID, 0)),
                          OdbcParam::Text(pDoc->CleanString(studentId, 0))},
-                        [&](const OdbcQuery& q) {
+                        [&](const CCMIS::Row& q) {
                           relations.push_back({Int(q, 1), Int(q, 2), Text(q, 3), Text(q, 4)});
                         });
 }
@@ -248,7 +254,7 @@ bool CCMIS::ContactCounts(const Relation& r, CParvistoPDoc* pDoc, std::string* r
   return (pDoc->ParResp == 0 && r.Resp == "Y") || (pDoc->ParResp == 1 && allowed == 1);
 }
 
-void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surname,
+bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surname,
                               const std::string& Forename, const std::string& Yr_Reg,
                               const std::string& Yr, const std::string& Reg,
                               const std::string& Session, const std::string& Mark, int rowExists,
@@ -259,10 +265,12 @@ void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
   std::vector<Relation> relations;
   const int rows = ReadRelations(RecID, pDoc, relations);
   if (rows < 0) {
+    // A command's fetch step leaves the pupil out and says so once, at its end.
+    if (CFetchStep::Fetching()) return false;
     pDoc->WriteLog("An error occured getting Parent Contact Data");
     EndMisReads(pDoc);
     pDoc->MessageBox(kContactError, "Parvisto", MB_OK);
-    if (rowExists != 0) return;
+    if (rowExists != 0) return false;
   }
 
   ContactValues v;
@@ -272,21 +280,25 @@ void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
     if (!ContactCounts(r, pDoc, &relName)) continue;
     bool found = false;
     std::string title, first, last, home, work, mobile, email;
-    ForEachCMISRow(pDoc,
-                   "SELECT [ConTitle],[Forename],[Surname],[HomePhone],[WorkPhone],"
-                   "[MobilePhone],[EMailAddr] FROM " +
-                       P + "[NSCONTACTS] WHERE [ContactId]=? AND [SetId]=?",
-                   {OdbcParam::Int(r.ContactID), OdbcParam::Text(set)}, [&](const OdbcQuery& q) {
-                     if (found) return;
-                     found = true;
-                     title = pDoc->CleanString(Text(q, 1), 0);
-                     first = pDoc->CleanString(Text(q, 2), 0);
-                     last = pDoc->CleanString(Text(q, 3), 0);
-                     home = Text(q, 4);
-                     work = Text(q, 5);
-                     mobile = Text(q, 6);
-                     email = Text(q, 7);
-                   });
+    const int contactRows = ForEachCMISRow(
+        pDoc,
+        "SELECT [ConTitle],[Forename],[Surname],[HomePhone],[WorkPhone],"
+        "[MobilePhone],[EMailAddr] FROM " +
+            P + "[NSCONTACTS] WHERE [ContactId]=? AND [SetId]=?",
+        {OdbcParam::Int(r.ContactID), OdbcParam::Text(set)}, [&](const CCMIS::Row& q) {
+          if (found) return;
+          found = true;
+          title = pDoc->CleanString(Text(q, 1), 0);
+          first = pDoc->CleanString(Text(q, 2), 0);
+          last = pDoc->CleanString(Text(q, 3), 0);
+          home = Text(q, 4);
+          work = Text(q, 5);
+          mobile = Text(q, 6);
+          email = Text(q, 7);
+        });
+    // A contact CMIS could not be read for is not taken for one without numbers: a
+    // command's fetch step leaves the pupil out and says so at its end.
+    if (contactRows < 0 && CFetchStep::Fetching()) return false;
     if (!found) continue;
     // Contact 1 takes every number of its own.
     auto placeFirst = [&] {
@@ -366,4 +378,5 @@ void CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
   Append(update, Blocks());
   Append(update, {{"Relationship1", v.Rel1, 50}, {"Relationship2", v.Rel2, 50}});
   WriteRow(pDoc, RecID, insert, update, rowExists);
+  return rows >= 0;
 }

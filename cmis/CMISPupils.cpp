@@ -1,7 +1,11 @@
 // The CMIS pupil import: on-roll pupils of the set into Temp2, then house names.
 #include <memory>
 
+#include <utility>
+#include <vector>
+
 #include "cmis/CMIS.h"
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
@@ -19,7 +23,7 @@ std::string Quoted(const CParvistoPDoc* pDoc, const std::string& value) {
 
 // An integer column in decimal; a NULL reads as empty rather than as 0, so that a
 // missing year or house is not taken for a real one.
-std::string IntText(const OdbcQuery& query, int position) {
+std::string IntText(const CCMIS::Row& query, int position) {
   if (query.IsNull(static_cast<size_t>(position - 1))) return std::string();
   return std::to_string(CCMIS::Int(query, position));
 }
@@ -35,7 +39,7 @@ int CCMIS::CountStudents(CParvistoPDoc* pDoc) {
                      "[NSTUPERSONAL].[setId] = '" + set + "' AND " + P + "[STUDENTS].[SetId] = '" +
                      set + "' AND [LeftSchool]='N' AND " + P + "[NSTUPERSONAL].[StudentId] = " + P +
                      "[STUDENTS].[StudentId]",
-                 [&](const OdbcQuery& q) {
+                 [&](const CCMIS::Row& q) {
                    if (count == 0) count = Int(q, 1);
                  });
   return count;
@@ -63,7 +67,7 @@ int CCMIS::CountStudentsWithClassGroup(CParvistoPDoc* pDoc) {
           "[CourseYear]";
   }
   int count = 0;
-  ForEachCMISRow(pDoc, sql, [&](const OdbcQuery& q) {
+  ForEachCMISRow(pDoc, sql, [&](const CCMIS::Row& q) {
     if (count == 0) count = Int(q, 1);
   });
   return count;
@@ -120,75 +124,80 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
     sql.replace(sql.find(from), from.size(), "[NSTUPERSONAL].[House1],[Cat12] FROM ");
   }
 
-  if (pupils == 0)
+  if (pupils == 0 && !CFetchStep::Fetching())
     pDoc->MessageBox("No student records found for CMIS SetID : " + pDoc->SetID +
                          "\n\nPlease check this is correct, then 'Force new day' to restart",
                      "Parvisto", MB_OK);
-  pDoc->WriteLog("Students for setid " + pDoc->SetID + " : " + std::to_string(pupils));
-  if (pDoc->IsWaitOpen()) pDoc->CloseWait();
-  pDoc->ShowWait("Setting up student data", true, false);
-  pDoc->SetWaitRange(pupils, 0);
+  Log(pDoc, "Students for setid " + pDoc->SetID + " : " + std::to_string(pupils));
+  if (!CFetchStep::Fetching()) {
+    if (pDoc->IsWaitOpen()) pDoc->CloseWait();
+    pDoc->ShowWait("Setting up student data", true, false);
+    pDoc->SetWaitRange(pupils, 0);
+  }
 
-  std::unique_ptr<OdbcTransaction> transaction;
+  // CMIS is read first, all of it, and the list written after: a slow or busy CMIS
+  // server then keeps no other workstation from writing to the shared database.
+  struct Pupil {
+    std::string recId, surname, forename, yr, reg, house, language, className;
+  };
+  std::vector<Pupil> read;
   if (pupils > 0) {
-    pDoc->WriteLog("DEBUG (TempStudentData):  " + sql);
-    CCurrentDayTable& local = pDoc->GetCurrentDayTable();
-    // Transaction: the whole list and then its house names, one commit (a pupil a statement
-    // would take seconds, and each house name its own wait for the disk); local work only,
-    // the MIS database read beside it, no dialog before the commit below.
-    if (OdbcSession* session = pDoc->GetLocalSession())
-      transaction = std::make_unique<OdbcTransaction>(*session);
-    int n = 0, added = 0;
-    ForEachCMISRow(pDoc, sql, [&](const OdbcQuery& q) {
-      ++n;
-      const std::string RecID = pDoc->CleanString(Text(q, 1), 0);
-      const std::string Surname = pDoc->CleanString(Text(q, 2), 0);
-      const std::string Forename = pDoc->CleanString(Text(q, 3), 0);
-      const std::string Yr = IntText(q, 4);
-      const std::string Reg = pDoc->CleanString(Text(q, 5), 0);
-      const std::string House = IntText(q, 6);
-      const std::string Language = pDoc->CleanString(Text(q, 7), 0);
-      std::string className = hasClassName ? pDoc->CleanString(Text(q, 8), 0) : std::string();
-      if (Yr.empty()) pDoc->WriteLog("No CourseYear for StudID:" + RecID);
-      if (className.empty()) {
-        pDoc->WriteLog("No ClassGroupName using " + Yr + Reg);
-        className = Yr + Reg;
-      }
-      const std::string Yr_Reg = pDoc->AddYr == 1 ? Reg : pDoc->AddYr == 2 ? Yr : className;
-      if (Surname.empty()) {
-        pDoc->WriteLog("FAILED TO ADD: " + std::to_string(n) + " " + Surname + " sYr: " + Yr);
-        return;
-      }
-      pDoc->WriteLog(std::to_string(n) + " SN:" + Surname + " FN:" + Forename + " Class:" + Reg +
-                     " Yr:" + Yr + " YrReg: " + Yr_Reg + " StudID:" + RecID +
-                     " Hse recnum:" + House);
-      pDoc->SetWaitPos(++added);
-      // Bound values: one text for every pupil, prepared once for the whole list.
-      local.m_hr = local.m_pSession != nullptr && local.m_pSession->IsOpen()
-                       ? local.m_pSession->ExecuteSQL(
-                             "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],"
-                             "[House],[Language]) VALUES(?,?,?,?,?,?,?,?)",
-                             {OdbcParam::Text(Forename), OdbcParam::Text(RecID),
-                              OdbcParam::Text(Surname), OdbcParam::Text(Yr_Reg), OdbcParam::Text(Yr),
-                              OdbcParam::Text(Reg), OdbcParam::Text(House),
-                              OdbcParam::Text(Language)})
-                       : E_FAIL;
+    Log(pDoc, "DEBUG (TempStudentData):  " + sql);
+    ForEachCMISRow(pDoc, sql, [&](const CCMIS::Row& q) {
+      read.push_back({pDoc->CleanString(Text(q, 1), 0), pDoc->CleanString(Text(q, 2), 0),
+                      pDoc->CleanString(Text(q, 3), 0), IntText(q, 4),
+                      pDoc->CleanString(Text(q, 5), 0), IntText(q, 6),
+                      pDoc->CleanString(Text(q, 7), 0),
+                      hasClassName ? pDoc->CleanString(Text(q, 8), 0) : std::string()});
     });
   }
-  SetupHouseNames(pDoc);
-  if (transaction && FAILED(transaction->Commit()))
-    pDoc->WriteLog("SetupStudentData: the pupils could not be committed");
-  return 1;
-}
-
-void CCMIS::SetupHouseNames(CParvistoPDoc* pDoc) {
-  const std::string P = Prefix(pDoc);
-  CCurrentDayTable& local = pDoc->GetCurrentDayTable();
+  std::vector<std::pair<std::string, int>> houses;
   ForEachCMISRow(pDoc,
                  "SELECT [NAME],[RecordNum] FROM " + P +
                      "[NSTUHOUSE1] WHERE [SetId] = " + Quoted(pDoc, pDoc->SetID),
-                 [&](const OdbcQuery& q) {
-                   local.ExecuteSQL("UPDATE Temp2 SET [House] = " + Quoted(pDoc, Text(q, 1)) +
-                                    " WHERE [House] = '" + std::to_string(Int(q, 2)) + "'");
-                 });
+                 [&](const CCMIS::Row& q) { houses.emplace_back(Text(q, 1), Int(q, 2)); });
+  if (CFetchStep::Fetching()) return 1;
+
+  CCurrentDayTable& local = pDoc->GetCurrentDayTable();
+  // Transaction: the whole list and then its house names, one commit (a pupil a statement
+  // would take seconds, and each house name its own wait for the disk); local work only,
+  // from what CMIS answered above, no dialog before the commit below.
+  std::unique_ptr<OdbcTransaction> transaction;
+  if (OdbcSession* session = pDoc->GetLocalSession();
+      session != nullptr && (!read.empty() || !houses.empty()))
+    transaction = std::make_unique<OdbcTransaction>(*session);
+  int n = 0, added = 0;
+  for (Pupil& p : read) {
+    ++n;
+    if (p.yr.empty()) pDoc->WriteLog("No CourseYear for StudID:" + p.recId);
+    if (p.className.empty()) {
+      pDoc->WriteLog("No ClassGroupName using " + p.yr + p.reg);
+      p.className = p.yr + p.reg;
+    }
+    const std::string Yr_Reg = pDoc->AddYr == 1 ? p.reg : pDoc->AddYr == 2 ? p.yr : p.className;
+    if (p.surname.empty()) {
+      pDoc->WriteLog("FAILED TO ADD: " + std::to_string(n) + " " + p.surname + " sYr: " + p.yr);
+      continue;
+    }
+    pDoc->WriteLog(std::to_string(n) + " SN:" + p.surname + " FN:" + p.forename +
+                   " Class:" + p.reg + " Yr:" + p.yr + " YrReg: " + Yr_Reg + " StudID:" + p.recId +
+                   " Hse recnum:" + p.house);
+    pDoc->SetWaitPos(++added);
+    // Bound values: one text for every pupil, prepared once for the whole list.
+    local.m_hr =
+        local.m_pSession != nullptr && local.m_pSession->IsOpen()
+            ? local.m_pSession->ExecuteSQL(
+                  "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],"
+                  "[House],[Language]) VALUES(?,?,?,?,?,?,?,?)",
+                  {OdbcParam::Text(p.forename), OdbcParam::Text(p.recId),
+                   OdbcParam::Text(p.surname), OdbcParam::Text(Yr_Reg), OdbcParam::Text(p.yr),
+                   OdbcParam::Text(p.reg), OdbcParam::Text(p.house), OdbcParam::Text(p.language)})
+            : E_FAIL;
+  }
+  for (const auto& [name, recordNum] : houses)
+    local.ExecuteSQL("UPDATE Temp2 SET [House] = " + Quoted(pDoc, name) + " WHERE [House] = '" +
+                     std::to_string(recordNum) + "'");
+  if (transaction && FAILED(transaction->Commit()))
+    pDoc->WriteLog("SetupStudentData: the pupils could not be committed");
+  return 1;
 }

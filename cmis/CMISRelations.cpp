@@ -36,7 +36,7 @@ int CCMIS::GetRelationCodes(CParvistoPDoc* pDoc) {
       pDoc,
       "SELECT ClassId, Name FROM " + P + "[CLASSIFICATIONS] WHERE [Type]='STU_CAT14' AND SetId='" +
           pDoc->CleanString(pDoc->SetID, 0) + "'",
-      [&](const OdbcQuery& q) {
+      [&](const CCMIS::Row& q) {
         const std::string code = pDoc->CleanString(Text(q, 1), 0);
         const std::string name = pDoc->CleanString(Text(q, 2), 0);
         const bool isDefault =
@@ -72,7 +72,7 @@ int CCMIS::GetRelationCodes(CParvistoPDoc* pDoc) {
 int CCMIS::ReadRelationCodes(CParvistoPDoc* pDoc) {
   int count = 0;
   ForEachLocalRow(pDoc, "SELECT [RelCode],[RelName],[Selected] FROM [CMISRelations]",
-                  [&](const OdbcQuery& q) {
+                  [&](const CCMIS::Row& q) {
                     pDoc->WriteLog(Text(q, 1) + " " + Text(q, 2) + " " + std::to_string(Int(q, 3)));
                     ++count;
                   });
@@ -92,6 +92,7 @@ int CCMIS::IsRelationSelected(const std::string& code, CParvistoPDoc* pDoc, std:
                         {OdbcParam::Text(pDoc->CleanString(code, 0))})) ||
       query.MoveFirst() != S_OK)
     return 0;
-  name = Text(query, 2);
-  return Int(query, 1);
+  const Row row(query.Values(), query.Nulls());
+  name = Text(row, 2);
+  return Int(row, 1);
 }

@@ -388,7 +388,7 @@ int CCMIS::CheckValidDay(const std::string& day, const std::string& month, const
   pDoc->WriteLog("Checking valid day: " + sql);
   bool found = false;
   std::string attribute;
-  ForEachCMISRow(pDoc, sql, [&](const OdbcQuery& q) {
+  ForEachCMISRow(pDoc, sql, [&](const CCMIS::Row& q) {
     if (found) return;
     found = true;
     attribute = Text(q, 1);
@@ -427,7 +427,7 @@ int CCMIS::CheckOKtoWriteBack(const std::string& pupilId, const std::string& day
                                 "' AND SetId ='" + set + "' AND [CalMonth]=" + month +
                                 " AND [CalYear]=" + year;
   pDoc->WriteLog("CheckOKtoWriteBack : " + registers);
-  ForEachCMISRow(pDoc, registers, [&](const OdbcQuery& q) {
+  ForEachCMISRow(pDoc, registers, [&](const CCMIS::Row& q) {
     std::string rollCall = Text(q, 2);
     pDoc->WriteLog("RollCallID= " + rollCall);
     rollCall = Upper(rollCall);
@@ -458,7 +458,7 @@ int CCMIS::CheckOKtoWriteBack(const std::string& pupilId, const std::string& day
   LastRecNum = 0;
   const int amStart = ToInt(pDoc->m_strCMISAMStart), pmStart = ToInt(pDoc->m_strCMISPMStart),
             pmEnd = ToInt(pDoc->m_strCMISPMEnd);
-  const int rows = ForEachCMISRow(pDoc, details, [&](const OdbcQuery& q) {
+  const int rows = ForEachCMISRow(pDoc, details, [&](const CCMIS::Row& q) {
     LastRecNum = Int(q, 1);
     const int start = Int(q, 2), finish = Int(q, 3);
     if (start == amStart) {
@@ -481,7 +481,7 @@ int CCMIS::CheckOKtoWriteBack(const std::string& pupilId, const std::string& day
   ForEachCMISRow(pDoc,
                  "SELECT TOP 1 recnum from " + P + "[ATTDETAIL] WHERE stuid = '" + pupil +
                      "' ORDER BY recnum DESC",
-                 [&](const OdbcQuery& q) {
+                 [&](const CCMIS::Row& q) {
                    if (found) return;
                    found = true;
                    LastRecNum = std::max(LastRecNum, Int(q, 1));

@@ -15,7 +15,7 @@ void CRelationsRules::Load() {
   m_Available.clear();
   m_Used.clear();
   CCMIS::ForEachLocalRow(m_pDoc, "SELECT [RelCode],[RelName],[Selected] FROM [CMISRelations]",
-                         [this](const OdbcQuery& q) {
+                         [this](const CCMIS::Row& q) {
                            RelationRow row{CCMIS::Text(q, 1), CCMIS::Text(q, 2)};
                            (CCMIS::Int(q, 3) == 0 ? m_Available : m_Used).push_back(row);
                          });

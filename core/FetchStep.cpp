@@ -1,9 +1,19 @@
 #include "core/FetchStep.h"
 
+#include <cctype>
+#include <utility>
+
 #include "core/ParvistoPDoc.h"
+#include "platform/OdbcQuery.h"
+#include "platform/OdbcSession.h"
 #include "platform/Prompter.h"
 
 namespace {
+
+std::string Capitalised(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
 
 // The commands run on the GUI thread, one at a time.
 CFetchStep* g_step = nullptr;
@@ -18,6 +28,11 @@ CFetchStep::~CFetchStep() {
 
 bool CFetchStep::End(CParvistoPDoc& doc, const std::string& command) {
   writing_ = true;
+  // Contacts that came for no pupil at all: the MIS failed, not one pupil's record.
+  if (firstFailed_.empty() && !leftOut_.empty() && contactsCame_ == 0) {
+    firstFailed_ = leftOut_.front().first;
+    failure_ = leftOut_.front().second;
+  }
   if (firstFailed_.empty()) return true;
   const std::string why = failure_;
   doc.WriteLog(command + ": nothing changed, as " + why);
@@ -33,6 +48,16 @@ bool CFetchStep::End(CParvistoPDoc& doc, const std::string& command) {
 bool CFetchStep::Writing() { return g_step != nullptr && g_step->writing_; }
 
 bool CFetchStep::Fetching() { return g_step != nullptr && !g_step->writing_; }
+
+const CFetchStep::Rows* CFetchStep::MadeRows(const std::string& statement) {
+  if (g_step == nullptr || !g_step->writing_) return nullptr;
+  const auto found = g_step->rows_.find(statement);
+  return found == g_step->rows_.end() ? nullptr : &found->second;
+}
+
+void CFetchStep::KeepRows(const std::string& statement, Rows rows) {
+  if (g_step != nullptr && !g_step->writing_) g_step->rows_[statement] = std::move(rows);
+}
 
 const CFetchStep::Table* CFetchStep::MadeTable(const std::string& question) {
   if (g_step == nullptr || !g_step->writing_) return nullptr;
@@ -74,9 +99,69 @@ const CFetchStep::Contacts* CFetchStep::MadeContacts(const std::string& pupil) {
 void CFetchStep::KeepContacts(const std::string& pupil, const Contacts& contacts, bool failed,
                               const std::string& detail) {
   if (g_step == nullptr || g_step->writing_) return;
-  g_step->contacts_[pupil] = contacts;
-  if (failed && g_step->firstFailed_.empty()) {
-    g_step->firstFailed_ = pupil;
-    g_step->failure_ = detail;
+  if (!failed) {
+    if (g_step->contacts_.count(pupil) == 0) {
+      ++g_step->contactsCame_;
+      if (contacts.none) ++g_step->contactsNone_;
+    }
+    g_step->contacts_[pupil] = contacts;
+    return;
   }
+  g_step->contacts_.erase(pupil);
+  for (const auto& [left, why] : g_step->leftOut_)
+    if (left == pupil) return;
+  g_step->leftOut_.emplace_back(pupil, detail);
+}
+
+bool CFetchStep::LeftOut(const std::string& pupil) {
+  if (g_step == nullptr || !g_step->writing_) return false;
+  for (const auto& [left, why] : g_step->leftOut_)
+    if (left == pupil) return true;
+  return false;
+}
+
+void CFetchStep::SayLeftOut(CParvistoPDoc& doc, const std::string& command,
+                            const std::string& done) {
+  if (leftOut_.empty() && contactsCame_ >= 2 && contactsNone_ == contactsCame_) {
+    doc.WriteLog(command + ": SIMS gave no parent contact for any of the " +
+                 std::to_string(contactsCame_) + " pupils it was asked about");
+    doc.MessageBox("SIMS gave no parent contact for any of the " + std::to_string(contactsCame_) +
+                       " pupils " + command +
+                       " asked it about, so none of them can be called.\n\nPlease check "
+                       "that SIMS gives this computer the pupils' contacts (through the SIMS "
+                       "bridge on SIMS 7; the day log names each pupil), then run 'Re-check "
+                       "parent contacts' on the Settings menu.",
+                   "Parvisto", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  if (leftOut_.empty()) return;
+  // The pupils by name, as the office knows them; a few, then how many more.
+  constexpr size_t kNamed = 10;
+  std::string names;
+  for (size_t i = 0; i < leftOut_.size() && i < kNamed; ++i) {
+    const std::string& id = leftOut_[i].first;
+    std::string name;
+    OdbcQuery query;
+    if (OdbcSession* local = doc.GetLocalSession();
+        local != nullptr &&
+        SUCCEEDED(query.Open(*local,
+                             "SELECT [Forename],[Surname],[Yr_Reg] FROM [Temp2] WHERE [RecID] = ?",
+                             {OdbcParam::Text(id)})) &&
+        query.MoveFirst() == S_OK)
+      name = query.GetText(0) + " " + query.GetText(1) +
+             (query.GetText(2).empty() ? "" : ", " + query.GetText(2));
+    names += "\n  " + (name.empty() ? "pupil " + id : name + " (pupil " + id + ")");
+  }
+  if (leftOut_.size() > kNamed)
+    names += "\n  and " + std::to_string(leftOut_.size() - kNamed) + " more";
+  for (const auto& [id, why] : leftOut_) doc.WriteLog(command + ": left out, as " + why);
+  const bool one = leftOut_.size() == 1;
+  doc.MessageBox(command + " could not get the contacts of " +
+                     (one ? "this pupil" : std::to_string(leftOut_.size()) + " pupils") +
+                     " from the MIS:" + names + "\n\n" + Capitalised(leftOut_.front().second) +
+                     ".\n\n" + (one ? "This pupil is" : "These pupils are") + " left as before. " +
+                     done + "\n\nPlease run " + command + " again later to take " +
+                     (one ? "the pupil" : "them") + " in. If it keeps happening, please check " +
+                     (one ? "the pupil's" : "these pupils'") + " contacts in the MIS.",
+                 "Parvisto", MB_OK | MB_ICONWARNING);
 }

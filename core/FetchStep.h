@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/SharedRecords.h"
@@ -43,19 +44,43 @@ class CFetchStep {
   struct Contacts {
     PupilContactRecord record;
     std::string motherTongue;  // as the component gave it ("" when it gave none)
+    bool none = false;         // the component gave no contact the school's rule keeps
   };
   // While writing, the contacts the fetch step read for the pupil, if any (nullptr: ask
   // the component now).
   static const Contacts* MadeContacts(const std::string& pupil);
   // While fetching, keeps them; `failed` (with `detail` in words) when the component did
-  // not answer.
+  // not answer. A pupil whose contacts did not come is left out of the write step (the
+  // others are written), and the next press asks for the pupil again; only when the MIS
+  // gave no pupil's contacts at all does the command stop.
   static void KeepContacts(const std::string& pupil, const Contacts& contacts, bool failed,
                            const std::string& detail);
+  // While writing, true for a pupil left out so.
+  static bool LeftOut(const std::string& pupil);
+  bool AnyLeftOut() const { return !leftOut_.empty(); }
+  // After the write step: one box that names the pupils left out and what to do (none
+  // when every pupil's contacts came). `done` says what the command did with the others
+  // ("The other pupils have been listed."). When SIMS answered for every pupil, and for
+  // none of two or more with a contact, that is said once too: their rows cannot be
+  // called. (One pupil without a contact may well have none.)
+  void SayLeftOut(CParvistoPDoc& doc, const std::string& command, const std::string& done);
 
   // True in the write step of a command: the helpers' files are the ones just fetched.
   static bool Writing();
   // True in the fetch step of a command: nothing may be written.
   static bool Fetching();
+
+  // A database's answer to one statement (CMIS): its rows' texts and NULLs; `result` is
+  // the number of rows, -1 when the statement could not be run.
+  struct Rows {
+    int result = 0;
+    std::vector<std::vector<std::string>> values;
+    std::vector<std::vector<bool>> nulls;
+  };
+  // While writing, the answer the fetch step had to that statement, if any.
+  static const Rows* MadeRows(const std::string& statement);
+  // While fetching, keeps it.
+  static void KeepRows(const std::string& statement, Rows rows);
 
   // A component's answer of rows of texts (SIMS 7 marks), or none.
   using Table = std::optional<std::vector<std::vector<std::string>>>;
@@ -77,6 +102,11 @@ class CFetchStep {
   std::map<std::string, Run> runs_;
   std::map<std::string, Contacts> contacts_;
   std::map<std::string, Table> tables_;
+  std::map<std::string, Rows> rows_;
+  // The pupils whose contacts did not come, in order, with why; and how many came.
+  std::vector<std::pair<std::string, std::string>> leftOut_;
+  int contactsCame_ = 0;
+  int contactsNone_ = 0;
   std::string firstFailed_;
   std::string failure_;  // the first failure in words
 };

@@ -117,6 +117,12 @@ bool RunStatement(CParvistoPDoc* doc, const std::string& sql, const std::string&
 CHelperFrame::CHelperFrame(CParvistoPDoc* doc, std::string subFolder, std::string program)
     : m_pDoc(doc), m_strSubFolder(std::move(subFolder)), m_strProgram(std::move(program)) {}
 
+std::string CHelperFrame::MisName() const {
+  if (m_strSubFolder == "TeacherCenter") return "TeacherCentre";
+  if (m_strSubFolder == "IntegrisDataShare") return "Integris DataShare";
+  return m_strSubFolder;
+}
+
 std::string CHelperFrame::ProgramFolder() const { return m_pDoc->GetAppPath(); }
 
 std::string CHelperFrame::HelperFolder() const {
@@ -169,13 +175,18 @@ int CHelperFrame::Run(const std::vector<std::string>& args, const std::string& c
   kept.timedOut = m_bTimedOut;
   if (kept.result == 0) {
     kept.failed = true;
-    kept.detail = kept.timedOut ? "the helper program " + name + " did not finish in time"
-                                : "the helper program " + name + " could not be started";
+    kept.detail = kept.timedOut
+                      ? "the " + MisName() + " helper program " + name +
+                            " timed out: it did not finish in time"
+                      : "the " + MisName() + " helper program " + name + " could not be started";
   }
   for (const std::string& output : outputs) {
     if (kept.failed || m_pDoc->CallProgressoApp == 0 || !FindOutput(output).empty()) continue;
     kept.failed = true;
-    kept.detail = "the helper program " + name + " ended without writing " + output;
+    kept.detail = "the " + MisName() + " helper program " + name + " ended without writing " +
+                  output +
+                  (m_nExitCode != 0 ? " (its exit code was " + std::to_string(m_nExitCode) + ")"
+                                    : std::string());
   }
   CFetchStep::Keep(name, kept);
   return kept.result;
@@ -184,6 +195,7 @@ int CHelperFrame::Run(const std::vector<std::string>& args, const std::string& c
 int CHelperFrame::RunNow(const std::vector<std::string>& args, const std::string& commandWord,
                          const std::vector<std::string>& outputs) {
   m_bTimedOut = false;
+  m_nExitCode = 0;
   if (m_pDoc->CallProgressoApp == 0) return 1;
   const std::string exe = pv::ResolvePathNoCase(pv::JoinPath(HelperFolder(), m_strProgram));
   // A helper that runs and writes nothing must not leave an earlier run's file to be read
@@ -198,6 +210,7 @@ int CHelperFrame::RunNow(const std::vector<std::string>& args, const std::string
                                              &exitCode);
   }
   if (run == pv::kRunNotStarted) return 0;
+  if (run == pv::kRunFinished) m_nExitCode = exitCode;
   if (run == pv::kRunFinished && exitCode != 0)
     m_pDoc->WriteLog("Helper program ended with exit code " + std::to_string(exitCode) + ": " +
                      m_strProgram + " " + commandWord);
@@ -239,6 +252,9 @@ bool CHelperFrame::Load(const std::string& fileName, CXmlDocument* xml) {
   }
   if (!reason.empty()) {
     m_pDoc->WriteLog(fileName + " could not be read: " + reason);
+    // A command's fetch step stops on it, before anything is changed.
+    KeepFileFailure(fileName, fileName + " that the " + MisName() + " helper program " +
+                                  m_strProgram + " wrote could not be read (" + reason + ")");
     // A file that is reused through the day would fail every later read too: without it
     // the next read has the helper write it again.
     updatefiles::RemoveFile(path);
@@ -253,8 +269,20 @@ bool CHelperFrame::LoadOfToday(const std::string& fileName, const std::string& l
   if (!Load(fileName, xml)) return false;
   m_pDoc->WriteLog(loggedName + " load ok");
   if (CheckDateGenerated(m_pDoc, *xml)) return true;
-  m_pDoc->MessageBox(outOfDate, "Parvisto", MB_OK);
+  // A command's fetch step stops on it and says so once, in its own words.
+  if (CFetchStep::Fetching())
+    KeepFileFailure(fileName, fileName + " that the " + MisName() + " helper program " +
+                                  m_strProgram + " wrote is not of today (" + outOfDate + ")");
+  else
+    m_pDoc->MessageBox(outOfDate, "Parvisto", MB_OK);
   return false;
+}
+
+void CHelperFrame::KeepFileFailure(const std::string& fileName, const std::string& detail) {
+  CFetchStep::Run run;
+  run.failed = true;
+  run.detail = detail;
+  CFetchStep::Keep(m_strProgram + " " + fileName, run);
 }
 
 int CHelperFrame::HandOver(const std::string& pupil, const std::string& session,
@@ -266,6 +294,9 @@ int CHelperFrame::HandOver(const std::string& pupil, const std::string& session,
 int CHelperFrame::HandOverMarks(const std::vector<CXmlNode>& records,
                                 const std::vector<const char*>& fields, int lates, bool twoPasses,
                                 bool dashForEmpty, const std::string& operation) {
+  // A command's fetch step has had the file read; the marks are handed over in its write
+  // step.
+  if (CFetchStep::Fetching()) return 0;
   int count = 0;
   std::unique_ptr<OdbcTransaction> transaction = BeginWrite();
   try {

@@ -72,6 +72,8 @@ class CHelperFrame {
   CHelperFrame(CParvistoPDoc* doc, std::string subFolder, std::string program);
 
   std::string ProgramFolder() const;
+  // The MIS the helper reads, as the office knows it ("Scholarpack").
+  std::string MisName() const;
   std::string HelperFolder() const;
 
   // Fetches each file of the list that is missing from the helper folder; configuration
@@ -97,7 +99,9 @@ class CHelperFrame {
   // in the log. A declared encoding other than UTF-8 is converted to UTF-8.
   bool Load(const std::string& fileName, CXmlDocument* xml);
   // Load, then " load ok" in the log (under `loggedName`) and the DateGenerated test; a
-  // file not of today shows `outOfDate`. True only for a file of today.
+  // file not of today shows `outOfDate`. True only for a file of today. In a command's
+  // fetch step a file that cannot be read or is not of today stops the command instead,
+  // said once.
   bool LoadOfToday(const std::string& fileName, const std::string& loggedName, CXmlDocument* xml,
                    const std::string& outOfDate);
   // Hands one counted mark's pupil to the call list; 1 when AddStudent took it.
@@ -105,7 +109,8 @@ class CHelperFrame {
   // Hands over every counted mark of the records (their child elements named by
   // `fields`: mark, pupil, session) in one write transaction, in two passes (all AM
   // absences first) or one; an empty mark of an absence search reads as "-" when
-  // `dashForEmpty`. The number AddStudent took; 0 after a stop part-way.
+  // `dashForEmpty`. The number AddStudent took; 0 after a stop part-way, and in a
+  // command's fetch step, which hands over nothing.
   int HandOverMarks(const std::vector<CXmlNode>& records, const std::vector<const char*>& fields,
                     int lates, bool twoPasses, bool dashForEmpty, const std::string& operation);
   // Deletes each file from the program folder, case ignored; a missing one is no error.
@@ -135,11 +140,14 @@ class CHelperFrame {
  private:
   int RunNow(const std::vector<std::string>& args, const std::string& commandWord,
              const std::vector<std::string>& outputs);
+  // In a command's fetch step, a file of the helper that cannot be taken stops the command.
+  void KeepFileFailure(const std::string& fileName, const std::string& detail);
 
   CParvistoPDoc* m_pDoc;
   std::string m_strSubFolder;
   std::string m_strProgram;
   bool m_bTimedOut = false;
+  int m_nExitCode = 0;  // of the last run that finished
 };
 
 }  // namespace mis

@@ -182,7 +182,10 @@ std::optional<TextList> CSIMS::GetStudentHomeLanguage7(long personId) {
   // In a command's write step, the answer its fetch step had.
   const std::string question = "TP7_getStudentHomeLanguage " + std::to_string(personId);
   if (const CFetchStep::Table* made = CFetchStep::MadeTable(question)) {
-    m_lastFailure = MisFailure();
+    // A table without rows is kept for a call that failed: it still reads as one.
+    m_lastFailure = *made && (*made)->empty()
+                        ? MisFailure::Of(MisFailureKind::Other, "the bridge did not answer")
+                        : MisFailure();
     if (!*made || (*made)->empty()) return std::nullopt;
     return (*made)->front();
   }
@@ -190,8 +193,9 @@ std::optional<TextList> CSIMS::GetStudentHomeLanguage7(long personId) {
   if (std::unique_ptr<ISims7Bridge> bridge = CreateBridge())
     m_lastFailure = bridge->GetStudentHomeLanguage(personId, &language);
   if (m_lastFailure) language.reset();
-  CFetchStep::KeepTable(question,
-                        language ? CFetchStep::Table(TextTable{*language}) : CFetchStep::Table());
+  CFetchStep::KeepTable(question, m_lastFailure ? CFetchStep::Table(TextTable{})
+                                  : language    ? CFetchStep::Table(TextTable{*language})
+                                                : CFetchStep::Table());
   return language;
 }
 

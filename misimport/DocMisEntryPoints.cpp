@@ -1,6 +1,7 @@
 // The thin doors from the call-list roads to the MIS readers: each builds its reader for
 // one call. Also binds the start-up and first-run services of the MIS import.
 #include "cmis/CMIS.h"
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/ExportDlg.h"
 #include "mis/HelperDispatch.h"
@@ -26,12 +27,16 @@ void CParvistoPDoc::GetParentContactDataCMIS(const std::string& recId, const std
                                              const std::string& house,
                                              const std::string& language) {
   CCMIS cmis;
-  if (UseRepublic != 0)
-    cmis.GetParentContactsFromPupil(recId, surname, forename, yrReg, yr, reg, session, mark, update,
-                                    house, this, language);
-  else
-    cmis.GetParentContacts(recId, surname, forename, yrReg, yr, reg, session, mark, update, house,
-                           this, language);
+  const bool answered =
+      UseRepublic != 0
+          ? cmis.GetParentContactsFromPupil(recId, surname, forename, yrReg, yr, reg, session, mark,
+                                            update, house, this, language)
+          : cmis.GetParentContacts(recId, surname, forename, yrReg, yr, reg, session, mark, update,
+                                   house, this, language);
+  // In a command's fetch step CMIS's answers for the pupil are kept as they came; the
+  // pupil is marked as asked, or left out when CMIS could not be read for it.
+  CFetchStep::KeepContacts(recId, CFetchStep::Contacts(), !answered,
+                           "CMIS did not answer for the contacts of pupil " + recId);
 }
 
 void CParvistoPDoc::ConnectMisImportServices() {

@@ -162,6 +162,8 @@ int CParvistoPDoc::GetTempStudentDataSIMS7(int pupilCount) {
   const std::string text = misimport::AskSims7StudentsXml(*this, nullptr);
 
   int count = 0;
+  int languagesFailed = 0;
+  MisFailure firstLanguageFailure;
   OdbcSession* session = GetLocalSession();
   std::unique_ptr<OdbcTransaction> transaction;
   try {
@@ -181,6 +183,10 @@ int CParvistoPDoc::GetTempStudentDataSIMS7(int pupilCount) {
       homeLanguages.push_back(
           Language != 0 ? CleanString(GetStudentHomeLanguageSIMS7(students.back().personId), 0)
                         : std::string());
+      if (Language != 0 && GetSIMS().LastFailure()) {
+        if (languagesFailed == 0) firstLanguageFailure = GetSIMS().LastFailure();
+        ++languagesFailed;
+      }
     }
     // The transaction's scope: the pupils' rows of the list, to one commit; nothing is
     // asked of SIMS inside it.
@@ -261,6 +267,22 @@ int CParvistoPDoc::GetTempStudentDataSIMS7(int pupilCount) {
     WriteLog(e.what());
   }
   if (transaction) transaction->Commit();
+  if (languagesFailed > 0) {
+    // Said once, whatever the number: a bridge that stops answering part way fails for
+    // every pupil after.
+    const std::string why =
+        firstLanguageFailure.message + (firstLanguageFailure.description.empty()
+                                            ? std::string()
+                                            : ": " + firstLanguageFailure.description);
+    WriteLog("Home languages not given by SIMS for " + std::to_string(languagesFailed) +
+             " pupil(s): " + why);
+    MessageBox("SIMS did not give the home language of " + std::to_string(languagesFailed) +
+                   " of the " + std::to_string(count) + " pupils (" + why +
+                   ").\n\nTheir home language is not known today, so their calls use "
+                   "the school's default language script. SIMS is asked again when the next "
+                   "day's pupil list is loaded.",
+               "Parvisto", MB_OK | MB_ICONWARNING);
+  }
   return count;
 }
 

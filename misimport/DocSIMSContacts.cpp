@@ -162,6 +162,9 @@ bool ReadSimsContacts(CParvistoPDoc& doc, const std::string& recId,
       doc.SIMSAttendance7 != 0
           ? AskSims7Contacts(doc, recId, &contacts->record, &contacts->motherTongue)
           : AskSimsNetContacts(doc, recId, &contacts->record);
+  const PupilContactRecord& c = contacts->record;
+  contacts->none = c.ContactFirstName.empty() && c.ContactLastName.empty() &&
+                   c.ContactFirstName2.empty() && c.ContactLastName2.empty();
   CFetchStep::KeepContacts(recId, *contacts, !answered,
                            "SIMS did not answer for the contacts of pupil " + recId);
   return answered;

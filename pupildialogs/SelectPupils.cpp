@@ -6,7 +6,6 @@
 #include "core/CommandWriteLock.h"
 #include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
-#include "misimport/SimsContacts.h"
 #include "platform/OdbcSession.h"
 #include "platform/Prompter.h"
 #include "pupildialogs/DialogQueries.h"
@@ -58,27 +57,24 @@ int CSelectPupilsDlg::OnOK() {
     m_doc.m_nSIMSReconnect = 0;
     return IDOK;
   }
-  // A SIMS school's contacts come from the SIMS components, one pupil at a time: they are
-  // all asked first, in a fetch step that holds nothing and writes nothing. SIMS that does
-  // not answer stops here, said once, with nothing added.
+  // A SIMS or CMIS school's contacts come from the MIS, one pupil at a time: they are all
+  // asked first, in a fetch step that holds nothing and writes nothing. A MIS that does
+  // not answer stops here, said once, with nothing added; a pupil whose contacts alone
+  // did not come is left out, and the others are added.
   CFetchStep fetch;
-  if (m_doc.m_nMISKind == 0) {
+  if (m_doc.m_nMISKind == 0 || m_doc.m_nMISKind == 1) {
     m_doc.ShowWait("Getting contact info : 0 found", true, false);
     m_doc.SetWaitRange(n, 0);
-    CFetchStep::Contacts contacts;
     for (int i = 0; i < n; ++i) {
       m_doc.UpdateWait("Getting contact info : " + std::to_string(i) + " found", true, false, "");
       m_doc.SetWaitPos(i);
-      if (!misimport::ReadSimsContacts(
-              m_doc, m_Chosen[static_cast<size_t>(i)].cells[CPupilPicker::kColRecID], &contacts))
-        break;
-    }
-    if (!fetch.End(m_doc, "Select Students")) {
-      m_doc.m_nSIMSReconnect = 0;
-      return IDOK;
+      pupildialogs::AddChosenPupil(m_doc, m_Chosen[static_cast<size_t>(i)], m_strSession, nullptr);
     }
   }
-  fetch.BeginWriting();
+  if (!fetch.End(m_doc, "Select Students")) {
+    m_doc.m_nSIMSReconnect = 0;
+    return IDOK;
+  }
   // The chosen pupils' rows and their marks go in as one piece: one commit instead of one
   // per row, and a failure or another workstation's lock leaves none of them half added.
   // The write lock is taken before the first pupil, waiting behind the please-wait window
@@ -106,7 +102,8 @@ int CSelectPupilsDlg::OnOK() {
     }
     m_doc.ApplyDetailRewriteRules();
     m_doc.ValidateData();
-    lock.Commit();
+    if (lock.Commit())
+      fetch.SayLeftOut(m_doc, "Select Students", "The other pupils have been added.");
   } catch (const std::exception& e) {
     // The lock undoes the rows; the list keeps the rows it had before OK.
     ReportNotAdded(e.what());

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -507,6 +508,252 @@ TEST_F(SimsRecheck, AMISThatDoesNotAnswerLeavesTheRowsAsTheyWere) {
     EXPECT_NE(std::string::npos, message.find(c.said)) << message;
     EXPECT_NE(std::string::npos, message.find("Nothing has been changed")) << message;
     EXPECT_NE(std::string::npos, message.find(std::string("Please run ") + c.command)) << message;
+  }
+}
+
+// Get Absent and Get Late on a MIS that fails, on each road: the command stops in words
+// that name the MIS and what it did not answer, says that nothing was changed and what to
+// do, and never that no pupil was found; the next press, with the MIS mended, lists every
+// pupil a clean press lists.
+TEST_F(SimsRecheck, GetAbsentAndGetLateSayAMISThatFails) {
+  struct Case {
+    const Route& route;
+    const char* call;    // the stand-in's question that fails
+    const char* action;  // "com": a COM error; "unavailable": the component cannot be made;
+                         // "errors-only": the link answers with an error row alone
+    const char* said;
+  } const cases[] = {
+      {sims7_, "sims7.GetSessionMarks", "com", "SIMS did not answer for the day's session marks"},
+      {sims7_, "sims7", "unavailable", "SIMS did not answer for the day's session marks"},
+      {simsNet_, "sims.GetStudents", "com", "SIMS did not answer for the list of pupils"},
+      {g2_, "g2.GetAbsences", "com", "Integris G2 did not answer for the day's marks"},
+      {g2_, "g2", "unavailable", "Integris G2 link (PV_G2Link.DLL) could not be created"},
+      {g2_, "g2.GetAbsences", "errors-only", "the register could not be read"},
+  };
+  for (const int mode : {0, 1}) {
+    const std::string command = mode == 0 ? "Get Absent Students" : "Get Late Students";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.route.name) + " " + command + ": " + c.call + " " + c.action);
+      auto press = [&] {
+        if (mode == 0)
+          Doc().OnGetAbsentStudents();
+        else
+          Doc().OnGetLateStudents();
+      };
+      Morning(c.route);
+      press();
+      const std::string everyone = Listed();
+      ASSERT_NE("", everyone);
+      Morning(c.route);
+      const std::string before = Tables();
+      const std::string action = c.action;
+      if (action == "com")
+        components->FailCom(c.call, static_cast<long>(0x80004005L), "Unspecified error", "MIS",
+                            "The MIS is not reachable");
+      else if (action == "unavailable")
+        components->state().unavailable.push_back(c.call);
+      else {
+        components->state().scripted[c.call] = {};
+        components->ErrorRow(c.call, {"Error", "the register could not be read"});
+      }
+      const size_t shown = Prompter().Calls().size();
+      press();
+      components->state().faults.clear();
+      components->state().unavailable.clear();
+      components->state().scripted.clear();
+      EXPECT_EQ(before, Tables());
+      std::vector<std::string> boxes;
+      for (size_t i = shown; i < Prompter().Calls().size(); ++i)
+        boxes.push_back(Prompter().Calls()[i].text);
+      // Every box shown, in the order shown.
+      std::string all;
+      for (const std::string& box : boxes) all += (all.empty() ? "" : " || ") + box;
+      std::printf("[ shown ] %s\n", all.c_str());
+      EXPECT_EQ(1u, boxes.size()) << all;
+      boxes.assign(1, all);
+      EXPECT_NE(std::string::npos, boxes[0].find(c.said)) << boxes[0];
+      EXPECT_NE(std::string::npos, boxes[0].find("Nothing has been changed")) << boxes[0];
+      EXPECT_NE(std::string::npos, boxes[0].find("Please run " + command + " again")) << boxes[0];
+      EXPECT_EQ(std::string::npos, boxes[0].find("No new")) << boxes[0];
+      press();
+      EXPECT_EQ(everyone, Listed());
+    }
+  }
+}
+
+// The components of the fixture school, but SIMS refuses one pupil's contacts on both
+// routes, however often it is asked and logged in to again.
+class RefusingOnePupil : public AskedMeanwhile {
+ public:
+  RefusingOnePupil(IMisComponents& inner, long pupil)
+      : AskedMeanwhile(inner, [] {}), inner_(inner), pupil_(pupil) {}
+  class Bridge : public AskedMeanwhile::Bridge {
+   public:
+    Bridge(std::unique_ptr<ISims7Bridge> inner, const std::function<void()>& meanwhile, long pupil)
+        : AskedMeanwhile::Bridge(std::move(inner), meanwhile), pupil_(pupil) {}
+    MisFailure GetParentData(long personId, long contactChoice,
+                             std::optional<TextTable>* contacts) override {
+      if (personId == pupil_)
+        return MisFailure::Com(E_FAIL, "Unspecified error", "SIMS", "The person is locked");
+      return AskedMeanwhile::Bridge::GetParentData(personId, contactChoice, contacts);
+    }
+
+   private:
+    long pupil_;
+  };
+  class Reader : public AskedMeanwhile::Reader {
+   public:
+    Reader(std::unique_ptr<ISimsStudentReader> inner, const std::function<void()>& meanwhile,
+           long pupil)
+        : AskedMeanwhile::Reader(std::move(inner), meanwhile), pupil_(pupil) {}
+    MisFailure GetContacts(long session, long personId,
+                           std::unique_ptr<IAdoRecordset>* contacts) override {
+      if (personId == pupil_)
+        return MisFailure::Com(E_FAIL, "Unspecified error", "SIMS", "The person is locked");
+      return AskedMeanwhile::Reader::GetContacts(session, personId, contacts);
+    }
+
+   private:
+    long pupil_;
+  };
+  std::unique_ptr<ISims7Bridge> CreateSims7Bridge() override {
+    return std::make_unique<Bridge>(inner_.CreateSims7Bridge(), nothing_, pupil_);
+  }
+  std::unique_ptr<ISimsStudentReader> CreateSimsStudentReader() override {
+    return std::make_unique<Reader>(inner_.CreateSimsStudentReader(), nothing_, pupil_);
+  }
+
+ private:
+  IMisComponents& inner_;
+  long pupil_;
+  std::function<void()> nothing_ = [] {};
+};
+
+// A pupil whose contacts SIMS never gives, after three log-ins on the .net route: the
+// command lists every other pupil, leaves that one out with one box that names the pupil
+// and what to do, and the next press, with SIMS mended, takes the pupil in.
+TEST_F(SimsRecheck, APupilWhoseContactsNeverComeIsLeftOutAndTheOthersListed) {
+  for (const Route* route : {&sims7_, &simsNet_}) {
+    for (const char* command :
+         {"Get Absent Students", "Select Students", "Re-check parent contacts"}) {
+      SCOPED_TRACE(std::string(route->name) + " " + command);
+      const bool recheck = std::string(command) == "Re-check parent contacts";
+      auto press = [&] {
+        if (std::string(command) == "Select Students") {
+          CSelectPupilsDlg dlg(Doc());
+          dlg.OnInitDialog();
+          dlg.OnSelChangeGroup(pupildialogs::kGroupWholeSchool);
+          dlg.OnAddAll();
+          EXPECT_EQ(IDOK, dlg.OnOK());
+        } else {
+          Press(command);
+        }
+      };
+      // What a press lists when SIMS gives every pupil's contacts.
+      if (recheck) {
+        ASSERT_NO_FATAL_FAILURE(Day(*route));
+        Exec("UPDATE CurrentDay SET ContactFirstName = 'stale', Status = 'UNABLE to Call'");
+      } else {
+        Morning(*route);
+      }
+      press();
+      const std::string everyone =
+          Local("SELECT RecID, Session, ContactFirstName FROM CurrentDay ORDER BY RecID, Session");
+      ASSERT_NE(std::string::npos, everyone.find("4712|")) << everyone;
+      if (recheck) {
+        ASSERT_NO_FATAL_FAILURE(Day(*route));
+        Exec("UPDATE CurrentDay SET ContactFirstName = 'stale', Status = 'UNABLE to Call'");
+      } else {
+        Morning(*route);
+      }
+      RefusingOnePupil refusing(*components, 4712);
+      pv::SetMisComponents(&refusing);
+      const size_t shown = Prompter().Calls().size();
+      press();
+      pv::SetMisComponents(components.get());
+      std::vector<std::string> boxes;
+      for (size_t i = shown; i < Prompter().Calls().size(); ++i)
+        boxes.push_back(Prompter().Calls()[i].text);
+      // Every box shown, in the order shown.
+      std::string all;
+      for (const std::string& box : boxes) all += (all.empty() ? "" : " || ") + box;
+      std::printf("[ shown ] %s\n", all.c_str());
+      EXPECT_EQ(1u, boxes.size()) << all;
+      boxes.assign(1, all);
+      EXPECT_NE(std::string::npos, boxes[0].find("Ben O'Neil")) << boxes[0];
+      EXPECT_NE(std::string::npos, boxes[0].find("SIMS did not answer for the contacts"))
+          << boxes[0];
+      EXPECT_NE(std::string::npos, boxes[0].find(std::string("Please run ") + command + " again"))
+          << boxes[0];
+      // Every other pupil as a press lists them; the refused pupil as it was.
+      const std::string listed =
+          Local("SELECT RecID, Session, ContactFirstName FROM CurrentDay ORDER BY RecID, Session");
+      std::string others, othersNow;
+      for (const std::string* from : {&everyone, &listed}) {
+        std::string kept;
+        size_t at = 0;
+        for (size_t end; (end = from->find('\n', at)) != std::string::npos; at = end + 1)
+          if (from->compare(at, 5, "4712|") != 0) kept += from->substr(at, end + 1 - at);
+        (from == &everyone ? others : othersNow) = kept;
+      }
+      EXPECT_EQ(others, othersNow);
+      if (recheck) {
+        // Kept as it was (the validation pass writes names capitalised).
+        EXPECT_EQ("Stale\n", Local("SELECT ContactFirstName FROM CurrentDay WHERE RecID='4712'"));
+      } else {
+        EXPECT_EQ("", Local("SELECT RecID FROM CurrentDay WHERE RecID='4712'"));
+        EXPECT_EQ("0\n", Local("SELECT COUNT(*) FROM Temp2 WHERE RecID='4712' AND Selected <> 0"));
+      }
+      press();
+      EXPECT_EQ(everyone,
+                Local("SELECT RecID, Session, ContactFirstName FROM CurrentDay ORDER BY RecID, "
+                      "Session"));
+    }
+  }
+}
+
+// What SIMS 7 does not give, said once, where the log alone said it before: home
+// languages that stop coming part way through the pupil list, and a bridge that gives no
+// contact for any pupil, whose rows all end unable to call.
+TEST_F(SimsRecheck, WhatTheSims7BridgeDoesNotGiveIsSaidOnce) {
+  {
+    SCOPED_TRACE("home languages fail after the third pupil");
+    Morning(sims7_);
+    Exec("DELETE FROM Temp2");
+    Doc().Language = 1;
+    components->FailCom("sims7.GetStudentHomeLanguage", static_cast<long>(0x80004005L),
+                        "Unspecified error", "SIMS", "The bridge stopped answering");
+    components->state().faults.back().after = 3;
+    const size_t shown = Prompter().Calls().size();
+    EXPECT_NE(0, Doc().GetStudentData());
+    components->state().faults.clear();
+    Doc().Language = 0;
+    std::vector<std::string> boxes;
+    for (size_t i = shown; i < Prompter().Calls().size(); ++i)
+      boxes.push_back(Prompter().Calls()[i].text);
+    EXPECT_EQ(1u, boxes.size());
+    boxes.resize(1);
+    EXPECT_NE(std::string::npos, boxes[0].find("SIMS did not give the home language of"))
+        << boxes[0];
+    EXPECT_NE(std::string::npos, boxes[0].find("The bridge stopped answering")) << boxes[0];
+    EXPECT_NE("0\n", Local("SELECT COUNT(*) FROM Temp2"));
+  }
+  {
+    SCOPED_TRACE("no contacts for anyone");
+    Morning(sims7_);
+    components->state().scripted["sims7.GetParentData"] = {};
+    const size_t shown = Prompter().Calls().size();
+    Doc().OnGetAbsentStudents();
+    components->state().scripted.clear();
+    EXPECT_NE("", Listed());
+    EXPECT_EQ("0\n", Local("SELECT COUNT(*) FROM CurrentDay WHERE Status NOT LIKE 'UNABLE%'"));
+    std::vector<std::string> boxes;
+    for (size_t i = shown; i < Prompter().Calls().size(); ++i)
+      boxes.push_back(Prompter().Calls()[i].text);
+    EXPECT_EQ(1u, boxes.size());
+    boxes.resize(1);
+    EXPECT_NE(std::string::npos, boxes[0].find("SIMS gave no parent contact for any of the"))
+        << boxes[0];
   }
 }
 

@@ -6,9 +6,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "cmis/CMIS.h"
 #include "core/CommandWriteLock.h"
@@ -313,6 +317,124 @@ TEST_F(CmisSharedDbTest, SendReceiveWaitsForAHeldDatabaseInsteadOfStallingOnItsS
   ASSERT_EQ(1u, shown.size());
   EXPECT_NE(std::string::npos, shown[0].find("Send/Receive was cancelled")) << shown[0];
   EXPECT_FALSE(wait.exists);
+}
+
+// The CMIS server busy, its database held in turns (as a loaded server answers each
+// question late): while it is held, and the command is waiting for its answer, another
+// workstation writes to the shared database at once (no busy wait). Nothing of the
+// command holds that database while CMIS is asked: the start's pupil load, Get Absent,
+// Get Late and Re-check read CMIS first and write after. The lists are as on a free CMIS.
+TEST_F(CmisSharedDbTest, AnotherWorkstationWritesWhileCMISIsSlow) {
+  const char* const commands[] = {"First start", "Get Absent Students", "Get Late Students",
+                                  "Re-check parent contacts"};
+  const char* const kRows =
+      "SELECT RecID, Session, Status, ContactFirstName, DayPhone FROM CurrentDay ORDER BY RecID, "
+      "Session";
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    const std::string name = command;
+    auto prepare = [&] {
+      Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+      if (name == "First start") Exec("DELETE FROM Temp2");
+      if (name == "Re-check parent contacts") {
+        Doc().OnGetAbsentStudents();
+        Exec("UPDATE CurrentDay SET ContactFirstName = 'stale', Status = 'UNABLE to Call'");
+      }
+    };
+    auto press = [&] {
+      if (name == "First start") return Doc().GetStudentData() != 0;
+      if (name == "Get Absent Students")
+        Doc().OnGetAbsentStudents();
+      else if (name == "Get Late Students")
+        Doc().OnGetLateStudents();
+      else
+        Doc().OnRecheckParentContacts();
+      return true;
+    };
+    auto state = [&] {
+      return Dump(kRows) + "--\n" +
+             Dump(
+                 "SELECT RecID, Forename, Surname, Yr_Reg, Yr, Reg, House, Language, Selected "
+                 "FROM Temp2 ORDER BY RecID");
+    };
+    prepare();
+    ASSERT_TRUE(press());
+    const std::string free = state();
+    prepare();
+    std::atomic<bool> done{false};
+    std::atomic<int> holds{0};
+    int writes = 0, refused = 0, longest = 0, holdsRefused = 0;
+    std::string refusal;
+    std::thread server([&] {
+      sqlite3* cmis = nullptr;
+      sqlite3* local = nullptr;
+      sqlite3_open(env.File("cmis.db").c_str(), &cmis);
+      sqlite3_open(DbFile().c_str(), &local);
+      int run = 0;
+      while (!done) {
+        if (sqlite3_exec(cmis, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+          ++holds;
+          // While it is held the command waits for its answer; meanwhile the other
+          // workstation writes every 25 ms.
+          const int refusedBefore = refused;
+          for (int i = 0; i < 12; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            char* error = nullptr;
+            const std::string sql =
+                "BEGIN IMMEDIATE; INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
+                std::to_string(Doc().SchID + 1) + ", 'Q" + std::to_string(writes) +
+                "', 'AM'); COMMIT";
+            ++writes;
+            if (sqlite3_exec(local, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+              ++refused;
+              longest = std::max(longest, ++run);
+              if (error) refusal = error;
+              sqlite3_exec(local, "ROLLBACK", nullptr, nullptr, nullptr);
+            } else {
+              run = 0;
+            }
+            sqlite3_free(error);
+          }
+          if (refused > refusedBefore) ++holdsRefused;
+          sqlite3_exec(cmis, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        // The server takes the database again as soon as the statement it let through is
+        // done.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      sqlite3_close(local);
+      sqlite3_close(cmis);
+    });
+    const size_t asked = Prompter().Calls().size();
+    // The command starts while the server holds its database.
+    while (holds == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool loaded = press();
+    done = true;
+    server.join();
+    std::printf(
+        "[ %s ] CMIS held %d times, %d of them with a write refused; other workstation's "
+        "writes refused %d of %d, longest run %d\n",
+        command, holds.load(), holdsRefused, refused, writes, longest);
+    EXPECT_LT(0, writes);
+    // The command's one short write step may meet a hold or two (it asks CMIS nothing);
+    // no wait for CMIS meets a refusal.
+    EXPECT_LE(holdsRefused, 2) << refusal;
+    EXPECT_EQ(
+        std::to_string(writes - refused) + "\n",
+        Dump("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID)));
+    Exec("DELETE FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID));
+    std::string said;
+    for (size_t i = asked; i < Prompter().Calls().size(); ++i)
+      if (Prompter().Calls()[i].kind == "MessageBox") said += Prompter().Calls()[i].text + "\n";
+    // A CMIS that refuses a question outright now and then (SQLite's "database is locked"
+    // without a wait) is said: a pupil's contacts left out and named, or the pupil list not
+    // loaded. The next press, as the office is asked to, takes it in.
+    if (!said.empty() || !loaded) {
+      std::printf("[ %s ] said: %s\n", command, said.c_str());
+      EXPECT_TRUE(press());
+    }
+    EXPECT_EQ(free, state()) << said;
+  }
 }
 
 }  // namespace

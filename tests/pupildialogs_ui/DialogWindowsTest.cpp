@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,7 @@
 
 #include "tests/pupildialogs_ui/SimulatedService.h"
 #include "controls/ui/PrintSupport.h"
+#include "platform/Clock.h"
 #include "pupildialogs/ContactSheet.h"
 #include "pupildialogs/ui/PupilDialogWindows.h"
 #include "testing/servicesim/SimProcess.h"
@@ -94,6 +97,8 @@ class DialogWindowsTest : public CallListFixture {
   }
 
   std::unique_ptr<SimProcess> sim;
+  // Views a test adds; the document keeps them until it ends.
+  std::vector<std::unique_ptr<calllist::CallListModel>> lists;
 };
 
 TEST_F(DialogWindowsTest, EachWindowOpensInATellingState) {
@@ -177,6 +182,96 @@ TEST_F(DialogWindowsTest, ContactAttemptsPrintToPdf) {
   EXPECT_EQ(0, Doc().m_bPrintContactAttempts);
   attempts->Destroy();
   RunEventLoopFor(20);
+}
+
+// The office's prompter, with the Select Students dialog run as the real window, modally:
+// the whole school is chosen and OK pressed, as the office does. Before OK the day log's
+// disk fills, so that the chosen pupils' rows raise a box while the database is held.
+class SelectingPrompter : public pv::IPrompter {
+ public:
+  SelectingPrompter(pv::IPrompter& inner, CParvistoPDoc& doc, std::function<void()> beforeOk)
+      : inner_(inner), doc_(doc), beforeOk_(std::move(beforeOk)) {}
+  int MessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+    return inner_.MessageBox(text, caption, style);
+  }
+  bool ChooseFile(const std::string& title, const std::string& filter, bool save,
+                  std::string& path) override {
+    return inner_.ChooseFile(title, filter, save, path);
+  }
+  bool ChooseFolder(const std::string& title, std::string& path) override {
+    return inner_.ChooseFolder(title, path);
+  }
+  int RunDialog(const std::string& name, std::map<std::string, std::string>& fields) override {
+    if (name != "CSelectPupilsDlg") return inner_.RunDialog(name, fields);
+    std::unique_ptr<wxWindow> window(CreatePupilDialogWindow(nullptr, doc_, name, fields));
+    auto* dialog = dynamic_cast<wxDialog*>(window.get());
+    if (dialog == nullptr) return IDCANCEL;
+    auto click = [dialog](int id, wxEventType type, int value) {
+      wxWindow* control = dialog->FindWindow(id);
+      if (auto* list = dynamic_cast<wxListBox*>(control)) list->SetSelection(value);
+      wxCommandEvent event(type, id);
+      event.SetInt(value);
+      event.SetEventObject(control);
+      control->GetEventHandler()->ProcessEvent(event);
+    };
+    dialog->CallAfter([this, click] {
+      click(1199, wxEVT_LISTBOX, 4);  // the whole school
+      click(1195, wxEVT_BUTTON, 0);   // Add All
+      beforeOk_();
+      click(wxID_OK, wxEVT_BUTTON, 0);
+    });
+    return dialog->ShowModal() == wxID_OK ? IDOK : IDCANCEL;
+  }
+
+ private:
+  pv::IPrompter& inner_;
+  CParvistoPDoc& doc_;
+  std::function<void()> beforeOk_;
+};
+
+// Select Students while another workstation sends its calls: the dialog adds the chosen
+// pupils, the box raised while it held the database is shown when the command ends, its
+// please-wait window is gone and the list shows the new rows.
+TEST_F(DialogWindowsTest, SelectStudentsWhileAnotherWorkstationSendsEndsInFull) {
+  Doc().InterfaceType = 8;
+  Doc().m_nMISKind = 3;
+  Doc().m_strSchID = "5";
+  Exec("UPDATE DbBusy SET Busy = 2");
+  Doc().m_nLastDbBusy = 1;
+  const std::string logFolder = Doc().LogFilePath;
+  SelectingPrompter selecting(Prompter(), Doc(), [&] {
+    // The day's file can take no more, as on a full disk.
+    const std::string full = DriveS("fulllog");
+    std::filesystem::create_directories(full);
+    char day[32];
+    const std::tm tm = pv::LocalTime(pv::GetClock().Now());
+    std::strftime(day, sizeof day, "%d-%m-%Y.txt", &tm);
+    std::filesystem::create_symlink("/dev/full", full + "/" + day);
+    Doc().LogFilePath = full + "/";
+    Doc().OpenLog();
+  });
+  Doc().SetPrompter(&selecting);
+  // The call list as the main window's second pane holds it (the first is Quick Launch).
+  auto* list = new calllist::CallListModel(Doc());
+  lists.emplace_back(list);
+  Doc().AddView(list);
+  list->FillList("");
+  ASSERT_EQ(1u, list->Lines().size());
+  const size_t shown = Prompter().Calls().size();
+  Doc().OnSelectStudents();
+  Doc().SetPrompter(&Prompter());
+  Doc().LogFilePath = logFolder;
+  Doc().OpenLog();
+  EXPECT_EQ("R1\nR2\nR3\n", Dump("SELECT DISTINCT RecID FROM CurrentDay ORDER BY RecID"));
+  std::vector<std::string> boxes;
+  for (size_t i = shown; i < Prompter().Calls().size(); ++i)
+    if (Prompter().Calls()[i].kind == "MessageBox") boxes.push_back(Prompter().Calls()[i].text);
+  EXPECT_EQ(1u, boxes.size());
+  boxes.resize(1);
+  EXPECT_NE(std::string::npos, boxes[0].find("could not write to its day log")) << boxes[0];
+  EXPECT_FALSE(Doc().IsWaitOpen());
+  // Refilled: the rows the dialog added are shown beside the one listed before.
+  EXPECT_EQ(3u, list->Lines().size());
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// Get Absent Students and Get Late Students of a helper-program school when the helper
+// fails: the command stops in words that say what did not come and that nothing was
+// changed, never "no new pupils"; the next press, with the helper mended, lists everyone.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "testing/helperschool/HelperSchool.h"
+#include "testing/servicesim/SimProcess.h"
+#include "tests/mis/MisDb.h"
+
+namespace {
+
+class Attendance : public MisDb {
+ protected:
+  void TearDown() override {
+    for (const char* name : {"PV_FAKE_NOWRITE", "PV_FAKE_EXIT"}) unsetenv(name);
+    MisDb::TearDown();
+  }
+  // The school of that helper type with its pupils staged and nobody listed yet.
+  void Morning(int type) {
+    Exec("DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM SEEMISParent;");
+    // Another helper's files of the same name are not this one's.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(Prog("x")).parent_path()))
+      if (entry.path().extension() == ".xml" || entry.path().extension() == ".XML")
+        std::filesystem::remove(entry.path());
+    School(type);
+    Doc().G2Un = "api user";
+    Doc().G2Pw = "p w\"d";
+    Doc().G2Url = "sch-1";
+    if (type == 18 && !sim) {
+      // The Progresso REST helper reads the school from the service's stand-in.
+      pv::testing::SimProcess::ExportCaFile();
+      sim = std::make_unique<pv::testing::SimProcess>();
+      ASSERT_TRUE(sim->Start());
+      ASSERT_TRUE(sim->Control("progresso_login", {{"user", "api user"}, {"password", "p w\"d"}}));
+      for (const char* kind : {"learners", "contacts", "sessionattendance"})
+        ASSERT_TRUE(sim->Control(
+            "progresso_data",
+            {{"kind", kind},
+             {"xml", pv::testing::ProgressoRestXml(pv::testing::HelperSchool::Standard(), kind,
+                                                   "07/03/2024")}}));
+    }
+    if (sim) Doc().V2ProgressoURL = sim->BaseUrl() + "/progresso/v2";
+    Doc().ConnectStartupServices();
+    ASSERT_LT(0, Doc().GetStudentData());
+  }
+  std::string Listed() {
+    return Rows(
+        "SELECT RecID, Session, Marks, ContactFirstName FROM CurrentDay ORDER BY RecID, "
+        "Session");
+  }
+  std::string Tables() {
+    return Rows("SELECT * FROM CurrentDay ORDER BY DOSRecID") + "--\n" +
+           Rows("SELECT * FROM Temp2 ORDER BY RecID") + "--\n" +
+           Rows("SELECT * FROM SEEMISParent ORDER BY RecID");
+  }
+  std::unique_ptr<pv::testing::SimProcess> sim;
+};
+
+TEST_F(Attendance, AHelperThatFailsIsSaidAndTheNextPressListsEveryone) {
+  struct Failure {
+    const char* what;
+    const char* env;
+    const char* value;
+    const char* said;
+  } const failures[] = {
+      {"exits non-zero and writes nothing", "PV_FAKE_EXIT", "3", "ended without writing"},
+      {"writes a file of another day", "PV_FAKE_DATEGEN", "06/03/2024", "is not of today"},
+  };
+  for (int type : {16, 17, 18, 19, 20}) {
+    for (const int mode : {0, 1}) {
+      const std::string command = mode == 0 ? "Get Absent Students" : "Get Late Students";
+      for (const Failure& f : failures) {
+        // The REST helper's files carry the day the service's stand-in gives.
+        if (type == 18 && std::string(f.env) == "PV_FAKE_DATEGEN") continue;
+        SCOPED_TRACE(std::to_string(type) + " " + command + ": the helper " + f.what);
+        auto press = [&] {
+          if (mode == 0)
+            Doc().OnGetAbsentStudents();
+          else
+            Doc().OnGetLateStudents();
+        };
+        ASSERT_NO_FATAL_FAILURE(Morning(type));
+        press();
+        const std::string everyone = Listed();
+        ASSERT_NE("", everyone);
+        ASSERT_NO_FATAL_FAILURE(Morning(type));
+        const std::string before = Tables();
+        setenv(f.env, f.value, 1);
+        if (std::string(f.env) == "PV_FAKE_EXIT") setenv("PV_FAKE_NOWRITE", "1", 1);
+        const size_t shown = Prompter().Calls().size();
+        press();
+        unsetenv("PV_FAKE_EXIT");
+        unsetenv("PV_FAKE_NOWRITE");
+        setenv("PV_FAKE_DATEGEN", "07/03/2024", 1);
+        EXPECT_EQ(before, Tables());
+        std::vector<std::string> boxes;
+        for (size_t i = shown; i < Prompter().Calls().size(); ++i)
+          boxes.push_back(Prompter().Calls()[i].text);
+        // Every box shown, in the order shown.
+        std::string all;
+        for (const std::string& box : boxes) all += (all.empty() ? "" : " || ") + box;
+        std::printf("[ shown ] %s\n", all.c_str());
+        EXPECT_EQ(1u, boxes.size()) << all;
+        boxes.assign(1, all);
+        EXPECT_NE(std::string::npos, boxes[0].find(f.said)) << boxes[0];
+        EXPECT_NE(std::string::npos, boxes[0].find("Nothing has been changed")) << boxes[0];
+        EXPECT_NE(std::string::npos, boxes[0].find("Please run " + command + " again")) << boxes[0];
+        press();
+        EXPECT_EQ(everyone, Listed());
+      }
+    }
+  }
+}
+
+}  // namespace
