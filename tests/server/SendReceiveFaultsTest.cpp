@@ -410,7 +410,8 @@ class AfterTheMarks {
 // one's lock stays; the office is told that, not that the internet failed. On workstation
 // 1 an older program's lock (it writes 1 wherever it runs, with no heartbeat) is another's
 // too, and so is a lock taken again under this workstation's number by a second copy of
-// the program sharing it: the time it was taken is not this hold's.
+// the program sharing it: the time it was taken is not this hold's, and its lock stays.
+// The other call records (unable to call, cancelled) are checked the same way.
 TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
   enum When {
     kWhileAsked,     // while the question is open
@@ -421,8 +422,9 @@ TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
     const char* name;
     int wsid;
     const char* takeOver;
-    const char* held;  // nullptr: not judged here
+    const char* held;  // the lock afterwards
     When when;
+    bool others = false;  // the calls are unable ones, sent as other call records
   };
   const char* kBy7 = "UPDATE DbBusy SET Busy = 7, BusySince = 1, BusyBeat = 1";
   const char* kSameNumber = "UPDATE DbBusy SET Busy = 3, BusySince = 1, BusyBeat = 1";
@@ -434,9 +436,11 @@ TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
       {"cleared and freed once the batch was marked", 3,
        "UPDATE DbBusy SET Busy = 0, BusySince = NULL, BusyBeat = NULL", "0\n", kWithTheMarks},
       {"by workstation 7 after the batch's marks were committed", 3, kBy7, "7\n", kAfterTheMarks},
-      {"by a second copy with this number", 3, kSameNumber, nullptr, kWhileAsked},
-      {"by a second copy with this number once the batch was marked", 3, kSameNumber, nullptr,
+      {"by a second copy with this number", 3, kSameNumber, "3\n", kWhileAsked},
+      {"by a second copy with this number once the batch was marked", 3, kSameNumber, "3\n",
        kWithTheMarks},
+      {"by workstation 7 after the other call records' marks were committed", 3, kBy7, "7\n",
+       kAfterTheMarks, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -444,6 +448,10 @@ TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
     Doc().WSID = c.wsid;
     Doc().m_UploadLockWatch.Forget();
     ASSERT_TRUE(db.Exec("UPDATE DbBusy SET Busy = 0, BusySince = NULL, BusyBeat = NULL"));
+    if (c.others) {
+      ASSERT_TRUE(db.Exec("UPDATE CurrentDay SET Status = 'UNABLE to Call'"));
+    }
+    Doc().Rep_UN = c.others ? 1 : 0;
     if (c.when == kWithTheMarks) {
       // Committed with the marks, after the marking has found the lock still held.
       ASSERT_TRUE(db.Exec(std::string("CREATE TRIGGER TakeOver AFTER INSERT ON CallsBeingSent "
@@ -464,17 +472,17 @@ TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
       }
     }
     answers.whileAsked = nullptr;
+    Doc().Rep_UN = 0;
     ASSERT_TRUE(db.Exec("DROP TRIGGER IF EXISTS TakeOver"));
     EXPECT_TRUE(RequestsOf("AddCallNewSP").empty());
+    EXPECT_TRUE(RequestsOf("AddCall2New").empty());
     EXPECT_NE(
         std::string::npos,
         Log().find("Calls not sent: another workstation has taken over the upload lock", logged))
         << Log();
-    if (c.held) {
-      EXPECT_EQ(c.held, db.Dump("SELECT Busy FROM DbBusy"));
-    }
+    EXPECT_EQ(c.held, db.Dump("SELECT Busy FROM DbBusy"));
     EXPECT_EQ("0\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent"));
-    EXPECT_TRUE(Shown("upload was taken over")) << answers.texts.back();
+    EXPECT_TRUE(Shown("upload was taken over")) << ::testing::PrintToString(answers.texts);
     EXPECT_FALSE(Shown(kErrors));
     EXPECT_FALSE(Shown(kNoInternet));
   }
