@@ -51,6 +51,7 @@
 #include "bench/BenchHelpers.h"
 #include "calllist/CallListModel.h"
 #include "cmis/CMIS.h"
+#include "core/FetchStep.h"
 #include "core/MainFrameModel.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/Clock.h"
@@ -563,12 +564,23 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   };
   sameStart("Temp2");
 
-  // Get Absent Students and Get Late Students each search on their own.
+  // Get Absent Students and Get Late Students each search on their own, as the commands
+  // do: CMIS is read in a fetch step that writes nothing, then the rows are written from
+  // the answers kept then.
+  auto searchAsTheCommand = [&doc, &sameWork](int mode) {
+    CFetchStep fetch;
+    CCMIS().SearchAbsences(&doc, mode);
+    if (!fetch.End(doc, mode == 1 ? "Get Late Students" : "Get Absent Students")) {
+      sameWork = false;
+      return 0;
+    }
+    return CCMIS().SearchAbsences(&doc, mode);
+  };
   bench::CountFrom();
   start = Clock::now();
-  int found = CCMIS().SearchAbsences(&doc, 0);
+  int found = searchAsTheCommand(0);
   const double absencesOnly = Seconds(start);
-  found += CCMIS().SearchAbsences(&doc, 1);
+  found += searchAsTheCommand(1);
   Phase search{"absence and late search"};
   search.program = Seconds(start);
   countTo(search.name, "program");
