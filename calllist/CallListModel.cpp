@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "calllist/DocRuleSettings.h"
+#include "calllist/UnableReason.h"
 #include "platform/Clock.h"
 
 namespace calllist {
@@ -229,6 +231,7 @@ void CopyCommonFields(const Table& t, RowRecord& row) {
   row.House = t.House;
   row.CallID = t.CallID;
   row.Language = t.Language;
+  row.UnableCause.clear();
 }
 
 }  // namespace
@@ -242,6 +245,21 @@ void CallListModel::UpdateCurrentCView() {
   CopyCommonFields(t, m_Row);
   m_Row.LastAbsent = t.LastAbsent;
   m_Row.RowDate = static_cast<PvTime>(pv::GetClock().Now());
+  // A row that cannot be called says why in its own words where a reason stands.
+  if (m_Row.Status.compare(0, 6, "UNABLE") == 0) {
+    CallListRow row;
+    row.Status = t.Status;
+    row.Session = t.Session;
+    row.ContactFirstName = t.ContactFirstName;
+    row.ContactLastName = t.ContactLastName;
+    const char* phones[] = {t.DayPhone, t.Phone2, t.Phone3, t.Phone4, t.Phone5};
+    const int blocks[] = {t.Block1, t.Block2, t.Block3, t.Block4, t.Block5};
+    for (int i = 0; i < 5; ++i) {
+      PhoneSlot(row, i) = phones[i];
+      BlockSlot(row, i) = blocks[i];
+    }
+    m_Row.UnableCause = UnableCause(row, RuleSettingsFromDocument(m_doc));
+  }
 }
 
 void CallListModel::UpdatePreviousCView() {
@@ -295,6 +313,7 @@ void CallListModel::AddListRow(long long key) {
   c[kColResponse] = m_Row.Response1;
   c[kColCallID] = std::to_string(m_Row.CallID);
   c[kColReason] = ReasonText(m_Row.Response1, m_Row.Response2, m_Row.MsgPath);
+  if (c[kColReason].empty()) c[kColReason] = m_Row.UnableCause;
   c[kColDateExpected] = m_Row.DateExpected;
   c[kColRecID2] = m_Row.RecID;
   c[kColFurtherInfo] = m_Row.TextMessage;
@@ -319,8 +338,7 @@ void CallListModel::AddCountRow() {
 void CallListModel::FillList(const std::string& filter) {
   const int mode = m_doc.m_nDisplayMode;
   // A printed report titles the window; another view's list is not that report.
-  if (m_nFilledMode >= 0 && mode != m_nFilledMode && !m_doc.GetTitle().empty())
-    m_doc.SetTitle("");
+  if (m_nFilledMode >= 0 && mode != m_nFilledMode && !m_doc.GetTitle().empty()) m_doc.SetTitle("");
   m_nFilledMode = mode;
   m_strWorkstation = std::to_string(m_doc.WSID);
   m_Lines.clear();

@@ -57,6 +57,8 @@ struct RowRecord {
       Response1, Response2, MsgPath, DateExpected, TextMessage, TimeAdded, TimeResponse, House;
   int32_t CallID = 0, Language = 0, CountTruants = 0, CountResponses = 0;
   PvTime DateFrom = 0, DateTo = 0, RowDate = 0;
+  // Why a current-day row whose status begins "UNABLE" cannot be called; "" otherwise.
+  std::string UnableCause;
 };
 
 struct SortPair {

@@ -172,15 +172,17 @@ std::string FormatEnglishTime(const char* format, PvTime value) {
   return out;
 }
 
+// The dates of a report's heading in the one form the office reads everywhere else, on
+// the list's lines, in its date boxes and on the report's own rows.
 std::string ActivityDateLine(int displayMode, PvTime now, PvTime rowDate) {
   if (displayMode == 0)
-    return FormatEnglishTime("        for  %a, %b %d %Y - Complete to %H:%M:%S", now);
-  return FormatEnglishTime("            for %a, %b %d %Y", rowDate);
+    return FormatEnglishTime("        for  %d/%m/%Y - Complete to %H:%M:%S", now);
+  return FormatEnglishTime("            for %d/%m/%Y", rowDate);
 }
 
 std::string ReportDateLine(PvTime dateFrom, PvTime dateTo) {
-  return " From : " + FormatEnglishTime("%B %d %Y", dateFrom) +
-         " To : " + FormatEnglishTime("%B %d %Y", dateTo);
+  return " From : " + FormatEnglishTime("%d/%m/%Y", dateFrom) +
+         " To : " + FormatEnglishTime("%d/%m/%Y", dateTo);
 }
 
 }  // namespace calllist

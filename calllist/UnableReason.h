@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "calllist/CallListRow.h"
 #include "calllist/CallRuleSettings.h"
@@ -12,10 +13,16 @@ class CParvistoPDoc;
 
 namespace calllist {
 
-// "" when the row's status does not begin "UNABLE".
+// "" when the row's status does not begin "UNABLE"; otherwise why, and what to do about it.
 std::string UnableReason(const CallListRow& row, const CallRuleSettings& settings);
+// The same reason in a few words, as the call list's Reason column shows it.
+std::string UnableCause(const CallListRow& row, const CallRuleSettings& settings);
 // The same for this school's row of the current day (`rowKey` its DOSRecID when above 0,
 // else the pupil's first row); "" when there is no such row.
 std::string UnableReasonOfRow(CParvistoPDoc& doc, const std::string& recId, long long rowKey);
+
+// This school's rows of the current day that cannot be called, one line for each status
+// and reason: "<count> <status>: <reason>", the most frequent first.
+std::vector<std::string> UnableReasonsOfDay(CParvistoPDoc& doc);
 
 }  // namespace calllist

@@ -30,6 +30,8 @@ void CParvistoPDoc::OnReportWizard() {
   m_tReportTo = sheet.m_tEnd;
   reports::KeepReportPeriod(m_tReportFrom, m_tReportTo);
 
+  // What the list shows now, which it shows again when the period holds no report.
+  const int shownMode = m_nDisplayMode;
   const std::string school = std::to_string(SchID);
   if (FAILED(GetCurrentDayTable().ExecuteSQL("DELETE FROM ReportWizard WHERE SchoolID=" + school)))
     WriteLog("Report Wizard: the previous report could not be deleted");
@@ -47,9 +49,15 @@ void CParvistoPDoc::OnReportWizard() {
         "Reports", MB_OK | MB_ICONERROR);
     return;
   }
-  if (count == 0)
+  if (count == 0) {
     MessageBox("There were no data to retrieve for specified dates", "Reports",
                MB_OK | MB_ICONERROR);
+    // Nothing to show: the office is back at the list it had, not at an empty one.
+    m_nDisplayMode = shownMode;
+    SetViewModeCombo(shownMode <= kModePreviousDay ? shownMode : 2);
+    if (IDocView* view = GetCallListView()) view->FillList("");
+    return;
+  }
   SetViewModeCombo(2);
   if (IDocView* view = GetCallListView()) view->FillList("");
 }

@@ -412,6 +412,15 @@ class FormWindow : public SetupWindow {
   std::vector<std::pair<std::string, wxTextCtrl*>> m_texts;
 };
 
+// A text of several sentences broken into lines `width` wide, so that none is cut at the
+// window's edge.
+wxStaticText* WrappedText(wxWindow* parent, int id, const std::string& text, int width) {
+  auto* label = new wxStaticText(parent, id, Wx(text));
+  label->Wrap(parent->FromDIP(width));
+  label->SetMinSize(wxSize(parent->FromDIP(width), -1));
+  return label;
+}
+
 class HelpWindow : public SetupWindow {
  public:
   HelpWindow(wxWindow* parent, const Fields& fields) : SetupWindow(parent, "Help") {
@@ -419,9 +428,7 @@ class HelpWindow : public SetupWindow {
     auto* title = new wxStaticText(this, 1023, Wx(Field(fields, "Title")));
     title->SetFont(title->GetFont().Bold());
     all->Add(title, 0, wxALL, 10);
-    all->Add(
-        new wxStaticText(this, 1022, Wx(Field(fields, "Text")), wxDefaultPosition, wxSize(320, -1)),
-        0, wxLEFT | wxRIGHT, 10);
+    all->Add(WrappedText(this, 1022, Field(fields, "Text"), 320), 0, wxLEFT | wxRIGHT, 10);
     all->Add(ButtonRow(this, nullptr, "Close"), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(all);
   }
@@ -435,9 +442,7 @@ class ToolTipsWindow : public SetupWindow {
     auto* heading = new CHMXStatic(this, 1228, "QUICK START INSTRUCTIONS");
     heading->SetFontStyle(12, true, false, "Tahoma");
     all->Add(heading, 0, wxALL, 10);
-    all->Add(
-        new wxStaticText(this, 1144, Wx(Field(fields, "Text")), wxDefaultPosition, wxSize(460, -1)),
-        0, wxLEFT | wxRIGHT, 10);
+    all->Add(WrappedText(this, 1144, Field(fields, "Text"), 460), 0, wxLEFT | wxRIGHT, 10);
     auto* admin = new wxButton(this, 1152, "Click here");
     admin->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_rules.OnAdminHelp(); });
     admin->Show(Field(fields, "Admin") == "1");

@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <dlfcn.h>
+#include <glib-object.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <wx/dcprint.h>
+#include <wx/display.h>
 #include <wx/graphics.h>
 #include <wx/datetime.h>
 #include <wx/filefn.h>
@@ -27,6 +29,7 @@
 namespace printing {
 
 const char* const kPrintDialogName = "CPrintDialog";
+const char* const kFilePrinter = "Print to File";
 
 namespace {
 
@@ -231,8 +234,8 @@ int Ascent(wxDC& dc) {
 // The DC's font at `scale` of `font`'s size, made a little smaller still while any of
 // `lines` is wider than `room` or the lines together are higher (fonts do not shrink
 // exactly in proportion).
-void SetScaledFont(wxDC& dc, const wxFont& font, double scale,
-                   const std::vector<wxString>& lines, const wxSize& room) {
+void SetScaledFont(wxDC& dc, const wxFont& font, double scale, const std::vector<wxString>& lines,
+                   const wxSize& room) {
   double points = font.GetFractionalPointSize() * scale;
   for (int tries = 0; tries < 20; ++tries) {
     wxFont smaller = font;
@@ -272,8 +275,7 @@ void DrawFitted(wxDC& dc, const wxString& text, const wxRect& rect) {
   size_t split = wxString::npos;
   for (size_t at = text.find(' '); at != wxString::npos; at = text.find(' ', at + 1)) {
     const wxSize left = dc.GetTextExtent(text.Left(at)), right = dc.GetTextExtent(text.Mid(at + 1));
-    const double scale =
-        scaleFor(wxSize(std::max(left.x, right.x), std::max(left.y, right.y)), 2);
+    const double scale = scaleFor(wxSize(std::max(left.x, right.x), std::max(left.y, right.y)), 2);
     if (scale > twoLines) {
       twoLines = scale;
       split = at;
@@ -392,7 +394,7 @@ wxString PrintedFile(const wxPrintData& data) {
   if (!native || !native->GetPrintConfig() || !get || !path || !release) return {};
   const char* printer = get(native->GetPrintConfig(), "printer");
   const char* address = get(native->GetPrintConfig(), "output-uri");
-  if (!printer || std::string(printer) != "Print to File" || !address) return {};
+  if (!printer || std::string(printer) != kFilePrinter || !address) return {};
   char* name = path(address, nullptr, nullptr);
   if (!name) return {};
   const wxString file = wxString::FromUTF8(name);
@@ -401,6 +403,114 @@ wxString PrintedFile(const wxPrintData& data) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the toolkit knows a printer other than its file printer; the printers are
+// asked for and waited for.
+bool HasRealPrinter() {
+  using PrinterFunc = int (*)(void*, void*);
+  using Enumerate = void (*)(PrinterFunc, void*, void (*)(void*), int);
+  using IsVirtual = int (*)(void*);
+  static const auto enumerate =
+      reinterpret_cast<Enumerate>(dlsym(RTLD_DEFAULT, "gtk_enumerate_printers"));
+  static const auto isVirtual =
+      reinterpret_cast<IsVirtual>(dlsym(RTLD_DEFAULT, "gtk_printer_is_virtual"));
+  if (!enumerate || !isVirtual) return true;
+  struct Seen {
+    IsVirtual isVirtual;
+    bool real = false;
+  } seen{isVirtual};
+  enumerate(
+      [](void* printer, void* data) -> int {
+        auto* s = static_cast<Seen*>(data);
+        s->real = s->real || !s->isVirtual(printer);
+        return s->real;  // stop once one is found
+      },
+      &seen, nullptr, 1);
+  return seen.real;
+}
+
+}  // namespace
+
+namespace {
+
+// Shows the file's name whole in the toolkit's print dialog while it is open: the dialog
+// cuts a long name in its file box to its last letters after "...".
+class WholeFileName {
+ public:
+  WholeFileName() { m_source = g_timeout_add(100, &WholeFileName::Poll, nullptr); }
+  ~WholeFileName() {
+    if (m_source) g_source_remove(m_source);
+  }
+  WholeFileName(const WholeFileName&) = delete;
+  WholeFileName& operator=(const WholeFileName&) = delete;
+
+ private:
+  template <typename F>
+  static F Gtk(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+  }
+  static int Poll(void*) {
+    static const auto toplevels = Gtk<GList* (*)()>("gtk_window_list_toplevels");
+    static const auto dialogType = Gtk<GType (*)()>("gtk_print_unix_dialog_get_type");
+    static const auto visible = Gtk<int (*)(void*)>("gtk_widget_get_visible");
+    static const auto settingsOf = Gtk<void* (*)(void*)>("gtk_print_unix_dialog_get_settings");
+    static const auto get = Gtk<const char* (*)(void*, const char*)>("gtk_print_settings_get");
+    static const auto fromUri = Gtk<char* (*)(const char*, char**, void**)>("g_filename_from_uri");
+    if (!toplevels || !dialogType || !visible || !settingsOf || !get || !fromUri)
+      return G_SOURCE_REMOVE;
+    GList* windows = toplevels();
+    for (GList* w = windows; w; w = w->next) {
+      if (!G_TYPE_CHECK_INSTANCE_TYPE(w->data, dialogType()) || !visible(w->data)) continue;
+      void* settings = settingsOf(w->data);
+      const char* address = settings ? get(settings, "output-uri") : nullptr;
+      if (char* path = address ? fromUri(address, nullptr, nullptr) : nullptr) {
+        const std::string name = wxFileName(wxString::FromUTF8(path)).GetFullName().utf8_string();
+        g_free(path);
+        ShowWhole(w->data, name);
+      }
+      if (settings) g_object_unref(settings);
+    }
+    g_list_free(windows);
+    return G_SOURCE_CONTINUE;
+  }
+  // Every label in `widget` that shows the end of `name` after "..." shows all of it.
+  static void ShowWhole(void* widget, const std::string& name) {
+    static const auto labelType = Gtk<GType (*)()>("gtk_label_get_type");
+    static const auto containerType = Gtk<GType (*)()>("gtk_container_get_type");
+    static const auto getText = Gtk<const char* (*)(void*)>("gtk_label_get_text");
+    static const auto setText = Gtk<void (*)(void*, const char*)>("gtk_label_set_text");
+    static const auto forall =
+        Gtk<void (*)(void*, void (*)(void*, void*), void*)>("gtk_container_forall");
+    if (!labelType || !containerType || !getText || !setText || !forall) return;
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, labelType())) {
+      const std::string shown = getText(widget) ? getText(widget) : "";
+      const std::string kCut = "...";
+      if (shown.size() > kCut.size() && shown.compare(0, kCut.size(), kCut) == 0 &&
+          name.size() >= shown.size() - kCut.size() &&
+          name.compare(name.size() - (shown.size() - kCut.size()), std::string::npos, shown,
+                       kCut.size(), std::string::npos) == 0)
+        setText(widget, name.c_str());
+      return;
+    }
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, containerType()))
+      forall(
+          widget,
+          [](void* child, void* whole) {
+            ShowWhole(child, *static_cast<const std::string*>(whole));
+          },
+          const_cast<std::string*>(&name));
+  }
+
+  unsigned m_source = 0;
+};
+
+}  // namespace
+
+void ChooseFilePrinterWithoutPrinters(wxPrintData& data) {
+  if (data.GetPrinterName().empty() && !HasRealPrinter()) data.SetPrinterName(kFilePrinter);
+}
 
 namespace {
 
@@ -434,6 +544,9 @@ bool RunPrintJob(CPvPrintout* printout, pv::IPrompter& prompter, wxWindow* paren
 
   printout->SetRequestedPages(from, to);
   SharedPrintData().SetOrientation(wxLANDSCAPE);
+  // Without a printer the dialog's Print stays greyed until a printer is picked: the file
+  // printer is picked already.
+  ChooseFilePrinterWithoutPrinters(SharedPrintData());
   // Printed to a file, the report goes to the documents folder under its name and date.
   OfferPdfFile(SharedPrintData(), DefaultPdfFile(printout->GetTitle(), wxDateTime::Now()));
   wxPrintDialogData data(SharedPrintData());
@@ -453,7 +566,11 @@ bool RunPrintJob(CPvPrintout* printout, pv::IPrompter& prompter, wxWindow* paren
   };
   Collect collect;
   wxLog* const old = wxLog::SetActiveTarget(&collect);
-  const bool printed = printer.Print(parent, printout, native);
+  bool printed = false;
+  {
+    WholeFileName wholeName;
+    printed = printer.Print(parent, printout, native);
+  }
   wxLog::SetActiveTarget(old);
   if (!printed && wxPrinter::GetLastError() != wxPRINTER_ERROR) return false;  // cancelled
   wxString failure = printed ? wxString() : collect.text;
@@ -463,7 +580,10 @@ bool RunPrintJob(CPvPrintout* printout, pv::IPrompter& prompter, wxWindow* paren
   if (!printedFile.empty() && !wxFileExists(printedFile)) {
     failure = "The file " + printedFile + " could not be written";
     const wxString folder = wxFileName(printedFile).GetPath();
-    if (!wxDirExists(folder)) failure += ": the folder " + folder + " cannot be written";
+    if (!wxDirExists(folder) || !wxIsWritable(folder))
+      failure += ": the folder " + folder +
+                 " cannot be written.\n\nPlease print again and choose another folder in the "
+                 "print dialog's File box";
   }
   if (!printed || !failure.empty()) {
     if (log) {
@@ -490,7 +610,15 @@ bool ShowPrintPreview(CPvPrintout* preview, CPvPrintout* print, wxWindow* parent
     delete job;
     return false;
   }
-  auto* frame = new wxPreviewFrame(job, parent, title, wxDefaultPosition, wxSize(1100, 800));
+  // As large as suits the pages, but never beyond the screen it opens on.
+  const int display = parent ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
+  const wxRect screen =
+      wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+  const wxSize size(std::min(1100, screen.width), std::min(800, screen.height));
+  auto* frame = new wxPreviewFrame(
+      job, parent, title,
+      wxPoint(screen.x + (screen.width - size.x) / 2, screen.y + (screen.height - size.y) / 2),
+      size);
   frame->Initialize();
   frame->Show();
   return true;

@@ -86,6 +86,11 @@ bool PrintToPdf(CPvPrintout& printout, const std::string& path, int from, int to
 wxString DefaultPdfFile(const wxString& title, const wxDateTime& day);
 // Makes `path` the file the toolkit's print dialog offers for printing to a file.
 void OfferPdfFile(wxPrintData& data, const wxString& path);
+// The toolkit's printer that prints into a file.
+extern const char* const kFilePrinter;
+// Where no printer is set up (and none was chosen before), the file printer is the one
+// the print dialog starts on.
+void ChooseFilePrinterWithoutPrinters(wxPrintData& data);
 
 // The print run: the print dialog through the prompter, then the pages on the printer or
 // into the PDF file it names. Takes ownership of the printout. False on Cancel or when

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -26,6 +27,7 @@
 #include "misimport/ui/AttCodesDlg.h"
 #include "misimport/ui/WriteBackDialogs.h"
 #include "misimport/ui/WriteBackMarksPage.h"
+#include "calllist/UnableReason.h"
 #include "calllist/ui/ParvistoPView.h"
 #include "core/ui/FrontWindow.h"
 #include "core/ui/Wait.h"
@@ -280,11 +282,15 @@ bool CParvistoPApp::OnInit() {
   const std::string between = betweenFile ? betweenFile : "";
   const char* screenshotAfterStart = std::getenv("PV_SCREENSHOT_AFTER_START");
   const std::string screenshot = screenshotAfterStart ? screenshotAfterStart : "";
+  // And a file to write, once the commands are done, why each row of the day that
+  // cannot be called cannot be (the unattended day's summary gives it).
+  const char* unableAfterStart = std::getenv("PV_UNABLE_REASONS_AFTER_START");
+  const std::string unableFile = unableAfterStart ? unableAfterStart : "";
   const char* exitAfterStart = std::getenv("PV_EXIT_AFTER_START");
   const bool exit = exitAfterStart && std::atoi(exitAfterStart) == 1;
   if (exit) m_pDoc->WriteLog("Start-up complete - closing as asked");
   CParvistoPDoc* doc = m_pDoc.get();
-  CallAfter([frame, doc, row, commands, between, screenshot, exit] {
+  CallAfter([frame, doc, row, commands, between, screenshot, unableFile, exit] {
     // The texts that matched no pupil, once the window is up: it also fetches the school's
     // dedicated number, which replies from the call list go from, on a day without texts
     // as on any other.
@@ -317,14 +323,18 @@ bool CParvistoPApp::OnInit() {
       // How long the command took from the menu to the refreshed list, for the
       // benchmarks that run the program unattended.
       char took[96];
-      std::snprintf(took, sizeof took, "Start-up command %d done in %.3f s", command,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                        .count());
+      std::snprintf(
+          took, sizeof took, "Start-up command %d done in %.3f s", command,
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       if (!doc->IsDocumentClosed()) doc->WriteLog(took);
     }
     // A command that ended the program (Force New Day) has closed the window already.
     if (doc->IsDocumentClosed()) return;
     if (!screenshot.empty()) SaveScreenshot(*frame, screenshot);
+    if (!unableFile.empty()) {
+      std::ofstream out(unableFile, std::ios::trunc);
+      for (const std::string& line : calllist::UnableReasonsOfDay(*doc)) out << line << "\n";
+    }
     if (exit) frame->Close();
   });
   return true;

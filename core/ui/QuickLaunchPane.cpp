@@ -20,8 +20,9 @@ CSplitterWndTestView6::CSplitterWndTestView6(wxWindow* parent, CParvistoPDoc& do
     : wxPanel(parent, wxID_ANY), m_doc(doc), m_images(48, 48, true, 4) {
   // The button is a heading; it has no command.
   auto* heading = new wxButton(this, IDC_QUICK_LAUNCH_BUTTON, "Quick Launch");
+  // Icons with their names below them, so that a name is never cut beside its icon.
   m_pList = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxDefaultSize,
-                           wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
+                           wxLC_ICON | wxLC_SINGLE_SEL);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(heading, 0, wxEXPAND);
   sizer->AddSpacer(4);
@@ -41,9 +42,7 @@ void CSplitterWndTestView6::FillQuickLaunch() {
     m_images.Add(wxArtProvider::GetBitmap(ItemArt(item.icon), wxART_OTHER, wxSize(48, 48)));
   m_pList->SetBackgroundColour(wxColour(236, 233, 216));
   // One column of large icons, top to bottom, in the narrow pane.
-  m_pList->SetImageList(&m_images, wxIMAGE_LIST_SMALL);
-  if (m_pList->GetColumnCount() == 0)
-    m_pList->InsertColumn(0, "Quick Launch", wxLIST_FORMAT_LEFT, 97);
+  m_pList->SetImageList(&m_images, wxIMAGE_LIST_NORMAL);
   for (size_t i = 0; i < m_items.size(); ++i)
     m_pList->InsertItem(static_cast<long>(i), wxString::FromUTF8(m_items[i].text),
                         static_cast<int>(i));

@@ -5,16 +5,20 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "controls/ui/PrintListCtrl.h"
 #include "controls/ui/ShortDatePicker.h"
 #include "controls/ui/SortListCtrl.h"
 #include "core/ParvistoPDoc.h"
+#include "core/ui/MainFrame.h"
 #include "platform/Opener.h"
+#include "platform/ProfileStore.h"
 
 namespace {
 
@@ -30,6 +34,11 @@ wxWindow* StillOpen(wxWindow* parent) {
     if (window == parent && !window->IsBeingDeleted()) return parent;
   return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
+
+// Where the office last put the start-up's window, from the main window's corner.
+constexpr const char* kLeftKey = "TextMessagesInLeft";
+constexpr const char* kTopKey = "TextMessagesInTop";
+constexpr int kNotKept = -100000;
 
 std::string PickerDate(CShortDatePicker* picker) {
   return picker->GetDate().Format("%Y-%m-%d").utf8_string();
@@ -170,9 +179,9 @@ CUnallocatedSMSWnd::CUnallocatedSMSWnd(wxWindow* parent, CParvistoPDoc& doc,
   m_pList->LoadColumnInfo();
   top->Add(m_pList, 1, wxEXPAND | wxALL, 8);
   // No texts is said in one line where the list stands, not cut into its columns.
-  m_pNoTexts = new wxStaticText(this, wxID_ANY, Wx(texts.NoTextsLine()), wxDefaultPosition,
-                                wxSize(640, 240), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE |
-                                                      wxBORDER_SIMPLE);
+  m_pNoTexts =
+      new wxStaticText(this, wxID_ANY, Wx(texts.NoTextsLine()), wxDefaultPosition, wxSize(640, 240),
+                       wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE | wxBORDER_SIMPLE);
   m_pNoTexts->SetBackgroundColour(m_pList->GetBackgroundColour());
   m_pNoTexts->Hide();
   top->Add(m_pNoTexts, 1, wxEXPAND | wxALL, 8);
@@ -229,12 +238,120 @@ void CUnallocatedSMSWnd::FillList() {
   Layout();
 }
 
-wxPoint CUnallocatedSMSWnd::StartUpPosition(const wxRect& frame, const wxSize& size) {
-  // Above the status bar, clear of the frame's edge; the list's first columns (the
-  // pupils' names and their status) and its first lines stay in view.
+CUnallocatedSMSWnd::~CUnallocatedSMSWnd() {
+  m_settle.Stop();
+  RememberPlace();
+}
+
+void CUnallocatedSMSWnd::RememberPlace() {
+  if (m_bPlaced && m_pFrame != nullptr && GetPosition() != m_placedAt) {
+    m_bMoved = true;
+    m_offset = GetPosition() - m_pFrame->GetPosition();
+  }
+  if (!m_bMoved) return;
+  m_bMoved = false;
+  pv::WriteProfileInt("Settings", kLeftKey, m_offset.x);
+  pv::WriteProfileInt("Settings", kTopKey, m_offset.y);
+}
+
+wxPoint CUnallocatedSMSWnd::StartUpPosition(const StartUpRoom& room, const wxSize& size,
+                                            const wxPoint* wanted) {
+  auto clear = [&room, &size](const wxPoint& at) {
+    const wxRect placed(at, size);
+    if (!room.screen.Contains(placed)) return false;
+    for (const wxRect& kept : room.keepClear)
+      if (placed.Intersects(kept)) return false;
+    return true;
+  };
+  if (wanted != nullptr && clear(*wanted)) return *wanted;
+  // Above the status bar, clear of the list's right edge; the list's first columns (the
+  // pupils' names and their status) and its first lines stay in view. On a small screen
+  // the window keeps to the screen, but its top never goes above the list's lines.
   constexpr int kMargin = 30;
-  return wxPoint(std::max(frame.x, frame.GetRight() - size.x - kMargin / 2),
-                 std::max(frame.y, frame.GetBottom() - size.y - kMargin));
+  wxPoint at(room.lines.GetRight() + 1 - size.x - kMargin / 2,
+             room.lines.GetBottom() + 1 - size.y - kMargin);
+  at.x = std::min(at.x, room.screen.GetRight() + 1 - size.x);
+  at.y = std::min(at.y, room.screen.GetBottom() + 1 - size.y);
+  at.x = std::max({at.x, room.lines.x, room.screen.x});
+  at.y = std::max({at.y, room.lines.y, room.screen.y});
+  return at;
+}
+
+CUnallocatedSMSWnd::StartUpRoom CUnallocatedSMSWnd::RoomIn(wxWindow* frame) {
+  StartUpRoom room;
+  const int display = wxDisplay::GetFromWindow(frame);
+  room.screen =
+      wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+  room.lines = frame->GetScreenRect();
+  if (auto* main = dynamic_cast<wxFrame*>(frame)) {
+    if (main->GetMenuBar()) room.keepClear.push_back(main->GetMenuBar()->GetScreenRect());
+    if (main->GetToolBar()) room.keepClear.push_back(main->GetToolBar()->GetScreenRect());
+  }
+  if (auto* main = dynamic_cast<CMainFrame*>(frame))
+    if (wxWindow* list = main->CallList()) {
+      // The lines are the list's inner window across its middle; the column headings
+      // stand above them.
+      const wxRect whole = list->GetScreenRect();
+      room.lines = whole;
+      for (wxWindow* child : list->GetChildren()) {
+        const wxRect inner = child->GetScreenRect();
+        if (child->IsShown() && inner.Contains(whole.GetPosition() + whole.GetSize() / 2))
+          room.lines = inner;
+      }
+      room.keepClear.emplace_back(whole.x, whole.y, whole.width,
+                                  std::max(0, room.lines.y - whole.y));
+    }
+  return room;
+}
+
+void CUnallocatedSMSWnd::StartBesideTheList(wxWindow* frame) {
+  m_pFrame = frame;
+  const int left = pv::GetProfileInt("Settings", kLeftKey, kNotKept);
+  const int top = pv::GetProfileInt("Settings", kTopKey, kNotKept);
+  const bool kept = left != kNotKept && top != kNotKept;
+  auto place = [this, kept, left, top] {
+    const wxPoint wanted = m_pFrame->GetPosition() + wxPoint(left, top);
+    return StartUpPosition(RoomIn(m_pFrame), GetSize(), kept ? &wanted : nullptr);
+  };
+  Move(place());
+  wxWindow* focus = wxWindow::FindFocus();
+  ShowWithoutActivating();
+  if (focus) focus->SetFocus();
+  // A window manager may place a new window where it likes and give it the keys once it
+  // is on screen, and the main window takes its final size only once it is shown: until
+  // both have stood still a moment the window goes back to its place in the list as it
+  // is then, and the keys back to the list (a slow start maps it late).
+  auto ticks = std::make_shared<int>(0);
+  auto still = std::make_shared<int>(0);
+  // Positions are the windows' own (their frames' corners), as Move sets them.
+  m_settle.SetOwner(this);
+  Bind(wxEVT_TIMER, [this, focus = wxWeakRef<wxWindow>(focus), place, ticks, still](wxTimerEvent&) {
+    const wxPoint at = place();
+    if (GetPosition() != at || !IsShownOnScreen() || !m_pFrame->IsShownOnScreen()) {
+      *still = 0;
+      Move(at);
+    } else {
+      ++*still;
+    }
+    if (IsActive()) {
+      m_pFrame->Raise();
+      if (focus) focus->SetFocus();
+    }
+    constexpr int kStillTicks = 2, kMostTicks = 50;
+    if (*still >= kStillTicks || ++*ticks >= kMostTicks) {
+      m_settle.Stop();
+      m_bPlaced = true;
+      m_placedAt = GetPosition();
+    }
+  });
+  m_settle.Start(150);
+  // Where the office moves it is where the next start puts it.
+  Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+    event.Skip();
+    if (!m_bPlaced) return;
+    m_bMoved = true;
+    m_offset = GetPosition() - m_pFrame->GetPosition();
+  });
 }
 
 int CUnallocatedSMSWnd::Run(wxWindow* parent, CParvistoPDoc& doc, int startUp) {
@@ -242,8 +359,11 @@ int CUnallocatedSMSWnd::Run(wxWindow* parent, CParvistoPDoc& doc, int startUp) {
     auto texts = std::make_unique<CUnallolcatedSMSDlg>();
     texts->Init(&doc, startUp);
     texts->OnInitDialog();
-    wxWindow* owner = StillOpen(parent);
-    auto* wnd = new CUnallocatedSMSWnd(owner, doc, *texts);
+    // It belongs to the main window and stands in it, whichever window was in front.
+    wxWindow* frame = dynamic_cast<CMainFrame*>(doc.GetMainFrame());
+    if (frame == nullptr || StillOpen(frame) != frame)
+      frame = wxGetTopLevelParent(StillOpen(parent));
+    auto* wnd = new CUnallocatedSMSWnd(frame, doc, *texts);
     wnd->m_pOwnTexts = std::move(texts);
     // Lower than from the menu: the day's texts are few, and the list above stays in view.
     constexpr int kStartUpListHeight = 110;
@@ -251,29 +371,15 @@ int CUnallocatedSMSWnd::Run(wxWindow* parent, CParvistoPDoc& doc, int startUp) {
     wnd->m_pNoTexts->SetMinSize(wxSize(wnd->m_pNoTexts->GetMinSize().x, kStartUpListHeight));
     wnd->GetSizer()->SetSizeHints(wnd);
     // Close (and the window's own close box) end the window, which nothing waits for.
-    wnd->Bind(wxEVT_BUTTON, [wnd](wxCommandEvent&) { wnd->Destroy(); }, wxID_OK);
-    wnd->Bind(wxEVT_CLOSE_WINDOW, [wnd](wxCloseEvent&) { wnd->Destroy(); });
-    wxWindow* frame = wxGetTopLevelParent(owner);
-    const wxPoint place = StartUpPosition(
-        frame ? frame->GetScreenRect() : owner->GetScreenRect(), wnd->GetSize());
-    wnd->Move(place);
-    wxWindow* focus = wxWindow::FindFocus();
-    wnd->ShowWithoutActivating();
-    if (focus) focus->SetFocus();
-    // A window manager may place a new window where it likes and give it the keys once it
-    // is on screen: a moment later the window goes back to its place, and the keys back to
-    // the list, twice (a slow start maps it late).
-    auto* settle = new wxTimer(wnd);
-    auto ticks = std::make_shared<int>(0);
-    wnd->Bind(wxEVT_TIMER, [wnd, frame, focus, place, settle, ticks](wxTimerEvent&) {
-      wnd->Move(place);
-      if (wnd->IsActive() && frame != nullptr) {
-        frame->Raise();
-        if (focus) focus->SetFocus();
-      }
-      if (++*ticks >= 2) settle->Stop();
-    });
-    settle->Start(400);
+    auto close = [wnd] {
+      wnd->m_settle.Stop();
+      wnd->RememberPlace();
+      wnd->Destroy();
+    };
+    wnd->Bind(
+        wxEVT_BUTTON, [close](wxCommandEvent&) { close(); }, wxID_OK);
+    wnd->Bind(wxEVT_CLOSE_WINDOW, [close](wxCloseEvent&) { close(); });
+    wnd->StartBesideTheList(frame);
     return IDOK;
   }
   CUnallolcatedSMSDlg texts;

@@ -6,8 +6,10 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 #include "reports/SMSReplyDlg.h"
 #include "reports/UnallocatedSMSDlg.h"
@@ -47,12 +49,38 @@ class CUnallocatedSMSWnd : public wxDialog {
   // the main window's lower right corner, without taking the keys from the call list,
   // and stays until closed; Run returns at once then.
   static int Run(wxWindow* parent, CParvistoPDoc& doc, int startUp);
+  ~CUnallocatedSMSWnd() override;
   void FillList();
-  // Where the start-up's window goes in the main window `frame`'s screen rectangle.
-  static wxPoint StartUpPosition(const wxRect& frame, const wxSize& size);
+
+  // Where the start-up's window may stand, in screen coordinates: on the screen, clear of
+  // the main window's menu bar, its toolbar and the call list's column headings; `lines`
+  // is where the call list shows its lines.
+  struct StartUpRoom {
+    wxRect screen, lines;
+    std::vector<wxRect> keepClear;
+  };
+  // `wanted` (where the office put the window last) when the window stands there in the
+  // room; otherwise the lower right corner of the list's lines, its top never above them.
+  static wxPoint StartUpPosition(const StartUpRoom& room, const wxSize& size,
+                                 const wxPoint* wanted);
+  // The room in the main window `frame` as it is laid out now.
+  static StartUpRoom RoomIn(wxWindow* frame);
 
  private:
+  // The start-up's window: placed in the main window until the window manager has shown
+  // both, then where the office moves it, which the next start takes again.
+  void StartBesideTheList(wxWindow* frame);
+  // Keeps where the office moved it for the next start; called as it closes (the main
+  // window may be gone by the time it is destroyed).
+  void RememberPlace();
+
   std::unique_ptr<CUnallolcatedSMSDlg> m_pOwnTexts;  // the start-up's window keeps its own
+  wxWindow* m_pFrame = nullptr;  // the main window the start-up's window is placed in
+  bool m_bPlaced = false;        // placed; a move from now on is the office's
+  bool m_bMoved = false;         // moved by the office since
+  wxPoint m_placedAt;            // where it was placed
+  wxPoint m_offset;              // where to, from the main window's corner
+  wxTimer m_settle;              // puts it back in its place until it stands still
   CParvistoPDoc& m_doc;
   CUnallolcatedSMSDlg& m_texts;
   CSortListCtrl* m_pList = nullptr;

@@ -111,7 +111,12 @@ TODAY=$(date +%d/%m/%Y)
 step "Report Wizard, today's absent report" 32821 \
   "IDOK Report=Absent Report;NumberIndex=0;Group=All pupils;GroupValue=;NameText=;StartDate=$TODAY;EndDate=$TODAY;Finished=1\n"
 rm -f "$PDF"
+# The program says why each row it cannot call cannot be called, once the day is done.
+UNABLE="$DEMO/unable-reasons.txt"
+rm -f "$UNABLE"
+export PV_UNABLE_REASONS_AFTER_START="$UNABLE"
 step "File, Print: the activity report" 57607 "IDOK File=$PDF;FromPage=1;ToPage=65535\nIDOK\n"
+unset PV_UNABLE_REASONS_AFTER_START
 
 SCH="SchoolID=$SCHOOL"
 echo
@@ -122,7 +127,7 @@ echo "  sent to the service: $(sql "SELECT COUNT(*) FROM CurrentDay WHERE $SCH A
 echo "  results by kind:"
 sql "SELECT '    ' || COUNT(*) || ' ' || TRIM(Status) FROM CurrentDay WHERE $SCH AND CallID > 0 AND Status NOT LIKE 'UNABLE%' GROUP BY TRIM(Status) ORDER BY COUNT(*) DESC"
 echo "  unable to call: $(sql "SELECT COUNT(*) FROM CurrentDay WHERE $SCH AND Status LIKE 'UNABLE%'"), and why:"
-sql "SELECT '    ' || COUNT(*) || ' ' || why FROM (SELECT TRIM(Status) || CASE WHEN IFNULL(Response1,'') NOT IN ('','none') THEN ' (' || Response1 || ')' ELSE '' END AS why FROM CurrentDay WHERE $SCH AND Status LIKE 'UNABLE%') GROUP BY why ORDER BY COUNT(*) DESC"
+sed 's/^/    /' "$UNABLE" 2>/dev/null || true
 if [ "$MIS" = progresso ] && [ -f "${PV_FIXTURE_SCHOOL:-}" ]; then
   # The Progresso helper's contact file carries no work numbers: a pupil whose parents can
   # be reached only at work is unable to call here and called on every other MIS. Which

@@ -134,12 +134,13 @@ TEST(CallListPrint, ReasonAndBracketNote) {
   }
 }
 
-TEST(CallListPrint, HeadingDateLinesInEnglish) {
+// The headings give their dates in the form of the list and the rows: dd/mm/yyyy.
+TEST(CallListPrint, HeadingDateLinesInTheListsForm) {
   const PvTime morning = Local(2024, 3, 4, 10, 15, 0);
-  EXPECT_EQ("        for  Mon, Mar 04 2024 - Complete to 10:15:00",
+  EXPECT_EQ("        for  04/03/2024 - Complete to 10:15:00",
             ActivityDateLine(0, morning, 0));
-  EXPECT_EQ("            for Fri, Mar 01 2024", ActivityDateLine(1, morning, Local(2024, 3, 1)));
-  EXPECT_EQ(" From : February 01 2024 To : February 28 2024",
+  EXPECT_EQ("            for 01/03/2024", ActivityDateLine(1, morning, Local(2024, 3, 1)));
+  EXPECT_EQ(" From : 01/02/2024 To : 28/02/2024",
             ReportDateLine(Local(2024, 2, 1), Local(2024, 2, 28)));
   EXPECT_EQ("04/03/2024", FormatEnglishTime("%d/%m/%Y", morning));
 }

@@ -108,7 +108,7 @@ TEST_F(CallListPrintTest, HeadingOfTheDayTitlesTheWindowAndAnEmptyListSaysSo) {
   EXPECT_TRUE(pdf::Landscape(empty));
   const std::string text = Squeeze(pdf::Text(empty));
   EXPECT_NE(std::string::npos,
-            text.find("Parvisto Activity Report for Mon, Mar 04 2024 - Complete to 10:15:00"))
+            text.find("Parvisto Activity Report for 04/03/2024 - Complete to 10:15:00"))
       << text;
   for (const char* expected : {"Hill School", "Page 1", "Surname", "Forename", "Class", "Session",
                                "Status", "Response", "Reason", "Date expected", "No data found"})
@@ -166,7 +166,7 @@ TEST_F(CallListPrintTest, HistoricReportShowsItsPeriod) {
   const std::string path = PrintThroughMenu("historic.pdf");
   const std::string text = Squeeze(pdf::Text(path));
   EXPECT_NE(std::string::npos,
-            text.find("Historic Activity Report From : February 01 2024 To : February 28 2024"))
+            text.find("Historic Activity Report From : 01/02/2024 To : 28/02/2024"))
       << text;
   EXPECT_NE(std::string::npos, text.find("8C_00"));
   EXPECT_NE(std::string::npos, frame->GetTitle().find("Historic Activity Report"));
@@ -187,7 +187,7 @@ TEST_F(CallListPrintTest, ReportsWithoutRowsShowTheChosenPeriod) {
     const std::string path = PrintThroughMenu("empty" + std::to_string(c.mode) + ".pdf");
     const std::string text = Squeeze(pdf::Text(path));
     EXPECT_NE(std::string::npos,
-              text.find(std::string(c.title) + " From : January 05 2009 To : January 09 2009"))
+              text.find(std::string(c.title) + " From : 05/01/2009 To : 09/01/2009"))
         << text;
     EXPECT_EQ(std::string::npos, text.find("1970")) << text;
     EXPECT_NE(std::string::npos, text.find("No data found")) << text;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <wx/dcclient.h>
 
 #include "calllist/DaySummary.h"
@@ -292,6 +294,37 @@ TEST_F(ParvistoPViewTest, SelectedUnableRowSaysWhyInTheStatusBar) {
   EXPECT_EQ("", view->TipAt(centre(callable, statusAt)));
 }
 
+// An UNABLE row says why in its Reason column, whole in the column, whatever the service
+// wrote over its status; a reason the service or the office gave stands.
+TEST_F(ParvistoPViewTest, UnableRowsSayWhyInTheReasonColumn) {
+  Exec("DELETE FROM CurrentDay");
+  Exec(
+      "INSERT INTO CurrentDay (RecID, Surname, Forename, SchoolID, Session, Status, DayPhone, "
+      "Block1, ContactFirstName, ContactLastName, Response2) VALUES "
+      "('U1', 'Ames', 'Al', 5, 'AM', 'UNABLE to find record', 'NONE', 0, '', '', ''), "
+      "('U2', 'Bell', 'Bo', 5, 'AM', 'UNABLE to Call', '07700900001', 1, 'Ann', 'Bell', ''), "
+      "('U3', 'Cole', 'Cy', 5, 'AM', 'UNABLE to call/txt ', '07700900001', 0, 'Ann', 'Cole', "
+      "''), "
+      "('U4', 'Dunn', 'Di', 5, 'AM', 'UNABLE to Call', '', 0, 'Ann', 'Dunn', 'Ill')");
+  Doc().RefreshViews();
+  RunEventLoopFor(50);
+  const int reasonAt = DisplayPosition(kColReason);
+  const std::map<std::string, std::string> expected = {{"U1", "No parent contact in the MIS"},
+                                                       {"U2", "No usable number"},
+                                                       {"U3", "Service could not call or text"},
+                                                       {"U4", "Ill"}};
+  ASSERT_EQ(4, view->GetItemCount());
+  wxClientDC dc(view);
+  dc.SetFont(view->GetFont());
+  for (long i = 0; i < view->GetItemCount(); ++i) {
+    const std::string id = view->GetItemText(i, 0).ToStdString();
+    SCOPED_TRACE(id);
+    const wxString shown = view->GetItemText(i, reasonAt);
+    EXPECT_EQ(expected.at(id), shown.ToStdString());
+    EXPECT_LE(dc.GetTextExtent(shown).x + 8, view->GetColumnWidth(reasonAt));
+  }
+}
+
 // Every line the status bar's first pane gives the office fits it whole at the main
 // window's size on a screen 1280 wide (the screen's height less 50): the day's counts
 // with what to do next, and why a row cannot be called, after a long name.
@@ -445,9 +478,10 @@ TEST_F(ParvistoPViewTest, StatusBarAndCaptionFollowTheView) {
   EXPECT_EQ("RTC: 4 ", status->GetStatusText(2));
 
   // Get Late Students' rows, then its refill.
-  Exec("INSERT INTO CurrentDay (RecID, Surname, Forename, SchoolID, Session, Status) VALUES "
-       "('L1', 'Late', 'One', 5, 'LATE AM', 'Ready to Call'), "
-       "('L2', 'Late', 'Two', 5, 'LATE AM', 'Ready to Text')");
+  Exec(
+      "INSERT INTO CurrentDay (RecID, Surname, Forename, SchoolID, Session, Status) VALUES "
+      "('L1', 'Late', 'One', 5, 'LATE AM', 'Ready to Call'), "
+      "('L2', 'Late', 'Two', 5, 'LATE AM', 'Ready to Text')");
   Doc().RefreshViews();
   frame->IdlePass();
   EXPECT_EQ(6, toCall());

@@ -6,11 +6,13 @@
 #include <dlfcn.h>
 #include <glib-object.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <wx/dcmemory.h>
 #include <wx/gtk/print.h>
@@ -37,11 +39,27 @@ F Gtk(const char* name) {
 }
 constexpr int kResponseOk = -5;
 
+// The toolkit's print dialog while it is shown, else null.
+void* ShownPrintDialog() {
+  static const auto toplevels = Gtk<GList* (*)()>("gtk_window_list_toplevels");
+  static const auto dialogType = Gtk<GType (*)()>("gtk_print_unix_dialog_get_type");
+  static const auto visible = Gtk<gboolean (*)(void*)>("gtk_widget_get_visible");
+  GList* windows = toplevels();
+  void* dialog = nullptr;
+  for (GList* w = windows; w; w = w->next)
+    if (G_TYPE_CHECK_INSTANCE_TYPE(w->data, dialogType()) && visible(w->data)) dialog = w->data;
+  g_list_free(windows);
+  return dialog;
+}
+
 // Answers the toolkit's print dialog when it shows: chooses "Print to File" and presses
 // Print, the file keeping the name the dialog gives it in the documents folder.
 class PrintDialogAnswer {
  public:
-  PrintDialogAnswer() { m_source = g_timeout_add(50, &PrintDialogAnswer::Poll, this); }
+  // `file`, when given, is the file the office picks in the dialog's file box.
+  explicit PrintDialogAnswer(std::string file = "") : m_file(std::move(file)) {
+    m_source = g_timeout_add(50, &PrintDialogAnswer::Poll, this);
+  }
   ~PrintDialogAnswer() {
     if (m_source) g_source_remove(m_source);
   }
@@ -51,9 +69,6 @@ class PrintDialogAnswer {
  private:
   static gboolean Poll(gpointer self) { return static_cast<PrintDialogAnswer*>(self)->Step(); }
   gboolean Step() {
-    static const auto toplevels = Gtk<GList* (*)()>("gtk_window_list_toplevels");
-    static const auto dialogType = Gtk<GType (*)()>("gtk_print_unix_dialog_get_type");
-    static const auto visible = Gtk<gboolean (*)(void*)>("gtk_widget_get_visible");
     static const auto selected =
         Gtk<void* (*)(void*)>("gtk_print_unix_dialog_get_selected_printer");
     static const auto printerName = Gtk<const char* (*)(void*)>("gtk_printer_get_name");
@@ -64,11 +79,7 @@ class PrintDialogAnswer {
     static const auto setPrinter =
         Gtk<void (*)(void*, const char*)>("gtk_print_settings_set_printer");
     static const auto respond = Gtk<void (*)(void*, int)>("gtk_dialog_response");
-    GList* windows = toplevels();
-    void* dialog = nullptr;
-    for (GList* w = windows; w; w = w->next)
-      if (G_TYPE_CHECK_INSTANCE_TYPE(w->data, dialogType()) && visible(w->data)) dialog = w->data;
-    g_list_free(windows);
+    void* dialog = ShownPrintDialog();
     if (!dialog) return G_SOURCE_CONTINUE;
     m_shown = true;
     // "Print to File" is chosen in the printer list, and the file named once its details
@@ -84,14 +95,28 @@ class PrintDialogAnswer {
     void* printer = selected(dialog);
     if (!printer || std::string(printerName(printer)) != "Print to File" || !hasDetails(printer))
       return G_SOURCE_CONTINUE;
+    // The office picks its own file once the file box is there.
+    if (!m_file.empty() && !m_filed) {
+      void* settings = getSettings(dialog);
+      static const auto set =
+          Gtk<void (*)(void*, const char*, const char*)>("gtk_print_settings_set");
+      gchar* uri = g_filename_to_uri(m_file.c_str(), nullptr, nullptr);
+      set(settings, "output-uri", uri);
+      g_free(uri);
+      setSettings(dialog, settings);
+      g_object_unref(settings);
+      m_filed = true;
+      return G_SOURCE_CONTINUE;
+    }
     m_answered = true;
     m_source = 0;
     respond(dialog, kResponseOk);
     return G_SOURCE_REMOVE;
   }
 
+  std::string m_file;
   guint m_source = 0;
-  bool m_shown = false, m_chosen = false, m_answered = false;
+  bool m_shown = false, m_chosen = false, m_answered = false, m_filed = false;
 };
 
 // The preview's own rendering of a page, as its window draws it at 100 %.
@@ -189,9 +214,9 @@ class PrintDialogRouteTest : public CallListFixture {
     g_reload_user_special_dirs_cache();
   }
   // File, Print with the toolkit's dialog answered; true when the dialog was answered.
-  bool PrintThroughDialog() {
+  bool PrintThroughDialog(const std::string& file = "") {
     Prompter().PushFields({{"Native", "1"}});
-    PrintDialogAnswer answer;
+    PrintDialogAnswer answer(file);
     wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(ID_FILE_PRINT));
     frame->ProcessWindowEvent(event);
     RunEventLoopFor(300);
@@ -207,7 +232,12 @@ class PrintDialogRouteTest : public CallListFixture {
 TEST_F(PrintDialogRouteTest, TheDialogsFileShowsEveryPageWholeAsThePreviewDoes) {
   AddRows(45);
   UseDocumentsFolder(m_home + "/Documents");
-  const std::string path = m_home + "/Documents/output.pdf";
+  // The dialog offers the report's own name in the documents folder.
+  const std::string path =
+      printing::DefaultPdfFile(CCallListPrintout(Doc(), view->Model()).GetTitle(),
+                               wxDateTime::Now())
+          .utf8_string();
+  ASSERT_EQ(m_home + "/Documents/", path.substr(0, path.rfind('/') + 1));
   ASSERT_TRUE(PrintThroughDialog());
   ASSERT_TRUE(fs::exists(path)) << path;
   // The office is told where the dialog put the report, and the day log keeps it.
@@ -281,19 +311,112 @@ TEST_F(PrintDialogRouteTest, AFolderThatCannotBeWrittenIsSaidAndLeavesNoFile) {
     std::fclose(f);
   }
   UseDocumentsFolder(blocker + "/Documents");
+  // The report's file is offered in the home folder, which a file stands in for.
+  setenv("HOME", blocker.c_str(), 1);
   ASSERT_TRUE(PrintThroughDialog());
   RunEventLoopFor(200);
-  EXPECT_FALSE(fs::exists(blocker + "/Documents/output.pdf"));
+  EXPECT_TRUE(fs::is_regular_file(blocker));
   std::string said;
   for (const auto& call : Prompter().Calls()) said += call.kind + ": " + call.text + "\n";
   EXPECT_NE(std::string::npos, said.find("could not be printed")) << said;
   EXPECT_NE(std::string::npos, said.find("not-a-folder")) << said;
+  // and to pick another.
+  EXPECT_NE(std::string::npos, said.find("choose another folder")) << said;
   // The day log keeps what was said, on one line.
   const std::string log = DayLog();
   const size_t line = log.find("The report could not be printed: The file ");
   ASSERT_NE(std::string::npos, line) << log;
   const std::string logged = log.substr(line, log.find("\r\n", line) - line);
-  EXPECT_NE(std::string::npos, logged.find("/Documents/output.pdf could not be written")) << logged;
+  EXPECT_NE(std::string::npos, logged.find("could not be written")) << logged;
+}
+
+}  // namespace
+
+namespace {
+
+// What the toolkit's print dialog shows on its own, a moment after it opened with its
+// printers listed: its printer, whether Print can be pressed, and the labels of its file
+// box. Then Cancel.
+class PrintDialogLook {
+ public:
+  PrintDialogLook() { m_source = g_timeout_add(50, &PrintDialogLook::Poll, this); }
+  ~PrintDialogLook() {
+    if (m_source) g_source_remove(m_source);
+  }
+  bool shown = false;
+  std::string printer;
+  bool printEnabled = false;
+  std::vector<std::string> labels;
+
+ private:
+  static gboolean Poll(gpointer self) { return static_cast<PrintDialogLook*>(self)->Step(); }
+  static void Labels(void* widget, std::vector<std::string>& out) {
+    static const auto labelType = Gtk<GType (*)()>("gtk_label_get_type");
+    static const auto containerType = Gtk<GType (*)()>("gtk_container_get_type");
+    static const auto getText = Gtk<const char* (*)(void*)>("gtk_label_get_text");
+    static const auto forall =
+        Gtk<void (*)(void*, void (*)(void*, void*), void*)>("gtk_container_forall");
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, labelType())) {
+      out.push_back(getText(widget) ? getText(widget) : "");
+    } else if (G_TYPE_CHECK_INSTANCE_TYPE(widget, containerType())) {
+      forall(
+          widget,
+          [](void* child, void* list) {
+            Labels(child, *static_cast<std::vector<std::string>*>(list));
+          },
+          &out);
+    }
+  }
+  gboolean Step() {
+    static const auto selected =
+        Gtk<void* (*)(void*)>("gtk_print_unix_dialog_get_selected_printer");
+    static const auto printerName = Gtk<const char* (*)(void*)>("gtk_printer_get_name");
+    static const auto forResponse =
+        Gtk<void* (*)(void*, int)>("gtk_dialog_get_widget_for_response");
+    static const auto sensitive = Gtk<gboolean (*)(void*)>("gtk_widget_is_sensitive");
+    static const auto respond = Gtk<void (*)(void*, int)>("gtk_dialog_response");
+    void* dialog = ShownPrintDialog();
+    if (!dialog) return G_SOURCE_CONTINUE;
+    if (!shown) m_since = std::chrono::steady_clock::now();
+    shown = true;
+    // The printers come in a moment after the dialog shows; a second is left for them.
+    if (std::chrono::steady_clock::now() - m_since < std::chrono::seconds(2))
+      return G_SOURCE_CONTINUE;
+    void* chosen = selected(dialog);
+    printer = chosen ? printerName(chosen) : "";
+    void* print = forResponse(dialog, kResponseOk);
+    printEnabled = print && sensitive(print);
+    Labels(dialog, labels);
+    m_source = 0;
+    respond(dialog, -6);  // Cancel
+    return G_SOURCE_REMOVE;
+  }
+
+  guint m_source = 0;
+  std::chrono::steady_clock::time_point m_since;
+};
+
+// Where no printer is set up, the dialog starts on "Print to File", so that Print can be
+// pressed, and its file box shows the report's file name whole.
+TEST_F(PrintDialogRouteTest, WithoutPrintersTheDialogStartsOnTheFileWithItsNameWhole) {
+  AddRows(3);
+  UseDocumentsFolder(m_home + "/Documents");
+  Prompter().PushFields({{"Native", "1"}});
+  PrintDialogLook look;
+  wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(ID_FILE_PRINT));
+  frame->ProcessWindowEvent(event);
+  RunEventLoopFor(300);
+  ASSERT_TRUE(look.shown) << "the print dialog did not show";
+  EXPECT_EQ("Print to File", look.printer);
+  EXPECT_TRUE(look.printEnabled);
+  const CCallListPrintout printout(Doc(), view->Model());
+  const std::string name =
+      printing::DefaultPdfFile(printout.GetTitle(), wxDateTime::Now()).AfterLast('/').utf8_string();
+  std::string all;
+  for (const std::string& label : look.labels) all += "[" + label + "] ";
+  for (const std::string& label : look.labels)
+    EXPECT_NE(0u, label.rfind("...", 0)) << "a cut name: " << label;
+  EXPECT_NE(std::string::npos, all.find("[" + name + "]")) << name << " in " << all;
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <wx/arrstr.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
@@ -18,6 +20,7 @@
 
 #include "config/InterfaceType.h"
 #include "config/SetupCommands.h"
+#include "config/SetupHelpDialogs.h"
 #include "config/ui/SchoolPageWnd.h"
 #include "config/ui/SetupWindows.h"
 #include "server/ProgramVersion.h"
@@ -236,6 +239,39 @@ TEST_F(SetupWindowsTest, UnconfirmedSchoolOffersOnlyNo) {
       CreateSetupDialogWindow(nullptr, fix.Doc(), "CNewInstall2", fields));
   EXPECT_FALSE(window->FindWindow(wxID_OK)->IsEnabled());
   EXPECT_TRUE(window->FindWindow(wxID_CANCEL)->IsEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// The welcome window's instructions show every word, in lines no wider than the text's
+// room in the window, for an administrator and for everyone else.
+TEST_F(SetupWindowsTest, QuickstartInstructionsShowEveryWordWhole) {
+  for (const char* text : {CToolTipsDlg::kAdminText, CToolTipsDlg::kQuickStartText}) {
+    SCOPED_TRACE(text);
+    Show("CToolTipsDlg", {{"Text", text}, {"Admin", "0"}, {"ShowAtStart", "1"}}, "",
+         [text](wxDialog& w) {
+           auto* label = Child<wxStaticText>(w, 1144);
+           ASSERT_NE(nullptr, label);
+           const wxRect room = label->GetRect();
+           EXPECT_TRUE(wxRect(w.GetClientSize()).Contains(room));
+           wxClientDC dc(label);
+           dc.SetFont(label->GetFont());
+           wxString shown = label->GetLabel(), words;
+           for (const wxString& line : wxSplit(shown, '\n')) {
+             EXPECT_LE(dc.GetTextExtent(line).x, room.width) << line.utf8_string();
+             words += line + " ";
+           }
+           auto squeeze = [](wxString s) {
+             s.Replace("\n", " ");
+             while (s.Replace("  ", " ")) {
+             }
+             return s.Trim().Trim(false);
+           };
+           EXPECT_EQ(squeeze(wxString::FromUTF8(text)), squeeze(words));
+         });
+  }
 }
 
 }  // namespace

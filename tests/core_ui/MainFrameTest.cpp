@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <wx/arrstr.h>
+#include <wx/dcclient.h>
 #include <wx/menu.h>
 #include <wx/weakref.h>
 
@@ -131,6 +132,35 @@ TEST_F(MainFrameTest, QuickLaunchItemsOpenTheirPages) {
   ASSERT_EQ(3, pane->List()->GetItemCount());
   pane->ClickItem(0);  // Parvisto opens nothing
   EXPECT_EQ(1u, opener.Targets().size());
+}
+
+// Each product's name shows whole in the narrow pane, under or beside its icon.
+TEST_F(MainFrameTest, QuickLaunchNamesAreShownWhole) {
+  doc.ShowPV = 1;
+  doc.RefreshQuickLaunch();
+  frame->SetSize(1280, 974);
+  RunEventLoopFor(200);
+  wxListCtrl* list = frame->QuickLaunch()->List();
+  ASSERT_EQ(3, list->GetItemCount());
+  const int room = list->GetClientSize().x;
+  wxClientDC dc(list);
+  dc.SetFont(list->GetFont());
+  for (long i = 0; i < list->GetItemCount(); ++i) {
+    const wxString name = list->GetItemText(i);
+    SCOPED_TRACE(name.utf8_string());
+    wxRect item;
+    ASSERT_TRUE(list->GetItemRect(i, item, wxLIST_RECT_BOUNDS));
+    // Beside its icon in a list of lines, the name and the icon share the column; in a
+    // list of icons the name has the item's width below its icon.
+    const int text = dc.GetTextExtent(name).x;
+    constexpr int kIcon = 48, kPadding = 8;
+    if (list->InReportView())
+      EXPECT_GE(list->GetColumnWidth(0), kIcon + kPadding + text);
+    else
+      EXPECT_GE(item.width, text);
+    EXPECT_GE(item.x, 0);
+    EXPECT_LE(item.GetRight(), room);
+  }
 }
 
 TEST_F(MainFrameTest, CommandsGreyedAndViewModes) {

@@ -57,6 +57,8 @@ if [ "$CASE" = unattended ]; then
     grep -qF "$line" "$WORK/out.txt" || fail "missing: $line"
   done
   grep -qE "^    [0-9]+ (Aware|Left Message)" "$WORK/out.txt" || fail "no results by kind"
+  # Each row that cannot be called says why, not only its status.
+  grep -qE "^    1 UNABLE to [A-Za-z/ ]+: [A-Z][a-z]" "$WORK/out.txt" || fail "no reason for the unable row"
   pdftotext -layout "$PDF" "$WORK/report.txt" || fail "no readable report at $PDF"
   grep -q "Parvisto Activity Report" "$WORK/report.txt" || fail "the PDF is not the activity report"
   # "Text Messages In" is on at start-up: it opened at every start, with nothing in it.

@@ -294,7 +294,7 @@ TEST_F(ReportDialogsUiTest, AnEmptyReportNamesItsChosenPeriodAfterAFullOneAndAft
   run("14/12/2026", "18/12/2026", false);
   std::string text = print(*frame, "full.pdf");
   EXPECT_NE(std::string::npos,
-            text.find("Historic Activity Report From : December 14 2026 To : December 18 2026"))
+            text.find("Historic Activity Report From : 14/12/2026 To : 18/12/2026"))
       << text;
   EXPECT_NE(std::string::npos, text.find("Adams2")) << text;
 
@@ -302,10 +302,10 @@ TEST_F(ReportDialogsUiTest, AnEmptyReportNamesItsChosenPeriodAfterAFullOneAndAft
   run("01/07/2026", "03/07/2026", true);
   EXPECT_EQ("There were no data to retrieve for specified dates", Prompter().Calls().back().text);
   text = print(*frame, "empty.pdf");
-  const std::string chosen = "Historic Activity Report From : July 01 2026 To : July 03 2026";
+  const std::string chosen = "Historic Activity Report From : 01/07/2026 To : 03/07/2026";
   EXPECT_NE(std::string::npos, text.find(chosen)) << text;
   EXPECT_NE(std::string::npos, text.find("No data found")) << text;
-  EXPECT_EQ(std::string::npos, text.find("December")) << text;
+  EXPECT_EQ(std::string::npos, text.find("/12/2026")) << text;
   frame->Close(true);
   RunEventLoopFor(20);
 
@@ -334,6 +334,57 @@ TEST_F(ReportDialogsUiTest, AnEmptyReportNamesItsChosenPeriodAfterAFullOneAndAft
     restarted->Close(true);
     RunEventLoopFor(20);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A report for a period the service has nothing for: after its box the main window is
+// back at the list it showed, with its lines and counts, and the view list at its entry.
+TEST_F(ReportDialogsUiTest, AnEmptyPeriodLeavesTheListAsItWas) {
+  Exec(
+      "INSERT INTO CurrentDay (RecID, Surname, Forename, Yr, Reg, Yr_Reg, SchoolID, Session, "
+      "Status) VALUES ('R1', 'Adams', 'Amy', '7', '7B', '7 7B', 5, 'AM', 'Ready to Call'), "
+      "('R2', 'Brown', 'Ben', '8', '8C', '8 8C', 5, 'AM', 'Ready to Call')");
+  auto* frame = new CMainFrame(Doc());
+  frame->SetSize(1200, 700);
+  frame->Show();
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    if (mode == 1)
+      Exec(
+          "INSERT INTO PreviousDay (RecID, Surname, Forename, Yr, Reg, Yr_Reg, SchoolID, "
+          "Session, Status, [Date]) VALUES ('R9', 'Cole', 'Cat', '9', '9A', '9 9A', 5, 'AM', "
+          "'Aware ', '2026-12-24 00:00:00')");
+    wxCommandEvent choose(
+        wxEVT_MENU, CMainFrame::ToWxId(mode == 0 ? ID_VIEW_CURRENT_DAY : ID_VIEW_LAST_DAY_USED));
+    frame->ProcessWindowEvent(choose);
+    auto* list = dynamic_cast<wxListCtrl*>(frame->CallList());
+    ASSERT_NE(nullptr, list);
+    const int lines = list->GetItemCount();
+    ASSERT_EQ(mode == 0 ? 2 : 1, lines);
+    const std::string count = std::to_string(Doc().m_nListedPupils);
+
+    Prompter().PushFields({{"Report", "Absent Report"},
+                           {"NumberIndex", "0"},
+                           {"Group", "All pupils"},
+                           {"GroupValue", ""},
+                           {"NameText", ""},
+                           {"StartDate", "01/07/2026"},
+                           {"EndDate", "03/07/2026"},
+                           {"Finished", "1"}});
+    Prompter().Push(IDOK);  // "There were no data to retrieve ..."
+    Doc().OnReportWizard();
+    EXPECT_EQ("There were no data to retrieve for specified dates", Prompter().Calls().back().text);
+    RunEventLoopFor(50);
+    EXPECT_EQ(mode, Doc().m_nDisplayMode);
+    EXPECT_EQ(mode, frame->ToolBar()->ViewModeCombo()->GetSelection());
+    EXPECT_EQ(lines, list->GetItemCount());
+    EXPECT_EQ(count, std::to_string(Doc().m_nListedPupils));
+  }
+  frame->Close(true);
+  RunEventLoopFor(20);
 }
 
 }  // namespace

@@ -144,14 +144,16 @@ TEST_F(ReportWizardTest, CancelledOrEmptyReports) {
   EXPECT_EQ(kModeCurrentDay, Doc().m_nDisplayMode);
   EXPECT_TRUE(frame.combo.empty());
 
-  // No records: the rows are gone, the message shown, the empty report shown.
+  // No records: the rows are gone, the message shown, and the list back at what it
+  // showed.
   Finish("Absent Report", "All pupils", "", "", 0);
   Doc().OnReportWizard();
   EXPECT_EQ(0, Count("ReportWizard"));
   const auto& box = Prompter().Calls().back();
   EXPECT_EQ("There were no data to retrieve for specified dates", box.text);
   EXPECT_EQ("Reports", box.caption);
-  EXPECT_EQ(std::vector<int>{2}, frame.combo);
+  EXPECT_EQ(std::vector<int>{0}, frame.combo);
+  EXPECT_EQ(kModeCurrentDay, Doc().m_nDisplayMode);
 
   // Replies that name an entity nothing declares, or declare their own, are refused with
   // the reason: no row is written with "&e;" for a name.

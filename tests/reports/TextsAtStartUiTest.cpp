@@ -1,11 +1,25 @@
-// Text Messages In at start-up, under the real main window at its size on a screen 1280
-// wide: it opens beside the work, so that the call list stays in view and keeps the keys.
+// Text Messages In at start-up, under the real main window shown by a window manager at the
+// main window's size on screens of 1024x768, 1280x1024 and 1400x1000: it opens beside the
+// work, so that the menus, the toolbar and the call list's headings stay in view and the
+// list keeps the keys; it opens again where the office put it. The test has a display of
+// its own (PV_OWN_SCREEN), as it runs a window manager there.
 #include <gtest/gtest.h>
 
-#include <wx/button.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "calllist/CallListModel.h"
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
 #include "core/ui/MainFrame.h"
+#include "platform/ProfileStore.h"
 #include "reports/ui/TextMessageWnds.h"
 #include "tests/controls/WxTestEnv.h"
 #include "tests/reports/ReportsFixture.h"
@@ -19,48 +33,147 @@ CUnallocatedSMSWnd* ShownTextsWindow() {
   return nullptr;
 }
 
-class TextsAtStartTest : public ReportsFixture {};
+std::string Text(const wxRect& r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
+}
 
-TEST_F(TextsAtStartTest, TheStartUpWindowLeavesTheListInViewAndItsKeys) {
-  auto* frame = new CMainFrame(Doc());
-  frame->SetSize(0, 0, 1280, 974);
-  frame->Show();
-  RunEventLoopFor(200);
-  auto* list = dynamic_cast<wxListCtrl*>(frame->CallList());
-  ASSERT_NE(nullptr, list);
-  list->SetFocus();
-  RunEventLoopFor(50);
+bool WindowManagerRunning() { return std::system("wmctrl -m >/dev/null 2>&1") == 0; }
 
-  // At start-up the window opens and Run returns with it open; from the menu it is modal.
-  EXPECT_EQ(IDOK, CUnallocatedSMSWnd::Run(frame, Doc(), 1));
-  CUnallocatedSMSWnd* texts = ShownTextsWindow();
+class TextsAtStartTest : public ReportsFixture {
+ protected:
+  void SetUp() override {
+    ReportsFixture::SetUp();
+    if (HasFatalFailure()) return;
+    setenv("PV_PROFILE_FILE", Prog("profile.ini").c_str(), 1);
+    m_wm = fork();
+    ASSERT_GE(m_wm, 0);
+    if (m_wm == 0) {
+      if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+        _exit(126);
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!WindowManagerRunning() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(WindowManagerRunning())
+        << "openbox and wmctrl are needed (scripts/install-deps.sh)";
+  }
+  void TearDown() override {
+    if (m_wm > 0) {
+      kill(m_wm, SIGTERM);
+      waitpid(m_wm, nullptr, 0);
+    }
+    unsetenv("PV_PROFILE_FILE");
+    ReportsFixture::TearDown();
+  }
+
+  // The main window at the size the program gives it on a screen `width` x `height`, shown
+  // and the texts window opened at once, as the start-up does; waits until the window
+  // manager has shown both and the texts window stands still.
+  CUnallocatedSMSWnd* Start(int width, int height, CMainFrame** made) {
+    auto* frame = new CMainFrame(Doc());
+    *made = frame;
+    frame->SetSize(0, 0, width, height - 50);
+    frame->Show();
+    if (wxWindow* list = frame->CallList()) list->SetFocus();
+    EXPECT_EQ(IDOK, CUnallocatedSMSWnd::Run(frame, Doc(), 1));
+    CUnallocatedSMSWnd* texts = ShownTextsWindow();
+    if (texts == nullptr) return nullptr;
+    EXPECT_FALSE(texts->IsModal());
+    wxRect last;
+    int still = 0;
+    RunEventLoopUntil([&] {
+      const wxRect now = texts->GetScreenRect();
+      still = now == last && texts->IsShownOnScreen() ? still + 1 : 0;
+      last = now;
+      return still >= 50;  // a second
+    });
+    return texts;
+  }
+  // What must stay in view, on screen: the menu bar, the toolbar, the list's headings.
+  static std::vector<std::pair<std::string, wxRect>> KeptInView(CMainFrame& frame) {
+    auto* list = dynamic_cast<wxListCtrl*>(frame.CallList());
+    // The list's inner window at its top that is not its lines: its headings.
+    wxRect headings;
+    const wxRect whole = list->GetScreenRect();
+    for (wxWindow* child : list->GetChildren())
+      if (child->GetScreenRect().y == whole.y && child->GetScreenRect().height < whole.height / 2)
+        headings = child->GetScreenRect();
+    return {{"menu bar", frame.GetMenuBar()->GetScreenRect()},
+            {"toolbar", frame.GetToolBar()->GetScreenRect()},
+            {"column headings", headings}};
+  }
+  static void Close(CUnallocatedSMSWnd* texts) {
+    wxCommandEvent close(wxEVT_BUTTON, wxID_OK);
+    close.SetEventObject(texts->FindWindow(wxID_OK));
+    texts->GetEventHandler()->ProcessEvent(close);
+    RunEventLoopFor(100);
+  }
+
+  pid_t m_wm = -1;
+};
+
+TEST_F(TextsAtStartTest, AtEachScreenSizeTheMenusToolbarAndHeadingsStayInViewAndTheKeys) {
+  const struct { int width, height; } screens[] = {{1024, 768}, {1280, 1024}, {1400, 1000}};
+  for (const auto& screen : screens) {
+    const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+    SCOPED_TRACE(size);
+    CMainFrame* frame = nullptr;
+    CUnallocatedSMSWnd* texts = Start(screen.width, screen.height, &frame);
+    ASSERT_NE(nullptr, texts);
+    const wxRect placed = texts->GetScreenRect();
+    ASSERT_TRUE(SaveScreenshot(frame, "texts_at_start_" + size + ".png"));
+    for (const auto& [what, rect] : KeptInView(*frame)) {
+      ASSERT_FALSE(rect.IsEmpty()) << what;
+      EXPECT_FALSE(placed.Intersects(rect))
+          << "the texts window " << Text(placed) << " covers the " << what << " " << Text(rect);
+    }
+    EXPECT_TRUE(frame->GetScreenRect().Contains(placed))
+        << Text(placed) << " in " << Text(frame->GetScreenRect());
+    // The list keeps the keys.
+    wxWindow* list = frame->CallList();
+    wxWindow* focus = wxWindow::FindFocus();
+    EXPECT_TRUE(focus == list || list->IsDescendant(focus));
+    Close(texts);
+    EXPECT_EQ(nullptr, ShownTextsWindow());
+    frame->Close(true);
+    RunEventLoopFor(100);
+  }
+}
+
+TEST_F(TextsAtStartTest, ItOpensWhereTheOfficePutItUnlessThatCoversTheWork) {
+  CMainFrame* frame = nullptr;
+  CUnallocatedSMSWnd* texts = Start(1280, 1024, &frame);
   ASSERT_NE(nullptr, texts);
-  EXPECT_FALSE(texts->IsModal());
-  RunEventLoopFor(300);
-  wxWindow* focus = wxWindow::FindFocus();
-  EXPECT_TRUE(focus == list || list->IsDescendant(focus));
-
-  // The list's upper half stays in view, from its first column to its status column.
-  const wxRect lines = list->GetScreenRect();
-  int statusRight = 0;
-  for (int position = 0; position <= calllist::DisplayPosition(calllist::kColStatus); ++position)
-    statusRight += list->GetColumnWidth(position);
-  const wxRect kept(lines.x, lines.y, statusRight, lines.height / 2);
-  const wxRect placed = texts->GetScreenRect();
-  EXPECT_FALSE(placed.Intersects(kept)) << placed.x << "," << placed.y << " " << placed.width
-                                        << "x" << placed.height << " over " << kept.x << ","
-                                        << kept.y << " " << kept.width << "x" << kept.height;
-  EXPECT_TRUE(lines.Contains(placed.GetTopLeft()));
-  ASSERT_TRUE(SaveScreenshot(frame, "texts_at_start.png"));
-
-  // Close ends it.
-  wxCommandEvent close(wxEVT_BUTTON, wxID_OK);
-  close.SetEventObject(texts->FindWindow(wxID_OK));
-  texts->GetEventHandler()->ProcessEvent(close);
-  RunEventLoopFor(100);
-  EXPECT_EQ(nullptr, ShownTextsWindow());
+  const wxRect lines = frame->CallList()->GetScreenRect();
+  // The office drags it to the left of the list's lower half.
+  const wxPoint put(lines.x + 20, lines.y + lines.height / 2);
+  texts->Move(put);
+  RunEventLoopUntil([&] { return texts->GetPosition() == put; });
+  Close(texts);
   frame->Close(true);
-  RunEventLoopFor(50);
+  RunEventLoopFor(100);
+
+  texts = Start(1280, 1024, &frame);
+  ASSERT_NE(nullptr, texts);
+  EXPECT_EQ(put, texts->GetPosition());
+  // Over the toolbar: the next start puts it in its own place again.
+  const wxRect bar = frame->GetToolBar()->GetScreenRect();
+  texts->Move(bar.x + 200, bar.y);
+  RunEventLoopUntil([&] { return texts->GetPosition().y == bar.y; });
+  Close(texts);
+  frame->Close(true);
+  RunEventLoopFor(100);
+
+  texts = Start(1280, 1024, &frame);
+  ASSERT_NE(nullptr, texts);
+  for (const auto& [what, rect] : KeptInView(*frame))
+    EXPECT_FALSE(texts->GetScreenRect().Intersects(rect)) << what;
+  Close(texts);
+  frame->Close(true);
+  RunEventLoopFor(100);
 }
 
 }  // namespace
