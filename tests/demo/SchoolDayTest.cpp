@@ -687,17 +687,34 @@ TEST_F(SchoolDay, AStartAfterAKilledSendGivesTheUnableRowsBack) {
 
 // The program killed at a point of Send/Receive, as a power cut or kill -9 stops it, then
 // started again for a Send/Receive: every call is with the service exactly once and no
-// row is lost. Big enough for two batches of new calls.
-class KilledSendReceive : public SchoolDay, public ::testing::WithParamInterface<const char*> {
+// row is lost. Big enough for two batches of new calls. A kill after a batch was marked
+// as being sent and before the service has it leaves calls that the restart cannot tell
+// from a request still in flight: they are held, said, and sent by the press after the
+// hold. The hold is shortened to its floor, two of the shortest time-outs the program
+// takes (10 s).
+struct KillPoint {
+  const char* point;
+  int held;  // calls of the killed batch that the press after the restart holds
+};
+void PrintTo(const KillPoint& p, std::ostream* out) {
+  *out << p.point << ", " << p.held << " held";
+}
+
+class KilledSendReceive : public SchoolDay, public ::testing::WithParamInterface<KillPoint> {
  protected:
   KilledSendReceive() {
     pupils = 80;
     absent = 30;
   }
+  static constexpr int kTimeoutSec = 10;
+  static constexpr int kHoldSec = 2 * kTimeoutSec;
 };
 
 TEST_P(KilledSendReceive, EveryCallReachesTheServiceOnce) {
-  const std::string point = GetParam();
+  const std::string point = GetParam().point;
+  const int held = GetParam().held;
+  WriteCentral("InterfaceType=2\r\nTimeout=" + std::to_string(kTimeoutSec) +
+               "\r\nUnansweredHold=1\r\n");
   RunResult r = Run("", ID_GET_ABSENT);
   ExpectClean(r, NewLog(), "Get Absent Students");
   const std::string rows = Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42");
@@ -720,10 +737,30 @@ TEST_P(KilledSendReceive, EveryCallReachesTheServiceOnce) {
   const size_t atServiceBefore = sim->Calls().size();
 
   killAt.clear();
-  r = Run("IDYES\n", ID_SEND_RECEIVE);
+  const auto restarted = std::chrono::steady_clock::now();
+  // The hold is said before the new calls are offered, and again before the other call
+  // records go up.
+  r = Run(held > 0 ? "IDOK\nIDYES\nIDOK\n" : "IDYES\n", ID_SEND_RECEIVE);
   log = NewLog();
   ExpectClean(r, log, "Send/Receive after the restart");
   EXPECT_EQ(std::string::npos, r.errors.find("Errors occured")) << r.errors << log;
+  const std::string heldSaid =
+      std::to_string(held) + " call(s) went to Parvisto but no answer came in time";
+  if (held > 0) {
+    EXPECT_NE(std::string::npos, r.errors.find(heldSaid)) << r.errors << log;
+    EXPECT_EQ(ready - held, Calls(8)) << Db(kCalls) << log;
+    EXPECT_EQ(std::to_string(held) + "\n", Db("SELECT COUNT(*) FROM CallsBeingSent"));
+    // The hold counts from the restart's start; a second more for the shared folder's
+    // clock, which keeps whole seconds.
+    std::this_thread::sleep_until(restarted + std::chrono::seconds(kHoldSec + 2));
+    r = Run("IDYES\n", ID_SEND_RECEIVE);
+    log = NewLog();
+    ExpectClean(r, log, "Send/Receive after the hold");
+    EXPECT_NE(std::string::npos,
+              log.find(std::to_string(held) + " call(s) not received by Parvisto will be sent"))
+        << log;
+  }
+  EXPECT_EQ(std::string::npos, r.errors.find("no answer came in time")) << r.errors << log;
   EXPECT_EQ(ready, Calls(8)) << Db(kCalls) << log;  // and each was received once
   // The rows that will not be called went up as other call records, each once too.
   const int others = Calls(15);
@@ -742,9 +779,9 @@ TEST_P(KilledSendReceive, EveryCallReachesTheServiceOnce) {
   }
   std::printf(
       "receipts | %-15s | rows %s | to send %d | at the service when killed %zu, rows "
-      "with ids %d | calls after the restart %zu, receipts %d, most of one call %d\n",
+      "with ids %d | held %d | calls at the end %zu, receipts %d, most of one call %d\n",
       point.c_str(), rows.substr(0, rows.size() - 1).c_str(), ready + others, atServiceBefore,
-      idsBefore, sim->Calls().size(), receipts, most);
+      idsBefore, held, sim->Calls().size(), receipts, most);
   if (point == "during-results") {
     EXPECT_NE(std::string::npos, log.find("GetResponsesXML")) << log;
     EXPECT_NE("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Response1 <> 'None'")) << Db(kCalls);
@@ -752,10 +789,11 @@ TEST_P(KilledSendReceive, EveryCallReachesTheServiceOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, KilledSendReceive,
-                         ::testing::Values("before-post", "after-post", "between-batches",
-                                           "during-results"),
-                         [](const ::testing::TestParamInfo<const char*>& point) {
-                           std::string name = point.param;
+                         ::testing::Values(KillPoint{"before-post", 20}, KillPoint{"after-post", 0},
+                                           KillPoint{"between-batches", 0},
+                                           KillPoint{"during-results", 0}),
+                         [](const ::testing::TestParamInfo<KillPoint>& point) {
+                           std::string name = point.param.point;
                            for (char& c : name)
                              if (c == '-') c = '_';
                            return name;
