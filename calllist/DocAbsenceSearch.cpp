@@ -252,10 +252,26 @@ bool AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std:
   if (CFetchStep::Fetching()) {
     // The fetch step asks SIMS or CMIS for the contacts of each pupil the search would
     // list, and writes nothing; the write step lists them with what the MIS answered.
-    if (doc.m_nMISKind == 0 && !IsListed(doc, recId, session)) {
+    // The call list of the session is read once in the step, not once a pupil.
+    bool isListed = false;
+    if (doc.m_nMISKind == 0 || doc.m_nMISKind == 1) {
+      CFetchStep::LocalReads* reads = CFetchStep::FetchReads();
+      if (reads == nullptr) {
+        isListed = IsListed(doc, recId, session);
+      } else {
+        auto found = reads->listed.find(session);
+        if (found == reads->listed.end()) {
+          found = reads->listed.emplace(session, std::unordered_set<std::string>()).first;
+          // A call list that cannot be read lists nobody: every pupil is asked, as before.
+          ReadListed(doc, session, &found->second);
+        }
+        isListed = found->second.count(ListedKey(recId)) > 0;
+      }
+    }
+    if (doc.m_nMISKind == 0 && !isListed) {
       CFetchStep::Contacts contacts;
       misimport::ReadSimsContacts(doc, recId, &contacts);
-    } else if (doc.m_nMISKind == 1 && !IsListed(doc, recId, session)) {
+    } else if (doc.m_nMISKind == 1 && !isListed) {
       doc.GetParentContactDataCMIS(recId, surname, forename, yrReg, yr, reg, session, mark,
                                    parentRecId, 0, house, language);
     }

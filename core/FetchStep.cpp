@@ -49,6 +49,10 @@ bool CFetchStep::Writing() { return g_step != nullptr && g_step->writing_; }
 
 bool CFetchStep::Fetching() { return g_step != nullptr && !g_step->writing_; }
 
+CFetchStep::LocalReads* CFetchStep::FetchReads() {
+  return g_step != nullptr && !g_step->writing_ ? &g_step->localReads_ : nullptr;
+}
+
 const CFetchStep::Rows* CFetchStep::MadeRows(const std::string& statement) {
   if (g_step == nullptr || !g_step->writing_) return nullptr;
   const auto found = g_step->rows_.find(statement);

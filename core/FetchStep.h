@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,16 @@ class CFetchStep {
   // While fetching, keeps it.
   static void KeepTable(const std::string& question, const Table& answer);
 
+  // What the fetch step read of this workstation's own database to decide which pupils to
+  // ask the MIS about: the call list of each session, read once in one query instead of
+  // once a pupil. The write step reads it again under its lock; nothing here is used there.
+  struct LocalReads {
+    // The pupils listed, by session, as ListedKey gives them.
+    std::map<std::string, std::unordered_set<std::string>> listed;
+  };
+  // While fetching, the step's local reads; nullptr otherwise.
+  static LocalReads* FetchReads();
+
   // For the places that run helpers. While writing, the run of that name made in the
   // fetch step, if any (nullptr: run it now).
   static const Run* Made(const std::string& name);
@@ -103,6 +114,7 @@ class CFetchStep {
   std::map<std::string, Contacts> contacts_;
   std::map<std::string, Table> tables_;
   std::map<std::string, Rows> rows_;
+  LocalReads localReads_;
   // The pupils whose contacts did not come, in order, with why; and how many came.
   std::vector<std::pair<std::string, std::string>> leftOut_;
   int contactsCame_ = 0;
