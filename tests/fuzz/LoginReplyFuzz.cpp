@@ -36,7 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (action.verdict == LoginVerdict::Unreadable) {
     FUZZ_CHECK(!action.message.empty() && !action.logLine.empty(), reply);
-    FUZZ_CHECK(reply.size() < 8 || action.logLine.find(reply) == std::string::npos, reply);
+    // The line is made of the program's own words, the reply's size and nothing of the
+    // reply itself (a reply may by chance spell some of those words).
+    bool ownWords = false;
+    for (const char* reason : {"a web page", "not XML", "not a code reply", "no code in it"})
+      ownWords = ownWords ||
+                 action.logLine ==
+                     "Log in of user: the reply of the Parvisto service could not be read (" +
+                         std::string(reason) + ", " + std::to_string(reply.size()) +
+                         " bytes) - the password was not checked";
+    FUZZ_CHECK(ownWords, action.logLine);
   }
   FUZZ_CHECK(action.code >= 0, reply);
   const bool changes = action.verdict == LoginVerdict::Expired ||
