@@ -341,11 +341,7 @@ class SharedFolderDay {
     const size_t before = LogText(1).size();
     RunningStart holder;
     Outcome upload;
-    std::thread first([&] {
-      StartExtras extras;
-      extras.running = &holder;
-      upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n", "", extras);
-    });
+    std::thread first = HolderUpload(&holder, &upload);
     WaitForFirstBatch(1, before);
     while (holder.pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // Hung with its request in flight: its first batch marked and the lock confirmed,
@@ -432,12 +428,7 @@ class SharedFolderDay {
     PressOnce(1, kGetAbsent, "IDOK\n");
     RunningStart holder;
     Outcome upload;
-    std::thread first([&] {
-      StartExtras extras;
-      extras.running = &holder;
-      extras.env["PV_TEST_STOP_AT"] = stopAt;
-      upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n", "", extras);
-    });
+    std::thread first = HolderUpload(&holder, &upload, {{"PV_TEST_STOP_AT", stopAt}});
     using Clock = std::chrono::steady_clock;
     while (holder.pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (int i = 0; i < 6000 && !result.stopped; ++i) {
@@ -534,11 +525,7 @@ class SharedFolderDay {
     if (!ListedAndSlowed(delayMs, &problems)) return result;
     RunningStart holder;
     Outcome upload;
-    std::thread first([&] {
-      StartExtras extras;
-      extras.running = &holder;
-      upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n", "", extras);
-    });
+    std::thread first = HolderUpload(&holder, &upload);
     while (holder.pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // The second request has left once the first batch has its call ids and the second
     // is marked.
@@ -860,6 +847,18 @@ class SharedFolderDay {
         << "\r\nWSID=" << (options_.wsids.count(k) != 0 ? std::to_string(options_.wsids.at(k)) : ws)
         << "\r\nDSNNAME=PV_DATA_P\r\nDataFilePath=S:\\Data\r\nLogFilePath=S:\\Data\\Parvisto\\Logs"
         << ws << "\r\nAudioPath=S:\\Data\\Parvisto\\Audio\r\nDontWarnNoSound=1\r\n";
+  }
+
+  // Workstation 1's Send/Receive, answered yes and OK, on a thread of its own:
+  // `holder` names its process once it runs, `upload` gets what it did once it has ended.
+  std::thread HolderUpload(RunningStart* holder, Outcome* upload,
+                           std::map<std::string, std::string> env = {}) {
+    return std::thread([this, holder, upload, env = std::move(env)] {
+      StartExtras extras;
+      extras.running = holder;
+      extras.env = env;
+      *upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n", "", extras);
+    });
   }
 
   // One start of workstation `k`: the log-in and `answers` from its script, the line of
