@@ -21,19 +21,23 @@ int CParvistoPDoc::AddStudent(const std::string& recId, const std::string& sessi
   OdbcSession* local = GetLocalSession();
   if (local == nullptr) return 0;
   // A NULL Selected counts as not taken; filters with an empty value exclude nothing.
-  const std::string notIn =
-      " NOT IN (SELECT [FilterData] FROM [Filter] WHERE [WSID] = ? AND "
-      "[FilterData] IS NOT NULL";
+  // Each filter is a correlated NOT EXISTS on the one pupil's value rather than a NOT IN
+  // over the workstation's filter rows: the same rows are left out (the comparison is the
+  // column's, as NOT IN's is), but SQLite builds no temporary table of the filter values
+  // for every pupil looked up.
   std::string sql =
       "SELECT [Forename],[Surname],[Yr_Reg],[RecID],[ParentRecID],[House],[Language],[Yr],[Reg],"
       "[HomeLanguage],[ParentRecID2] FROM [Temp2] WHERE [RecID] = ? AND ([Selected] = 0 OR "
       "[Selected] IS NULL)";
   std::vector<OdbcParam> params = {OdbcParam::Text(recId)};
   auto exclude = [&](const char* column, int id) {
-    sql += std::string(" AND ([") + column + "] IS NULL OR [" + column + "]" + notIn;
+    sql += std::string(" AND ([Temp2].[") + column +
+           "] IS NULL OR NOT EXISTS (SELECT 1 FROM [Filter] WHERE [Filter].[WSID] = ? AND "
+           "[Temp2].[" +
+           column + "] = [Filter].[FilterData]";
     params.push_back(OdbcParam::Int(WSID));
     if (id >= 0) {
-      sql += " AND [ID] = ?";
+      sql += " AND [Filter].[ID] = ?";
       params.push_back(OdbcParam::Int(id));
     }
     sql += "))";

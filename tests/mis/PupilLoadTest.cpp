@@ -235,4 +235,42 @@ TEST_F(PupilLoad, AddStudentFollowsTheWorkstationFilters) {
   EXPECT_EQ("P01\nP09\n", Rows("SELECT RecID FROM CurrentDay ORDER BY RecID"));
 }
 
+// The class and year filters as Filtersetup says: with it on a class row matches Reg and a
+// year row Yr; with it off any row of the workstation matches Yr_Reg. An empty value is
+// never filtered out, and only this workstation's rows count.
+TEST_F(PupilLoad, AddStudentFiltersClassesAndYearsAsFiltersetupSays) {
+  School(20);
+  ASSERT_EQ(1, Doc().GetStudentData());
+  Exec("UPDATE Temp2 SET House = NULL");
+  Exec("UPDATE Temp2 SET Yr = '7', Reg = '7A', Yr_Reg = '7A' WHERE RecID = 'P01'");
+  Exec("UPDATE Temp2 SET Yr = '9', Reg = '9C', Yr_Reg = '9C' WHERE RecID = 'P02'");
+  Exec("UPDATE Temp2 SET Yr = '8', Reg = '8B', Yr_Reg = '8B' WHERE RecID = 'P03'");
+  Exec("UPDATE Temp2 SET Yr = NULL, Reg = NULL, Yr_Reg = NULL WHERE RecID = 'P09'");
+  Exec("UPDATE Temp2 SET Yr = '10', Reg = '10D', Yr_Reg = '10D' WHERE RecID = 'P05'");
+  Exec(
+      "INSERT INTO Filter (ID, FilterData, WSID) VALUES (0, '7A', 1), (1, '9', 1), "
+      "(2, '8B', 1), (0, '10D', 2), (1, NULL, 1)");
+  struct Case {
+    int filtersetup;
+    const char* pupil;
+    int added;
+  } const cases[] = {{1, "P01", 0},   // class 7A
+                     {1, "P02", 0},   // year 9
+                     {1, "P03", 1},   // 8B is a house row: Reg is not matched with it
+                     {1, "P09", 1},   // no class or year
+                     {1, "P05", 1},   // another workstation's class
+                     {0, "P01", 0},   // 7A is a row of the workstation
+                     {0, "P02", 1},   // year 9 is not 9C
+                     {0, "P03", 0},   // a house row whose data is the Yr_Reg
+                     {0, "P09", 1},   // no Yr_Reg
+                     {0, "P05", 1}};  // another workstation's row
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.filtersetup) + " " + c.pupil);
+    Exec("DELETE FROM CurrentDay");
+    Exec("UPDATE Temp2 SET Selected = 0");
+    Doc().Filtersetup = c.filtersetup;
+    EXPECT_EQ(c.added, Doc().AddStudent(c.pupil, "AM", "N"));
+  }
+}
+
 }  // namespace
