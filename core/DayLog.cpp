@@ -23,10 +23,18 @@ std::string FileDate(std::time_t when) {
   return std::string(buffer, std::strftime(buffer, sizeof buffer, "%d-%m-%Y", &tm));
 }
 
+// A day's lines come many to a second (a pupil import writes two for each pupil): the
+// text of the last second is kept, per thread, rather than converted again for each line.
 std::string LineTime(std::time_t when) {
-  const std::tm tm = pv::LocalTime(when);
-  char buffer[48];
-  return std::string(buffer, std::strftime(buffer, sizeof buffer, "%d-%m-%Y %H:%M:%S", &tm));
+  thread_local std::time_t lastWhen = -1;
+  thread_local std::string lastText;
+  if (when != lastWhen || lastText.empty()) {
+    const std::tm tm = pv::LocalTime(when);
+    char buffer[48];
+    lastText.assign(buffer, std::strftime(buffer, sizeof buffer, "%d-%m-%Y %H:%M:%S", &tm));
+    lastWhen = when;
+  }
+  return lastText;
 }
 
 bool EndsWithNoCase(const std::string& name, const std::string& ending) {
