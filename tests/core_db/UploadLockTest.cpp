@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "core/CommandWriteLock.h"
+#include "core/SharedClock.h"
+#include "core/UploadLockBeat.h"
 #include "core/UploadLockNote.h"
 #include "platform/OdbcInstaller.h"
 #include "tests/core_db/DbFixture.h"
@@ -186,6 +188,16 @@ TEST_F(UploadLockTest, TwoWorkstationsRacingNeverBothWin) {
   doc.WSID = 8;
   doc.m_nLockBeatMs = 30;
   bool ok = doc.OpenCurrentDay("PV_DATA_P") == 1 && doc.SetDbBusy(1) == 1;
+  // Its beat thread names the hold in the beat file a moment after the lock is taken (on
+  // a loaded machine, long after): it is ready once the file does, as a copy of the
+  // program that has run for a while would be.
+  std::string named;
+  for (int i = 0;
+       ok && i < 6000 &&
+       !CUploadLockBeat::ReadBeatHolder(LockBeatFile(doc), 8, doc.m_OwnUploadLock.since, &named);
+       ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ok = ok && !named.empty();
   if (ok && holdDatabase) ok = SUCCEEDED(doc.GetLocalSession()->BeginTransaction(true));
   const char said = ok ? '1' : '0';
   if (write(out, &said, 1) != 1) _exit(2);
