@@ -7,6 +7,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "testing/demo/DemoRoads.h"
 #include "testing/fixtureschool/FixtureSchool.h"
 
@@ -436,6 +439,96 @@ TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
     // The next case starts a new day.
     ASSERT_TRUE(odbc.Exec("PV_DATA_P.db", "DELETE FROM [Date]")) << odbc.LastError();
   }
+}
+
+// Get Absent Students and Get Late Students on a MIS that fails, a row a road (the roads
+// whose MIS is asked as the command runs; the report-file roads read files the school
+// saved): the command stops in one box that says what the MIS did not answer, that nothing
+// was changed and to run it again, never that no pupil was found; the list and the pupils'
+// marks stay as they were, and the next press, the MIS mended, lists the day's pupils.
+struct FailingMis {
+  const char* road;
+  const char* fault;  // the stand-in components' call that fails, or none: the helper fails
+  const char* said;   // what the box says the MIS did not answer
+};
+
+const FailingMis kFailingMis[] = {
+    {"SimsNet", "sims.GetStudents", "SIMS did not answer for the list of pupils"},
+    {"Sims7", "sims7.GetSessionMarks", "SIMS did not answer for the day's session marks"},
+    {"IntegrisG2", "g2.GetAbsences", "Integris G2 did not answer for the day's marks"},
+    {"IntegrisDataShare", nullptr, "helper program Delmarek.exe attendancesessions ended"},
+    {"Scholarpack", nullptr, "helper program Gaskolin.exe attmarks ended"},
+    {"TeacherCentre", nullptr, "helper program Halvaret.exe attendance ended"},
+    {"Progresso", nullptr, "helper program Fennimor.exe attmarks ended"},
+    {"ProgressoRest", nullptr, "helper program Fennimor.exe GetSessionAttendance ended"},
+};
+
+TEST_P(MisDay, AMISThatFailsAtGetAbsentOrGetLateIsSaidAndTheNextPressListsThePupils) {
+  const Road& road = GetParam();
+  const FailingMis* failing = nullptr;
+  for (const FailingMis& f : kFailingMis)
+    if (road.name == std::string(f.road)) failing = &f;
+  if (failing == nullptr) GTEST_SKIP() << "the MIS's report files are read as the list is written";
+  const std::string fixtureFile = pv::demo::RoadFixtureFile(root.Path());
+  const std::string school = ReadAll(fixtureFile);
+  if (road.sims7Bridge) {
+    Run("", 0);
+    NewLog();
+  }
+  RunResult r = Step(road.firstStartAnswers, 0);
+  NewLog();
+  ASSERT_EQ("40\n", Db("SELECT COUNT(*) FROM Temp2"));
+  const char* const kDay =
+      "SELECT 'C', RecID, Session, Status FROM CurrentDay UNION ALL "
+      "SELECT 'T', RecID, Selected, '' FROM Temp2 ORDER BY 1, 2, 3";
+  // The day's absent pupils, then with the late ones.
+  for (const auto& [command, listed] : {std::pair<int, const char*>{ID_GET_ABSENT, "8\n"},
+                                        std::pair<int, const char*>{ID_GET_LATE, "10\n"}}) {
+    const std::string name = command == ID_GET_ABSENT ? "Get Absent Students" : "Get Late Students";
+    SCOPED_TRACE(name);
+    const std::string before = Db(kDay);
+    if (failing->fault != nullptr) {
+      std::string planted = school;
+      planted.insert(
+          planted.rfind("</FixtureSchool>"),
+          std::string("<Fault call=\"") + failing->fault +
+              "\" action=\"com-error\" code=\"0x80004005\" message=\"Unspecified "
+              "error\" source=\"MIS\" description=\"The MIS server is not answering\"/>\n");
+      std::ofstream(fixtureFile, std::ios::binary) << planted;
+    } else {
+      setenv("PV_FAKE_EXIT", "3", 1);
+      setenv("PV_FAKE_NOWRITE", "1", 1);
+    }
+    r = Step("", command);
+    NewLog();
+    std::ofstream(fixtureFile, std::ios::binary) << school;
+    unsetenv("PV_FAKE_EXIT");
+    unsetenv("PV_FAKE_NOWRITE");
+    // Each box's whole text, as the prompts record it: up to its answer.
+    std::vector<std::string> boxes;
+    const std::string mark = "prompt MessageBox: ";
+    for (size_t at = r.errors.find(mark); at != std::string::npos;
+         at = r.errors.find(mark, at + 1)) {
+      if (at != 0 && r.errors[at - 1] != '\n') continue;
+      const size_t from = at + mark.size();
+      boxes.push_back(r.errors.substr(from, r.errors.find(" -> ", from) - from));
+    }
+    ASSERT_EQ(1u, boxes.size()) << ::testing::PrintToString(boxes);
+    EXPECT_NE(std::string::npos,
+              boxes[0].find(name + " could not read the school's data from the MIS: "))
+        << boxes[0];
+    EXPECT_NE(std::string::npos, boxes[0].find(failing->said)) << boxes[0];
+    EXPECT_EQ(std::string::npos, boxes[0].find("No new")) << boxes[0];
+    EXPECT_NE(std::string::npos, boxes[0].find("Nothing has been changed")) << boxes[0];
+    EXPECT_NE(std::string::npos, boxes[0].find("Please run " + name + " again")) << boxes[0];
+    EXPECT_EQ(before, Db(kDay));
+
+    r = Step("", command);
+    const std::string again = NewLog();
+    ExpectClean(r, again, (name + " again").c_str());
+    EXPECT_EQ(listed, Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
+  }
+  EXPECT_EQ(dayPupils, Db("SELECT RecID FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, MisDay, ::testing::ValuesIn(pv::demo::MisRoads()),
