@@ -406,6 +406,9 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
       {"Continuous break, page break", "word-continuous-page.rtf", {"A4", "A4"}, true, true},
       // A page break inside the continuous last section's last paragraph.
       {"Page break mid-section", "continuous-page-mid-section.rtf", {"A4", "A4"}, true, true},
+      // The same shape as AbiWord 3.0.5 itself wrote it, from its own document of two
+      // continuous sections, a footer with the page number and a page break.
+      {"Saved by AbiWord 3.0.5", "abiword-3.0.5-saved.rtf", {"A4", "A4"}, true, true},
   };
   int id = 60;
   for (const Case& c : cases) {
