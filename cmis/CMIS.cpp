@@ -17,7 +17,8 @@ int ForEachRow(OdbcSession* session, const std::string& sql, const std::vector<O
   OdbcQuery query;
   if (FAILED(query.Open(*session, sql, params))) return -1;
   int count = 0;
-  for (HRESULT hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext()) {
+  HRESULT hr = query.MoveFirst();
+  for (; hr == S_OK; hr = query.MoveNext()) {
     ++count;
     if (kept != nullptr) {
       kept->values.push_back(query.Values());
@@ -25,7 +26,8 @@ int ForEachRow(OdbcSession* session, const std::string& sql, const std::vector<O
     }
     row(CCMIS::Row(query.Values(), query.Nulls()));
   }
-  return count;
+  // A read that broke off part way is no shorter answer: the rows after it are missing.
+  return FAILED(hr) ? -1 : count;
 }
 
 // A statement and its values as one text, the key of its kept answer.
@@ -140,6 +142,18 @@ std::string CCMIS::Text(const Row& row, int position) {
 int CCMIS::Int(const Row& row, int position) {
   if (position < 1 || static_cast<size_t>(position) > row.ColumnCount()) return 0;
   return row.GetInt(static_cast<size_t>(position - 1));
+}
+
+void CCMIS::NotAnswered(CParvistoPDoc* pDoc, const std::string& what) {
+  if (!CFetchStep::Fetching()) return;
+  OdbcSession* mis = pDoc->GetCMISDatabase().m_pSession;
+  CFetchStep::Run run;
+  run.failed = true;
+  run.detail = "CMIS did not answer for " + what +
+               (mis != nullptr && !mis->LastErrorText().empty()
+                    ? " (" + mis->LastErrorText() + ")"
+                    : std::string(" (its database could not be read)"));
+  CFetchStep::Keep("CMIS " + what, run);
 }
 
 void CCMIS::Log(CParvistoPDoc* pDoc, const std::string& text) {

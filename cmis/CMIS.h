@@ -66,7 +66,9 @@ class CCMIS {
   std::string GetCodeFromCatMapValue(int value, CParvistoPDoc* pDoc);
 
   // ---- Pupils (cmis/CMISPupils.cpp) ----
+  // 1 when the list was staged (or CMIS has no pupil on roll), 0 when CMIS did not answer.
   int SetupStudentData(CParvistoPDoc* pDoc);
+  // The on-roll pupils of the set; -1 when CMIS did not answer.
   int CountStudents(CParvistoPDoc* pDoc);
   int CountStudentsWithClassGroup(CParvistoPDoc* pDoc);
 
@@ -158,4 +160,7 @@ class CCMIS {
   // The search's and the contact readers' lines go in the day log once: a command's fetch
   // step only reads, and its write step logs as it writes.
   static void Log(CParvistoPDoc* pDoc, const std::string& text);
+  // In a command's fetch step, stops the command on `what` CMIS did not give, before
+  // anything is changed; elsewhere does nothing (the caller says it).
+  static void NotAnswered(CParvistoPDoc* pDoc, const std::string& what);
 };

@@ -20,19 +20,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// A command's fetch step stops on marks CMIS did not give, before anything is changed.
-void NotAnswered(CParvistoPDoc* pDoc, const std::string& what) {
-  if (!CFetchStep::Fetching()) return;
-  OdbcSession* mis = pDoc->GetCMISDatabase().m_pSession;
-  CFetchStep::Run run;
-  run.failed = true;
-  run.detail = "CMIS did not answer for " + what +
-               (mis != nullptr && !mis->LastErrorText().empty()
-                    ? " (" + mis->LastErrorText() + ")"
-                    : std::string(" (its database could not be read)"));
-  CFetchStep::Keep("CMIS " + what, run);
-}
-
 }  // namespace
 
 namespace {
@@ -122,7 +109,7 @@ int CCMIS::FindStudentsWithMark(const std::string& catMapValue, CParvistoPDoc* p
   const int read = ForEachCMISRow(pDoc, sql, [&](const CCMIS::Row& q) {
     rows.push_back({Text(q, 1), Upper(Text(q, 2)), Int(q, 3)});
   });
-  if (read < 0) NotAnswered(pDoc, late ? "the day's late marks" : "the day's absence marks");
+  if (read < 0) CCMIS::NotAnswered(pDoc, late ? "the day's late marks" : "the day's absence marks");
   const std::string& amCode = pDoc->m_strCMISAMRollCall;
   const std::string& pmCode = pDoc->m_strCMISPMRollCall;
   int count = 0;
@@ -156,7 +143,7 @@ int CCMIS::GetDemoLessonMarks(CParvistoPDoc* pDoc) {
                                   [&](const CCMIS::Row& q) {
                                     rows.push_back({Text(q, 1), Text(q, 2), Text(q, 3)});
                                   });
-  if (read < 0) NotAnswered(pDoc, "the day's lesson marks");
+  if (read < 0) CCMIS::NotAnswered(pDoc, "the day's lesson marks");
   int count = 0;
   for (const Row& r : rows) {
     Log(pDoc, "Student: " + r.id + " Lesson = " + r.lesson + " Code = " + r.code);

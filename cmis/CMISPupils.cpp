@@ -34,15 +34,17 @@ int CCMIS::CountStudents(CParvistoPDoc* pDoc) {
   const std::string P = Prefix(pDoc);
   const std::string set = pDoc->CleanString(pDoc->SetID, 0);
   int count = 0;
-  ForEachCMISRow(pDoc,
-                 "SELECT COUNT(*) FROM " + P + "[NSTUPERSONAL], " + P + "[STUDENTS]  WHERE " + P +
-                     "[NSTUPERSONAL].[setId] = '" + set + "' AND " + P + "[STUDENTS].[SetId] = '" +
-                     set + "' AND [LeftSchool]='N' AND " + P + "[NSTUPERSONAL].[StudentId] = " + P +
-                     "[STUDENTS].[StudentId]",
-                 [&](const CCMIS::Row& q) {
-                   if (count == 0) count = Int(q, 1);
-                 });
-  return count;
+  const int read = ForEachCMISRow(
+      pDoc,
+      "SELECT COUNT(*) FROM " + P + "[NSTUPERSONAL], " + P + "[STUDENTS]  WHERE " + P +
+          "[NSTUPERSONAL].[setId] = '" + set + "' AND " + P + "[STUDENTS].[SetId] = '" + set +
+          "' AND [LeftSchool]='N' AND " + P + "[NSTUPERSONAL].[StudentId] = " + P +
+          "[STUDENTS].[StudentId]",
+      [&](const CCMIS::Row& q) {
+        if (count == 0) count = Int(q, 1);
+      });
+  // A count CMIS did not give is not a school without pupils.
+  return read < 0 ? -1 : count;
 }
 
 int CCMIS::CountStudentsWithClassGroup(CParvistoPDoc* pDoc) {
@@ -124,6 +126,14 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
     sql.replace(sql.find(from), from.size(), "[NSTUPERSONAL].[House1],[Cat12] FROM ");
   }
 
+  // CMIS that did not answer is said as such, by the caller, and nothing is staged: the
+  // day's list is not taken for a school without pupils or for part of its pupils.
+  const auto notAnswered = [&](const std::string& what) {
+    CCMIS::NotAnswered(pDoc, what);
+    Log(pDoc, "SetupStudentData: CMIS did not answer for " + what + " of SetID " + pDoc->SetID);
+    return 0;
+  };
+  if (pupils < 0) return notAnswered("the count of pupils on roll");
   if (pupils == 0 && !CFetchStep::Fetching())
     pDoc->MessageBox("No student records found for CMIS SetID : " + pDoc->SetID +
                          "\n\nPlease check this is correct, then 'Force new day' to restart",
@@ -143,13 +153,14 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
   std::vector<Pupil> read;
   if (pupils > 0) {
     Log(pDoc, "DEBUG (TempStudentData):  " + sql);
-    ForEachCMISRow(pDoc, sql, [&](const CCMIS::Row& q) {
+    const int rows = ForEachCMISRow(pDoc, sql, [&](const CCMIS::Row& q) {
       read.push_back({pDoc->CleanString(Text(q, 1), 0), pDoc->CleanString(Text(q, 2), 0),
                       pDoc->CleanString(Text(q, 3), 0), IntText(q, 4),
                       pDoc->CleanString(Text(q, 5), 0), IntText(q, 6),
                       pDoc->CleanString(Text(q, 7), 0),
                       hasClassName ? pDoc->CleanString(Text(q, 8), 0) : std::string()});
     });
+    if (rows < 0) return notAnswered("the list of pupils");
   }
   std::vector<std::pair<std::string, int>> houses;
   ForEachCMISRow(pDoc,

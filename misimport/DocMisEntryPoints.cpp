@@ -10,8 +10,7 @@
 
 int CParvistoPDoc::GetTempStudentDataCMIS() {
   CCMIS cmis;
-  cmis.SetupStudentData(this);
-  return 1;
+  return cmis.SetupStudentData(this);
 }
 
 int CParvistoPDoc::GetAbsentStudentsCMIS(int lates) {

@@ -143,6 +143,33 @@ TEST_P(CmisImportTest, PupilsReachTemp2ByEachFormOfTheQuery) {
   EXPECT_TRUE(Prompter().Calls().empty());
 }
 
+// CMIS that does not give the pupils' count or their list is said as a MIS that did not
+// answer, never as a set without pupils, and no pupil is staged for the day.
+TEST_P(CmisImportTest, ACountOrListThatCMISDoesNotGiveIsSaidAndStagesNothing) {
+  const std::string prefix = owner.empty() ? "" : owner + ".";
+  struct Case {
+    const char* what;
+    std::string change;
+    const char* logged;
+  } const cases[] = {
+      {"the list refused", "ALTER TABLE " + prefix + "NSTUPERSONAL DROP COLUMN Cat12",
+       "CMIS did not answer for the list of pupils of SetID 2026"},
+      {"the count refused too", "DROP TABLE " + prefix + "NSTUPERSONAL",
+       "CMIS did not answer for the count of pupils on roll of SetID 2026"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(S_OK, Doc().GetCMISDatabase().ExecuteSQL(c.change));
+    const size_t before = Prompter().Calls().size();
+    EXPECT_EQ(0, Doc().GetStudentData());
+    ASSERT_EQ(before + 1, Prompter().Calls().size());
+    EXPECT_EQ(0u, Prompter().Calls().back().text.find(
+                      "Parvisto has been unable to download a list of student data"));
+    EXPECT_EQ("0\n", Local("SELECT COUNT(*) FROM Temp2"));
+    EXPECT_TRUE(Logged(c.logged));
+  }
+}
+
 TEST_P(CmisImportTest, CodesSessionTimesSetIdAndRelationCodes) {
   Doc().AllAttendCode = "";
   Doc().ReasonCodes = "N;O;";
