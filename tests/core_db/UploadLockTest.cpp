@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "core/CommandWriteLock.h"
+#include "core/SharedClock.h"
+#include "core/UploadLockBeat.h"
 #include "core/UploadLockNote.h"
 #include "platform/OdbcInstaller.h"
 #include "tests/core_db/DbFixture.h"
@@ -186,6 +188,15 @@ TEST_F(UploadLockTest, TwoWorkstationsRacingNeverBothWin) {
   doc.WSID = 8;
   doc.m_nLockBeatMs = 30;
   bool ok = doc.OpenCurrentDay("PV_DATA_P") == 1 && doc.SetDbBusy(1) == 1;
+  // Held as the other processes see it once the beat file, written by the beat's own
+  // thread, names this process too.
+  std::string named;
+  for (int waits = 0; ok && !CUploadLockBeat::ReadBeatHolder(LockBeatFile(doc), 8,
+                                                              doc.m_OwnUploadLock.since, &named);
+       ++waits) {
+    ok = waits < 1000;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (ok && holdDatabase) ok = SUCCEEDED(doc.GetLocalSession()->BeginTransaction(true));
   const char said = ok ? '1' : '0';
   if (write(out, &said, 1) != 1) _exit(2);
