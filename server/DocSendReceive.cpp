@@ -51,6 +51,7 @@ class SendReceiveRun {
     doc_.WriteLog("Send/Receive button pressed");
     ForgetDatabaseProblems(doc_);
     doc_.m_bResultsUnreadable = false;
+    doc_.Server().heldSaid = false;
     timeoutsAtStart_ = doc_.Server().timeouts;
     if (!DialUp()) return;
     doc_.ShowWait("Connecting - please wait..", true, false);

@@ -313,7 +313,8 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc, const uploads::Condition& condition
   }
   if (!held.empty()) {
     doc.WriteLog(held);
-    doc.MessageBox(held, "Send / Receive", MB_OK | MB_ICONINFORMATION);
+    if (!doc.Server().heldSaid) doc.MessageBox(held, "Send / Receive", MB_OK | MB_ICONINFORMATION);
+    doc.Server().heldSaid = true;
   }
   return true;
 }

@@ -37,4 +37,7 @@ class CServerState {
   CCallRows callRows;
   // Requests of either transport that the service did not answer in time.
   int timeouts = 0;
+  // Whether the Send/Receive under way has told the office of the calls held back: its
+  // uploads of new and of other calls each settle the same marks, and the box goes once.
+  bool heldSaid = false;
 };

@@ -733,7 +733,16 @@ TEST_F(SendReceiveFaultsTest, AReplyAfterTheTimeOutNeverBringsACallTwice) {
   EXPECT_EQ("20\n", db.Dump("SELECT COUNT(*) FROM CallsBeingSent WHERE AskAfter IS NOT NULL"));
 
   answers.texts.clear();
+  // The unable rows are reported too: the press's second upload settles the marks again,
+  // and the office is told of the held calls once.
+  Doc().Rep_UN = 1;
   Doc().OnSendReceive();
+  Doc().Rep_UN = 0;
+  EXPECT_EQ(1, std::count_if(answers.texts.begin(), answers.texts.end(),
+                             [](const std::string& t) {
+                               return t.find("no answer came in time") != std::string::npos;
+                             }))
+      << ::testing::PrintToString(answers.texts);
   EXPECT_TRUE(Shown("20 call(s) went to Parvisto but no answer came in time"))
       << ::testing::PrintToString(answers.texts);
   EXPECT_TRUE(Shown("not sent again before 12:00:1")) << ::testing::PrintToString(answers.texts);
