@@ -30,16 +30,15 @@ int CParvistoPDoc::AddStudent(const std::string& recId, const std::string& sessi
       "[HomeLanguage],[ParentRecID2] FROM [Temp2] WHERE [RecID] = ? AND ([Selected] = 0 OR "
       "[Selected] IS NULL)";
   std::vector<OdbcParam> params = {OdbcParam::Text(recId)};
+  // The workstation number and the filter kinds are numbers the program holds, written into
+  // the text as numbers (the text is the same for every pupil of this workstation and is
+  // prepared once); only the pupil's id is bound.
+  const std::string ws = std::to_string(WSID);
   auto exclude = [&](const char* column, int id) {
     sql += std::string(" AND ([Temp2].[") + column +
-           "] IS NULL OR NOT EXISTS (SELECT 1 FROM [Filter] WHERE [Filter].[WSID] = ? AND "
-           "[Temp2].[" +
-           column + "] = [Filter].[FilterData]";
-    params.push_back(OdbcParam::Int(WSID));
-    if (id >= 0) {
-      sql += " AND [Filter].[ID] = ?";
-      params.push_back(OdbcParam::Int(id));
-    }
+           "] IS NULL OR NOT EXISTS (SELECT 1 FROM [Filter] WHERE [Filter].[WSID] = " + ws +
+           " AND [Temp2].[" + column + "] = [Filter].[FilterData]";
+    if (id >= 0) sql += " AND [Filter].[ID] = " + std::to_string(id);
     sql += "))";
   };
   if (Filtersetup != 0) {
