@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cmis/CMIS.h"
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/OdbcParam.h"
 #include "platform/OdbcQuery.h"
@@ -84,15 +85,30 @@ int CCMIS::IsRelationSelected(const std::string& code, CParvistoPDoc* pDoc, std:
   name.clear();
   OdbcSession* session = pDoc->GetLocalSession();
   if (session == nullptr) return 0;
+  const std::string cleaned = pDoc->CleanString(code, 0);
+  auto* known = CFetchStep::Relations();
+  if (known != nullptr) {
+    const auto found = known->find(cleaned);
+    if (found != known->end()) {
+      name = found->second.name;
+      return found->second.selected;
+    }
+  }
   OdbcQuery query;
   // The code comes from the MIS: it is bound, never spliced into the statement, and
   // cleaned as the stored codes were.
   if (FAILED(query.Open(*session,
                         "SELECT [Selected],[RelName] FROM [CMISRelations] WHERE [RelCode]=?",
-                        {OdbcParam::Text(pDoc->CleanString(code, 0))})) ||
-      query.MoveFirst() != S_OK)
+                        {OdbcParam::Text(cleaned)})))
     return 0;
+  const HRESULT first = query.MoveFirst();
+  // A code that is not in the table is an answer too; a read that failed is not kept.
+  if (first != S_OK) {
+    if (known != nullptr && !FAILED(first)) (*known)[cleaned] = CFetchStep::Relation{};
+    return 0;
+  }
   const Row row(query.Values(), query.Nulls());
   name = Text(row, 2);
+  if (known != nullptr) (*known)[cleaned] = CFetchStep::Relation{Int(row, 1), name};
   return Int(row, 1);
 }

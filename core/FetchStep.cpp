@@ -53,6 +53,10 @@ CFetchStep::LocalReads* CFetchStep::FetchReads() {
   return g_step != nullptr && !g_step->writing_ ? &g_step->localReads_ : nullptr;
 }
 
+std::map<std::string, CFetchStep::Relation>* CFetchStep::Relations() {
+  return g_step != nullptr ? &g_step->relations_ : nullptr;
+}
+
 const CFetchStep::Rows* CFetchStep::MadeRows(const std::string& statement) {
   if (g_step == nullptr || !g_step->writing_) return nullptr;
   const auto found = g_step->rows_.find(statement);

@@ -100,6 +100,16 @@ class CFetchStep {
   // While fetching, the step's local reads; nullptr otherwise.
   static LocalReads* FetchReads();
 
+  // A relationship code's Selected and name in CMISRelations, as the command first read it:
+  // a search asks it for every contact of every pupil in both its steps, and the write step
+  // takes the answers the fetch step chose the contacts by. In either step, the answers
+  // read so far; nullptr outside a command.
+  struct Relation {
+    int selected = 0;
+    std::string name;
+  };
+  static std::map<std::string, Relation>* Relations();
+
   // For the places that run helpers. While writing, the run of that name made in the
   // fetch step, if any (nullptr: run it now).
   static const Run* Made(const std::string& name);
@@ -115,6 +125,7 @@ class CFetchStep {
   std::map<std::string, Table> tables_;
   std::map<std::string, Rows> rows_;
   LocalReads localReads_;
+  std::map<std::string, Relation> relations_;
   // The pupils whose contacts did not come, in order, with why; and how many came.
   std::vector<std::pair<std::string, std::string>> leftOut_;
   int contactsCame_ = 0;
