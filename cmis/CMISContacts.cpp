@@ -85,10 +85,16 @@ void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>
   if (rowExists == 0) {
     Prepare(pDoc, recId, insert);
     std::string names, values, marks;
+    params.reserve(insert.size());
     for (const Column& c : insert) {
-      names += std::string(names.empty() ? "" : ",") + "[" + c.name + "]";
-      values += std::string(values.empty() ? "" : ",") + Literal(c);
-      marks += marks.empty() ? "?" : ",?";
+      if (!names.empty()) {
+        names += ',';
+        values += ',';
+        marks += ',';
+      }
+      names.append("[").append(c.name).append("]");
+      values += Literal(c);
+      marks += '?';
       params.push_back(Param(c));
     }
     logged = "(" + values + ")";
@@ -227,7 +233,7 @@ bool CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
                                 {"Phone5", fatherWork, 20},
                                 {"Email", email, 75}};
   Append(update, Blocks());
-  WriteRow(pDoc, RecID, insert, update, rowExists);
+  WriteRow(pDoc, RecID, std::move(insert), std::move(update), rowExists);
   return rows >= 0;
 }
 
@@ -377,6 +383,6 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
                   {"Email", v.Email, 75}});
   Append(update, Blocks());
   Append(update, {{"Relationship1", v.Rel1, 50}, {"Relationship2", v.Rel2, 50}});
-  WriteRow(pDoc, RecID, insert, update, rowExists);
+  WriteRow(pDoc, RecID, std::move(insert), std::move(update), rowExists);
   return rows >= 0;
 }
