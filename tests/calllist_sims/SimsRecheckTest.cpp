@@ -562,13 +562,9 @@ TEST_F(SimsRecheck, GetAbsentAndGetLateSayAMISThatFails) {
       components->state().unavailable.clear();
       components->state().scripted.clear();
       EXPECT_EQ(before, Tables());
-      std::vector<std::string> boxes;
-      for (size_t i = shown; i < Prompter().Calls().size(); ++i)
-        boxes.push_back(Prompter().Calls()[i].text);
       // Every box shown, in the order shown.
-      std::string all;
-      for (const std::string& box : boxes) all += (all.empty() ? "" : " || ") + box;
-      std::printf("[ shown ] %s\n", all.c_str());
+      std::vector<std::string> boxes = ShownSince(shown);
+      const std::string all = ShownLine(boxes);
       EXPECT_EQ(1u, boxes.size()) << all;
       boxes.assign(1, all);
       EXPECT_NE(std::string::npos, boxes[0].find(c.said)) << boxes[0];
@@ -671,13 +667,9 @@ TEST_F(SimsRecheck, APupilWhoseContactsNeverComeIsLeftOutAndTheOthersListed) {
       const size_t shown = Prompter().Calls().size();
       press();
       pv::SetMisComponents(components.get());
-      std::vector<std::string> boxes;
-      for (size_t i = shown; i < Prompter().Calls().size(); ++i)
-        boxes.push_back(Prompter().Calls()[i].text);
       // Every box shown, in the order shown.
-      std::string all;
-      for (const std::string& box : boxes) all += (all.empty() ? "" : " || ") + box;
-      std::printf("[ shown ] %s\n", all.c_str());
+      std::vector<std::string> boxes = ShownSince(shown);
+      const std::string all = ShownLine(boxes);
       EXPECT_EQ(1u, boxes.size()) << all;
       boxes.assign(1, all);
       EXPECT_NE(std::string::npos, boxes[0].find("Ben O'Neil")) << boxes[0];
@@ -728,9 +720,7 @@ TEST_F(SimsRecheck, WhatTheSims7BridgeDoesNotGiveIsSaidOnce) {
     EXPECT_NE(0, Doc().GetStudentData());
     components->state().faults.clear();
     Doc().Language = 0;
-    std::vector<std::string> boxes;
-    for (size_t i = shown; i < Prompter().Calls().size(); ++i)
-      boxes.push_back(Prompter().Calls()[i].text);
+    std::vector<std::string> boxes = ShownSince(shown);
     EXPECT_EQ(1u, boxes.size());
     boxes.resize(1);
     EXPECT_NE(std::string::npos, boxes[0].find("SIMS did not give the home language of"))
@@ -747,9 +737,7 @@ TEST_F(SimsRecheck, WhatTheSims7BridgeDoesNotGiveIsSaidOnce) {
     components->state().scripted.clear();
     EXPECT_NE("", Listed());
     EXPECT_EQ("0\n", Local("SELECT COUNT(*) FROM CurrentDay WHERE Status NOT LIKE 'UNABLE%'"));
-    std::vector<std::string> boxes;
-    for (size_t i = shown; i < Prompter().Calls().size(); ++i)
-      boxes.push_back(Prompter().Calls()[i].text);
+    std::vector<std::string> boxes = ShownSince(shown);
     EXPECT_EQ(1u, boxes.size());
     boxes.resize(1);
     EXPECT_NE(std::string::npos, boxes[0].find("SIMS gave no parent contact for any of the"))

@@ -1,10 +1,12 @@
 // A document on a temporary program folder and drive root, with a scripted prompter.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/ParvistoPDoc.h"
 #include "platform/AppPaths.h"
@@ -27,6 +29,20 @@ class DocFixture {
 
   CParvistoPDoc& Doc() { return *m_doc; }
   pv::CScriptedPrompter& Prompter() { return m_prompter; }
+  // The texts of what the prompter was asked to show from its call `from` on, in order.
+  std::vector<std::string> ShownSince(size_t from) const {
+    std::vector<std::string> texts;
+    for (size_t i = from; i < m_prompter.Calls().size(); ++i)
+      texts.push_back(m_prompter.Calls()[i].text);
+    return texts;
+  }
+  // Those texts on one line, " || " between them, and in the test's output as well.
+  static std::string ShownLine(const std::vector<std::string>& texts) {
+    std::string all;
+    for (const std::string& text : texts) all += (all.empty() ? "" : " || ") + text;
+    std::printf("[ shown ] %s\n", all.c_str());
+    return all;
+  }
   // The real location of a file of the program folder or of drive S:.
   std::string Prog(const std::string& name) const { return m_root.File("prog/" + name); }
   std::string DriveS(const std::string& rel) const { return m_root.File("drives/s/" + rel); }

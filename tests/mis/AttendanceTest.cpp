@@ -97,13 +97,9 @@ TEST_F(Attendance, AHelperThatFailsIsSaidAndTheNextPressListsEveryone) {
         unsetenv("PV_FAKE_NOWRITE");
         setenv("PV_FAKE_DATEGEN", "07/03/2024", 1);
         EXPECT_EQ(before, Tables());
-        std::vector<std::string> boxes;
-        for (size_t i = shown; i < Prompter().Calls().size(); ++i)
-          boxes.push_back(Prompter().Calls()[i].text);
         // Every box shown, in the order shown.
-        std::string all;
-        for (const std::string& box : boxes) all += (all.empty() ? "" : " || ") + box;
-        std::printf("[ shown ] %s\n", all.c_str());
+        std::vector<std::string> boxes = ShownSince(shown);
+        const std::string all = ShownLine(boxes);
         EXPECT_EQ(1u, boxes.size()) << all;
         boxes.assign(1, all);
         EXPECT_NE(std::string::npos, boxes[0].find(f.said)) << boxes[0];
