@@ -176,4 +176,29 @@ TEST_F(TextsAtStartTest, ItOpensWhereTheOfficePutItUnlessThatCoversTheWork) {
   RunEventLoopFor(100);
 }
 
+// The office moves it and closes the program with it still open: the main window takes it
+// with it, and the next start opens it where the office put it.
+TEST_F(TextsAtStartTest, ItOpensWhereTheOfficePutItAfterTheProgramClosedAroundIt) {
+  CMainFrame* frame = nullptr;
+  CUnallocatedSMSWnd* texts = Start(1280, 1024, &frame);
+  ASSERT_NE(nullptr, texts);
+  const wxRect lines = frame->CallList()->GetScreenRect();
+  const wxPoint put(lines.x + 40, lines.y + lines.height / 2);
+  texts->Move(put);
+  RunEventLoopUntil([&] { return texts->GetPosition() == put; });
+  frame->Close(true);
+  // The main window goes as the program's idle time deletes it, and its windows with it.
+  EXPECT_TRUE(RunEventLoopUntil([] {
+    wxTheApp->ProcessIdle();
+    return ShownTextsWindow() == nullptr;
+  }));
+
+  texts = Start(1280, 1024, &frame);
+  ASSERT_NE(nullptr, texts);
+  EXPECT_EQ(put, texts->GetPosition());
+  Close(texts);
+  frame->Close(true);
+  RunEventLoopFor(100);
+}
+
 }  // namespace
