@@ -32,6 +32,58 @@ const std::string& CCallRows::UpdateStatement() {
   return update;
 }
 
+bool CCallRows::IsIndexed(size_t written) {
+  return written == kCallID || written == kSchoolID || written == kSession;
+}
+
+namespace {
+
+// The statement that writes a result without its indexed columns, the others in
+// kWritten order.
+const std::string& UnindexedUpdate() {
+  static const std::string update = [] {
+    std::string text = "UPDATE CurrentDay SET ";
+    bool first = true;
+    for (size_t i = 0; i < CCallRows::kWrittenCount; ++i) {
+      if (CCallRows::IsIndexed(i)) continue;
+      text += (first ? "[" : ", [") + std::string(CCallRows::kWritten[i]) + "] = ?";
+      first = false;
+    }
+    return text + " WHERE DOSRecID = ?";
+  }();
+  return update;
+}
+
+}  // namespace
+
+HRESULT CCallRows::Write(OdbcSession& session, Row& row) {
+  values_.resize(kWrittenCount + 1);
+  const OdbcParam& school = values_[kSchoolID];
+  const OdbcParam& sessionName = values_[kSession];
+  const bool held = school.kind == OdbcParam::Kind::Integer && row.school == school.integer &&
+                    sessionName.kind == OdbcParam::Kind::Text && row.session == sessionName.text;
+  if (!held) {
+    const HRESULT hr = session.ExecuteSQL(UpdateStatement(), values_);
+    if (SUCCEEDED(hr)) {
+      row.school = school.kind == OdbcParam::Kind::Integer ? std::optional<long long>(school.integer)
+                                                           : std::optional<long long>();
+      row.session = sessionName.kind == OdbcParam::Kind::Text
+                        ? std::optional<std::string>(sessionName.text)
+                        : std::optional<std::string>();
+    }
+    return hr;
+  }
+  // The values are lent to the shorter statement and given back for the caller.
+  unindexed_.clear();
+  for (size_t i = 0; i <= kWrittenCount; ++i)
+    if (!IsIndexed(i)) unindexed_.push_back(std::move(values_[i]));
+  const HRESULT hr = session.ExecuteSQL(UnindexedUpdate(), unindexed_);
+  size_t at = 0;
+  for (size_t i = 0; i <= kWrittenCount; ++i)
+    if (!IsIndexed(i)) values_[i] = std::move(unindexed_[at++]);
+  return hr;
+}
+
 const std::vector<size_t>& CCallRows::MergedWritten() {
   static const std::vector<size_t> at = [] {
     std::vector<size_t> found(kMergedCount, kWrittenCount);
@@ -71,7 +123,7 @@ HRESULT CCallRows::Read(OdbcSession& session, const std::vector<long long>& call
     }
   // Kept prepared: the identifiers go in as values, kCallsARead of them a statement, the
   // last one repeated where fewer are asked for (which finds the same rows).
-  std::string select = "SELECT [CallID], [DOSRecID]";
+  std::string select = "SELECT [CallID], [DOSRecID], [SchoolID], [Session]";
   for (const char* column : kMerged) select += std::string(", [") + column + "]";
   select += " FROM [CurrentDay] WHERE [CallID] IN (?";
   for (size_t i = 1; i < kCallsARead; ++i) select += ",?";
@@ -90,9 +142,11 @@ HRESULT CCallRows::Read(OdbcSession& session, const std::vector<long long>& call
         seen[callId] = true;
         Row& row = rows_[callId];
         row.key = query.GetInt(1);
+        if (!query.IsNull(2)) row.school = query.GetInt(2);
+        if (!query.IsNull(3)) row.session = query.GetText(3);
         row.merged.resize(kMergedCount);
         for (size_t c = 0; c < kMergedCount; ++c)
-          if (!query.IsNull(c + 2)) row.merged[c] = query.GetText(c + 2);
+          if (!query.IsNull(c + 4)) row.merged[c] = query.GetText(c + 4);
       }
     if (FAILED(hr)) {
       for (size_t i = first; i < ask.size(); ++i) rows_.erase(ask[i]);

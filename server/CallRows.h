@@ -51,6 +51,9 @@ class CCallRows {
   static const char* const kWritten[kWrittenCount];
   // "UPDATE CurrentDay SET [CallID] = ?, ... WHERE DOSRecID = ?", in kWritten order.
   static const std::string& UpdateStatement();
+  // Whether the written column is one of the list's indexed ones (CallID, SchoolID,
+  // Session), which a statement that sets them must change in every index they are in.
+  static bool IsIndexed(size_t written);
 
   // The columns of a row that a result is merged with rather than written over; each is
   // one of the written columns too.
@@ -64,6 +67,9 @@ class CCallRows {
   struct Row {
     long long key = 0;                               // DOSRecID
     std::vector<std::optional<std::string>> merged;  // kMerged order; NULL when absent
+    // The indexed columns as the row holds them (its CallID is the call's).
+    std::optional<long long> school;
+    std::optional<std::string> session;
   };
 
   // While one is alive, the rows read are kept for the download; they go with it.
@@ -101,6 +107,11 @@ class CCallRows {
     values_.resize(kWrittenCount + 1);
     return values_;
   }
+  // Runs the statement with UpdateValues() into `row`. When its indexed columns already
+  // hold the values given (the usual case: a result comes back to the row it was sent
+  // from), a statement that leaves them out writes the same row without touching the
+  // indexes; the row then holds what was written.
+  HRESULT Write(OdbcSession& session, Row& row);
 
  private:
   bool active_ = false;
@@ -108,4 +119,5 @@ class CCallRows {
   std::unordered_map<long long, Row> rows_;
   std::vector<size_t> capacities_;
   std::vector<OdbcParam> values_;
+  std::vector<OdbcParam> unindexed_;  // the values of the statement without them
 };

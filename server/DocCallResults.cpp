@@ -319,9 +319,10 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
        results::JoinResultText(std::string(current(CCallRows::kTextMessage)), record.Reply, mobile,
                                sameCall));
 
-  // One statement for every result of the download, prepared once.
+  // One statement for every result of the download, prepared once (two, for results
+  // that move a row to another school or session).
   values[CCallRows::kWrittenCount] = OdbcParam::Int(row->key);
-  table.m_hr = session->ExecuteSQL(CCallRows::UpdateStatement(), values);
+  table.m_hr = rows.Write(*session, *row);
   if (FAILED(table.m_hr)) return;
   // The row as the statement left it, for a later result of the same call.
   for (size_t i = 0; i < CCallRows::kMergedCount; ++i) {

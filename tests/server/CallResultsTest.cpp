@@ -258,6 +258,41 @@ TEST_F(CallResultsTest, OneBrokenSequenceTouchesOnlyItsOwnName) {
   }
 }
 
+// A result writes the row's school and session as well, whether they are what the row
+// holds already or not, and a later result of the same call starts from what the earlier
+// one left.
+TEST_F(CallResultsTest, ResultsWriteTheRowsSchoolAndSession) {
+  struct Case {
+    const char* name;
+    int rowSchool;
+    std::vector<const char*> reasons;  // one result each
+    const char* row;                   // SchoolID|Session|Status afterwards
+  };
+  const Case cases[] = {
+      {"the row's own session", 1234, {"pre"}, "1234|AM|Aware \n"},
+      {"another session", 1234, {"post"}, "1234|PM|Aware \n"},
+      {"another school", 77, {"pre"}, "1234|AM|Aware \n"},
+      {"moved and back", 1234, {"post", "pre"}, "1234|AM|Aware \n"},
+      {"back to the row's own", 77, {"pre", "pre", "post"}, "1234|PM|Aware \n"},
+  };
+  int callId = 9101;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Row(callId, callId);
+    ASSERT_TRUE(db.Exec("UPDATE CurrentDay SET SchoolID = " + std::to_string(c.rowSchool) +
+                        " WHERE CallID = " + std::to_string(callId)));
+    ASSERT_TRUE(sim->Reset());
+    ASSERT_TRUE(sim->Set("school_id", "1234"));
+    for (const char* reason : c.reasons)
+      ASSERT_TRUE(sim->AddResult(
+          {{"call_ID", std::to_string(callId)}, {"action1", "2"}, {"reason", reason}}));
+    EXPECT_EQ(static_cast<int>(c.reasons.size()), Download());
+    EXPECT_EQ(c.row, db.Dump("SELECT SchoolID, Session, Status FROM CurrentDay WHERE CallID = " +
+                             std::to_string(callId)));
+    ++callId;
+  }
+}
+
 TEST_F(CallResultsTest, RepliesThatHoldNoRecords) {
   Row(1, 812);
   struct Case {
