@@ -3,7 +3,7 @@
 // for a batch of records by one statement instead of one query a record, and kept as the
 // download's own statements change them. Kept for one download only: its transaction holds
 // the database from before the first read to its commit, so nothing else changes them.
-// Also the one statement that writes a result into its row, with the columns it writes.
+// Also the statements that write a result into its row, with the columns they write.
 #pragma once
 
 #include <cstddef>
