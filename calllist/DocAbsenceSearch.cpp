@@ -4,6 +4,7 @@
 
 #include "calllist/DocRuleSettings.h"
 #include "calllist/PhoneNumberRules.h"
+#include "calllist/SearchReadsAhead.h"
 #include "calllist/StudentContacts.h"
 #include "core/CommandWriteLock.h"
 #include "core/FetchStep.h"
@@ -20,41 +21,16 @@ int CParvistoPDoc::AddStudent(const std::string& recId, const std::string& sessi
                               const std::string& mark) {
   OdbcSession* local = GetLocalSession();
   if (local == nullptr) return 0;
-  // A NULL Selected counts as not taken; filters with an empty value exclude nothing.
-  // Each filter is a correlated NOT EXISTS on the one pupil's value rather than a NOT IN
-  // over the workstation's filter rows: the same rows are left out (the comparison is the
-  // column's, as NOT IN's is), but SQLite builds no temporary table of the filter values
-  // for every pupil looked up.
-  std::string sql =
-      "SELECT [Forename],[Surname],[Yr_Reg],[RecID],[ParentRecID],[House],[Language],[Yr],[Reg],"
-      "[HomeLanguage],[ParentRecID2] FROM [Temp2] WHERE [RecID] = ? AND ([Selected] = 0 OR "
-      "[Selected] IS NULL)";
-  std::vector<OdbcParam> params = {OdbcParam::Text(recId)};
-  // The workstation number and the filter kinds are numbers the program holds, written into
-  // the text as numbers (the text is the same for every pupil of this workstation and is
-  // prepared once); only the pupil's id is bound.
-  const std::string ws = std::to_string(WSID);
-  auto exclude = [&](const char* column, int id) {
-    sql += std::string(" AND ([Temp2].[") + column +
-           "] IS NULL OR NOT EXISTS (SELECT 1 FROM [Filter] WHERE [Filter].[WSID] = " + ws +
-           " AND [Temp2].[" + column + "] = [Filter].[FilterData]";
-    if (id >= 0) sql += " AND [Filter].[ID] = " + std::to_string(id);
-    sql += "))";
-  };
-  if (Filtersetup != 0) {
-    exclude("Reg", 0);
-    exclude("Yr", 1);
-  } else {
-    exclude("Yr_Reg", -1);
+  // Inside a search's write step the pupils of its list of marks were read at once.
+  calllist::SearchReadsAhead* ahead = calllist::SearchReadsAhead::Current();
+  std::string v[calllist::kPupilColumns];
+  if (ahead == nullptr || !ahead->Pupil(recId, v)) {
+    OdbcQuery query;
+    if (FAILED(query.Open(*local, calllist::PupilSql(*this), {OdbcParam::Text(recId)}))) return 0;
+    if (query.MoveFirst() == S_OK)
+      for (int i = 0; i < calllist::kPupilColumns; ++i)
+        v[i] = query.GetText(static_cast<size_t>(i));
   }
-  exclude("House", 2);
-  exclude("RecID", 3);
-  OdbcQuery query;
-  if (FAILED(query.Open(*local, sql, params))) return 0;
-  std::string v[11];
-  if (query.MoveFirst() == S_OK)
-    for (int i = 0; i < 11; ++i) v[i] = query.GetText(static_cast<size_t>(i));
-  query.Close();
   const std::string &forename = v[0], &surname = v[1], &yrReg = v[2], &parentRecId = v[4],
                     &house = v[5], &language = v[6], &yr = v[7], &reg = v[8];
   if (surname.size() < 2 || forename.size() < 2) {
@@ -62,9 +38,15 @@ int CParvistoPDoc::AddStudent(const std::string& recId, const std::string& sessi
              "' '" + house + "' '" + yr + "' '" + reg);
     return 0;
   }
+  // The session's call list, read once in the write step, is kept right as pupils are
+  // listed; a row that could not be written lists nobody.
+  std::unordered_set<std::string>* listed =
+      ahead != nullptr && !CFetchStep::Fetching() ? ahead->Listed(session) : nullptr;
   if (!calllist::AddStudentContacts(*this, recId, surname, forename, yrReg, yr, reg, session, mark,
-                                    parentRecId, v[10], house, language, v[9]))
+                                    parentRecId, v[10], house, language, v[9], listed))
     return 0;
+  if (listed != nullptr && FAILED(GetCurrentDayTable().m_hr))
+    listed->erase(calllist::ListedKey(recId));
   WriteLog("Adding student: '" + surname + "' '" + forename + "' '" + yrReg + "' '" + session +
            "' '" + mark + "' '" + parentRecId + "' '" + house + "' '" + yr + "' '" + reg);
   return 1;
@@ -285,6 +267,8 @@ bool AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std:
   if (listed != nullptr ? listed->count(ListedKey(recId)) > 0 : IsListed(doc, recId, session)) {
     doc.WriteLog("NOT Adding student: '" + recId + "' " + session + " is in the call list already");
     doc.SetStudentSelected(recId, 1);
+    // The pupil rows read ahead no longer say which pupils are free.
+    if (SearchReadsAhead* ahead = SearchReadsAhead::Current()) ahead->ForgetPupils();
     return false;
   }
   if ((doc.m_nMISKind == 0 || doc.m_nMISKind == 1) && CFetchStep::Writing() &&

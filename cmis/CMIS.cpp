@@ -54,7 +54,9 @@ int AskCMIS(CParvistoPDoc* pDoc, const std::string& sql, const std::vector<OdbcP
   if (!CFetchStep::Fetching() && !CFetchStep::Writing())
     return ForEachRow(session, sql, params, row);
   const std::string question = Question(sql, params);
-  if (const CFetchStep::Rows* made = CFetchStep::MadeRows(question)) {
+  const CFetchStep::Rows* made = CFetchStep::MadeRows(question);
+  if (made == nullptr) made = CFetchStep::RowsAhead(question);
+  if (made != nullptr) {
     for (size_t i = 0; i < made->values.size(); ++i)
       row(CCMIS::Row(made->values[i], made->nulls[i]));
     return made->result;
@@ -118,6 +120,21 @@ int CCMIS::ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql, const Row
 int CCMIS::ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql,
                           const std::vector<OdbcParam>& params, const RowFunction& row) {
   return AskCMIS(pDoc, sql, params, row);
+}
+
+int CCMIS::ReadCMISRows(CParvistoPDoc* pDoc, const std::string& sql,
+                        const std::vector<OdbcParam>& params, const RowFunction& row) {
+  return ForEachRow(pDoc->GetCMISDatabase().m_pSession, sql, params, row);
+}
+
+void CCMIS::KeepAnswerAhead(const std::string& sql, const std::vector<OdbcParam>& params,
+                            std::vector<std::vector<std::string>> values,
+                            std::vector<std::vector<bool>> nulls) {
+  CFetchStep::Rows rows;
+  rows.result = static_cast<int>(values.size());
+  rows.values = std::move(values);
+  rows.nulls = std::move(nulls);
+  CFetchStep::KeepRowsAhead(Question(sql, params), std::move(rows));
 }
 
 int CCMIS::ForEachLocalRow(CParvistoPDoc* pDoc, const std::string& sql, const RowFunction& row) {

@@ -96,6 +96,11 @@ class CCMIS {
   // query cannot be opened.
   int ReadRelations(const std::string& studentId, CParvistoPDoc* pDoc,
                     std::vector<Relation>& relations);
+  // In a command's fetch step, reads the related contacts of the pupils `studentIds`, and
+  // those contacts' records, in a few statements for all of them, and keeps each pupil's
+  // and each contact's part as the answer to its own statement. A part that could not be
+  // read so is not kept: the pupil's own statements ask CMIS then, as without it.
+  void ReadParentContactsAhead(const std::vector<std::string>& studentIds, CParvistoPDoc* pDoc);
   // Whether the contact counts as a parent under the setting ParResp; *relName gets the
   // stored name of its relationship.
   bool ContactCounts(const Relation& relation, CParvistoPDoc* pDoc, std::string* relName = nullptr);
@@ -152,6 +157,15 @@ class CCMIS {
   // pupil is prepared once for the whole search.
   static int ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql,
                             const std::vector<OdbcParam>& params, const RowFunction& row);
+  // Runs a query on the CMIS session, its answer never kept: a command's fetch step reads
+  // many pupils at once so, and keeps what each pupil's own statement would have answered.
+  static int ReadCMISRows(CParvistoPDoc* pDoc, const std::string& sql,
+                          const std::vector<OdbcParam>& params, const RowFunction& row);
+  // In a command's fetch step, keeps `values` (and their NULLs) as the answer of the CMIS
+  // to `sql` with `params`: that statement, asked later in the command, is answered so.
+  static void KeepAnswerAhead(const std::string& sql, const std::vector<OdbcParam>& params,
+                              std::vector<std::vector<std::string>> values,
+                              std::vector<std::vector<bool>> nulls);
   // The same on the local database's session (never kept).
   static int ForEachLocalRow(CParvistoPDoc* pDoc, const std::string& sql, const RowFunction& row);
   // Column `position` (counted from 1) as text; "" beyond the result's columns.

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <memory>
 
+#include "calllist/SearchReadsAhead.h"
 #include "cmis/CMIS.h"
 #include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
@@ -110,6 +111,15 @@ int CCMIS::FindStudentsWithMark(const std::string& catMapValue, CParvistoPDoc* p
     rows.push_back({Text(q, 1), Upper(Text(q, 2)), Int(q, 3)});
   });
   if (read < 0) CCMIS::NotAnswered(pDoc, late ? "the day's late marks" : "the day's absence marks");
+  // The fetch step asks CMIS for the relations and contacts of all the pupils the marks
+  // name in a few statements, whose answers then answer each pupil's own questions. Both
+  // steps read those pupils' rows of the pupil list at once, and the write step (inside
+  // its transaction) the call list of each session once.
+  std::vector<std::string> ids;
+  ids.reserve(rows.size());
+  for (const Row& r : rows) ids.push_back(r.id);
+  if (CFetchStep::Fetching()) ReadParentContactsAhead(ids, pDoc);
+  const calllist::SearchReadsAhead localReads(*pDoc, ids);
   const std::string& amCode = pDoc->m_strCMISAMRollCall;
   const std::string& pmCode = pDoc->m_strCMISPMRollCall;
   int count = 0;

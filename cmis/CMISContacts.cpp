@@ -1,11 +1,16 @@
 // CMIS parent contacts of one pupil into its CurrentDay row: from the related contacts
 // or from the pupil's own record.
 #include <cctype>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "cmis/CMIS.h"
+#include "core/BoundIdTable.h"
 #include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "core/TextHelpers.h"
@@ -237,19 +242,141 @@ bool CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
   return rows >= 0;
 }
 
+namespace {
+
+// One pupil's related contacts, and one contact's record: the statements and their values,
+// the same text for the read of one pupil and for the answers a read of many keeps.
+std::string RelationsSql(const CParvistoPDoc* pDoc) {
+  // Equal priorities are taken in the order of the contacts' ids, the same on every run.
+  return "SELECT [ContactID],[ConPriority],[ConRelat],[ParentalResp] FROM " + CCMIS::Prefix(pDoc) +
+         "[NSTURELCONTACTS] WHERE [SetId]=? AND [StudentId]=? ORDER BY [ConPriority],[ContactID]";
+}
+
+std::vector<OdbcParam> RelationsParams(const std::string& set, const std::string& studentId) {
+  return {OdbcParam::Text(set), OdbcParam::Text(studentId)};
+}
+
+std::string ContactSql(const CParvistoPDoc* pDoc) {
+  return "SELECT [ConTitle],[Forename],[Surname],[HomePhone],[WorkPhone],"
+         "[MobilePhone],[EMailAddr] FROM " +
+         CCMIS::Prefix(pDoc) + "[NSCONTACTS] WHERE [ContactId]=? AND [SetId]=?";
+}
+
+std::vector<OdbcParam> ContactParams(int contactId, const std::string& set) {
+  return {OdbcParam::Int(contactId), OdbcParam::Text(set)};
+}
+
+// Reads `sql` (its first column the id asked for, the others the answer of one; the ids
+// bound first, then `after`) for `ids` in chunks, and keeps each id's rows as the answer
+// of one, by `keep`; a chunk that cannot be read keeps nothing of its ids.
+template <typename Id, typename Bind, typename Keep>
+void ReadAhead(CParvistoPDoc* pDoc, const std::vector<Id>& ids,
+               const std::function<std::string()>& sqlFor, Bind bind,
+               const std::vector<OdbcParam>& after, Keep keep) {
+  for (size_t from = 0; from < ids.size(); from += kBoundIdsAtOnce) {
+    const size_t count = std::min(kBoundIdsAtOnce, ids.size() - from);
+    std::vector<OdbcParam> params;
+    for (size_t i = 0; i < count; ++i) params.push_back(bind(ids[from + i]));
+    params.resize(kBoundIdsAtOnce, OdbcParam::Null());
+    params.insert(params.end(), after.begin(), after.end());
+    struct Answer {
+      std::vector<std::vector<std::string>> values;
+      std::vector<std::vector<bool>> nulls;
+    };
+    // Each id's answer, by the id as the statement binds it.
+    auto key = [](const OdbcParam& p) {
+      return p.kind == OdbcParam::Kind::Text ? p.text : std::to_string(p.integer);
+    };
+    std::map<std::string, Answer> answers;
+    for (size_t i = 0; i < count; ++i) answers[key(params[i])];
+    // A row that names no id asked for (a database that gives the id back in another
+    // form) leaves the chunk unread, rather than some pupil without its contacts.
+    bool strange = false;
+    const int read = CCMIS::ReadCMISRows(pDoc, sqlFor(), params, [&](const CCMIS::Row& q) {
+      const auto found = answers.find(q.GetText(0));
+      if (found == answers.end()) {
+        strange = true;
+        return;
+      }
+      std::vector<std::string> values;
+      std::vector<bool> nulls;
+      for (size_t c = 1; c < q.ColumnCount(); ++c) {
+        values.push_back(q.GetText(c));
+        nulls.push_back(q.IsNull(c));
+      }
+      found->second.values.push_back(std::move(values));
+      found->second.nulls.push_back(std::move(nulls));
+    });
+    if (read < 0 || strange) continue;
+    for (size_t i = 0; i < count; ++i) {
+      const Id& id = ids[from + i];
+      Answer& answer = answers[key(params[i])];
+      keep(id, std::move(answer.values), std::move(answer.nulls));
+    }
+  }
+}
+
+}  // namespace
+
 int CCMIS::ReadRelations(const std::string& studentId, CParvistoPDoc* pDoc,
                          std::vector<Relation>& relations) {
-  // Equal priorities are taken in the order of the contacts' ids, the same on every run.
-  return ForEachCMISRow(pDoc,
-                        "SELECT [ContactID],[ConPriority],[ConRelat],[ParentalResp] FROM " +
-                            Prefix(pDoc) +
-                            "[NSTURELCONTACTS] WHERE [SetId]=? AND [StudentId]=? "
-                            "ORDER BY [ConPriority],[ContactID]",
-                        {OdbcParam::Text(pDoc->CleanString(pDoc->SetID, 0)),
-                         OdbcParam::Text(pDoc->CleanString(studentId, 0))},
-                        [&](const CCMIS::Row& q) {
-                          relations.push_back({Int(q, 1), Int(q, 2), Text(q, 3), Text(q, 4)});
-                        });
+  return ForEachCMISRow(
+      pDoc, RelationsSql(pDoc),
+      RelationsParams(pDoc->CleanString(pDoc->SetID, 0), pDoc->CleanString(studentId, 0)),
+      [&](const CCMIS::Row& q) {
+        relations.push_back({Int(q, 1), Int(q, 2), Text(q, 3), Text(q, 4)});
+      });
+}
+
+void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
+                                    CParvistoPDoc* pDoc) {
+  if (!CFetchStep::Fetching() || pDoc->UseRepublic != 0) return;
+  const std::string P = Prefix(pDoc);
+  const std::string set = pDoc->CleanString(pDoc->SetID, 0);
+  // Each pupil once, as its own statement binds it.
+  std::vector<std::string> pupils;
+  std::set<std::string> seen;
+  for (const std::string& id : studentIds) {
+    std::string clean = pDoc->CleanString(id, 0);
+    if (seen.insert(clean).second) pupils.push_back(std::move(clean));
+  }
+  // The relations of the pupils, each pupil's in the order its own statement gives them.
+  std::vector<int> contacts;
+  std::set<int> contactSeen;
+  ReadAhead(
+      pDoc, pupils,
+      [&] {
+        return "SELECT [Ids].[Id],[R].[ContactID],[R].[ConPriority],[R].[ConRelat],"
+               "[R].[ParentalResp] FROM " +
+               BoundIdTable() + " AS [Ids] JOIN " + P +
+               "[NSTURELCONTACTS] AS [R] ON [R].[StudentId]=[Ids].[Id] AND [R].[SetId]=? "
+               "ORDER BY [Ids].[Id],[R].[ConPriority],[R].[ContactID]";
+      },
+      [](const std::string& id) { return OdbcParam::Text(id); }, {OdbcParam::Text(set)},
+      [&](const std::string& id, std::vector<std::vector<std::string>> values,
+          std::vector<std::vector<bool>> nulls) {
+        for (size_t i = 0; i < values.size(); ++i) {
+          const int contact = Int(Row(values[i], nulls[i]), 1);
+          if (contactSeen.insert(contact).second) contacts.push_back(contact);
+        }
+        KeepAnswerAhead(RelationsSql(pDoc), RelationsParams(set, id), std::move(values),
+                        std::move(nulls));
+      });
+  // Their contacts' records.
+  ReadAhead(
+      pDoc, contacts,
+      [&] {
+        return "SELECT [Ids].[Id],[C].[ConTitle],[C].[Forename],[C].[Surname],[C].[HomePhone],"
+               "[C].[WorkPhone],[C].[MobilePhone],[C].[EMailAddr] FROM " +
+               BoundIdTable() + " AS [Ids] JOIN " + P +
+               "[NSCONTACTS] AS [C] ON [C].[ContactId]=[Ids].[Id] AND [C].[SetId]=?";
+      },
+      [](int id) { return OdbcParam::Int(id); }, {OdbcParam::Text(set)},
+      [&](int id, std::vector<std::vector<std::string>> values,
+          std::vector<std::vector<bool>> nulls) {
+        KeepAnswerAhead(ContactSql(pDoc), ContactParams(id, set), std::move(values),
+                        std::move(nulls));
+      });
 }
 
 bool CCMIS::ContactCounts(const Relation& r, CParvistoPDoc* pDoc, std::string* relName) {
@@ -266,7 +393,6 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
                               const std::string& Session, const std::string& Mark, int rowExists,
                               const std::string& House, CParvistoPDoc* pDoc,
                               const std::string& Language) {
-  const std::string P = Prefix(pDoc);
   const std::string set = pDoc->CleanString(pDoc->SetID, 0);
   std::vector<Relation> relations;
   const int rows = ReadRelations(RecID, pDoc, relations);
@@ -286,22 +412,18 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
     if (!ContactCounts(r, pDoc, &relName)) continue;
     bool found = false;
     std::string title, first, last, home, work, mobile, email;
-    const int contactRows = ForEachCMISRow(
-        pDoc,
-        "SELECT [ConTitle],[Forename],[Surname],[HomePhone],[WorkPhone],"
-        "[MobilePhone],[EMailAddr] FROM " +
-            P + "[NSCONTACTS] WHERE [ContactId]=? AND [SetId]=?",
-        {OdbcParam::Int(r.ContactID), OdbcParam::Text(set)}, [&](const CCMIS::Row& q) {
-          if (found) return;
-          found = true;
-          title = pDoc->CleanString(Text(q, 1), 0);
-          first = pDoc->CleanString(Text(q, 2), 0);
-          last = pDoc->CleanString(Text(q, 3), 0);
-          home = Text(q, 4);
-          work = Text(q, 5);
-          mobile = Text(q, 6);
-          email = Text(q, 7);
-        });
+    const int contactRows = ForEachCMISRow(pDoc, ContactSql(pDoc), ContactParams(r.ContactID, set),
+                                           [&](const CCMIS::Row& q) {
+                                             if (found) return;
+                                             found = true;
+                                             title = pDoc->CleanString(Text(q, 1), 0);
+                                             first = pDoc->CleanString(Text(q, 2), 0);
+                                             last = pDoc->CleanString(Text(q, 3), 0);
+                                             home = Text(q, 4);
+                                             work = Text(q, 5);
+                                             mobile = Text(q, 6);
+                                             email = Text(q, 7);
+                                           });
     // A contact CMIS could not be read for is not taken for one without numbers: a
     // command's fetch step leaves the pupil out and says so at its end.
     if (contactRows < 0 && CFetchStep::Fetching()) return false;

@@ -67,6 +67,18 @@ void CFetchStep::KeepRows(const std::string& statement, Rows rows) {
   if (g_step != nullptr && !g_step->writing_) g_step->rows_[statement] = std::move(rows);
 }
 
+void CFetchStep::KeepRowsAhead(const std::string& statement, Rows rows) {
+  if (g_step == nullptr || g_step->writing_) return;
+  g_step->rows_[statement] = std::move(rows);
+  g_step->ahead_.insert(statement);
+}
+
+const CFetchStep::Rows* CFetchStep::RowsAhead(const std::string& statement) {
+  if (g_step == nullptr || g_step->writing_ || g_step->ahead_.count(statement) == 0) return nullptr;
+  const auto found = g_step->rows_.find(statement);
+  return found == g_step->rows_.end() ? nullptr : &found->second;
+}
+
 const CFetchStep::Table* CFetchStep::MadeTable(const std::string& question) {
   if (g_step == nullptr || !g_step->writing_) return nullptr;
   const auto found = g_step->tables_.find(question);

@@ -82,6 +82,11 @@ class CFetchStep {
   static const Rows* MadeRows(const std::string& statement);
   // While fetching, keeps it.
   static void KeepRows(const std::string& statement, Rows rows);
+  // While fetching, keeps the answer a read of many pupils at once gave for one of them as
+  // the answer to that pupil's own statement: asked later in either step, it answers.
+  static void KeepRowsAhead(const std::string& statement, Rows rows);
+  // While fetching, the answer kept so for that statement, if any.
+  static const Rows* RowsAhead(const std::string& statement);
 
   // A component's answer of rows of texts (SIMS 7 marks), or none.
   using Table = std::optional<std::vector<std::vector<std::string>>>;
@@ -124,6 +129,7 @@ class CFetchStep {
   std::map<std::string, Contacts> contacts_;
   std::map<std::string, Table> tables_;
   std::map<std::string, Rows> rows_;
+  std::unordered_set<std::string> ahead_;  // the statements of rows_ read ahead
   LocalReads localReads_;
   std::map<std::string, Relation> relations_;
   // The pupils whose contacts did not come, in order, with why; and how many came.

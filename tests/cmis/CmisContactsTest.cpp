@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cmis/CMIS.h"
+#include "core/FetchStep.h"
 #include "tests/cmis/CmisDay.h"
 #include "tests/core_tables/FiftyCharacterNames.h"
 
@@ -130,6 +131,86 @@ TEST_P(CmisContactsTest, PmAbsencesComeFromTheAfternoonRollCall) {
   EXPECT_EQ(1, Doc().GetAbsentStudentsCMIS(0));
   EXPECT_EQ("P15|PM\n", Local("SELECT RecID, Session FROM CurrentDay"));
   EXPECT_TRUE(Logged("WHERE [RollCallId]='AFTERNOON'"));
+}
+
+// A command's fetch step reads the relations and contacts of all the pupils a list of
+// marks names at once, and its write step their pupil-list rows: the same rows come of it
+// as of each pupil's own reads, a pupil absent in both sessions included. Where the read
+// of all of them fails, each pupil is asked on its own, and only the pupil CMIS cannot
+// answer for is left out, said.
+TEST_P(CmisContactsTest, AFetchStepListsWhatEachPupilsOwnReadsWould) {
+  Doc().ParResp = 0;
+  Doc().PM = 1;
+  ASSERT_TRUE(env.Exec("cmis.db",
+                       "INSERT INTO NSTUATTDATA (StudentId, RollCallId, SetId, CalYear, CalMonth, "
+                       "Day17) SELECT StudentId, 'AFTERNOON', SetId, CalYear, CalMonth, Day17 "
+                       "FROM NSTUATTDATA WHERE StudentId = 'P01' AND RollCallId = 'MORN'"));
+  auto search = [&](bool fetchStep, const std::string& listed = "") {
+    Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+    if (!listed.empty())
+      Exec("INSERT INTO CurrentDay (SchoolID, RecID, Session) VALUES (" +
+           std::to_string(Doc().SchID) + ", " + listed + ")");
+    if (!fetchStep) return Doc().GetAbsentStudentsCMIS(0);
+    CFetchStep fetch;
+    Doc().GetAbsentStudentsCMIS(0);
+    if (!fetch.End(Doc(), "Get Absent Students")) return -1;
+    const int count = Doc().GetAbsentStudentsCMIS(0);
+    fetch.SayLeftOut(Doc(), "Get Absent Students", "The other pupils have been listed.");
+    return count;
+  };
+  ASSERT_EQ(12, search(false));
+  const std::string each = Local(kColumns);
+  ASSERT_NE(std::string::npos, each.find("P01|PM|N|Ann|Adams|Mother|Al|Father|"));
+  std::string withoutP03;
+  for (size_t from = 0, end; from < each.size(); from = end + 1) {
+    end = each.find('\n', from);
+    if (each.compare(from, 4, "P03|") != 0) withoutP03 += each.substr(from, end + 1 - from);
+  }
+  // A value CMIS cannot give: SQLite's abs() of the smallest integer is an error.
+  const std::string fails = "abs(0 * ContactID - 9223372036854775807 - 1)";
+  struct Case {
+    const char* what;
+    std::string fault, mend;
+    bool p03LeftOut;
+  } const cases[] = {
+      {"every read answers", "", "", false},
+      {"P03's relations cannot be read",
+       "ALTER TABLE NSTURELCONTACTS RENAME TO RelRows; CREATE VIEW NSTURELCONTACTS AS SELECT "
+       "StudentId, SetId, ContactID, CASE WHEN StudentId = 'P03' THEN " +
+           fails + " ELSE ConPriority END AS ConPriority, ConRelat, ParentalResp FROM RelRows",
+       "DROP VIEW NSTURELCONTACTS; ALTER TABLE RelRows RENAME TO NSTURELCONTACTS", true},
+      {"a contact of P03 cannot be read",
+       "ALTER TABLE NSCONTACTS RENAME TO ContactRows; CREATE VIEW NSCONTACTS AS SELECT "
+       "ContactId, SetId, ConTitle, CASE WHEN ContactId = 301 THEN " +
+           std::string("abs(0 * ContactId - 9223372036854775807 - 1)") +
+           " ELSE Forename END AS Forename, Surname, HomePhone, WorkPhone, MobilePhone, "
+           "EMailAddr, HomeAddress, HomePostCode, HomeSalut FROM ContactRows",
+       "DROP VIEW NSCONTACTS; ALTER TABLE ContactRows RENAME TO NSCONTACTS", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.fault.empty()) {
+      ASSERT_TRUE(env.Exec("cmis.db", c.fault));
+    }
+    const size_t from = DayLog().size();
+    EXPECT_EQ(c.p03LeftOut ? 11 : 12, search(true));
+    EXPECT_EQ(c.p03LeftOut ? withoutP03 : each, Local(kColumns));
+    EXPECT_EQ(c.p03LeftOut, DayLog().find("Get Absent Students: left out, as CMIS did not answer "
+                                          "for the contacts of pupil P03",
+                                          from) != std::string::npos);
+    if (!c.mend.empty()) {
+      ASSERT_TRUE(env.Exec("cmis.db", c.mend));
+    }
+  }
+
+  // A pupil listed for the morning already is marked taken when the search meets it, and
+  // its afternoon mark then finds it taken, as each pupil's own reads do.
+  ASSERT_EQ(10, search(false, "'P01', 'AM'"));
+  const std::string takenByItsOwnReads = Local(kColumns);
+  EXPECT_EQ(10, search(true, "'P01', 'AM'"));
+  EXPECT_EQ(takenByItsOwnReads, Local(kColumns));
+  EXPECT_EQ("AM\n", Local("SELECT Session FROM CurrentDay WHERE RecID = 'P01'"));
+  EXPECT_EQ("-1\n", Local("SELECT Selected FROM Temp2 WHERE RecID = 'P01'"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, CmisContactsTest, ::testing::Values(0, 1));

@@ -1,0 +1,125 @@
+#include "calllist/SearchReadsAhead.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "calllist/StudentContacts.h"
+#include "core/BoundIdTable.h"
+#include "core/ParvistoPDoc.h"
+#include "platform/OdbcQuery.h"
+#include "platform/OdbcSession.h"
+
+namespace calllist {
+
+namespace {
+
+// The commands run on the GUI thread, one at a time.
+SearchReadsAhead* g_current = nullptr;
+
+const char* const kPupilColumnList =
+    "[Forename],[Surname],[Yr_Reg],[RecID],[ParentRecID],[House],[Language],[Yr],[Reg],"
+    "[HomeLanguage],[ParentRecID2]";
+
+}  // namespace
+
+std::string PupilSql(const CParvistoPDoc& doc, bool many) {
+  // A NULL Selected counts as not taken; filters with an empty value exclude nothing.
+  // Each filter is a correlated NOT EXISTS on the one pupil's value rather than a NOT IN
+  // over the workstation's filter rows: the same rows are left out (the comparison is the
+  // column's, as NOT IN's is), but SQLite builds no temporary table of the filter values
+  // for every pupil looked up.
+  std::string sql =
+      !many ? std::string("SELECT ") + kPupilColumnList +
+                  " FROM [Temp2] WHERE [RecID] = ? AND ([Selected] = 0 OR [Selected] IS NULL)"
+            : std::string("SELECT [Ids].[Id],") + kPupilColumnList + " FROM " + BoundIdTable() +
+                  " AS [Ids] JOIN [Temp2] ON [Temp2].[RecID] = [Ids].[Id] WHERE "
+                  "([Selected] = 0 OR [Selected] IS NULL)";
+  // The workstation number and the filter kinds are numbers the program holds, written into
+  // the text as numbers (the text is the same for every pupil of this workstation and is
+  // prepared once); only the pupils' ids are bound.
+  const std::string ws = std::to_string(doc.WSID);
+  auto exclude = [&](const char* column, int id) {
+    sql += std::string(" AND ([Temp2].[") + column +
+           "] IS NULL OR NOT EXISTS (SELECT 1 FROM [Filter] WHERE [Filter].[WSID] = " + ws +
+           " AND [Temp2].[" + column + "] = [Filter].[FilterData]";
+    if (id >= 0) sql += " AND [Filter].[ID] = " + std::to_string(id);
+    sql += "))";
+  };
+  if (doc.Filtersetup != 0) {
+    exclude("Reg", 0);
+    exclude("Yr", 1);
+  } else {
+    exclude("Yr_Reg", -1);
+  }
+  exclude("House", 2);
+  exclude("RecID", 3);
+  return sql;
+}
+
+SearchReadsAhead::SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::string>& pupils)
+    : doc_(doc), previous_(g_current) {
+  g_current = this;
+  OdbcSession* local = doc.GetLocalSession();
+  if (local == nullptr) return;
+  // Each pupil once, as AddStudent binds it.
+  std::vector<std::string> ids;
+  std::unordered_set<std::string> seen;
+  for (const std::string& id : pupils)
+    if (seen.insert(id).second) ids.push_back(id);
+  for (size_t from = 0; from < ids.size(); from += kBoundIdsAtOnce) {
+    const size_t count = std::min(kBoundIdsAtOnce, ids.size() - from);
+    std::vector<OdbcParam> params;
+    for (size_t i = 0; i < count; ++i) params.push_back(OdbcParam::Text(ids[from + i]));
+    params.resize(kBoundIdsAtOnce, OdbcParam::Null());
+    OdbcQuery query;
+    HRESULT hr = query.Open(*local, PupilSql(doc, true), params);
+    std::map<std::string, std::vector<std::string>> rows;
+    for (size_t i = 0; i < count; ++i) rows[ids[from + i]];
+    bool strange = false;
+    for (hr = SUCCEEDED(hr) ? query.MoveFirst() : hr; hr == S_OK; hr = query.MoveNext()) {
+      // The first row of an id, as its own statement takes the first; a row that names no
+      // id asked for leaves these pupils to their own statements.
+      const auto row = rows.find(query.GetText(0));
+      if (row == rows.end()) strange = true;
+      if (row == rows.end() || !row->second.empty()) continue;
+      for (int c = 1; c <= kPupilColumns; ++c)
+        row->second.push_back(query.GetText(static_cast<size_t>(c)));
+    }
+    // Not read: these pupils are asked on their own.
+    if (FAILED(hr) || strange) continue;
+    for (size_t i = 0; i < count; ++i) pupils_[ids[from + i]] = std::move(rows[ids[from + i]]);
+  }
+  pupilsRead_ = true;
+}
+
+SearchReadsAhead::~SearchReadsAhead() { g_current = previous_; }
+
+SearchReadsAhead* SearchReadsAhead::Current() { return g_current; }
+
+bool SearchReadsAhead::Pupil(const std::string& recId, std::string (&values)[kPupilColumns]) const {
+  if (!pupilsRead_) return false;
+  const auto found = pupils_.find(recId);
+  if (found == pupils_.end()) return false;
+  for (int i = 0; i < kPupilColumns; ++i)
+    values[i] = found->second.empty() ? std::string() : found->second[static_cast<size_t>(i)];
+  return true;
+}
+
+void SearchReadsAhead::ForgetPupils() {
+  pupilsRead_ = false;
+  pupils_.clear();
+}
+
+std::unordered_set<std::string>* SearchReadsAhead::Listed(const std::string& session) {
+  if (listedFailed_.count(session) != 0) return nullptr;
+  auto found = listed_.find(session);
+  if (found != listed_.end()) return &found->second;
+  std::unordered_set<std::string> listed;
+  if (!ReadListed(doc_, session, &listed)) {
+    listedFailed_.insert(session);
+    return nullptr;
+  }
+  return &listed_.emplace(session, std::move(listed)).first->second;
+}
+
+}  // namespace calllist

@@ -1,0 +1,54 @@
+// What a search's write step reads of the local database for a whole list of marks at
+// once: the pupil-list rows AddStudent takes the marked pupils from, and the call list of
+// each session it looks them up in, instead of a query of each for every pupil.
+#pragma once
+
+#include <map>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class CParvistoPDoc;
+
+namespace calllist {
+
+// The statement of AddStudent's pupil: the pupil's Temp2 row while it is not taken and no
+// filter of this workstation leaves it out, its 11 columns as AddStudent reads them. With
+// `many`, the rows of the pupils of a BoundIdTable, each led by the id it was asked for.
+std::string PupilSql(const CParvistoPDoc& doc, bool many = false);
+constexpr int kPupilColumns = 11;
+
+class SearchReadsAhead {
+ public:
+  // While it lives (inside the write transaction, over one list of marks), AddStudent
+  // takes the rows of `pupils` from one read instead of one query a pupil.
+  SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::string>& pupils);
+  ~SearchReadsAhead();
+  SearchReadsAhead(const SearchReadsAhead&) = delete;
+  SearchReadsAhead& operator=(const SearchReadsAhead&) = delete;
+
+  // The one living now, if any.
+  static SearchReadsAhead* Current();
+
+  // True when the pupil's row is known: `values` as AddStudent's own statement gives
+  // them (all "" when it gives no row). False: ask the database.
+  bool Pupil(const std::string& recId, std::string (&values)[kPupilColumns]) const;
+  // A pupil was marked taken: the rows read no longer say what the statement would give,
+  // so every pupil after it is asked on its own.
+  void ForgetPupils();
+
+  // The session's call list (calllist::ReadListed), read the first time it is asked for;
+  // nullptr when it could not be read (ask for each pupil then). The caller keeps it right
+  // as it lists pupils.
+  std::unordered_set<std::string>* Listed(const std::string& session);
+
+ private:
+  CParvistoPDoc& doc_;
+  bool pupilsRead_ = false;
+  std::map<std::string, std::vector<std::string>> pupils_;  // by the id asked for
+  std::map<std::string, std::unordered_set<std::string>> listed_;
+  std::unordered_set<std::string> listedFailed_;
+  SearchReadsAhead* previous_;
+};
+
+}  // namespace calllist
