@@ -79,7 +79,11 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
   const std::string P = Prefix(pDoc);
   const std::string set = pDoc->CleanString(pDoc->SetID, 0);
   const int pupils = CountStudents(pDoc);
-  const int withClassGroup = CountStudentsWithClassGroup(pDoc);
+  // The pupils with a class group decide between the list's forms only where the class
+  // group's name can be used; elsewhere CMIS is not asked for them.
+  const bool classNameMayBeUsed = pDoc->Country == 0 && pDoc->SchID != kOwnHouseSchool;
+  const int withClassGroup =
+      pupils > 0 && classNameMayBeUsed ? CountStudentsWithClassGroup(pDoc) : 0;
 
   const std::string formA = "SELECT " + P +
                             "[NSTUPERSONAL].[StudentId], [Surname],[Forename],[CourseYear], "
@@ -91,7 +95,7 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
                             "[NSTUPERSONAL].[StudentId] = " + P + "[STUDENTS].[StudentId]";
   std::string sql;
   bool hasClassName = false;
-  if (withClassGroup < pupils || pDoc->Country != 0) {
+  if (!classNameMayBeUsed || withClassGroup < pupils) {
     sql = formA;
   } else if (pDoc->AttendType == 1) {
     hasClassName = true;
