@@ -208,9 +208,8 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
                     std::move(p.language)});
   }
   // Bound values, a chunk of pupils a statement, then every house name in one.
-  CPupilListWriter writer(local.m_pSession);
-  if (!rows.empty()) local.m_hr = writer.Insert(rows);
-  if (!houses.empty()) local.m_hr = writer.NameHouses(houses);
+  if (!rows.empty() || !houses.empty())
+    local.m_hr = CPupilListWriter(local.m_pSession).Write(std::move(rows), houses);
   if (transaction && FAILED(transaction->Commit()))
     pDoc->WriteLog("SetupStudentData: the pupils could not be committed");
   return 1;

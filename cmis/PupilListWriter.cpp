@@ -48,12 +48,9 @@ HRESULT CPupilListWriter::Insert(const std::vector<PupilListRow>& rows) {
   return hr;
 }
 
-HRESULT CPupilListWriter::NameHouses(const std::vector<std::pair<std::string, int>>& houses) {
-  if (houses.empty()) return S_OK;
-  if (session_ == nullptr || !session_->IsOpen()) return E_FAIL;
-  // What a House value that is some house's number ends as after every house's rename
-  // in turn, so that one statement leaves what the renames one after another would.
-  std::vector<std::pair<std::string, std::string>> finals;
+CPupilListWriter::Names CPupilListWriter::FinalNames(
+    const std::vector<std::pair<std::string, int>>& houses) {
+  Names finals;
   for (const auto& [name, recordNum] : houses) {
     const std::string number = std::to_string(recordNum);
     if (std::any_of(finals.begin(), finals.end(),
@@ -64,6 +61,36 @@ HRESULT CPupilListWriter::NameHouses(const std::vector<std::pair<std::string, in
       if (value == std::to_string(laterNum)) value = laterName;
     finals.emplace_back(number, value);
   }
+  return finals;
+}
+
+HRESULT CPupilListWriter::Write(std::vector<PupilListRow> rows,
+                                const std::vector<std::pair<std::string, int>>& houses) {
+  const Names finals = FinalNames(houses);
+  const auto finalOf = [&](const std::string& value) -> const std::string* {
+    for (const auto& [number, name] : finals)
+      if (number == value) return &name;
+    return nullptr;
+  };
+  // A new row named before the rename is left alone by it only when no house's final
+  // name is a number that the rename changes again; otherwise the numbers are written
+  // and renamed with the rows before them, as one statement a house would.
+  const bool nameFirst = std::all_of(finals.begin(), finals.end(), [&](const auto& f) {
+    const std::string* again = finalOf(f.second);
+    return again == nullptr || *again == f.second;
+  });
+  if (nameFirst)
+    for (PupilListRow& row : rows)
+      if (const std::string* name = finalOf(row.house)) row.house = *name;
+  HRESULT hr = S_OK;
+  if (!rows.empty()) hr = Insert(rows);
+  if (!houses.empty()) hr = NameHouses(houses, finals);
+  return hr;
+}
+
+HRESULT CPupilListWriter::NameHouses(const std::vector<std::pair<std::string, int>>& houses,
+                                     const Names& finals) {
+  if (session_ == nullptr || !session_->IsOpen()) return E_FAIL;
   const auto renameOneByOne = [&] {
     HRESULT hr = S_OK;
     for (const auto& [name, recordNum] : houses)

@@ -25,17 +25,24 @@ class CPupilListWriter {
 
   explicit CPupilListWriter(OdbcSession* session) : session_(session) {}
 
-  // Inserts the rows in their order. A row that the database refuses (a pupil that CMIS
-  // gave twice) costs only itself: a chunk that is refused is written again a row at a
-  // time. The result is that of the last statement, E_FAIL without an open session.
-  HRESULT Insert(const std::vector<PupilListRow>& rows);
-
-  // Replaces each house record number (as text) in Temp2's House by its name, the
-  // houses taken in their order, as one UPDATE a house would: a name that is itself a
-  // later house's number is renamed again by that house.
-  HRESULT NameHouses(const std::vector<std::pair<std::string, int>>& houses);
+  // Inserts the rows in their order, then replaces each house record number (as text) in
+  // Temp2's House by its name, the houses taken in their order, as one UPDATE a house
+  // would (a name that is itself a later house's number is renamed again by that house).
+  // The new rows are inserted with their names already where that leaves the same rows,
+  // so that the rename has only rows that were there before to change. A row that the
+  // database refuses (a pupil that CMIS gave twice) costs only itself. The result is that
+  // of the last statement, E_FAIL without an open session.
+  HRESULT Write(std::vector<PupilListRow> rows,
+                const std::vector<std::pair<std::string, int>>& houses);
 
  private:
+  // Each house number with what a House value of that number ends as after every
+  // house's rename in turn.
+  using Names = std::vector<std::pair<std::string, std::string>>;
+  static Names FinalNames(const std::vector<std::pair<std::string, int>>& houses);
+  HRESULT Insert(const std::vector<PupilListRow>& rows);
   HRESULT InsertChunk(const PupilListRow* rows, size_t count);
+  HRESULT NameHouses(const std::vector<std::pair<std::string, int>>& houses,
+                     const Names& finals);
   OdbcSession* session_;
 };

@@ -223,7 +223,8 @@ TEST_P(CmisImportTest, CodesSessionTimesSetIdAndRelationCodes) {
 
 // A school larger than a statement's worth of pupils, not a whole number of them: every
 // pupil reaches Temp2 once, a pupil that CMIS gives twice costs only its second row, and
-// house names that are other houses' numbers end as a house a statement would leave them.
+// house names that are other houses' numbers end as a house a statement would leave them,
+// on the new rows and on one that was there before.
 class CmisLargeImportTest : public CmisDb {};
 
 TEST_F(CmisLargeImportTest, EveryPupilOnceAndHouseNamesAsOneRenameAHouse) {
@@ -272,14 +273,18 @@ TEST_F(CmisLargeImportTest, EveryPupilOnceAndHouseNamesAsOneRenameAHouse) {
       ASSERT_EQ(S_OK, Doc().GetCMISDatabase().m_pSession->ExecuteSQL(
                           "INSERT INTO NSTUHOUSE1 VALUES (?, ?, '2026')",
                           {OdbcParam::Text(name), OdbcParam::Int(number)}));
+    // A row from an earlier load that day (a later start loads a short list again
+    // without emptying it) is renamed with the new ones.
     Exec("DELETE FROM Temp2");
+    Exec("INSERT INTO Temp2 (RecID, Surname, House) VALUES ('4999', 'Earlier', '2')");
     EXPECT_EQ(1, Doc().GetTempStudentDataCMIS());
-    std::string named;
+    std::string named =
+        std::string("4999|Earlier|<null>|<null>|<null>|<null>|") + c.names[1] + "|<null>\n";
     for (const auto& [row, house] : rows) named += row + c.names[house - 1] + "|en\n";
     EXPECT_EQ(named, Local("SELECT RecID, Surname, Forename, Yr_Reg, Yr, Reg, House, Language "
                            "FROM Temp2 ORDER BY CAST(RecID AS INTEGER)"));
     // The refused rows took no row number: the list is numbered without a gap.
-    EXPECT_EQ(std::to_string(pupils - 1) + "\n",
+    EXPECT_EQ(std::to_string(pupils) + "\n",
               Local("SELECT MAX(DOSRecID) - MIN(DOSRecID) FROM Temp2"));
   }
   EXPECT_TRUE(Logged("Students for setid 2026 : " + std::to_string(pupils + 1)));
