@@ -53,8 +53,7 @@ CPupilListWriter::Names CPupilListWriter::FinalNames(
   Names finals;
   for (const auto& [name, recordNum] : houses) {
     const std::string number = std::to_string(recordNum);
-    if (std::any_of(finals.begin(), finals.end(),
-                    [&](const auto& f) { return f.first == number; }))
+    if (std::any_of(finals.begin(), finals.end(), [&](const auto& f) { return f.first == number; }))
       continue;
     std::string value = number;
     for (const auto& [laterName, laterNum] : houses)
@@ -94,8 +93,9 @@ HRESULT CPupilListWriter::NameHouses(const std::vector<std::pair<std::string, in
   const auto renameOneByOne = [&] {
     HRESULT hr = S_OK;
     for (const auto& [name, recordNum] : houses)
-      hr = session_->ExecuteSQL("UPDATE Temp2 SET [House] = ? WHERE [House] = ?",
-                                {OdbcParam::Text(name), OdbcParam::Text(std::to_string(recordNum))});
+      hr =
+          session_->ExecuteSQL("UPDATE Temp2 SET [House] = ? WHERE [House] = ?",
+                               {OdbcParam::Text(name), OdbcParam::Text(std::to_string(recordNum))});
     return hr;
   };
   // The Access dialect has no CASE; a school with a great many houses is named a house

@@ -42,7 +42,6 @@ class CPupilListWriter {
   static Names FinalNames(const std::vector<std::pair<std::string, int>>& houses);
   HRESULT Insert(const std::vector<PupilListRow>& rows);
   HRESULT InsertChunk(const PupilListRow* rows, size_t count);
-  HRESULT NameHouses(const std::vector<std::pair<std::string, int>>& houses,
-                     const Names& finals);
+  HRESULT NameHouses(const std::vector<std::pair<std::string, int>>& houses, const Names& finals);
   OdbcSession* session_;
 };

@@ -258,12 +258,11 @@ TEST_F(CmisLargeImportTest, EveryPupilOnceAndHouseNamesAsOneRenameAHouse) {
     const char* names[4];                             // what houses 1 to 4 end as
   } const cases[] = {
       {"plain names", {{1, "Red"}, {2, "Blue"}, {3, "Green"}}, {"Red", "Blue", "Green", "4"}},
-      {"a name that is a later house's number", {{1, "Red"}, {2, "4"}, {4, "Gold"}},
+      {"a name that is a later house's number",
+       {{1, "Red"}, {2, "4"}, {4, "Gold"}},
        {"Red", "Gold", "3", "Gold"}},
-      {"a name that is an earlier house's number", {{1, "Red"}, {2, "1"}},
-       {"Red", "1", "3", "4"}},
-      {"a number named twice", {{3, "Green"}, {3, "Grey"}, {1, "Red"}},
-       {"Red", "2", "Green", "4"}},
+      {"a name that is an earlier house's number", {{1, "Red"}, {2, "1"}}, {"Red", "1", "3", "4"}},
+      {"a number named twice", {{3, "Green"}, {3, "Grey"}, {1, "Red"}}, {"Red", "2", "Green", "4"}},
       {"a name with a quote", {{2, "St Mary's"}}, {"1", "St Mary s", "3", "4"}},
   };
   for (const Case& c : cases) {
