@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cmis/CMIS.h"
+#include "cmis/PupilListWriter.h"
 #include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/OdbcQuery.h"
@@ -79,7 +80,11 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
   const std::string P = Prefix(pDoc);
   const std::string set = pDoc->CleanString(pDoc->SetID, 0);
   const int pupils = CountStudents(pDoc);
-  const int withClassGroup = CountStudentsWithClassGroup(pDoc);
+  // The pupils with a class group decide between the list's forms only where the class
+  // group's name can be used; elsewhere CMIS is not asked for them.
+  const bool classNameMayBeUsed = pDoc->Country == 0 && pDoc->SchID != kOwnHouseSchool;
+  const int withClassGroup =
+      pupils > 0 && classNameMayBeUsed ? CountStudentsWithClassGroup(pDoc) : 0;
 
   const std::string formA = "SELECT " + P +
                             "[NSTUPERSONAL].[StudentId], [Surname],[Forename],[CourseYear], "
@@ -91,7 +96,7 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
                             "[NSTUPERSONAL].[StudentId] = " + P + "[STUDENTS].[StudentId]";
   std::string sql;
   bool hasClassName = false;
-  if (withClassGroup < pupils || pDoc->Country != 0) {
+  if (!classNameMayBeUsed || withClassGroup < pupils) {
     sql = formA;
   } else if (pDoc->AttendType == 1) {
     hasClassName = true;
@@ -166,7 +171,9 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
   ForEachCMISRow(pDoc,
                  "SELECT [NAME],[RecordNum] FROM " + P +
                      "[NSTUHOUSE1] WHERE [SetId] = " + Quoted(pDoc, pDoc->SetID),
-                 [&](const CCMIS::Row& q) { houses.emplace_back(Text(q, 1), Int(q, 2)); });
+                 [&](const CCMIS::Row& q) {
+                   houses.emplace_back(pDoc->CleanString(Text(q, 1), 0), Int(q, 2));
+                 });
   if (CFetchStep::Fetching()) return 1;
 
   CCurrentDayTable& local = pDoc->GetCurrentDayTable();
@@ -177,6 +184,8 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
   if (OdbcSession* session = pDoc->GetLocalSession();
       session != nullptr && (!read.empty() || !houses.empty()))
     transaction = std::make_unique<OdbcTransaction>(*session);
+  std::vector<PupilListRow> rows;
+  rows.reserve(read.size());
   int n = 0, added = 0;
   for (Pupil& p : read) {
     ++n;
@@ -185,7 +194,7 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
       pDoc->WriteLog("No ClassGroupName using " + p.yr + p.reg);
       p.className = p.yr + p.reg;
     }
-    const std::string Yr_Reg = pDoc->AddYr == 1 ? p.reg : pDoc->AddYr == 2 ? p.yr : p.className;
+    std::string Yr_Reg = pDoc->AddYr == 1 ? p.reg : pDoc->AddYr == 2 ? p.yr : p.className;
     if (p.surname.empty()) {
       pDoc->WriteLog("FAILED TO ADD: " + std::to_string(n) + " " + p.surname + " sYr: " + p.yr);
       continue;
@@ -194,20 +203,13 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
                    " Class:" + p.reg + " Yr:" + p.yr + " YrReg: " + Yr_Reg + " StudID:" + p.recId +
                    " Hse recnum:" + p.house);
     pDoc->SetWaitPos(++added);
-    // Bound values: one text for every pupil, prepared once for the whole list.
-    local.m_hr =
-        local.m_pSession != nullptr && local.m_pSession->IsOpen()
-            ? local.m_pSession->ExecuteSQL(
-                  "INSERT INTO Temp2 ([Forename],[RecID],[Surname],[Yr_Reg],[Yr],[Reg],"
-                  "[House],[Language]) VALUES(?,?,?,?,?,?,?,?)",
-                  {OdbcParam::Text(p.forename), OdbcParam::Text(p.recId),
-                   OdbcParam::Text(p.surname), OdbcParam::Text(Yr_Reg), OdbcParam::Text(p.yr),
-                   OdbcParam::Text(p.reg), OdbcParam::Text(p.house), OdbcParam::Text(p.language)})
-            : E_FAIL;
+    rows.push_back({std::move(p.forename), std::move(p.recId), std::move(p.surname),
+                    std::move(Yr_Reg), std::move(p.yr), std::move(p.reg), std::move(p.house),
+                    std::move(p.language)});
   }
-  for (const auto& [name, recordNum] : houses)
-    local.ExecuteSQL("UPDATE Temp2 SET [House] = " + Quoted(pDoc, name) + " WHERE [House] = '" +
-                     std::to_string(recordNum) + "'");
+  // Bound values, a chunk of pupils a statement, then every house name in one.
+  if (!rows.empty() || !houses.empty())
+    local.m_hr = CPupilListWriter(local.m_pSession).Write(std::move(rows), houses);
   if (transaction && FAILED(transaction->Commit()))
     pDoc->WriteLog("SetupStudentData: the pupils could not be committed");
   return 1;

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "cmis/CMIS.h"
+#include "cmis/PupilListWriter.h"
 #include "tests/cmis/CmisDb.h"
 
 namespace {
@@ -218,6 +219,76 @@ TEST_P(CmisImportTest, CodesSessionTimesSetIdAndRelationCodes) {
   EXPECT_EQ("Parent", name);
   EXPECT_EQ(0, cmis.IsRelationSelected("ZZZ", &Doc(), name));
   EXPECT_EQ("", name);
+}
+
+// A school larger than a statement's worth of pupils, not a whole number of them: every
+// pupil reaches Temp2 once, a pupil that CMIS gives twice costs only its second row, and
+// house names that are other houses' numbers end as a house a statement would leave them,
+// on the new rows and on one that was there before.
+class CmisLargeImportTest : public CmisDb {};
+
+TEST_F(CmisLargeImportTest, EveryPupilOnceAndHouseNamesAsOneRenameAHouse) {
+  const int pupils = 2 * static_cast<int>(CPupilListWriter::kRowsPerStatement) + 37;
+  CmisFixture f("2026", 0);
+  // Each pupil's row in Temp2 up to its house, and its house's record number.
+  std::vector<std::pair<std::string, int>> rows;
+  for (int i = 0; i < pupils; ++i) {
+    CmisFixture::Pupil p;
+    p.id = std::to_string(5000 + i);
+    p.surname = "Surname" + std::to_string(i);
+    p.forename = "Forename" + std::to_string(i);
+    p.courseYear = 7 + i % 5;
+    p.classGroup = "G";
+    p.house = 1 + i % 4;
+    p.cat12 = "en";
+    f.AddPupil(p);
+    // The same enrolment twice: the list gives pupil 5150 twice, in the middle of the
+    // second statement's chunk, and Temp2 keeps one row for each RecID.
+    if (i == 150) f.AddSql("INSERT INTO STUDENTS VALUES ('5150', '2026', 'G', 3, 'C1');");
+    const std::string yr = std::to_string(*p.courseYear);
+    rows.emplace_back(p.id + "|" + p.surname + "|" + p.forename + "|" + yr + "G|" + yr + "|G|",
+                      *p.house);
+  }
+  OpenCmis(f, "", 0);
+  ASSERT_FALSE(HasFatalFailure());
+
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> houses;  // in NSTUHOUSE1's order
+    const char* names[4];                             // what houses 1 to 4 end as
+  } const cases[] = {
+      {"plain names", {{1, "Red"}, {2, "Blue"}, {3, "Green"}}, {"Red", "Blue", "Green", "4"}},
+      {"a name that is a later house's number",
+       {{1, "Red"}, {2, "4"}, {4, "Gold"}},
+       {"Red", "Gold", "3", "Gold"}},
+      {"a name that is an earlier house's number", {{1, "Red"}, {2, "1"}}, {"Red", "1", "3", "4"}},
+      {"a number named twice", {{3, "Green"}, {3, "Grey"}, {1, "Red"}}, {"Red", "2", "Green", "4"}},
+      {"a name with a quote", {{2, "St Mary's"}}, {"1", "St Mary s", "3", "4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(S_OK, Doc().GetCMISDatabase().ExecuteSQL("DELETE FROM NSTUHOUSE1"));
+    for (const auto& [number, name] : c.houses)
+      ASSERT_EQ(S_OK, Doc().GetCMISDatabase().m_pSession->ExecuteSQL(
+                          "INSERT INTO NSTUHOUSE1 VALUES (?, ?, '2026')",
+                          {OdbcParam::Text(name), OdbcParam::Int(number)}));
+    // A row from an earlier load that day (a later start loads a short list again
+    // without emptying it) is renamed with the new ones.
+    Exec("DELETE FROM Temp2");
+    Exec("INSERT INTO Temp2 (RecID, Surname, House) VALUES ('4999', 'Earlier', '2')");
+    EXPECT_EQ(1, Doc().GetTempStudentDataCMIS());
+    std::string named =
+        std::string("4999|Earlier|<null>|<null>|<null>|<null>|") + c.names[1] + "|<null>\n";
+    for (const auto& [row, house] : rows) named += row + c.names[house - 1] + "|en\n";
+    EXPECT_EQ(named, Local("SELECT RecID, Surname, Forename, Yr_Reg, Yr, Reg, House, Language "
+                           "FROM Temp2 ORDER BY CAST(RecID AS INTEGER)"));
+    // The refused rows took no row number: the list is numbered without a gap.
+    EXPECT_EQ(std::to_string(pupils) + "\n",
+              Local("SELECT MAX(DOSRecID) - MIN(DOSRecID) FROM Temp2"));
+  }
+  EXPECT_TRUE(Logged("Students for setid 2026 : " + std::to_string(pupils + 1)));
+  // Both of its rows were in the list next to each other, the chunk's other rows after.
+  EXPECT_TRUE(Logged("151 SN:Surname150 ") && Logged("152 SN:Surname150 "));
 }
 
 // The calendar's date column as databases keep a day: its midnight matches today in every
