@@ -45,6 +45,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "bench/AnchorDb.h"
@@ -58,6 +59,7 @@
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
 #include "server/BlockUpload.h"
+#include "server/ResultsXml.h"
 #include "server/UploadPending.h"
 #include "bench/BareCurlLoop.h"
 #include "bench/BlocksAnchor.h"
@@ -80,40 +82,112 @@ using namespace bench::day;
 
 // ---- The anchors ----
 
-// The pupils into Temp2, in one transaction.
+// What the pupil import did: the pupils it wrote, and those it counted on roll first.
+struct ImportCounts {
+  int rows = 0;
+  int counted = -1;  // -1: CMIS gave no count
+};
+
+// The pupils into Temp2, in one transaction: the pupils on roll counted first (nothing is
+// read or written for a school without pupils, nor when CMIS gives no count: the list is
+// emptied at the day's rollover, so no house of it is left to name), the set's house
+// names read, and each pupil of the list written with its house's name where the set
+// names its house number (a name that is itself a house number is followed on, as the
+// program's rename of the numbers does).
 template <typename Db>
-double RawImport(const std::string& cmisFile, const std::string& localFile, int* rows) {
+double RawImport(const std::string& cmisFile, const std::string& localFile, ImportCounts* counts) {
   Db cmis(cmisFile), local(localFile);
   const auto start = Clock::now();
+  const std::string set = "'" + SetId() + "'";
+  *counts = ImportCounts();
+  {
+    auto count =
+        cmis.Prepare("SELECT COUNT(*) FROM NSTUPERSONAL P, STUDENTS S WHERE P.setId=" + set +
+                     " AND S.SetId=" + set + " AND LeftSchool='N' AND P.StudentId=S.StudentId");
+    if (!count->Step()) return Seconds(start);
+    counts->counted = count->Int(0);
+  }
+  if (counts->counted == 0) return Seconds(start);
+  // The house names first, so that each pupil is written named as it is read.
+  std::vector<std::pair<std::string, std::string>> houses;  // number, name
+  {
+    auto read = cmis.Prepare("SELECT NAME, RecordNum FROM NSTUHOUSE1 WHERE SetId=" + set);
+    while (read->Step()) houses.emplace_back(read->Text(1), read->Text(0));
+  }
+  // Each house number's final name: its name, followed on where that is a number too.
+  std::unordered_map<std::string, std::string> named;
+  for (const auto& [number, name] : houses) {
+    if (named.count(number) != 0) continue;
+    std::string value = number;
+    for (const auto& [laterNumber, laterName] : houses)
+      if (value == laterNumber) value = laterName;
+    named.emplace(number, value);
+  }
   local.Begin();
   auto read = cmis.Prepare(
-      "SELECT P.StudentId, Surname, Forename, CourseYear, S.ClassGroupID, S.House1, Cat12 FROM "
-      "NSTUPERSONAL P, STUDENTS S WHERE P.setId='" +
-      SetId() + "' AND S.SetId='" + SetId() + "' AND LeftSchool='N' AND P.StudentId=S.StudentId");
+      "SELECT P.StudentId, Surname, Forename, CourseYear, S.ClassGroupID, S.House1, Cat12 "
+      "FROM NSTUPERSONAL P, STUDENTS S WHERE P.setId=" +
+      set + " AND S.SetId=" + set + " AND LeftSchool='N' AND P.StudentId=S.StudentId");
   auto insert = local.Prepare(
       "INSERT INTO Temp2 (Forename, RecID, Surname, Yr_Reg, Yr, Reg, House, Language) VALUES "
       "(?,?,?,?,?,?,?,?)");
-  *rows = 0;
   while (read->Step()) {
+    std::string house = read->Text(5);
+    const auto name = named.find(house);
+    if (name != named.end()) house = name->second;
     // A school without class group names: the class is the year and the group.
     const std::string values[] = {
         read->Text(2), read->Text(0), read->Text(1), read->Text(3) + read->Text(4),
-        read->Text(3), read->Text(4), read->Text(5), read->Text(6)};
+        read->Text(3), read->Text(4), house,         read->Text(6)};
     for (int v = 0; v < 8; ++v) insert->Bind(v + 1, values[v]);
     insert->Step();
     insert->Reset();
-    ++*rows;
+    ++counts->rows;
   }
+  insert.reset();
   local.Commit();
   return Seconds(start);
 }
 
+// The count of pupils on roll that the program logged at its pupil import, -1 when it
+// logged none: its log files under `folder` read.
+int LoggedPupilCount(const std::string& folder) {
+  const std::string said = "Students for setid " + SetId() + " : ";
+  int count = -1;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) {
+      const size_t at = line.find(said);
+      if (at != std::string::npos) count = std::atoi(line.c_str() + at + said.size());
+    }
+  }
+  return count;
+}
+
+// A workstation's filters of the pupils the searches may list, read once a search.
+struct PupilFilters {
+  bool byRegAndYear = false;  // a filter setup: the class and the year filtered apart
+  std::vector<std::pair<int, std::string>> rows;  // kind, value (upper case)
+};
+
+// Text as the NOCASE columns compare it.
+std::string Upper(std::string text) {
+  for (char& ch : text)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return text;
+}
+
 // One of the two searches, as each command makes its own: the day's pupils with one of
 // `categories` (the mark values of its codes), each with its relations and contacts and
-// its blocked numbers, into one CurrentDay row of `session`, in one transaction.
+// its blocked numbers, into one CurrentDay row of `session`, in one transaction. A pupil
+// is listed only when it is free (not taken, not left out by the workstation's filters)
+// and not on the session's call list already; one that is there stays marked as taken.
 template <typename Db>
 double RawSearch(const std::string& cmisFile, const std::string& localFile,
-                 const std::string& categories, const std::string& session, int* rows) {
+                 const std::string& categories, const std::string& session, int workstation,
+                 bool filterSetup, int* rows) {
   Db cmis(cmisFile), local(localFile);
   const std::tm tm = Now();
   const std::string day = "Day" + std::to_string(tm.tm_mday);
@@ -129,8 +203,40 @@ double RawSearch(const std::string& cmisFile, const std::string& localFile,
     const int v = std::atoi(value.c_str());
     return v >= 5 && v <= 9 ? std::string(codes[v - 5]) : value;
   };
-  auto pupil =
-      local.Prepare("SELECT Forename, Surname, Yr_Reg, Yr, Reg, House FROM Temp2 WHERE RecID = ?");
+  // The workstation's filters, and the session's call list, each read once.
+  PupilFilters filters;
+  filters.byRegAndYear = filterSetup;
+  {
+    auto read = local.Prepare("SELECT ID, FilterData FROM Filter WHERE WSID = ?");
+    read->Bind(1, workstation);
+    while (read->Step()) {
+      const int kind = read->Int(0);
+      const std::string value = read->Text(1);
+      if (!read->Null(1)) filters.rows.emplace_back(kind, Upper(value));
+    }
+  }
+  std::unordered_set<std::string> listed;
+  {
+    auto read = local.Prepare("SELECT RecID FROM CurrentDay WHERE SchoolID = ? AND Session = ?");
+    read->Bind(1, kSchool);
+    read->Bind(2, session);
+    while (read->Step()) {
+      const std::string id = read->Text(0);
+      if (!read->Null(0)) listed.insert(Upper(id));
+    }
+  }
+  // Whether a filter of `kind` (any kind: -1) leaves out a pupil's value.
+  auto leftOut = [&filters](const std::string& value, bool null, int kind) {
+    if (null || filters.rows.empty()) return false;
+    const std::string key = Upper(value);
+    for (const auto& [k, v] : filters.rows)
+      if ((kind < 0 || k == kind) && v == key) return true;
+    return false;
+  };
+  auto pupil = local.Prepare(
+      "SELECT Forename, Surname, Yr_Reg, Yr, Reg, House FROM Temp2 WHERE RecID = ? AND "
+      "(Selected = 0 OR Selected IS NULL)");
+  auto taken = local.Prepare("UPDATE Temp2 SET Selected = -1 WHERE RecID = ?");
   auto relations = cmis.Prepare(
       "SELECT ContactID FROM NSTURELCONTACTS WHERE StudentId = ? ORDER BY ConPriority, ContactID");
   auto contact = cmis.Prepare(
@@ -146,10 +252,31 @@ double RawSearch(const std::string& cmisFile, const std::string& localFile,
   while (marks->Step()) {
     const std::string id = marks->Text(0);
     std::string p[6];
+    bool null[6] = {};
+    bool free = false;
     pupil->Bind(1, id);
-    if (pupil->Step())
-      for (int c = 0; c < 6; ++c) p[c] = pupil->Text(c);
+    if (pupil->Step()) {
+      free = true;
+      for (int c = 0; c < 6; ++c) {
+        p[c] = pupil->Text(c);
+        null[c] = pupil->Null(c);
+      }
+    }
     pupil->Reset();
+    // Forename, Surname, Yr_Reg, Yr, Reg, House: the filters by kind (class 0, year 1,
+    // house 2, pupil 3), the class and year apart under a filter setup.
+    if (free && !filters.rows.empty())
+      free = !(filters.byRegAndYear ? leftOut(p[4], null[4], 0) || leftOut(p[3], null[3], 1)
+                                    : leftOut(p[2], null[2], -1)) &&
+             !leftOut(p[5], null[5], 2) && !leftOut(id, false, 3);
+    // A pupil without a name is not listed.
+    if (!free || p[0].size() < 2 || p[1].size() < 2) continue;
+    if (!listed.insert(Upper(id)).second) {
+      taken->Bind(1, id);
+      taken->Step();
+      taken->Reset();
+      continue;
+    }
     std::string c1[7], c2[7];
     int n = 0;
     relations->Bind(1, id);
@@ -173,6 +300,10 @@ double RawSearch(const std::string& cmisFile, const std::string& localFile,
     row->Reset();
     ++*rows;
   }
+  pupil.reset();
+  taken.reset();
+  blocked.reset();
+  row.reset();
   local.Commit();
   return Seconds(start);
 }
@@ -254,35 +385,145 @@ double RawBlocks(bench::BarePoster& poster, const std::string& localFile,
   return Seconds(start);
 }
 
-// The results of a GetResp reply written into CurrentDay in one transaction.
+// What the results written did: the records applied and the call rows read for them.
+struct ResultCounts {
+  int records = 0;
+  int rowsRead = 0;
+};
+
+// The results of a GetResp reply written into CurrentDay in one transaction. Each result
+// is merged with its call's row, so the rows are read first, all by one statement (each
+// call's first row in the list's order `orderBy`): a name the reply brings back with
+// letters lost keeps the row's, and a text message is joined onto the one the row holds
+// when the result before was the same call's. Each row is then written by its key; its
+// indexed columns (session and school) only when the result changes them.
 template <typename Db>
-double RawResults(const std::string& localFile, const std::string& reply, int* records) {
+double RawResults(const std::string& localFile, const std::string& reply,
+                  const std::string& orderBy, ResultCounts* counts) {
   Db local(localFile);
   const auto start = Clock::now();
   CXmlDocument xml;
   xml.LoadXML(reply);
+  const std::vector<CXmlNode> calls = xml.GetElementsByTagName("Call");
+  // The columns merged with the row's, as the read gives them.
+  static const char* const kMerged[] = {"Forename",      "Surname",           "Yr_Reg",
+                                        "ContactTitle",  "ContactFirstName",  "ContactLastName",
+                                        "ContactTitle2", "ContactFirstName2", "ContactLastName2",
+                                        "TextMessage"};
+  static const char* const kNames[] = {"first_name", "last_name",         "class_ID",
+                                       "title1",     "parent_firstname",  "parent_lastname",
+                                       "title2",     "parent2_firstname", "parent2_lastname"};
+  struct Held {
+    int key = 0;
+    int school = 0;
+    std::string session;
+    std::string merged[10];
+  };
+  // The rows are read under the transaction that writes them, so that no other
+  // workstation changes them in between.
   local.Begin();
-  auto write = local.Prepare(
-      "UPDATE CurrentDay SET Response1 = ?, MsgPath = ?, TimeResponse = ?, Session = ?, "
-      "TimeAdded = ?, Response2 = ?, DateExpected = ?, Forename = ?, Surname = ?, Yr_Reg = ?, "
-      "ContactFirstName = ?, ContactLastName = ?, Status = ?, TextReplyNo = ?, LastNo = ?, "
-      "TextMessage = ? WHERE CallID = ?");
-  for (const CXmlNode& r : xml.GetElementsByTagName("Call")) {
-    const char* names[] = {"action2",       "msgpath",          "time2",
-                           "reason",        "date_in",          "main_reason",
-                           "date_expected", "first_name",       "last_name",
-                           "class_ID",      "parent_firstname", "parent_lastname",
-                           "action1",       "lastmobile",       "last_no",
-                           "reply"};
-    int i = 1;
-    for (const char* name : names) write->Bind(i++, r.ChildText(name));
-    write->Bind(i, std::atoi(r.ChildText("call_ID").c_str()));
-    write->Step();
-    write->Reset();
-    ++*records;
+  std::unordered_map<int, Held> rows;
+  std::string ids;
+  for (const CXmlNode& r : calls) {
+    // A call identifier is a whole number, written into the statement as one.
+    const int id = std::atoi(r.ChildText("call_ID").c_str());
+    if (id > 0) ids += (ids.empty() ? "" : ",") + std::to_string(id);
   }
+  if (!ids.empty()) {
+    std::string select = "SELECT CallID, DOSRecID, SchoolID, Session";
+    for (const char* column : kMerged) select += std::string(", ") + column;
+    select += " FROM CurrentDay WHERE CallID IN (" + ids + ")" +
+              (orderBy.empty() ? std::string() : " ORDER BY " + orderBy);
+    auto read = local.Prepare(select);
+    while (read->Step()) {
+      Held& held = rows[read->Int(0)];
+      if (held.key != 0) continue;  // the call's first row only
+      held.key = read->Int(1);
+      held.school = read->Int(2);
+      held.session = read->Text(3);
+      for (int c = 0; c < 10; ++c) held.merged[c] = read->Text(c + 4);
+      ++counts->rowsRead;
+    }
+  }
+  const std::string set =
+      "Response1 = ?, MsgPath = ?, TimeResponse = ?, TimeAdded = ?, Response2 = ?, "
+      "DateExpected = ?, Forename = ?, Surname = ?, Yr_Reg = ?, ContactTitle = ?, "
+      "ContactFirstName = ?, ContactLastName = ?, ContactTitle2 = ?, ContactFirstName2 = ?, "
+      "ContactLastName2 = ?, Language = ?, Status = ?, TextReplyNo = ?, LastNo = ?, "
+      "TextMessage = ?";
+  auto write = local.Prepare("UPDATE CurrentDay SET " + set + " WHERE DOSRecID = ?");
+  std::unique_ptr<typename Db::Stmt> moved;
+  int last = 0;
+  for (const CXmlNode& r : calls) {
+    const int id = std::atoi(r.ChildText("call_ID").c_str());
+    const auto found = rows.find(id);
+    if (found == rows.end() || found->second.key == 0) continue;
+    Held& held = found->second;
+    // The session as the list names it.
+    std::string session = r.ChildText("reason");
+    static const std::pair<const char*, const char*> kSessions[] = {{"pre", "AM"},
+                                                                    {"post", "PM"},
+                                                                    {"late am", "LATE AM"},
+                                                                    {"late pm", "LATE PM"},
+                                                                    {"late", "LATE"}};
+    for (const auto& [word, name] : kSessions)
+      if (session == word) session = name;
+    const bool same = held.session == session && held.school == kSchool;
+    if (!same && !moved)
+      moved = local.Prepare("UPDATE CurrentDay SET " + set +
+                            ", Session = ?, SchoolID = ? WHERE DOSRecID = ?");
+    typename Db::Stmt& statement = same ? *write : *moved;
+    const char* plain[] = {"action2", "msgpath",     "time2",
+                           "date_in", "main_reason", "date_expected"};
+    int i = 1;
+    for (const char* name : plain) statement.Bind(i++, r.ChildText(name));
+    for (int n = 0; n < 9; ++n) {
+      std::string value = r.ChildText(kNames[n]);
+      if (results::IsLossierCopy(value, held.merged[n])) value = held.merged[n];
+      statement.Bind(i++, value);
+      held.merged[n] = value;
+    }
+    statement.Bind(i++, std::atoi(r.ChildText("language_id").c_str()));
+    statement.Bind(i++, r.ChildText("action1"));
+    std::string mobile = r.ChildText("lastmobile");
+    if (mobile.compare(0, 3, "(44") == 0) mobile = "(0" + mobile.substr(3);
+    statement.Bind(i++, mobile);
+    statement.Bind(i++, r.ChildText("last_no"));
+    const std::string text = r.ChildText("reply");
+    held.merged[9] = results::JoinResultText(held.merged[9], text.empty() ? text : "<" + text + ">",
+                                             mobile, id == last);
+    last = id;
+    statement.Bind(i++, held.merged[9]);
+    if (!same) {
+      statement.Bind(i++, session);
+      statement.Bind(i++, kSchool);
+      held.session = session;
+      held.school = kSchool;
+    }
+    statement.Bind(i, held.key);
+    statement.Step();
+    statement.Reset();
+    ++counts->records;
+  }
+  write.reset();
+  moved.reset();
   local.Commit();
   return Seconds(start);
+}
+
+// The calls of a GetResp reply that have a row in a database file: the rows a side must
+// read before it applies the reply's results (read outside any timer).
+long long CallRowsOf(const std::string& file, const std::string& reply) {
+  CXmlDocument xml;
+  xml.LoadXML(reply);
+  std::string ids;
+  for (const CXmlNode& r : xml.GetElementsByTagName("Call")) {
+    const int id = std::atoi(r.ChildText("call_ID").c_str());
+    if (id > 0) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+  }
+  if (ids.empty()) return 0;
+  return RowsOf(file, "(SELECT DISTINCT CallID FROM CurrentDay WHERE CallID IN (" + ids + "))",
+                "1");
 }
 
 // The last-absence dates of `rows` rows written in one transaction.
@@ -549,11 +790,20 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   import.program = Seconds(start);
   countTo(import.name, "program");
   int rawRows = 0, bareRows = 0;
-  bench::CountFrom();
-  import.anchor = RawImport<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), &rawRows);
-  countTo(import.name, "raw");
-  import.bare = RawImport<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", &bareRows);
-  check(import.name, "pupils in Temp2", RowsOf(env.File("phases.db"), "Temp2", "1"), rawRows);
+  {
+    ImportCounts rawImport, bareImport;
+    bench::CountFrom();
+    import.anchor = RawImport<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), &rawImport);
+    countTo(import.name, "raw");
+    import.bare = RawImport<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", &bareImport);
+    rawRows = rawImport.rows;
+    check(import.name, "pupils in Temp2", RowsOf(env.File("phases.db"), "Temp2", "1"), rawRows);
+    check(import.name, "pupils counted on roll", LoggedPupilCount(logs), rawImport.counted);
+    // A house named is one whose number the set's house names turned into a name.
+    const std::string named = "House <> '' AND House GLOB '*[^0-9]*'";
+    check(import.name, "pupils with a house name", RowsOf(env.File("phases.db"), "Temp2", named),
+          RowsOf(env.File("raw.db"), "Temp2", named));
+  }
   phases.push_back(import);
   // Each phase's anchor starts from the program's rows (its own differ in columns that the
   // program's readers fill and the anchor's do not).
@@ -586,17 +836,22 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   countTo(search.name, "program");
   rawRows = bareRows = 0;
   bench::CountFrom();
-  search.anchor =
-      RawSearch<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), "5,6,7,8", "AM",
-                                 &rawRows) +
-      RawSearch<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), "9", "LATE AM", &rawRows);
+  const bool filterSetup = doc.Filtersetup != 0;
+  search.anchor = RawSearch<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), "5,6,7,8",
+                                             "AM", doc.WSID, filterSetup, &rawRows) +
+                  RawSearch<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), "9",
+                                             "LATE AM", doc.WSID, filterSetup, &rawRows);
   countTo(search.name, "raw");
-  search.bare = RawSearch<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", "5,6,7,8", "AM", &bareRows) +
-                RawSearch<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", "9", "LATE AM", &bareRows);
+  search.bare = RawSearch<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", "5,6,7,8", "AM", doc.WSID,
+                                             filterSetup, &bareRows) +
+                RawSearch<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", "9", "LATE AM", doc.WSID,
+                                             filterSetup, &bareRows);
   check(search.name, "rows listed", RowsOf(env.File("phases.db"), "CurrentDay", "1"), rawRows);
   check(search.name, "late rows listed",
         RowsOf(env.File("phases.db"), "CurrentDay", "Session = 'LATE AM'"),
         RowsOf(env.File("raw.db"), "CurrentDay", "Session = 'LATE AM'"));
+  check(search.name, "pupils marked taken", RowsOf(env.File("phases.db"), "Temp2", "Selected <> 0"),
+        RowsOf(env.File("raw.db"), "Temp2", "Selected <> 0"));
   phases.push_back(search);
   sameStart("CurrentDay");
 
@@ -620,6 +875,9 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   check(validation.name, "rows unable to call",
         RowsOf(env.File("phases.db"), "CurrentDay", "Status LIKE 'UNABLE%'"),
         RowsOf(env.File("raw.db"), "CurrentDay", "Status LIKE 'UNABLE%'"));
+  check(validation.name, "pupils marked taken",
+        RowsOf(env.File("phases.db"), "Temp2", "Selected <> 0"),
+        RowsOf(env.File("raw.db"), "Temp2", "Selected <> 0"));
   phases.push_back(validation);
 
   // The lookup the program's Get Absent Students ends with: the service asked for each
@@ -766,14 +1024,22 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
       auto at = Clock::now();
       for (const auto& r : asks) replies.push_back(rawPoster.Post(r));
       const std::string reply = replies.empty() ? "" : replies[0];
-      int records = 0, bareRecords = 0;
-      back.anchor = Seconds(at) + RawResults<bench::SqliteDb>(env.File("raw.db"), reply, &records);
+      ResultCounts rawResults, bareResults;
+      const std::string& orderBy = doc.GetCurrentDayTable().m_strOrderBy;
+      back.anchor = Seconds(at) +
+                    RawResults<bench::SqliteDb>(env.File("raw.db"), reply, orderBy, &rawResults);
       countTo(back.name, "raw");
       replies.clear();
       at = Clock::now();
       for (const auto& r : asks) replies.push_back(barePoster.Post(r));
-      back.bare = Seconds(at) + RawResults<bench::BareOdbcDb>("PV_BARE", reply, &bareRecords);
-      check(back.name, "results applied", applied, records);
+      back.bare =
+          Seconds(at) + RawResults<bench::BareOdbcDb>("PV_BARE", reply, orderBy, &bareResults);
+      check(back.name, "results applied", applied, rawResults.records);
+      check(back.name, "rows read before the results are applied",
+            CallRowsOf(env.File("phases.db"), reply), rawResults.rowsRead);
+      check(back.name, "rows with a text message",
+            RowsOf(env.File("phases.db"), "CurrentDay", "TextMessage <> ''"),
+            RowsOf(env.File("raw.db"), "CurrentDay", "TextMessage <> ''"));
     }
     phases.push_back(back);
 
