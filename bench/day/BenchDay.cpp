@@ -11,13 +11,15 @@
 // Then the day's phases run through the document one after the other, each beside its
 // anchor, which does the work the program must do and no more, the fastest way the
 // libraries allow: raw SQLite (and, as a second anchor, bare ODBC calls through the same
-// driver) and bare libcurl over one kept connection a run. The pupil import; the absence
-// and the late search, each in a transaction of its own as each command makes it; the
+// driver) and bare libcurl over one kept connection a run. The pupil import, counted first
+// and its houses named; the absence and the late search, each in a transaction of its own
+// as each command makes it, listing only free pupils not listed already; the
 // validation pass's reads, row rules and changed columns (ValidationAnchor.h); the
 // last-absent lookup; and each Send/Receive's steps: the version and amended reports, the
 // calls up under the upload lock with their bodies built from the rows (UploadFloor.h),
 // the identifier check with its reply read and the rows it names looked up, the results
-// applied, and the blocked and added numbers read, built and posted (BlocksAnchor.h).
+// applied onto the rows they merge with, read first, and the blocked and added numbers
+// read, built and posted (BlocksAnchor.h).
 // Each phase's work check counts what both sides did, from their databases where they
 // hold it. Under callgrind (bench/count-instructions.sh) each side of each phase is
 // counted under its name. Prints the table, the ratio of the whole day to the anchors'
