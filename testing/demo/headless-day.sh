@@ -177,34 +177,70 @@ if [ "$MODE" = --unattended ]; then
   exit 0
 fi
 
-# The first free port from $1 on.
+# The first port from $1 on that no socket of this machine uses: a connection's own port
+# counts as well as a listening one, since a server cannot bind a port that a connection
+# holds (one closed a moment ago stays in TIME-WAIT for a minute), and on a busy machine
+# many ports above 32768 are held so.
 free_port() {
   p=$1
-  while ss -Htln "sport = :$p" 2>/dev/null | grep -q .; do p=$((p + 1)); done
+  while ss -Htan "sport = :$p" 2>/dev/null | grep -q .; do p=$((p + 1)); done
   echo "$p"
 }
-WEB=$(free_port "${PV_DEMO_PORT:-6080}")
-[ "$WEB" = "${PV_DEMO_PORT:-6080}" ] || echo "Port ${PV_DEMO_PORT:-6080} is taken; using $WEB."
-VNC=$(free_port 5910)
+# Starts a server by the function $1 on the first free port from $2 on and waits until that
+# very process listens there, setting PORT. A port taken between the look and the bind
+# makes the server end (websockify) or run without listening (x11vnc); the next port is
+# tried then, so that the address the demo prints always serves.
+listen_on() {
+  starter=$1 PORT=$2 tries=0
+  while [ "$tries" -lt 20 ]; do
+    PORT=$(free_port "$PORT")
+    "$starter" "$PORT"
+    pid=$!
+    for _ in $(seq 1 300); do
+      if ss -Htlnp "sport = :$PORT" 2>/dev/null | grep -q "pid=$pid,"; then
+        STARTED="$STARTED $pid"
+        return 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    PORT=$((PORT + 1)) tries=$((tries + 1))
+  done
+  return 1
+}
 # A password for this run only, never written anywhere but the VNC server's own file.
 PASSWORD=$(head -c 6 /dev/urandom | od -An -tx1 | tr -d ' \n' | cut -c1-8)
 umask 077
 x11vnc -storepasswd "$PASSWORD" "$DEMO/vnc.pass" > /dev/null 2>&1
-x11vnc -display "$DISPLAY" -localhost -rfbport "$VNC" -rfbauth "$DEMO/vnc.pass" -forever -shared \
-  -noxdamage -quiet > "$DEMO/x11vnc.log" 2>&1 9>&- &
-STARTED="$STARTED $!"
-websockify --web /usr/share/novnc "127.0.0.1:$WEB" "127.0.0.1:$VNC" > "$DEMO/websockify.log" 2>&1 9>&- &
-STARTED="$STARTED $!"
+start_vnc() {
+  x11vnc -display "$DISPLAY" -localhost -rfbport "$1" -rfbauth "$DEMO/vnc.pass" -forever \
+    -shared -noxdamage -quiet > "$DEMO/x11vnc.log" 2>&1 9>&- &
+}
+start_web() {
+  websockify --web /usr/share/novnc "127.0.0.1:$1" "127.0.0.1:$VNC" > "$DEMO/websockify.log" \
+    2>&1 9>&- &
+}
+if ! listen_on start_vnc 5910; then
+  echo "The VNC server could not listen on any port from 5910 on:"
+  tail -5 "$DEMO/x11vnc.log"
+  exit 1
+fi
+VNC=$PORT
+if ! listen_on start_web "${PV_DEMO_PORT:-6080}"; then
+  echo "The browser's page could not be served on any port from ${PV_DEMO_PORT:-6080} on:"
+  tail -5 "$DEMO/websockify.log"
+  exit 1
+fi
+WEB=$PORT
+[ "$WEB" = "${PV_DEMO_PORT:-6080}" ] || echo "Port ${PV_DEMO_PORT:-6080} is taken; using $WEB."
 
 echo
 echo "The program now runs on the virtual display, logged in as the school's administrator."
 "$PROGRAM" /un:admin /pw:demo "/sc:$SCHOOL" 9>&- 2> "$DEMO/program.err" &
 PROGRAM=$!
 STARTED="$STARTED $PROGRAM"
-for _ in $(seq 1 1200); do
-  ss -Htln "sport = :$WEB" | grep -q . && ss -Htln "sport = :$VNC" | grep -q . && break
-  sleep 0.1
-done
 echo "Open this address in a web browser on this machine (it is reachable from here only):"
 echo "  http://127.0.0.1:$WEB/vnc.html?autoconnect=1&resize=scale"
 echo "and give the one-time password: $PASSWORD"

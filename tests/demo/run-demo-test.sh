@@ -214,10 +214,18 @@ EOT
 fi
 
 # browser: the port asked for is taken (a free port that the system gives, taken here, so
-# that two runs at once never ask for the same one).
+# that two runs at once never ask for the same one), and the one after it is a
+# connection's own port, listened on by nobody, as a busy machine holds many ports.
 python3 -c "import socket,time,sys
-s=socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1)
-print(s.getsockname()[1], flush=True); time.sleep(3600)" > "$WORK/taken.txt" &
+for _ in range(50):
+  s=socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1); p=s.getsockname()[1]
+  c=socket.socket()
+  try:
+    c.bind(('127.0.0.1', p + 1))
+  except OSError:
+    s.close(); c.close(); continue
+  c.connect(('127.0.0.1', p)); a=s.accept()
+  print(p, flush=True); time.sleep(3600)" > "$WORK/taken.txt" &
 PIDS="$PIDS $!"
 PORT=$(first_line "$WORK/taken.txt" $!)
 [ -n "$PORT" ] || fail "no port could be taken for the test"
@@ -243,7 +251,9 @@ grep -q "already running" "$WORK/second.txt" && grep -qF "  $ADDRESS?autoconnect
 [ "$(cat "$PV_DEMO_DIR/build.log")" = "the running build log" ] || fail "a second start wrote the build log"
 [ ! -e "$WORK/never-built" ] || fail "a second start built"
 PASSWORD=$(awk '{print $4}' "$PV_DEMO_DIR/browser.txt")
-case "$ADDRESS" in http://127.0.0.1:$PORT/*) fail "the taken port $PORT was used" ;; esac
+case "$ADDRESS" in
+  http://127.0.0.1:$PORT/* | http://127.0.0.1:$((PORT + 1))/*) fail "a taken port was used: $ADDRESS" ;;
+esac
 grep -q "$PASSWORD" "$PV_DEMO_DIR/vnc.pass" 2>/dev/null && fail "the password is stored in the clear"
 SHOT="${PV_BINARY_DIR:-$WORK}/demo_browser.png"
 python3 "$SRC/tests/demo/browser-page.py" 0 \
