@@ -66,13 +66,12 @@ SearchReadsAhead::SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::st
   std::unordered_set<std::string> seen;
   for (const std::string& id : pupils)
     if (seen.insert(id).second) ids.push_back(id);
+  const std::string sql = PupilSql(doc, true);
+  const auto text = [](const std::string& id) { return OdbcParam::Text(id); };
   for (size_t from = 0; from < ids.size(); from += kBoundIdsAtOnce) {
     const size_t count = std::min(kBoundIdsAtOnce, ids.size() - from);
-    std::vector<OdbcParam> params;
-    for (size_t i = 0; i < count; ++i) params.push_back(OdbcParam::Text(ids[from + i]));
-    params.resize(kBoundIdsAtOnce, OdbcParam::Null());
     OdbcQuery query;
-    HRESULT hr = query.Open(*local, PupilSql(doc, true), params);
+    HRESULT hr = query.Open(*local, sql, BoundIds(ids, from, text));
     std::map<std::string, std::vector<std::string>> rows;
     for (size_t i = 0; i < count; ++i) rows[ids[from + i]];
     bool strange = false;

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -270,14 +269,11 @@ std::vector<OdbcParam> ContactParams(int contactId, const std::string& set) {
 // bound first, then `after`) for `ids` in chunks, and keeps each id's rows as the answer
 // of one, by `keep`; a chunk that cannot be read keeps nothing of its ids.
 template <typename Id, typename Bind, typename Keep>
-void ReadAhead(CParvistoPDoc* pDoc, const std::vector<Id>& ids,
-               const std::function<std::string()>& sqlFor, Bind bind,
+void ReadAhead(CParvistoPDoc* pDoc, const std::vector<Id>& ids, const std::string& sql, Bind bind,
                const std::vector<OdbcParam>& after, Keep keep) {
   for (size_t from = 0; from < ids.size(); from += kBoundIdsAtOnce) {
     const size_t count = std::min(kBoundIdsAtOnce, ids.size() - from);
-    std::vector<OdbcParam> params;
-    for (size_t i = 0; i < count; ++i) params.push_back(bind(ids[from + i]));
-    params.resize(kBoundIdsAtOnce, OdbcParam::Null());
+    std::vector<OdbcParam> params = BoundIds(ids, from, bind);
     params.insert(params.end(), after.begin(), after.end());
     struct Answer {
       std::vector<std::vector<std::string>> values;
@@ -292,7 +288,7 @@ void ReadAhead(CParvistoPDoc* pDoc, const std::vector<Id>& ids,
     // A row that names no id asked for (a database that gives the id back in another
     // form) leaves the chunk unread, rather than some pupil without its contacts.
     bool strange = false;
-    const int read = CCMIS::ReadCMISRows(pDoc, sqlFor(), params, [&](const CCMIS::Row& q) {
+    const int read = CCMIS::ReadCMISRows(pDoc, sql, params, [&](const CCMIS::Row& q) {
       const auto found = answers.find(q.GetText(0));
       if (found == answers.end()) {
         strange = true;
@@ -345,13 +341,11 @@ void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
   std::set<int> contactSeen;
   ReadAhead(
       pDoc, pupils,
-      [&] {
-        return "SELECT [Ids].[Id],[R].[ContactID],[R].[ConPriority],[R].[ConRelat],"
-               "[R].[ParentalResp] FROM " +
-               BoundIdTable() + " AS [Ids] JOIN " + P +
-               "[NSTURELCONTACTS] AS [R] ON [R].[StudentId]=[Ids].[Id] AND [R].[SetId]=? "
-               "ORDER BY [Ids].[Id],[R].[ConPriority],[R].[ContactID]";
-      },
+      "SELECT [Ids].[Id],[R].[ContactID],[R].[ConPriority],[R].[ConRelat],[R].[ParentalResp] "
+      "FROM " +
+          BoundIdTable() + " AS [Ids] JOIN " + P +
+          "[NSTURELCONTACTS] AS [R] ON [R].[StudentId]=[Ids].[Id] AND [R].[SetId]=? "
+          "ORDER BY [Ids].[Id],[R].[ConPriority],[R].[ContactID]",
       [](const std::string& id) { return OdbcParam::Text(id); }, {OdbcParam::Text(set)},
       [&](const std::string& id, std::vector<std::vector<std::string>> values,
           std::vector<std::vector<bool>> nulls) {
@@ -365,12 +359,10 @@ void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
   // Their contacts' records.
   ReadAhead(
       pDoc, contacts,
-      [&] {
-        return "SELECT [Ids].[Id],[C].[ConTitle],[C].[Forename],[C].[Surname],[C].[HomePhone],"
-               "[C].[WorkPhone],[C].[MobilePhone],[C].[EMailAddr] FROM " +
-               BoundIdTable() + " AS [Ids] JOIN " + P +
-               "[NSCONTACTS] AS [C] ON [C].[ContactId]=[Ids].[Id] AND [C].[SetId]=?";
-      },
+      "SELECT [Ids].[Id],[C].[ConTitle],[C].[Forename],[C].[Surname],[C].[HomePhone],"
+      "[C].[WorkPhone],[C].[MobilePhone],[C].[EMailAddr] FROM " +
+          BoundIdTable() + " AS [Ids] JOIN " + P +
+          "[NSCONTACTS] AS [C] ON [C].[ContactId]=[Ids].[Id] AND [C].[SetId]=?",
       [](int id) { return OdbcParam::Int(id); }, {OdbcParam::Text(set)},
       [&](int id, std::vector<std::vector<std::string>> values,
           std::vector<std::vector<bool>> nulls) {

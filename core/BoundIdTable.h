@@ -5,8 +5,12 @@
 // the ones its own statement would give.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "platform/OdbcParam.h"
 
 // The ids a statement of many binds: within the bound values and the compound selects
 // every database the program reads allows. A shorter list is filled up with NULLs, which
@@ -17,4 +21,16 @@ inline std::string BoundIdTable(size_t count = kBoundIdsAtOnce) {
   std::string table = "(SELECT ? AS [Id]";
   for (size_t i = 1; i < count; ++i) table += " UNION ALL SELECT ?";
   return table + ")";
+}
+
+// The values of the ids from `from` on, at most kBoundIdsAtOnce of them, each bound by
+// `bind`, filled up with NULLs to the table's size.
+template <typename Id, typename Bind>
+std::vector<OdbcParam> BoundIds(const std::vector<Id>& ids, size_t from, Bind bind) {
+  const size_t count = std::min(kBoundIdsAtOnce, ids.size() - from);
+  std::vector<OdbcParam> params;
+  params.reserve(kBoundIdsAtOnce);
+  for (size_t i = 0; i < count; ++i) params.push_back(bind(ids[from + i]));
+  params.resize(kBoundIdsAtOnce, OdbcParam::Null());
+  return params;
 }

@@ -111,6 +111,21 @@ class TextsAtStartTest : public ReportsFixture {
     texts->GetEventHandler()->ProcessEvent(close);
     RunEventLoopFor(100);
   }
+  // The office drags it over the left of the list's lower half, `in` pixels from the
+  // list's edge; where it was put.
+  static wxPoint PutOverTheList(CMainFrame& frame, CUnallocatedSMSWnd* texts, int in) {
+    const wxRect lines = frame.CallList()->GetScreenRect();
+    const wxPoint put(lines.x + in, lines.y + lines.height / 2);
+    texts->Move(put);
+    RunEventLoopUntil([&] { return texts->GetPosition() == put; });
+    return put;
+  }
+  // The texts window closed by its OK, then the main window.
+  static void CloseBoth(CUnallocatedSMSWnd* texts, CMainFrame* frame) {
+    Close(texts);
+    frame->Close(true);
+    RunEventLoopFor(100);
+  }
 
   pid_t m_wm = -1;
 };
@@ -147,14 +162,8 @@ TEST_F(TextsAtStartTest, ItOpensWhereTheOfficePutItUnlessThatCoversTheWork) {
   CMainFrame* frame = nullptr;
   CUnallocatedSMSWnd* texts = Start(1280, 1024, &frame);
   ASSERT_NE(nullptr, texts);
-  const wxRect lines = frame->CallList()->GetScreenRect();
-  // The office drags it to the left of the list's lower half.
-  const wxPoint put(lines.x + 20, lines.y + lines.height / 2);
-  texts->Move(put);
-  RunEventLoopUntil([&] { return texts->GetPosition() == put; });
-  Close(texts);
-  frame->Close(true);
-  RunEventLoopFor(100);
+  const wxPoint put = PutOverTheList(*frame, texts, 20);
+  CloseBoth(texts, frame);
 
   texts = Start(1280, 1024, &frame);
   ASSERT_NE(nullptr, texts);
@@ -163,17 +172,13 @@ TEST_F(TextsAtStartTest, ItOpensWhereTheOfficePutItUnlessThatCoversTheWork) {
   const wxRect bar = frame->GetToolBar()->GetScreenRect();
   texts->Move(bar.x + 200, bar.y);
   RunEventLoopUntil([&] { return texts->GetPosition().y == bar.y; });
-  Close(texts);
-  frame->Close(true);
-  RunEventLoopFor(100);
+  CloseBoth(texts, frame);
 
   texts = Start(1280, 1024, &frame);
   ASSERT_NE(nullptr, texts);
   for (const auto& [what, rect] : KeptInView(*frame))
     EXPECT_FALSE(texts->GetScreenRect().Intersects(rect)) << what;
-  Close(texts);
-  frame->Close(true);
-  RunEventLoopFor(100);
+  CloseBoth(texts, frame);
 }
 
 // The office moves it and closes the program with it still open: the main window takes it
@@ -182,10 +187,7 @@ TEST_F(TextsAtStartTest, ItOpensWhereTheOfficePutItAfterTheProgramClosedAroundIt
   CMainFrame* frame = nullptr;
   CUnallocatedSMSWnd* texts = Start(1280, 1024, &frame);
   ASSERT_NE(nullptr, texts);
-  const wxRect lines = frame->CallList()->GetScreenRect();
-  const wxPoint put(lines.x + 40, lines.y + lines.height / 2);
-  texts->Move(put);
-  RunEventLoopUntil([&] { return texts->GetPosition() == put; });
+  const wxPoint put = PutOverTheList(*frame, texts, 40);
   frame->Close(true);
   // The main window goes as the program's idle time deletes it, and its windows with it.
   EXPECT_TRUE(RunEventLoopUntil([] {
@@ -196,9 +198,7 @@ TEST_F(TextsAtStartTest, ItOpensWhereTheOfficePutItAfterTheProgramClosedAroundIt
   texts = Start(1280, 1024, &frame);
   ASSERT_NE(nullptr, texts);
   EXPECT_EQ(put, texts->GetPosition());
-  Close(texts);
-  frame->Close(true);
-  RunEventLoopFor(100);
+  CloseBoth(texts, frame);
 }
 
 }  // namespace
