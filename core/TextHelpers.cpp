@@ -19,7 +19,9 @@ bool IsUnreserved(unsigned char c) {
 
 std::string CleanString(std::string text, int mode) {
   if (mode == 0) {
-    // One pass: * ? < > and " go, & reads "and", an apostrophe becomes a blank.
+    // One pass: * ? < > and " go, & reads "and", an apostrophe becomes a blank. Most
+    // texts hold none of them and are given back as they came.
+    if (text.find_first_of("*?<>\"&'") == std::string::npos) return text;
     std::string out;
     out.reserve(text.size() + 8);
     for (char ch : text) {

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/OdbcBoundParams.h"
 #include "platform/OdbcSession.h"
 
 namespace {
@@ -105,10 +106,11 @@ HRESULT OdbcStatement::Execute(const std::string& sql, const std::vector<OdbcPar
     if (reusable && rowStatement) cached_ = cache.Add(sql, text, stmt_);
   }
 
-  // The buffers must live until SQLExecute has read them.
-  std::vector<long> indicators(params.size());
-  HRESULT hr = BindParameters(params, indicators);
-  if (FAILED(hr)) return hr;
+  // The buffers must live until SQLExecute has read them: a kept handle keeps its own,
+  // bound once; a handle for this run alone binds them afresh.
+  OdbcBoundParams thisRunOnly;
+  OdbcBoundParams& bound = cached_ != nullptr ? cached_->params : thisRunOnly;
+  if (!bound.Put(stmt_, params)) return Fail(SQL_HANDLE_STMT, stmt_);
   if (!Ok(SQLExecute(static_cast<SQLHSTMT>(stmt_)))) return Fail(SQL_HANDLE_STMT, stmt_);
   if (cached_ != nullptr && cached_->described) {
     columns_ = cached_->columns;
@@ -118,43 +120,6 @@ HRESULT OdbcStatement::Execute(const std::string& sql, const std::vector<OdbcPar
       cached_->columns = columns_;
       cached_->described = true;
     }
-  }
-  return S_OK;
-}
-
-HRESULT OdbcStatement::BindParameters(const std::vector<OdbcParam>& params,
-                                      std::vector<long>& indicators) {
-  static_assert(sizeof(long) == sizeof(SQLLEN), "indicators are SQLLEN");
-  SQLHSTMT stmt = static_cast<SQLHSTMT>(stmt_);
-  for (size_t i = 0; i < params.size(); ++i) {
-    const OdbcParam& p = params[i];
-    SQLUSMALLINT number = static_cast<SQLUSMALLINT>(i + 1);
-    SQLLEN* indicator = reinterpret_cast<SQLLEN*>(&indicators[i]);
-    SQLRETURN rc = SQL_SUCCESS;
-    switch (p.kind) {
-      case OdbcParam::Kind::Null:
-        *indicator = SQL_NULL_DATA;
-        rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr,
-                              0, indicator);
-        break;
-      case OdbcParam::Kind::Integer:
-        *indicator = 0;
-        rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
-                              const_cast<int64_t*>(&p.integer), 0, indicator);
-        break;
-      case OdbcParam::Kind::Real:
-        *indicator = 0;
-        rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
-                              const_cast<double*>(&p.real), 0, indicator);
-        break;
-      case OdbcParam::Kind::Text:
-        *indicator = static_cast<SQLLEN>(p.text.size());
-        rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                              p.text.size() + 1, 0, const_cast<char*>(p.text.c_str()),
-                              static_cast<SQLLEN>(p.text.size() + 1), indicator);
-        break;
-    }
-    if (!Ok(rc)) return Fail(SQL_HANDLE_STMT, stmt_);
   }
   return S_OK;
 }

@@ -13,7 +13,7 @@
 class OdbcSession;
 
 // Statements with parameters that read or change rows run on a handle the session keeps
-// prepared for their text; the parameters are bound again on every run.
+// prepared for their text; the parameters' buffers stay bound to it from run to run.
 class OdbcStatement {
  public:
   explicit OdbcStatement(OdbcSession& session);
@@ -37,7 +37,6 @@ class OdbcStatement {
 
  private:
   HRESULT Fail(short handleType, void* handle);
-  HRESULT BindParameters(const std::vector<OdbcParam>& params, std::vector<long>& indicators);
   void DescribeColumns();
   void BindColumns();
   bool ReadInPieces(size_t column, std::string* text, bool* isNull);

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/OdbcBoundParams.h"
 #include "platform/OdbcColumnInfo.h"
 
 class OdbcStatementCache {
@@ -25,6 +26,7 @@ class OdbcStatementCache {
     uint64_t lastUse = 0;
     bool described = false;
     std::vector<OdbcColumnInfo> columns;
+    OdbcBoundParams params;  // bound to `stmt` for as long as it is kept
   };
 
   explicit OdbcStatementCache(size_t capacity = 64) : capacity_(capacity) {}

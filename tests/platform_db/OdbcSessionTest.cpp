@@ -561,6 +561,33 @@ TEST_F(OdbcSessionTest, StatementsArePreparedOnceAndRunWithNewParameters) {
   EXPECT_EQ(0u, session.Statements().Size());
 }
 
+// A kept statement's markers stay bound from run to run: each run must still send its
+// own values, whatever kind and length the last run's had.
+TEST_F(OdbcSessionTest, AKeptStatementSendsEachRunsOwnValues) {
+  const std::string longer(300, 'L');
+  const std::vector<std::pair<OdbcParam, std::string>> runs = {
+      {OdbcParam::Text("abc"), "abc"},   {OdbcParam::Text("a"), "a"},
+      {OdbcParam::Text(longer), longer}, {OdbcParam::Text("b"), "b"},
+      {OdbcParam::Null(), "<null>"},     {OdbcParam::Text(""), ""},
+      {OdbcParam::Int(-42), "-42"},      {OdbcParam::Text("after a number"), "after a number"},
+      {OdbcParam::Double(2.5), "2.5"},   {OdbcParam::Null(), "<null>"},
+      {OdbcParam::Int(7), "7"},          {OdbcParam::Text(longer + "M"), longer + "M"},
+  };
+  const std::string insert = "INSERT INTO People (Name, Age, Joined) VALUES (?, ?, ?)";
+  std::string expected;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const std::string name = "R" + std::to_string(i);
+    ASSERT_EQ(S_OK,
+              session.ExecuteSQL(insert, {OdbcParam::Text(name),
+                                          OdbcParam::Int(static_cast<int64_t>(i)), runs[i].first}))
+        << i;
+    expected += name + "|" + std::to_string(i) + "|" + runs[i].second + "\n";
+  }
+  EXPECT_EQ(1u, session.Statements().Size());
+  EXPECT_EQ(expected,
+            env.Dump("test.db", "SELECT Name, Age, Joined FROM People WHERE ID > 2 ORDER BY ID"));
+}
+
 TEST_F(OdbcSessionTest, TextsOfEveryLengthArriveWholeRowAfterRow) {
   // Around the size of the buffers a row is fetched into, and NULL beside empty.
   const size_t lengths[] = {0, 1, 39, 40, 255, 256, 257, 1023, 1024, 3000};
