@@ -67,6 +67,7 @@
 #include "bench/BlocksAnchor.h"
 #include "bench/InstructionCount.h"
 #include "bench/UploadFloor.h"
+#include "bench/SearchAnchor.h"
 #include "bench/ValidationAnchor.h"
 #include "calllist/DocRuleSettings.h"
 #include "bench/day/BenchWorkstation.h"
@@ -182,14 +183,15 @@ std::string Upper(std::string text) {
 }
 
 // One of the two searches, as each command makes its own: the day's pupils with one of
-// `categories` (the mark values of its codes), each with its relations and contacts and
-// its blocked numbers, into one CurrentDay row of `session`, in one transaction. A pupil
-// is listed only when it is free (not taken, not left out by the workstation's filters)
-// and not on the session's call list already; one that is there stays marked as taken.
+// `categories` (the mark values of its codes), each with its relations and contacts by the
+// program's rules (SearchAnchor.h) and its blocked numbers, into one CurrentDay row of
+// `session` with every column the program writes, in one transaction. A pupil is listed
+// only when it is free (not taken, not left out by the workstation's filters) and not on
+// the session's call list already; one that is there stays marked as taken.
 template <typename Db>
 double RawSearch(const std::string& cmisFile, const std::string& localFile,
                  const std::string& categories, const std::string& session, int workstation,
-                 bool filterSetup, int* rows) {
+                 bool filterSetup, const bench::SearchContactRules& contactRules, int* rows) {
   Db cmis(cmisFile), local(localFile);
   const std::tm tm = Now();
   const std::string day = "Day" + std::to_string(tm.tm_mday);
@@ -235,31 +237,37 @@ double RawSearch(const std::string& cmisFile, const std::string& localFile,
       if ((kind < 0 || k == kind) && v == key) return true;
     return false;
   };
+  const std::map<std::string, bench::RelationCode> codes = bench::ReadRelationCodes(local);
   auto pupil = local.Prepare(
-      "SELECT Forename, Surname, Yr_Reg, Yr, Reg, House FROM Temp2 WHERE RecID = ? AND "
-      "(Selected = 0 OR Selected IS NULL)");
+      "SELECT Forename, Surname, Yr_Reg, Yr, Reg, House, Language FROM Temp2 WHERE RecID = ? "
+      "AND (Selected = 0 OR Selected IS NULL)");
   auto taken = local.Prepare("UPDATE Temp2 SET Selected = -1 WHERE RecID = ?");
   auto relations = cmis.Prepare(
-      "SELECT ContactID FROM NSTURELCONTACTS WHERE StudentId = ? ORDER BY ConPriority, ContactID");
+      "SELECT ContactID, ConPriority, ConRelat, ParentalResp FROM NSTURELCONTACTS WHERE SetId = ? "
+      "AND StudentId = ? ORDER BY ConPriority, ContactID");
   auto contact = cmis.Prepare(
       "SELECT ConTitle, Forename, Surname, HomePhone, WorkPhone, MobilePhone, EMailAddr FROM "
-      "NSCONTACTS WHERE ContactId = ?");
+      "NSCONTACTS WHERE ContactId = ? AND SetId = ?");
   auto blocked = local.Prepare("SELECT PhoneNo FROM Restricted WHERE StudentID = ?");
+  // The program's columns; its constants (the call id, the school, the five blocks) as
+  // literals.
   auto row = local.Prepare(
-      "INSERT INTO CurrentDay (CallID, RecID, Forename, Surname, Yr_Reg, Yr, Reg, House, "
-      "ContactTitle, ContactFirstName, ContactLastName, ContactLastName2, DayPhone, Phone2, "
-      "Phone3, Phone4, Email, Session, Marks, SchoolID) VALUES "
-      "(0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?," +
-      std::to_string(kSchool) + ")");
+      "INSERT INTO CurrentDay (CallID, RecID, Surname, Forename, Yr_Reg, Yr, Reg, Session, "
+      "Relationship1, Relationship2, SchoolID, ContactTitle, ContactFirstName, ContactLastName, "
+      "ContactTitle2, ContactFirstName2, ContactLastName2, DayPhone, Phone2, Phone3, Phone4, "
+      "Phone5, Email, Marks, Block1, Block2, Block3, Block4, Block5, House, Language, Phone1Desc, "
+      "Phone2Desc, Phone3Desc, Phone4Desc, Phone5Desc, EmailDesc, MotherTongue) VALUES "
+      "(0,?,?,?,?,?,?,?,?,?," +
+      std::to_string(kSchool) + ",?,?,?,?,?,?,?,?,?,?,?,?,?,0,0,0,0,0,?,?,?,?,?,?,?,?,?)");
   while (marks->Step()) {
     const std::string id = marks->Text(0);
-    std::string p[6];
-    bool null[6] = {};
+    std::string p[7];
+    bool null[7] = {};
     bool free = false;
     pupil->Bind(1, id);
     if (pupil->Step()) {
       free = true;
-      for (int c = 0; c < 6; ++c) {
+      for (int c = 0; c < 7; ++c) {
         p[c] = pupil->Text(c);
         null[c] = pupil->Null(c);
       }
@@ -279,25 +287,27 @@ double RawSearch(const std::string& cmisFile, const std::string& localFile,
       taken->Reset();
       continue;
     }
-    std::string c1[7], c2[7];
-    int n = 0;
-    relations->Bind(1, id);
-    while (relations->Step() && n < 2) {
-      contact->Bind(1, relations->Int(0));
-      if (contact->Step())
-        for (int c = 0; c < 7; ++c) (n == 0 ? c1 : c2)[c] = contact->Text(c);
-      contact->Reset();
-      ++n;
-    }
-    relations->Reset();
+    const bench::ListedContacts c =
+        bench::ContactsOf(CleanString(id, 0), contactRules, codes, *relations, *contact);
     blocked->Bind(1, id);
     while (blocked->Step()) {
     }
     blocked->Reset();
-    const std::string values[] = {id,    p[0],  p[1],  p[2],  p[3],    p[4],
-                                  p[5],  c1[0], c1[1], c1[2], c2[2],   c1[3],
-                                  c1[5], c2[5], c1[4], c1[6], session, code(marks->Text(2))};
-    for (int v = 0; v < 18; ++v) row->Bind(v + 1, values[v]);
+    const int language = bench::LanguageNumber(contactRules, p[6]);
+    // Forename, Surname, Yr_Reg, Yr, Reg, House are p[0] to p[5].
+    const std::pair<const std::string*, size_t> texts[] = {
+        {&id, 50},       {&p[1], 50},      {&p[0], 50},      {&p[2], 50},     {&p[3], 50},
+        {&p[4], 50},     {&session, 50},   {&c.rel1, 50},    {&c.rel2, 50},   {&c.title1, 20},
+        {&c.first1, 50}, {&c.last1, 50},   {&c.title2, 20},  {&c.first2, 50}, {&c.last2, 50},
+        {&c.home, 20},   {&c.mobile1, 20}, {&c.mobile2, 20}, {&c.work1, 20},  {&c.work2, 20},
+        {&c.email, 75}};
+    int at = 1;
+    for (const auto& [value, width] : texts) row->Bind(at++, bench::ColumnText(*value, width));
+    row->Bind(at++, bench::ColumnText(code(marks->Text(2)), 20));
+    row->Bind(at++, bench::ColumnText(p[5], 50));
+    row->Bind(at++, language);
+    for (const std::string& desc : c.desc) row->Bind(at++, bench::ColumnText(desc, 50));
+    row->Bind(at++, bench::ColumnText(std::to_string(language), 50));
     row->Step();
     row->Reset();
     ++*rows;
@@ -611,6 +621,73 @@ bool CopyTable(const std::string& from, const std::string& to, const std::string
   return ok;
 }
 
+// The columns a search writes into a pupil's row.
+const char* const kSearchColumns[] = {"CallID",
+                                      "RecID",
+                                      "Surname",
+                                      "Forename",
+                                      "Yr_Reg",
+                                      "Yr",
+                                      "Reg",
+                                      "Session",
+                                      "Relationship1",
+                                      "Relationship2",
+                                      "SchoolID",
+                                      "ContactTitle",
+                                      "ContactFirstName",
+                                      "ContactLastName",
+                                      "ContactTitle2",
+                                      "ContactFirstName2",
+                                      "ContactLastName2",
+                                      "DayPhone",
+                                      "Phone2",
+                                      "Phone3",
+                                      "Phone4",
+                                      "Phone5",
+                                      "Email",
+                                      "Marks",
+                                      "Block1",
+                                      "Block2",
+                                      "Block3",
+                                      "Block4",
+                                      "Block5",
+                                      "House",
+                                      "Language",
+                                      "Phone1Desc",
+                                      "Phone2Desc",
+                                      "Phone3Desc",
+                                      "Phone4Desc",
+                                      "Phone5Desc",
+                                      "EmailDesc",
+                                      "MotherTongue"};
+
+// The rows of `table` in `anchor` that the program's file holds too, alike in every one of
+// `columns` (compared byte for byte, NULL only with NULL); -1 when they cannot be compared.
+template <size_t N>
+int SameRows(const std::string& program, const std::string& anchor, const std::string& table,
+             const char* const (&columns)[N]) {
+  std::string alike;
+  for (const char* c : columns)
+    alike +=
+        std::string(alike.empty() ? "" : " AND ") + "p." + c + " IS a." + c + " COLLATE BINARY";
+  const std::string sql = "SELECT COUNT(*) FROM main." + table +
+                          " AS a WHERE EXISTS (SELECT 1 FROM "
+                          "program." +
+                          table + " AS p WHERE " + alike + ")";
+  sqlite3* db = nullptr;
+  sqlite3_stmt* count = nullptr;
+  int same = -1;
+  if (sqlite3_open(anchor.c_str(), &db) == SQLITE_OK &&
+      sqlite3_exec(db, ("ATTACH '" + program + "' AS program").c_str(), nullptr, nullptr,
+                   nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, sql.c_str(), -1, &count, nullptr) == SQLITE_OK &&
+      sqlite3_step(count) == SQLITE_ROW)
+    same = sqlite3_column_int(count, 0);
+  sqlite3_finalize(count);
+  sqlite3_close(db);
+  return same;
+}
+
 std::vector<SimProcess::Request> Posts(SimProcess& sim, const std::string& method) {
   std::vector<SimProcess::Request> posts;
   for (const auto& r : sim.Requests())
@@ -815,6 +892,7 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
       sameWork = false;
   };
   sameStart("Temp2");
+  sameStart("CMISRelations");
 
   // Get Absent Students and Get Late Students each search on their own, as the commands
   // do: CMIS is read in a fetch step that writes nothing, then the rows are written from
@@ -839,21 +917,26 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   rawRows = bareRows = 0;
   bench::CountFrom();
   const bool filterSetup = doc.Filtersetup != 0;
-  search.anchor = RawSearch<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), "5,6,7,8",
-                                             "AM", doc.WSID, filterSetup, &rawRows) +
-                  RawSearch<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), "9",
-                                             "LATE AM", doc.WSID, filterSetup, &rawRows);
+  const bench::SearchContactRules contactRules = bench::SearchContactRules::From(doc);
+  search.anchor =
+      RawSearch<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), "5,6,7,8", "AM", doc.WSID,
+                                 filterSetup, contactRules, &rawRows) +
+      RawSearch<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), "9", "LATE AM", doc.WSID,
+                                 filterSetup, contactRules, &rawRows);
   countTo(search.name, "raw");
   search.bare = RawSearch<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", "5,6,7,8", "AM", doc.WSID,
-                                             filterSetup, &bareRows) +
+                                             filterSetup, contactRules, &bareRows) +
                 RawSearch<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", "9", "LATE AM", doc.WSID,
-                                             filterSetup, &bareRows);
+                                             filterSetup, contactRules, &bareRows);
   check(search.name, "rows listed", RowsOf(env.File("phases.db"), "CurrentDay", "1"), rawRows);
   check(search.name, "late rows listed",
         RowsOf(env.File("phases.db"), "CurrentDay", "Session = 'LATE AM'"),
         RowsOf(env.File("raw.db"), "CurrentDay", "Session = 'LATE AM'"));
   check(search.name, "pupils marked taken", RowsOf(env.File("phases.db"), "Temp2", "Selected <> 0"),
         RowsOf(env.File("raw.db"), "Temp2", "Selected <> 0"));
+  check(search.name, "rows as the program's, every column it writes",
+        RowsOf(env.File("phases.db"), "CurrentDay", "1"),
+        SameRows(env.File("phases.db"), env.File("raw.db"), "CurrentDay", kSearchColumns));
   phases.push_back(search);
   sameStart("CurrentDay");
 
