@@ -60,7 +60,7 @@ std::string LanguageNumber(CParvistoPDoc* pDoc, const std::string& recId, std::s
 void Prepare(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>& columns) {
   for (Column& c : columns) {
     if (c.number) continue;
-    c.value = pDoc->CleanString(c.value, 0);
+    if (NeedsSqlCleaning(c.value)) c.value = pDoc->CleanString(c.value, 0);
     bool cut = false;
     std::string kept = CutToCharacters(c.value, c.width, &cut);
     if (!cut) continue;
@@ -70,7 +70,12 @@ void Prepare(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>&
   }
 }
 
-std::string Literal(const Column& c) { return c.number ? c.value : "'" + c.value + "'"; }
+// The column's value as the log shows it, after `to`.
+void AppendLiteral(std::string& to, const Column& c) {
+  if (!c.number) to += '\'';
+  to += c.value;
+  if (!c.number) to += '\'';
+}
 
 OdbcParam Param(const Column& c) {
   return c.number ? OdbcParam::Int(std::strtoll(c.value.c_str(), nullptr, 10))
@@ -89,6 +94,9 @@ void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>
   if (rowExists == 0) {
     Prepare(pDoc, recId, insert);
     std::string names, values, marks;
+    names.reserve(insert.size() * 20);
+    values.reserve(insert.size() * 16);
+    marks.reserve(insert.size() * 2);
     params.reserve(insert.size());
     for (const Column& c : insert) {
       if (!names.empty()) {
@@ -97,7 +105,7 @@ void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>
         marks += ',';
       }
       names.append("[").append(c.name).append("]");
-      values += Literal(c);
+      AppendLiteral(values, c);
       marks += '?';
       params.push_back(Param(c));
     }
@@ -109,7 +117,9 @@ void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>
     size_t loggedFrom = 0;
     for (const Column& c : update) {
       if (std::string(c.name) == "ContactLastName2") loggedFrom = literalSets.size() + 1;
-      literalSets += std::string(literalSets.empty() ? "" : ",") + "[" + c.name + "]=" + Literal(c);
+      if (!literalSets.empty()) literalSets += ',';
+      literalSets.append("[").append(c.name).append("]=");
+      AppendLiteral(literalSets, c);
       sets += std::string(sets.empty() ? "" : ",") + "[" + c.name + "]=?";
       params.push_back(Param(c));
     }
@@ -197,6 +207,27 @@ bool CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
   // keeps what it had.
   if (!haveRow && rowExists != 0) return rows >= 0;
   const std::string language = LanguageNumber(pDoc, RecID, Language);
+  // A command's fetch step has read what the row needs; its write step writes it. A row
+  // is inserted or its contact columns updated: only that one's columns are put together.
+  if (CFetchStep::Fetching()) return rows >= 0;
+  if (rowExists != 0) {
+    std::vector<Column> update = {{"ContactTitle", "", 20},
+                                  {"ContactFirstName", "", 50},
+                                  {"ContactLastName", last1, 50},
+                                  {"ContactTitle2", "", 20},
+                                  {"ContactFirstName2", "", 50},
+                                  {"MotherTongue", language, 50},
+                                  {"ContactLastName2", last2, 50},
+                                  {"DayPhone", home, 20},
+                                  {"Phone2", motherHome, 20},
+                                  {"Phone3", mobile, 20},
+                                  {"Phone4", motherWork, 20},
+                                  {"Phone5", fatherWork, 20},
+                                  {"Email", email, 75}};
+    Append(update, Blocks());
+    WriteRow(pDoc, RecID, {}, std::move(update), rowExists);
+    return rows >= 0;
+  }
   std::vector<Column> insert = {{"CallID", "0", 0, true},
                                 {"RecID", RecID, 50},
                                 {"Surname", Surname, 50},
@@ -223,21 +254,7 @@ bool CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
   Append(insert, Blocks());
   Append(insert,
          {{"House", House, 50}, {"Language", language, 0, true}, {"MotherTongue", language, 50}});
-  std::vector<Column> update = {{"ContactTitle", "", 20},
-                                {"ContactFirstName", "", 50},
-                                {"ContactLastName", last1, 50},
-                                {"ContactTitle2", "", 20},
-                                {"ContactFirstName2", "", 50},
-                                {"MotherTongue", language, 50},
-                                {"ContactLastName2", last2, 50},
-                                {"DayPhone", home, 20},
-                                {"Phone2", motherHome, 20},
-                                {"Phone3", mobile, 20},
-                                {"Phone4", motherWork, 20},
-                                {"Phone5", fatherWork, 20},
-                                {"Email", email, 75}};
-  Append(update, Blocks());
-  WriteRow(pDoc, RecID, std::move(insert), std::move(update), rowExists);
+  WriteRow(pDoc, RecID, std::move(insert), {}, rowExists);
   return rows >= 0;
 }
 
@@ -450,9 +467,32 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
                              static_cast<int>(v.Work1.size()), static_cast<int>(v.Work2.size()), 0,
                              0, 0, 0, v.Desc);
   const std::string language = LanguageNumber(pDoc, RecID, Language);
+  // A command's fetch step has read what the row needs; its write step writes it. A row
+  // is inserted or its contact columns updated: only that one's columns are put together.
+  if (CFetchStep::Fetching()) return rows >= 0;
   std::vector<Column> descs = {{"Phone1Desc", v.Desc[0], 50}, {"Phone2Desc", v.Desc[1], 50},
                                {"Phone3Desc", v.Desc[2], 50}, {"Phone4Desc", v.Desc[3], 50},
                                {"Phone5Desc", v.Desc[4], 50}, {"EmailDesc", v.Desc[5], 50}};
+  if (rowExists != 0) {
+    std::vector<Column> update = {{"ContactTitle", v.Title1, 20},
+                                  {"ContactFirstName", v.First1, 50},
+                                  {"ContactLastName", v.Last1, 50},
+                                  {"ContactTitle2", v.Title2, 20},
+                                  {"ContactFirstName2", v.First2, 50}};
+    Append(update, descs);
+    Append(update, {{"MotherTongue", language, 50},
+                    {"ContactLastName2", v.Last2, 50},
+                    {"DayPhone", v.Home, 20},
+                    {"Phone2", v.Mobile1, 20},
+                    {"Phone3", v.Mobile2, 20},
+                    {"Phone4", v.Work1, 20},
+                    {"Phone5", v.Work2, 20},
+                    {"Email", v.Email, 75}});
+    Append(update, Blocks());
+    Append(update, {{"Relationship1", v.Rel1, 50}, {"Relationship2", v.Rel2, 50}});
+    WriteRow(pDoc, RecID, {}, std::move(update), rowExists);
+    return rows >= 0;
+  }
   std::vector<Column> insert = {{"CallID", "0", 0, true},
                                 {"RecID", RecID, 50},
                                 {"Surname", Surname, 50},
@@ -481,22 +521,6 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
   Append(insert, {{"House", House, 50}, {"Language", language, 0, true}});
   Append(insert, descs);
   Append(insert, {{"MotherTongue", language, 50}});
-  std::vector<Column> update = {{"ContactTitle", v.Title1, 20},
-                                {"ContactFirstName", v.First1, 50},
-                                {"ContactLastName", v.Last1, 50},
-                                {"ContactTitle2", v.Title2, 20},
-                                {"ContactFirstName2", v.First2, 50}};
-  Append(update, descs);
-  Append(update, {{"MotherTongue", language, 50},
-                  {"ContactLastName2", v.Last2, 50},
-                  {"DayPhone", v.Home, 20},
-                  {"Phone2", v.Mobile1, 20},
-                  {"Phone3", v.Mobile2, 20},
-                  {"Phone4", v.Work1, 20},
-                  {"Phone5", v.Work2, 20},
-                  {"Email", v.Email, 75}});
-  Append(update, Blocks());
-  Append(update, {{"Relationship1", v.Rel1, 50}, {"Relationship2", v.Rel2, 50}});
-  WriteRow(pDoc, RecID, std::move(insert), std::move(update), rowExists);
+  WriteRow(pDoc, RecID, std::move(insert), {}, rowExists);
   return rows >= 0;
 }

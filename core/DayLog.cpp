@@ -90,7 +90,9 @@ bool CDayLog::Close() {
 }
 
 std::string CDayLog::FormatLine(std::time_t when, int wsid, const std::string& text) {
-  std::string line = LineTime(when);
+  std::string line;
+  line.reserve(32 + text.size());
+  line += LineTime(when);
   line += " WSID: ";
   line += std::to_string(wsid);
   line += '\t';
@@ -134,8 +136,10 @@ int CDayLog::Write(const std::string& text) {
     // its lines in order.
     // The log is UTF-8 throughout: a line quoting a damaged file or reply gives its stray
     // bytes as the Windows-1252 characters they would be.
-    const std::string line = pv::IsValidUtf8(text) ? text : pv::Utf8WithCp1252FallBack(text);
-    if (m_lostLines == 0 && m_file.Write(FormatFor(now, line))) return 1;
+    std::string converted;
+    const bool valid = pv::IsValidUtf8(text);
+    if (!valid) converted = pv::Utf8WithCp1252FallBack(text);
+    if (m_lostLines == 0 && m_file.Write(FormatFor(now, valid ? text : converted))) return 1;
     if (m_lostLines++ == 0) m_firstLost = now;
     KeepLostLines();
     return 0;

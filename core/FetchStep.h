@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -128,7 +129,8 @@ class CFetchStep {
   std::map<std::string, Run> runs_;
   std::map<std::string, Contacts> contacts_;
   std::map<std::string, Table> tables_;
-  std::map<std::string, Rows> rows_;
+  // By statement and values: looked up once for every CMIS read of the write step.
+  std::unordered_map<std::string, Rows> rows_;
   std::unordered_set<std::string> ahead_;  // the statements of rows_ read ahead
   LocalReads localReads_;
   std::map<std::string, Relation> relations_;

@@ -21,7 +21,7 @@ std::string CleanString(std::string text, int mode) {
   if (mode == 0) {
     // One pass: * ? < > and " go, & reads "and", an apostrophe becomes a blank. Most
     // texts hold none of them and are given back as they came.
-    if (text.find_first_of("*?<>\"&'") == std::string::npos) return text;
+    if (!NeedsSqlCleaning(text)) return text;
     std::string out;
     out.reserve(text.size() + 8);
     for (char ch : text) {
@@ -40,6 +40,10 @@ std::string CleanString(std::string text, int mode) {
   }
   // The service reads form values in the Windows code page, as the program always sent them.
   return PercentEncodeBytes(pv::Utf8ToCp1252(text));
+}
+
+bool NeedsSqlCleaning(std::string_view text) {
+  return text.find_first_of("*?<>\"&'") != std::string_view::npos;
 }
 
 std::string PercentEncodeBytes(const std::string& bytes) {

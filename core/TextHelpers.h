@@ -10,6 +10,8 @@
 // Windows-1252 bytes are percent-encoded except A-Z a-z 0-9 "-" "_" "." "~", so that any
 // "%", "&", "+", "=" or blank in the value reaches the service as it was typed.
 std::string CleanString(std::string text, int mode);
+// True when mode 0 of CleanString would change the text.
+bool NeedsSqlCleaning(std::string_view text);
 
 // Bytes as a form value, each byte but A-Z a-z 0-9 "-" "_" "." "~" percent-encoded, with no
 // character conversion: the value reaches the service byte for byte.
