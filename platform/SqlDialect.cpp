@@ -339,6 +339,17 @@ std::string ColumnTypes(const std::string& text) {
 namespace SqlDialect {
 
 std::string Rewrite(const std::string& sql) {
+  // Every rewrite below begins at one of these words or at "#"; a statement that holds
+  // none (most of the program's) is given back as it came, without being taken apart.
+  // Quoted texts and bracketed names only add to what is found here, never take away.
+  {
+    const std::string upper = Upper(sql);
+    static const char* const kWords[] = {"ALTER", "DELETE",   "TOP", "#",     "LEFT",
+                                         "LEN",   "DATEDIFF", "NOW", "CREATE"};
+    bool any = HasWordPair(upper, "SET", "LANGUAGE");
+    for (const char* word : kWords) any = any || upper.find(word) != std::string::npos;
+    if (!any) return sql;
+  }
   Masked m = Mask(sql);
   std::string upper = Upper(m.text);
 

@@ -88,6 +88,14 @@ TEST(SqlDialect, RewritesAccessFormsAndLeavesLiteralsAlone) {
       {"CREATE TABLE [Long] ([Text] TEXT(5))", "CREATE TABLE [Long] ([Text] TEXT COLLATE NOCASE)"},
       {"SELECT COUNT (*) FROM [PreviousDay] WHERE [SchoolID] = 5",
        "SELECT COUNT (*) FROM [PreviousDay] WHERE [SchoolID] = 5"},
+      // Each rewrite found with none of the others' words in the statement.
+      {"SELECT DateDiff('d', a, b) FROM t",
+       "SELECT CAST((julianday(date((CASE WHEN b LIKE '__/__/____%' THEN "
+       "substr(b,7,4)||'-'||substr(b,4,2)||'-'||substr(b,1,2)||substr(b,11) ELSE b END))) - "
+       "julianday(date((CASE WHEN a LIKE '__/__/____%' THEN "
+       "substr(a,7,4)||'-'||substr(a,4,2)||'-'||substr(a,1,2)||substr(a,11) ELSE a END)))) AS "
+       "INTEGER) FROM t"},
+      {"SELECT a FROM t WHERE b < Now()", "SELECT a FROM t WHERE b < datetime('now','localtime')"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.sqlite, SqlDialect::Rewrite(c.access)) << c.access;
 }
