@@ -82,23 +82,22 @@ OdbcParam Param(const Column& c) {
                   : OdbcParam::Text(c.value);
 }
 
-// Inserts the pupil's row or updates its contact columns; logs the values part. The values
-// are bound, so that the statement's text is the same for every pupil and is prepared once
-// for the whole search.
-void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column> insert,
-              std::vector<Column> update, int rowExists) {
-  // A command's fetch step reads only; its write step writes the row from the same answers.
-  if (CFetchStep::Fetching()) return;
+// Inserts the pupil's row with `columns` (`rowExists` 0) or updates its contact columns
+// with them; logs the values part. The values are bound, so that the statement's text is
+// the same for every pupil and is prepared once for the whole search. A command's fetch
+// step reads only: its callers write nothing then.
+void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column> columns,
+              int rowExists) {
+  Prepare(pDoc, recId, columns);
   std::string sql, logged;
   std::vector<OdbcParam> params;
   if (rowExists == 0) {
-    Prepare(pDoc, recId, insert);
     std::string names, values, marks;
-    names.reserve(insert.size() * 20);
-    values.reserve(insert.size() * 16);
-    marks.reserve(insert.size() * 2);
-    params.reserve(insert.size());
-    for (const Column& c : insert) {
+    names.reserve(columns.size() * 20);
+    values.reserve(columns.size() * 16);
+    marks.reserve(columns.size() * 2);
+    params.reserve(columns.size());
+    for (const Column& c : columns) {
       if (!names.empty()) {
         names += ',';
         values += ',';
@@ -112,10 +111,9 @@ void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>
     logged = "(" + values + ")";
     sql = "INSERT INTO CurrentDay (" + names + ") VALUES (" + marks + ")";
   } else {
-    Prepare(pDoc, recId, update);
     std::string sets, literalSets;
     size_t loggedFrom = 0;
-    for (const Column& c : update) {
+    for (const Column& c : columns) {
       if (std::string(c.name) == "ContactLastName2") loggedFrom = literalSets.size() + 1;
       if (!literalSets.empty()) literalSets += ',';
       literalSets.append("[").append(c.name).append("]=");
@@ -225,7 +223,7 @@ bool CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
                                   {"Phone5", fatherWork, 20},
                                   {"Email", email, 75}};
     Append(update, Blocks());
-    WriteRow(pDoc, RecID, {}, std::move(update), rowExists);
+    WriteRow(pDoc, RecID, std::move(update), rowExists);
     return rows >= 0;
   }
   std::vector<Column> insert = {{"CallID", "0", 0, true},
@@ -254,7 +252,7 @@ bool CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
   Append(insert, Blocks());
   Append(insert,
          {{"House", House, 50}, {"Language", language, 0, true}, {"MotherTongue", language, 50}});
-  WriteRow(pDoc, RecID, std::move(insert), {}, rowExists);
+  WriteRow(pDoc, RecID, std::move(insert), 0);
   return rows >= 0;
 }
 
@@ -490,7 +488,7 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
                     {"Email", v.Email, 75}});
     Append(update, Blocks());
     Append(update, {{"Relationship1", v.Rel1, 50}, {"Relationship2", v.Rel2, 50}});
-    WriteRow(pDoc, RecID, {}, std::move(update), rowExists);
+    WriteRow(pDoc, RecID, std::move(update), rowExists);
     return rows >= 0;
   }
   std::vector<Column> insert = {{"CallID", "0", 0, true},
@@ -521,6 +519,6 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
   Append(insert, {{"House", House, 50}, {"Language", language, 0, true}});
   Append(insert, descs);
   Append(insert, {{"MotherTongue", language, 50}});
-  WriteRow(pDoc, RecID, std::move(insert), {}, rowExists);
+  WriteRow(pDoc, RecID, std::move(insert), 0);
   return rows >= 0;
 }

@@ -16,8 +16,6 @@ class OdbcBoundParams {
   // Puts `params` in the buffers bound to `stmt`'s markers, binding where needed; false
   // when the driver refused a binding (its diagnostics are on the handle).
   bool Put(void* stmt, const std::vector<OdbcParam>& params);
-  // Forgets every binding: the next Put binds each marker afresh.
-  void Forget() { slots_.clear(); }
 
  private:
   struct Slot {

@@ -13,7 +13,8 @@
 // libraries allow: raw SQLite (and, as a second anchor, bare ODBC calls through the same
 // driver) and bare libcurl over one kept connection a run. The pupil import, counted first
 // and its houses named; the absence and the late search, each in a transaction of its own
-// as each command makes it, listing only free pupils not listed already; the
+// as each command makes it, listing only free pupils not listed already, each with its
+// contacts by the program's rules and every column the program writes (SearchAnchor.h); the
 // validation pass's reads, row rules and changed columns (ValidationAnchor.h); the
 // last-absent lookup; and each Send/Receive's steps: the version and amended reports, the
 // calls up under the upload lock with their bodies built from the rows (UploadFloor.h),
