@@ -26,6 +26,7 @@
 #include "core/ReportWizardTable.h"
 #include "platform/OdbcParam.h"
 #include "platform/OdbcSession.h"
+#include "platform/ProcessIdentity.h"
 #include "core/SharedRecords.h"
 #include "core/MyCommandLineInfo.h"
 #include "core/StartupHooks.h"
@@ -308,9 +309,9 @@ class CParvistoPDoc : public CDocSettings {
   int m_bLastDbBusyOwn = 0;
   // The hold this process took with SetDbBusy(1) (holder 0 when none).
   UploadLockState m_OwnUploadLock;
-  // This computer's name as the lock's beat file carries it ("" for the system's name;
-  // tests of several computers on one machine set it).
-  std::string m_strLockComputer;
+  // This computer as the lock's beat file names it (an empty host name for the system's
+  // own; tests of several computers in one process set it).
+  pv::ComputerIdentity m_LockComputer;
   // Whether the log has said that this workstation's record of the lock cannot be kept.
   bool m_bLockRecordNotKeptSaid = false;
 

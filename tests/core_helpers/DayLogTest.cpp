@@ -194,6 +194,55 @@ TEST_F(DayLogTest, LostLinesAreKeptInTheProfileOnceAndTheirCountAsTheLogCloses) 
             ReadWholeFile(path));
 }
 
+// A run killed (kill -9) during a full-disk spell had kept only its first lost line in
+// the profile: the next run's log says that that many or more were lost, not how many.
+TEST_F(DayLogTest, ARunKilledDuringAFullDiskSpellSaysSomeLinesWereLost) {
+  const std::string profile = dir.Sub("profile.ini");
+  const char* oldProfile = std::getenv("PV_PROFILE_FILE");
+  const std::string keptProfile = oldProfile ? oldProfile : "";
+  setenv("PV_PROFILE_FILE", profile.c_str(), 1);
+  std::string folder = dir.Path();
+  int wsid = 4;
+  const std::string path = dir.Sub("07-03-2024.txt");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    CDayLog log;
+    log.Attach(&folder, &wsid);
+    log.KeepLostLinesInProfile(true);
+    if (log.Write("before " + std::string(200, '.')) != 1) _exit(2);
+    rlimit full{};
+    getrlimit(RLIMIT_FSIZE, &full);
+    full.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(path));
+    setrlimit(RLIMIT_FSIZE, &full);
+    clock.Advance(60);
+    for (int i = 0; i < 50; ++i) log.Write("lost " + std::to_string(i));
+    kill(getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  clock.Advance(120);
+  {
+    CDayLog log;
+    log.Attach(&folder, &wsid);
+    log.KeepLostLinesInProfile(true);
+    log.Open(folder);
+    EXPECT_EQ(1, log.Write("next run"));
+  }
+  if (oldProfile)
+    setenv("PV_PROFILE_FILE", keptProfile.c_str(), 1);
+  else
+    unsetenv("PV_PROFILE_FILE");
+  EXPECT_EQ("07-03-2024 08:05:09 WSID: 4\tbefore " + std::string(200, '.') + "\r\n" +
+                "07-03-2024 08:07:09 WSID: 4\t1 or more line(s) of this log could not be "
+                "written from 07-03-2024 08:06:09 on: its disk was full or could not be written "
+                "to (Parvisto was stopped before it could count them)\r\n"
+                "07-03-2024 08:07:09 WSID: 4\tnext run\r\n",
+            ReadWholeFile(path));
+}
+
 // A line that quotes a damaged file keeps the log UTF-8: its stray bytes are written as
 // the Windows-1252 characters they would be; text that is UTF-8 already is kept.
 TEST_F(DayLogTest, StrayBytesAreWrittenAsText) {
