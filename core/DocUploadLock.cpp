@@ -236,8 +236,7 @@ std::string SameNumberWords(CParvistoPDoc& doc, bool* unseen) {
       *unseen = true;
       return "The upload lock was taken with " + number + " by Parvisto on " + computer +
              " before this computer last started: this computer was restarted in the middle of "
-             "an upload, or another computer is a copy of this one with its name. Nothing here "
-             "has shown it at work since this computer started.";
+             "an upload, or another computer is a copy of this one with its name.";
     case SameNumberHolder::kUnknown:
       if (IsSameNumberLock(doc, seen) &&
           !CUploadLockBeat::ReadBeatFile(LockBeatFile(doc), seen.holder, seen.since, &beat)) {

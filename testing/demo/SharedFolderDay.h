@@ -552,19 +552,20 @@ class SharedFolderDay {
       std::ofstream(go) << "go";
     });
     Outcome taken;
+    std::atomic<bool> takerEnded{false};
     std::thread second([&] {
       StartExtras extras;
       extras.more = std::to_string(kSendReceive);
       extras.between = go;
-      taken = Start(2, kSendReceive, "IDOK\nIDYES\nIDOK\nIDOK\nIDOK\nIDOK\n", "", extras);
+      taken = Start(2, kSendReceive, kYesToAll, "", extras);
+      takerEnded = true;
     });
     // Workstation 2's hold, once its beat file names it.
     const std::string beatFile = env_.File(options_.dayFile) + ".lockbeat";
-    const auto heldBy2 = [&](long long* since) {
-      long long holderNo = 0;
-      return std::sscanf(Db("SELECT Busy, BusySince FROM DbBusy").c_str(), "%lld|%lld", &holderNo,
-                         since) == 2 &&
-             holderNo == 2;
+    // The lock's holder and the start of its hold; false while the database is held.
+    const auto readLock = [&](long long* holderNo, long long* since) {
+      return std::sscanf(Db("SELECT Busy, BusySince FROM DbBusy").c_str(), "%lld|%lld", holderNo,
+                         since) == 2;
     };
     const auto lineOf = [&](long long since) {
       long long owner = 0, fileSince = 0;
@@ -575,17 +576,22 @@ class SharedFolderDay {
       struct stat st {};
       return stat(beatFile.c_str(), &st) == 0 ? st.st_ino : 0;
     };
-    long long since = 0;
+    long long holderNo = 0, since = 0;
     const auto limit = Clock::now() + std::chrono::seconds(options_.programTimeoutSec);
-    while (Clock::now() < limit && !(heldBy2(&since) && lineOf(since)))
+    while (Clock::now() < limit && !takerEnded &&
+           !(readLock(&holderNo, &since) && holderNo == 2 && lineOf(since)))
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const ino_t firstInode = inode();
-    result.woke = kill(holder.pid, SIGCONT) == 0 && heldBy2(&since);
+    result.woke = holderNo == 2 && kill(holder.pid, SIGCONT) == 0;
     Clock::time_point missingFrom;
     bool wasMissing = false;
     while (result.woke && Clock::now() < limit) {
-      long long now2 = 0;
-      if (!heldBy2(&now2) || now2 != since) break;
+      long long nowHolder = 0, nowSince = 0;
+      if (!readLock(&nowHolder, &nowSince)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      if (nowHolder != 2 || nowSince != since) break;
       if (holderEnded) result.endedFirst = true;
       ++result.reads;
       const bool there = lineOf(since);
@@ -605,6 +611,7 @@ class SharedFolderDay {
     std::filesystem::remove(go);
     Quick(&result.problems);
     result.holder = ToPress(upload);
+    if (!result.holder.clean) result.problems += "the holder: " + upload.errors.substr(upload.errors.size() > 300 ? upload.errors.size() - 300 : 0);
     result.taker = ToPress(taken);
     WaitForHeldCalls();
     result.last = PressOnce(2, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n");
@@ -706,8 +713,13 @@ class SharedFolderDay {
     extras.computer = secondComputer;
     result.second = ToPress(Start(1, kSendReceive, kYesToAll, "", extras));
     result.secondLog = LogText(1).substr(secondFrom);
-    result.held =
-        std::atoi(Db("SELECT COUNT(*) FROM CallsBeingSent WHERE AskAfter IS NOT NULL").c_str());
+    // A count has its one row once the database is free for a moment.
+    std::string held;
+    for (int i = 0; i < 500 && held.empty(); ++i) {
+      held = Db("SELECT COUNT(*) FROM CallsBeingSent WHERE AskAfter IS NOT NULL");
+      if (held.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    result.held = held.empty() ? -1 : std::atoi(held.c_str());
     first.join();
     result.first = ToPress(upload);
     Quick(&problems);
