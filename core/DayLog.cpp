@@ -181,9 +181,8 @@ void CDayLog::KeepLostCount() {
   m_lostKept = true;
   m_keptCount = m_lostLines;
   // The count first, then that it is whole: a write that fails leaves it said as the least.
-  m_keptCounted =
-      m_countKnown && pv::WriteProfileString(kLostSection, "FirstLost",
-                                             std::to_string(m_firstLost) + kCounted);
+  m_keptCounted = m_countKnown && pv::WriteProfileString(kLostSection, "FirstLost",
+                                                         std::to_string(m_firstLost) + kCounted);
 }
 
 void CDayLog::DeleteOldFiles(const std::string& folder, const std::string& extension, int ageDays) {

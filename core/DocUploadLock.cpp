@@ -212,9 +212,9 @@ namespace {
 std::string SameNumberWords(CParvistoPDoc& doc, bool* unseen) {
   *unseen = false;
   const UploadLockState& seen = doc.m_UploadLockWatch.Seen();
-  const std::string number = doc.WSID > 0 ? "this workstation's number (" +
-                                                std::to_string(doc.WSID) + ")"
-                                          : std::string("no workstation number, as this one");
+  const std::string number = doc.WSID > 0
+                                 ? "this workstation's number (" + std::to_string(doc.WSID) + ")"
+                                 : std::string("no workstation number, as this one");
   std::string computer;
   std::int64_t beat = 0;
   switch (SameNumberHolderOf(doc, seen, &computer)) {

@@ -7,7 +7,9 @@
 namespace {
 
 // An id as one word: "?" for one that could not be read.
-std::string IdWord(const std::string& id) { return id.empty() ? std::string("?") : ComputerWord(id); }
+std::string IdWord(const std::string& id) {
+  return id.empty() ? std::string("?") : ComputerWord(id);
+}
 
 }  // namespace
 

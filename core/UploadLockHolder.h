@@ -13,7 +13,7 @@
 #include "platform/ProcessIdentity.h"
 
 struct UploadLockHolderId {
-  std::string computer;   // its host name, as one word
+  std::string computer;  // its host name, as one word
   pv::ProcessIdentity process;
   std::string machineId;  // "" when the line does not say (an older program's)
   std::string bootId;

@@ -32,8 +32,7 @@ struct PlayedComputer {
 class ComputerSetUp {
  public:
   // `folder` holds the id files.
-  ComputerSetUp(const PlayedComputer& computer, const std::string& folder)
-      : computer_(computer) {
+  ComputerSetUp(const PlayedComputer& computer, const std::string& folder) : computer_(computer) {
     if (computer.hostName.empty()) return;
     if (!computer.machineId.empty()) {
       machineFile_ = folder + "/machine-id-" + computer.hostName;
@@ -70,8 +69,8 @@ class ComputerSetUp {
     if (!machineFile_.empty() &&
         mount(machineFile_.c_str(), "/etc/machine-id", nullptr, MS_BIND, nullptr) != 0)
       return false;
-    if (!bootFile_.empty() && mount(bootFile_.c_str(), "/proc/sys/kernel/random/boot_id", nullptr,
-                                    MS_BIND, nullptr) != 0)
+    if (!bootFile_.empty() &&
+        mount(bootFile_.c_str(), "/proc/sys/kernel/random/boot_id", nullptr, MS_BIND, nullptr) != 0)
       return false;
     return true;
   }

@@ -598,8 +598,9 @@ class SharedFolderDay {
       if (!there) {
         ++result.missing;
         if (!wasMissing) missingFrom = Clock::now();
-        result.longestMissingSec = std::max(
-            result.longestMissingSec, std::chrono::duration<double>(Clock::now() - missingFrom).count());
+        result.longestMissingSec =
+            std::max(result.longestMissingSec,
+                     std::chrono::duration<double>(Clock::now() - missingFrom).count());
       }
       wasMissing = !there;
       if (inode() != 0 && inode() != firstInode) result.replaced = true;
@@ -611,7 +612,10 @@ class SharedFolderDay {
     std::filesystem::remove(go);
     Quick(&result.problems);
     result.holder = ToPress(upload);
-    if (!result.holder.clean) result.problems += "the holder: " + upload.errors.substr(upload.errors.size() > 300 ? upload.errors.size() - 300 : 0);
+    if (!result.holder.clean)
+      result.problems +=
+          "the holder did not end cleanly: " +
+          upload.errors.substr(upload.errors.size() > 300 ? upload.errors.size() - 300 : 0);
     result.taker = ToPress(taken);
     WaitForHeldCalls();
     result.last = PressOnce(2, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n");

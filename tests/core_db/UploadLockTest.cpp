@@ -564,10 +564,12 @@ TEST_F(UploadLockTest, ALockWhoseComputerCannotBeToldIsJudgedAsAnotherComputers)
   const Case cases[] = {
       {"an older program's line: the name alone", pv::ComputerNameOf(here.hostName) + " " + process,
        0, "", false},
-      {"this computer before it last started", here.hostName + " " + process + " " +
-       here.machineId + " " + otherBoot, up + 600, "before this computer last started", false},
-      {"a copy of this computer, at work since it started", here.hostName + " " + process + " " +
-       here.machineId + " " + otherBoot, 0, "Another computer with this computer's name", false},
+      {"this computer before it last started",
+       here.hostName + " " + process + " " + here.machineId + " " + otherBoot, up + 600,
+       "before this computer last started", false},
+      {"a copy of this computer, at work since it started",
+       here.hostName + " " + process + " " + here.machineId + " " + otherBoot, 0,
+       "Another computer with this computer's name", false},
       {"its beat file missing", "-", 0, "is missing", true},
   };
   for (const Case& c : cases) {

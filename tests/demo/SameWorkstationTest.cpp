@@ -78,8 +78,7 @@ TEST(SameWorkstationTest, ASecondCopyWithTheSameNumberLeavesTheFirstsUploadAlone
   const PlayedComputer laptop1{"office-laptop-01", "", "", false};
   const PlayedComputer laptop2{"office-laptop-02", "0ff1ce00000000000000000000000002",
                                "0ff1ce00-0000-0000-0000-000000000002", true};
-  const PlayedComputer cloned{"office-laptop-01", "", "c1011ed0-0000-0000-0000-000000000002",
-                              true};
+  const PlayedComputer cloned{"office-laptop-01", "", "c1011ed0-0000-0000-0000-000000000002", true};
   struct Case {
     const char* name;
     std::map<std::string, std::string> env;  // the second copy's

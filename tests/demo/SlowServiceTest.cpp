@@ -283,10 +283,11 @@ TEST(SlowServiceTest, AWokenHolderLeavesTheNewHoldersBeatFile) {
   const SharedFolderDay::WokenDay r = day.WokenHolder("before-post", kQuietSec, 4000);
   ASSERT_TRUE(r.stopped) << "the holder never reached its stop point";
   ASSERT_EQ("", r.problems);
-  std::printf("woken holder: reads %d, line missing %d (longest %.2f s), file replaced %d; "
-              "calls %d, twice %d, not sent %d\n",
-              r.reads, r.missing, r.longestMissingSec, r.replaced ? 1 : 0, r.callsReceived,
-              r.receivedTwice, r.notSent);
+  std::printf(
+      "woken holder: reads %d, line missing %d (longest %.2f s), file replaced %d; "
+      "calls %d, twice %d, not sent %d\n",
+      r.reads, r.missing, r.longestMissingSec, r.replaced ? 1 : 0, r.callsReceived, r.receivedTwice,
+      r.notSent);
   for (const auto* press : {&r.taker, &r.holder, &r.last})
     for (const std::string& text : press->shown) std::printf("shown: %s\n", text.c_str());
   EXPECT_TRUE(r.woke);
