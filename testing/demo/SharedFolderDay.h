@@ -694,7 +694,7 @@ class SharedFolderDay {
     Press second;  // the second copy's start and press
     Press last;
     std::string secondLog;
-    int held = 0;  // calls held as in doubt once the second copy had ended
+    int held = 0;  // calls the second copy held as in doubt
     int callsReceived = 0, receivedTwice = 0, notSent = 0;
   };
   SecondCopyDay SecondCopy(int delayMs, const std::map<std::string, std::string>& secondEnv,
@@ -717,13 +717,12 @@ class SharedFolderDay {
     extras.computer = secondComputer;
     result.second = ToPress(Start(1, kSendReceive, kYesToAll, "", extras));
     result.secondLog = LogText(1).substr(secondFrom);
-    // A count has its one row once the database is free for a moment.
-    std::string held;
-    for (int i = 0; i < 500 && held.empty(); ++i) {
-      held = Db("SELECT COUNT(*) FROM CallsBeingSent WHERE AskAfter IS NOT NULL");
-      if (held.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    result.held = held.empty() ? -1 : std::atoi(held.c_str());
+    // The calls it held, as its log says (they may have left the table by the end, once the
+    // request they were in came back).
+    static const std::regex heldLine(
+        "(\\d+) call\\(s\\) went to Parvisto but no answer came in time");
+    std::smatch held;
+    if (std::regex_search(result.secondLog, held, heldLine)) result.held = std::stoi(held[1].str());
     first.join();
     result.first = ToPress(upload);
     Quick(&problems);
