@@ -214,8 +214,11 @@ TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
     SharedFolderDay day(options);
     std::string error;
     ASSERT_TRUE(day.Prepare(&error, false)) << error;
-    if (c.kind == kNoNumbers && !shareddemo::CanPlayAnotherComputer(day.File(""), &error))
-      GTEST_SKIP() << error;
+    // Where another computer cannot be played the row is left out; the others still run.
+    if (c.kind == kNoNumbers && !shareddemo::CanPlayAnotherComputer(day.File(""), &error)) {
+      std::printf("%s: left out: %s\n", c.name, error.c_str());
+      continue;
+    }
     if (c.kind == kRecordNotKept)
       std::filesystem::create_directories(day.File("day.db.lockbeat.seen2"));
     const SharedFolderDay::TakeOverDay r = day.TakeOver(c.stopAt, c.fresh, quietSec);
