@@ -113,6 +113,7 @@ int CParvistoPDoc::GetAbsentStudentsSIMS(int mode) {
 
   std::unique_ptr<OdbcTransaction> transaction = BeginSearch(*this);
   int count = 0;
+  int rows = 0;
   bool over = false;
   do {
     try {
@@ -120,6 +121,7 @@ int CParvistoPDoc::GetAbsentStudentsSIMS(int mode) {
       // The walk reads once past the last row (and an empty recordset has no row at all):
       // there the reads give nothing to search.
       if (!id.empty()) {
+        ++rows;
         const std::string am = sims.GetStudentAMMark(), pm = sims.GetStudentPMMark();
         SearchLog(*this, id + " " + sims.GetStudentSurname() + " " + sims.GetStudentForename() +
                              " " + am + pm);
@@ -143,6 +145,17 @@ int CParvistoPDoc::GetAbsentStudentsSIMS(int mode) {
       // The walk stopped on a move that failed, not at the end of the pupils: the pupils
       // after it were never searched, which the count of -1 reports.
       SearchLog(*this, "Move next failed - exiting");
+      // In a command the pupils after the break are no pupils without a mark: the command
+      // has not searched them, changes nothing and says so.
+      const MisFailure& failure = sims.LastFailure();
+      CFetchStep::NotAnswered(
+          "SIMS pupils' marks",
+          "SIMS stopped answering part way through the list of pupils, after " +
+              std::to_string(rows) + (rows == 1 ? " pupil" : " pupils") + " (" + failure.message +
+              (failure.description.empty() || failure.description == failure.message
+                   ? ""
+                   : ": " + failure.description) +
+              ")");
       EndSearch(*this, transaction);
       m_nSIMSReconnect = 0;
       return -1;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/ExportDlg.h"
 #include "mis/ReportImportHelpers.h"
@@ -25,20 +26,43 @@ int CExportDlg::GetSEEMISAbsences(CParvistoPDoc* pDoc, int mode) {
     CSpreadSheet& sheet = *report;
     ClearImportRecord();
     const int rows = sheet.GetTotalRows();
+    // A report that is not the whole of today's session is no answer: a command lists
+    // nobody from it and says so (core/FetchStep.h).
     if (rows <= 1) {
       pDoc->WriteLogAndShow("Parvisto did not detect any valid data from file: " + file +
                             "\n\nPlease export your absence report out of SEEMIS Click and Go, "
                             "and try again");
+      CFetchStep::NotAnswered("SEEMIS absence report",
+                              "the absence report " + file + " is missing or holds no data");
       return -1;
     }
+    // Every line after the headings is a pupil and a mark: a last one with the pupil alone
+    // was cut right after its first field.
     std::vector<std::string> row;
+    const bool lastCut = rows >= 6 && sheet.ReadRow(row, rows) && !Field(row, 0).empty() &&
+                         Field(row, 1).empty();
+    if (sheet.EndsInsideALine() || lastCut) {
+      pDoc->WriteLogAndShow("Parvisto did not detect any valid data from file: " + file +
+                            "\n\nThe file ends in the middle of a line: please export your "
+                            "absence report out of SEEMIS Click and Go again");
+      CFetchStep::NotAnswered("SEEMIS absence report",
+                              "the absence report " + file + " ends in the middle of a line");
+      return -1;
+    }
     sheet.ReadRow(row, 1);
     const std::string datestamp = ValidateDatestamp(Field(row, 0));
     sheet.ReadRow(row, 2);
     const std::string session = ValidateSession(Field(row, 0));
     if (datestamp != reportimport::Today("%Y-%m-%d")) {
       pDoc->ShowErrorMessage(290);
-      return 0;
+      CFetchStep::NotAnswered("SEEMIS absence report", "the absence report " + file +
+                                                           " is dated " + datestamp + ", not today");
+      return -1;
+    }
+    if (session.empty()) {
+      CFetchStep::NotAnswered("SEEMIS absence report",
+                              "the absence report " + file + " is of no roll call Parvisto knows");
+      return -1;
     }
 
     std::unique_ptr<OdbcTransaction> transaction = reportimport::BeginImport(pDoc);

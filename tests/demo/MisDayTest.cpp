@@ -441,34 +441,76 @@ TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
   }
 }
 
-// Get Absent Students and Get Late Students on a MIS that fails, a row a road (the roads
-// whose MIS is asked as the command runs; the report-file roads read files the school
-// saved): the command stops in one box that says what the MIS did not answer, that nothing
-// was changed and to run it again, never that no pupil was found; the list and the pupils'
-// marks stay as they were, and the next press, the MIS mended, lists the day's pupils.
+// Get Absent Students and Get Late Students on a MIS that fails, a row a road and a way
+// of failing: its first question refused, its answer broken off part way, its report
+// file missing, cut in the middle of a line or of another day, and a real day without
+// marks. A failure stops the command in one box that says what the MIS did not answer,
+// that nothing was changed and to run it again, never that no pupil was found (a report
+// reader's own box about its file may come first); the list and the pupils' marks stay as
+// they were, and the next press, the MIS mended, lists the day's pupils. How each is
+// planted:
+//   "fault <call> <action>"  the stand-in components raise that fault on that call
+//   "env <NAME>=<value>"     the fake helper's environment ("env A=1 B=2" sets both)
+//   "remove <file>"          the report file (under S:\Data) is gone
+//   "cut <file>"             the report file ends in the middle of a line
+//   "dated <file>"           the report file is yesterday's
+//   "no-marks"               the MIS gives the day without a mark
 struct FailingMis {
   const char* road;
-  const char* fault;  // the stand-in components' call that fails, or none: the helper fails
-  const char* said;   // what the box says the MIS did not answer
+  const char* failure;
+  const char* how;
+  const char* said;  // what the box says the MIS did not answer; "" for a day without marks
 };
 
 const FailingMis kFailingMis[] = {
-    {"SimsNet", "sims.GetStudents", "SIMS did not answer for the list of pupils"},
-    {"Sims7", "sims7.GetSessionMarks", "SIMS did not answer for the day's session marks"},
-    {"IntegrisG2", "g2.GetAbsences", "Integris G2 did not answer for the day's marks"},
-    {"IntegrisDataShare", nullptr, "helper program Delmarek.exe attendancesessions ended"},
-    {"Scholarpack", nullptr, "helper program Gaskolin.exe attmarks ended"},
-    {"TeacherCentre", nullptr, "helper program Halvaret.exe attendance ended"},
-    {"Progresso", nullptr, "helper program Fennimor.exe attmarks ended"},
-    {"ProgressoRest", nullptr, "helper program Fennimor.exe GetSessionAttendance ended"},
+    {"SimsNet", "first question refused", "fault sims.GetStudents com-error",
+     "SIMS did not answer for the list of pupils"},
+    {"SimsNet", "broken off part way", "fault sims.StudentsMoveNext com-error",
+     "SIMS stopped answering part way through the list of pupils"},
+    {"SimsNet", "real empty day", "no-marks", ""},
+    {"Sims7", "first question refused", "fault sims7.GetSessionMarks com-error",
+     "SIMS did not answer for the day's session marks"},
+    {"Sims7", "real empty day", "no-marks", ""},
+    {"IntegrisG2", "first question refused", "fault g2.GetAbsences com-error",
+     "Integris G2 did not answer for the day's marks"},
+    {"IntegrisG2", "real empty day", "no-marks", ""},
+    {"IntegrisDataShare", "first question refused", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
+     "helper program Delmarek.exe attendancesessions ended"},
+    {"IntegrisDataShare", "file cut mid-line", "env PV_FAKE_CUT=1500",
+     "Delmarek.exe attendancesessions"},
+    {"IntegrisDataShare", "real empty day", "no-marks", ""},
+    {"Scholarpack", "first question refused", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
+     "helper program Gaskolin.exe attmarks ended"},
+    {"Scholarpack", "file cut mid-line", "env PV_FAKE_CUT=1500", "Gaskolin.exe attmarks"},
+    {"Scholarpack", "real empty day", "no-marks", ""},
+    {"TeacherCentre", "first question refused", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
+     "helper program Halvaret.exe attendance ended"},
+    {"TeacherCentre", "file cut mid-line", "env PV_FAKE_CUT=1500", "Halvaret.exe attendance"},
+    {"TeacherCentre", "real empty day", "no-marks", ""},
+    {"Progresso", "first question refused", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
+     "helper program Fennimor.exe attmarks ended"},
+    {"Progresso", "file cut mid-line", "env PV_FAKE_CUT=1500", "Fennimor.exe attmarks"},
+    {"Progresso", "real empty day", "no-marks", ""},
+    {"ProgressoRest", "first question refused", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
+     "helper program Fennimor.exe GetSessionAttendance ended"},
+    {"SEEMIS", "file missing", "remove seemis/absences.txt",
+     "the absence report S:\\Data\\seemis\\absences.txt is missing or holds no data"},
+    {"SEEMIS", "file cut mid-line", "cut seemis/absences.txt",
+     "the absence report S:\\Data\\seemis\\absences.txt ends in the middle of a line"},
+    {"SEEMIS", "file of another day", "dated seemis/absences.txt",
+     "the absence report S:\\Data\\seemis\\absences.txt is dated "},
+    {"SEEMIS", "real empty day", "no-marks", ""},
+    {"VadideZuzuze", "file missing", "remove vadide/ParvistoAttendanceRegisterExport_",
+     "the attendance register S:\\Data\\vadide\\ParvistoAttendanceRegisterExport_"},
+    {"VadideZuzuze", "file cut mid-line", "cut vadide/ParvistoAttendanceRegisterExport_",
+     "the attendance register S:\\Data\\vadide\\ParvistoAttendanceRegisterExport_"},
+    {"VadideZuzuze", "file of another day", "dated vadide/ParvistoAttendanceRegisterExport_",
+     "the attendance register S:\\Data\\vadide\\ParvistoAttendanceRegisterExport_"},
+    {"VadideZuzuze", "real empty day", "no-marks", ""},
 };
 
 TEST_P(MisDay, AMISThatFailsAtGetAbsentOrGetLateIsSaidAndTheNextPressListsThePupils) {
   const Road& road = GetParam();
-  const FailingMis* failing = nullptr;
-  for (const FailingMis& f : kFailingMis)
-    if (road.name == std::string(f.road)) failing = &f;
-  if (failing == nullptr) GTEST_SKIP() << "the MIS's report files are read as the list is written";
   const std::string fixtureFile = pv::demo::RoadFixtureFile(root.Path());
   const std::string school = ReadAll(fixtureFile);
   if (road.sims7Bridge) {
@@ -481,54 +523,144 @@ TEST_P(MisDay, AMISThatFailsAtGetAbsentOrGetLateIsSaidAndTheNextPressListsThePup
   const char* const kDay =
       "SELECT 'C', RecID, Session, Status FROM CurrentDay UNION ALL "
       "SELECT 'T', RecID, Selected, '' FROM Temp2 ORDER BY 1, 2, 3";
-  // The day's absent pupils, then with the late ones.
-  for (const auto& [command, listed] : {std::pair<int, const char*>{ID_GET_ABSENT, "8\n"},
-                                        std::pair<int, const char*>{ID_GET_LATE, "10\n"}}) {
-    const std::string name = command == ID_GET_ABSENT ? "Get Absent Students" : "Get Late Students";
-    SCOPED_TRACE(name);
-    const std::string before = Db(kDay);
-    if (failing->fault != nullptr) {
-      std::string planted = school;
-      planted.insert(
-          planted.rfind("</FixtureSchool>"),
-          std::string("<Fault call=\"") + failing->fault +
-              "\" action=\"com-error\" code=\"0x80004005\" message=\"Unspecified "
-              "error\" source=\"MIS\" description=\"The MIS server is not answering\"/>\n");
-      std::ofstream(fixtureFile, std::ios::binary) << planted;
-    } else {
-      setenv("PV_FAKE_EXIT", "3", 1);
-      setenv("PV_FAKE_NOWRITE", "1", 1);
-    }
-    r = Step("", command);
-    NewLog();
-    std::ofstream(fixtureFile, std::ios::binary) << school;
-    unsetenv("PV_FAKE_EXIT");
-    unsetenv("PV_FAKE_NOWRITE");
-    // Each box's whole text, as the prompts record it: up to its answer.
-    std::vector<std::string> boxes;
-    const std::string mark = "prompt MessageBox: ";
-    for (size_t at = r.errors.find(mark); at != std::string::npos;
-         at = r.errors.find(mark, at + 1)) {
-      if (at != 0 && r.errors[at - 1] != '\n') continue;
-      const size_t from = at + mark.size();
-      boxes.push_back(r.errors.substr(from, r.errors.find(" -> ", from) - from));
-    }
-    ASSERT_EQ(1u, boxes.size()) << ::testing::PrintToString(boxes);
-    EXPECT_NE(std::string::npos,
-              boxes[0].find(name + " could not read the school's data from the MIS: "))
-        << boxes[0];
-    EXPECT_NE(std::string::npos, boxes[0].find(failing->said)) << boxes[0];
-    EXPECT_EQ(std::string::npos, boxes[0].find("No new")) << boxes[0];
-    EXPECT_NE(std::string::npos, boxes[0].find("Nothing has been changed")) << boxes[0];
-    EXPECT_NE(std::string::npos, boxes[0].find("Please run " + name + " again")) << boxes[0];
-    EXPECT_EQ(before, Db(kDay));
+  const std::string dayStart = Db(kDay);
+  for (const FailingMis& failing : kFailingMis) {
+    if (road.name != std::string(failing.road)) continue;
+    SCOPED_TRACE(failing.failure);
+    // Each failure meets the day from its start.
+    ASSERT_EQ("", Db("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0"));
+    ASSERT_EQ(dayStart, Db(kDay));
+    // The day's absent pupils, then with the late ones.
+    for (const auto& [command, listed] : {std::pair<int, const char*>{ID_GET_ABSENT, "8\n"},
+                                          std::pair<int, const char*>{ID_GET_LATE, "10\n"}}) {
+      const std::string name =
+          command == ID_GET_ABSENT ? "Get Absent Students" : "Get Late Students";
+      SCOPED_TRACE(name);
+      const std::string before = Db(kDay);
+      std::vector<std::string> env;
+      std::string restored, restoredFile;
+      std::istringstream how(failing.how);
+      std::string kind;
+      how >> kind;
+      if (kind == "fault") {
+        std::string call, action;
+        how >> call >> action;
+        std::string planted = school;
+        planted.insert(planted.rfind("</FixtureSchool>"),
+                       "<Fault call=\"" + call + "\" action=\"" + action +
+                           "\" code=\"0x80004005\" message=\"Unspecified error\" source=\"MIS\" "
+                           "description=\"The MIS server is not answering\"/>\n");
+        std::ofstream(fixtureFile, std::ios::binary) << planted;
+      } else if (kind == "env") {
+        for (std::string pair; how >> pair;) {
+          const size_t eq = pair.find('=');
+          env.push_back(pair.substr(0, eq));
+          setenv(env.back().c_str(), pair.substr(eq + 1).c_str(), 1);
+        }
+      } else if (kind == "no-marks") {
+        // Every mark of the school moved to a day long past.
+        std::string planted = school;
+        for (size_t at = planted.find("<Mark "); at != std::string::npos;
+             at = planted.find("<Mark ", at + 1)) {
+          const size_t date = planted.find("date=\"", at) + 6;
+          planted.replace(date, planted.find('"', date) - date, "2001-01-01");
+        }
+        std::ofstream(fixtureFile, std::ios::binary) << planted;
+        const std::string folder = pv::demo::RoadShapeFolder(road, root.Path());
+        if (!folder.empty()) {
+          // The report of that day, saved again.
+          for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() != ".bak" &&
+                (e.path().filename().string().find("bsence") != std::string::npos ||
+                 e.path().filename().string().find("Attendance") != std::string::npos)) {
+              restoredFile = e.path();
+              restored = ReadAll(restoredFile);
+              std::string empty = restored.substr(0, restored.find('\n') + 1);
+              if (road.shape == std::string("seemis")) {
+                // The heading lines only.
+                size_t end = 0;
+                for (int line = 0; line < 5; ++line) end = restored.find('\n', end) + 1;
+                empty = restored.substr(0, end);
+              } else {
+                // Every pupil present in both sessions.
+                std::istringstream lines(restored);
+                std::string line;
+                std::getline(lines, line);
+                while (std::getline(lines, line))
+                  empty += line.substr(0, line.find(',')) + ",/,\\\r\n";
+              }
+              std::ofstream(restoredFile, std::ios::binary) << empty;
+            }
+        }
+      } else {
+        std::string file;
+        how >> file;
+        const std::string folder = root.File("drives/s/Data/" + file.substr(0, file.find('/')));
+        const std::string prefix = file.substr(file.find('/') + 1);
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+          if (e.path().filename().string().rfind(prefix, 0) == 0 && e.path().extension() != ".bak")
+            restoredFile = e.path();
+        ASSERT_NE("", restoredFile) << file;
+        restored = ReadAll(restoredFile);
+        if (kind == "remove") {
+          std::filesystem::remove(restoredFile);
+        } else if (kind == "cut") {
+          // Cut in the middle of a line well inside the file.
+          const size_t middle = restored.find('\n', restored.size() / 2) + 8;
+          std::ofstream(restoredFile, std::ios::binary) << restored.substr(0, middle);
+        } else if (road.shape == std::string("seemis")) {
+          // The report's date line says yesterday.
+          std::string planted = restored;
+          const size_t date = planted.find("Date: ") + 6;
+          planted.replace(date, 10, "2001-01-01");
+          std::ofstream(restoredFile, std::ios::binary) << planted;
+        } else {
+          // Saved yesterday.
+          std::filesystem::last_write_time(
+              restoredFile, std::filesystem::last_write_time(restoredFile) - std::chrono::hours(30));
+        }
+      }
+      r = Step("", command);
+      const std::string log = NewLog();
+      std::ofstream(fixtureFile, std::ios::binary) << school;
+      for (const std::string& variable : env) unsetenv(variable.c_str());
+      if (!restoredFile.empty()) std::ofstream(restoredFile, std::ios::binary) << restored;
+      // Each box's whole text, as the prompts record it: up to its answer.
+      std::vector<std::string> boxes;
+      const std::string mark = "prompt MessageBox: ";
+      for (size_t at = r.errors.find(mark); at != std::string::npos;
+           at = r.errors.find(mark, at + 1)) {
+        if (at != 0 && r.errors[at - 1] != '\n') continue;
+        const size_t from = at + mark.size();
+        boxes.push_back(r.errors.substr(from, r.errors.find(" -> ", from) - from));
+      }
+      ASSERT_FALSE(boxes.empty()) << log;
+      const std::string& said = boxes.back();
+      if (*failing.said == '\0') {
+        EXPECT_EQ(std::vector<std::string>{command == ID_GET_ABSENT ? "No new absent pupils found"
+                                                                    : "No new late pupils found"},
+                  boxes);
+      } else {
+        // A report reader tells what is wrong with its file first.
+        EXPECT_LE(boxes.size(), road.shape == std::string("fixture") ? 1u : 2u)
+            << ::testing::PrintToString(boxes);
+        EXPECT_NE(std::string::npos,
+                  said.find(name + " could not read the school's data from the MIS: "))
+            << said;
+        EXPECT_NE(std::string::npos, said.find(failing.said)) << said;
+        EXPECT_NE(std::string::npos, said.find("Nothing has been changed")) << said;
+        EXPECT_NE(std::string::npos, said.find("Please run " + name + " again")) << said;
+        for (const std::string& box : boxes) EXPECT_EQ(std::string::npos, box.find("No new")) << box;
+      }
+      EXPECT_EQ(before, Db(kDay)) << log;
 
-    r = Step("", command);
-    const std::string again = NewLog();
-    ExpectClean(r, again, (name + " again").c_str());
-    EXPECT_EQ(listed, Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
+      r = Step("", command);
+      const std::string again = NewLog();
+      ExpectClean(r, again, (name + " again").c_str());
+      EXPECT_EQ(listed, Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
+    }
+    EXPECT_EQ(dayPupils, Db("SELECT RecID FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID"));
   }
-  EXPECT_EQ(dayPupils, Db("SELECT RecID FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, MisDay, ::testing::ValuesIn(pv::demo::MisRoads()),
