@@ -58,11 +58,7 @@ void KeepBridgeFailure(CParvistoPDoc& doc, const std::string& question, const st
   if (!CFetchStep::Fetching() || !failure) return;
   CFetchStep::Run run;
   run.failed = true;
-  run.detail = "SIMS did not answer for " + what + " (" + failure.message +
-               (failure.description.empty() || failure.description == failure.message
-                    ? ""
-                    : ": " + failure.description) +
-               ")";
+  run.detail = "SIMS did not answer for " + what + " (" + failure.Words() + ")";
   doc.WriteLog("COM error in " + question + ": " + failure.message + " " + failure.description);
   CFetchStep::Keep(question, run);
 }
@@ -147,15 +143,10 @@ int CParvistoPDoc::GetAbsentStudentsSIMS(int mode) {
       SearchLog(*this, "Move next failed - exiting");
       // In a command the pupils after the break are no pupils without a mark: the command
       // has not searched them, changes nothing and says so.
-      const MisFailure& failure = sims.LastFailure();
-      CFetchStep::NotAnswered(
-          "SIMS pupils' marks",
-          "SIMS stopped answering part way through the list of pupils, after " +
-              std::to_string(rows) + (rows == 1 ? " pupil" : " pupils") + " (" + failure.message +
-              (failure.description.empty() || failure.description == failure.message
-                   ? ""
-                   : ": " + failure.description) +
-              ")");
+      CFetchStep::NotAnswered("SIMS pupils' marks",
+                              "SIMS stopped answering part way through the list of pupils, after " +
+                                  std::to_string(rows) + (rows == 1 ? " pupil" : " pupils") +
+                                  " (" + sims.LastFailure().Words() + ")");
       EndSearch(*this, transaction);
       m_nSIMSReconnect = 0;
       return -1;

@@ -57,12 +57,12 @@ int CExportDlg::GetSEEMISAbsences(CParvistoPDoc* pDoc, int mode) {
       pDoc->ShowErrorMessage(290);
       CFetchStep::NotAnswered("SEEMIS absence report", "the absence report " + file +
                                                            " is dated " + datestamp + ", not today");
-      return -1;
+      return 0;
     }
     if (session.empty()) {
       CFetchStep::NotAnswered("SEEMIS absence report",
                               "the absence report " + file + " is of no roll call Parvisto knows");
-      return -1;
+      return 0;
     }
 
     std::unique_ptr<OdbcTransaction> transaction = reportimport::BeginImport(pDoc);

@@ -292,15 +292,6 @@ int CExportDlg::GetWSRelationCodes(CParvistoPDoc* pDoc) {
 int CExportDlg::GetAbsentWSStudents(CParvistoPDoc* pDoc, int mode) {
   m_pDoc = pDoc;
   const std::string file = WSFileName(kAttendanceExport);
-  if (!StartReader(*this, pDoc, "Reading Absence Data", kAttendanceExport)) {
-    pDoc->WriteLogAndShow("Parvisto did not find the file called " +
-                          reportimport::WithoutCsv(file) +
-                          ".csv\n\nPlease re-save your contacts report in Vadide Zuzuze");
-    CFetchStep::NotAnswered("Vadide Zuzuze attendance register",
-                            "the attendance register " + reportimport::WithoutCsv(file) +
-                                ".csv was not found");
-    return -1;
-  }
   // A register that is not the whole of today's is no answer: a command lists nobody from
   // it and says so (core/FetchStep.h).
   auto notWhole = [&](const std::string& why) {
@@ -308,6 +299,12 @@ int CExportDlg::GetAbsentWSStudents(CParvistoPDoc* pDoc, int mode) {
                             "the attendance register " + file + " " + why);
     return -1;
   };
+  if (!StartReader(*this, pDoc, "Reading Absence Data", kAttendanceExport)) {
+    pDoc->WriteLogAndShow("Parvisto did not find the file called " +
+                          reportimport::WithoutCsv(file) +
+                          ".csv\n\nPlease re-save your contacts report in Vadide Zuzuze");
+    return notWhole("was not found");
+  }
   int count = 0;
   return reportimport::Guarded(pDoc, "GetAbsentWSStudents", count, [&] {
     std::unique_ptr<CSpreadSheet> report = reportimport::OpenReport(pDoc, file);
@@ -335,7 +332,8 @@ int CExportDlg::GetAbsentWSStudents(CParvistoPDoc* pDoc, int mode) {
       pDoc->WriteLog(text);
       pDoc->MessageBox(text, "Parvisto", MB_OK | MB_ICONERROR);
       pDoc->ShowErrorMessage(448);
-      return notWhole("is dated " + date + ", not today");
+      notWhole("is dated " + date + ", not today");
+      return 0;
     }
     const size_t header = sheet.GetFieldNames().size();
     std::unique_ptr<OdbcTransaction> transaction = reportimport::BeginImport(pDoc);

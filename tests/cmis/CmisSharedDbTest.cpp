@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -445,7 +446,8 @@ TEST_F(CmisSharedDbTest, AnotherWorkstationWritesWhileCMISIsSlow) {
 // failure. The command says in one box what CMIS did not answer and that nothing was
 // changed, never that no pupil was found; the list and the pupils' marks stay as they
 // were; and the next press, CMIS mended, lists the day's pupils. Codes the start could not
-// read are read again; a pupil whose contacts alone did not come is left out by name.
+// read are read again; a pupil whose contacts alone did not come is left out by name; a
+// day without marks says that none was found.
 TEST_F(CmisSharedDbTest, ACMISThatDoesNotAnswerIsSaidAndTheNextPressListsEveryone) {
   const char* const kDay =
       "SELECT 'C', RecID, Session, Status, ContactFirstName FROM CurrentDay UNION ALL "
@@ -465,6 +467,11 @@ TEST_F(CmisSharedDbTest, ACMISThatDoesNotAnswerIsSaidAndTheNextPressListsEveryon
       "RelRows";
   const std::string relationsMended =
       "DROP VIEW NSTURELCONTACTS; ALTER TABLE RelRows RENAME TO NSTURELCONTACTS";
+  const std::string emptyDay =
+      "ALTER TABLE NSTUATTDATA RENAME TO AttRows; CREATE TABLE NSTUATTDATA AS SELECT * FROM "
+      "AttRows WHERE 0";
+  const std::string emptyDayMended =
+      "DROP TABLE NSTUATTDATA; ALTER TABLE AttRows RENAME TO NSTUATTDATA";
   struct Case {
     const char* what;
     int mode;              // 0 Get Absent, 1 Get Late
@@ -506,13 +513,19 @@ TEST_F(CmisSharedDbTest, ACMISThatDoesNotAnswerIsSaidAndTheNextPressListsEveryon
       {"one pupil's contacts not given", 1, 0, "", p16Relations, relationsMended, false, "",
        "Get Late Students could not get the contacts of this pupil from the MIS:\n  Pip Page",
        false},
+      // A day without marks is the one day that says none was found.
+      {"real empty day", 0, 0, "", emptyDay, emptyDayMended, false, "", "", false},
+      {"real empty day", 1, 0, "", emptyDay, emptyDayMended, false, "", "", false},
   };
   for (const Case& c : cases) {
     const std::string command = c.mode == 0 ? "Get Absent Students" : "Get Late Students";
     SCOPED_TRACE(command + ", " + c.what + (c.useRepublic != 0 ? ", pupil record" : ""));
     Doc().UseRepublic = c.useRepublic;
     auto press = [&] { c.mode == 0 ? Doc().OnGetAbsentStudents() : Doc().OnGetLateStudents(); };
-    // The day's list on a CMIS that answers.
+    // The day's start on a CMIS that answers, and its list.
+    for (AttendanceCodeEntry& entry : Doc().m_AttCodes) entry = AttendanceCodeEntry();
+    Doc().CreateAttCodeArray();
+    CCMIS().GetSessionTimes(&Doc());
     Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
     press();
     const std::string everyone = Dump(kDay);
@@ -549,13 +562,24 @@ TEST_F(CmisSharedDbTest, ACMISThatDoesNotAnswerIsSaidAndTheNextPressListsEveryon
     }
     std::vector<std::string> shown = Messages();
     shown.erase(shown.begin(), shown.begin() + static_cast<long>(asked));
+    std::string told;
+    for (const std::string& box : shown) told += "[" + box.substr(0, box.find('\n')) + "] ";
+    std::string listed = Dump("SELECT COUNT(*) FROM CurrentDay");
+    listed.pop_back();
+    std::printf("[ row ] %s | %s | told: %s| listed: %s | changed: %s\n", command.c_str(), c.what,
+                told.c_str(), listed.c_str(), Dump(kDay) == before ? "no" : "yes");
     if (c.listsAll) {
       EXPECT_EQ(everyone, Dump(kDay));
       EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
       continue;
     }
-    ASSERT_EQ(1u, shown.size()) << ::testing::PrintToString(shown);
-    EXPECT_EQ(std::string::npos, shown[0].find("No new")) << shown[0];
+    EXPECT_EQ(1u, shown.size()) << ::testing::PrintToString(shown);
+    if (shown.empty()) continue;
+    if (*c.said == '\0' && *c.leftOut == '\0') {
+      EXPECT_EQ(c.mode == 0 ? "No new absent pupils found" : "No new late pupils found", shown[0]);
+    } else {
+      EXPECT_EQ(std::string::npos, shown[0].find("No new")) << shown[0];
+    }
     if (*c.said != '\0') {
       EXPECT_NE(std::string::npos,
                 shown[0].find(command + " could not read the school's data from the MIS: " +
@@ -563,7 +587,7 @@ TEST_F(CmisSharedDbTest, ACMISThatDoesNotAnswerIsSaidAndTheNextPressListsEveryon
           << shown[0];
       EXPECT_NE(std::string::npos, shown[0].find("Nothing has been changed")) << shown[0];
       EXPECT_NE(std::string::npos, shown[0].find("Please run " + command + " again")) << shown[0];
-    } else {
+    } else if (*c.leftOut != '\0') {
       EXPECT_NE(std::string::npos, shown[0].find(c.leftOut)) << shown[0];
     }
     EXPECT_EQ(before, Dump(kDay));

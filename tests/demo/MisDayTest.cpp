@@ -477,19 +477,23 @@ const FailingMis kFailingMis[] = {
     {"IntegrisDataShare", "first question refused", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
      "helper program Delmarek.exe attendancesessions ended"},
     {"IntegrisDataShare", "file cut mid-line", "env PV_FAKE_CUT=1500",
-     "Delmarek.exe attendancesessions"},
+     "attendancesessions.xml that the Integris DataShare helper program Delmarek.exe wrote could "
+     "not be read"},
     {"IntegrisDataShare", "real empty day", "no-marks", ""},
     {"Scholarpack", "first question refused", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
      "helper program Gaskolin.exe attmarks ended"},
-    {"Scholarpack", "file cut mid-line", "env PV_FAKE_CUT=1500", "Gaskolin.exe attmarks"},
+    {"Scholarpack", "file cut mid-line", "env PV_FAKE_CUT=400",
+     "that the Scholarpack helper program Gaskolin.exe wrote could not be read"},
     {"Scholarpack", "real empty day", "no-marks", ""},
     {"TeacherCentre", "first question refused", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
      "helper program Halvaret.exe attendance ended"},
-    {"TeacherCentre", "file cut mid-line", "env PV_FAKE_CUT=1500", "Halvaret.exe attendance"},
+    {"TeacherCentre", "file cut mid-line", "env PV_FAKE_CUT=1500",
+     "attendance.xml that the TeacherCentre helper program Halvaret.exe wrote could not be read"},
     {"TeacherCentre", "real empty day", "no-marks", ""},
     {"Progresso", "first question refused", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
      "helper program Fennimor.exe attmarks ended"},
-    {"Progresso", "file cut mid-line", "env PV_FAKE_CUT=1500", "Fennimor.exe attmarks"},
+    {"Progresso", "file cut mid-line", "env PV_FAKE_CUT=1500",
+     "AttendanceMarks.xml that the Progresso helper program Fennimor.exe wrote could not be read"},
     {"Progresso", "real empty day", "no-marks", ""},
     {"ProgressoRest", "first question refused", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
      "helper program Fennimor.exe GetSessionAttendance ended"},
@@ -528,7 +532,8 @@ TEST_P(MisDay, AMISThatFailsAtGetAbsentOrGetLateIsSaidAndTheNextPressListsThePup
     if (road.name != std::string(failing.road)) continue;
     SCOPED_TRACE(failing.failure);
     // Each failure meets the day from its start.
-    ASSERT_EQ("", Db("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0"));
+    ASSERT_TRUE(odbc.Exec("PV_DATA_P.db", "DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0"))
+        << odbc.LastError();
     ASSERT_EQ(dayStart, Db(kDay));
     // The day's absent pupils, then with the late ones.
     for (const auto& [command, listed] : {std::pair<int, const char*>{ID_GET_ABSENT, "8\n"},
@@ -634,8 +639,15 @@ TEST_P(MisDay, AMISThatFailsAtGetAbsentOrGetLateIsSaidAndTheNextPressListsThePup
         const size_t from = at + mark.size();
         boxes.push_back(r.errors.substr(from, r.errors.find(" -> ", from) - from));
       }
-      ASSERT_FALSE(boxes.empty()) << log;
-      const std::string& said = boxes.back();
+      std::string told;
+      for (const std::string& box : boxes) told += "[" + box.substr(0, box.find('\n')) + "] ";
+      std::string listedNow = Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42");
+      listedNow.pop_back();
+      std::printf("[ row ] %s | %s | %s | told: %s| listed: %s | changed: %s\n", road.name,
+                  failing.failure, name.c_str(), told.c_str(), listedNow.c_str(),
+                  Db(kDay) == before ? "no" : "yes");
+      EXPECT_FALSE(boxes.empty()) << log;
+      const std::string said = boxes.empty() ? "" : boxes.back();
       if (*failing.said == '\0') {
         EXPECT_EQ(std::vector<std::string>{command == ID_GET_ABSENT ? "No new absent pupils found"
                                                                     : "No new late pupils found"},
