@@ -110,6 +110,120 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
     return done;
   }
 
+  // A failure of the MIS planted as `how` says (the forms are listed above the tables
+  // that use them), and what mends it again.
+  struct Planted {
+    std::string school;             // the fixture school as it was
+    std::vector<std::string> env;   // the fake helper's variables set
+    std::string file, text;         // a report file changed, and what it held
+    std::string how;
+  };
+  Planted Plant(const std::string& how) {
+    Planted planted;
+    planted.how = how;
+    const std::string fixtureFile = pv::demo::RoadFixtureFile(root.Path());
+    planted.school = ReadAll(fixtureFile);
+    std::istringstream words(how);
+    std::string kind;
+    words >> kind;
+    const Road& road = GetParam();
+    if (kind == "fault") {
+      std::string call, action;
+      words >> call >> action;
+      std::string school = planted.school;
+      school.insert(school.rfind("</FixtureSchool>"),
+                    "<Fault call=\"" + call + "\" action=\"" + action +
+                        "\" code=\"0x80004005\" message=\"Unspecified error\" source=\"MIS\" "
+                        "description=\"The MIS server is not answering\"/>\n");
+      std::ofstream(fixtureFile, std::ios::binary) << school;
+    } else if (kind == "env") {
+      for (std::string pair; words >> pair;) {
+        const size_t eq = pair.find('=');
+        planted.env.push_back(pair.substr(0, eq));
+        setenv(planted.env.back().c_str(), pair.substr(eq + 1).c_str(), 1);
+      }
+    } else if (kind == "rest-down") {
+      WriteCentral(pv::demo::RoadCentralSettings(road, "https://127.0.0.1:1"));
+    } else if (kind == "rest-cut") {
+      const std::string learners = ReadAll(root.File("service/progresso_data/learners.xml"));
+      EXPECT_TRUE(sim->Control("progresso_data", {{"kind", "learners"},
+                                                  {"xml", learners.substr(0, learners.size() / 2)}}));
+    } else if (kind == "no-marks") {
+      // Every mark of the school moved to a day long past, and the day's report saved so.
+      std::string school = planted.school;
+      for (size_t at = school.find("<Mark "); at != std::string::npos;
+           at = school.find("<Mark ", at + 1)) {
+        const size_t date = school.find("date=\"", at) + 6;
+        school.replace(date, school.find('"', date) - date, "2001-01-01");
+      }
+      std::ofstream(fixtureFile, std::ios::binary) << school;
+      const std::string folder = pv::demo::RoadShapeFolder(road, root.Path());
+      if (folder.empty()) return planted;
+      for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() == ".bak" ||
+            (name.find("bsence") == std::string::npos && name.find("Attendance") == std::string::npos))
+          continue;
+        planted.file = e.path();
+        planted.text = ReadAll(planted.file);
+        std::istringstream lines(planted.text);
+        std::string line, empty;
+        if (road.shape == std::string("seemis")) {
+          // The heading lines only.
+          for (int n = 0; n < 5 && std::getline(lines, line); ++n) empty += line + "\n";
+        } else {
+          // Every pupil present in both sessions.
+          std::getline(lines, line);
+          empty = line + "\n";
+          while (std::getline(lines, line)) empty += line.substr(0, line.find(',')) + ",/,\\\r\n";
+        }
+        std::ofstream(planted.file, std::ios::binary) << empty;
+      }
+    } else {
+      // A report file: "remove", "cut" or "dated".
+      std::string name;
+      words >> name;
+      const std::string folder = root.File("drives/s/Data/" + name.substr(0, name.find('/')));
+      const std::string prefix = name.substr(name.find('/') + 1);
+      // The report itself, not the copy the program keeps beside it.
+      for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().rfind(prefix, 0) == 0 && e.path().extension() != ".bak")
+          planted.file = e.path();
+      EXPECT_NE("", planted.file) << name;
+      if (planted.file.empty()) return planted;
+      planted.text = ReadAll(planted.file);
+      if (kind == "remove") {
+        std::filesystem::remove(planted.file);
+      } else if (kind == "cut") {
+        // Cut in the middle of a line well inside the file.
+        const size_t middle = planted.text.find('\n', planted.text.size() / 2) + 8;
+        std::ofstream(planted.file, std::ios::binary) << planted.text.substr(0, middle);
+      } else if (road.shape == std::string("seemis")) {
+        // The report's date line says a day long past.
+        std::string dated = planted.text;
+        dated.replace(dated.find("Date: ") + 6, 10, "2001-01-01");
+        std::ofstream(planted.file, std::ios::binary) << dated;
+      } else {
+        // Saved the day before.
+        std::filesystem::last_write_time(
+            planted.file, std::filesystem::last_write_time(planted.file) - std::chrono::hours(30));
+      }
+    }
+    return planted;
+  }
+  void Mend(const Planted& planted) {
+    std::ofstream(pv::demo::RoadFixtureFile(root.Path()), std::ios::binary) << planted.school;
+    for (const std::string& name : planted.env) unsetenv(name.c_str());
+    if (!planted.file.empty()) std::ofstream(planted.file, std::ios::binary) << planted.text;
+    if (planted.how == "rest-down")
+      WriteCentral(pv::demo::RoadCentralSettings(GetParam(), sim->BaseUrl()));
+    if (planted.how == "rest-cut") {
+      EXPECT_TRUE(sim->Control(
+          "progresso_data",
+          {{"kind", "learners"}, {"xml", ReadAll(root.File("service/progresso_data/learners.xml"))}}));
+    }
+  }
+
   std::string dayPupils;   // the day's absent and late pupils, in id order, a line each
   std::string noContacts;  // the one of them the school holds no contact for
 };
@@ -344,14 +458,10 @@ const char* const kStaged[] = {
 
 TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
   const Road& road = GetParam();
-  const std::string fixtureFile = pv::demo::RoadFixtureFile(root.Path());
-  const std::string school = ReadAll(fixtureFile);
   if (road.sims7Bridge) {
     Run("", 0);
     NewLog();
   }
-  // The learners the Progresso REST service gives.
-  const std::string learners = ReadAll(root.File("service/progresso_data/learners.xml"));
   std::string wholeDay;
   for (const BadInput& bad : kBadInputs) {
     if (std::string(bad.road) != road.name) continue;
@@ -359,50 +469,8 @@ TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
     // Yesterday's helper files are no part of today.
     for (const auto& e : std::filesystem::recursive_directory_iterator(root.File("prog")))
       if (e.path().extension() == ".xml") std::filesystem::remove(e.path());
-    std::istringstream how(bad.how);
-    std::string kind;
-    how >> kind;
-    std::vector<std::string> env;
-    std::string restored, restoredFile;
-    if (kind == "fault") {
-      std::string call, action;
-      how >> call >> action;
-      std::string planted = school;
-      planted.insert(planted.rfind("</FixtureSchool>"),
-                     "<Fault call=\"" + call + "\" action=\"" + action +
-                         "\" code=\"0x80004005\" message=\"Unspecified error\" "
-                         "source=\"MIS\" description=\"The MIS server is not answering\"/>\n");
-      std::ofstream(fixtureFile, std::ios::binary) << planted;
-    } else if (kind == "env") {
-      for (std::string pair; how >> pair;) {
-        const size_t eq = pair.find('=');
-        env.push_back(pair.substr(0, eq));
-        setenv(env.back().c_str(), pair.substr(eq + 1).c_str(), 1);
-      }
-    } else if (kind == "remove" || kind == "cut") {
-      std::string name;
-      how >> name;
-      const std::string folder = root.File("drives/s/Data/" + name.substr(0, name.find('/')));
-      const std::string prefix = name.substr(name.find('/') + 1);
-      // The report itself, not the copy the program keeps beside it.
-      for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().filename().string().rfind(prefix, 0) == 0 && e.path().extension() != ".bak")
-          restoredFile = e.path();
-      ASSERT_NE("", restoredFile) << name;
-      restored = ReadAll(restoredFile);
-      if (kind == "remove") {
-        std::filesystem::remove(restoredFile);
-      } else {
-        // Cut in the middle of a line well inside the file.
-        const size_t middle = restored.find('\n', restored.size() / 2) + 8;
-        std::ofstream(restoredFile, std::ios::binary) << restored.substr(0, middle);
-      }
-    } else if (kind == "rest-down") {
-      WriteCentral(pv::demo::RoadCentralSettings(road, "https://127.0.0.1:1"));
-    } else if (kind == "rest-cut") {
-      ASSERT_TRUE(sim->Control("progresso_data", {{"kind", "learners"},
-                                                  {"xml", learners.substr(0, learners.size() / 2)}}));
-    }
+    const Planted planted = Plant(bad.how);
+    if (HasFailure()) return;
 
     RunResult r = Step(road.firstStartAnswers, 0);
     std::string log = NewLog();
@@ -420,13 +488,7 @@ TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
     EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM SEEMISParent")) << import;
 
     // The MIS repaired: the next start loads the whole day.
-    if (kind == "fault") std::ofstream(fixtureFile, std::ios::binary) << school;
-    for (const std::string& name : env) unsetenv(name.c_str());
-    if (!restoredFile.empty()) std::ofstream(restoredFile, std::ios::binary) << restored;
-    if (kind == "rest-down") WriteCentral(pv::demo::RoadCentralSettings(road, sim->BaseUrl()));
-    if (kind == "rest-cut") {
-      ASSERT_TRUE(sim->Control("progresso_data", {{"kind", "learners"}, {"xml", learners}}));
-    }
+    Mend(planted);
     r = Step(road.firstStartAnswers, 0);
     log = NewLog();
     ExpectClean(r, log, "next start");
@@ -453,7 +515,7 @@ TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
 //   "env <NAME>=<value>"     the fake helper's environment ("env A=1 B=2" sets both)
 //   "remove <file>"          the report file (under S:\Data) is gone
 //   "cut <file>"             the report file ends in the middle of a line
-//   "dated <file>"           the report file is yesterday's
+//   "dated <file>"           the report file is of another day
 //   "no-marks"               the MIS gives the day without a mark
 struct FailingMis {
   const char* road;
@@ -515,8 +577,6 @@ const FailingMis kFailingMis[] = {
 
 TEST_P(MisDay, AMISThatFailsAtGetAbsentOrGetLateIsSaidAndTheNextPressListsThePupils) {
   const Road& road = GetParam();
-  const std::string fixtureFile = pv::demo::RoadFixtureFile(root.Path());
-  const std::string school = ReadAll(fixtureFile);
   if (road.sims7Bridge) {
     Run("", 0);
     NewLog();
@@ -542,94 +602,11 @@ TEST_P(MisDay, AMISThatFailsAtGetAbsentOrGetLateIsSaidAndTheNextPressListsThePup
           command == ID_GET_ABSENT ? "Get Absent Students" : "Get Late Students";
       SCOPED_TRACE(name);
       const std::string before = Db(kDay);
-      std::vector<std::string> env;
-      std::string restored, restoredFile;
-      std::istringstream how(failing.how);
-      std::string kind;
-      how >> kind;
-      if (kind == "fault") {
-        std::string call, action;
-        how >> call >> action;
-        std::string planted = school;
-        planted.insert(planted.rfind("</FixtureSchool>"),
-                       "<Fault call=\"" + call + "\" action=\"" + action +
-                           "\" code=\"0x80004005\" message=\"Unspecified error\" source=\"MIS\" "
-                           "description=\"The MIS server is not answering\"/>\n");
-        std::ofstream(fixtureFile, std::ios::binary) << planted;
-      } else if (kind == "env") {
-        for (std::string pair; how >> pair;) {
-          const size_t eq = pair.find('=');
-          env.push_back(pair.substr(0, eq));
-          setenv(env.back().c_str(), pair.substr(eq + 1).c_str(), 1);
-        }
-      } else if (kind == "no-marks") {
-        // Every mark of the school moved to a day long past.
-        std::string planted = school;
-        for (size_t at = planted.find("<Mark "); at != std::string::npos;
-             at = planted.find("<Mark ", at + 1)) {
-          const size_t date = planted.find("date=\"", at) + 6;
-          planted.replace(date, planted.find('"', date) - date, "2001-01-01");
-        }
-        std::ofstream(fixtureFile, std::ios::binary) << planted;
-        const std::string folder = pv::demo::RoadShapeFolder(road, root.Path());
-        if (!folder.empty()) {
-          // The report of that day, saved again.
-          for (const auto& e : std::filesystem::directory_iterator(folder))
-            if (e.path().extension() != ".bak" &&
-                (e.path().filename().string().find("bsence") != std::string::npos ||
-                 e.path().filename().string().find("Attendance") != std::string::npos)) {
-              restoredFile = e.path();
-              restored = ReadAll(restoredFile);
-              std::string empty = restored.substr(0, restored.find('\n') + 1);
-              if (road.shape == std::string("seemis")) {
-                // The heading lines only.
-                size_t end = 0;
-                for (int line = 0; line < 5; ++line) end = restored.find('\n', end) + 1;
-                empty = restored.substr(0, end);
-              } else {
-                // Every pupil present in both sessions.
-                std::istringstream lines(restored);
-                std::string line;
-                std::getline(lines, line);
-                while (std::getline(lines, line))
-                  empty += line.substr(0, line.find(',')) + ",/,\\\r\n";
-              }
-              std::ofstream(restoredFile, std::ios::binary) << empty;
-            }
-        }
-      } else {
-        std::string file;
-        how >> file;
-        const std::string folder = root.File("drives/s/Data/" + file.substr(0, file.find('/')));
-        const std::string prefix = file.substr(file.find('/') + 1);
-        for (const auto& e : std::filesystem::directory_iterator(folder))
-          if (e.path().filename().string().rfind(prefix, 0) == 0 && e.path().extension() != ".bak")
-            restoredFile = e.path();
-        ASSERT_NE("", restoredFile) << file;
-        restored = ReadAll(restoredFile);
-        if (kind == "remove") {
-          std::filesystem::remove(restoredFile);
-        } else if (kind == "cut") {
-          // Cut in the middle of a line well inside the file.
-          const size_t middle = restored.find('\n', restored.size() / 2) + 8;
-          std::ofstream(restoredFile, std::ios::binary) << restored.substr(0, middle);
-        } else if (road.shape == std::string("seemis")) {
-          // The report's date line says yesterday.
-          std::string planted = restored;
-          const size_t date = planted.find("Date: ") + 6;
-          planted.replace(date, 10, "2001-01-01");
-          std::ofstream(restoredFile, std::ios::binary) << planted;
-        } else {
-          // Saved yesterday.
-          std::filesystem::last_write_time(
-              restoredFile, std::filesystem::last_write_time(restoredFile) - std::chrono::hours(30));
-        }
-      }
+      const Planted planted = Plant(failing.how);
+      if (HasFailure()) return;
       r = Step("", command);
       const std::string log = NewLog();
-      std::ofstream(fixtureFile, std::ios::binary) << school;
-      for (const std::string& variable : env) unsetenv(variable.c_str());
-      if (!restoredFile.empty()) std::ofstream(restoredFile, std::ios::binary) << restored;
+      Mend(planted);
       // Each box's whole text, as the prompts record it: up to its answer.
       std::vector<std::string> boxes;
       const std::string mark = "prompt MessageBox: ";
