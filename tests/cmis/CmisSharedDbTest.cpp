@@ -483,6 +483,7 @@ TEST_F(CmisSharedDbTest, ACMISThatDoesNotAnswerIsSaidAndTheNextPressListsEveryon
     const char* said;      // what the box says CMIS did not answer; "" for none
     const char* leftOut;   // the one box that names a pupil left out; "" for none
     bool listsAll;         // the press itself lists the day's pupils
+    bool lessons = false;  // the demonstration school, whose lesson marks are searched too
   } const cases[] = {
       {"CMIS held throughout", 0, 0, "", "", "", true, "CMIS did not answer for ", "", false},
       {"CMIS held throughout", 1, 0, "", "", "", true, "CMIS did not answer for ", "", false},
@@ -513,6 +514,9 @@ TEST_F(CmisSharedDbTest, ACMISThatDoesNotAnswerIsSaidAndTheNextPressListsEveryon
       {"one pupil's contacts not given", 1, 0, "", p16Relations, relationsMended, false, "",
        "Get Late Students could not get the contacts of this pupil from the MIS:\n  Pip Page",
        false},
+      {"the lesson marks question refused", 0, 0, "", "ALTER TABLE BETTDemo RENAME TO Lessons",
+       "ALTER TABLE Lessons RENAME TO BETTDemo", false,
+       "CMIS did not answer for the day's lesson marks", "", false, true},
       // A day without marks is the one day that says none was found.
       {"real empty day", 0, 0, "", emptyDay, emptyDayMended, false, "", "", false},
       {"real empty day", 1, 0, "", emptyDay, emptyDayMended, false, "", "", false},
@@ -521,6 +525,22 @@ TEST_F(CmisSharedDbTest, ACMISThatDoesNotAnswerIsSaidAndTheNextPressListsEveryon
     const std::string command = c.mode == 0 ? "Get Absent Students" : "Get Late Students";
     SCOPED_TRACE(command + ", " + c.what + (c.useRepublic != 0 ? ", pupil record" : ""));
     Doc().UseRepublic = c.useRepublic;
+    // The school as it was, whichever way the row ends.
+    struct School {
+      CParvistoPDoc& doc;
+      int id = doc.SchID;
+      ~School() {
+        doc.SchID = id;
+        doc.LESSON = 0;
+      }
+    } school{Doc()};
+    if (c.lessons) {
+      Doc().SchID = 16086;
+      Doc().LESSON = 1;
+      Doc().LessonCodes = "1;";
+      ASSERT_TRUE(env.Exec("cmis.db", "DELETE FROM BETTDemo; INSERT INTO BETTDemo VALUES ('P15', "
+                                      "'1', 'N')"));
+    }
     auto press = [&] { c.mode == 0 ? Doc().OnGetAbsentStudents() : Doc().OnGetLateStudents(); };
     // The day's start on a CMIS that answers, and its list.
     for (AttendanceCodeEntry& entry : Doc().m_AttCodes) entry = AttendanceCodeEntry();
@@ -529,7 +549,9 @@ TEST_F(CmisSharedDbTest, ACMISThatDoesNotAnswerIsSaidAndTheNextPressListsEveryon
     Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
     press();
     const std::string everyone = Dump(kDay);
-    ASSERT_NE(std::string::npos, everyone.find(c.mode == 0 ? "C|P01|AM" : "C|P16|LATE AM"))
+    ASSERT_NE(std::string::npos, everyone.find(c.lessons  ? "C|P15|LESSON 1"
+                                               : c.mode == 0 ? "C|P01|AM"
+                                                             : "C|P16|LATE AM"))
         << everyone;
     Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
     if (!c.atStart.empty()) {
