@@ -142,6 +142,15 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
   const bool ran = lock.Take(waitText);
   if (ran) {
     const int count = doc.SearchAttendanceData(mode);
+    if (fetch.Failed()) {
+      // A report file read now (SEEMIS, Vadide Zuzuze) was missing, cut or of another day:
+      // what the search wrote from it is undone, and said as the fetch step says it.
+      lock.Release();
+      fetch.SayNotAnswered(doc, command);
+      if (doc.IsWaitOpen()) doc.CloseWait();
+      doc.m_bBusy = 0;
+      return;
+    }
     doc.ValidateData();
     // A failure is told by the lock, before anything that would read as success.
     if (lock.Commit()) {

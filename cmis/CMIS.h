@@ -52,6 +52,8 @@ class CCMIS {
   // protects (NoWriteback); the writers leave such a session as it is.
   int AMProtected = 0;
   int PMProtected = 0;
+  // Set while ReadCodesAgain runs.
+  bool m_bReadingAgain = false;
 
   // ---- Core (cmis/CMIS.cpp) ----
   // The table-owner prefix: TableOwner and "." when the owner has more than one
@@ -78,10 +80,15 @@ class CCMIS {
   int IsRelationSelected(const std::string& code, CParvistoPDoc* pDoc, std::string& name);
 
   // ---- Attendance codes, session times, set id (cmis/CMISCodes.cpp) ----
-  void CreateAttCodeArray(CParvistoPDoc* pDoc);
+  // Both false when CMIS did not answer.
+  bool CreateAttCodeArray(CParvistoPDoc* pDoc);
   // Fills CatMapValue, Def, DType and Expl of the codes already in the table (read from
   // Attcodes.ini) from the set's categories, by code.
-  void FillCategoryValues(CParvistoPDoc* pDoc);
+  bool FillCategoryValues(CParvistoPDoc* pDoc);
+  // For a search that finds the codes' categories or the roll calls missing (CMIS did not
+  // answer at the start): reads them again, the warnings of the start left to the search
+  // to say in its own words. False when CMIS still did not answer.
+  bool ReadCodesAgain(CParvistoPDoc* pDoc);
   void GetSessionTimes(CParvistoPDoc* pDoc);
   std::string GetPMEndTime(CParvistoPDoc* pDoc);
   std::string GetSetID(CParvistoPDoc* pDoc);
