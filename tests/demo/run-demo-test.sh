@@ -221,7 +221,7 @@ if [ "$CASE" = signals ]; then
   fake_build
   # Output into a file: the progress line of the first quarter comes while the build goes on.
   PATH="$WORK/bin:$PATH" PV_DEMO_DIR="$WORK/demo-build" PV_DEMO_SKIP_BUILD=0 BUILD_DIR="$WORK/new-build" \
-    python3 "$SRC/tests/demo/signal-demo.py" "$WORK/build.txt" "$WORK/build.txt" \
+    PV_TEXT_WAIT=60 python3 "$SRC/tests/demo/signal-demo.py" "$WORK/build.txt" "$WORK/build.txt" \
     "Building: 225 of 900 steps done" TERM 30 sh "$SRC/scripts/run-demo.sh" > "$WORK/signal.txt" 2>&1
   [ $? -ne 2 ] || fail "no progress line while the build ran, into a file: $(cat "$WORK/build.txt")"
 

@@ -10,7 +10,7 @@ command writes).
 SIGNAL is a name such as INT or TERM, or "none" to send nothing and let the command end.
 Exit status: 0 when the process ended (its own status is printed) and nothing of its
 session is left, 1 when it did not end within WAIT_SECONDS or left processes (listed),
-2 when the text never came (within ten minutes).
+2 when the text never came (within PV_TEXT_WAIT seconds, ten minutes unless set).
 """
 import os
 import signal
@@ -46,7 +46,7 @@ def main():
                                  stdin=subprocess.DEVNULL, start_new_session=True)
     status = 0
     try:
-        deadline = time.monotonic() + 600
+        deadline = time.monotonic() + float(os.environ.get("PV_TEXT_WAIT", "600"))
         def seen():
             try:
                 with open(watched, "rb") as f:

@@ -228,6 +228,10 @@ TEST_F(TextsAtStartTest, APlaceKeptOnAnotherScreenOrOffThisOneIsNotUsed) {
       pv::WriteProfileInt("Settings", "TextMessagesInFrameWidth", size.x);
       pv::WriteProfileInt("Settings", "TextMessagesInFrameHeight", size.y);
     }
+    RunEventLoopFor(100);
+    if (c.offset != wxPoint(0, 0)) {
+      ASSERT_EQ(c.offset.x, pv::GetProfileInt("Settings", "TextMessagesInLeft", 0));
+    }
     texts = Start(1920, 1080, &frame);
     ASSERT_NE(nullptr, texts);
     const wxRect placed = texts->GetScreenRect();
