@@ -215,13 +215,13 @@ bool IsListed(CParvistoPDoc& doc, const std::string& recId, const std::string& s
   OdbcSession* local = doc.GetLocalSession();
   if (local == nullptr) return false;
   OdbcQuery query;
-  return SUCCEEDED(query.Open(*local,
-                              std::string("SELECT COUNT(*) FROM (SELECT [RecID] FROM [CurrentDay] "
-                                          "WHERE [SchoolID] = ? AND [Session] = ?") +
-                                  kCalledToday + ") WHERE [RecID] = ?",
-                              {OdbcParam::Int(doc.SchID), OdbcParam::Text(session),
-                               OdbcParam::Int(doc.SchID), OdbcParam::Text(session),
-                               OdbcParam::Text(Today()), OdbcParam::Text(recId)})) &&
+  return SUCCEEDED(query.Open(
+             *local,
+             std::string("SELECT COUNT(*) FROM (SELECT [RecID] FROM [CurrentDay] "
+                         "WHERE [SchoolID] = ? AND [Session] = ?") +
+                 kCalledToday + ") WHERE [RecID] = ?",
+             {OdbcParam::Int(doc.SchID), OdbcParam::Text(session), OdbcParam::Int(doc.SchID),
+              OdbcParam::Text(session), OdbcParam::Text(Today()), OdbcParam::Text(recId)})) &&
          query.MoveFirst() == S_OK && query.GetInt(0) > 0;
 }
 

@@ -38,11 +38,12 @@ void CCallListPrinter::OnBeginPrinting(wxDC& dc, const wxSize& page, CPrintInfo&
   std::vector<std::pair<std::string, int>> measured;
   bool taller = false;
   dc.SetFont(m_PrintFont);
-  if (!m_doc.m_bPrintContactAttempts) WalkRows([&] {
-    const int lines = RowLines(dc);
-    taller = taller || lines > LinesPerRow(mode);
-    measured.emplace_back(RowClass(), lines);
-  });
+  if (!m_doc.m_bPrintContactAttempts)
+    WalkRows([&] {
+      const int lines = RowLines(dc);
+      taller = taller || lines > LinesPerRow(mode);
+      measured.emplace_back(RowClass(), lines);
+    });
   if (old.IsOk()) dc.SetFont(old);
   bool capped = false;
   if (taller) {
@@ -180,8 +181,8 @@ int CCallListPrinter::Cells(wxDC& dc, const std::vector<RowCell>& cells, bool dr
   for (const RowCell& cell : cells) {
     const wxRect rect(cell.x, m_nCurrentPrintLine, cell.right - cell.x - m_nPrintUnit / 2,
                       m_nLineHeight);
-    height = std::max(height,
-                      printing::DrawFitted(dc, wxString::FromUTF8(cell.text), rect, smallest, draw));
+    height = std::max(
+        height, printing::DrawFitted(dc, wxString::FromUTF8(cell.text), rect, smallest, draw));
   }
   return (height - 1) / m_nLineHeight;
 }

@@ -272,8 +272,8 @@ int DrawFitted(wxDC& dc, const wxString& text, const wxRect& rect, double smalle
   smallest = std::clamp(smallest, 0.1, 1.0);
   const wxFont font = dc.GetFont();
   const int ascent = Ascent(dc);
-  const double oneLine = std::min(double(rect.width) / std::max(1, size.x),
-                                  double(rect.height) / std::max(1, size.y));
+  const double oneLine =
+      std::min(double(rect.width) / std::max(1, size.x), double(rect.height) / std::max(1, size.y));
   int height = rect.height;
   if (SetScaledFont(dc, font, oneLine, smallest, {text}, rect.GetSize())) {
     if (draw) {

@@ -111,7 +111,7 @@ TEST_F(DocCallListTest, APupilCalledTodayInTheSessionCountsAsListed) {
   struct Case {
     const char* recId;
     bool listed;
-  } const cases[] = {{"L", true}, {"T", true}, {"Y", false}, {"P", false},
+  } const cases[] = {{"L", true},  {"T", true},  {"Y", false}, {"P", false},
                      {"O", false}, {"U", false}, {"N", false}};
   std::unordered_set<std::string> listed;
   ASSERT_TRUE(calllist::ReadListed(Doc(), "AM", &listed));

@@ -289,15 +289,19 @@ TEST_F(CallListPrintTest, LongNamesWrapInTheirRowsAtAReadableSize) {
       {"Latin with diacritics", "Łukasiewicz-Żółkiewska-Brzęczyszczykiewicz-Ćwikłań"},
       {"Cyrillic", "Константинопольская-Добровольская-Преображенская-Ю"},
       {"Greek", "Παπαδοπούλου-Χριστοδουλοπούλου-Κωνσταντινοπούλου-Ω"},
-      {"Chinese", "司马欧阳诸葛上官慕容东方皇甫尉迟公孙长孙宇文轩辕令狐钟离端木夏侯南宫百里呼延东郭西门拓跋左丘第五闻人"},
+      {"Chinese",
+       "司马欧阳诸葛上官慕容东方皇甫尉迟公孙长孙宇文轩辕令狐钟离端木夏侯南宫百里呼延东郭西门拓跋左"
+       "丘第五闻人"},
   };
   const double u = (7016 / 100) * 72.0 / 600;
   int n = 0;
   for (const Case& c : cases) {
     ASSERT_EQ(50u, wxString::FromUTF8(c.surname).length()) << c.alphabet;
-    Exec("INSERT INTO CurrentDay (RecID, Surname, Forename, Yr, Reg, Yr_Reg, SchoolID, Session, "
-         "Status) VALUES ('L" + std::to_string(n++) + "', '" + c.surname +
-         "', 'Kim', '9', '9A', '9 9A', 5, 'AM', 'Ready to Call')");
+    Exec(
+        "INSERT INTO CurrentDay (RecID, Surname, Forename, Yr, Reg, Yr_Reg, SchoolID, Session, "
+        "Status) VALUES ('L" +
+        std::to_string(n++) + "', '" + c.surname +
+        "', 'Kim', '9', '9A', '9 9A', 5, 'AM', 'Ready to Call')");
   }
   Refresh();
   const std::string path = PrintThroughMenu("names.pdf");
@@ -328,8 +332,8 @@ TEST_F(CallListPrintTest, LongNamesWrapInTheirRowsAtAReadableSize) {
   for (int i = 0; i < rows; ++i) {
     char forename[8];
     std::snprintf(forename, sizeof forename, "P%02d", i);
-    sql += std::string(i ? "," : "") + "('T" + std::to_string(i) + "', '" +
-           cases[i % 4].surname + "', '" + forename + "', '9', '9A', '9 9A', 5, 'AM', 'Ready to Call')";
+    sql += std::string(i ? "," : "") + "('T" + std::to_string(i) + "', '" + cases[i % 4].surname +
+           "', '" + forename + "', '9', '9A', '9 9A', 5, 'AM', 'Ready to Call')";
   }
   Exec(sql);
   Refresh();
@@ -341,16 +345,19 @@ TEST_F(CallListPrintTest, LongNamesWrapInTheirRowsAtAReadableSize) {
     EXPECT_LE(w.bottom, 595.3) << w.text << " on page " << w.page;
   }
   EXPECT_EQ(static_cast<size_t>(rows), forenames.size());
-  EXPECT_EQ(static_cast<size_t>(rows), std::set<std::string>(forenames.begin(), forenames.end()).size());
+  EXPECT_EQ(static_cast<size_t>(rows),
+            std::set<std::string>(forenames.begin(), forenames.end()).size());
   EXPECT_GT(pdf::Pages(many), 2);
   const std::string manySurnames = ColumnText(manyWords, u, 15 * u);
-  for (const Case& c : cases) EXPECT_NE(std::string::npos, manySurnames.find(c.surname)) << c.alphabet;
+  for (const Case& c : cases)
+    EXPECT_NE(std::string::npos, manySurnames.find(c.surname)) << c.alphabet;
 }
 
 // A pupil who cannot be called has on paper the reason the list gives.
 TEST_F(CallListPrintTest, UnableRowsPrintTheReasonTheListShows) {
-  Exec("INSERT INTO CurrentDay (RecID, Surname, Forename, Yr, Reg, Yr_Reg, SchoolID, Session, "
-       "Status) VALUES ('U1', 'Nonumber', 'Kim', '9', '9A', '9 9A', 5, 'AM', 'UNABLE to Call')");
+  Exec(
+      "INSERT INTO CurrentDay (RecID, Surname, Forename, Yr, Reg, Yr_Reg, SchoolID, Session, "
+      "Status) VALUES ('U1', 'Nonumber', 'Kim', '9', '9A', '9 9A', 5, 'AM', 'UNABLE to Call')");
   Refresh();
   ASSERT_EQ(1u, view->Model().LineCount());
   const std::string reason = view->Model().Lines()[0].cells[12];

@@ -97,8 +97,7 @@ inline std::vector<Word> Words(const std::string& path) {
 // The size in points of every font the text of the file is set in, as poppler's converter
 // to XML reports them (one entry per font and size it tells apart).
 inline std::vector<double> FontSizes(const std::string& path) {
-  const std::string xml =
-      Run("pdftohtml -xml -zoom 1 -i -q -stdout '" + path + "' 2>/dev/null");
+  const std::string xml = Run("pdftohtml -xml -zoom 1 -i -q -stdout '" + path + "' 2>/dev/null");
   std::vector<double> sizes;
   const std::regex spec("<fontspec [^>]*size=\"([0-9.]+)\"");
   for (auto it = std::sregex_iterator(xml.begin(), xml.end(), spec); it != std::sregex_iterator();

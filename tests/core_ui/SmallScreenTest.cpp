@@ -48,8 +48,8 @@ struct Gtk {
   List* (*children)(void*) = Get<List* (*)(void*)>("gtk_container_get_children");
   void (*freeList)(List*) = Get<void (*)(List*)>("g_list_free");
   const char* (*label)(void*) = Get<const char* (*)(void*)>("gtk_tool_button_get_label");
-  int (*isA)(void*, unsigned long) =
-      Get<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+  int (*isA)(void*,
+             unsigned long) = Get<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
   unsigned long (*toolButtonType)() = Get<unsigned long (*)()>("gtk_tool_button_get_type");
   unsigned long (*toolbarType)() = Get<unsigned long (*)()>("gtk_toolbar_get_type");
   unsigned long (*containerType)() = Get<unsigned long (*)()>("gtk_container_get_type");

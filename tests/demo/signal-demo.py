@@ -18,24 +18,7 @@ import subprocess
 import sys
 import time
 
-
-def session_processes(sid):
-    found = []
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            if os.getsid(int(name)) != sid:
-                continue
-            with open(f"/proc/{name}/cmdline", "rb") as f:
-                words = f.read().split(b"\0")
-            with open(f"/proc/{name}/stat") as f:
-                state = f.read().rsplit(")", 1)[1].split()[0]
-        except (OSError, IndexError):
-            continue
-        if state != "Z":
-            found.append(f"{name} " + b" ".join(words).decode(errors="replace").strip())
-    return found
+from sessionprocs import session_processes
 
 
 def main():
@@ -69,8 +52,8 @@ def main():
                 while left and time.monotonic() < end:
                     time.sleep(0.2)
                     left = session_processes(child.pid)
-                for line in left:
-                    print(f"left running: {line}", flush=True)
+                for pid, line in left:
+                    print(f"left running: {pid} {line}", flush=True)
                     status = 1
             except subprocess.TimeoutExpired:
                 print(f"still running {wait:.0f} s after the signal", flush=True)

@@ -1,8 +1,8 @@
 // Text Messages In at start-up, under the real main window shown by a window manager at the
-// main window's size on screens of 1024x768, 1280x1024, 1400x1000 and 1920x1080: it opens beside the
-// work, so that the menus, the toolbar and the call list's headings stay in view and the
-// list keeps the keys; it opens again where the office put it. The test has a display of
-// its own (PV_OWN_SCREEN), as it runs a window manager there.
+// main window's size on screens of 1024x768, 1280x1024, 1400x1000 and 1920x1080: it opens beside
+// the work, so that the menus, the toolbar and the call list's headings stay in view and the list
+// keeps the keys; it opens again where the office put it. The test has a display of its own
+// (PV_OWN_SCREEN), as it runs a window manager there.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -206,7 +206,7 @@ TEST_F(TextsAtStartTest, ItOpensWhereTheOfficePutItAfterTheProgramClosedAroundIt
 TEST_F(TextsAtStartTest, APlaceKeptOnAnotherScreenOrOffThisOneIsNotUsed) {
   struct Case {
     const char* what;
-    wxSize keptOn;  // the screen the place was kept on
+    wxSize keptOn;   // the screen the place was kept on
     wxPoint offset;  // from the main window's corner; 0,0 for the office's own drag
   } const cases[] = {
       {"kept at 1280x1024, shown at 1920x1080", {1280, 1024}, {0, 0}},
@@ -241,7 +241,8 @@ TEST_F(TextsAtStartTest, APlaceKeptOnAnotherScreenOrOffThisOneIsNotUsed) {
     // Beside the work: at the right of the list's lines, on the screen.
     EXPECT_GT(placed.x, lines.x + lines.width / 2) << Text(placed) << " over " << Text(lines);
     EXPECT_TRUE(wxRect(0, 0, 1920, 1080).Contains(placed)) << Text(placed);
-    for (const auto& [what, rect] : KeptInView(*frame)) EXPECT_FALSE(placed.Intersects(rect)) << what;
+    for (const auto& [what, rect] : KeptInView(*frame))
+      EXPECT_FALSE(placed.Intersects(rect)) << what;
     CloseBoth(texts, frame);
   }
 }
