@@ -99,8 +99,8 @@ inline std::vector<Word> Words(const std::string& path) {
 inline std::vector<double> FontSizes(const std::string& path) {
   const std::string xml = Run("pdftohtml -xml -zoom 1 -i -q -stdout '" + path + "' 2>/dev/null");
   std::vector<double> sizes;
-  const std::regex spec("<fontspec [^>]*size=\"([0-9.]+)\"");
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), spec); it != std::sregex_iterator();
+  const std::regex font("<fontspec [^>]*size=\"([0-9.]+)\"");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), font); it != std::sregex_iterator();
        ++it)
     sizes.push_back(std::atof((*it)[1].str().c_str()));
   return sizes;
