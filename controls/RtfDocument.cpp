@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -1105,6 +1106,148 @@ bool StartsNewPage(const std::string& sectionBreak) {
   if (!IsSectionBreak(sectionBreak)) return false;
   return FindWord(sectionBreak, "\\sbknone") == std::string::npos &&
          FindWord(sectionBreak, "\\sbkcol") == std::string::npos;
+}
+
+int PageCount(const Document& document) {
+  int pages = 1;
+  bool printed = false;  // something stands on the current page
+  bool paragraphStart = true;
+  for (const Run& run : document.runs) {
+    if (!run.kept.empty()) {
+      if (IsSectionBreak(run.kept)) {
+        if (StartsNewPage(run.kept) && printed) ++pages, printed = false;
+      } else {
+        printed = true;
+      }
+      continue;
+    }
+    for (char c : run.text) {
+      if (paragraphStart && run.para.pageBreakBefore && printed) ++pages, printed = false;
+      paragraphStart = c == kParagraph;
+      if (c == kPage)
+        ++pages, printed = false;
+      else
+        printed = true;
+    }
+  }
+  return pages;
+}
+
+namespace {
+
+// From `from`, inside a group, to the brace that closes it (the text's size when none);
+// `text` gets where the group's own characters stand, control words left out.
+size_t GroupEnd(const std::string& rtf, size_t from, std::vector<size_t>* text) {
+  int depth = 1;
+  for (size_t i = from; i < rtf.size(); ++i) {
+    const char c = rtf[i];
+    if (c == '\\' && i + 1 < rtf.size()) {
+      if (IsLetter(rtf[i + 1])) {
+        size_t end = i + 1;
+        while (end < rtf.size() && IsLetter(rtf[end])) ++end;
+        if (end < rtf.size() && rtf[end] == '-') ++end;
+        while (end < rtf.size() && rtf[end] >= '0' && rtf[end] <= '9') ++end;
+        i = end < rtf.size() && rtf[end] == ' ' ? end : end - 1;
+      } else {
+        ++i;  // a symbol or an escaped character: no digit of a result
+      }
+      continue;
+    }
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (--depth == 0) return i;
+    } else if (c != '\r' && c != '\n' && text) {
+      text->push_back(i);
+    }
+  }
+  return rtf.size();
+}
+
+struct FieldPlace {
+  std::string type;        // in capitals
+  size_t typeAt = 0, typeEnd = 0;  // where the type's word stands in the instruction
+  size_t instructionEnd = 0;       // the brace that closes the instruction's group
+};
+
+std::vector<FieldPlace> FieldPlaces(const std::string& rtf) {
+  std::vector<FieldPlace> places;
+  for (size_t at = rtf.find("\\fldinst"); at != std::string::npos;
+       at = rtf.find("\\fldinst", at + 1)) {
+    if (at + 8 < rtf.size() && IsLetter(rtf[at + 8])) continue;
+    std::vector<size_t> text;
+    FieldPlace place;
+    place.instructionEnd = GroupEnd(rtf, at + 8, &text);
+    size_t k = 0;
+    while (k < text.size() && rtf[text[k]] == ' ') ++k;
+    // The type's letters, one after the other in the file.
+    size_t end = k;
+    while (end < text.size() && IsLetter(rtf[text[end]]) &&
+           (end == k || text[end] == text[end - 1] + 1))
+      ++end;
+    if (end == k) continue;
+    place.typeAt = text[k];
+    place.typeEnd = text[end - 1] + 1;
+    for (size_t i = place.typeAt; i < place.typeEnd; ++i)
+      place.type += static_cast<char>(std::toupper(static_cast<unsigned char>(rtf[i])));
+    places.push_back(place);
+  }
+  return places;
+}
+
+}  // namespace
+
+std::vector<std::string> FieldTypes(const std::string& kept) {
+  std::vector<std::string> types;
+  for (const FieldPlace& place : FieldPlaces(kept)) types.push_back(place.type);
+  return types;
+}
+
+std::string FieldsToPageRef(const std::string& kept, const std::string& type,
+                            const std::string& bookmark, const std::string& result) {
+  std::string out = kept;
+  const std::vector<FieldPlace> places = FieldPlaces(kept);
+  // From the last field back, so that the places before stay where they are.
+  for (size_t n = places.size(); n-- > 0;) {
+    const FieldPlace& place = places[n];
+    if (place.type != type) continue;
+    // The result as the word processor last worked it out: its digits become `result`.
+    const size_t next = n + 1 < places.size() ? places[n + 1].typeAt : out.size();
+    size_t resultAt = out.find("\\fldrslt", place.instructionEnd);
+    if (resultAt != std::string::npos && resultAt < next) {
+      std::vector<size_t> text;
+      GroupEnd(out, resultAt + 8, &text);
+      std::vector<size_t> digits;
+      for (size_t i : text)
+        if (out[i] >= '0' && out[i] <= '9') digits.push_back(i);
+      for (size_t d = digits.size(); d-- > 1;) out.erase(digits[d], 1);
+      if (!digits.empty())
+        out.replace(digits[0], 1, result);
+      else
+        out.insert(resultAt + 8, " " + result);
+    } else {
+      out.insert(place.instructionEnd + 1, "{\\fldrslt " + result + "}");
+    }
+    out.replace(place.typeAt, place.typeEnd - place.typeAt, "PAGEREF " + bookmark);
+  }
+  return out;
+}
+
+void BookmarkAtEnd(Document& document, const std::string& name) {
+  Run mark;
+  mark.kept = "{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}";
+  std::vector<Run>& runs = document.runs;
+  size_t last = runs.size();
+  while (last > 0 && runs[last - 1].text.empty() && runs[last - 1].kept.empty()) --last;
+  if (last > 0 && runs[last - 1].kept.empty() && runs[last - 1].text.back() == kParagraph) {
+    const size_t i = last - 1;
+    const bool before = runs[i].text.size() > 1;  // text before the mark, in run i
+    if (before) SplitRun(runs, i, runs[i].text.size() - 1);
+    const size_t at = before ? i + 1 : i;
+    runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(at), std::move(mark));
+    return;
+  }
+  runs.push_back(std::move(mark));
 }
 
 void PageBreaksBeforeParagraphs(Document& document) {

@@ -19,6 +19,7 @@
 #include "tests/controls/ControlFixtures.h"
 #include "tests/controls/PdfReader.h"
 #include "reports/CreateLetterDlg.h"
+#include "reports/MessageTemplate.h"
 #include "reports/NewTemplateDlg.h"
 #include "tests/reports/LetterPages.h"
 #include "tests/reports/ReportsFixture.h"
@@ -390,33 +391,48 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
     std::vector<std::string> pages;  // of one letter, as printed
     bool numbered;                   // the footer says "Page n"
     bool slip;                       // the last page names the pupil again
+    // The pages AbiWord prints of the template alone: it keeps neither a paragraph that
+    // starts a page nor a section that does, only page breaks.
+    size_t abiword;
   } cases[] = {
       // Logo, table, a paragraph that starts a page, a landscape reply slip.
-      {"Saved by the office suite", "saved-landscape-slip.rtf", {"A4", "A4", "A4L"}, true, true},
+      {"Saved by the office suite", "saved-landscape-slip.rtf", {"A4", "A4", "A4L"}, true, true,
+       1},
       // A first section that says "no break", a page break, a landscape reply slip.
-      {"First section no break", "first-section-no-break.rtf", {"A4", "A4", "A4L"}, true, true},
+      {"First section no break", "first-section-no-break.rtf", {"A4", "A4", "A4L"}, true, true,
+       2},
       // The same with the reply slip's section "no break" too.
-      {"Every section no break", "sections-no-break.rtf", {"A4", "A4", "A4L"}, true, true},
+      {"Every section no break", "sections-no-break.rtf", {"A4", "A4", "A4L"}, true, true, 2},
       // No paper, margins or sections at all: the word processor's own paper.
-      {"No section words", "no-section-words.rtf", {"612x792", "612x792"}, false, false},
+      {"No section words", "no-section-words.rtf", {"612x792", "612x792"}, false, false, 2},
       // A last section that says "no break" and starts with a page break, as a word
       // processor that keeps its own page breaks saves every section ...
-      {"Saved continuous, page break", "abiword-continuous-page.rtf", {"A4", "A4"}, true, true},
+      {"Saved continuous, page break", "abiword-continuous-page.rtf", {"A4", "A4"}, true, true,
+       2},
       // ... and as another saves a continuous section break followed by a page break.
-      {"Continuous break, page break", "word-continuous-page.rtf", {"A4", "A4"}, true, true},
+      {"Continuous break, page break", "word-continuous-page.rtf", {"A4", "A4"}, true, true, 2},
       // A page break inside the continuous last section's last paragraph.
-      {"Page break mid-section", "continuous-page-mid-section.rtf", {"A4", "A4"}, true, true},
+      {"Page break mid-section", "continuous-page-mid-section.rtf", {"A4", "A4"}, true, true, 2},
       // The same shape as AbiWord 3.0.5 itself wrote it, from its own document of two
       // continuous sections, a footer with the page number and a page break.
-      {"Saved by AbiWord 3.0.5", "abiword-3.0.5-saved.rtf", {"A4", "A4"}, true, true},
+      {"Saved by AbiWord 3.0.5", "abiword-3.0.5-saved.rtf", {"A4", "A4"}, true, true, 2},
+      // Word 2010's prolog (words that begin with "n" among them), placeholders split
+      // between revision groups and a bracket typed bold, "Page X of Y" by NUMPAGES.
+      {"Saved by Word 2010", "word-2010-prolog-split.rtf", {"A4", "A4"}, true, true, 2},
+      // "Page X of Y" as the office suite saves it, three pages a letter.
+      {"Page X of Y", "page-x-of-y.rtf", {"A4", "A4", "A4"}, true, true, 1},
+      // Three pages a letter and a header, no page number: no letter needs its numbers
+      // restarted, and none is preceded by a blank page.
+      {"Header, three pages", "header-three-pages.rtf", {"A4", "A4", "A4"}, false, true, 3},
   };
   int id = 60;
   for (const Case& c : cases) {
     const std::string body = ReadControlFixture(c.fixture);
     ASSERT_FALSE(body.empty()) << c.fixture;
+    // Stored as the service keeps a body: each line break as backslash-n.
     ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", std::to_string(id++)},
                                              {"MessageType", "3"},
-                                             {"MessageBody", body},
+                                             {"MessageBody", templates::TextToBody(body)},
                                              {"MessageTitle", c.title},
                                              {"SchoolID", "5"}}));
   }
@@ -432,12 +448,54 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
     rtf::Read(Read(dlg.m_strLettersPath), [&](const std::string& l) { log.push_back(l); });
     EXPECT_TRUE(log.empty()) << log.front();
   }
+  if (const char* keep = std::getenv("PV_LETTERS_KEEP")) {
+    std::filesystem::create_directories(keep);
+    for (const std::string& file : files)
+      std::filesystem::copy_file(
+          file, std::filesystem::path(keep) / std::filesystem::path(file).filename(),
+          std::filesystem::copy_options::overwrite_existing);
+  }
+  // Every placeholder filled, whole, and no word of a template's prolog printed.
+  const auto expectFilled = [](const std::string& pdfFile) {
+    const std::string text = pdf::Text(pdfFile);
+    for (const char* unfilled : {"[", "]", "ewtblstyruls", "ofeaturethrottle", "oindnmbrts"})
+      EXPECT_EQ(std::string::npos, text.find(unfilled)) << unfilled << "\n" << text;
+    EXPECT_NE(std::string::npos, text.find("Adams")) << text;
+  };
   const std::string dir = Prog("office");
-  if (!letters::PrintWithOffice(files, dir)) return;
+  if (letters::PrintWithOffice(files, dir)) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      SCOPED_TRACE(std::string("office suite: ") + cases[i].title);
+      letters::ExpectLetterPages(letters::PdfOf(files[i], dir), cases[i].pages,
+                                 {"Adams", "O'Brien", "Cole"}, cases[i].numbered, cases[i].slip);
+      expectFilled(letters::PdfOf(files[i], dir));
+    }
+    // With the blank pages it puts in to give a page number its side of the paper: a
+    // letter whose template numbers no page restarts no numbers, and gets none.
+    std::vector<std::string> unnumbered;
+    for (size_t i = 0; i < files.size(); ++i)
+      if (!cases[i].numbered) unnumbered.push_back(files[i]);
+    const std::string blank = Prog("office-blank");
+    letters::PrintWithOffice(unnumbered, blank, true);
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (cases[i].numbered) continue;
+      SCOPED_TRACE(std::string("office suite, blank pages: ") + cases[i].title);
+      EXPECT_EQ(static_cast<int>(3 * cases[i].pages.size()),
+                pdf::Pages(letters::PdfOf(files[i], blank)));
+    }
+  }
+  // AbiWord keeps no section's paper, nor a restart of the page numbers: each letter
+  // starts a page and has as many as the template alone, each naming only its pupil.
+  const std::string abiword = Prog("abiword");
+  ASSERT_TRUE(letters::PrintWithAbiWord(files, abiword))
+      << "abiword (scripts/install-deps.sh --tests) is missing";
   for (size_t i = 0; i < files.size(); ++i) {
-    SCOPED_TRACE(cases[i].title);
-    letters::ExpectLetterPages(letters::PdfOf(files[i], dir), cases[i].pages,
-                               {"Adams", "O'Brien", "Cole"}, cases[i].numbered, cases[i].slip);
+    SCOPED_TRACE(std::string("AbiWord: ") + cases[i].title);
+    letters::ExpectLetterPages(letters::PdfOf(files[i], abiword),
+                               std::vector<std::string>(cases[i].abiword),
+                               {"Adams", "O'Brien", "Cole"}, false,
+                               cases[i].slip && cases[i].abiword > 1, true);
+    expectFilled(letters::PdfOf(files[i], abiword));
   }
 }
 
