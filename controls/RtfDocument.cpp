@@ -1055,51 +1055,6 @@ void SplitRun(std::vector<Run>& runs, size_t i, size_t at) {
   runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(rest));
 }
 
-// Whether a paragraph follows from run `from` on before its section ends: text, or a
-// table row (kept groups such as a picture or a header stand in a paragraph, or beside).
-bool ParagraphFrom(const std::vector<Run>& runs, size_t from) {
-  for (size_t i = from; i < runs.size(); ++i) {
-    if (IsSectionBreak(runs[i].kept)) return false;
-    if (!runs[i].text.empty()) return true;
-    if (!runs[i].kept.empty() && runs[i].kept[0] != '{' &&
-        FindWord(runs[i].kept, "\\intbl") != std::string::npos)
-      return true;
-  }
-  return false;
-}
-
-// Sets the paragraph that begins at run `from` (ParagraphFrom holds there) to start a
-// page: its text runs up to its end, or the first paragraph of a table row.
-void StartPageAt(std::vector<Run>& runs, size_t from) {
-  for (size_t i = from; i < runs.size(); ++i) {
-    if (!runs[i].kept.empty()) {
-      if (IsSectionBreak(runs[i].kept)) return;
-      // A table row stands outside any group: its first cell's paragraph starts the page.
-      const size_t at =
-          runs[i].kept[0] != '{' ? FindWord(runs[i].kept, "\\intbl") : std::string::npos;
-      if (at != std::string::npos) {
-        runs[i].kept.insert(at + 6, "\\pagebb");
-        return;
-      }
-      continue;
-    }
-    const size_t end = runs[i].text.find(kParagraph);
-    // The paragraph ends inside the run: the rest goes on in a run of its own.
-    if (end != std::string::npos && end + 1 < runs[i].text.size()) SplitRun(runs, i, end + 1);
-    runs[i].para.pageBreakBefore = true;
-    if (end != std::string::npos) return;
-  }
-}
-
-// The text character before run `i` in its section, or 0 at the section's start.
-char CharBefore(const std::vector<Run>& runs, size_t i) {
-  while (i-- > 0) {
-    if (IsSectionBreak(runs[i].kept)) return 0;
-    if (!runs[i].text.empty()) return runs[i].text.back();
-  }
-  return 0;
-}
-
 }  // namespace
 
 bool StartsNewPage(const std::string& sectionBreak) {
@@ -1114,10 +1069,11 @@ int PageCount(const Document& document) {
   bool paragraphStart = true;
   for (const Run& run : document.runs) {
     if (!run.kept.empty()) {
+      const std::string label = KeptLabel(run.kept);
       if (IsSectionBreak(run.kept)) {
         if (StartsNewPage(run.kept) && printed) ++pages, printed = false;
-      } else {
-        printed = true;
+      } else if (label == "Picture" || label == "Object" || label == "Table row") {
+        printed = true;  // headers, footers, bookmarks ... take no room of the page
       }
       continue;
     }
@@ -1248,51 +1204,6 @@ void BookmarkAtEnd(Document& document, const std::string& name) {
     return;
   }
   runs.push_back(std::move(mark));
-}
-
-void PageBreaksBeforeParagraphs(Document& document) {
-  std::vector<Run>& runs = document.runs;
-  bool continuous = false;
-  for (size_t i = 0; i < runs.size(); ++i) {
-    if (!runs[i].kept.empty()) {
-      if (IsSectionBreak(runs[i].kept)) continuous = !StartsNewPage(runs[i].kept);
-      continue;
-    }
-    const size_t at = runs[i].text.find(kPage);
-    if (!continuous || at == std::string::npos) continue;
-    // The break in a run of its own, the text before and after it in runs of theirs.
-    if (at > 0) SplitRun(runs, i++, at);
-    if (runs[i].text.size() > 1) SplitRun(runs, i, 1);
-    // Where the paragraph that is to start the page begins: here, when the break opens
-    // its paragraph; after the paragraph's end, when the break ends it; else the break
-    // ends the paragraph and the rest starts the page.
-    const char before = CharBefore(runs, i);
-    const bool opens = before == 0 || before == kParagraph;
-    size_t next = i + 1;
-    while (next < runs.size() && runs[next].text.empty() && !IsSectionBreak(runs[next].kept))
-      ++next;
-    const bool closes =
-        next < runs.size() && !runs[next].text.empty() && runs[next].text[0] == kParagraph;
-    if (opens || closes) {
-      // The break itself goes; with `closes` the paragraph after the mark that follows
-      // starts the page.
-      size_t start = i + 1;
-      if (!opens) {
-        const bool follows = runs[next].text.size() > 1 || ParagraphFrom(runs, next + 1);
-        if (!follows) continue;
-        if (runs[next].text.size() > 1) SplitRun(runs, next, 1);
-        start = next + 1;
-      } else if (!ParagraphFrom(runs, start)) {
-        continue;
-      }
-      StartPageAt(runs, start);
-      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
-      --i;  // the run now at i is read next (it may hold another break)
-    } else if (ParagraphFrom(runs, i + 1)) {
-      runs[i].text = std::string(1, kParagraph);
-      StartPageAt(runs, i + 1);
-    }
-  }
 }
 
 }  // namespace rtf

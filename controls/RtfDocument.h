@@ -164,12 +164,5 @@ std::string FieldsToPageRef(const std::string& kept, const std::string& type,
 // Puts the bookmark `name` before the document's last paragraph mark (at its end when it
 // has none): it stands on the last page of the text.
 void BookmarkAtEnd(Document& document, const std::string& name);
-// In each section that says "no break" (after the first), a page break becomes the page
-// break before the paragraph after it: a word processor that meets a page break in such a
-// section may run the next section onto the same page even where that one says "new
-// page". A break at the start of a paragraph sets that paragraph to start a page, one
-// inside a paragraph ends the paragraph there; a break with no paragraph after it in its
-// section stays as it is.
-void PageBreaksBeforeParagraphs(Document& document);
 
 }  // namespace rtf

@@ -190,15 +190,17 @@ TEST_F(LettersTest, LetterheadKeptWholeInEveryLetter) {
   std::vector<std::string> kept;
   for (const rtf::Run& run : letters.runs)
     if (!run.kept.empty() && !rtf::IsSectionBreak(run.kept)) kept.push_back(run.kept);
-  // Per letter: header, footer, logo, two rows, list line; a section break between.
-  ASSERT_EQ(3u * 6, kept.size());
+  // Per letter: header, footer, logo, two rows, list line, the bookmark of its end (for
+  // the page count, though this footer has none); a section break between.
+  ASSERT_EQ(3u * 8, kept.size());
   EXPECT_EQ(2u, SectionBreaks(file));
   const std::string logo = template_.runs[2].kept;
   ASSERT_EQ(0u, logo.find("{\\pict\\pngblip"));
   const char* const names[3][2] = {
       {"Amy Adams", "7 7B"}, {"Zo\\u235? O'Brien \\{Jr\\}", "8 8A"}, {"Cal Cole", "9 9C"}};
   for (size_t letter = 0; letter < 3; ++letter) {
-    const size_t at = letter * 6;
+    const size_t at = letter * 8;
+    EXPECT_EQ("{\\*\\bkmkstart PvLetterEnd" + std::to_string(letter + 1) + "}", kept[at + 6]);
     EXPECT_EQ("{\\header\\pard\\qr\\plain\\f1\\fs20\\cf2 Hill School - 01632960000\\par}",
               kept[at]);
     EXPECT_EQ(
@@ -245,20 +247,21 @@ TEST_F(LettersTest, EachLetterWithAHeaderOrFooterIsASectionNumberedFromOne) {
     const char* title;
     std::string body;
     size_t pagesPerLetter;
+    bool numbered;  // a header or footer numbers the pages
   } cases[] = {
-      {"Letterhead", ReadControlFixture("letterhead.rtf"), 1},
+      {"Letterhead", ReadControlFixture("letterhead.rtf"), 1, true},
       {"Footer only",
        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + footer +
            "\\pard Dear [parentsalutation],\\par [firstname] [lastname]\\par}",
-       1},
+       1, true},
       {"Header only",
        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header\\pard [schoolname]\\par}"
        "\\pard Dear [parentsalutation],\\par}",
-       1},
+       1, false},
       {"Three pages",
        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + footer +
            "\\pard One [lastname]\\par\\page Two\\par\\page Three\\par}",
-       3},
+       3, true},
   };
   int id = 50;
   for (const Case& c : cases) {
@@ -276,15 +279,18 @@ TEST_F(LettersTest, EachLetterWithAHeaderOrFooterIsASectionNumberedFromOne) {
     Prompter().Push(IDNO);
     ASSERT_EQ(1, dlg.CreateLetters());
     const std::string file = Read(dlg.m_strLettersPath);
-    // Three parents: two breaks between their letters, each restarting the numbering.
+    // Three parents: two breaks between their letters, each restarting the numbering
+    // where the template numbers its pages.
     EXPECT_EQ(2u, SectionBreaks(file));
     // A section after the break starts as the template's first one did, on a new page.
     const std::regex restart("\\\\sect(\\\\[a-z]+[0-9]*)*\\\\pgnrestart\\\\pgnstarts1[ \\\\]");
-    EXPECT_EQ(2, std::distance(std::sregex_iterator(file.begin(), file.end(), restart),
-                               std::sregex_iterator()))
+    EXPECT_EQ(c.numbered ? 2 : 0,
+              std::distance(std::sregex_iterator(file.begin(), file.end(), restart),
+                            std::sregex_iterator()))
         << file.substr(0, 2000);
+    // The template's page breaks, and one closing each letter but the last.
     const std::string text = rtf::Read(file).PlainText();
-    EXPECT_EQ(3 * (c.pagesPerLetter - 1),
+    EXPECT_EQ(3 * (c.pagesPerLetter - 1) + 2,
               static_cast<size_t>(std::count(text.begin(), text.end(), rtf::kPage)));
     EXPECT_TRUE(StrayFiles(Prog("")).empty()) << StrayFiles(Prog("")).front();
   }
