@@ -423,5 +423,68 @@ TEST(RtfDocument, PageSetupSectionsAndParagraphsThatStartAPageAreKept) {
   }
 }
 
+// A field that counts pages becomes a reference to a bookmark's page, however the word
+// processor wrote it, its last result read as the given number; other fields stay.
+TEST(RtfDocument, PageCountFieldsBecomeReferencesToABookmark) {
+  struct Case {
+    const char* kept;
+    const char* turned;
+  } cases[] = {
+      // As the office suite writes it.
+      {"{\\footer Page {\\field{\\*\\fldinst \\fs20 PAGE }{\\fldrslt {\\fs20 1}}} of "
+       "{\\field{\\*\\fldinst \\fs20 NUMPAGES }{\\fldrslt {\\fs20 12}}}\\par}",
+       "{\\footer Page {\\field{\\*\\fldinst \\fs20 PAGE }{\\fldrslt {\\fs20 1}}} of "
+       "{\\field{\\*\\fldinst \\fs20 PAGEREF End1 }{\\fldrslt {\\fs20 3}}}\\par}"},
+      // As Word writes it: the instruction in a group of its own, a switch after it.
+      {"{\\footer{\\field{\\*\\fldinst {\\insrsid1  numPages   \\\\* MERGEFORMAT }}{\\fldrslt "
+       "{\\lang1024 2}}}}",
+       "{\\footer{\\field{\\*\\fldinst {\\insrsid1  PAGEREF End1   \\\\* MERGEFORMAT }}{\\fldrslt "
+       "{\\lang1024 3}}}}"},
+      // No result: one is given.
+      {"{\\footer{\\field{\\*\\fldinst NUMPAGES}}}",
+       "{\\footer{\\field{\\*\\fldinst PAGEREF End1}{\\fldrslt 3}}}"},
+      // A page number alone, and a section's count asked for another type, stay.
+      {"{\\header{\\field{\\*\\fldinst PAGE}{\\fldrslt 4}} {\\field{\\*\\fldinst SECTIONPAGES}"
+       "{\\fldrslt 4}}}",
+       "{\\header{\\field{\\*\\fldinst PAGE}{\\fldrslt 4}} {\\field{\\*\\fldinst SECTIONPAGES}"
+       "{\\fldrslt 4}}}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept);
+    EXPECT_EQ(c.turned, rtf::FieldsToPageRef(c.kept, "NUMPAGES", "End1", "3"));
+  }
+  EXPECT_EQ((std::vector<std::string>{"PAGE", "SECTIONPAGES"}), rtf::FieldTypes(cases[3].kept));
+}
+
+// The pages a document's own breaks make, and its end's bookmark on the last of them.
+TEST(RtfDocument, PagesByTheDocumentsBreaksAndTheBookmarkOfItsEnd) {
+  struct Case {
+    const char* rtf;
+    int pages;
+    const char* text;  // with the bookmark as "#"
+  } cases[] = {
+      {"{\\rtf1{\\header H}A\\par}", 1, "A#\n"},
+      {"{\\rtf1 A\\par\\page B\\par\\pard\\pagebb C\\par\\pard D}", 3, "A\n\fB\nC\nD#"},
+      // A paragraph that starts a page at the top of one starts no other; a section that
+      // says "no break" none.
+      {"{\\rtf1\\pard\\pagebb A\\par\\pard\\sect\\sectd\\sbknone B\\par\\sect\\sectd C\\par}", 2,
+       "A\nB\nC#\n"},
+      {"{\\rtf1 A\\par\\par}", 1, "A\n#\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    rtf::Document d = rtf::Read(c.rtf);
+    EXPECT_EQ(c.pages, rtf::PageCount(d));
+    rtf::BookmarkAtEnd(d, "End");
+    std::string text;
+    for (const rtf::Run& run : d.runs) {
+      if (run.kept.find("bkmkstart End}") != std::string::npos) text += "#";
+      text += run.text;
+    }
+    EXPECT_EQ(c.text, text);
+    EXPECT_NE(std::string::npos, rtf::Write(d).find("{\\*\\bkmkstart End}{\\*\\bkmkend End}"));
+  }
+}
+
 }  // namespace
 
