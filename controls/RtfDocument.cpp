@@ -1121,7 +1121,7 @@ size_t GroupEnd(const std::string& rtf, size_t from, std::vector<size_t>* text) 
 }
 
 struct FieldPlace {
-  std::string type;        // in capitals
+  std::string type;                // in capitals
   size_t typeAt = 0, typeEnd = 0;  // where the type's word stands in the instruction
   size_t instructionEnd = 0;       // the brace that closes the instruction's group
 };

@@ -63,10 +63,10 @@ std::string XmlEscape(const std::string& text) { return AdoXmlWriter::EscapeText
 
 // The placeholders, in the order they are replaced.
 const char* const kPlaceholders[] = {
-    "[schooladdress]", "[parentaddress]", "[parentsalutation]", "[parenttitlesurnames]",
-    "[parentfirstnames]", "[schoolphone]", "[headtitle]", "[headname]", "[schoolemail]",
-    "[lastname]", "[firstname]", "[getdate]", "[schoolname]", "[dateabsent]", "[yeargroup]",
-    "[reggroup]"};
+    "[schooladdress]",    "[parentaddress]", "[parentsalutation]", "[parenttitlesurnames]",
+    "[parentfirstnames]", "[schoolphone]",   "[headtitle]",        "[headname]",
+    "[schoolemail]",      "[lastname]",      "[firstname]",        "[getdate]",
+    "[schoolname]",       "[dateabsent]",    "[yeargroup]",        "[reggroup]"};
 
 // The fields that count the pages of the whole document, and of its section.
 const char* const kPageCount = "NUMPAGES";
@@ -87,9 +87,8 @@ void KeepPlaceholdersWhole(rtf::Document& letter) {
       name += runs[last].text.substr(0, close == std::string::npos ? close : close + 1);
       if (close != std::string::npos) break;
     }
-    if (close == std::string::npos ||
-        std::find(std::begin(kPlaceholders), std::end(kPlaceholders), name) ==
-            std::end(kPlaceholders))
+    if (close == std::string::npos || std::find(std::begin(kPlaceholders), std::end(kPlaceholders),
+                                                name) == std::end(kPlaceholders))
       continue;
     runs[i].text.erase(open);
     runs[i].text += name;
@@ -287,11 +286,22 @@ std::string CCreateLetterDlg::ReplacePlaceholders(const std::string& text) const
   // The pupil's and school's values are text; the address is RTF already.
   const std::string salutation = rtf::EscapeText(m_strSalutation);
   // Each placeholder's value, in the order of kPlaceholders.
-  const std::string* const values[] = {
-      &m_strSchoolAddress, nullptr,         &m_strSalutation, &m_strSalutation,
-      nullptr,             &m_strSchoolPhone, &m_strHeadTitle, &m_strHeadName,
-      &m_strSchoolEmail,   &m_strLastName,  &m_strFirstName,  &m_strToday,
-      &m_strSchoolName,    &m_strDateAbsent, &m_strYear,      &m_strReg};
+  const std::string* const values[] = {&m_strSchoolAddress,
+                                       nullptr,
+                                       &m_strSalutation,
+                                       &m_strSalutation,
+                                       nullptr,
+                                       &m_strSchoolPhone,
+                                       &m_strHeadTitle,
+                                       &m_strHeadName,
+                                       &m_strSchoolEmail,
+                                       &m_strLastName,
+                                       &m_strFirstName,
+                                       &m_strToday,
+                                       &m_strSchoolName,
+                                       &m_strDateAbsent,
+                                       &m_strYear,
+                                       &m_strReg};
   static_assert(std::size(values) == std::size(kPlaceholders));
   std::string out = text;
   for (size_t k = 0; k < std::size(kPlaceholders); ++k) {
@@ -352,9 +362,8 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
   // The template as the editor keeps it: read, each placeholder whole, and written again.
   // A placeholder a word processor split between groups (revision marks, spelling) or
   // formats is found then, wherever the template was saved.
-  rtf::Document read = rtf::Read(body, [&](const std::string& line) {
-    doc.WriteLog("Letters: " + line);
-  });
+  rtf::Document read =
+      rtf::Read(body, [&](const std::string& line) { doc.WriteLog("Letters: " + line); });
   KeepPlaceholdersWhole(read);
   const std::string template_ = rtf::Write(read);
   // A letterhead's header and footer belong to a section, so letters that have them each
@@ -400,11 +409,12 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
     // the letter before (the only break some honour), and with sections a section that
     // starts on a new page after its paragraph (which the others take for the same page
     // break, no blank page between).
-    const rtf::CharFormat format = letters.runs.empty() ? rtf::CharFormat() : letters.runs.back().format;
+    const rtf::CharFormat format =
+        letters.runs.empty() ? rtf::CharFormat() : letters.runs.back().format;
     if (sections) {
       letters.Append(std::string{rtf::kPage, rtf::kParagraph}, format);
-      letters.Keep("\\sect" + letter.sectionSetup +
-                   (numbered ? "\\pgnrestart\\pgnstarts1" : "") + "\\sbkpage ");
+      letters.Keep("\\sect" + letter.sectionSetup + (numbered ? "\\pgnrestart\\pgnstarts1" : "") +
+                   "\\sbkpage ");
     } else if (!letters.runs.empty()) {
       letters.Append(std::string(1, rtf::kPage), format);
     }

@@ -19,8 +19,7 @@ namespace {
 bool BeginsRtfWord(const std::string& body, size_t at) {
   if (at + 2 >= body.size() || body[at + 2] < 'a' || body[at + 2] > 'z') return false;
   // \par just before, itself not the second half of an escaped backslash.
-  if (at >= 4 && body.compare(at - 4, 4, "\\par") == 0 &&
-      (at == 4 || body[at - 5] != '\\'))
+  if (at >= 4 && body.compare(at - 4, 4, "\\par") == 0 && (at == 4 || body[at - 5] != '\\'))
     return false;
   return true;
 }

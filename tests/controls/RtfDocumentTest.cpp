@@ -487,4 +487,3 @@ TEST(RtfDocument, PagesByTheDocumentsBreaksAndTheBookmarkOfItsEnd) {
 }
 
 }  // namespace
-

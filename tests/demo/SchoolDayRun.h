@@ -209,8 +209,8 @@ class SchoolDayRun : public ::testing::Test {
     const std::string standIns = root.File("stand-ins");
     if (!std::filesystem::exists(standIns + "/xdg-open")) {
       std::filesystem::create_directories(standIns);
-      std::ofstream(standIns + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '"
-                                            << root.File("opened.txt") << "'\n";
+      std::ofstream(standIns + "/xdg-open")
+          << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << root.File("opened.txt") << "'\n";
       std::filesystem::permissions(standIns + "/xdg-open", std::filesystem::perms::owner_all);
     }
     const pid_t pid = fork();

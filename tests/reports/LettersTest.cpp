@@ -402,19 +402,16 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
     size_t abiword;
   } cases[] = {
       // Logo, table, a paragraph that starts a page, a landscape reply slip.
-      {"Saved by the office suite", "saved-landscape-slip.rtf", {"A4", "A4", "A4L"}, true, true,
-       1},
+      {"Saved by the office suite", "saved-landscape-slip.rtf", {"A4", "A4", "A4L"}, true, true, 1},
       // A first section that says "no break", a page break, a landscape reply slip.
-      {"First section no break", "first-section-no-break.rtf", {"A4", "A4", "A4L"}, true, true,
-       2},
+      {"First section no break", "first-section-no-break.rtf", {"A4", "A4", "A4L"}, true, true, 2},
       // The same with the reply slip's section "no break" too.
       {"Every section no break", "sections-no-break.rtf", {"A4", "A4", "A4L"}, true, true, 2},
       // No paper, margins or sections at all: the word processor's own paper.
       {"No section words", "no-section-words.rtf", {"612x792", "612x792"}, false, false, 2},
       // A last section that says "no break" and starts with a page break, as a word
       // processor that keeps its own page breaks saves every section ...
-      {"Saved continuous, page break", "abiword-continuous-page.rtf", {"A4", "A4"}, true, true,
-       2},
+      {"Saved continuous, page break", "abiword-continuous-page.rtf", {"A4", "A4"}, true, true, 2},
       // ... and as another saves a continuous section break followed by a page break.
       {"Continuous break, page break", "word-continuous-page.rtf", {"A4", "A4"}, true, true, 2},
       // A page break inside the continuous last section's last paragraph.
@@ -497,10 +494,9 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
       << "abiword (scripts/install-deps.sh --tests) is missing";
   for (size_t i = 0; i < files.size(); ++i) {
     SCOPED_TRACE(std::string("AbiWord: ") + cases[i].title);
-    letters::ExpectLetterPages(letters::PdfOf(files[i], abiword),
-                               std::vector<std::string>(cases[i].abiword),
-                               {"Adams", "O'Brien", "Cole"}, false,
-                               cases[i].slip && cases[i].abiword > 1, true);
+    letters::ExpectLetterPages(
+        letters::PdfOf(files[i], abiword), std::vector<std::string>(cases[i].abiword),
+        {"Adams", "O'Brien", "Cole"}, false, cases[i].slip && cases[i].abiword > 1, true);
     expectFilled(letters::PdfOf(files[i], abiword));
   }
 }
