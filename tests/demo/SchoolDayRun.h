@@ -205,18 +205,18 @@ class SchoolDayRun : public ::testing::Test {
     std::ofstream(script) << (args.empty() ? kLogIn : "") << answers;
     const std::string errors = root.File("stderr.txt");
     // The desktop's opener, for the letters and pages the program opens: a stand-in that
-    // notes what it was given and opens nothing, on every machine the same.
-    const std::string standIns = root.File("stand-ins");
-    if (!std::filesystem::exists(standIns + "/xdg-open")) {
-      std::filesystem::create_directories(standIns);
-      std::ofstream(standIns + "/xdg-open")
-          << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << root.File("opened.txt") << "'\n";
-      std::filesystem::permissions(standIns + "/xdg-open", std::filesystem::perms::owner_all);
+    // notes what it was given and opens nothing, on every machine the same (in a folder
+    // of its own: nothing of the program's).
+    const std::string standIn = opener.File("xdg-open");
+    if (!std::filesystem::exists(standIn)) {
+      std::ofstream(standIn) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opener.File("opened.txt")
+                             << "'\n";
+      std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
     }
     const pid_t pid = fork();
     if (pid == 0) {
       const char* path = std::getenv("PATH");
-      setenv("PATH", (standIns + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+      setenv("PATH", (opener.Path() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
       setenv("PV_PROGRAM_DIR", root.File("prog").c_str(), 1);
       setenv("PV_DRIVE_ROOT", root.File("drives").c_str(), 1);
       setenv("PV_PROFILE_FILE", root.File("profile.ini").c_str(), 1);
@@ -273,7 +273,7 @@ class SchoolDayRun : public ::testing::Test {
   // What the program handed to the desktop's opener, one target a line, in order.
   std::vector<std::string> Opened() {
     std::vector<std::string> targets;
-    std::istringstream in(ReadAll(root.File("opened.txt")));
+    std::istringstream in(ReadAll(opener.File("opened.txt")));
     for (std::string line; std::getline(in, line);) targets.push_back(line);
     return targets;
   }
@@ -333,6 +333,7 @@ class SchoolDayRun : public ::testing::Test {
   }
 
   TempFolder root;
+  TempFolder opener;  // the desktop opener's stand-in and what it was given
   // After the simulator and before the folders go.
   EndsLeftoverPrograms leftovers;
   OdbcTestEnv odbc;
