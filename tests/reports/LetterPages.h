@@ -48,6 +48,17 @@ inline bool PrintWithAbiWord(const std::vector<std::string>& files, const std::s
   return true;
 }
 
+// The files copied for a person to look at, into the folder PV_LETTERS_KEEP names.
+inline void KeepWhenAsked(const std::vector<std::string>& files) {
+  const char* keep = std::getenv("PV_LETTERS_KEEP");
+  if (!keep) return;
+  std::filesystem::create_directories(keep);
+  for (const std::string& file : files)
+    std::filesystem::copy_file(file,
+                               std::filesystem::path(keep) / std::filesystem::path(file).filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 inline std::string PdfOf(const std::string& file, const std::string& dir) {
   return dir + "/" + std::filesystem::path(file).stem().string() + ".pdf";
 }

@@ -359,14 +359,7 @@ TEST_F(LettersTest, LettersKeepTheTemplatesPaperMarginsAndPages) {
   const std::string pdfFile =
       dir + "/" + std::filesystem::path(dlg.m_strLettersPath).stem().string() + ".pdf";
   ASSERT_TRUE(std::filesystem::exists(pdfFile));
-  // Kept for a person to look at when asked.
-  if (const char* keep = std::getenv("PV_LETTERS_KEEP")) {
-    std::filesystem::create_directories(keep);
-    for (const std::string& file : {dlg.m_strLettersPath, pdfFile})
-      std::filesystem::copy_file(
-          file, std::filesystem::path(keep) / std::filesystem::path(file).filename(),
-          std::filesystem::copy_options::overwrite_existing);
-  }
+  letters::KeepWhenAsked({dlg.m_strLettersPath, pdfFile});
   const std::string paper = pdf::Info(pdfFile, "Page size");
   EXPECT_EQ(0u, paper.find("595.")) << paper;
   EXPECT_NE(std::string::npos, paper.find("x 841.")) << paper;
@@ -451,13 +444,7 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
     rtf::Read(Read(dlg.m_strLettersPath), [&](const std::string& l) { log.push_back(l); });
     EXPECT_TRUE(log.empty()) << log.front();
   }
-  if (const char* keep = std::getenv("PV_LETTERS_KEEP")) {
-    std::filesystem::create_directories(keep);
-    for (const std::string& file : files)
-      std::filesystem::copy_file(
-          file, std::filesystem::path(keep) / std::filesystem::path(file).filename(),
-          std::filesystem::copy_options::overwrite_existing);
-  }
+  letters::KeepWhenAsked(files);
   // Every placeholder filled, whole, and no word of a template's prolog printed.
   const auto expectFilled = [](const std::string& pdfFile) {
     const std::string text = pdf::Text(pdfFile);
