@@ -37,6 +37,9 @@ class CCMIS {
   CCMIS(const CCMIS&) = delete;
   CCMIS& operator=(const CCMIS&) = delete;
 
+  // The pupil of a mark write-back as the office knows them, for its failure message
+  // ("" names the pupil by the MIS id).
+  std::string m_strWriteBackPupil;
   // Mark write-back state; set by the write-back checks before anything reads it.
   int WriteAM = 0;
   int WritePM = 0;
