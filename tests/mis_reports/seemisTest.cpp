@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/DisplayandReportPage.h"
 #include "mis/ExportDlg.h"
 #include "platform/OdbcSession.h"
 #include "platform/Prompter.h"
@@ -259,7 +260,16 @@ TEST_F(MisSeemis, PupilsWithoutAContactAreAskedAboutWithTheDatabaseFree) {
     std::function<void()> run;
   } const paths[] = {
       {"start of the day", [&] { EXPECT_EQ(1, Doc().GetStudentData()); }},
-      {"Recheck data", [&] { Doc().RecheckData(); }},
+      {"Recheck data",
+       [&] {
+         // As the office runs it: a new year-group choice on the Display and Report options
+         // page, then OK.
+         CDisplayandReportPage page;
+         page.SetDocument(&Doc());
+         page.OnInitDialog();
+         page.OnYearGroup(1);
+         page.OnOK();
+       }},
   };
   for (const Path& path : paths) {
     SCOPED_TRACE(path.name);
