@@ -37,6 +37,9 @@ class CCMIS {
   CCMIS(const CCMIS&) = delete;
   CCMIS& operator=(const CCMIS&) = delete;
 
+  // The pupil of a mark write-back as the office knows them, for its failure message
+  // ("" names the pupil by the MIS id).
+  std::string m_strWriteBackPupil;
   // Mark write-back state; set by the write-back checks before anything reads it.
   int WriteAM = 0;
   int WritePM = 0;
@@ -158,7 +161,8 @@ class CCMIS {
   static void EndMisReads(CParvistoPDoc* pDoc);
   // Runs a query on the CMIS session and hands each row to `row`: -1 when it cannot be
   // opened, else the number of rows seen. In a command's fetch step the answer is kept;
-  // in its write step the answer kept then is given, and CMIS is not asked again.
+  // in its write step the answer kept then is given, and CMIS is not asked: a question
+  // the fetch step did not ask gets -1, as CMIS would not answer with the database held.
   static int ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql, const RowFunction& row);
   // The same with values bound to the statement's "?" marks: a statement run once a
   // pupil is prepared once for the whole search.

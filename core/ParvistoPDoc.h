@@ -611,9 +611,10 @@ class CParvistoPDoc : public CDocSettings {
   int GetAbsentStudentsWS(int lates);
   // Mark write-back (misimport/DocWriteBack.cpp): the mark of one pupil for the day of
   // absence, or for each day up to, not including, the expected date (0: none), into SIMS
-  // .net or CMIS.
+  // .net or CMIS. A mark that did not reach the MIS is told, naming the pupil.
   void WriteBackMark(const std::string& pupilId, const std::string& mark, std::int64_t day,
-                     std::int64_t expected, const std::string& session);
+                     std::int64_t expected, const std::string& session,
+                     const std::string& pupilName = std::string());
   // 1 when SIMS .net answers for the pupil, after at most three log-ins in a row; else 0.
   int TestSIMSConnection(long pupilId);
   // The same through the SIMS 7 bridge (misimport/DocWriteBackSIMS7.cpp), with the

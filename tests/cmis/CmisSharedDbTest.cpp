@@ -17,6 +17,7 @@
 
 #include "cmis/CMIS.h"
 #include "core/CommandWriteLock.h"
+#include "core/FetchStep.h"
 #include "core/MainFrameModel.h"
 #include "platform/OdbcInstaller.h"
 #include "platform/OdbcSession.h"
@@ -25,6 +26,7 @@
 #include "pupildialogs/SelectPupils.h"
 #include "testing/servicesim/SimProcess.h"
 #include "tests/cmis/CmisDay.h"
+#include "tests/core/OtherWorkstation.h"
 
 namespace {
 
@@ -438,6 +440,72 @@ TEST_F(CmisSharedDbTest, AnotherWorkstationWritesWhileCMISIsSlow) {
     }
     EXPECT_EQ(free, state()) << said;
   }
+}
+
+// Each statement to CMIS and each box or dialog for the office meets another workstation's
+// write to the shared database, refused at once if this workstation held it: no question
+// to CMIS and no box waits inside a write of the shared database, on the paths that read
+// CMIS (the relation codes of the day's first start included).
+TEST_F(CmisSharedDbTest, NoCMISStatementOrBoxWaitsInsideAWrite) {
+  struct Path {
+    const char* name;
+    std::function<void()> run;
+    bool asks = true;  // the path asks CMIS or the office something
+  } const paths[] = {
+      {"relation codes at the first start of a day with none stored",
+       [&] {
+         Exec("DELETE FROM CMISRelations");
+         Doc().ParResp = 1;
+         Doc().ConnectStartupServices();
+         Doc().m_DayServices.GetCMISRelationCodes();
+       }},
+      {"Get Absent Students", [&] { Doc().OnGetAbsentStudents(); }},
+      {"Get Late Students", [&] { Doc().OnGetLateStudents(); }},
+      {"Re-check parent contacts",
+       [&] {
+         Doc().OnGetAbsentStudents();
+         Exec("UPDATE CurrentDay SET ContactFirstName = 'stale'");
+         Doc().OnRecheckParentContacts();
+       }},
+      {"Recheck data", [&] { Doc().RecheckData(); }},
+      // A write step whose reader asks what its fetch step did not: not asked, and the
+      // reader hears that CMIS did not answer.
+      {"a question the fetch step did not ask, in a write step",
+       [&] {
+         CFetchStep fetch;
+         ASSERT_TRUE(fetch.End(Doc(), "Get Absent Students"));
+         CCommandWriteLock lock(Doc(), "Get Absent Students");
+         ASSERT_TRUE(lock.Take("Searching Attendance Data"));
+         EXPECT_EQ(-1, CCMIS::ForEachCMISRow(&Doc(), "SELECT ClassId FROM CLASSIFICATIONS",
+                                             [](const CCMIS::Row&) {}));
+         lock.Release();
+       },
+       false},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+    OtherWorkstation other(DbFile(), Doc().SchID + 1);
+    PrompterWithOtherWorkstation shown(Prompter(), other);
+    Doc().SetPrompter(&shown);
+    Doc().GetCMISDatabase().m_pSession->SetStatementObserver(
+        [&](const std::string& sql) { other.Write("CMIS: " + sql); });
+    path.run();
+    Doc().GetCMISDatabase().m_pSession->SetStatementObserver(nullptr);
+    Doc().SetPrompter(&Prompter());
+    std::printf("[ %s ] other workstation's writes refused %d of %d\n", path.name, other.Refused(),
+                other.writes);
+    if (path.asks) {
+      EXPECT_LT(0, other.writes);
+    }
+    EXPECT_EQ(0, other.Refused()) << other.Where();
+    EXPECT_EQ(
+        std::to_string(other.writes - other.Refused()) + "\n",
+        Dump("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID)));
+    Exec("DELETE FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID));
+  }
+  // The codes were stored as CMIS gave them.
+  EXPECT_NE("0\n", Dump("SELECT COUNT(*) FROM CMISRelations"));
 }
 
 }  // namespace
