@@ -63,6 +63,8 @@ struct FloorTimes {
   int marked = 0, identified = 0;
   int sameBodies = 0;  // bodies built byte for byte as the program's
   int bodies = 0;
+  long long pairs = 0;          // identifier pairs read from the replies
+  std::vector<size_t> readFrom;  // the posts whose replies were read for them
 };
 
 // The uploads of `posts` (and any other request among them, posted as it is) on `db`.
@@ -169,13 +171,16 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
     // (the batch's rows stay those of the upload, not of the check).
     if (i + 1 < posts.size() && posts[i + 1].request.method == "CheckCallIDs")
       reply = post(posts[++i].request);
+    t.readFrom.push_back(i);
     std::unordered_map<int, int> ids;
     {
       CXmlDocument xml;
       xml.LoadXML(reply);
-      for (const CXmlNode& r : xml.GetElementsByTagName("Anything"))
+      for (const CXmlNode& r : xml.GetElementsByTagName("Anything")) {
         ids[std::atoi(r.ChildText("ClientRecID").c_str())] =
             std::atoi(r.ChildText("call_ID").c_str());
+        ++t.pairs;
+      }
     }
     // After the reply: the identifiers and the forgetting of the marks, in the transaction
     // that marks the next batch.

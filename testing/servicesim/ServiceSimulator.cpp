@@ -224,9 +224,10 @@ bool ServiceSimulator::Authorized(const httplib::Request& req, std::string& user
 }
 
 void ServiceSimulator::Record(const httplib::Request& req, const std::string& method, int status,
-                              const std::string& note) {
+                              const std::string& note, const std::string& reply) {
   Recorded r;
   r.note = note;
+  r.reply = reply;
   r.verb = req.method;
   r.path = req.path;
   r.method = method;
@@ -326,7 +327,12 @@ void ServiceSimulator::Service(const httplib::Request& req, httplib::Response& r
   res.status = reply.status;
   const ShapedReply shaped = ShapeReply(reply.body, kXmlType, state_.ReplyShape());
   res.set_content(shaped.body, shaped.contentType);
-  Record(req, method, reply.status);
+  bool keepReply = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keepReply = recordReplies_;
+  }
+  Record(req, method, reply.status, {}, keepReply ? shaped.body : std::string());
 }
 
 bool ServiceSimulator::SkipOne(Failure& failure) {
@@ -480,7 +486,8 @@ std::string ServiceSimulator::RequestsListing() const {
     out += std::to_string(r.seq) + "\t" + Field(r.verb) + "\t" + Field(r.path) + "\t" +
            Field(r.method) + "\t" + (r.auth ? "1" : "0") + "\t" + Field(r.authUser) + "\t" +
            Field(r.userAgent) + "\t" + Field(r.contentType) + "\t" + std::to_string(r.status) +
-           "\t" + Field(r.body) + "\t" + Field(r.note) + "\t" + std::to_string(r.clientPort) + "\n";
+           "\t" + Field(r.body) + "\t" + Field(r.note) + "\t" + std::to_string(r.clientPort) +
+           "\t" + Field(r.reply) + "\n";
   return out;
 }
 
@@ -509,6 +516,7 @@ void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& r
     recorded_.clear();
     recordings_.clear();
     failure_ = Failure{};
+    recordReplies_ = false;
     ok();
   } else if (command == "shutdown") {
     ok();
@@ -567,8 +575,14 @@ void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& r
     state_.AddUser(form.Get("name"), form.Get("password"), form.Get("code"));
     ok();
   } else if (command == "set") {
-    for (const auto& p : form.Pairs())
-      if (!state_.SetValue(p.first, p.second)) return fail("unknown key " + p.first);
+    for (const auto& p : form.Pairs()) {
+      if (p.first == "record_replies") {
+        std::lock_guard<std::mutex> lock(mutex_);
+        recordReplies_ = p.second == "1";
+      } else if (!state_.SetValue(p.first, p.second)) {
+        return fail("unknown key " + p.first);
+      }
+    }
     ok();
   } else if (command == "absent") {
     state_.AddAbsent(form.Get("RecID"), form.Get("last_absent"), form.Get("date_expected"));

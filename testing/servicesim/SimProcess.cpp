@@ -288,6 +288,7 @@ std::vector<SimProcess::Request> SimProcess::Requests() {
     q.body = f[9];
     if (f.size() > 10) q.note = f[10];
     if (f.size() > 11) q.clientPort = std::atoi(f[11].c_str());
+    if (f.size() > 12) q.reply = f[12];
     list.push_back(std::move(q));
   }
   return list;

@@ -40,6 +40,7 @@ class SimProcess {
     std::string body;
     std::string note;    // why the simulator refused or cut it ("" when it did not)
     int clientPort = 0;  // the client's port: the requests of one connection share it
+    std::string reply;   // the body answered, while Set("record_replies", "1") holds
     // A key of the form body, decoded ("" when absent).
     std::string Form(const std::string& key) const;
   };
