@@ -45,7 +45,9 @@ class UploadLockHold {
 
 class SendReceiveRun {
  public:
-  explicit SendReceiveRun(CParvistoPDoc& doc) : doc_(doc) {}
+  // `nothingToUpload`: the press has read already that nothing waits for the uploads.
+  explicit SendReceiveRun(CParvistoPDoc& doc, bool nothingToUpload = false)
+      : doc_(doc), checked_(nothingToUpload), nothing_(nothingToUpload) {}
 
   void Run() {
     doc_.WriteLog("Send/Receive button pressed");
@@ -132,8 +134,9 @@ class SendReceiveRun {
     if (!checked_) {
       checked_ = true;
       nothing_ = uploads::NothingToUpload(doc_);
-      if (nothing_) doc_.WriteLog("Nothing to send and no call in doubt - no upload");
     }
+    if (nothing_ && !nothingSaid_) doc_.WriteLog("Nothing to send and no call in doubt - no upload");
+    nothingSaid_ = true;
     return nothing_;
   }
 
@@ -259,6 +262,7 @@ class SendReceiveRun {
   bool lost_ = false;     // this run's upload lock was taken over or cleared meanwhile
   bool checked_ = false;  // NothingToUpload has read the rows
   bool nothing_ = false;
+  bool nothingSaid_ = false;
   std::int64_t t0_ = 0;
   int timeoutsAtStart_ = 0;
   int step_ = 0;
@@ -269,11 +273,17 @@ class SendReceiveRun {
 
 void CParvistoPDoc::OnSendReceive() {
   if (m_bBusy) return;
-  if (!WaitForDatabase(*this, "Send/Receive", "Connecting - please wait..")) return;
+  // Whether anything waits for the uploads is read first, by one read that takes no lock.
+  // A press with nothing to send and no call in doubt has no upload to wait for the
+  // database for; with anything waiting the press waits for it as ever, and the upload
+  // lock still decides which workstation sends. A row that becomes ready after the read
+  // goes at the next press. A call identifier left unconfirmed is confirmed first.
+  const bool nothing = m_nRetryFlag == 0 && uploads::NothingToUpload(*this);
+  if (!nothing && !WaitForDatabase(*this, "Send/Receive", "Connecting - please wait..")) return;
   // Another workstation's upload: said in words, unless it has stopped.
   if (!UploadLockLetsSendReceiveRun()) return;
   m_bBusy = 1;
-  SendReceive();
+  SendReceiveRun(*this, nothing).Run();
   m_bBusy = 0;
   SetDbBusy(0);
 }
