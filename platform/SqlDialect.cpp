@@ -361,11 +361,17 @@ std::string Rewrite(const std::string& sql) {
     upper = Upper(m.text);
   }
 
-  static const std::regex alterColumn(R"(^\s*ALTER\s+TABLE\s+\S+\s+ALTER\s+COLUMN\b)", kFlags);
-  if (upper.find("ALTER") != std::string::npos && std::regex_search(m.text, alterColumn))
-    return std::string();  // SQLite text columns have no width to widen
+  // Each expression is compiled at the first statement that needs it, not at the first
+  // statement of the process.
+  const bool alter = upper.find("ALTER") != std::string::npos;
+  if (alter) {
+    static const std::regex alterColumn(R"(^\s*ALTER\s+TABLE\s+\S+\s+ALTER\s+COLUMN\b)",
+                                        kFlags);
+    if (std::regex_search(m.text, alterColumn))
+      return std::string();  // SQLite text columns have no width to widen
+  }
 
-  if (upper.find("DELETE") != std::string::npos) {
+  if (upper.find("DELETE") != std::string::npos && m.text.find('*') != std::string::npos) {
     static const std::regex deleteStar(R"(\bDELETE\s+\*\s+FROM\b)", kFlags);
     m.text = std::regex_replace(m.text, deleteStar, "DELETE FROM");
   }
@@ -392,10 +398,11 @@ std::string Rewrite(const std::string& sql) {
   if (upper.find("DATEDIFF") != std::string::npos) RewriteCalls(m, "DateDiff", DateDiffCall);
   if (upper.find("NOW") != std::string::npos) RewriteCalls(m, "Now", NowCall);
 
-  static const std::regex createTable(R"(^\s*CREATE\s+TABLE\b)", kFlags);
-  static const std::regex alterAdd(R"(^\s*ALTER\s+TABLE\s+\S+\s+ADD\b)", kFlags);
-  static const std::regex createIndex(R"(^\s*CREATE\s+(UNIQUE\s+)?INDEX\b)", kFlags);
-  if (upper.find("CREATE") != std::string::npos || upper.find("ALTER") != std::string::npos) {
+  const bool create = upper.find("CREATE") != std::string::npos;
+  if (create || alter) {
+    static const std::regex createTable(R"(^\s*CREATE\s+TABLE\b)", kFlags);
+    static const std::regex alterAdd(R"(^\s*ALTER\s+TABLE\s+\S+\s+ADD\b)", kFlags);
+    static const std::regex createIndex(R"(^\s*CREATE\s+(UNIQUE\s+)?INDEX\b)", kFlags);
     if (std::regex_search(m.text, createTable) || std::regex_search(m.text, alterAdd)) {
       m.text = ColumnTypes(m.text);
     } else if (std::regex_search(m.text, createIndex)) {
