@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -81,21 +82,19 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
     return reply;
   };
   {
-    // Before anything goes up: the marks an earlier run left.
-    auto waiting = db.Prepare("SELECT COUNT(*) FROM CallsBeingSent WHERE SchoolID = ?");
+    // Before anything goes up: whether anything waits, the marks an earlier run left or a
+    // row to send, by one read (all a run with nothing to send does).
+    auto waiting = db.Prepare(
+        "SELECT (SELECT COUNT(*) FROM CallsBeingSent WHERE SchoolID = ?) + (SELECT COUNT(*) "
+        "FROM CurrentDay WHERE CallID = 0 AND SchoolID = ? AND substr(Status, 1, 5) IN "
+        "('Ready', 'Unabl', 'Cance'))");
     waiting->Bind(1, school);
+    waiting->Bind(2, school);
     waiting->Step();
     waiting->Reset();
   }
-  auto lock = db.Prepare("SELECT Busy, BusySince, BusyBeat FROM DbBusy");
-  auto beat = db.Prepare("UPDATE DbBusy SET BusyBeat = ? WHERE Busy = ?");
-  auto mark = db.Prepare(
-      "INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) VALUES (?, ?, ?, "
-      "?, ?)");
-  auto give = db.Prepare(
-      "UPDATE CurrentDay SET CallID = ?, Status = 'Press send/rec again to update', Response1 = "
-      "'None', TimeAdded = ? WHERE DOSRecID = ? AND CallID < ?");
-  auto forget = db.Prepare("DELETE FROM CallsBeingSent WHERE DOSRecID = ?");
+  // The statements of a batch, prepared when the first batch goes.
+  std::unique_ptr<typename Db::Stmt> lock, beat, mark, give, forget;
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
@@ -110,6 +109,15 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
       continue;
     }
     if (!locked) {
+      lock = db.Prepare("SELECT Busy, BusySince, BusyBeat FROM DbBusy");
+      beat = db.Prepare("UPDATE DbBusy SET BusyBeat = ? WHERE Busy = ?");
+      mark = db.Prepare(
+          "INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) VALUES (?, ?, "
+          "?, ?, ?)");
+      give = db.Prepare(
+          "UPDATE CurrentDay SET CallID = ?, Status = 'Press send/rec again to update', "
+          "Response1 = 'None', TimeAdded = ? WHERE DOSRecID = ? AND CallID < ?");
+      forget = db.Prepare("DELETE FROM CallsBeingSent WHERE DOSRecID = ?");
       // The upload lock taken for the whole upload, in a commit of its own.
       lock->Step();
       lock->Reset();

@@ -1345,6 +1345,10 @@ int main(int argc, char** argv) {
   }
   SimProcess::Options options;
   options.alsoPlainPort = true;
+  // A connection kept by one side stands idle while the other side's phase runs (for
+  // seconds under callgrind): it is kept, as it is while the program's own steps follow
+  // one another, so that no side pays a new handshake for the bench's order of work.
+  options.keepAliveSeconds = 600;
   SimProcess sim(options), rawSim(options), bareSim(options);
   if (!sim.Start() || !rawSim.Start() || !bareSim.Start()) {
     std::fprintf(stderr, "the service simulator did not start\n");

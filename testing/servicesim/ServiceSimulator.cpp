@@ -133,8 +133,10 @@ ServiceSimulator::~ServiceSimulator() = default;
 int ServiceSimulator::Bind() {
   if (!server_->is_valid()) return -1;
   server_->set_keep_alive_max_count(100);
+  if (options_.keepAliveSeconds > 0) server_->set_keep_alive_timeout(options_.keepAliveSeconds);
   if (plain_) {
     plain_->set_keep_alive_max_count(100);
+    if (options_.keepAliveSeconds > 0) plain_->set_keep_alive_timeout(options_.keepAliveSeconds);
     if (options_.plainPort == 0)
       plainBound_ = plain_->bind_to_any_port("127.0.0.1");
     else

@@ -39,6 +39,9 @@ class ServiceSimulator {
     // host does on its two standard ports: the connection probe is a plain GET of the
     // service's own host. Needs plainPort.
     bool plainOnServicePort = false;
+    // How long a kept connection may stand idle before it is closed; 0: the library's
+    // five seconds.
+    int keepAliveSeconds = 0;
   };
 
   explicit ServiceSimulator(const Options& options);

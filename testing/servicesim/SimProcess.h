@@ -24,6 +24,7 @@ class SimProcess {
     std::string password;
     std::string stateFile;  // INI: [school] id=..., admin_password=...; [users] name=password
     std::string callsFile;  // the calls kept between runs (the demo's service)
+    int keepAliveSeconds = 0;  // an idle kept connection's life; 0: the library's 5 s
     int port = 0;           // the service's port and the plain one; 0 = a free one
     int plainPort = 0;
   };
