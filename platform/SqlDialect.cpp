@@ -81,6 +81,38 @@ std::string Trim(const std::string& s) {
 
 bool IsIdentChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }
 
+bool IsSpace(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
+
+// "SELECT [DISTINCT] TOP n rest", read word by word from the upper-case text: the length of
+// the part before TOP, the number, and where the rest begins. False for any other form.
+bool FindTop(const std::string& upper, size_t* headEnd, std::string* limit, size_t* restAt) {
+  size_t i = 0;
+  const auto spaces = [&] {
+    const size_t from = i;
+    while (i < upper.size() && IsSpace(upper[i])) ++i;
+    return i > from;
+  };
+  const auto word = [&](const char* w) {
+    const size_t n = std::char_traits<char>::length(w);
+    if (upper.compare(i, n, w) != 0) return false;
+    i += n;
+    return true;
+  };
+  spaces();
+  if (!word("SELECT") || !spaces()) return false;
+  const size_t afterSelect = i;
+  if (!(word("DISTINCT") && spaces())) i = afterSelect;
+  *headEnd = i;
+  if (!word("TOP") || !spaces()) return false;
+  const size_t digits = i;
+  while (i < upper.size() && std::isdigit(static_cast<unsigned char>(upper[i]))) ++i;
+  if (i == digits) return false;
+  *limit = upper.substr(digits, i - digits);
+  if (!spaces()) return false;
+  *restAt = i;
+  return true;
+}
+
 // True when `second` follows `first` as whole words with only blanks between: a cheap
 // test that tells whether a rewrite's pattern can match before the pattern runs.
 bool HasWordPair(const std::string& upper, const char* first, const char* second) {
@@ -377,13 +409,10 @@ std::string Rewrite(const std::string& sql) {
   }
 
   if (HasWordPair(upper, "SELECT", "TOP") || HasWordPair(upper, "DISTINCT", "TOP")) {
-    static const std::regex top(R"(^(\s*SELECT\s+(?:DISTINCT\s+)?)TOP\s+(\d+)\s+)", kFlags);
-    std::smatch mt;
-    if (std::regex_search(m.text, mt, top)) {
-      std::string limit = mt[2];
-      std::string rest = m.text.substr(static_cast<size_t>(mt.length(0)));
-      std::string head = mt[1];
-      std::string body = head + rest;
+    size_t headEnd = 0, restAt = 0;
+    std::string limit;
+    if (FindTop(Upper(m.text), &headEnd, &limit, &restAt)) {
+      std::string body = m.text.substr(0, headEnd) + m.text.substr(restAt);
       size_t end = body.find_last_not_of(" \t\r\n;");
       body = body.substr(0, end + 1);
       m.text = body + " LIMIT " + limit;
