@@ -64,7 +64,7 @@ struct FloorTimes {
   int marked = 0, identified = 0;
   int sameBodies = 0;  // bodies built byte for byte as the program's
   int bodies = 0;
-  long long pairs = 0;          // identifier pairs read from the replies
+  long long pairs = 0;           // identifier pairs read from the replies
   std::vector<size_t> readFrom;  // the posts whose replies were read for them
 };
 

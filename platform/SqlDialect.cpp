@@ -341,28 +341,27 @@ std::string DateLiterals(const std::string& text) {
 
 std::string ColumnTypes(const std::string& text) {
   struct Map {
-    const char* pattern;
+    std::regex pattern;
     const char* replacement;
   };
   const bool hasCollate = Upper(text).find("COLLATE") != std::string::npos;
+  // Compiled once a process: every start tries its schema upgrade's statements.
   static const Map textTypes[] = {
-      {R"(\b(TEXT|VARCHAR|CHAR)\b(\s*\(\s*\d+\s*\))?)", "TEXT COLLATE NOCASE"},
-      {R"(\b(MEMO|LONGTEXT|LONGCHAR)\b)", "TEXT COLLATE NOCASE"},
+      {std::regex(R"(\b(TEXT|VARCHAR|CHAR)\b(\s*\(\s*\d+\s*\))?)", kFlags), "TEXT COLLATE NOCASE"},
+      {std::regex(R"(\b(MEMO|LONGTEXT|LONGCHAR)\b)", kFlags), "TEXT COLLATE NOCASE"},
   };
   static const Map otherTypes[] = {
-      {R"(\bCOUNTER\b(\s*\(\s*\d+\s*,\s*\d+\s*\))?(?!\s+PRIMARY))",
+      {std::regex(R"(\bCOUNTER\b(\s*\(\s*\d+\s*,\s*\d+\s*\))?(?!\s+PRIMARY))", kFlags),
        "INTEGER PRIMARY KEY AUTOINCREMENT"},
-      {R"(\bCOUNTER\b)", "INTEGER"},
-      {R"(\b(LONG|INT|SHORT|SMALLINT|BYTE|YESNO|BIT|LOGICAL)\b)", "INTEGER"},
-      {R"(\b(SINGLE|DOUBLE|FLOAT)\b)", "REAL"},
-      {R"(\b(CURRENCY|MONEY)\b)", "NUMERIC"},
+      {std::regex(R"(\bCOUNTER\b)", kFlags), "INTEGER"},
+      {std::regex(R"(\b(LONG|INT|SHORT|SMALLINT|BYTE|YESNO|BIT|LOGICAL)\b)", kFlags), "INTEGER"},
+      {std::regex(R"(\b(SINGLE|DOUBLE|FLOAT)\b)", kFlags), "REAL"},
+      {std::regex(R"(\b(CURRENCY|MONEY)\b)", kFlags), "NUMERIC"},
   };
   std::string out = text;
   if (!hasCollate)
-    for (const Map& map : textTypes)
-      out = std::regex_replace(out, std::regex(map.pattern, kFlags), map.replacement);
-  for (const Map& map : otherTypes)
-    out = std::regex_replace(out, std::regex(map.pattern, kFlags), map.replacement);
+    for (const Map& map : textTypes) out = std::regex_replace(out, map.pattern, map.replacement);
+  for (const Map& map : otherTypes) out = std::regex_replace(out, map.pattern, map.replacement);
   return out;
 }
 
@@ -397,8 +396,7 @@ std::string Rewrite(const std::string& sql) {
   // statement of the process.
   const bool alter = upper.find("ALTER") != std::string::npos;
   if (alter) {
-    static const std::regex alterColumn(R"(^\s*ALTER\s+TABLE\s+\S+\s+ALTER\s+COLUMN\b)",
-                                        kFlags);
+    static const std::regex alterColumn(R"(^\s*ALTER\s+TABLE\s+\S+\s+ALTER\s+COLUMN\b)", kFlags);
     if (std::regex_search(m.text, alterColumn))
       return std::string();  // SQLite text columns have no width to widen
   }

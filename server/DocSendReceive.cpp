@@ -135,7 +135,8 @@ class SendReceiveRun {
       checked_ = true;
       nothing_ = uploads::NothingToUpload(doc_);
     }
-    if (nothing_ && !nothingSaid_) doc_.WriteLog("Nothing to send and no call in doubt - no upload");
+    if (nothing_ && !nothingSaid_)
+      doc_.WriteLog("Nothing to send and no call in doubt - no upload");
     nothingSaid_ = true;
     return nothing_;
   }

@@ -25,7 +25,8 @@
 // phases begin and sent the requests the program sent, so that each reply an anchor reads
 // is the one the program read, not one its own or the program's requests filled.
 // Each phase's work check counts what both sides did, from their databases where they
-// hold it; the identifier checks count the pairs each side read, from the replies. Under callgrind (bench/count-instructions.sh) each side of each phase is
+// hold it; the identifier checks count the pairs each side read, from the replies. Under
+// callgrind (bench/count-instructions.sh) each side of each phase is
 // counted under its name. Prints the table, the ratio of the whole day to the anchors'
 // sum, each command of the program beside the phases it runs, and the targets.
 //

@@ -351,8 +351,9 @@ TEST_F(SendReceiveTest, ASecondWorkstationNeverSendsACallTwice) {
   } cases[] = {{"after the first one's upload", false}, {"during it", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(db.Exec("DELETE FROM CurrentDay; DELETE FROM CallsBeingSent; UPDATE DbBusy SET "
-                        "Busy = 0, BusySince = 12345, BusyBeat = NULL"));
+    ASSERT_TRUE(
+        db.Exec("DELETE FROM CurrentDay; DELETE FROM CallsBeingSent; UPDATE DbBusy SET "
+                "Busy = 0, BusySince = 12345, BusyBeat = NULL"));
     ASSERT_TRUE(sim->Reset());
     ASSERT_TRUE(sim->Set("school_id", "1234"));
     ReadyRows(1, 20);
