@@ -1,5 +1,6 @@
 // Send/Receive: the whole exchange with the service in its fixed order of steps.
 #include <memory>
+#include <optional>
 
 #include "core/CommandWriteLock.h"
 #include "core/DatabaseProblem.h"
@@ -45,9 +46,12 @@ class UploadLockHold {
 
 class SendReceiveRun {
  public:
-  // `nothingToUpload`: the press has read already that nothing waits for the uploads.
-  explicit SendReceiveRun(CParvistoPDoc& doc, bool nothingToUpload = false)
-      : doc_(doc), checked_(nothingToUpload), nothing_(nothingToUpload) {}
+  // `nothingToUpload`: what the press has read already of whether anything waits for the
+  // uploads; none when it has not read it.
+  explicit SendReceiveRun(CParvistoPDoc& doc, std::optional<bool> nothingToUpload = {})
+      : doc_(doc),
+        checked_(nothingToUpload.has_value()),
+        nothing_(nothingToUpload.value_or(false)) {}
 
   void Run() {
     doc_.WriteLog("Send/Receive button pressed");
@@ -277,10 +281,14 @@ void CParvistoPDoc::OnSendReceive() {
   // Whether anything waits for the uploads is read first, by one read that takes no lock.
   // A press with nothing to send and no call in doubt has no upload to wait for the
   // database for; with anything waiting the press waits for it as ever, and the upload
-  // lock still decides which workstation sends. A row that becomes ready after the read
-  // goes at the next press. A call identifier left unconfirmed is confirmed first.
-  const bool nothing = m_nRetryFlag == 0 && uploads::NothingToUpload(*this);
-  if (!nothing && !WaitForDatabase(*this, "Send/Receive", "Connecting - please wait..")) return;
+  // lock still decides which workstation sends. The read stands for the whole press: a row
+  // that becomes ready after it goes at the next press. A call identifier left unconfirmed
+  // is confirmed first, and the rows are read after it.
+  std::optional<bool> nothing;
+  if (m_nRetryFlag == 0) nothing = uploads::NothingToUpload(*this);
+  if (!nothing.value_or(false) &&
+      !WaitForDatabase(*this, "Send/Receive", "Connecting - please wait.."))
+    return;
   // Another workstation's upload: said in words, unless it has stopped.
   if (!UploadLockLetsSendReceiveRun()) return;
   m_bBusy = 1;
