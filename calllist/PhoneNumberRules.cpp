@@ -50,6 +50,15 @@ void LogNumberReason(const std::string& recId, int slot, const std::string& orig
   }
 }
 
+// Whether the school's dialling code still belongs in front of a short number. A number
+// that begins with the trunk "0" is dialled as it stands (a local number never begins with
+// it), and neither is one that begins with the code already: the validation pass runs
+// again over rows it stored before, and such a number must not get the code twice.
+bool NeedsDiallingCode(const std::string& digits, const std::string& schoolCode) {
+  if (BeginsWith(digits, "0")) return false;
+  return schoolCode.empty() || !BeginsWith(digits, schoolCode);
+}
+
 }  // namespace
 
 bool HasMobileUK(const CallResultRecord& record) {
@@ -106,7 +115,7 @@ std::string NormalisePhoneNumber(const std::string& number, const CallRuleSettin
   std::size_t M = L;
   if (L != 11) {
     if (settings.Country == 1 && BeginsWith(text, "1470")) text.erase(0, 4);
-    if (L < 10) {
+    if (L < 10 && NeedsDiallingCode(text, settings.SchSTD)) {
       if (settings.Country == 1) {
         text = settings.SchSTD + text;
       } else if (settings.Country == 5) {
@@ -135,7 +144,7 @@ std::string NormalisePhoneNumber(const std::string& number, const CallRuleSettin
     if (settings.Country == 0) {
       if (M < 5) {
         text = " ";
-      } else if (M <= 7 && settings.ROIStd == 1) {
+      } else if (M <= 7 && settings.ROIStd == 1 && NeedsDiallingCode(text, settings.SchSTD)) {
         log.push_back("Detected no: " + text + " adding std to front: " + settings.SchSTD);
         text = settings.SchSTD + text;
       }

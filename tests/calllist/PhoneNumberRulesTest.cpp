@@ -121,6 +121,45 @@ TEST(ValidateContactDetails, NormalisesKeepsAndDropsNumbers) {
   EXPECT_EQ(log.size(), 3u) << "a short local number and a plain number give no reason";
 }
 
+// Each later press of Select Students validates the rows already listed again, so a number
+// the pass stored must come out of the next pass as it went in.
+TEST(ValidateContactDetails, GivesTheDiallingCodeOnceOverRepeatedPasses) {
+  struct Case {
+    const char* what;
+    CallRuleSettings settings;
+    std::string in;
+    int passes;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"UK short number, one pass", Settings(1, "01632"), "999", 1, "01632999"},
+      {"UK short number, two passes", Settings(1, "01632"), "999", 2, "01632999"},
+      {"UK short number, three passes", Settings(1, "01632"), "999", 3, "01632999"},
+      {"UK six-digit local number, two passes", Settings(1, "01632"), "960001", 2, "01632960001"},
+      {"UK number given the code already", Settings(1, "01632"), "01632999", 1, "01632999"},
+      {"UK code and number typed with a blank", Settings(1, "01632"), "01632 999", 2, "01632999"},
+      {"UK short number typed with blanks", Settings(1, "01632"), "9 9 9", 2, "01632999"},
+      {"UK local number typed with a blank", Settings(1, "01632"), "960 001", 3, "01632960001"},
+      {"UK short number with a leading 0", Settings(1, "01632"), "0161 4960", 2, "01614960"},
+      {"UK code without its 0, two passes", Settings(1, "1632"), "9999", 2, "16329999"},
+      {"Ireland ROIStd, three passes", Settings(0, "01", 1), "12345", 3, "0112345"},
+      {"Ireland ROIStd, a leading 0", Settings(0, "01", 1), "021 2345", 2, "0212345"},
+      {"Isle mobile, two passes", Settings(5, "01624"), "4123", 2, "076244123"},
+      {"Isle mobile with no school code", Settings(5, ""), "412345", 2, "07624412345"},
+      {"Isle short number, two passes", Settings(5, "01624"), "999", 2, "01624999"},
+  };
+  for (const Case& c : cases) {
+    CallListRow row;
+    row.RecID = "R1";
+    row.DayPhone = c.in;
+    row.Phone1Desc = "Mum Mobile";
+    RuleLog log;
+    for (int pass = 0; pass < c.passes; ++pass) ValidateContactDetails(row, c.settings, log);
+    EXPECT_EQ(row.DayPhone, c.out) << c.what;
+    EXPECT_EQ(row.Phone1Desc, "Mum Mobile") << c.what;
+  }
+}
+
 TEST(ValidateContactDetails, BlanksImplausibleEmail) {
   struct Case {
     std::string address;

@@ -736,3 +736,43 @@ TEST_F(CmisSharedDbTest, SelectStudentsAsksCMISFirstAndLeavesOutAPupilWhoseConta
             Dump("SELECT RecID, Session, ContactFirstName, DayPhone FROM CurrentDay WHERE RecID = "
                  "'P03'"));
 }
+
+// Each press of Select Students validates the rows listed before it again: a short number
+// the first press gave the school's dialling code keeps it once when the office chooses
+// more pupils later.
+TEST_F(CmisSharedDbTest, SelectStudentsAgainLeavesTheListedNumbersAsTheyWere) {
+  Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+  // First press: the whole school but the last pupil offered; second press: that pupil.
+  std::string later;
+  {
+    CSelectPupilsDlg dlg(Doc());
+    dlg.OnInitDialog();
+    dlg.OnSelChangeGroup(pupildialogs::kGroupWholeSchool);
+    ASSERT_GT(dlg.m_Candidates.size(), 1u);
+    later = dlg.m_Candidates.back()[pupildialogs::CPupilPicker::kColRecID];
+    std::vector<int> rows;
+    for (int i = 0; i + 1 < static_cast<int>(dlg.m_Candidates.size()); ++i) rows.push_back(i);
+    dlg.OnAddSelected(rows);
+    EXPECT_EQ(IDOK, dlg.OnOK());
+  }
+  ASSERT_NE("P10", later);
+  const std::string earlier =
+      "SELECT RecID, Session, DayPhone, Phone2, Phone3, Phone4, Phone5 FROM CurrentDay WHERE "
+      "RecID <> '" +
+      later + "' ORDER BY RecID, Session";
+  const std::string first = Dump(earlier);
+  const size_t p10 = first.find("P10|");
+  ASSERT_NE(std::string::npos, p10) << first;
+  EXPECT_NE(std::string::npos, first.substr(p10, first.find('\n', p10) - p10).find("|01632999|"))
+      << first;
+  {
+    CSelectPupilsDlg dlg(Doc());
+    dlg.OnInitDialog();
+    dlg.OnSelChangeGroup(pupildialogs::kGroupWholeSchool);
+    dlg.OnAddAll();
+    ASSERT_EQ(1u, dlg.m_Chosen.size());
+    EXPECT_EQ(IDOK, dlg.OnOK());
+  }
+  EXPECT_EQ(first, Dump(earlier));
+  EXPECT_EQ("1\n", Dump("SELECT COUNT(*) FROM CurrentDay WHERE RecID = '" + later + "'"));
+}
