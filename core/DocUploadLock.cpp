@@ -181,7 +181,7 @@ int CParvistoPDoc::NoteDbBusy(UploadLockState state) {
   Watch(*this).See(state, now);
   SeeBeatFileAge(*this, state, now);
   SayRecordNotKept(*this);
-  m_bLastDbBusyOwn = IsOwnHold(*this, state) ? 1 : 0;
+  m_bLastDbBusyOwn = IsOwnHold(*this, state) && m_pUploadLockBeat ? 1 : 0;
   return state.holder != 0 ? 1 : 0;
 }
 
@@ -216,7 +216,6 @@ int CParvistoPDoc::SetDbBusy(int busy) {
   UploadLockState state;
   if (busy == 0) {
     const UploadLockState own = m_OwnUploadLock;
-    KeepOwnHold(*this, UploadLockState());
     // Only the hold this process took: a lock with this workstation's number that another
     // copy of the program took (started again on this computer, or on another computer
     // given the same number) belongs to an upload going on there. A lock of 1 without a
@@ -235,12 +234,21 @@ int CParvistoPDoc::SetDbBusy(int busy) {
           params);
     }
     const bool read = ReadLock(*session, &state);
-    // A release that did not take (the database could not be written) leaves the beat
-    // file, which names this process: once it has ended, a start on this computer clears
-    // the lock at once.
-    if (own.holder != 0 && m_pUploadLockBeat &&
-        (!read || (state.holder == own.holder && state.since == own.since)))
-      m_pUploadLockBeat->LeaveFile();
+    // A release that did not take (the database could not be written) keeps the hold as
+    // this process's own, so that the next press here releases it rather than meeting it
+    // as another copy's; its heartbeat stops, since nothing is being sent, and its beat
+    // file, which names this process, stays: once the process has ended, a start on this
+    // computer clears the lock at once.
+    const bool kept = own.holder != 0 && (!read || (state.holder == own.holder &&
+                                                    state.hasSince == own.hasSince &&
+                                                    state.since == own.since));
+    if (kept) {
+      WriteLog("Upload lock not released: the database could not be written - the next "
+               "Send/Receive releases it");
+      if (m_pUploadLockBeat) m_pUploadLockBeat->LeaveFile();
+    } else {
+      KeepOwnHold(*this, UploadLockState());
+    }
     m_pUploadLockBeat.reset();
     return read && state.holder == 0 ? 1 : 0;
   }
@@ -252,7 +260,9 @@ int CParvistoPDoc::SetDbBusy(int busy) {
       return 0;
     }
   } else if (IsOwnHold(*this, state)) {
-    return 1;  // a lock already held keeps its heartbeat
+    // A lock already held keeps its heartbeat; one whose release did not take beats again.
+    if (!m_pUploadLockBeat) StartBeat(state);
+    return 1;
   }
   const std::int64_t now = pv::GetClock().Now();
   {
@@ -283,25 +293,52 @@ int CParvistoPDoc::SetDbBusy(int busy) {
   // The heartbeat of this hold. A heartbeat left from an earlier hold (cleared by another
   // workstation or the un-grey command) beats a lock that is gone: the new hold gets its
   // own.
-  if (state.hasSince && state.hasBeat &&
-      (!m_pUploadLockBeat || m_pUploadLockBeat->Since() != state.since)) {
-    m_pUploadLockBeat.reset();
-    m_pUploadLockBeat = std::make_unique<CUploadLockBeat>(
-        DSNNAME.empty() ? "PV_DATA_P" : DSNNAME, LockBeatFile(*this), owner, state.since,
-        m_nLockBeatMs, UploadLockHolderText(ThisComputer(*this), pv::ThisProcess()));
-  }
+  if (!m_pUploadLockBeat || m_pUploadLockBeat->Since() != state.since) StartBeat(state);
   return 1;
+}
+
+void CParvistoPDoc::StartBeat(const UploadLockState& hold) {
+  if (!hold.hasSince || !hold.hasBeat) return;
+  m_pUploadLockBeat.reset();
+  m_pUploadLockBeat = std::make_unique<CUploadLockBeat>(
+      DSNNAME.empty() ? "PV_DATA_P" : DSNNAME, LockBeatFile(*this), hold.holder, hold.since,
+      m_nLockBeatMs, UploadLockHolderText(ThisComputer(*this), pv::ThisProcess()));
 }
 
 int CParvistoPDoc::ForceClearDbBusy() {
   OdbcSession* session = GetLocalSession();
   if (session == nullptr) return 0;
+  // Transaction: the lock read and cleared, and the calls its holder had marked as being
+  // sent held, under the write lock, as a take-over holds them: whoever held it may be in
+  // the middle of a request, and its calls must not go again before the service can have
+  // taken them in. Local work only.
+  OdbcTransaction transaction(*session, true);
+  m_CurrentDayTable.m_hr = transaction.Result();
+  UploadLockState row;
+  const bool read = SUCCEEDED(m_CurrentDayTable.m_hr) && ReadLock(*session, &row);
+  if (SUCCEEDED(m_CurrentDayTable.m_hr))
+    m_CurrentDayTable.m_hr = FirstThatRuns(
+        *session,
+        {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL", "UPDATE [DbBusy] SET [Busy] = 0"},
+        {});
+  HRESULT held = S_FALSE;
+  const std::int64_t sharedNow = SharedFolderNow(*this);
+  const std::int64_t heldUntil = sharedNow + UnansweredHoldSeconds(UnansweredHold, Timeout);
+  if (SUCCEEDED(m_CurrentDayTable.m_hr) && read && row.holder != 0)
+    held = HoldCallsMarkedBy(*session, row.holder, heldUntil);
+  if (FAILED(held)) m_CurrentDayTable.m_hr = held;
+  if (SUCCEEDED(m_CurrentDayTable.m_hr)) m_CurrentDayTable.m_hr = transaction.Commit();
+  if (FAILED(m_CurrentDayTable.m_hr)) {
+    WriteLog("Upload lock cannot be cleared: " + session->LastErrorText());
+    return 0;
+  }
   m_pUploadLockBeat.reset();
   KeepOwnHold(*this, UploadLockState());
-  m_CurrentDayTable.m_hr = FirstThatRuns(
-      *session,
-      {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL", "UPDATE [DbBusy] SET [Busy] = 0"}, {});
-  return SUCCEEDED(m_CurrentDayTable.m_hr) ? 1 : 0;
+  if (held == S_OK)
+    WriteLog("The calls it was sending are held until " +
+             ClockText(OnOwnClock(heldUntil, sharedNow)) +
+             ": it may be in the middle of their request");
+  return 1;
 }
 
 int CParvistoPDoc::ClearStaleDbBusy() {
@@ -441,8 +478,14 @@ bool CParvistoPDoc::OnUpdateSendReceive() {
 }
 
 void CParvistoPDoc::OnUngreySendReceive() {
-  if (MessageBox("Are you sure you want to ungrey the Send/Receive button?", "Parvisto",
-                 MB_YESNO | MB_ICONQUESTION) == IDYES) {
+  // Another workstation whose upload is seen at work is named first: clearing its lock
+  // holds the calls it is sending, and it sends no more of them.
+  IsDbBusy();
+  const std::string sending =
+      m_UploadLockWatch.SendingNow(WSID, pv::GetClock().Now(), Timeout);
+  if (MessageBox((sending.empty() ? sending : sending + "\n\n") +
+                     "Are you sure you want to ungrey the Send/Receive button?",
+                 "Parvisto", MB_YESNO | MB_ICONQUESTION) == IDYES) {
     WriteLog("User has reset db busy to false");
     ForceClearDbBusy();
   } else {
