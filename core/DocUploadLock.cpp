@@ -239,12 +239,13 @@ int CParvistoPDoc::SetDbBusy(int busy) {
     // as another copy's; its heartbeat stops, since nothing is being sent, and its beat
     // file, which names this process, stays: once the process has ended, a start on this
     // computer clears the lock at once.
-    const bool kept = own.holder != 0 && (!read || (state.holder == own.holder &&
-                                                    state.hasSince == own.hasSince &&
-                                                    state.since == own.since));
+    const bool kept =
+        own.holder != 0 && (!read || (state.holder == own.holder &&
+                                      state.hasSince == own.hasSince && state.since == own.since));
     if (kept) {
-      WriteLog("Upload lock not released: the database could not be written - the next "
-               "Send/Receive releases it");
+      WriteLog(
+          "Upload lock not released: the database could not be written - the next "
+          "Send/Receive releases it");
       if (m_pUploadLockBeat) m_pUploadLockBeat->LeaveFile();
     } else {
       KeepOwnHold(*this, UploadLockState());
@@ -481,8 +482,7 @@ void CParvistoPDoc::OnUngreySendReceive() {
   // Another workstation whose upload is seen at work is named first: clearing its lock
   // holds the calls it is sending, and it sends no more of them.
   IsDbBusy();
-  const std::string sending =
-      m_UploadLockWatch.SendingNow(WSID, pv::GetClock().Now(), Timeout);
+  const std::string sending = m_UploadLockWatch.SendingNow(WSID, pv::GetClock().Now(), Timeout);
   if (MessageBox((sending.empty() ? sending : sending + "\n\n") +
                      "Are you sure you want to ungrey the Send/Receive button?",
                  "Parvisto", MB_YESNO | MB_ICONQUESTION) == IDYES) {

@@ -189,7 +189,8 @@ std::string CUploadLockWatch::SendingNow(int ownWsid, std::int64_t now, int time
   if (!seen_.hasSince || !seen_.hasBeat ||
       Judge(ownWsid, now, timeoutSeconds) != UploadLockVerdict::kWorking)
     return std::string();
-  return Holder(seen_.holder) + " is sending calls to Parvisto now: it has held the upload lock since " +
+  return Holder(seen_.holder) +
+         " is sending calls to Parvisto now: it has held the upload lock since " +
          ClockText(HeldSince(), now) + ".";
 }
 

@@ -354,8 +354,8 @@ TEST_F(UploadLockTest, AStoppedHolderIsTakenOverAfterTheQuietTimeHoweverItIsWatc
       {"stopped 10 minutes before the first look", true, "hold", 600, 0, false, 0, true, 0,
        "Upload lock cleared: Workstation 8 has held the upload lock since 11:46 and has shown "
        "no sign of work since 11:50 (10 minutes): its upload is taken over."},
-      {"its beat file 200 s old, a beat 190 s later in the database", true, "hold", 200, 190,
-       false, 0, true, kUploadLockQuietSeconds, ""},
+      {"its beat file 200 s old, a beat 190 s later in the database", true, "hold", 200, 190, false,
+       0, true, kUploadLockQuietSeconds, ""},
       {"stopped 10 minutes before, no beat file", true, "", 0, 0, false, 0, true,
        kUploadLockQuietSeconds, ""},
       {"an older program's, with its time but no heartbeat", true, "", 0, 0, false, 0, false,
@@ -576,8 +576,9 @@ TEST_F(UploadLockTest, AReleaseThatDidNotTakeKeepsItsHold) {
   EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
 
   // In a process that then ended (workstation 3 too, on this computer).
-  ASSERT_TRUE(Exec("DELETE FROM CallsBeingSent; INSERT INTO CallsBeingSent (DOSRecID, SchoolID, "
-                   "WSID, SentAt, SentDay) VALUES (41, 1, 3, 0, '2026-12-17');"));
+  ASSERT_TRUE(
+      Exec("DELETE FROM CallsBeingSent; INSERT INTO CallsBeingSent (DOSRecID, SchoolID, "
+           "WSID, SentAt, SentDay) VALUES (41, 1, 3, 0, '2026-12-17');"));
   int down[2], up[2];
   ASSERT_EQ(0, pipe(down));
   ASSERT_EQ(0, pipe(up));
@@ -658,12 +659,15 @@ TEST_F(UploadLockTest, ClearingALockHoldsTheCallsItsHolderMarked) {
     SCOPED_TRACE(c.name);
     clock.Set(Noon(2026, 12, 17));
     Doc().m_UploadLockWatch.Forget();
-    const std::string lock = std::string("DELETE FROM DbBusy; INSERT INTO DbBusy (Busy, BusySince, "
-                                         "BusyBeat) VALUES (") +
+    const std::string lock = std::string(
+                                 "DELETE FROM DbBusy; INSERT INTO DbBusy (Busy, BusySince, "
+                                 "BusyBeat) VALUES (") +
                              c.lock + ");";
-    ASSERT_TRUE(Exec(lock + "DELETE FROM CallsBeingSent; INSERT INTO CallsBeingSent (DOSRecID, "
-                            "SchoolID, WSID, SentAt, SentDay) VALUES (41, 1, " +
-                     std::to_string(c.marksOf) + ", 0, '2026-12-17'), (42, 1, 9, 0, '2026-12-17');"));
+    ASSERT_TRUE(Exec(lock +
+                     "DELETE FROM CallsBeingSent; INSERT INTO CallsBeingSent (DOSRecID, "
+                     "SchoolID, WSID, SentAt, SentDay) VALUES (41, 1, " +
+                     std::to_string(c.marksOf) +
+                     ", 0, '2026-12-17'), (42, 1, 9, 0, '2026-12-17');"));
     const char* kHeld = "SELECT DOSRecID FROM CallsBeingSent WHERE AskAfter IS NOT NULL";
     if (c.rollover) {
       Doc().NewDay();
