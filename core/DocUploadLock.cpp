@@ -157,6 +157,20 @@ void SeeBeatFile(CParvistoPDoc& doc) {
   SayRecordNotKept(doc);
 }
 
+// Holds, in the caller's transaction, the calls that `holder` had marked as being sent, as
+// its lock is cleared: they may be in a request still in flight. The log line that says
+// until when (ending with `why`) into `said`, "" when there is no table of marks.
+HRESULT HoldCallsOfClearedHolder(CParvistoPDoc& doc, OdbcSession& session, int holder,
+                                 const char* why, std::string* said) {
+  const std::int64_t sharedNow = SharedFolderNow(doc);
+  const std::int64_t heldUntil = sharedNow + UnansweredHoldSeconds(doc.UnansweredHold, doc.Timeout);
+  const HRESULT held = HoldCallsMarkedBy(session, holder, heldUntil);
+  if (held == S_OK)
+    *said = "The calls it was sending are held until " +
+            ClockText(OnOwnClock(heldUntil, sharedNow)) + ": " + why;
+  return held;
+}
+
 }  // namespace
 
 int CParvistoPDoc::IsDbBusy() {
@@ -244,7 +258,7 @@ int CParvistoPDoc::SetDbBusy(int busy) {
                                       state.hasSince == own.hasSince && state.since == own.since));
     if (kept) {
       WriteLog(
-          "Upload lock not released: the database could not be written - the next "
+          "Upload lock not released: the database could not be written (or read) - the next "
           "Send/Receive releases it");
       if (m_pUploadLockBeat) m_pUploadLockBeat->LeaveFile();
     } else {
@@ -322,12 +336,12 @@ int CParvistoPDoc::ForceClearDbBusy() {
         *session,
         {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL", "UPDATE [DbBusy] SET [Busy] = 0"},
         {});
-  HRESULT held = S_FALSE;
-  const std::int64_t sharedNow = SharedFolderNow(*this);
-  const std::int64_t heldUntil = sharedNow + UnansweredHoldSeconds(UnansweredHold, Timeout);
-  if (SUCCEEDED(m_CurrentDayTable.m_hr) && read && row.holder != 0)
-    held = HoldCallsMarkedBy(*session, row.holder, heldUntil);
-  if (FAILED(held)) m_CurrentDayTable.m_hr = held;
+  std::string held;
+  if (SUCCEEDED(m_CurrentDayTable.m_hr) && read && row.holder != 0) {
+    const HRESULT hr = HoldCallsOfClearedHolder(*this, *session, row.holder,
+                                                "it may be in the middle of their request", &held);
+    if (FAILED(hr)) m_CurrentDayTable.m_hr = hr;
+  }
   if (SUCCEEDED(m_CurrentDayTable.m_hr)) m_CurrentDayTable.m_hr = transaction.Commit();
   if (FAILED(m_CurrentDayTable.m_hr)) {
     WriteLog("Upload lock cannot be cleared: " + session->LastErrorText());
@@ -335,10 +349,7 @@ int CParvistoPDoc::ForceClearDbBusy() {
   }
   m_pUploadLockBeat.reset();
   KeepOwnHold(*this, UploadLockState());
-  if (held == S_OK)
-    WriteLog("The calls it was sending are held until " +
-             ClockText(OnOwnClock(heldUntil, sharedNow)) +
-             ": it may be in the middle of their request");
+  if (!held.empty()) WriteLog(held);
   return 1;
 }
 
@@ -400,19 +411,17 @@ int CParvistoPDoc::ClearStaleDbBusy() {
   UploadLockState after;
   if (!ReadLock(*session, &after)) return 0;
   if (after.holder != 0) return notCleared(after);
-  const std::int64_t sharedNow = SharedFolderNow(*this);
-  const std::int64_t heldUntil = sharedNow + UnansweredHoldSeconds(UnansweredHold, Timeout);
-  const HRESULT held = HoldCallsMarkedBy(*session, row.holder, heldUntil);
-  if (FAILED(held) || FAILED(m_CurrentDayTable.m_hr = transaction.Commit())) {
+  std::string held;
+  if (FAILED(HoldCallsOfClearedHolder(*this, *session, row.holder,
+                                      "it may have stopped in the middle of their request",
+                                      &held)) ||
+      FAILED(m_CurrentDayTable.m_hr = transaction.Commit())) {
     WriteLog("Upload lock cannot be cleared: " + session->LastErrorText());
     return 0;
   }
   Watch(*this).See(after, now);
   WriteLog("Upload lock cleared: " + line);
-  if (held == S_OK)
-    WriteLog("The calls it was sending are held until " +
-             ClockText(OnOwnClock(heldUntil, sharedNow)) +
-             ": it may have stopped in the middle of their request");
+  if (!held.empty()) WriteLog(held);
   return 1;
 }
 

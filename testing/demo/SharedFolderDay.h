@@ -591,6 +591,16 @@ class SharedFolderDay {
     return result;
   }
 
+  // A day of two workstations whose upload lock went from under workstation 1's upload.
+  struct LockDay {
+    Press first;         // workstation 1's presses
+    Press second;        // workstation 2's presses meanwhile
+    Press last1, last2;  // Send/Receive on each once the hold is over
+    int held = 0;        // calls workstation 2 said it held
+    int callsReceived = 0, receivedTwice = 0, notSent = 0;
+    std::string problems;
+  };
+
   // Workstation 1 sends the calls listed to a service slowed by `delayMs` over each upload
   // request; once its first request is in flight workstation 2 clears its lock: by the
   // "Un Grey Send/Receive button" command answered Yes, then Send/Receive in the same
@@ -598,16 +608,8 @@ class SharedFolderDay {
   // next morning) and Send/Receive. Then, once any call held back may be asked about,
   // Send/Receive on both.
   enum class Clearing { kUngrey, kRollover };
-  struct ClearedDay {
-    Press upload;        // workstation 1's Send/Receive
-    Press clearing;      // workstation 2's presses that cleared the lock, and its Send/Receive
-    Press last1, last2;  // Send/Receive on each once the hold is over
-    int held = 0;        // calls workstation 2 said it held
-    int callsReceived = 0, receivedTwice = 0, notSent = 0;
-    std::string problems;
-  };
-  ClearedDay ClearedInFlight(Clearing how, int delayMs) {
-    ClearedDay result;
+  LockDay ClearedInFlight(Clearing how, int delayMs) {
+    LockDay result;
     if (!ListedAndSlowed(delayMs, &result.problems)) return result;
     WriteWorkstation(2);
     const size_t before = LogText(1).size();
@@ -618,30 +620,25 @@ class SharedFolderDay {
     StartExtras extras;
     extras.more = std::to_string(kSendReceive);
     if (how == Clearing::kUngrey) {
-      result.clearing = ToPress(Start(2, kUngreySendReceive, kYesToAll, "", extras));
+      result.second = ToPress(Start(2, kUngreySendReceive, kYesToAll, "", extras));
     } else {
       // Force New Day warns that calls were sent today (Yes) and closes the program; the
       // next start rolls the day over.
       const Press forced = PressOnce(2, kForceNewDay, kYesToAll);
-      result.clearing = ToPress(Start(2, kSendReceive, kYesToAll));
-      result.clearing.shown.insert(result.clearing.shown.begin(), forced.shown.begin(),
-                                   forced.shown.end());
-      result.clearing.clean = result.clearing.clean && forced.clean;
+      result.second = ToPress(Start(2, kSendReceive, kYesToAll));
+      result.second.shown.insert(result.second.shown.begin(), forced.shown.begin(),
+                                 forced.shown.end());
+      result.second.clean = result.second.clean && forced.clean;
     }
     first.join();
-    result.upload = ToPress(upload);
+    result.first = ToPress(upload);
     static const std::regex held("([0-9]+) call\\(s\\) went to Parvisto but no answer");
-    for (const std::string& text : result.clearing.shown) {
+    for (const std::string& text : result.second.shown) {
       std::smatch m;
       if (std::regex_search(text, m, held)) result.held += std::atoi(m[1].str().c_str());
     }
     Quick(&result.problems);
-    // A slowed request given up on lands at the service before the hold is over.
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs + 1000));
-    WaitForHeldCalls();
-    result.last1 = PressOnce(1, kSendReceive, kYesToAll);
-    result.last2 = PressOnce(2, kSendReceive, kYesToAll);
-    CountCalls(&result.callsReceived, &result.receivedTwice, &result.notSent);
+    BothSendTheRest(delayMs, result);
     return result;
   }
 
@@ -651,16 +648,8 @@ class SharedFolderDay {
   // own) is renamed away for `awaySec`, so that the run's end cannot release the lock.
   // Once it is back, workstation 1 presses Send/Receive again and then workstation 2
   // does; then, once any call held back may be asked about, both once more.
-  struct ReleaseFailedDay {
-    Press holder;        // workstation 1's two presses
-    Press other;         // workstation 2's press once the folder is back
-    Press last1, last2;  // Send/Receive on each once the hold is over
-    std::string otherLog;
-    int callsReceived = 0, receivedTwice = 0, notSent = 0;
-    std::string problems;
-  };
-  ReleaseFailedDay ReleaseFailed(int delayMs, int awaySec) {
-    ReleaseFailedDay result;
+  LockDay ReleaseFailed(int delayMs, int awaySec) {
+    LockDay result;
     if (!ListedAndSlowed(delayMs, &result.problems)) return result;
     WriteWorkstation(2);
     const std::string folder =
@@ -685,15 +674,9 @@ class SharedFolderDay {
     std::ofstream(go) << "go";
     first.join();
     std::filesystem::remove(go, ec);
-    result.holder = ToPress(pressed);
-    const size_t otherFrom = LogText(2).size();
-    result.other = PressOnce(2, kSendReceive, kYesToAll);
-    result.otherLog = LogText(2).substr(otherFrom);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs + 1000));
-    WaitForHeldCalls();
-    result.last1 = PressOnce(1, kSendReceive, kYesToAll);
-    result.last2 = PressOnce(2, kSendReceive, kYesToAll);
-    CountCalls(&result.callsReceived, &result.receivedTwice, &result.notSent);
+    result.first = ToPress(pressed);
+    result.second = PressOnce(2, kSendReceive, kYesToAll);
+    BothSendTheRest(delayMs, result);
     return result;
   }
 
@@ -821,6 +804,16 @@ class SharedFolderDay {
     bool clean = false;
     std::string errors;
   };
+
+  // A slowed request given up on lands at the service; once any call held back may be
+  // asked about, Send/Receive on workstation 1 and then 2; the calls counted.
+  void BothSendTheRest(int delayMs, LockDay& day) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs + 1000));
+    WaitForHeldCalls();
+    day.last1 = PressOnce(1, kSendReceive, kYesToAll);
+    day.last2 = PressOnce(2, kSendReceive, kYesToAll);
+    CountCalls(&day.callsReceived, &day.receivedTwice, &day.notSent);
+  }
 
   // Whether a start ended cleanly, and the messages it showed.
   static Press ToPress(const Outcome& o) {

@@ -7,16 +7,16 @@
 // calls that may be in flight are held and said; the question names the upload at work;
 // a workstation whose release did not take releases it at its next press and is never
 // told about itself as another copy. Each row runs in a process of its own, all at once;
-// the hold is shortened (PV_LOCKCLEARED_DEFAULT_HOLD runs the program's own), the quiet
-// time is the program's.
+// the quiet time is the program's, and so is the hold in the first row (the request in
+// flight settles its calls when its reply comes); the others shorten the hold.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -87,6 +87,8 @@ class RowProcess {
     pid_ = fork();
     if (pid_ == 0) {
       setpgid(0, 0);
+      // Ended with the test, should the test itself be killed (its time-out).
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       const std::string text = Write(row());
       std::ofstream(file) << text;
       _exit(0);
@@ -120,9 +122,8 @@ TEST(LockClearedTest, ALockClearedOrNotReleasedNeverSendsACallTwice) {
     int minReceived;  // calls the service must have taken in by the end
     bool ownHold;
   };
-  const bool ownHold = std::getenv("PV_LOCKCLEARED_DEFAULT_HOLD") != nullptr;
   const Case cases[] = {
-      {"un-grey during another's upload, a slow service", kUngrey, 15000, 54, 40, ownHold},
+      {"un-grey during another's upload, a slow service", kUngrey, 15000, 54, 40, true},
       {"un-grey during another's upload, a quick service", kUngrey, 1500, 200, 150, false},
       // The new day empties the call list: its first batch is all that goes.
       {"the day's rollover during another's upload", kRollover, 15000, 54, 20, false},
@@ -152,33 +153,26 @@ TEST(LockClearedTest, ALockClearedOrNotReleasedNeverSendsACallTwice) {
           SharedFolderDay day(options);
           std::filesystem::create_directories(day.File("share"));
           if (!day.Prepare(&r.problems, false)) return r;
-          if (c.kind == kReleaseFails) {
-            const SharedFolderDay::ReleaseFailedDay d = day.ReleaseFailed(c.delayMs, 30);
-            r.callsReceived = d.callsReceived;
-            r.receivedTwice = d.receivedTwice;
-            r.notSent = d.notSent;
-            r.problems = d.problems;
-            r.told = {{"workstation 1, its two presses", Said(d.holder)},
-                      {"workstation 2, its press once the folder was back", Said(d.other)},
-                      {"workstation 1 at the end", Said(d.last1)},
-                      {"workstation 2 at the end", Said(d.last2)}};
-            r.clean = d.holder.clean && d.other.clean && d.last1.clean && d.last2.clean;
-            return r;
-          }
-          const SharedFolderDay::ClearedDay d =
-              day.ClearedInFlight(c.kind == kUngrey ? SharedFolderDay::Clearing::kUngrey
-                                                    : SharedFolderDay::Clearing::kRollover,
-                                  c.delayMs);
+          const SharedFolderDay::LockDay d =
+              c.kind == kReleaseFails
+                  ? day.ReleaseFailed(c.delayMs, 30)
+                  : day.ClearedInFlight(c.kind == kUngrey ? SharedFolderDay::Clearing::kUngrey
+                                                          : SharedFolderDay::Clearing::kRollover,
+                                        c.delayMs);
           r.callsReceived = d.callsReceived;
           r.receivedTwice = d.receivedTwice;
           r.held = d.held;
           r.notSent = d.notSent;
           r.problems = d.problems;
-          r.told = {{"workstation 1, its upload", Said(d.upload)},
-                    {"workstation 2, clearing and Send/Receive", Said(d.clearing)},
+          r.told = {{c.kind == kReleaseFails ? "workstation 1, its two presses"
+                                             : "workstation 1, its upload",
+                     Said(d.first)},
+                    {c.kind == kReleaseFails ? "workstation 2, its press once the folder was back"
+                                             : "workstation 2, clearing and Send/Receive",
+                     Said(d.second)},
                     {"workstation 1 at the end", Said(d.last1)},
                     {"workstation 2 at the end", Said(d.last2)}};
-          r.clean = d.upload.clean && d.clearing.clean && d.last1.clean && d.last2.clean;
+          r.clean = d.first.clean && d.second.clean && d.last1.clean && d.last2.clean;
           return r;
         },
         dir + "lockcleared-row" + std::to_string(i) + ".txt"));
