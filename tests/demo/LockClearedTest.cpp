@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "testing/demo/SharedFolderDay.h"
+#include "tests/platform/TempFolder.h"
 
 namespace {
 
@@ -130,7 +131,8 @@ TEST(LockClearedTest, ALockClearedOrNotReleasedNeverSendsACallTwice) {
       {"a release that fails, the shared folder away for 30 s", kReleaseFails, 12000, 54, 40,
        false},
   };
-  const std::string dir = ::testing::TempDir();
+  // Where each row leaves its result.
+  const TempFolder results;
   std::vector<std::unique_ptr<RowProcess>> rows;
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const Case& c = cases[i];
@@ -175,14 +177,13 @@ TEST(LockClearedTest, ALockClearedOrNotReleasedNeverSendsACallTwice) {
           r.clean = d.first.clean && d.second.clean && d.last1.clean && d.last2.clean;
           return r;
         },
-        dir + "lockcleared-row" + std::to_string(i) + ".txt"));
+        results.File("row" + std::to_string(i) + ".txt")));
   }
   for (auto& row : rows) row->Wait();
   for (size_t i = 0; i < rows.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    const RowResult r =
-        Read(shareddemo::ReadAll(dir + "lockcleared-row" + std::to_string(i) + ".txt"));
+    const RowResult r = Read(shareddemo::ReadAll(results.File("row" + std::to_string(i) + ".txt")));
     ASSERT_TRUE(r.ran) << "the row's process ended without a result";
     std::printf("%s: received %d, twice %d, held %d, not sent %d\n", c.name, r.callsReceived,
                 r.receivedTwice, r.held, r.notSent);
@@ -194,8 +195,7 @@ TEST(LockClearedTest, ALockClearedOrNotReleasedNeverSendsACallTwice) {
     EXPECT_LE(c.minReceived, r.callsReceived);
     std::string told;
     for (const auto& t : r.told) told += t.second + "\n";
-    // No office is told about itself as another copy, or that its upload stopped when it
-    // did not.
+    // No office is told about itself as another copy.
     EXPECT_EQ(std::string::npos, told.find("already running on this computer")) << told;
     if (c.kind == kUngrey) {
       // The question named the upload at work before Yes, and the calls that may have been
