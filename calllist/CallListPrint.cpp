@@ -107,6 +107,29 @@ std::vector<CNumberedText> BuildPageTable(const std::vector<std::pair<std::strin
   return table;
 }
 
+std::vector<CNumberedText> BuildRowPages(const std::vector<std::pair<std::string, int>>& rows,
+                                         int linesPerPage, int linesPerRow, bool perClass,
+                                         bool* capped) {
+  std::vector<CNumberedText> table;
+  if (capped) *capped = false;
+  linesPerPage = std::max(linesPerPage, 1);
+  for (const auto& [name, lines] : rows) {
+    const bool opened = !table.empty() && table.back().Number > 0;
+    const bool fits = opened && table.back().Number < linesPerPage &&
+                      table.back().Number + lines <= linesPerPage + linesPerRow - 1 &&
+                      !(perClass && table.back().Text != name);
+    if (!fits) {
+      if (static_cast<int>(table.size()) >= kMaxPageTable) {
+        if (capped) *capped = true;
+        return table;
+      }
+      table.push_back({0, name});
+    }
+    table.back().Number += lines;
+  }
+  return table;
+}
+
 std::pair<int, int> PageLines(int page, int linesPerPage, const std::vector<CNumberedText>* table) {
   if (table) {
     const int q = std::min(page, kMaxPageTable);
@@ -121,11 +144,12 @@ std::pair<int, int> PageLines(int page, int linesPerPage, const std::vector<CNum
   return {(page - 1) * linesPerPage, page * linesPerPage - 1};
 }
 
-ReasonParts SplitReason(const std::string& response2, const std::string& msgPath) {
+ReasonParts SplitReason(const std::string& response2, const std::string& msgPath,
+                        const std::string& unableCause) {
   ReasonParts out;
   if (response2.empty()) {
     const bool voice = msgPath.size() >= 3 && msgPath.compare(msgPath.size() - 3, 3, "Wav") == 0;
-    out.reason = voice ? "Add Reason?" : "-";
+    out.reason = voice ? "Add Reason?" : !unableCause.empty() ? unableCause : "-";
     return out;
   }
   const size_t bracket = response2.find('[');

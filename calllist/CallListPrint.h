@@ -47,6 +47,14 @@ bool ReadClassCounts(OdbcSession* session, const std::string& sql,
 std::vector<CNumberedText> BuildPageTable(const std::vector<std::pair<std::string, int>>& counts,
                                           int linesPerPage, bool* capped = nullptr);
 
+// The pages of rows measured one by one (class, printed lines) when some take more lines
+// than a row's own: a page takes whole rows while they begin within its `linesPerPage`
+// lines and end no further past them than an ordinary row may; with `perClass` a class
+// begins a page. Stops at kMaxPageTable pages; `capped` tells whether it had to.
+std::vector<CNumberedText> BuildRowPages(const std::vector<std::pair<std::string, int>>& rows,
+                                         int linesPerPage, int linesPerRow, bool perClass,
+                                         bool* capped = nullptr);
+
 // The first and last line index (both included) of a page.
 std::pair<int, int> PageLines(int page, int linesPerPage, const std::vector<CNumberedText>* table);
 
@@ -55,7 +63,10 @@ struct ReasonParts {
   std::string reason;
   std::string note;
 };
-ReasonParts SplitReason(const std::string& response2, const std::string& msgPath);
+// A row that cannot be called and has no reason of its own gives `unableCause`, the why
+// that the list's Reason column shows.
+ReasonParts SplitReason(const std::string& response2, const std::string& msgPath,
+                        const std::string& unableCause = "");
 
 // Date lines of the headings, with English day and month names whatever the locale.
 std::string FormatEnglishTime(const char* format, PvTime value);

@@ -7,12 +7,14 @@
 #include "calllist/SearchReadsAhead.h"
 #include "calllist/StudentContacts.h"
 #include "core/CommandWriteLock.h"
+#include "core/DateHelpers.h"
 #include "core/FetchStep.h"
 #include "core/DatabaseProblem.h"
 #include "core/ParvistoPDoc.h"
 #include "misimport/SimsContacts.h"
 #include "misimport/SimsNetPupils.h"
 #include "mis/HelperDispatch.h"
+#include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/Prompter.h"
@@ -142,6 +144,15 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
   const bool ran = lock.Take(waitText);
   if (ran) {
     const int count = doc.SearchAttendanceData(mode);
+    if (fetch.Failed()) {
+      // A report file read now (SEEMIS, Vadide Zuzuze) was missing, cut or of another day:
+      // what the search wrote from it is undone, and said as the fetch step says it.
+      lock.Release();
+      fetch.SayNotAnswered(doc, command);
+      if (doc.IsWaitOpen()) doc.CloseWait();
+      doc.m_bBusy = 0;
+      return;
+    }
     doc.ValidateData();
     // A failure is told by the lock, before anything that would read as success.
     if (lock.Commit()) {
@@ -194,15 +205,32 @@ void CParvistoPDoc::OnSelectStudents() {
 
 namespace calllist {
 
+namespace {
+
+// A pupil the service holds a call of today's for the session counts as listed: after a
+// Force New Day on the same date the call list starts empty, and the first start reads
+// the day's calls back into the Last Day Used list; the parents are not called twice,
+// and the day's report keeps one row a pupil. The call is seen in the Report Wizard, as
+// the Force New Day warning says.
+const char* const kCalledToday =
+    " UNION SELECT [RecID] FROM [PreviousDay] WHERE [SchoolID] = ? AND [Session] = ? AND "
+    "[CallID] > 0 AND [Date] = ?";
+
+std::string Today() { return DateToText(static_cast<PvTime>(pv::GetClock().Now())); }
+
+}  // namespace
+
 bool IsListed(CParvistoPDoc& doc, const std::string& recId, const std::string& session) {
   OdbcSession* local = doc.GetLocalSession();
   if (local == nullptr) return false;
   OdbcQuery query;
   return SUCCEEDED(query.Open(
              *local,
-             "SELECT COUNT(*) FROM [CurrentDay] WHERE [SchoolID] = ? AND "
-             "[RecID] = ? AND [Session] = ?",
-             {OdbcParam::Int(doc.SchID), OdbcParam::Text(recId), OdbcParam::Text(session)})) &&
+             std::string("SELECT COUNT(*) FROM (SELECT [RecID] FROM [CurrentDay] "
+                         "WHERE [SchoolID] = ? AND [Session] = ?") +
+                 kCalledToday + ") WHERE [RecID] = ?",
+             {OdbcParam::Int(doc.SchID), OdbcParam::Text(session), OdbcParam::Int(doc.SchID),
+              OdbcParam::Text(session), OdbcParam::Text(Today()), OdbcParam::Text(recId)})) &&
          query.MoveFirst() == S_OK && query.GetInt(0) > 0;
 }
 
@@ -219,9 +247,12 @@ bool ReadListed(CParvistoPDoc& doc, const std::string& session,
   OdbcSession* local = doc.GetLocalSession();
   if (local == nullptr) return false;
   OdbcQuery query;
-  HRESULT hr =
-      query.Open(*local, "SELECT [RecID] FROM [CurrentDay] WHERE [SchoolID] = ? AND [Session] = ?",
-                 {OdbcParam::Int(doc.SchID), OdbcParam::Text(session)});
+  HRESULT hr = query.Open(
+      *local,
+      std::string("SELECT [RecID] FROM [CurrentDay] WHERE [SchoolID] = ? AND [Session] = ?") +
+          kCalledToday,
+      {OdbcParam::Int(doc.SchID), OdbcParam::Text(session), OdbcParam::Int(doc.SchID),
+       OdbcParam::Text(session), OdbcParam::Text(Today())});
   for (hr = SUCCEEDED(hr) ? query.MoveFirst() : hr; hr == S_OK; hr = query.MoveNext())
     if (!query.IsNull(0)) listed->insert(ListedKey(query.GetText(0)));
   return !FAILED(hr);
@@ -265,7 +296,8 @@ bool AddStudentContacts(CParvistoPDoc& doc, const std::string& recId, const std:
   // Another workstation may have listed the pupil since this one read the pupil list:
   // the list keeps one row per pupil and session, and the pupil stays marked as taken.
   if (listed != nullptr ? listed->count(ListedKey(recId)) > 0 : IsListed(doc, recId, session)) {
-    doc.WriteLog("NOT Adding student: '" + recId + "' " + session + " is in the call list already");
+    doc.WriteLog("NOT Adding student: '" + recId + "' " + session +
+                 " is in the call list already, or was called today");
     doc.SetStudentSelected(recId, 1);
     // The pupil rows read ahead no longer say which pupils are free.
     if (SearchReadsAhead* ahead = SearchReadsAhead::Current()) ahead->ForgetPupils();

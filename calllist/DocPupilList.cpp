@@ -125,6 +125,8 @@ void CParvistoPDoc::RecheckData() {
     }
     transaction.Commit();
   }
-  lock.Commit();
+  // A question of the load is asked once the database is free again, and only of a list
+  // that was kept.
+  if (lock.Commit()) mis::AskAboutPupilsWithoutParents(this);
   if (IsWaitOpen()) CloseWait();
 }

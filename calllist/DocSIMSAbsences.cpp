@@ -58,11 +58,7 @@ void KeepBridgeFailure(CParvistoPDoc& doc, const std::string& question, const st
   if (!CFetchStep::Fetching() || !failure) return;
   CFetchStep::Run run;
   run.failed = true;
-  run.detail = "SIMS did not answer for " + what + " (" + failure.message +
-               (failure.description.empty() || failure.description == failure.message
-                    ? ""
-                    : ": " + failure.description) +
-               ")";
+  run.detail = "SIMS did not answer for " + what + " (" + failure.Words() + ")";
   doc.WriteLog("COM error in " + question + ": " + failure.message + " " + failure.description);
   CFetchStep::Keep(question, run);
 }
@@ -113,6 +109,7 @@ int CParvistoPDoc::GetAbsentStudentsSIMS(int mode) {
 
   std::unique_ptr<OdbcTransaction> transaction = BeginSearch(*this);
   int count = 0;
+  int rows = 0;
   bool over = false;
   do {
     try {
@@ -120,6 +117,7 @@ int CParvistoPDoc::GetAbsentStudentsSIMS(int mode) {
       // The walk reads once past the last row (and an empty recordset has no row at all):
       // there the reads give nothing to search.
       if (!id.empty()) {
+        ++rows;
         const std::string am = sims.GetStudentAMMark(), pm = sims.GetStudentPMMark();
         SearchLog(*this, id + " " + sims.GetStudentSurname() + " " + sims.GetStudentForename() +
                              " " + am + pm);
@@ -143,6 +141,12 @@ int CParvistoPDoc::GetAbsentStudentsSIMS(int mode) {
       // The walk stopped on a move that failed, not at the end of the pupils: the pupils
       // after it were never searched, which the count of -1 reports.
       SearchLog(*this, "Move next failed - exiting");
+      // In a command the pupils after the break are no pupils without a mark: the command
+      // has not searched them, changes nothing and says so.
+      CFetchStep::NotAnswered("SIMS pupils' marks",
+                              "SIMS stopped answering part way through the list of pupils, after " +
+                                  std::to_string(rows) + (rows == 1 ? " pupil" : " pupils") +
+                                  " (" + sims.LastFailure().Words() + ")");
       EndSearch(*this, transaction);
       m_nSIMSReconnect = 0;
       return -1;

@@ -9,10 +9,12 @@ class CParvistoPDoc;
 
 namespace calllist {
 
-// True when the school's call list has a row of the pupil for the session.
+// True when the school's call list has a row of the pupil for the session, or the service
+// holds a call of today's for it (the day's calls in the Last Day Used list).
 bool IsListed(CParvistoPDoc& doc, const std::string& recId, const std::string& session);
 
-// The pupils of the school's call list for the session, as ListedKey gives them, read in
+// The pupils of the school's call list for the session (and those called today, as
+// IsListed counts them), as ListedKey gives them, read in
 // one query: a loop over many pupils in one transaction looks each one up here instead of
 // asking the database once a pupil. False when the query fails.
 bool ReadListed(CParvistoPDoc& doc, const std::string& session,

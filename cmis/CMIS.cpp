@@ -61,14 +61,16 @@ int AskCMIS(CParvistoPDoc* pDoc, const std::string& sql, const std::vector<OdbcP
       row(CCMIS::Row(made->values[i], made->nulls[i]));
     return made->result;
   }
-  CFetchStep::Rows kept;
-  kept.result = ForEachRow(session, sql, params, row, CFetchStep::Fetching() ? &kept : nullptr);
-  if (CFetchStep::Fetching()) {
-    const int result = kept.result;
-    CFetchStep::KeepRows(question, std::move(kept));
-    return result;
+  if (CFetchStep::Writing()) {
+    // Not asked: an answer the fetch step did not fetch counts as not given.
+    pDoc->WriteLog("CMIS was not asked while the shared database is written: " + sql);
+    return -1;
   }
-  return kept.result;
+  CFetchStep::Rows kept;
+  kept.result = ForEachRow(session, sql, params, row, &kept);
+  const int result = kept.result;
+  CFetchStep::KeepRows(question, std::move(kept));
+  return result;
 }
 
 // Walks the table from its first entry to the first empty Code, the end of the table.

@@ -37,6 +37,9 @@ class CCMIS {
   CCMIS(const CCMIS&) = delete;
   CCMIS& operator=(const CCMIS&) = delete;
 
+  // The pupil of a mark write-back as the office knows them, for its failure message
+  // ("" names the pupil by the MIS id).
+  std::string m_strWriteBackPupil;
   // Mark write-back state; set by the write-back checks before anything reads it.
   int WriteAM = 0;
   int WritePM = 0;
@@ -52,6 +55,8 @@ class CCMIS {
   // protects (NoWriteback); the writers leave such a session as it is.
   int AMProtected = 0;
   int PMProtected = 0;
+  // Set while ReadCodesAgain runs.
+  bool m_bReadingAgain = false;
 
   // ---- Core (cmis/CMIS.cpp) ----
   // The table-owner prefix: TableOwner and "." when the owner has more than one
@@ -78,10 +83,15 @@ class CCMIS {
   int IsRelationSelected(const std::string& code, CParvistoPDoc* pDoc, std::string& name);
 
   // ---- Attendance codes, session times, set id (cmis/CMISCodes.cpp) ----
-  void CreateAttCodeArray(CParvistoPDoc* pDoc);
+  // Both false when CMIS did not answer.
+  bool CreateAttCodeArray(CParvistoPDoc* pDoc);
   // Fills CatMapValue, Def, DType and Expl of the codes already in the table (read from
   // Attcodes.ini) from the set's categories, by code.
-  void FillCategoryValues(CParvistoPDoc* pDoc);
+  bool FillCategoryValues(CParvistoPDoc* pDoc);
+  // For a search that finds the codes' categories or the roll calls missing (CMIS did not
+  // answer at the start): reads them again, the warnings of the start left to the search
+  // to say in its own words. False when CMIS still did not answer.
+  bool ReadCodesAgain(CParvistoPDoc* pDoc);
   void GetSessionTimes(CParvistoPDoc* pDoc);
   std::string GetPMEndTime(CParvistoPDoc* pDoc);
   std::string GetSetID(CParvistoPDoc* pDoc);
@@ -151,7 +161,8 @@ class CCMIS {
   static void EndMisReads(CParvistoPDoc* pDoc);
   // Runs a query on the CMIS session and hands each row to `row`: -1 when it cannot be
   // opened, else the number of rows seen. In a command's fetch step the answer is kept;
-  // in its write step the answer kept then is given, and CMIS is not asked again.
+  // in its write step the answer kept then is given, and CMIS is not asked: a question
+  // the fetch step did not ask gets -1, as CMIS would not answer with the database held.
   static int ForEachCMISRow(CParvistoPDoc* pDoc, const std::string& sql, const RowFunction& row);
   // The same with values bound to the statement's "?" marks: a statement run once a
   // pupil is prepared once for the whole search.

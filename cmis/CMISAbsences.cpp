@@ -38,6 +38,22 @@ void CCMIS::EndMisReads(CParvistoPDoc* pDoc) {
 }
 
 int CCMIS::SearchAbsences(CParvistoPDoc* pDoc, int mode) {
+  // Which marks mean absent or late comes from the codes' categories and the roll calls,
+  // read at the start of the day. When CMIS did not answer then, none of the list's codes
+  // is known: they are read again, and a CMIS that still does not answer is said, never
+  // taken for a day without absences.
+  const std::string& searched = mode == 0 ? pDoc->ReasonCodes : pDoc->LateCodes;
+  bool known = false;
+  for (size_t start = 0, semicolon; (semicolon = searched.find(';', start)) != std::string::npos &&
+                                    semicolon > start && !known;
+       start = semicolon + 1)
+    known = !GetCatMapValue(searched.substr(start, semicolon - start), pDoc).empty();
+  if ((!known && searched.find(';') != std::string::npos) || pDoc->m_strCMISAMRollCall.empty()) {
+    if (!ReadCodesAgain(pDoc)) {
+      NotAnswered(pDoc, "the attendance codes and session times");
+      return 0;
+    }
+  }
   // The pupils' rows are written in one transaction; a failed search leaves none behind.
   // A command's fetch step only reads CMIS, holding nothing of the local database.
   std::unique_ptr<OdbcTransaction> transaction;

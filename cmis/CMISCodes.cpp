@@ -57,7 +57,7 @@ const char* const kSessionWarning =
 
 }  // namespace
 
-void CCMIS::CreateAttCodeArray(CParvistoPDoc* pDoc) {
+bool CCMIS::CreateAttCodeArray(CParvistoPDoc* pDoc) {
   int i = 0;
   const int rows = ReadCategories(pDoc, [&](const Category& c) {
     if (c.DType == "CAL" && c.Expl == "Y" && pDoc->AllAttendCode.empty()) {
@@ -86,7 +86,8 @@ void CCMIS::CreateAttCodeArray(CParvistoPDoc* pDoc) {
   });
   if (rows < 0) {
     pDoc->WriteLog("Unable to create AttCodeArray");
-    pDoc->MessageBox(
+    if (!m_bReadingAgain)
+      pDoc->MessageBox(
         "Warning - Parvisto was unable to create a list of Attendance Codes\nPlease view the "
         "online knowledgebase or \ncall Parvisto Technical Support",
         "Parvisto", MB_OK);
@@ -101,7 +102,8 @@ void CCMIS::CreateAttCodeArray(CParvistoPDoc* pDoc) {
     if (pDoc->AllAttendCode.empty()) {
       pDoc->AllAttendCode = "-";
       pDoc->WriteLog("Added default AllAttendCode: - ");
-      pDoc->MessageBox(
+      if (!m_bReadingAgain)
+        pDoc->MessageBox(
           "Parvisto has not been able to confirm which code means 'All should attend' in "
           "CMIS\nwhich could prevent users from writing back attendance marks\n\nPlease can you "
           "check in CMIS >Attendance>calendar to confirm what code represents a normal school "
@@ -116,9 +118,10 @@ void CCMIS::CreateAttCodeArray(CParvistoPDoc* pDoc) {
   // No list is guessed for the school: without codes of its own nothing is searched.
   if (TrimLeft(pDoc->ReasonCodes).empty())
     pDoc->WriteLog("ReasonCodes is empty - no absence codes will be searched");
+  return rows >= 0;
 }
 
-void CCMIS::FillCategoryValues(CParvistoPDoc* pDoc) {
+bool CCMIS::FillCategoryValues(CParvistoPDoc* pDoc) {
   const int rows = ReadCategories(pDoc, [&](const Category& c) {
     if (c.DType == "CAL") return;
     const int i = GetCodeIndex(c.Code, pDoc);
@@ -131,6 +134,23 @@ void CCMIS::FillCategoryValues(CParvistoPDoc* pDoc) {
     pDoc->WriteLog("ATTCODE: code= " + c.Code + " catmapval = " + e.CatMapValue);
   });
   if (rows < 0) pDoc->WriteLog("Unable to read the CMIS categories of the file's codes");
+  return rows >= 0;
+}
+
+bool CCMIS::ReadCodesAgain(CParvistoPDoc* pDoc) {
+  pDoc->WriteLog("The attendance codes or session times were not read from CMIS at the start: "
+                 "reading them again");
+  m_bReadingAgain = true;
+  if (pDoc->m_strCMISAMRollCall.empty()) GetSessionTimes(pDoc);
+  bool answered = true;
+  if (pDoc->ReadINICodes != 0) {
+    answered = FillCategoryValues(pDoc);
+  } else {
+    for (AttendanceCodeEntry& entry : pDoc->m_AttCodes) entry = AttendanceCodeEntry();
+    answered = CreateAttCodeArray(pDoc);
+  }
+  m_bReadingAgain = false;
+  return answered && !pDoc->m_strCMISAMRollCall.empty();
 }
 
 void CCMIS::GetSessionTimes(CParvistoPDoc* pDoc) {
@@ -155,7 +175,7 @@ void CCMIS::GetSessionTimes(CParvistoPDoc* pDoc) {
       });
   if (rows < 0) {
     pDoc->WriteLog("Unable to get any session times");
-    pDoc->MessageBox(kSessionWarning, "Parvisto", MB_OK);
+    if (!m_bReadingAgain) pDoc->MessageBox(kSessionWarning, "Parvisto", MB_OK);
   } else {
     pDoc->WriteLog("SESSION TIMES: AM start= " + pDoc->m_strCMISAMStart +
                    " AM end = " + pDoc->m_strCMISAMEnd + " PM start " + pDoc->m_strCMISPMStart);
@@ -164,7 +184,7 @@ void CCMIS::GetSessionTimes(CParvistoPDoc* pDoc) {
   if (pDoc->m_strCMISAMRollCall.empty()) {
     pDoc->WriteLog("Unable to get any session times- AM = " + pDoc->m_strCMISAMRollCall +
                    " PM=" + pDoc->m_strCMISPMRollCall);
-    pDoc->MessageBox(kSessionWarning, "Parvisto", MB_OK);
+    if (!m_bReadingAgain) pDoc->MessageBox(kSessionWarning, "Parvisto", MB_OK);
   } else if (pDoc->m_strCMISPMRollCall.empty()) {
     pDoc->WriteLog("PM Session NOT found - checking ATTCALENDAR for finish time");
     pDoc->m_strCMISAMEnd = GetPMEndTime(pDoc);

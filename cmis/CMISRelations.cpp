@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "cmis/CMIS.h"
 #include "core/FetchStep.h"
@@ -24,40 +25,54 @@ const std::array<const char*, 8> kDefaultCodes = {"PAM", "PAF", "PAR", "FOS",
 int CCMIS::GetRelationCodes(CParvistoPDoc* pDoc) {
   const std::string P = Prefix(pDoc);
   CCurrentDayTable& local = pDoc->GetCurrentDayTable();
-  // Transaction: the old codes' delete and the new codes' inserts, while the CMIS is read
-  // on its own connection; committed before the dialog below opens. One commit instead of
-  // one per code, and a failure leaves the codes as they were.
-  std::unique_ptr<OdbcTransaction> transaction;
-  if (local.m_pSession != nullptr && local.m_pSession->IsOpen())
-    transaction = std::make_unique<OdbcTransaction>(*local.m_pSession, true);
-  local.ExecuteSQL("DELETE * FROM [CMISRelations]");
   pDoc->WriteLog("*** New Relation Codes ***");
+  // CMIS is read first, with the shared database free: no other workstation waits on
+  // CMIS's answer.
+  struct Code {
+    std::string code, name;
+    int selected;
+  };
+  std::vector<Code> codes;
   int selectedCount = 0;
-  ForEachCMISRow(
+  const int read = ForEachCMISRow(
       pDoc,
       "SELECT ClassId, Name FROM " + P + "[CLASSIFICATIONS] WHERE [Type]='STU_CAT14' AND SetId='" +
           pDoc->CleanString(pDoc->SetID, 0) + "'",
       [&](const CCMIS::Row& q) {
         const std::string code = pDoc->CleanString(Text(q, 1), 0);
-        const std::string name = pDoc->CleanString(Text(q, 2), 0);
         const bool isDefault =
             std::find(kDefaultCodes.begin(), kDefaultCodes.end(), code) != kDefaultCodes.end();
-        const int selected = isDefault ? 1 : 0;
-        selectedCount += selected;
-        pDoc->WriteLog(code + " " + name + " " + std::to_string(selected));
-        // A code already present (RelCode compares without regard to case) is left out,
-        // and that is no error. Bound values: one prepared statement for every code.
-        if (local.m_pSession == nullptr) return;
-        local.m_hr = local.m_pSession->ExecuteSQL(
-            "INSERT INTO [CMISRelations]([RelCode],[RelName],[Selected]) SELECT ?, ?, ? "
-            "WHERE NOT EXISTS (SELECT 1 FROM [CMISRelations] WHERE [RelCode] = ?)",
-            {OdbcParam::Text(code), OdbcParam::Text(name), OdbcParam::Int(selected),
-             OdbcParam::Text(code)});
+        codes.push_back({code, pDoc->CleanString(Text(q, 2), 0), isDefault ? 1 : 0});
       });
-  if (transaction && FAILED(transaction->Commit()))
-    pDoc->WriteLog("The relationship codes could not be stored: " +
-                   local.m_pSession->LastErrorText());
-  transaction.reset();
+  if (read < 0) {
+    // The stored codes are not thrown away for an answer that did not come.
+    pDoc->WriteLog("The relationship codes could not be read from CMIS - none were changed");
+    pDoc->WriteLog("*** End of New Relation Codes ***");
+    return 0;
+  }
+  {
+    // Transaction: the old codes' delete and the new codes' inserts, nothing else; one
+    // commit instead of one per code, and a failure leaves the codes as they were.
+    std::unique_ptr<OdbcTransaction> transaction;
+    if (local.m_pSession != nullptr && local.m_pSession->IsOpen())
+      transaction = std::make_unique<OdbcTransaction>(*local.m_pSession, true);
+    local.ExecuteSQL("DELETE * FROM [CMISRelations]");
+    for (const Code& c : codes) {
+      selectedCount += c.selected;
+      pDoc->WriteLog(c.code + " " + c.name + " " + std::to_string(c.selected));
+      // A code already present (RelCode compares without regard to case) is left out,
+      // and that is no error. Bound values: one prepared statement for every code.
+      if (local.m_pSession == nullptr) continue;
+      local.m_hr = local.m_pSession->ExecuteSQL(
+          "INSERT INTO [CMISRelations]([RelCode],[RelName],[Selected]) SELECT ?, ?, ? "
+          "WHERE NOT EXISTS (SELECT 1 FROM [CMISRelations] WHERE [RelCode] = ?)",
+          {OdbcParam::Text(c.code), OdbcParam::Text(c.name), OdbcParam::Int(c.selected),
+           OdbcParam::Text(c.code)});
+    }
+    if (transaction && FAILED(transaction->Commit()))
+      pDoc->WriteLog("The relationship codes could not be stored: " +
+                     local.m_pSession->LastErrorText());
+  }
   pDoc->WriteLog("*** End of New Relation Codes ***");
   if (selectedCount == 0 && pDoc->ParResp == 1) {
     pDoc->MessageBox(

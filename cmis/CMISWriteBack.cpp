@@ -213,14 +213,21 @@ class MarkWriter {
         failed = true;
       }
     }
-    if (failed) doc_->MessageBox(kFailureMessage, "Parvisto", MB_OK);
+    if (failed) doc_->MessageBox(FailureText(), "Parvisto", MB_OK);
     doc_->CloseWait();
   }
 
  private:
   void Fail() {
-    doc_->MessageBox(kFailureMessage, "Parvisto", MB_OK);
+    doc_->MessageBox(FailureText(), "Parvisto", MB_OK);
     doc_->CloseWait();
+  }
+  // The office learns whose mark it was, and which.
+  std::string FailureText() const {
+    const std::string& pupil = cmis_.m_strWriteBackPupil;
+    return "The mark " + (code_.empty() ? std::string("(none)") : code_) + " for " +
+           (pupil.empty() ? "the pupil with MIS id " + pupil_ : pupil) +
+           " did not reach CMIS.\n\n" + kFailureMessage;
   }
 
   // Why the values that pick the rows to write cannot be used, or "" when they can. Each

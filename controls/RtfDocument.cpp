@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -1054,51 +1055,6 @@ void SplitRun(std::vector<Run>& runs, size_t i, size_t at) {
   runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(rest));
 }
 
-// Whether a paragraph follows from run `from` on before its section ends: text, or a
-// table row (kept groups such as a picture or a header stand in a paragraph, or beside).
-bool ParagraphFrom(const std::vector<Run>& runs, size_t from) {
-  for (size_t i = from; i < runs.size(); ++i) {
-    if (IsSectionBreak(runs[i].kept)) return false;
-    if (!runs[i].text.empty()) return true;
-    if (!runs[i].kept.empty() && runs[i].kept[0] != '{' &&
-        FindWord(runs[i].kept, "\\intbl") != std::string::npos)
-      return true;
-  }
-  return false;
-}
-
-// Sets the paragraph that begins at run `from` (ParagraphFrom holds there) to start a
-// page: its text runs up to its end, or the first paragraph of a table row.
-void StartPageAt(std::vector<Run>& runs, size_t from) {
-  for (size_t i = from; i < runs.size(); ++i) {
-    if (!runs[i].kept.empty()) {
-      if (IsSectionBreak(runs[i].kept)) return;
-      // A table row stands outside any group: its first cell's paragraph starts the page.
-      const size_t at =
-          runs[i].kept[0] != '{' ? FindWord(runs[i].kept, "\\intbl") : std::string::npos;
-      if (at != std::string::npos) {
-        runs[i].kept.insert(at + 6, "\\pagebb");
-        return;
-      }
-      continue;
-    }
-    const size_t end = runs[i].text.find(kParagraph);
-    // The paragraph ends inside the run: the rest goes on in a run of its own.
-    if (end != std::string::npos && end + 1 < runs[i].text.size()) SplitRun(runs, i, end + 1);
-    runs[i].para.pageBreakBefore = true;
-    if (end != std::string::npos) return;
-  }
-}
-
-// The text character before run `i` in its section, or 0 at the section's start.
-char CharBefore(const std::vector<Run>& runs, size_t i) {
-  while (i-- > 0) {
-    if (IsSectionBreak(runs[i].kept)) return 0;
-    if (!runs[i].text.empty()) return runs[i].text.back();
-  }
-  return 0;
-}
-
 }  // namespace
 
 bool StartsNewPage(const std::string& sectionBreak) {
@@ -1107,49 +1063,147 @@ bool StartsNewPage(const std::string& sectionBreak) {
          FindWord(sectionBreak, "\\sbkcol") == std::string::npos;
 }
 
-void PageBreaksBeforeParagraphs(Document& document) {
-  std::vector<Run>& runs = document.runs;
-  bool continuous = false;
-  for (size_t i = 0; i < runs.size(); ++i) {
-    if (!runs[i].kept.empty()) {
-      if (IsSectionBreak(runs[i].kept)) continuous = !StartsNewPage(runs[i].kept);
+int PageCount(const Document& document) {
+  int pages = 1;
+  bool printed = false;  // something stands on the current page
+  bool paragraphStart = true;
+  for (const Run& run : document.runs) {
+    if (!run.kept.empty()) {
+      const std::string label = KeptLabel(run.kept);
+      if (IsSectionBreak(run.kept)) {
+        if (StartsNewPage(run.kept) && printed) ++pages, printed = false;
+      } else if (label == "Picture" || label == "Object" || label == "Table row") {
+        printed = true;  // headers, footers, bookmarks ... take no room of the page
+      }
       continue;
     }
-    const size_t at = runs[i].text.find(kPage);
-    if (!continuous || at == std::string::npos) continue;
-    // The break in a run of its own, the text before and after it in runs of theirs.
-    if (at > 0) SplitRun(runs, i++, at);
-    if (runs[i].text.size() > 1) SplitRun(runs, i, 1);
-    // Where the paragraph that is to start the page begins: here, when the break opens
-    // its paragraph; after the paragraph's end, when the break ends it; else the break
-    // ends the paragraph and the rest starts the page.
-    const char before = CharBefore(runs, i);
-    const bool opens = before == 0 || before == kParagraph;
-    size_t next = i + 1;
-    while (next < runs.size() && runs[next].text.empty() && !IsSectionBreak(runs[next].kept))
-      ++next;
-    const bool closes =
-        next < runs.size() && !runs[next].text.empty() && runs[next].text[0] == kParagraph;
-    if (opens || closes) {
-      // The break itself goes; with `closes` the paragraph after the mark that follows
-      // starts the page.
-      size_t start = i + 1;
-      if (!opens) {
-        const bool follows = runs[next].text.size() > 1 || ParagraphFrom(runs, next + 1);
-        if (!follows) continue;
-        if (runs[next].text.size() > 1) SplitRun(runs, next, 1);
-        start = next + 1;
-      } else if (!ParagraphFrom(runs, start)) {
-        continue;
-      }
-      StartPageAt(runs, start);
-      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
-      --i;  // the run now at i is read next (it may hold another break)
-    } else if (ParagraphFrom(runs, i + 1)) {
-      runs[i].text = std::string(1, kParagraph);
-      StartPageAt(runs, i + 1);
+    for (char c : run.text) {
+      if (paragraphStart && run.para.pageBreakBefore && printed) ++pages, printed = false;
+      paragraphStart = c == kParagraph;
+      if (c == kPage)
+        ++pages, printed = false;
+      else
+        printed = true;
     }
   }
+  return pages;
+}
+
+namespace {
+
+// From `from`, inside a group, to the brace that closes it (the text's size when none);
+// `text` gets where the group's own characters stand, control words left out.
+size_t GroupEnd(const std::string& rtf, size_t from, std::vector<size_t>* text) {
+  int depth = 1;
+  for (size_t i = from; i < rtf.size(); ++i) {
+    const char c = rtf[i];
+    if (c == '\\' && i + 1 < rtf.size()) {
+      if (IsLetter(rtf[i + 1])) {
+        size_t end = i + 1;
+        while (end < rtf.size() && IsLetter(rtf[end])) ++end;
+        if (end < rtf.size() && rtf[end] == '-') ++end;
+        while (end < rtf.size() && rtf[end] >= '0' && rtf[end] <= '9') ++end;
+        i = end < rtf.size() && rtf[end] == ' ' ? end : end - 1;
+      } else {
+        ++i;  // a symbol or an escaped character: no digit of a result
+      }
+      continue;
+    }
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (--depth == 0) return i;
+    } else if (c != '\r' && c != '\n' && text) {
+      text->push_back(i);
+    }
+  }
+  return rtf.size();
+}
+
+struct FieldPlace {
+  std::string type;                // in capitals
+  size_t typeAt = 0, typeEnd = 0;  // where the type's word stands in the instruction
+  size_t instructionEnd = 0;       // the brace that closes the instruction's group
+};
+
+std::vector<FieldPlace> FieldPlaces(const std::string& rtf) {
+  std::vector<FieldPlace> places;
+  for (size_t at = rtf.find("\\fldinst"); at != std::string::npos;
+       at = rtf.find("\\fldinst", at + 1)) {
+    if (at + 8 < rtf.size() && IsLetter(rtf[at + 8])) continue;
+    std::vector<size_t> text;
+    FieldPlace place;
+    place.instructionEnd = GroupEnd(rtf, at + 8, &text);
+    size_t k = 0;
+    while (k < text.size() && rtf[text[k]] == ' ') ++k;
+    // The type's letters, one after the other in the file.
+    size_t end = k;
+    while (end < text.size() && IsLetter(rtf[text[end]]) &&
+           (end == k || text[end] == text[end - 1] + 1))
+      ++end;
+    if (end == k) continue;
+    place.typeAt = text[k];
+    place.typeEnd = text[end - 1] + 1;
+    for (size_t i = place.typeAt; i < place.typeEnd; ++i)
+      place.type += static_cast<char>(std::toupper(static_cast<unsigned char>(rtf[i])));
+    places.push_back(place);
+  }
+  return places;
+}
+
+}  // namespace
+
+std::vector<std::string> FieldTypes(const std::string& kept) {
+  std::vector<std::string> types;
+  for (const FieldPlace& place : FieldPlaces(kept)) types.push_back(place.type);
+  return types;
+}
+
+std::string FieldsToPageRef(const std::string& kept, const std::string& type,
+                            const std::string& bookmark, const std::string& result) {
+  std::string out = kept;
+  const std::vector<FieldPlace> places = FieldPlaces(kept);
+  // From the last field back, so that the places before stay where they are.
+  for (size_t n = places.size(); n-- > 0;) {
+    const FieldPlace& place = places[n];
+    if (place.type != type) continue;
+    // The result as the word processor last worked it out: its digits become `result`.
+    const size_t next = n + 1 < places.size() ? places[n + 1].typeAt : out.size();
+    size_t resultAt = out.find("\\fldrslt", place.instructionEnd);
+    if (resultAt != std::string::npos && resultAt < next) {
+      std::vector<size_t> text;
+      GroupEnd(out, resultAt + 8, &text);
+      std::vector<size_t> digits;
+      for (size_t i : text)
+        if (out[i] >= '0' && out[i] <= '9') digits.push_back(i);
+      for (size_t d = digits.size(); d-- > 1;) out.erase(digits[d], 1);
+      if (!digits.empty())
+        out.replace(digits[0], 1, result);
+      else
+        out.insert(resultAt + 8, " " + result);
+    } else {
+      out.insert(place.instructionEnd + 1, "{\\fldrslt " + result + "}");
+    }
+    out.replace(place.typeAt, place.typeEnd - place.typeAt, "PAGEREF " + bookmark);
+  }
+  return out;
+}
+
+void BookmarkAtEnd(Document& document, const std::string& name) {
+  Run mark;
+  mark.kept = "{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}";
+  std::vector<Run>& runs = document.runs;
+  size_t last = runs.size();
+  while (last > 0 && runs[last - 1].text.empty() && runs[last - 1].kept.empty()) --last;
+  if (last > 0 && runs[last - 1].kept.empty() && runs[last - 1].text.back() == kParagraph) {
+    const size_t i = last - 1;
+    const bool before = runs[i].text.size() > 1;  // text before the mark, in run i
+    if (before) SplitRun(runs, i, runs[i].text.size() - 1);
+    const size_t at = before ? i + 1 : i;
+    runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(at), std::move(mark));
+    return;
+  }
+  runs.push_back(std::move(mark));
 }
 
 }  // namespace rtf

@@ -149,12 +149,20 @@ bool IsSectionBreak(const std::string& kept);
 // Whether a section break starts its section on a new page: it says \sbkpage, \sbkodd or
 // \sbkeven, or no break at all (a new page is what a section without one does).
 bool StartsNewPage(const std::string& sectionBreak);
-// In each section that says "no break" (after the first), a page break becomes the page
-// break before the paragraph after it: a word processor that meets a page break in such a
-// section may run the next section onto the same page even where that one says "new
-// page". A break at the start of a paragraph sets that paragraph to start a page, one
-// inside a paragraph ends the paragraph there; a break with no paragraph after it in its
-// section stays as it is.
-void PageBreaksBeforeParagraphs(Document& document);
+// The pages the document's own breaks make: page breaks, paragraphs that start a page and
+// sections that start on a new page, each after something printed; text that runs over
+// a page is not counted.
+int PageCount(const Document& document);
+// The instruction's type of each field a kept part holds ("PAGE", "NUMPAGES" ...), in
+// capitals, in the order they stand.
+std::vector<std::string> FieldTypes(const std::string& kept);
+// The kept part with each field of type `type` (NUMPAGES ...) turned into a page
+// reference to the bookmark `bookmark`, whose result reads `result` until the word
+// processor works the reference out.
+std::string FieldsToPageRef(const std::string& kept, const std::string& type,
+                            const std::string& bookmark, const std::string& result);
+// Puts the bookmark `name` before the document's last paragraph mark (at its end when it
+// has none): it stands on the last page of the text.
+void BookmarkAtEnd(Document& document, const std::string& name);
 
 }  // namespace rtf

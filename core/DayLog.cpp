@@ -16,6 +16,9 @@ const char* const CDayLog::kDefaultFolder = "C:\\Parvisto\\Logs\\";
 namespace {
 
 const char kLostSection[] = "DayLog";
+// Written after the moment of the first lost line once the count beside it is the whole
+// count (the log closed): a run stopped before that kept only its first lost line.
+const char kCounted[] = " counted";
 
 std::string FileDate(std::time_t when) {
   const std::tm tm = pv::LocalTime(when);
@@ -62,11 +65,13 @@ int CDayLog::Open(std::string folder) {
   if (m_keepLost && m_lostLines == 0) {
     const int kept = pv::GetProfileInt(kLostSection, "LostLines", 0);
     if (kept > 0) {
+      const std::string first = pv::GetProfileString(kLostSection, "FirstLost", "0");
       m_lostLines = kept;
       m_keptCount = kept;
-      m_firstLost = static_cast<std::time_t>(
-          std::strtoll(pv::GetProfileString(kLostSection, "FirstLost", "0").c_str(), nullptr, 10));
+      m_firstLost = static_cast<std::time_t>(std::strtoll(first.c_str(), nullptr, 10));
       m_lostKept = true;
+      m_keptCounted = first.find(kCounted) != std::string::npos;
+      m_countKnown = m_keptCounted;
     }
   }
 
@@ -121,14 +126,17 @@ int CDayLog::Write(const std::string& text) {
     if (!m_file.IsOpen()) return 2;
     const std::time_t now = pv::GetClock().Now();
     if (m_lostLines > 0 &&
-        m_file.Write(FormatFor(now, std::to_string(m_lostLines) +
-                                        " line(s) of this log could not be written from " +
-                                        LineTime(m_firstLost) +
-                                        " on: its disk was full or could not be written to"))) {
+        m_file.Write(FormatFor(
+            now, std::to_string(m_lostLines) + (m_countKnown ? "" : " or more") +
+                     " line(s) of this log could not be written from " + LineTime(m_firstLost) +
+                     " on: its disk was full or could not be written to" +
+                     (m_countKnown ? "" : " (Parvisto was stopped before it could count them)")))) {
       m_lostLines = 0;
       m_keptCount = 0;
+      m_countKnown = true;
       if (m_lostKept) {
         m_lostKept = false;
+        m_keptCounted = false;
         pv::WriteProfileInt(kLostSection, "LostLines", 0);
       }
     }
@@ -158,18 +166,23 @@ void CDayLog::KeepLostLines() {
       pv::WriteProfileString(kLostSection, "FirstLost", std::to_string(m_firstLost))) {
     m_lostKept = true;
     m_keptCount = m_lostLines;
+    m_keptCounted = false;
   }
 }
 
 void CDayLog::KeepLostCount() {
-  if (!m_keepLost || m_lostLines == 0 || m_lostLines == m_keptCount) return;
+  if (!m_keepLost || m_lostLines == 0 ||
+      (m_lostLines == m_keptCount && m_keptCounted == m_countKnown))
+    return;
   if (!m_lostKept &&
       !pv::WriteProfileString(kLostSection, "FirstLost", std::to_string(m_firstLost)))
     return;
-  if (pv::WriteProfileInt(kLostSection, "LostLines", m_lostLines)) {
-    m_lostKept = true;
-    m_keptCount = m_lostLines;
-  }
+  if (!pv::WriteProfileInt(kLostSection, "LostLines", m_lostLines)) return;
+  m_lostKept = true;
+  m_keptCount = m_lostLines;
+  // The count first, then that it is whole: a write that fails leaves it said as the least.
+  m_keptCounted = m_countKnown && pv::WriteProfileString(kLostSection, "FirstLost",
+                                                         std::to_string(m_firstLost) + kCounted);
 }
 
 void CDayLog::DeleteOldFiles(const std::string& folder, const std::string& extension, int ageDays) {

@@ -79,6 +79,10 @@ class CDayLog {
   bool m_keepLost = false;
   bool m_lostKept = false;  // the profile holds a count still to be said
   int m_keptCount = 0;      // the count the profile holds
+  bool m_keptCounted = false;  // ... and says it is the whole count
+  // Whether m_lostLines is the whole count: one taken up from a run that was stopped
+  // before it closed its log counts only the lines it had kept by then.
+  bool m_countKnown = true;
   LineForm m_form = LineForm::kMain;
   std::string m_tag;
   std::string m_ownFolder;

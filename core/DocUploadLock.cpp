@@ -62,9 +62,8 @@ std::string ClockText(std::int64_t t) {
   return text;
 }
 
-std::string ThisComputer(const CParvistoPDoc& doc) {
-  return ComputerWord(doc.m_strLockComputer.empty() ? pv::GetLocalComputerNameText()
-                                                    : doc.m_strLockComputer);
+pv::ComputerIdentity LockComputer(const CParvistoPDoc& doc) {
+  return doc.m_LockComputer.hostName.empty() ? pv::ThisComputer() : doc.m_LockComputer;
 }
 
 // Whether `state` is the hold this process took itself.
@@ -79,19 +78,38 @@ void KeepOwnHold(CParvistoPDoc& doc, const UploadLockState& hold) {
   doc.m_UploadLockWatch.SetOwnHold(hold);
 }
 
+// Whether `state` carries this workstation's number and is not this process's own.
+bool IsSameNumberLock(const CParvistoPDoc& doc, const UploadLockState& state) {
+  return state.holder != 0 && state.holder == UploadLockOwner(doc.WSID) && state.hasSince &&
+         !IsOwnHold(doc, state);
+}
+
+// Whether the beat file was last written after this computer started, on the clock of
+// the folder that holds it (a few seconds' leeway for the stamps' grain).
+bool BeatFileWrittenSinceBoot(const CParvistoPDoc& doc) {
+  const long long up = pv::SecondsSinceBoot();
+  std::int64_t written = 0, folderNow = 0;
+  return up >= 0 && GetFileWriteTime(LockBeatFile(doc), written) &&
+         ReadSharedFolderClock(doc, folderNow) && written > folderNow - up + 5;
+}
+
 // Where the holder of `state` is when the lock carries this workstation's number and is
 // not this process's own (kUnknown for any other lock); its computer into `computer`.
 SameNumberHolder SameNumberHolderOf(const CParvistoPDoc& doc, const UploadLockState& state,
                                     std::string* computer = nullptr) {
   std::string text;
   UploadLockHolderId id;
-  if (state.holder == 0 || state.holder != UploadLockOwner(doc.WSID) || !state.hasSince ||
-      IsOwnHold(doc, state) ||
+  if (!IsSameNumberLock(doc, state) ||
       !CUploadLockBeat::ReadBeatHolder(LockBeatFile(doc), state.holder, state.since, &text) ||
       !ReadUploadLockHolder(text, &id))
     return SameNumberHolder::kUnknown;
   if (computer != nullptr) *computer = id.computer;
-  return WhereIsHolder(id, ThisComputer(doc));
+  const SameNumberHolder where = WhereIsHolder(id, LockComputer(doc));
+  // A process of this computer's last run wrote its beat file before this computer
+  // started: one written since is another computer's, a copy of this one.
+  if (where == SameNumberHolder::kEarlierBoot && BeatFileWrittenSinceBoot(doc))
+    return SameNumberHolder::kOtherComputer;
+  return where;
 }
 
 // The watch, kept beside the beat file in a record of this workstation's own: of its
@@ -99,7 +117,8 @@ SameNumberHolder SameNumberHolderOf(const CParvistoPDoc& doc, const UploadLockSt
 // write one record.
 CUploadLockWatch& Watch(CParvistoPDoc& doc) {
   const std::string beatFile = LockBeatFile(doc);
-  const std::string key = doc.WSID > 0 ? std::to_string(doc.WSID) : "-" + ThisComputer(doc);
+  const std::string key =
+      doc.WSID > 0 ? std::to_string(doc.WSID) : "-" + ComputerWord(LockComputer(doc).hostName);
   doc.m_UploadLockWatch.KeepIn(beatFile.empty() ? std::string() : beatFile + ".seen" + key);
   return doc.m_UploadLockWatch;
 }
@@ -199,23 +218,59 @@ int CParvistoPDoc::NoteDbBusy(UploadLockState state) {
   return state.holder != 0 ? 1 : 0;
 }
 
-std::string SameNumberHolderWords(CParvistoPDoc& doc) {
+namespace {
+
+// What the office is told of a lock with this workstation's number that another copy of
+// the program took ("" when there is nothing to say); `unseen` is set where nothing here
+// shows that copy at work, so that it is not said to be sending calls.
+std::string SameNumberWords(CParvistoPDoc& doc, bool* unseen) {
+  *unseen = false;
+  const UploadLockState& seen = doc.m_UploadLockWatch.Seen();
+  const std::string number = doc.WSID > 0
+                                 ? "this workstation's number (" + std::to_string(doc.WSID) + ")"
+                                 : std::string("no workstation number, as this one");
   std::string computer;
-  switch (SameNumberHolderOf(doc, doc.m_UploadLockWatch.Seen(), &computer)) {
+  std::int64_t beat = 0;
+  switch (SameNumberHolderOf(doc, seen, &computer)) {
     case SameNumberHolder::kRunningHere:
       return "Parvisto is already running on this computer, and that copy holds the upload "
              "lock. Please use the Parvisto window that is already open and close this one.";
     case SameNumberHolder::kOtherComputer:
       // Workstations without a number all share one: that is said as the holder's name.
       if (doc.WSID <= 0) return std::string();
+      if (computer == ComputerWord(LockComputer(doc).hostName))
+        return "Another computer with this computer's name (" + computer + ") has " + number +
+               " too, and it holds the upload lock. Please have each computer given a name and "
+               "a workstation number of its own.";
       return "Another computer, " + computer + ", has this computer's workstation number (" +
              std::to_string(doc.WSID) +
              ") too, and it holds the upload lock. Please have each computer given a "
              "workstation number of its own.";
-    case SameNumberHolder::kGone:
-    case SameNumberHolder::kUnknown: break;
+    case SameNumberHolder::kEarlierBoot:
+      *unseen = true;
+      return "The upload lock was taken with " + number + " by Parvisto on " + computer +
+             " before this computer last started: this computer was restarted in the middle of "
+             "an upload, or another computer is a copy of this one with its name.";
+    case SameNumberHolder::kUnknown:
+      if (IsSameNumberLock(doc, seen) &&
+          !CUploadLockBeat::ReadBeatFile(LockBeatFile(doc), seen.holder, seen.since, &beat)) {
+        *unseen = true;
+        return "The upload lock was taken with " + number +
+               ", and the file beside the database that shows which copy of Parvisto took it "
+               "is missing: whether it is still at work, on this computer or another, is not "
+               "known yet.";
+      }
+      break;
+    case SameNumberHolder::kGone: break;
   }
   return std::string();
+}
+
+}  // namespace
+
+std::string SameNumberHolderWords(CParvistoPDoc& doc) {
+  bool unseen = false;
+  return SameNumberWords(doc, &unseen);
 }
 
 std::string UploadLockHolderNote(CParvistoPDoc& doc) {
@@ -317,7 +372,7 @@ void CParvistoPDoc::StartBeat(const UploadLockState& hold) {
   m_pUploadLockBeat.reset();
   m_pUploadLockBeat = std::make_unique<CUploadLockBeat>(
       DSNNAME.empty() ? "PV_DATA_P" : DSNNAME, LockBeatFile(*this), hold.holder, hold.since,
-      m_nLockBeatMs, UploadLockHolderText(ThisComputer(*this), pv::ThisProcess()));
+      m_nLockBeatMs, UploadLockHolderText(LockComputer(*this), pv::ThisProcess()));
 }
 
 int CParvistoPDoc::ForceClearDbBusy() {
@@ -453,11 +508,18 @@ int CParvistoPDoc::ConfirmDbBusy(OdbcSession* batch) {
 
 void CParvistoPDoc::SayUploadLockHolder() {
   const std::int64_t now = pv::GetClock().Now();
-  std::string same = SameNumberHolderWords(*this);
+  bool unseen = false;
+  std::string same = SameNumberWords(*this, &unseen);
   if (!same.empty()) WriteLog("Send/Receive waits: " + same);
-  WriteLog("Send/Receive waits: " + m_UploadLockWatch.LogLine(WSID, now, Timeout));
-  MessageBox((same.empty() ? same : same + "\n\n") + m_UploadLockWatch.Describe(WSID, now, Timeout),
-             "Send / Receive", MB_OK | MB_ICONINFORMATION);
+  std::string line = m_UploadLockWatch.LogLine(WSID, now, Timeout);
+  std::string told = m_UploadLockWatch.Describe(WSID, now, Timeout);
+  // A holder that nothing shows at work is not said to be sending calls.
+  if (unseen && m_UploadLockWatch.Judge(WSID, now, Timeout) == UploadLockVerdict::kWorking)
+    line = told = "If it has stopped, its upload is taken over by the first Send/Receive from " +
+                  ClockText(m_UploadLockWatch.StaleAt(Timeout)) + " on.";
+  WriteLog("Send/Receive waits: " + line);
+  MessageBox((same.empty() ? same : same + "\n\n") + told, "Send / Receive",
+             MB_OK | MB_ICONINFORMATION);
 }
 
 bool CParvistoPDoc::UploadLockLetsSendReceiveRun() {

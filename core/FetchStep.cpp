@@ -28,12 +28,25 @@ CFetchStep::~CFetchStep() {
 
 bool CFetchStep::End(CParvistoPDoc& doc, const std::string& command) {
   writing_ = true;
-  // Contacts that came for no pupil at all: the MIS failed, not one pupil's record.
-  if (firstFailed_.empty() && !leftOut_.empty() && contactsCame_ == 0) {
+  // Contacts that came for none of two or more pupils: the MIS failed, not one pupil's
+  // record. One pupil asked alone (a short late list) is left out by name, as one of many
+  // would be.
+  if (firstFailed_.empty() && leftOut_.size() >= 2 && contactsCame_ == 0) {
     firstFailed_ = leftOut_.front().first;
     failure_ = leftOut_.front().second;
   }
   if (firstFailed_.empty()) return true;
+  SayNotAnswered(doc, command);
+  return false;
+}
+
+void CFetchStep::NotAnswered(const std::string& name, const std::string& detail) {
+  if (g_step == nullptr || !g_step->firstFailed_.empty()) return;
+  g_step->firstFailed_ = name;
+  g_step->failure_ = detail;
+}
+
+void CFetchStep::SayNotAnswered(CParvistoPDoc& doc, const std::string& command) {
   const std::string why = failure_;
   doc.WriteLog(command + ": nothing changed, as " + why);
   if (doc.IsWaitOpen()) doc.CloseWait();
@@ -42,7 +55,6 @@ bool CFetchStep::End(CParvistoPDoc& doc, const std::string& command) {
                      "are as they were. Please run " +
                      command + " again.",
                  "Parvisto", MB_OK | MB_ICONERROR);
-  return false;
 }
 
 bool CFetchStep::Writing() { return g_step != nullptr && g_step->writing_; }
@@ -104,10 +116,7 @@ const CFetchStep::Run* CFetchStep::Kept(const std::string& name) {
 void CFetchStep::Keep(const std::string& name, const Run& run) {
   if (g_step == nullptr || g_step->writing_) return;
   g_step->runs_[name] = run;
-  if (run.failed && g_step->firstFailed_.empty()) {
-    g_step->firstFailed_ = name;
-    g_step->failure_ = run.detail;
-  }
+  if (run.failed) NotAnswered(name, run.detail);
 }
 
 const CFetchStep::Contacts* CFetchStep::MadeContacts(const std::string& pupil) {

@@ -41,6 +41,15 @@ class CFetchStep {
   // every run of it ran and left its files; otherwise `command` has not changed anything
   // and stops, and the office is told why in words (log and message).
   bool End(CParvistoPDoc& doc, const std::string& command);
+  // In either step: the MIS (its component, helper, database or report file) did not
+  // answer for `name`, or answered only in part; `detail` says so in words. A part of an
+  // answer is no answer: the command changes nothing, and says so at the end of the step.
+  static void NotAnswered(const std::string& name, const std::string& detail);
+  // True once the command met a MIS that did not answer.
+  bool Failed() const { return !firstFailed_.empty(); }
+  // After a write step that met one: the one box and log line that say what did not
+  // answer and that nothing was changed (the command has undone its writes).
+  void SayNotAnswered(CParvistoPDoc& doc, const std::string& command);
 
   // One pupil's contacts as the MIS component answered for them (SIMS).
   struct Contacts {
@@ -54,7 +63,7 @@ class CFetchStep {
   // While fetching, keeps them; `failed` (with `detail` in words) when the component did
   // not answer. A pupil whose contacts did not come is left out of the write step (the
   // others are written), and the next press asks for the pupil again; only when the MIS
-  // gave no pupil's contacts at all does the command stop.
+  // gave the contacts of none of two or more pupils does the command stop.
   static void KeepContacts(const std::string& pupil, const Contacts& contacts, bool failed,
                            const std::string& detail);
   // While writing, true for a pupil left out so.

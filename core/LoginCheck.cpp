@@ -1,7 +1,7 @@
 #include "core/LoginCheck.h"
 
-#include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "core/TextHelpers.h"
 #include "platform/Prompter.h"
@@ -45,20 +45,12 @@ bool IsHtmlPage(const std::string& reply, const CXmlNode& root) {
   return lower.find("<!doctype html") != std::string::npos;
 }
 
-// The code's text as the service's own clients read it: in the last 50 characters, the
-// text between the first ">" and the first "<" after it. The window never reaches back
-// before the document element, so that the end of an XML declaration in front of a
-// short reply is not taken for the end of its start tag.
-bool TextOfTheTail(const std::string& reply, size_t rootStart, std::string* text) {
-  const size_t kWindow = 50;
-  size_t from = reply.size() > kWindow ? reply.size() - kWindow : 0;
-  from = std::max(from, rootStart);
-  const size_t open = reply.find('>', from);
-  if (open == std::string::npos) return false;
-  const size_t close = reply.find('<', open + 1);
-  if (close == std::string::npos) return false;
-  *text = reply.substr(open + 1, close - open - 1);
-  return true;
+// The document element, when the reply is one element and nothing more at its top level
+// (a declaration, comments and white space around it are no part of the answer).
+CXmlNode TheOneElement(const CXmlDocument& document) {
+  const std::vector<CXmlNode> top = document.Root().Children();
+  if (top.size() != 1 || !top[0].IsElement()) return CXmlNode();
+  return top[0];
 }
 
 // What was wrong with a reply that gave no code, for the log: never the reply itself,
@@ -67,8 +59,9 @@ std::string UnreadableReason(const std::string& reply, const std::string& conten
   if (LowerAscii(contentType).find("text/html") != std::string::npos) return "a web page";
   CXmlDocument document;
   if (!document.LoadXML(reply)) return "not XML";
-  const CXmlNode root = document.DocumentElement();
-  if (!root || IsHtmlPage(reply, root)) return "a web page";
+  const CXmlNode root = TheOneElement(document);
+  if (!root) return "not XML";
+  if (IsHtmlPage(reply, root)) return "a web page";
   for (const CXmlNode& child : root.Children())
     if (child.IsElement()) return "not a code reply";
   return "no code in it";
@@ -93,14 +86,13 @@ bool ReadLoginReplyValue(const std::string& reply, std::string* value,
   if (LowerAscii(contentType).find("text/html") != std::string::npos) return false;
   CXmlDocument document;
   if (!document.LoadXML(reply)) return false;
-  const CXmlNode root = document.DocumentElement();
+  const CXmlNode root = TheOneElement(document);
   if (!root || IsHtmlPage(reply, root)) return false;
   for (const CXmlNode& child : root.Children())
     if (child.IsElement()) return false;
-  const size_t rootStart = reply.find('<' + root.Name());
-  std::string text;
-  if (rootStart == std::string::npos || !TextOfTheTail(reply, rootStart, &text)) return false;
-  if (value) *value = Trim(text);
+  // The element's own text, CDATA included: a comment or a line end after the element
+  // is no part of the code or the token.
+  if (value) *value = Trim(root.Text());
   return true;
 }
 

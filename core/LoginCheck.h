@@ -42,11 +42,11 @@ std::string UserLoginBody(const std::string& schoolIdText, const std::string& us
                           const std::string& password);
 std::string AdminLoginBody(const std::string& schoolIdText, const std::string& password);
 
-// The value of a code reply: true only when the reply is well-formed XML whose document
-// element, of any name and namespace, holds text and no element, and is not an HTML page
-// (a root "html", an HTML DOCTYPE, or a reply served as text/html). *value gets the text
-// that the last 50 characters hold between the first ">" and the "<" after it, with
-// surrounding white space removed.
+// The value of a code reply: true only when the reply is well-formed XML of one element,
+// of any name and namespace, that holds text (or nothing) and no element, and is not an
+// HTML page (a root "html", an HTML DOCTYPE, or a reply served as text/html). *value gets
+// that element's text, CDATA included, with surrounding white space removed; what stands
+// after the element (a comment, line ends) is not read.
 bool ReadLoginReplyValue(const std::string& reply, std::string* value,
                          const std::string& contentType = std::string());
 

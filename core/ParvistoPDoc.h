@@ -26,6 +26,7 @@
 #include "core/ReportWizardTable.h"
 #include "platform/OdbcParam.h"
 #include "platform/OdbcSession.h"
+#include "platform/ProcessIdentity.h"
 #include "core/SharedRecords.h"
 #include "core/MyCommandLineInfo.h"
 #include "core/StartupHooks.h"
@@ -310,9 +311,9 @@ class CParvistoPDoc : public CDocSettings {
   int m_bLastDbBusyOwn = 0;
   // The hold this process took with SetDbBusy(1) (holder 0 when none).
   UploadLockState m_OwnUploadLock;
-  // This computer's name as the lock's beat file carries it ("" for the system's name;
-  // tests of several computers on one machine set it).
-  std::string m_strLockComputer;
+  // This computer as the lock's beat file names it (an empty host name for the system's
+  // own; tests of several computers in one process set it).
+  pv::ComputerIdentity m_LockComputer;
   // Whether the log has said that this workstation's record of the lock cannot be kept.
   bool m_bLockRecordNotKeptSaid = false;
 
@@ -612,9 +613,10 @@ class CParvistoPDoc : public CDocSettings {
   int GetAbsentStudentsWS(int lates);
   // Mark write-back (misimport/DocWriteBack.cpp): the mark of one pupil for the day of
   // absence, or for each day up to, not including, the expected date (0: none), into SIMS
-  // .net or CMIS.
+  // .net or CMIS. A mark that did not reach the MIS is told, naming the pupil.
   void WriteBackMark(const std::string& pupilId, const std::string& mark, std::int64_t day,
-                     std::int64_t expected, const std::string& session);
+                     std::int64_t expected, const std::string& session,
+                     const std::string& pupilName = std::string());
   // 1 when SIMS .net answers for the pupil, after at most three log-ins in a row; else 0.
   int TestSIMSConnection(long pupilId);
   // The same through the SIMS 7 bridge (misimport/DocWriteBackSIMS7.cpp), with the

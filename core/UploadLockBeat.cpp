@@ -47,7 +47,11 @@ CUploadLockBeat::~CUploadLockBeat() {
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
-  if (!beatFile_.empty() && !leaveFile_) DeleteOneFile(beatFile_);
+  // Only this hold's line: a holder woken after its lock was taken over (or cleared and
+  // taken again) finds the new holder's line there, which the others watch.
+  std::int64_t beat = 0;
+  if (!beatFile_.empty() && !leaveFile_ && ReadBeatFile(beatFile_, owner_, since_, &beat))
+    DeleteOneFile(beatFile_);
 }
 
 void CUploadLockBeat::LeaveFile() {

@@ -26,8 +26,8 @@ class CUploadLockBeat {
   // programs read only the line's first three numbers.
   CUploadLockBeat(const std::string& dataSource, const std::string& beatFile, int owner,
                   std::int64_t since, int intervalMs, const std::string& holder = "");
-  // Stops beating, waiting for a beat under way, and removes the beat file: the next
-  // hold starts a fresh one.
+  // Stops beating, waiting for a beat under way, and removes the beat file while it holds
+  // this hold's line: the next hold starts a fresh one.
   ~CUploadLockBeat();
   CUploadLockBeat(const CUploadLockBeat&) = delete;
   CUploadLockBeat& operator=(const CUploadLockBeat&) = delete;

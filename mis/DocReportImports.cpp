@@ -10,7 +10,15 @@
 
 namespace mis {
 
+namespace {
+
+// The pupils without a contact of the last load whose question is still to be asked.
+int g_withoutParentsToAsk = 0;
+
+}  // namespace
+
 int LoadSEEMISPupils(CParvistoPDoc* doc) {
+  g_withoutParentsToAsk = 0;
   {
     CExportDlg dlg;
     dlg.GetSEEMISStudentData(doc);
@@ -19,13 +27,22 @@ int LoadSEEMISPupils(CParvistoPDoc* doc) {
   const int without = dlg.ReportStudentsWithoutMainContact(doc);
   if (without > 0) {
     doc->WriteLog(std::to_string(without) + "Students have no valid parent data - warning given");
-    const int answer = doc->MessageBox("Parvisto has detected " + std::to_string(without) +
-                                           " student(s) have not got any valid parent data\n\nDo "
-                                           "you want to view this report?",
-                                       "Parvisto", MB_YESNO | MB_ICONQUESTION);
-    if (answer == IDYES) doc->Opener().Open(doc->LogFilePath + "\\NoParents.txt");
+    g_withoutParentsToAsk = without;
+    // No other workstation waits on the office's answer.
+    if (!doc->HoldsDatabase()) AskAboutPupilsWithoutParents(doc);
   }
   return 1;
+}
+
+void AskAboutPupilsWithoutParents(CParvistoPDoc* doc) {
+  const int without = g_withoutParentsToAsk;
+  g_withoutParentsToAsk = 0;
+  if (without <= 0) return;
+  const int answer = doc->MessageBox("Parvisto has detected " + std::to_string(without) +
+                                         " student(s) have not got any valid parent data\n\nDo "
+                                         "you want to view this report?",
+                                     "Parvisto", MB_YESNO | MB_ICONQUESTION);
+  if (answer == IDYES) doc->Opener().Open(doc->LogFilePath + "\\NoParents.txt");
 }
 
 int LoadWSPupils(CParvistoPDoc* doc) {

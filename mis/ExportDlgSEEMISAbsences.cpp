@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/ExportDlg.h"
 #include "mis/ReportImportHelpers.h"
@@ -25,21 +26,38 @@ int CExportDlg::GetSEEMISAbsences(CParvistoPDoc* pDoc, int mode) {
     CSpreadSheet& sheet = *report;
     ClearImportRecord();
     const int rows = sheet.GetTotalRows();
-    if (rows <= 1) {
-      pDoc->WriteLogAndShow("Parvisto did not detect any valid data from file: " + file +
-                            "\n\nPlease export your absence report out of SEEMIS Click and Go, "
-                            "and try again");
-      return -1;
-    }
+    // A report that is not the whole of today's session is no answer: a command lists
+    // nobody from it and says so (core/FetchStep.h). `shown` is what the office reads of
+    // the file ("" when a box has said it already).
+    auto notWhole = [&](const std::string& shown, const std::string& why, int result) {
+      if (!shown.empty())
+        pDoc->WriteLogAndShow("Parvisto did not detect any valid data from file: " + file +
+                              "\n\n" + shown);
+      CFetchStep::NotAnswered("SEEMIS absence report", "the absence report " + file + " " + why);
+      return result;
+    };
+    if (rows <= 1)
+      return notWhole("Please export your absence report out of SEEMIS Click and Go, and try again",
+                      "is missing or holds no data", -1);
+    // Every line after the headings is a pupil and a mark: a last one with the pupil alone
+    // was cut right after its first field.
     std::vector<std::string> row;
+    const bool lastCut = rows >= 6 && sheet.ReadRow(row, rows) && !Field(row, 0).empty() &&
+                         Field(row, 1).empty();
+    if (sheet.EndsInsideALine() || lastCut)
+      return notWhole(
+          "The file ends in the middle of a line: please export your absence report out of "
+          "SEEMIS Click and Go again",
+          "ends in the middle of a line", -1);
     sheet.ReadRow(row, 1);
     const std::string datestamp = ValidateDatestamp(Field(row, 0));
     sheet.ReadRow(row, 2);
     const std::string session = ValidateSession(Field(row, 0));
     if (datestamp != reportimport::Today("%Y-%m-%d")) {
       pDoc->ShowErrorMessage(290);
-      return 0;
+      return notWhole("", "is dated " + datestamp + ", not today", 0);
     }
+    if (session.empty()) return notWhole("", "is of no roll call Parvisto knows", 0);
 
     std::unique_ptr<OdbcTransaction> transaction = reportimport::BeginImport(pDoc);
     const bool am = session == "AM";

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/ExportDlg.h"
 #include "mis/ReportImportHelpers.h"
@@ -291,11 +292,18 @@ int CExportDlg::GetWSRelationCodes(CParvistoPDoc* pDoc) {
 int CExportDlg::GetAbsentWSStudents(CParvistoPDoc* pDoc, int mode) {
   m_pDoc = pDoc;
   const std::string file = WSFileName(kAttendanceExport);
+  // A register that is not the whole of today's is no answer: a command lists nobody from
+  // it and says so (core/FetchStep.h).
+  auto notWhole = [&](const std::string& why) {
+    CFetchStep::NotAnswered("Vadide Zuzuze attendance register",
+                            "the attendance register " + file + " " + why);
+    return -1;
+  };
   if (!StartReader(*this, pDoc, "Reading Absence Data", kAttendanceExport)) {
     pDoc->WriteLogAndShow("Parvisto did not find the file called " +
                           reportimport::WithoutCsv(file) +
                           ".csv\n\nPlease re-save your contacts report in Vadide Zuzuze");
-    return -1;
+    return notWhole("was not found");
   }
   int count = 0;
   return reportimport::Guarded(pDoc, "GetAbsentWSStudents", count, [&] {
@@ -307,7 +315,13 @@ int CExportDlg::GetAbsentWSStudents(CParvistoPDoc* pDoc, int mode) {
       pDoc->WriteLogAndShow("Parvisto did not detect any valid data from file: " + file +
                             "\n\nPlease save your attendance register in Vadide Zuzuze, then "
                             "re-try Parvisto.");
-      return -1;
+      return notWhole("holds no data");
+    }
+    if (sheet.EndsInsideALine()) {
+      pDoc->WriteLogAndShow("Parvisto did not detect any valid data from file: " + file +
+                            "\n\nThe file ends in the middle of a line: please save your "
+                            "attendance register in Vadide Zuzuze again");
+      return notWhole("ends in the middle of a line");
     }
     const std::string date = GetReportFileDate(file);
     if (date != reportimport::Today("%d-%m-%Y")) {
@@ -318,6 +332,7 @@ int CExportDlg::GetAbsentWSStudents(CParvistoPDoc* pDoc, int mode) {
       pDoc->WriteLog(text);
       pDoc->MessageBox(text, "Parvisto", MB_OK | MB_ICONERROR);
       pDoc->ShowErrorMessage(448);
+      notWhole("is dated " + date + ", not today");
       return 0;
     }
     const size_t header = sheet.GetFieldNames().size();
@@ -327,10 +342,11 @@ int CExportDlg::GetAbsentWSStudents(CParvistoPDoc* pDoc, int mode) {
       pDoc->SetWaitPos(line);
       if (!sheet.ReadRow(row, line)) break;
       if (IsTrailer(row, header)) continue;
-      // A register line without both marks stops the reader; the pupils added before it
-      // stay on the list.
+      // A register line without both marks stops the reader; in a command nothing read
+      // before it is kept either.
       if (row.size() < 3) {
         pDoc->WriteLog("Unspecified error in GetAbsentWSStudents");
+        notWhole("has a line without both marks (line " + std::to_string(line) + ")");
         break;
       }
       const std::string recId = pDoc->CleanString(Field(row, 0), 0);

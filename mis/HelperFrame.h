@@ -91,6 +91,8 @@ class CHelperFrame {
   // In a command's fetch step (core/FetchStep.h) the run is kept; in its write step the
   // run kept then answers without running again.
   bool TimedOut() const { return m_bTimedOut; }
+  // The exit code of the last run that finished (0 before any).
+  int ExitCode() const { return m_nExitCode; }
 
   // Full path of the file in the program folder, case ignored; "" when absent.
   std::string FindOutput(const std::string& fileName) const;

@@ -110,9 +110,10 @@ class CProgresso {
   void ChooseContacts();
   void InsertContact(int k);
   void UpdateContactNumbers(const std::string& contactId, const std::string& email);
-  // Mark write-back.
+  // Mark write-back; a mark the helper did not write is told, naming the pupil.
   void WriteBackMark(const std::string& learnerId, const std::string& mark, std::int64_t firstDay,
-                     std::int64_t end, const std::string& session);
+                     std::int64_t end, const std::string& session,
+                     const std::string& pupilName = std::string());
   std::string NormaliseWritebackSession(const std::string& session);
   std::string BuildWritebackMarks(const std::string& mark, std::int64_t firstDay, std::int64_t end,
                                   const std::string& session);

@@ -30,6 +30,10 @@ struct MisFailure {
   std::string source;       // the component that raised a COM error
   std::string description;  // its description
   explicit operator bool() const { return kind != MisFailureKind::None; }
+  // The message, and the description after it where it says more.
+  std::string Words() const {
+    return description.empty() || description == message ? message : message + ": " + description;
+  }
 
   static MisFailure Com(HRESULT hr, const std::string& message, const std::string& source,
                         const std::string& description) {

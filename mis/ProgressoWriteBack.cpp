@@ -5,6 +5,7 @@
 #include "core/DateHelpers.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperReaders.h"
+#include "misimport/WriteBackFailure.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 
@@ -27,13 +28,14 @@ long CalendarDay(std::int64_t t) {
 }  // namespace
 
 void CProgresso::WriteBackMark(const std::string& learnerId, const std::string& mark,
-                               std::int64_t firstDay, std::int64_t end,
-                               const std::string& session) {
+                               std::int64_t firstDay, std::int64_t end, const std::string& session,
+                               const std::string& pupilName) {
   m_pDoc->ShowWait("Writing back mark", false, false);
+  // No end means the one day: the log shows the day after it, never the clock's zero.
+  if (end == 0 || end == firstDay) end = AddOneDay(firstDay);
   m_pDoc->WriteLog("Writing back mark- StudID: " + learnerId + " Mark: " + mark +
                    " DateFrom: " + mis::IsoDate(firstDay) + " DateTo: " + mis::TextDate(end) +
                    " Session: " + session);
-  if (end == 0 || end == firstDay) end = AddOneDay(firstDay);
   const std::string normalised = NormaliseWritebackSession(session);
   if (!normalised.empty()) {
     const std::string marks = BuildWritebackMarks(mark, firstDay, end, normalised);
@@ -44,9 +46,23 @@ void CProgresso::WriteBackMark(const std::string& learnerId, const std::string& 
       m_pDoc->WriteLog("No marks to write back: " + shown);
     } else {
       m_pDoc->WriteLog(shown);
-      RunHelper(V2Arguments("SetSessionAttendance",
-                            {learnerId, mis::IsoDate(firstDay), normalised, marks}, true),
-                "SetSessionAttendance", {});
+      const int ran =
+          RunHelper(V2Arguments("SetSessionAttendance",
+                                {learnerId, mis::IsoDate(firstDay), normalised, marks}, true),
+                    "SetSessionAttendance", {});
+      // The helper's exit code is all it says of Progresso's answer.
+      if (ran == 0 || m_Frame.ExitCode() != 0) {
+        m_pDoc->WriteLog("The mark was not written back to Progresso: " + shown +
+                         (ran == 0 ? " (the helper program did not run to its end)"
+                                   : " (the helper program's exit code was " +
+                                         std::to_string(m_Frame.ExitCode()) + ")"));
+        m_pDoc->MessageBox(
+            WriteBackFailureText(
+                "Progresso", WriteBackPupil(*m_pDoc, learnerId, pupilName), mark,
+                {normalised + " " + mis::TextDate(firstDay) + ", " +
+                 std::to_string(marks.size() / mark.size()) + " session(s) from there"}),
+            "Write back mark", MB_OK | MB_ICONWARNING);
+      }
     }
   }
   m_pDoc->CloseWait();

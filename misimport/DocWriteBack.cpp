@@ -1,11 +1,13 @@
 // The document's mark write-back into SIMS through its .net components and into CMIS.
 #include <cstdlib>
+#include <vector>
 
 #include "cmis/CMIS.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/SIMS.h"
 #include "mis/SIMSReconnect.h"
 #include "misimport/WriteBackDays.h"
+#include "misimport/WriteBackFailure.h"
 #include "platform/AppPaths.h"
 #include "platform/Prompter.h"
 
@@ -20,7 +22,8 @@ const char kLostSIMS[] =
 // Each weekday of the range through the document's SIMS reader; every write's answer is
 // checked, as SIMS has no transaction to undo a part-written range.
 void WriteBackMarkSIMSNet(CParvistoPDoc& doc, const std::string& pupilId, const std::string& code,
-                          const WriteBackRange& range, const std::string& session) {
+                          const WriteBackRange& range, const std::string& session,
+                          const std::string& pupilName) {
   if (!IsWholeNumber(pupilId)) {
     // Another number would write the mark to another pupil.
     doc.WriteLog("Write back refused - the pupil's SIMS id is not a whole number: " + pupilId);
@@ -42,10 +45,17 @@ void WriteBackMarkSIMSNet(CParvistoPDoc& doc, const std::string& pupilId, const 
         "Request to writeback mark failed - the expected date is before the day of absence");
     return;
   }
-  CSIMS& sims = doc.GetSIMS();
+  // A reader of the writes' own, without boxes: what SIMS refused is told once, below,
+  // naming the pupil.
+  CSIMS sims(nullptr);
+  std::vector<std::string> refused;
   auto write = [&](const WriteBackDay& day, const std::string& s) {
-    if (sims.WriteSessionMark(id, day.midnight, s, code, doc.m_nSIMSLoginHandle) == 0)
-      doc.WriteLog("Failed to writeback mark: " + s + " " + code + " for recid: " + pupilId);
+    if (sims.WriteSessionMark(id, day.midnight, s, code, doc.m_nSIMSLoginHandle) != 0) return;
+    const MisFailure& why = sims.LastFailure();
+    doc.WriteLog("Failed to writeback mark: " + s + " " + code + " for recid: " + pupilId +
+                 (why ? " (" + (why.description.empty() ? why.message : why.description) + ")"
+                      : std::string()));
+    refused.push_back(s + " " + day.Text());
   };
   const bool oneDay = range.days.size() <= 1;
   for (const WriteBackDay& day : range.days) {
@@ -65,6 +75,10 @@ void WriteBackMarkSIMSNet(CParvistoPDoc& doc, const std::string& pupilId, const 
       write(day, "PM");
     }
   }
+  if (!refused.empty())
+    doc.MessageBox(
+        WriteBackFailureText("SIMS", WriteBackPupil(doc, pupilId, pupilName), code, refused),
+        "Write back mark", MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace
@@ -79,7 +93,7 @@ int CParvistoPDoc::TestSIMSConnection(long pupilId) {
 
 void CParvistoPDoc::WriteBackMark(const std::string& pupilId, const std::string& mark,
                                   std::int64_t day, std::int64_t expected,
-                                  const std::string& session) {
+                                  const std::string& session, const std::string& pupilName) {
   ShowWait("Writing back mark", false, false);
   const std::string code = MarkCode(mark);
   const WriteBackRange range =
@@ -96,9 +110,10 @@ void CParvistoPDoc::WriteBackMark(const std::string& pupilId, const std::string&
   if (written == "LATE AM") written = "AM";
   if (written == "LATE PM") written = "PM";
   if (InterfaceType == 1) {
-    WriteBackMarkSIMSNet(*this, pupilId, code, range, written);
+    WriteBackMarkSIMSNet(*this, pupilId, code, range, written, pupilName);
   } else if (InterfaceType == 2) {
     CCMIS cmis;
+    cmis.m_strWriteBackPupil = WriteBackPupil(*this, pupilId, pupilName);
     if (!m_strCMISPMRollCall.empty())
       cmis.WriteBackMark(pupilId, mark, day, expected, written, this);
     else

@@ -9,6 +9,7 @@
 #include "core/ParvistoPDoc.h"
 #include "mis/SIMS.h"
 #include "misimport/WriteBackDays.h"
+#include "misimport/WriteBackFailure.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -108,6 +109,7 @@ void CParvistoPDoc::WriteBackMarkSIMS7(const std::string& pupilId, const std::st
     if (c != ' ') noWriteback += c;
   const std::vector<std::string> protectedSessions = ProtectedSessions(current, noWriteback);
   bool accepted = false;
+  std::vector<std::string> refused;
   // One bridge write; on the day of absence a protected session is left out.
   std::function<void(std::string, const WriteBackDay&, const WriteBackDay&)> write =
       [&](std::string s, const WriteBackDay& from, const WriteBackDay& to) {
@@ -133,7 +135,11 @@ void CParvistoPDoc::WriteBackMarkSIMS7(const std::string& pupilId, const std::st
         const bool ok =
             sims.WriteSessionMark7(pupilId, s, mark, from.year, from.month, from.day, to.year,
                                    to.month, to.day, simsComment, simsMins) != 0;
-        if (!ok) WriteLog("Failed to writeback mark: " + s + " " + mark + " for recid: " + pupilId);
+        if (!ok) {
+          WriteLog("Failed to writeback mark: " + s + " " + mark + " for recid: " + pupilId);
+          refused.push_back(s + " " + from.Text() +
+                            (to.midnight != from.midnight ? " to " + to.Text() : std::string()));
+        }
         accepted = accepted || ok;
       };
 
@@ -177,6 +183,10 @@ void CParvistoPDoc::WriteBackMarkSIMS7(const std::string& pupilId, const std::st
     write("ALL", from, last);
   }
   CloseWait();
+  if (!refused.empty())
+    MessageBox(WriteBackFailureText("SIMS", WriteBackPupil(*this, pupilId, pupilName),
+                                    MarkCode(mark), refused),
+               "Write back mark", MB_OK | MB_ICONWARNING);
   if (accepted)
     AddWritebackInfo(mark, dateRange, comment.empty() ? "false" : "true",
                      minsLate != 0 ? "true" : "false", "SIMS SESSION");
@@ -218,6 +228,11 @@ void CParvistoPDoc::ReportLessonWriteback(const std::string& pupilId, const std:
                             to.day, simsComment, simsMins, firstLesson, lastLesson) != 0;
   if (!ok) {
     WriteLog("Failed to writeback lesson mark: " + mark + " for recid: " + pupilId);
+    MessageBox(WriteBackFailureText(
+                   "SIMS", WriteBackPupil(*this, pupilId, ""), mark,
+                   {"lessons " + std::to_string(firstLesson) + " to " + std::to_string(lastLesson) +
+                    " " + from.Text() + (to.midnight != from.midnight ? " to " + to.Text() : "")}),
+               "Write back mark", MB_OK | MB_ICONWARNING);
     return;
   }
   AddWritebackInfo(mark, "false", simsComment.empty() ? "false" : "true",

@@ -58,8 +58,11 @@ std::string GetWindowsFolder() {
 std::string GetLocalComputerNameText() {
   char buffer[256] = {};
   if (gethostname(buffer, sizeof buffer - 1) != 0) return std::string();
-  std::string name(buffer);
-  name = name.substr(0, name.find('.'));
+  return ComputerNameOf(buffer);
+}
+
+std::string ComputerNameOf(const std::string& hostName) {
+  std::string name = hostName.substr(0, hostName.find('.'));
   if (name.size() > 15) name.resize(15);
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return name;

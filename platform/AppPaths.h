@@ -18,5 +18,7 @@ std::string GetWindowsFolder();
 // The computer name as Windows gives it: the host name up to its first dot, at most
 // 15 characters, in upper case.
 std::string GetLocalComputerNameText();
+// The same name made from the host name `hostName`.
+std::string ComputerNameOf(const std::string& hostName);
 
 }  // namespace pv

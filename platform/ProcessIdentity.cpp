@@ -1,6 +1,7 @@
 #include "platform/ProcessIdentity.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,6 +51,33 @@ bool IsRunning(const ProcessIdentity& id) {
   if (state == 'Z' || state == 'X') return false;
   // A process whose start cannot be read is taken to be the one named.
   return started == 0 || id.started == 0 || started == id.started;
+}
+
+namespace {
+
+// The first word of the file at `path` ("" when it cannot be read).
+std::string FirstWord(const char* path) {
+  std::ifstream in(path);
+  std::string word;
+  in >> word;
+  return word;
+}
+
+}  // namespace
+
+ComputerIdentity ThisComputer() {
+  ComputerIdentity id;
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) == 0) id.hostName = name;
+  id.machineId = FirstWord("/etc/machine-id");
+  id.bootId = FirstWord("/proc/sys/kernel/random/boot_id");
+  return id;
+}
+
+long long SecondsSinceBoot() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+  return static_cast<long long>(now.tv_sec);
 }
 
 }  // namespace pv

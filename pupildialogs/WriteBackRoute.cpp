@@ -26,10 +26,10 @@ void WriteBackByRoute(CParvistoPDoc& doc, const MarkWriteBack& w, bool allowProg
                            w.minsLate, w.pupilName);
   } else if (allowProgresso && doc.InterfaceType == 18) {
     CProgresso progresso(&doc);
-    progresso.WriteBackMark(w.studentId, w.mark, w.firstDay, w.lastDay, w.session);
+    progresso.WriteBackMark(w.studentId, w.mark, w.firstDay, w.lastDay, w.session, w.pupilName);
   } else {
     // SIMS .net and CMIS; the document's writer writes nothing for any other MIS.
-    doc.WriteBackMark(w.studentId, w.mark, w.firstDay, w.lastDay, w.session);
+    doc.WriteBackMark(w.studentId, w.mark, w.firstDay, w.lastDay, w.session, w.pupilName);
   }
 }
 

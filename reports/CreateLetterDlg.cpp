@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,6 +60,59 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 }
 
 std::string XmlEscape(const std::string& text) { return AdoXmlWriter::EscapeText(text); }
+
+// The placeholders, in the order they are replaced.
+const char* const kPlaceholders[] = {
+    "[schooladdress]",    "[parentaddress]", "[parentsalutation]", "[parenttitlesurnames]",
+    "[parentfirstnames]", "[schoolphone]",   "[headtitle]",        "[headname]",
+    "[schoolemail]",      "[lastname]",      "[firstname]",        "[getdate]",
+    "[schoolname]",       "[dateabsent]",    "[yeargroup]",        "[reggroup]"};
+
+// The fields that count the pages of the whole document, and of its section.
+const char* const kPageCount = "NUMPAGES";
+const char* const kSectionPageCount = "SECTIONPAGES";
+
+// A placeholder whose letters stand in runs of different formats (a bracket typed bold, a
+// word processor's revision marks on part of it) goes whole into the run it begins in.
+void KeepPlaceholdersWhole(rtf::Document& letter) {
+  std::vector<rtf::Run>& runs = letter.runs;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const size_t open = runs[i].kept.empty() ? runs[i].text.rfind('[') : std::string::npos;
+    if (open == std::string::npos || runs[i].text.find(']', open) != std::string::npos) continue;
+    // Its text up to the closing bracket, through the text runs that follow.
+    std::string name = runs[i].text.substr(open);
+    size_t last = i + 1, close = std::string::npos;
+    for (; last < runs.size() && runs[last].kept.empty() && name.size() < 32; ++last) {
+      close = runs[last].text.find(']');
+      name += runs[last].text.substr(0, close == std::string::npos ? close : close + 1);
+      if (close != std::string::npos) break;
+    }
+    if (close == std::string::npos || std::find(std::begin(kPlaceholders), std::end(kPlaceholders),
+                                                name) == std::end(kPlaceholders))
+      continue;
+    runs[i].text.erase(open);
+    runs[i].text += name;
+    runs[last].text.erase(0, close + 1);
+    for (size_t k = i + 1; k < last; ++k) runs[k].text.clear();
+    runs.erase(std::remove_if(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                              runs.begin() + static_cast<std::ptrdiff_t>(last) + 1,
+                              [](const rtf::Run& r) { return r.text.empty() && r.kept.empty(); }),
+               runs.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+  }
+}
+
+// The letter's own page count where its headers and footers count the document's or the
+// section's pages: a reference to the page of the bookmark `bookmark` at its end.
+void CountOwnPages(rtf::Document& letter, const std::string& bookmark) {
+  const std::string pages = std::to_string(rtf::PageCount(letter));
+  for (rtf::Run& run : letter.runs) {
+    const std::string label = run.kept.empty() ? "" : rtf::KeptLabel(run.kept);
+    if (label != "Header" && label != "Footer") continue;
+    for (const char* type : {kPageCount, kSectionPageCount})
+      run.kept = rtf::FieldsToPageRef(run.kept, type, bookmark, pages);
+  }
+  rtf::BookmarkAtEnd(letter, bookmark);
+}
 
 }  // namespace
 
@@ -231,35 +285,36 @@ void CCreateLetterDlg::ShowLetterPreview() {
 std::string CCreateLetterDlg::ReplacePlaceholders(const std::string& text) const {
   // The pupil's and school's values are text; the address is RTF already.
   const std::string salutation = rtf::EscapeText(m_strSalutation);
-  const std::pair<const char*, const std::string*> values[] = {
-      {"[schooladdress]", &m_strSchoolAddress},
-      {"[parentaddress]", nullptr},
-      {"[parentsalutation]", &m_strSalutation},
-      {"[parenttitlesurnames]", &m_strSalutation},
-      {"[parentfirstnames]", nullptr},
-      {"[schoolphone]", &m_strSchoolPhone},
-      {"[headtitle]", &m_strHeadTitle},
-      {"[headname]", &m_strHeadName},
-      {"[schoolemail]", &m_strSchoolEmail},
-      {"[lastname]", &m_strLastName},
-      {"[firstname]", &m_strFirstName},
-      {"[getdate]", &m_strToday},
-      {"[schoolname]", &m_strSchoolName},
-      {"[dateabsent]", &m_strDateAbsent},
-      {"[yeargroup]", &m_strYear},
-      {"[reggroup]", &m_strReg}};
+  // Each placeholder's value, in the order of kPlaceholders.
+  const std::string* const values[] = {&m_strSchoolAddress,
+                                       nullptr,
+                                       &m_strSalutation,
+                                       &m_strSalutation,
+                                       nullptr,
+                                       &m_strSchoolPhone,
+                                       &m_strHeadTitle,
+                                       &m_strHeadName,
+                                       &m_strSchoolEmail,
+                                       &m_strLastName,
+                                       &m_strFirstName,
+                                       &m_strToday,
+                                       &m_strSchoolName,
+                                       &m_strDateAbsent,
+                                       &m_strYear,
+                                       &m_strReg};
+  static_assert(std::size(values) == std::size(kPlaceholders));
   std::string out = text;
-  for (const auto& v : values) {
-    const std::string name = v.first;
+  for (size_t k = 0; k < std::size(kPlaceholders); ++k) {
+    const std::string name = kPlaceholders[k];
     if (out.find(name) == std::string::npos) continue;
     if (name == "[parentaddress]")
       ReplaceAll(out, name, m_strParentAddress);
     else if (name == "[parentfirstnames]")
       ReplaceAll(out, name, "");
-    else if (v.second == &m_strSalutation)
+    else if (values[k] == &m_strSalutation)
       ReplaceAll(out, name, salutation);
     else
-      ReplaceAll(out, name, rtf::EscapeText(*v.second));
+      ReplaceAll(out, name, rtf::EscapeText(*values[k]));
   }
   return out;
 }
@@ -304,8 +359,30 @@ std::string CCreateLetterDlg::AuditXml() const {
 
 std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::string& letterId) {
   CParvistoPDoc& doc = *m_pDoc;
+  // The template as the editor keeps it: read, each placeholder whole, and written again.
+  // A placeholder a word processor split between groups (revision marks, spelling) or
+  // formats is found then, wherever the template was saved.
+  rtf::Document read =
+      rtf::Read(body, [&](const std::string& line) { doc.WriteLog("Letters: " + line); });
+  KeepPlaceholdersWhole(read);
+  const std::string template_ = rtf::Write(read);
+  // A letterhead's header and footer belong to a section, so letters that have them each
+  // get a section of their own; so do letters of several sections: each starts again with
+  // the first section's paper and margins, on a new page. The letter's page numbers
+  // count from 1 where the template numbers its pages (elsewhere a restart would only
+  // make the office suite put a blank page before each letter that would start on an
+  // even page), and its page count is the letter's own: the word processor's reference
+  // to the page of the letter's end, which reads the letter's pages as its breaks make
+  // them until it is worked out.
+  bool sections = false, numbered = false;
+  for (const rtf::Run& run : read.runs) {
+    const std::string label = run.kept.empty() ? "" : rtf::KeptLabel(run.kept);
+    sections = sections || label == "Header" || label == "Footer" || rtf::IsSectionBreak(run.kept);
+    if (label == "Header" || label == "Footer")
+      for (const std::string& type : rtf::FieldTypes(run.kept))
+        numbered = numbered || type == "PAGE" || type == kPageCount || type == kSectionPageCount;
+  }
   rtf::Document letters;
-  bool sections = false;
   for (size_t i = 0; i < m_Rows.size(); ++i) {
     const Row& r = m_Rows[i];
     m_strLastName = r[kLastName];
@@ -318,37 +395,31 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
     TakeAddress();
     AddLetterAuditRecord(m_strRecID, std::to_string(doc.SchID), letterId, m_strYear, m_strReg,
                          m_strHouse, m_strFirstName, m_strLastName);
-    // Each letter is read as a document of its own and joined to the others, a page break
-    // before each letter after the first. The first gives the document's tables, its page
-    // set-up and the parts it keeps whole (style sheet ...); its pictures, headers,
-    // footers, tables and page breaks come with every letter. A letterhead's header and
-    // footer belong to a section, so letters that have them each get a section of their
-    // own, whose pages are numbered from 1: a page number in the footer counts the
-    // parent's letter, not the file. So do letters of several sections: each starts again
-    // with the first section's paper and margins, on a new page.
-    const rtf::Document letter = rtf::Read(ReplacePlaceholders(body),
-                                           i == 0 ? rtf::LogFunction([&](const std::string& line) {
-                                             doc.WriteLog("Letters: " + line);
-                                           })
-                                                  : nullptr);
+    // Each letter is read as a document of its own and joined to the others. The first
+    // gives the document's tables, its page set-up and the parts it keeps whole (style
+    // sheet ...); its pictures, headers, footers, tables and page breaks come with every
+    // letter.
+    rtf::Document letter = rtf::Read(ReplacePlaceholders(template_));
+    if (numbered) CountOwnPages(letter, "PvLetterEnd" + std::to_string(i + 1));
     if (i == 0) {
       letters = letter;
-      for (const rtf::Run& run : letter.runs) {
-        const std::string label = run.kept.empty() ? "" : rtf::KeptLabel(run.kept);
-        sections =
-            sections || label == "Header" || label == "Footer" || rtf::IsSectionBreak(run.kept);
-      }
       continue;
     }
-    if (sections)
-      letters.Keep("\\sect" + letter.sectionSetup + "\\pgnrestart\\pgnstarts1\\sbkpage ");
-    else if (!letters.runs.empty())
-      letters.Append(std::string(1, rtf::kPage), letters.runs.back().format);
+    // The next letter starts on a new page in every word processor: a page break closing
+    // the letter before (the only break some honour), and with sections a section that
+    // starts on a new page after its paragraph (which the others take for the same page
+    // break, no blank page between).
+    const rtf::CharFormat format =
+        letters.runs.empty() ? rtf::CharFormat() : letters.runs.back().format;
+    if (sections) {
+      letters.Append(std::string{rtf::kPage, rtf::kParagraph}, format);
+      letters.Keep("\\sect" + letter.sectionSetup + (numbered ? "\\pgnrestart\\pgnstarts1" : "") +
+                   "\\sbkpage ");
+    } else if (!letters.runs.empty()) {
+      letters.Append(std::string(1, rtf::kPage), format);
+    }
     letters.Append(letter);
   }
-  // A section that says "no break" and holds a page break could run the next parent's
-  // letter onto its last page in a word processor: its page breaks start paragraphs.
-  rtf::PageBreaksBeforeParagraphs(letters);
   return rtf::Write(letters);
 }
 

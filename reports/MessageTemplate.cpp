@@ -1,7 +1,5 @@
 #include "reports/MessageTemplate.h"
 
-#include <cctype>
-
 #include "core/ParvistoPDoc.h"
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
@@ -11,25 +9,19 @@ namespace templates {
 
 namespace {
 
-// The control words of RTF that begin with "n" and that letters written by word
-// processors carry; "\n" before the rest of one of these is that word.
-const char* const kWordsWithN[] = {
-    "nowidctlpar", "nosupersub",       "noproof",        "nonshppict",     "nonesttables",
-    "nestcell",    "nestrow",          "nesttableprops", "nobrkwrptbl",    "nolnhtadjtbl",
-    "nocolbal",    "noextrasprl",      "nowrap",         "nosnaplinegrid", "nofchars",
-    "nofcharsws",  "nofpages",         "nofwords",       "noline",         "nocwrap",
-    "nooverflow",  "noqfpromote",      "nouicompat",     "nospaceforul",   "nolead",
-    "noxlattoyen", "notabind",         "nojkernpunct",   "nobreak",        "nonetworkdrawing",
-    "notcvasp",    "notbrkcnstfrctbl", "nogrowautofit",  "nolnhtadjtbl",   "nottmrgpar",
-    "nobrkhyph",   "nospaceforul",     "noultrlspc",     "noxlattoyen"};
-
-bool BeginsRtfWord(const std::string& body, size_t afterBackslash) {
-  size_t end = afterBackslash;
-  while (end < body.size() && std::isalpha(static_cast<unsigned char>(body[end]))) ++end;
-  const std::string word = body.substr(afterBackslash, end - afterBackslash);
-  for (const char* known : kWordsWithN)
-    if (word == known) return true;
-  return false;
+// Whether the backslash-n pair at `at` of a stored letter begins a control word of RTF
+// rather than standing for a line break. The store writes each line break of the RTF
+// as the pair, and the word processors that save letters start the RTF's lines with a
+// control word, a brace or a line break, never with text: a pair followed by a small
+// letter (control words are small letters only) is a control word such as \newtblstyruls
+// or \nowidctlpar. This program's own writer starts a paragraph's text on the line after
+// its \par: there the pair is that line break.
+bool BeginsRtfWord(const std::string& body, size_t at) {
+  if (at + 2 >= body.size() || body[at + 2] < 'a' || body[at + 2] > 'z') return false;
+  // \par just before, itself not the second half of an escaped backslash.
+  if (at >= 4 && body.compare(at - 4, 4, "\\par") == 0 && (at == 4 || body[at - 5] != '\\'))
+    return false;
+  return true;
 }
 
 }  // namespace
@@ -66,7 +58,7 @@ std::string BodyToText(const std::string& body, bool letter) {
   out.reserve(body.size());
   for (size_t i = 0; i < body.size(); ++i) {
     if (body[i] == '\\' && i + 1 < body.size() && body[i + 1] == 'n' &&
-        !(letter && BeginsRtfWord(body, i + 1))) {
+        !(letter && BeginsRtfWord(body, i))) {
       out += "\r\n";
       ++i;
     } else if (letter && body[i] == '\\' && i + 1 < body.size() && body[i + 1] == '\\') {

@@ -27,7 +27,7 @@ namespace templates {
 bool ReadTemplates(const std::string& reply, TemplateArray* out, std::string* error = nullptr);
 
 // Backslash-n pairs as CR LF. In a letter (RTF) a pair that begins a control word of
-// RTF (\nowidctlpar ...) is that word and stays.
+// RTF (\nowidctlpar, \newtblstyruls ...: a small letter after it) is that word and stays.
 std::string BodyToText(const std::string& body, bool letter);
 // CR LF (and a lone LF) as backslash-n, as bodies are stored.
 std::string TextToBody(const std::string& text);

@@ -49,8 +49,10 @@ done
 # Each MIS has a demo folder of its own unless one is given.
 DEMO=${PV_DEMO_DIR:-$HOME/.parvisto-demo}
 [ -n "${PV_DEMO_DIR:-}" ] || [ "$MIS" = cmis ] || DEMO="$HOME/.parvisto-demo-$MIS"
+. testing/demo/disk-space.sh
 if ! mkdir -p "$DEMO" 2>/dev/null || ! [ -w "$DEMO" ] || ! touch "$DEMO/.writable" 2>/dev/null; then
   echo "The demo folder $DEMO cannot be written to."
+  say_if_disk_full "$DEMO" || true
   echo "Set PV_DEMO_DIR to a folder you can write to, for example:"
   echo "  PV_DEMO_DIR=/tmp/parvisto-demo sh scripts/run-demo.sh --mis $MIS $MODE"
   exit 1
@@ -91,14 +93,17 @@ if [ "${PV_DEMO_SKIP_BUILD:-0}" != 1 ]; then
         printf "\rBuilding: %d of %d steps done (%d%%)", done, total, 100 * done / total
         fflush()
       } else if (int(4 * done / total) > quarter) {
+        # Into a pipe or a log as it happens, not when the build ends.
         quarter = int(4 * done / total)
         printf "Building: %d of %d steps done\n", done, total
+        fflush()
       }
     }
     END { if (tty && total) printf "\n" }'
   if [ "$(cat "$STATUS" 2>/dev/null)" != 0 ]; then
     echo "The build failed. Its last lines (the whole log is $BUILD_LOG):"
     tail -n 20 "$BUILD_LOG"
+    say_if_disk_full "$BUILD_DIR" "$DEMO" || true
     exit 1
   fi
   rm -f "$STATUS"

@@ -25,30 +25,49 @@ void CCallListPrinter::OnBeginPrinting(wxDC& dc, const wxSize& page, CPrintInfo&
   m_nLineHeight = std::max(1, metrics.height + metrics.externalLeading);
   if (old.IsOk()) dc.SetFont(old);
 
-  const int lines = static_cast<int>(m_model.LineCount()) * LinesPerRow(mode);
+  m_nPrintUnit = std::max(1, page.x / 100);
   m_nLinesPerPage = calllist::LinesPerPage(page.y, m_nLineHeight, m_doc.ReportPoints);
-  const int pageCount = PageCount(lines, m_nLinesPerPage, LinesPerRow(mode));
+  int pageCount = PageCount(static_cast<int>(m_model.LineCount()) * LinesPerRow(mode),
+                            m_nLinesPerPage, LinesPerRow(mode));
+
+  // A table of an earlier job must not decide this one's pages.
+  m_PageTable.clear();
+  m_RowLines.clear();
+  // A long text that wraps makes its row taller: the pages then hold the rows as they are
+  // measured, each whole.
+  std::vector<std::pair<std::string, int>> measured;
+  bool taller = false;
+  dc.SetFont(m_PrintFont);
+  if (!m_doc.m_bPrintContactAttempts)
+    WalkRows([&] {
+      const int lines = RowLines(dc);
+      taller = taller || lines > LinesPerRow(mode);
+      measured.emplace_back(RowClass(), lines);
+    });
+  if (old.IsOk()) dc.SetFont(old);
+  bool capped = false;
+  if (taller) {
+    for (const auto& row : measured) m_RowLines.push_back(row.second);
+    m_PageTable = BuildRowPages(measured, m_nLinesPerPage, LinesPerRow(mode), Collated(), &capped);
+    pageCount = std::max<int>(1, static_cast<int>(m_PageTable.size()));
+  }
   const PrintPages pages = ChoosePrintPages(info.m_nFromPage, info.m_nToPage, pageCount);
   for (const std::string& line : pages.log) m_doc.WriteLog(line);
   info.m_nMaxPage = pages.maxPage;
 
-  // A table of an earlier job must not decide this one's pages.
-  m_PageTable.clear();
-  if (Collated()) {
+  if (Collated() && !taller) {
     std::vector<std::pair<std::string, int>> counts;
     const std::string sql =
         PageCountQuery(mode, m_doc.Filtersetup, m_doc.WSID, m_doc.SchID, m_doc.ShowCancelled == 1);
     if (!ReadClassCounts(m_doc.GetLocalSession(), sql, counts))
       m_doc.WriteLog("Printing: the count of rows per class failed: " + sql);
-    bool capped = false;
     m_PageTable = BuildPageTable(counts, m_nLinesPerPage, &capped);
-    if (capped)
-      m_doc.WriteLog("Printing: more than " + std::to_string(kMaxPageTable) +
-                     " pages needed - only the first " + std::to_string(kMaxPageTable) +
-                     " are printed");
     if (!m_PageTable.empty()) info.m_nMaxPage = static_cast<int>(m_PageTable.size());
   }
-  m_nPrintUnit = std::max(1, page.x / 100);
+  if (capped)
+    m_doc.WriteLog("Printing: more than " + std::to_string(kMaxPageTable) +
+                   " pages needed - only the first " + std::to_string(kMaxPageTable) +
+                   " are printed");
 }
 
 void CCallListPrinter::OnPrint(wxDC& dc, const CPrintInfo& info, int page) {
@@ -74,14 +93,9 @@ std::string CCallListPrinter::RowClass() const {
   return m_doc.Filtersetup == 1 ? row.Reg : row.Yr_Reg;
 }
 
-void CCallListPrinter::PrintRows(wxDC& dc, int page) {
-  const wxFont old = dc.GetFont();
-  dc.SetFont(m_PrintFont);
-  dc.SetTextForeground(*wxBLACK);
+void CCallListPrinter::WalkRows(const std::function<void()>& visit) {
   const int mode = m_doc.m_nDisplayMode;
   const bool collated = Collated();
-  const auto range = PageLines(page, m_nLinesPerPage, collated ? &m_PageTable : nullptr);
-
   CTableObject* table =
       mode == kModeCurrentDay    ? static_cast<CTableObject*>(&m_doc.GetCurrentDayTable())
       : mode == kModePreviousDay ? static_cast<CTableObject*>(&m_doc.GetPreviousDayTable())
@@ -93,53 +107,61 @@ void CCallListPrinter::PrintRows(wxDC& dc, int page) {
       default: return m_doc.GetReportWizardTable().MoveNext();
     }
   };
-  // The per-class pages walk the rows class by class; the view's own order comes back
-  // afterwards.
   const std::string viewOrder = table->m_strOrderBy;
   if (collated)
     m_doc.SortCurrentTable(m_doc.Filtersetup == 1 ? "Reg DESC, Surname" : "Yr_Reg DESC, Surname");
-
-  int printed = 0;
   if (table->m_pSession != nullptr) {
     table->MoveFirst();
     HRESULT hr = table->m_hr;
-    int lineIndex = 0;
-    bool classKnown = false;
-    std::string pageClass;
     while (hr == S_OK) {
       m_model.CopyRecord(mode);
-      RowRecord& row = m_model.MutableRow();
-      const bool inRange = lineIndex >= range.first && lineIndex <= range.second;
-      if (IsCallListMode(mode)) {
-        if (!(m_doc.ShowCancelled == 1 && row.Status == "Cancelled by user ")) {
-          if (inRange) {
-            bool print = true;
-            if (collated) {
-              if (m_doc.Filtersetup == 1) row.Yr_Reg = row.Reg;
-              if (!classKnown) {
-                pageClass = row.Yr_Reg;
-                classKnown = true;
-              }
-              print = row.Yr_Reg == pageClass;
-            }
-            if (print) {
-              PrintCallRow(dc);
-              ++printed;
-            }
-          }
-          lineIndex += 2;
-        }
-      } else {
-        if (inRange) {
-          PrintPupilReportRow(dc);
-          ++printed;
-        }
-        lineIndex += 1;
-      }
+      const RowRecord& row = m_model.Row();
+      if (!(IsCallListMode(mode) && m_doc.ShowCancelled == 1 && row.Status == "Cancelled by user "))
+        visit();
       hr = moveNext();
     }
   }
   if (collated) m_doc.SortCurrentTable(viewOrder);
+}
+
+void CCallListPrinter::PrintRows(wxDC& dc, int page) {
+  const wxFont old = dc.GetFont();
+  dc.SetFont(m_PrintFont);
+  dc.SetTextForeground(*wxBLACK);
+  const int mode = m_doc.m_nDisplayMode;
+  const bool collated = Collated();
+  const bool tablePages = collated || !m_RowLines.empty();
+  const auto range = PageLines(page, m_nLinesPerPage, tablePages ? &m_PageTable : nullptr);
+
+  int printed = 0;
+  int lineIndex = 0;
+  size_t ordinal = 0;
+  bool classKnown = false;
+  std::string pageClass;
+  WalkRows([&] {
+    RowRecord& row = m_model.MutableRow();
+    const int lines = ordinal < m_RowLines.size() ? m_RowLines[ordinal] : LinesPerRow(mode);
+    ++ordinal;
+    if (lineIndex >= range.first && lineIndex <= range.second) {
+      bool print = true;
+      if (collated) {
+        if (m_doc.Filtersetup == 1) row.Yr_Reg = row.Reg;
+        if (!classKnown) {
+          pageClass = row.Yr_Reg;
+          classKnown = true;
+        }
+        print = row.Yr_Reg == pageClass;
+      }
+      if (print) {
+        if (IsCallListMode(mode))
+          PrintCallRow(dc);
+        else
+          PrintPupilReportRow(dc);
+        ++printed;
+      }
+    }
+    lineIndex += lines;
+  });
   if (printed == 0) Text(dc, m_nPrintUnit + 2, "No data found");
   if (old.IsOk()) dc.SetFont(old);
 }
@@ -150,9 +172,25 @@ void CCallListPrinter::Text(wxDC& dc, int x, const std::string& text) {
                      wxRect(x, m_nCurrentPrintLine, 100 * m_nPrintUnit - x, m_nLineHeight), false);
 }
 
-void CCallListPrinter::Cell(wxDC& dc, int x, int right, const std::string& text) {
-  printing::DrawFitted(dc, wxString::FromUTF8(text),
-                       wxRect(x, m_nCurrentPrintLine, right - x - m_nPrintUnit / 2, m_nLineHeight));
+int CCallListPrinter::Cells(wxDC& dc, const std::vector<RowCell>& cells, bool draw) {
+  // A name shrinks no further than an office reads; the report's own size stands when the
+  // office chose one smaller still.
+  const double smallest =
+      std::min(1.0, printing::kSmallestPrintPoints / std::max(1, m_doc.ReportPoints));
+  int height = m_nLineHeight;
+  for (const RowCell& cell : cells) {
+    const wxRect rect(cell.x, m_nCurrentPrintLine, cell.right - cell.x - m_nPrintUnit / 2,
+                      m_nLineHeight);
+    height = std::max(
+        height, printing::DrawFitted(dc, wxString::FromUTF8(cell.text), rect, smallest, draw));
+  }
+  return (height - 1) / m_nLineHeight;
+}
+
+int CCallListPrinter::RowLines(wxDC& dc) {
+  const bool callRow = IsCallListMode(m_doc.m_nDisplayMode);
+  return LinesPerRow(m_doc.m_nDisplayMode) +
+         Cells(dc, callRow ? CallRowCells() : PupilRowCells(), false);
 }
 
 void CCallListPrinter::Rule(wxDC& dc) {
@@ -166,22 +204,40 @@ void CCallListPrinter::RowRule(wxDC& dc) {
   m_nCurrentPrintLine += 10;
 }
 
+std::vector<CCallListPrinter::RowCell> CCallListPrinter::CallRowCells() const {
+  const RowRecord& row = m_model.Row();
+  const int u = m_nPrintUnit;
+  const ReasonParts reason = SplitReason(row.Response2, row.MsgPath, row.UnableCause);
+  const bool dateExpected = m_doc.C[13] > 0;
+  std::vector<RowCell> cells = {
+      {u + 2, 15 * u, row.Surname},
+      {15 * u, 27 * u, row.Forename},
+      {27 * u, 32 * u, m_doc.Filtersetup == 1 && !row.Reg.empty() ? row.Reg : row.Yr_Reg},
+      {32 * u, 42 * u, row.Session + " " + FormatEnglishTime("%d/%m/%Y", row.RowDate)},
+      {42 * u, 55 * u, row.Status},
+      {55 * u, 70 * u, row.Response1.empty() ? "-" : row.Response1},
+      {70 * u, (dateExpected ? 89 : 99) * u, reason.reason}};
+  if (dateExpected) cells.push_back({89 * u, 99 * u + m_nPrintUnit / 2, row.DateExpected});
+  return cells;
+}
+
+std::vector<CCallListPrinter::RowCell> CCallListPrinter::PupilRowCells() const {
+  const RowRecord& row = m_model.Row();
+  const int u = m_nPrintUnit;
+  return {{u + 2, 20 * u, row.Surname},
+          {20 * u, 40 * u, row.Forename},
+          {40 * u, 50 * u, row.Reg},
+          {50 * u, 99 * u, std::to_string(row.CountTruants)}};
+}
+
 void CCallListPrinter::PrintCallRow(wxDC& dc) {
   const RowRecord& row = m_model.Row();
   const int u = m_nPrintUnit;
   RowRule(dc);
-  Cell(dc, u + 2, 15 * u, row.Surname);
-  Cell(dc, 15 * u, 27 * u, row.Forename);
-  Cell(dc, 27 * u, 32 * u, m_doc.Filtersetup == 1 && !row.Reg.empty() ? row.Reg : row.Yr_Reg);
-  Cell(dc, 32 * u, 42 * u, row.Session + " " + FormatEnglishTime("%d/%m/%Y", row.RowDate));
-  Cell(dc, 42 * u, 55 * u, row.Status);
-  Cell(dc, 55 * u, 70 * u, row.Response1.empty() ? "-" : row.Response1);
-  const ReasonParts reason = SplitReason(row.Response2, row.MsgPath);
-  const bool dateExpected = m_doc.C[13] > 0;
-  Cell(dc, 70 * u, (dateExpected ? 89 : 99) * u, reason.reason);
-  if (dateExpected) Cell(dc, 89 * u, 99 * u + m_nPrintUnit / 2, row.DateExpected);
-
-  m_nCurrentPrintLine += m_nLineHeight;
+  // A cell that wraps makes the row taller: its second line goes below the wrapped text.
+  const int extra = Cells(dc, CallRowCells(), true);
+  m_nCurrentPrintLine += (1 + extra) * m_nLineHeight;
+  const ReasonParts reason = SplitReason(row.Response2, row.MsgPath, row.UnableCause);
   const wxString further = wxString::FromUTF8(row.TextMessage + reason.note);
   if (m_doc.C[15] > 0) Text(dc, u + 2, "Further info: " + further.Left(100).utf8_string());
   if (m_doc.C[16] > 0) Text(dc, 71 * u, "Time added: " + row.TimeAdded);
@@ -194,14 +250,9 @@ void CCallListPrinter::PrintCallRow(wxDC& dc) {
 }
 
 void CCallListPrinter::PrintPupilReportRow(wxDC& dc) {
-  const RowRecord& row = m_model.Row();
-  const int u = m_nPrintUnit;
   RowRule(dc);
-  Cell(dc, u + 2, 20 * u, row.Surname);
-  Cell(dc, 20 * u, 40 * u, row.Forename);
-  Cell(dc, 40 * u, 50 * u, row.Reg);
-  Cell(dc, 50 * u, 99 * u, std::to_string(row.CountTruants));
-  m_nCurrentPrintLine += 3 * m_nLineHeight / 2;
+  const int extra = Cells(dc, PupilRowCells(), true);
+  m_nCurrentPrintLine += extra * m_nLineHeight + 3 * m_nLineHeight / 2;
 }
 
 void CCallListPrinter::SetTitle(const std::string& title) { m_doc.SetTitle(title); }

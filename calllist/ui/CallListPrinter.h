@@ -4,6 +4,7 @@
 // CCallListPrintout; it prints what the view shows in its display mode.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,23 @@ class CCallListPrinter {
                    const std::vector<HeadingColumn>& columns);
   // The text at `x` on the current line, kept to that line.
   void Text(wxDC& dc, int x, const std::string& text);
-  // The text whole in its column from `x` to `right` on the current line: smaller, or
-  // over two lines of that line's height, when it is wider.
-  void Cell(wxDC& dc, int x, int right, const std::string& text);
+  // A cell of a row's first line: its text in the column from `x` to `right`.
+  struct RowCell {
+    int x, right;
+    std::string text;
+  };
+  std::vector<RowCell> CallRowCells() const;
+  std::vector<RowCell> PupilRowCells() const;
+  // The cells drawn (or only measured) on the current line, each whole in its column:
+  // smaller, or wrapped over the lines below, when it is wider. Returns how many lines
+  // below the first the tallest of them takes.
+  int Cells(wxDC& dc, const std::vector<RowCell>& cells, bool draw);
+  // The printed lines the row record takes in the display mode's layout.
+  int RowLines(wxDC& dc);
+  // Calls `visit` for each row the report carries (a cancelled row the list hides is not
+  // one), in print order, the row record holding it; the per-class pages walk the rows
+  // class by class and the view's own order comes back afterwards.
+  void WalkRows(const std::function<void()>& visit);
   void Rule(wxDC& dc);
   // The rule above a row, 10 units clear of both.
   void RowRule(wxDC& dc);
@@ -74,6 +89,9 @@ class CCallListPrinter {
   int m_nLinesPerPage = 1;
   int m_nCurrentPrintLine = 0;
   std::vector<CNumberedText> m_PageTable;
+  // The lines of each row of the job in print order, when a row takes more than its own
+  // (a long text wraps); the pages are then those of m_PageTable, made from them.
+  std::vector<int> m_RowLines;
 };
 
 // The wx printout over the view's printer, for printing, the PDF path and the preview.

@@ -497,12 +497,13 @@ class EmergencyWindow : public SetupWindow {
   EmergencyWindow(wxWindow* parent, const Fields& fields)
       : SetupWindow(parent, "Parvisto Customer Service") {
     auto* all = new wxBoxSizer(wxVERTICAL);
-    all->Add(new wxStaticText(this, wxID_ANY,
-                              "Please provide us with a contact mobile phone and/or email address "
-                              "so we may advise you should a technical issue occur which will "
-                              "affect your use of Parvisto or Tavrel",
-                              wxDefaultPosition, wxSize(480, -1)),
-             0, wxALL, 10);
+    auto* why = new wxStaticText(this, wxID_ANY,
+                                 "Please provide us with a contact mobile phone and/or email "
+                                 "address so we may advise you should a technical issue occur "
+                                 "which will affect your use of Parvisto or Tavrel");
+    // Broken into lines of the box's width, so that the whole sentence shows.
+    why->Wrap(480);
+    all->Add(why, 0, wxALL, 10);
     all->Add(new wxStaticText(this, 1192, Wx(Field(fields, "Reminder"))), 0, wxLEFT | wxRIGHT, 10);
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "Emergency Contact Information");
     wxWindow* frame = box->GetStaticBox();

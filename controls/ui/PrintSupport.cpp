@@ -233,11 +233,12 @@ int Ascent(wxDC& dc) {
 
 // The DC's font at `scale` of `font`'s size, made a little smaller still while any of
 // `lines` is wider than `room` or the lines together are higher (fonts do not shrink
-// exactly in proportion).
-void SetScaledFont(wxDC& dc, const wxFont& font, double scale, const std::vector<wxString>& lines,
-                   const wxSize& room) {
-  double points = font.GetFractionalPointSize() * scale;
-  for (int tries = 0; tries < 20; ++tries) {
+// exactly in proportion), never below `smallest` of it. False when it does not fit there.
+bool SetScaledFont(wxDC& dc, const wxFont& font, double scale, double smallest,
+                   const std::vector<wxString>& lines, const wxSize& room) {
+  const double floor = font.GetFractionalPointSize() * smallest;
+  double points = std::max(font.GetFractionalPointSize() * scale, floor);
+  for (;;) {
     wxFont smaller = font;
     smaller.SetFractionalPointSize(points);
     dc.SetFont(smaller);
@@ -248,53 +249,64 @@ void SetScaledFont(wxDC& dc, const wxFont& font, double scale, const std::vector
       fits = fits && size.x <= room.x;
       height += size.y;
     }
-    if (fits && height <= room.y) return;
-    points *= 0.95;
+    if (fits && height <= room.y) return true;
+    if (points <= floor) return false;
+    points = std::max(points * 0.95, floor);
   }
 }
 
 }  // namespace
 
-void DrawFitted(wxDC& dc, const wxString& text, const wxRect& rect) {
-  if (rect.width <= 0 || rect.height <= 0) return;
-  Clip clip(dc, rect);
+int DrawFitted(wxDC& dc, const wxString& text, const wxRect& rect, double smallest, bool draw) {
+  if (rect.width <= 0 || rect.height <= 0) return rect.height;
   // A character that no font has is drawn as a box that may be far higher than a line:
   // the text's own height counts as well as its width.
   const wxSize size = dc.GetTextExtent(text);
   if (size.x <= rect.width && size.y <= rect.height) {
-    dc.DrawText(text, rect.x, rect.y);
-    return;
-  }
-  auto scaleFor = [&rect](const wxSize& widest, int lines) {
-    return std::min(double(rect.width) / std::max(1, widest.x),
-                    double(rect.height) / (lines * std::max(1, widest.y)));
-  };
-  // One line, or the best split at a blank into two.
-  const double oneLine = scaleFor(size, 1);
-  double twoLines = 0;
-  size_t split = wxString::npos;
-  for (size_t at = text.find(' '); at != wxString::npos; at = text.find(' ', at + 1)) {
-    const wxSize left = dc.GetTextExtent(text.Left(at)), right = dc.GetTextExtent(text.Mid(at + 1));
-    const double scale = scaleFor(wxSize(std::max(left.x, right.x), std::max(left.y, right.y)), 2);
-    if (scale > twoLines) {
-      twoLines = scale;
-      split = at;
+    if (draw) {
+      Clip clip(dc, rect);
+      dc.DrawText(text, rect.x, rect.y);
     }
+    return rect.height;
   }
+  smallest = std::clamp(smallest, 0.1, 1.0);
   const wxFont font = dc.GetFont();
   const int ascent = Ascent(dc);
-  if (split == wxString::npos || oneLine >= twoLines) {
-    SetScaledFont(dc, font, oneLine, {text}, rect.GetSize());
-    // On the baseline of the row's other cells, when the text is no higher than a line.
-    const int y = size.y <= rect.height ? rect.y + ascent - Ascent(dc) : rect.y;
-    dc.DrawText(text, rect.x, y);
+  const double oneLine =
+      std::min(double(rect.width) / std::max(1, size.x), double(rect.height) / std::max(1, size.y));
+  int height = rect.height;
+  if (SetScaledFont(dc, font, oneLine, smallest, {text}, rect.GetSize())) {
+    if (draw) {
+      Clip clip(dc, rect);
+      // On the baseline of the row's other cells, when the text is no higher than a line.
+      const int y = size.y <= rect.height ? rect.y + ascent - Ascent(dc) : rect.y;
+      dc.DrawText(text, rect.x, y);
+    }
   } else {
-    const wxString first = text.Left(split), second = text.Mid(split + 1);
-    SetScaledFont(dc, font, twoLines, {first, second}, rect.GetSize());
-    dc.DrawText(first, rect.x, rect.y);
-    dc.DrawText(second, rect.x, rect.y + dc.GetTextExtent(first).y);
+    // Too long for one line at the smallest size: at that size over as many lines as it
+    // takes, below one another in the column.
+    wxFont small = font;
+    small.SetFractionalPointSize(font.GetFractionalPointSize() * smallest);
+    dc.SetFont(small);
+    std::vector<std::pair<wxString, int>> lines;
+    int total = 0;
+    for (const wxString& line : WrapText(dc, text, rect.width)) {
+      const int lineHeight = std::max(dc.GetTextExtent(line).y, dc.GetCharHeight());
+      lines.emplace_back(line, lineHeight);
+      total += lineHeight;
+    }
+    height = std::max(rect.height, total);
+    if (draw) {
+      Clip clip(dc, wxRect(rect.x, rect.y, rect.width, height));
+      int y = rect.y;
+      for (const auto& [line, lineHeight] : lines) {
+        dc.DrawText(line, rect.x, y);
+        y += lineHeight;
+      }
+    }
   }
   dc.SetFont(font);
+  return height;
 }
 
 bool PrintToPdf(CPvPrintout& printout, const std::string& path, int from, int to) {

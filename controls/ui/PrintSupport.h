@@ -71,11 +71,17 @@ void DrawLine(wxDC& dc, const wxString& text, const wxRect& rect, bool centred);
 std::vector<wxString> WrapText(wxDC& dc, const wxString& text, int width);
 // The wrapped lines drawn in the rectangle (clipped); returns the height they take.
 int DrawWrapped(wxDC& dc, const wxString& text, const wxRect& rect);
-// One cell of a printed table, its text whole in its rectangle: at the DC's font when it
-// fits; otherwise made smaller to fit on one line, or broken at a blank over two lines in
-// the rectangle's height, whichever keeps it larger. Clipped to the rectangle, so that no
-// glyph (a character no font has comes as a box of its own size) spills out of it.
-void DrawFitted(wxDC& dc, const wxString& text, const wxRect& rect);
+// The smallest size a printed report makes a text smaller to, in points: the size of the
+// small print on forms, which an office reads without a glass. Below it a text wraps.
+constexpr double kSmallestPrintPoints = 7.0;
+// One cell of a printed table, its text whole in its column: at the DC's font when it fits
+// the rectangle; otherwise made smaller to fit on one line, but never below `smallest` of
+// the font's size; otherwise at that size broken into lines under one another, as many as
+// it takes, below the rectangle where it must. Clipped to the column, so that no glyph (a
+// character no font has comes as a box of its own size) spills into the next. Returns the
+// height the text takes, at least the rectangle's; draws nothing unless `draw`.
+int DrawFitted(wxDC& dc, const wxString& text, const wxRect& rect, double smallest,
+               bool draw = true);
 
 // Renders the printout into a landscape A4 PDF file: pages `from` to `to` of what the
 // printout offers. False when the file cannot be written or no page was printed.

@@ -1,5 +1,7 @@
 #include "core/ui/MyTB.h"
 
+#include <dlfcn.h>
+
 #include <wx/artprov.h>
 
 #include "core/MainFrameModel.h"
@@ -22,7 +24,7 @@ wxArtID ButtonArt(int id) {
 
 CMyTB::CMyTB(wxWindow* parent)
     : wxToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                wxTB_FLAT | wxTB_HORIZONTAL | wxTB_TEXT | wxTB_HORZ_LAYOUT) {}
+                wxTB_FLAT | wxTB_HORIZONTAL | wxTB_TEXT) {}
 
 bool CMyTB::Build() {
   const wxSize image(24, 24);
@@ -34,7 +36,6 @@ bool CMyTB::Build() {
             wxITEM_NORMAL, text.Strip(wxString::both),
             wxString::FromUTF8(CommandPrompt(button.id)));
   }
-  AddSeparator();
   CreateViewModeCombo();
   return Realize();
 }
@@ -42,7 +43,15 @@ bool CMyTB::Build() {
 void CMyTB::CreateViewModeCombo() {
   wxArrayString names;
   for (const std::string& name : ViewModeNames()) names.Add(wxString::FromUTF8(name));
-  m_pViewMode = new wxChoice(this, ID_VIEW_MODE_COMBO, wxDefaultPosition, wxSize(150, -1), names);
+  m_pViewMode = new wxChoice(this, ID_VIEW_MODE_COMBO, wxDefaultPosition, wxDefaultSize, names);
   m_pViewMode->SetSelection(0);
+  // The toolkit opens such a list with the chosen entry over the box, which at the top of
+  // the screen scrolls the entries above it out of sight ("Current Day" after a report).
+  // As a list of one column it opens below the box, every entry in view, in order. The
+  // call is the toolkit's own, found in the running program.
+  using SetWrapWidth = void (*)(void*, int);
+  static const auto setWrapWidth =
+      reinterpret_cast<SetWrapWidth>(dlsym(RTLD_DEFAULT, "gtk_combo_box_set_wrap_width"));
+  if (setWrapWidth) setWrapWidth(m_pViewMode->GetHandle(), 1);
   AddControl(m_pViewMode);
 }

@@ -202,9 +202,6 @@ bool CParvistoPApp::OnInit() {
     m_pDoc->m_nLockBeatMs = std::max(50, std::atoi(beat));
   if (const char* quiet = std::getenv("PV_TEST_LOCK_QUIET_SEC"))
     m_pDoc->m_UploadLockWatch.SetQuietSeconds(std::max(1, std::atoi(quiet)));
-  // ... and play several computers on one machine.
-  if (const char* computer = std::getenv("PV_TEST_COMPUTER_NAME"))
-    m_pDoc->m_strLockComputer = computer;
   if (!ChoosePrompter()) return false;
   m_pDoc->SetWaitWindow(&m_waitWindow);
   m_prompter.RegisterDialog("CMessageBox", &CMessageBox::RunFromFields);

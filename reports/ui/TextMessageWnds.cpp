@@ -38,6 +38,10 @@ wxWindow* StillOpen(wxWindow* parent) {
 // Where the office last put the start-up's window, from the main window's corner.
 constexpr const char* kLeftKey = "TextMessagesInLeft";
 constexpr const char* kTopKey = "TextMessagesInTop";
+// The main window's size when the place was kept: a place beside a window of another size
+// (another screen) is not the office's place there.
+constexpr const char* kFrameWidthKey = "TextMessagesInFrameWidth";
+constexpr const char* kFrameHeightKey = "TextMessagesInFrameHeight";
 constexpr int kNotKept = -100000;
 
 std::string PickerDate(CShortDatePicker* picker) {
@@ -252,6 +256,8 @@ void CUnallocatedSMSWnd::RememberPlace() {
   m_bMoved = false;
   pv::WriteProfileInt("Settings", kLeftKey, m_offset.x);
   pv::WriteProfileInt("Settings", kTopKey, m_offset.y);
+  pv::WriteProfileInt("Settings", kFrameWidthKey, m_pFrame->GetSize().x);
+  pv::WriteProfileInt("Settings", kFrameHeightKey, m_pFrame->GetSize().y);
 }
 
 wxPoint CUnallocatedSMSWnd::StartUpPosition(const StartUpRoom& room, const wxSize& size,
@@ -308,10 +314,13 @@ void CUnallocatedSMSWnd::StartBesideTheList(wxWindow* frame) {
   m_pFrame = frame;
   const int left = pv::GetProfileInt("Settings", kLeftKey, kNotKept);
   const int top = pv::GetProfileInt("Settings", kTopKey, kNotKept);
+  const wxSize keptBeside(pv::GetProfileInt("Settings", kFrameWidthKey, kNotKept),
+                          pv::GetProfileInt("Settings", kFrameHeightKey, kNotKept));
   const bool kept = left != kNotKept && top != kNotKept;
-  auto place = [this, kept, left, top] {
+  auto place = [this, kept, left, top, keptBeside] {
     const wxPoint wanted = m_pFrame->GetPosition() + wxPoint(left, top);
-    return StartUpPosition(RoomIn(m_pFrame), GetSize(), kept ? &wanted : nullptr);
+    const bool here = kept && keptBeside == m_pFrame->GetSize();
+    return StartUpPosition(RoomIn(m_pFrame), GetSize(), here ? &wanted : nullptr);
   };
   Move(place());
   wxWindow* focus = wxWindow::FindFocus();

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/demo/OtherComputer.h"
 #include "testing/servicesim/SimProcess.h"
 #include "tests/platform_db/OdbcTestEnv.h"
 
@@ -67,6 +69,8 @@ struct DayOptions {
   std::map<int, int> wsids;
   // Set in the environment of workstation k's starts (another computer's name, say).
   std::map<int, std::map<std::string, std::string>> stationEnv;
+  // The computer workstation k's starts run on (this machine when not given).
+  std::map<int, PlayedComputer> stationComputers;
 };
 
 // The slowed day's row: the other workstation's start and Get Late Students while the
@@ -152,6 +156,7 @@ struct StartExtras {
   std::string between;
   RunningStart* running = nullptr;
   std::map<std::string, std::string> env;  // set in this start's environment
+  PlayedComputer computer;                 // the computer it runs on, when not its station's
 };
 
 class SharedFolderDay {
@@ -495,6 +500,132 @@ class SharedFolderDay {
     return result;
   }
 
+  // Workstation 1 sends the calls listed and stops itself at the stop point `stopAt`.
+  // Workstation 2 presses Send/Receive at once and again `quietSec` later, in one start
+  // that stays open, takes the upload over and sends the calls to a service slowed by
+  // `delayMs` over each upload request. Once workstation 2 holds the lock, workstation 1
+  // is let go and ends while workstation 2 still sends; the lock's beat file is read
+  // meanwhile, as the others watch it.
+  struct WokenDay {
+    bool stopped = false;     // the holder stopped at the point
+    bool woke = false;        // let go once workstation 2 held the lock
+    bool endedFirst = false;  // it ended while workstation 2 still held the lock
+    int reads = 0;            // reads of the beat file from then until workstation 2 let go
+    int missing = 0;          // of those, reads that found no line of workstation 2's hold
+    double longestMissingSec = 0;
+    bool replaced = false;  // another file came in its place meanwhile (it was removed)
+    Press taker;            // workstation 2's presses
+    Press holder;           // the holder's start, once it went on
+    Press last;             // workstation 2's Send/Receive at the end
+    int callsReceived = 0, receivedTwice = 0, notSent = 0;
+    std::string problems;
+  };
+  WokenDay WokenHolder(const std::string& stopAt, int quietSec, int delayMs) {
+    WokenDay result;
+    using Clock = std::chrono::steady_clock;
+    NewDay(2);
+    PressOnce(1, 0, "");
+    PressOnce(1, kGetAbsent, "IDOK\n");
+    RunningStart holder;
+    Outcome upload;
+    std::atomic<bool> holderEnded{false};
+    std::thread first([&] {
+      StartExtras extras;
+      extras.running = &holder;
+      extras.env = {{"PV_TEST_STOP_AT", stopAt}};
+      upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n", "", extras);
+      holderEnded = true;
+    });
+    while (holder.pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 6000 && !result.stopped; ++i) {
+      result.stopped = IsStopped(holder.pid);
+      if (!result.stopped) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto stoppedAt = Clock::now();
+    if (!result.stopped || !Slow(delayMs, "AddCallNewSP", &result.problems)) {
+      kill(holder.pid, SIGKILL);
+      kill(holder.pid, SIGCONT);
+      first.join();
+      return result;
+    }
+    const std::string go = Station(2, "go");
+    std::thread goLater([&] {
+      std::this_thread::sleep_until(stoppedAt + std::chrono::seconds(quietSec + 2));
+      std::ofstream(go) << "go";
+    });
+    Outcome taken;
+    std::atomic<bool> takerEnded{false};
+    std::thread second([&] {
+      StartExtras extras;
+      extras.more = std::to_string(kSendReceive);
+      extras.between = go;
+      taken = Start(2, kSendReceive, kYesToAll, "", extras);
+      takerEnded = true;
+    });
+    // Workstation 2's hold, once its beat file names it.
+    const std::string beatFile = env_.File(options_.dayFile) + ".lockbeat";
+    // The lock's holder and the start of its hold; false while the database is held.
+    const auto readLock = [&](long long* holderNo, long long* since) {
+      return std::sscanf(Db("SELECT Busy, BusySince FROM DbBusy").c_str(), "%lld|%lld", holderNo,
+                         since) == 2;
+    };
+    const auto lineOf = [&](long long since) {
+      long long owner = 0, fileSince = 0;
+      return std::sscanf(ReadAll(beatFile).c_str(), "%lld %lld", &owner, &fileSince) == 2 &&
+             owner == 2 && fileSince == since;
+    };
+    const auto inode = [&] {
+      struct stat st {};
+      return stat(beatFile.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    long long holderNo = 0, since = 0;
+    const auto limit = Clock::now() + std::chrono::seconds(options_.programTimeoutSec);
+    while (Clock::now() < limit && !takerEnded &&
+           !(readLock(&holderNo, &since) && holderNo == 2 && lineOf(since)))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const ino_t firstInode = inode();
+    result.woke = holderNo == 2 && kill(holder.pid, SIGCONT) == 0;
+    Clock::time_point missingFrom;
+    bool wasMissing = false;
+    while (result.woke && Clock::now() < limit) {
+      long long nowHolder = 0, nowSince = 0;
+      if (!readLock(&nowHolder, &nowSince)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      if (nowHolder != 2 || nowSince != since) break;
+      if (holderEnded) result.endedFirst = true;
+      ++result.reads;
+      const bool there = lineOf(since);
+      if (!there) {
+        ++result.missing;
+        if (!wasMissing) missingFrom = Clock::now();
+        result.longestMissingSec =
+            std::max(result.longestMissingSec,
+                     std::chrono::duration<double>(Clock::now() - missingFrom).count());
+      }
+      wasMissing = !there;
+      if (inode() != 0 && inode() != firstInode) result.replaced = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    first.join();
+    second.join();
+    goLater.join();
+    std::filesystem::remove(go);
+    Quick(&result.problems);
+    result.holder = ToPress(upload);
+    if (!result.holder.clean)
+      result.problems +=
+          "the holder did not end cleanly: " +
+          upload.errors.substr(upload.errors.size() > 300 ? upload.errors.size() - 300 : 0);
+    result.taker = ToPress(taken);
+    WaitForHeldCalls();
+    result.last = PressOnce(2, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    CountCalls(&result.callsReceived, &result.receivedTwice, &result.notSent);
+    return result;
+  }
+
   // Workstation 1 sends the calls listed to a service slowed by `delayMs` over each upload
   // request and is killed (kill -9) `killAfterMs` after its second request left, that
   // request still in flight. It is started again at once and Send/Receive pressed there;
@@ -556,31 +687,44 @@ class SharedFolderDay {
   }
 
   // Workstation 1 sends the calls listed to a service slowed by `delayMs` over each upload
-  // request; while it does, a second copy of the program with the same workstation number
-  // starts, with `secondEnv` in its environment (its own profile, or another computer's
-  // name), and presses Send/Receive. Then, once every call held back may be asked about,
-  // workstation 1 presses once more.
+  // request, on `firstComputer`; while it does, a second copy of the program with the same
+  // workstation number starts, with `secondEnv` in its environment (its own profile, say)
+  // on `secondComputer` (this machine, or another computer), and presses Send/Receive.
+  // Then, once every call held back may be asked about, workstation 1 presses once more.
   struct SecondCopyDay {
     Press first;   // the upload
     Press second;  // the second copy's start and press
     Press last;
     std::string secondLog;
+    int held = 0;  // calls the second copy held as in doubt
     int callsReceived = 0, receivedTwice = 0, notSent = 0;
   };
-  SecondCopyDay SecondCopy(int delayMs, const std::map<std::string, std::string>& secondEnv) {
+  SecondCopyDay SecondCopy(int delayMs, const std::map<std::string, std::string>& secondEnv,
+                           const PlayedComputer& firstComputer = PlayedComputer(),
+                           const PlayedComputer& secondComputer = PlayedComputer()) {
     SecondCopyDay result;
     std::string problems;
     if (!ListedAndSlowed(delayMs, &problems)) return result;
     const size_t before = LogText(1).size();
     Outcome upload;
-    std::thread first(
-        [&] { upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n"); });
+    std::thread first([&] {
+      StartExtras extras;
+      extras.computer = firstComputer;
+      upload = Start(1, kSendReceive, "IDYES\nIDOK\nIDOK\nIDOK\nIDOK\nIDOK\n", "", extras);
+    });
     WaitForFirstBatch(1, before);
     const size_t secondFrom = LogText(1).size();
     StartExtras extras;
     extras.env = secondEnv;
+    extras.computer = secondComputer;
     result.second = ToPress(Start(1, kSendReceive, kYesToAll, "", extras));
     result.secondLog = LogText(1).substr(secondFrom);
+    // The calls it held, as its log says (they may have left the table by the end, once the
+    // request they were in came back).
+    static const std::regex heldLine(
+        "(\\d+) call\\(s\\) went to Parvisto but no answer came in time");
+    std::smatch held;
+    if (std::regex_search(result.secondLog, held, heldLine)) result.held = std::stoi(held[1].str());
     first.join();
     result.first = ToPress(upload);
     Quick(&problems);
@@ -1011,9 +1155,14 @@ class SharedFolderDay {
     std::string program = options_.program;
     char* argv[] = {&program[0], nullptr};
     const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    PlayedComputer computer = extras.computer;
+    if (computer.hostName.empty() && options_.stationComputers.count(k) != 0)
+      computer = options_.stationComputers.at(k);
+    const ComputerSetUp computerSetUp(computer, Station(k, ""));
     const pid_t pid = fork();
     if (pid == 0) {
       if (errorFd < 0 || dup2(errorFd, 2) < 0) _exit(126);
+      if (!computerSetUp.Become()) _exit(125);
       execve(argv[0], argv, envp.data());
       _exit(127);
     }

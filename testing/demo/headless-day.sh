@@ -68,8 +68,12 @@ step() {
   echo "== $name" >> "$DEMO/unattended-prompts.txt"
   launched_before=$(launched)
   status=0
+  # Waited for, so that a signal to the demo ends it at once.
   PV_SCRIPTED_PROMPTS="$DEMO/answers.txt" PV_COMMAND_AFTER_START=$command PV_EXIT_AFTER_START=1 \
-    "$@" 9>&- 2> "$DEMO/step-prompts.txt" || status=$?
+    "$@" 9>&- 2> "$DEMO/step-prompts.txt" &
+  STEP=$!
+  STARTED="$STARTED $STEP"
+  wait "$STEP" || status=$?
   cat "$DEMO/step-prompts.txt" >> "$DEMO/unattended-prompts.txt"
   [ "$status" = 0 ] && return 0
   # A start that handed over closes without opening its window.
@@ -128,6 +132,7 @@ echo "  results by kind:"
 sql "SELECT '    ' || COUNT(*) || ' ' || TRIM(Status) FROM CurrentDay WHERE $SCH AND CallID > 0 AND Status NOT LIKE 'UNABLE%' GROUP BY TRIM(Status) ORDER BY COUNT(*) DESC"
 echo "  unable to call: $(sql "SELECT COUNT(*) FROM CurrentDay WHERE $SCH AND Status LIKE 'UNABLE%'"), and why:"
 sed 's/^/    /' "$UNABLE" 2>/dev/null || true
+echo "  rows in today's absent report (the Report Wizard's): $(sql "SELECT COUNT(*) FROM ReportWizard WHERE $SCH")"
 if [ "$MIS" = progresso ] && [ -f "${PV_FIXTURE_SCHOOL:-}" ]; then
   # The Progresso helper's contact file carries no work numbers: a pupil whose parents can
   # be reached only at work is unable to call here and called on every other MIS. Which
@@ -166,15 +171,17 @@ if [ "$MODE" = --unattended ]; then
   echo "The next day:"
   step "Settings, Default settings, Force New Day" 32833 "IDYES\nIDOK\n"
   step "a new start: the rollover" 0 "$FIRST_ANSWERS"
+  ROLLED=0
   if [ "$(rollovers)" -gt "$DONE" ]; then
     echo "The rollover set up the day of $(sql "SELECT [Date] FROM [Date]"):"
   else
     echo "The rollover did not happen; the day log is in $DEMO/drives/d/Parvisto/Logs"
+    ROLLED=1
   fi
   echo "  left in the call list for the new day: $(sql "SELECT COUNT(*) FROM CurrentDay WHERE $SCH") (of $TODAYS)"
   echo "  calls of earlier days, as the service has them, in the previous days' list: $(sql "SELECT COUNT(*) FROM PreviousDay WHERE $SCH")"
   echo "  pupils read from the MIS for the new day: $(sql "SELECT COUNT(*) FROM Temp2")"
-  exit 0
+  exit $ROLLED
 fi
 
 # The first port from $1 on that no socket of this machine uses: a connection's own port
@@ -249,3 +256,4 @@ echo "Press Ctrl+C here to stop the demo."
 echo "ADDRESS http://127.0.0.1:$WEB/vnc.html PASSWORD $PASSWORD" > "$DEMO/browser.txt"
 wait "$PROGRAM" || true
 echo "The program was closed."
+say_how_to_restart

@@ -36,6 +36,12 @@ DEMO_VERSION=2
 
 mkdir -p "$DEMO"
 DEMO=$(cd "$DEMO" && pwd)
+# A demo that stops on its own, not by a signal, says when a full disk is why.
+. "$SRC_DIR/testing/demo/disk-space.sh"
+say_why_stopped() {
+  case $1 in 0 | 129 | 130 | 143) ;; *) say_if_disk_full "$DEMO" "$DEMO/drives/d/Parvisto" || true ;; esac
+}
+trap 'say_why_stopped $?' EXIT
 
 # One demo at a time in a folder: the lock is held while this script runs.
 exec 9>>"$DEMO/demo.lock"
@@ -114,9 +120,11 @@ SIM=$!
 # Whatever the headless run starts is stopped with it too.
 STARTED=""
 stop_all() {
+  status=$?
   for p in $STARTED $SIM; do kill "$p" 2>/dev/null || true; done
   for p in $STARTED $SIM; do wait "$p" 2>/dev/null || true; done
   rm -f "$DEMO/demo.pid"
+  say_why_stopped "$status"
 }
 trap stop_all EXIT
 # Ctrl+C, a kill, or the terminal closed (or the ssh session lost) under the demo: each
@@ -176,6 +184,31 @@ fi
 # (the README's set-up), and on the virtual display there is none to show them.
 grep -q '^PagesInWindow=' "$LOCAL" || printf 'PagesInWindow=1\r\n' >> "$LOCAL"
 echo "Service simulator on 127.0.0.1:$PORT; demo files in $DEMO; the school's MIS: $MIS"
+# When Force New Day closed the program (the stored day is gone), how to start it again:
+# the next start sets up the new day.
+say_how_to_restart() {
+  [ "$(sqlite3 "$DB" "SELECT COUNT(*) FROM [Date]" 2>/dev/null)" = 0 ] || return 0
+  again="sh $SRC_DIR/scripts/run-demo.sh"
+  [ "$MIS" = cmis ] || again="$again --mis $MIS"
+  usual="$HOME/.parvisto-demo"
+  [ "$MIS" = cmis ] || usual="$HOME/.parvisto-demo-$MIS"
+  [ "$DEMO" = "$usual" ] || again="PV_DEMO_DIR=$DEMO $again"
+  echo "Force New Day closed the program (\"Please restart the application\"): the next start"
+  echo "sets up the new day. To restart it, run the demo again:"
+  echo "  $again"
+}
+# The program on the display, waited for: a signal to this script (Ctrl+C, or kill -INT or
+# -TERM from a service manager) ends it and everything the demo started. Its status is
+# the demo's.
+run_program() {
+  "$PROGRAM" "$@" 9>&- 2>> "$PROGRAM_LOG" &
+  SHOWN=$!
+  STARTED="$STARTED $SHOWN"
+  status=0
+  wait "$SHOWN" || status=$?
+  say_how_to_restart
+  exit $status
+}
 if [ -n "$DISPLAY" ] && [ "$MODE" != --unattended ]; then
   # What the toolkit and the program write to the terminal (warnings of the desktop's
   # themes and services, mostly) goes to a log of its own: the terminal keeps the demo's
@@ -185,8 +218,7 @@ if [ -n "$DISPLAY" ] && [ "$MODE" != --unattended ]; then
   if [ "$SIDEBAR" = 1 ]; then
     echo "The program starts as from the SIMS sidebar, logged in as the school's administrator."
     echo "$LOG_LINE"
-    "$PROGRAM" /un:admin /pw:demo "/sc:$SCHOOL" 9>&- 2>> "$PROGRAM_LOG"
-    exit $?
+    run_program /un:admin /pw:demo "/sc:$SCHOOL"
   fi
   cat <<EOT
 Log in with School ID $SCHOOL and the password demo. Then:
@@ -195,8 +227,7 @@ Log in with School ID $SCHOOL and the password demo. Then:
   the Report Wizard and File > Print show and print what happened.
 EOT
   echo "$LOG_LINE"
-  "$PROGRAM" 9>&- 2>> "$PROGRAM_LOG"
-  exit $?
+  run_program
 fi
 
 . "$SRC_DIR/testing/demo/headless-day.sh"

@@ -38,6 +38,7 @@ void ProgressoRest::Handle(const httplib::Request& req, httplib::Response& res,
       res.set_content("bad request", "text/plain");
       return;
     }
+    res.status = 200;
     res.set_content("OK", "text/plain");
     return;
   }

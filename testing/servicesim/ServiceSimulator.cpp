@@ -181,8 +181,14 @@ void ServiceSimulator::Route(httplib::Server& server) {
                                                   httplib::Response& res) { Control(req, res); }));
   server.Get(R"(/progresso/v2/.*)",
              [this](const httplib::Request& req, httplib::Response& res) { Progresso(req, res); });
+  // Routes that read their body come before plain ones in the library: this one reads its
+  // body too, so that the service's route below does not take the write-back's POST.
   server.Post(R"(/progresso/v2/.*)",
-              [this](const httplib::Request& req, httplib::Response& res) { Progresso(req, res); });
+              WithBody([this](const httplib::Request& req, httplib::Response& res) {
+                httplib::Request form = req;
+                httplib::detail::parse_query_text(form.body, form.params);
+                Progresso(form, res);
+              }));
   server.Post(R"(.*)", WithBody([this](const httplib::Request& req, httplib::Response& res) {
                 Service(req, res);
               }));

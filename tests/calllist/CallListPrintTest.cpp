@@ -98,6 +98,39 @@ TEST(CallListPrint, PerClassPagesNeverMixClassesAndStopAtTheTable) {
   EXPECT_EQ(kMaxPageTable, static_cast<int>(BuildPageTable({{"7A", 10000}}, 40).size()));
 }
 
+// Rows a wrapped text made taller go on pages whole: a page takes rows while they begin
+// within its lines and end at most one line past them, as an ordinary row may.
+TEST(CallListPrint, TallerRowsGoOnPagesWhole) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int>> rows;
+    int linesPerPage, linesPerRow;
+    bool perClass;
+    std::vector<int> pages;  // the lines of each page
+  } const cases[] = {
+      {"ordinary rows, even page", {{"7A", 2}, {"7A", 2}, {"7A", 2}}, 4, 2, false, {4, 2}},
+      {"ordinary rows, odd page", {{"7A", 2}, {"7A", 2}, {"7A", 2}}, 5, 2, false, {6}},
+      {"a tall row moves on", {{"7A", 2}, {"7A", 2}, {"7A", 4}, {"7A", 2}}, 6, 2, false, {4, 6}},
+      {"a tall row ends a line past", {{"7A", 2}, {"7A", 5}, {"7A", 2}}, 6, 2, false, {7, 2}},
+      {"a row taller than a page", {{"7A", 2}, {"7A", 9}, {"7A", 2}}, 6, 2, false, {2, 9, 2}},
+      {"one-line rows", {{"7A", 1}, {"7A", 3}, {"7A", 1}}, 4, 1, false, {4, 1}},
+      {"a class begins a page", {{"9B", 2}, {"9A", 4}, {"9A", 2}}, 10, 2, true, {2, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool capped = true;
+    const auto table = BuildRowPages(c.rows, c.linesPerPage, c.linesPerRow, c.perClass, &capped);
+    EXPECT_FALSE(capped);
+    std::vector<int> lines;
+    for (const CNumberedText& page : table) lines.push_back(page.Number);
+    EXPECT_EQ(c.pages, lines);
+  }
+  bool capped = false;
+  const std::vector<std::pair<std::string, int>> many(2 * kMaxPageTable + 1, {"7A", 6});
+  EXPECT_EQ(static_cast<size_t>(kMaxPageTable), BuildRowPages(many, 6, 2, false, &capped).size());
+  EXPECT_TRUE(capped);
+}
+
 TEST(CallListPrint, CountingQueryCountsTheRowsThatPrint) {
   const std::string reg = PageCountQuery(2, 1, 3, 5, true);
   EXPECT_EQ(0u, reg.find("SELECT [Reg], COUNT(*) AS calls FROM [ReportWizard] WHERE "));
@@ -118,8 +151,13 @@ TEST(CallListPrint, ReasonAndBracketNote) {
     const char* msgPath;
     const char* reason;
     const char* note;
+    const char* unableCause = "";
   } cases[] = {
       {"", "calls/123Wav", "Add Reason?", ""},
+      // A row that cannot be called says why, as the list does.
+      {"", "", "No phone numbers", "", "No phone numbers"},
+      {"", "calls/123Wav", "Add Reason?", "", "No phone numbers"},
+      {"Medical", "", "Medical", "", "No phone numbers"},
       {"", "calls/123wav", "-", ""},
       {"", "", "-", ""},
       {"Illness [back Monday]", "", "Illness ", "-back Monday"},
@@ -128,7 +166,7 @@ TEST(CallListPrint, ReasonAndBracketNote) {
       {"Dentist [", "", "Dentist ", "-"},
   };
   for (const Case& c : cases) {
-    const ReasonParts parts = SplitReason(c.response2, c.msgPath);
+    const ReasonParts parts = SplitReason(c.response2, c.msgPath, c.unableCause);
     EXPECT_EQ(c.reason, parts.reason) << c.response2;
     EXPECT_EQ(c.note, parts.note) << c.response2;
   }

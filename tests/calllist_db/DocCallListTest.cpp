@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "calllist/StudentContacts.h"
 #include "tests/calllist_db/CallListFixture.h"
 
 namespace {
@@ -95,6 +96,30 @@ TEST_F(DocCallListTest, ResultTextsReadTheCurrentCallRecord) {
   Doc().m_CallResult.Telephone[0] = "07700900001";
   EXPECT_EQ("Txt queuing ", Doc().GetCallStatusText("0", 0, true, "0"));
   EXPECT_EQ("Voice message /Txt reply", Doc().GetResponseText("1", "2"));
+}
+
+// A pupil the service called today in the session (its call in the Last Day Used list, as
+// after a Force New Day on the same date) counts as listed; another day's, another
+// session's, another school's or an unsent row does not.
+TEST_F(DocCallListTest, APupilCalledTodayInTheSessionCountsAsListed) {
+  Exec(
+      "INSERT INTO CurrentDay (RecID, SchoolID, Session, CallID) VALUES ('L', 5, 'AM', 0);"
+      "INSERT INTO PreviousDay (RecID, SchoolID, Session, CallID, Date) VALUES"
+      " ('T', 5, 'AM', 41, '04/03/2024'), ('Y', 5, 'AM', 42, '03/03/2024'),"
+      " ('P', 5, 'PM', 43, '04/03/2024'), ('O', 9, 'AM', 44, '04/03/2024'),"
+      " ('U', 5, 'AM', 0, '04/03/2024')");
+  struct Case {
+    const char* recId;
+    bool listed;
+  } const cases[] = {{"L", true},  {"T", true},  {"Y", false}, {"P", false},
+                     {"O", false}, {"U", false}, {"N", false}};
+  std::unordered_set<std::string> listed;
+  ASSERT_TRUE(calllist::ReadListed(Doc(), "AM", &listed));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recId);
+    EXPECT_EQ(c.listed, calllist::IsListed(Doc(), c.recId, "AM"));
+    EXPECT_EQ(c.listed, listed.count(calllist::ListedKey(c.recId)) > 0);
+  }
 }
 
 }  // namespace

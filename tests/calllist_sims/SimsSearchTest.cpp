@@ -134,16 +134,25 @@ TEST_F(SimsSearch, NetRecordsetThatNeverOpensGivesUpAfterThreeLogIns) {
   EXPECT_EQ("", Listed());
 }
 
-TEST_F(SimsSearch, NetMoveThatFailsStopsTheSearchKeepingWhatWasAdded) {
+TEST_F(SimsSearch, NetMoveThatFailsStopsTheSearch) {
   Kind(1, 0, 0);
   Doc().m_nSIMSLoginHandle = Doc().GetSIMS().Login("simsuser", "simspw", "PC1");
+  // The reader alone stops at the move that failed, with -1 and the pupils before it.
+  components->Fail("sims.StudentsMoveNext", "other", 1);
+  EXPECT_EQ(-1, Doc().GetAbsentStudentsSIMS(0));
+  EXPECT_EQ(1u, CountLogged("Move next failed - exiting"));
+  EXPECT_EQ("4711|AM|N-\n", Listed());
+  // A command takes a list broken off for no answer: it lists nobody from it and says so.
+  Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0;");
   components->Fail("sims.StudentsMoveNext", "other", 1);
   Doc().OnGetAbsentStudents();
-  EXPECT_EQ(1u, CountLogged("Move next failed - exiting"));
-  // -1 is not "nothing found": no message, and the log carries it.
-  EXPECT_TRUE(Logged("-1 new absences found"));
-  EXPECT_TRUE(Prompter().Calls().empty());
-  EXPECT_EQ("4711|AM|N-\n", Listed());
+  ASSERT_EQ(1u, Prompter().Calls().size());
+  EXPECT_EQ(0u, Prompter().Calls()[0].text.find(
+                    "Get Absent Students could not read the school's data from the MIS: SIMS "
+                    "stopped answering part way through the list of pupils, after 1 pupil"))
+      << Prompter().Calls()[0].text;
+  EXPECT_NE(std::string::npos, Prompter().Calls()[0].text.find("Nothing has been changed"));
+  EXPECT_EQ("", Listed());
 }
 
 // The command asks SIMS first and runs the search on the answers after: each line of the

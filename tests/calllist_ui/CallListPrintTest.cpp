@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -236,14 +238,17 @@ TEST_F(CallListPrintTest, LongTextsWrapOrFitInTheirColumns) {
     }
   }
 
-  // Between the two rows, under the first row's name, nothing but the second row's rule.
-  const pdf::Word first = pdf::Find(words, "Featherstonehaugh-Cholmondeley");
+  // Between the two rows, under the first row's cells (a row grows to hold what it
+  // wraps: its second line, "Further info:", comes below them), nothing but the second
+  // row's rule.
+  const pdf::Word first = pdf::Find(words, "Further");
   const pdf::Word second = pdf::Find(words, "Zed");
+  ASSERT_EQ(1, first.page) << text;
   ASSERT_EQ(1, second.page) << text;
   const pdf::GreyPage page = pdf::Grey(path, 1);
   ASSERT_GT(page.width, 0);
   int inked = 0;
-  for (int y = static_cast<int>(first.bottom) + 2; y < static_cast<int>(second.y) - 1; ++y) {
+  for (int y = static_cast<int>(first.y); y < static_cast<int>(second.y) - 1; ++y) {
     bool ink = false;
     for (int x = static_cast<int>(15 * u) + 2; x < static_cast<int>(27 * u) - 2; ++x)
       ink = ink || page.At(x, y) < 160;
@@ -255,6 +260,115 @@ TEST_F(CallListPrintTest, LongTextsWrapOrFitInTheirColumns) {
   for (const pdf::Word& w : words)
     nameInItsRow = nameInItsRow || (w.text == "Kim" && w.page == 1 && w.bottom <= second.y);
   EXPECT_TRUE(nameInItsRow) << text;
+}
+
+// The words of a column (between `left` and `right` points) in reading order, run
+// together: a name wrapped over lines comes back whole, and rows that overlapped would
+// mix their lines.
+std::string ColumnText(const std::vector<pdf::Word>& words, double left, double right) {
+  std::vector<pdf::Word> column;
+  for (const pdf::Word& w : words)
+    if (w.x >= left - 1 && w.right <= right + 1) column.push_back(w);
+  std::stable_sort(column.begin(), column.end(), [](const pdf::Word& a, const pdf::Word& b) {
+    if (a.page != b.page) return a.page < b.page;
+    if (a.y + 1 < b.y || b.y + 1 < a.y) return a.y < b.y;
+    return a.x < b.x;
+  });
+  std::string text;
+  for (const pdf::Word& w : column) text += w.text;
+  return text;
+}
+
+// A long name wraps within its row, which grows, at no size smaller than an office reads;
+// on many rows the pages take the taller rows whole.
+TEST_F(CallListPrintTest, LongNamesWrapInTheirRowsAtAReadableSize) {
+  struct Case {
+    const char* alphabet;
+    std::string surname;
+  } const cases[] = {
+      {"Latin with diacritics", "Łukasiewicz-Żółkiewska-Brzęczyszczykiewicz-Ćwikłań"},
+      {"Cyrillic", "Константинопольская-Добровольская-Преображенская-Ю"},
+      {"Greek", "Παπαδοπούλου-Χριστοδουλοπούλου-Κωνσταντινοπούλου-Ω"},
+      {"Chinese",
+       "司马欧阳诸葛上官慕容东方皇甫尉迟公孙长孙宇文轩辕令狐钟离端木夏侯南宫百里呼延东郭西门拓跋左"
+       "丘第五闻人"},
+  };
+  const double u = (7016 / 100) * 72.0 / 600;
+  int n = 0;
+  for (const Case& c : cases) {
+    ASSERT_EQ(50u, wxString::FromUTF8(c.surname).length()) << c.alphabet;
+    Exec(
+        "INSERT INTO CurrentDay (RecID, Surname, Forename, Yr, Reg, Yr_Reg, SchoolID, Session, "
+        "Status) VALUES ('L" +
+        std::to_string(n++) + "', '" + c.surname +
+        "', 'Kim', '9', '9A', '9 9A', 5, 'AM', 'Ready to Call')");
+  }
+  Refresh();
+  const std::string path = PrintThroughMenu("names.pdf");
+  if (const char* shots = std::getenv("PV_SCREENSHOTS_DIR"))
+    std::filesystem::copy_file(path, std::string(shots) + "/calllist_print_names.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  const std::vector<double> sizes = pdf::FontSizes(path);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_GE(*std::min_element(sizes.begin(), sizes.end()), printing::kSmallestPrintPoints - 0.5);
+  const std::vector<pdf::Word> words = pdf::Words(path);
+  const std::string surnames = ColumnText(words, u, 15 * u);
+  for (const Case& c : cases)
+    EXPECT_NE(std::string::npos, surnames.find(c.surname)) << c.alphabet << "\n" << surnames;
+  // In the list's order (by surname), each name whole before the next begins.
+  size_t last = 0;
+  for (const CallListLine& line : view->Model().Lines()) {
+    const size_t at = surnames.find(line.cells[1]);
+    EXPECT_TRUE(at != std::string::npos && at >= last) << line.cells[1] << "\n" << surnames;
+    if (at != std::string::npos) last = at + line.cells[1].size();
+  }
+
+  // Rows enough for several pages: every one printed once, none past the page's foot.
+  Exec("DELETE FROM CurrentDay");
+  std::string sql =
+      "INSERT INTO CurrentDay (RecID, Surname, Forename, Yr, Reg, Yr_Reg, SchoolID, Session, "
+      "Status) VALUES ";
+  const int rows = 40;
+  for (int i = 0; i < rows; ++i) {
+    char forename[8];
+    std::snprintf(forename, sizeof forename, "P%02d", i);
+    sql += std::string(i ? "," : "") + "('T" + std::to_string(i) + "', '" + cases[i % 4].surname +
+           "', '" + forename + "', '9', '9A', '9 9A', 5, 'AM', 'Ready to Call')";
+  }
+  Exec(sql);
+  Refresh();
+  const std::string many = PrintThroughMenu("many.pdf");
+  const std::vector<pdf::Word> manyWords = pdf::Words(many);
+  std::multiset<std::string> forenames;
+  for (const pdf::Word& w : manyWords) {
+    if (w.text.size() == 3 && w.text[0] == 'P') forenames.insert(w.text);
+    EXPECT_LE(w.bottom, 595.3) << w.text << " on page " << w.page;
+  }
+  EXPECT_EQ(static_cast<size_t>(rows), forenames.size());
+  EXPECT_EQ(static_cast<size_t>(rows),
+            std::set<std::string>(forenames.begin(), forenames.end()).size());
+  EXPECT_GT(pdf::Pages(many), 2);
+  const std::string manySurnames = ColumnText(manyWords, u, 15 * u);
+  for (const Case& c : cases)
+    EXPECT_NE(std::string::npos, manySurnames.find(c.surname)) << c.alphabet;
+}
+
+// A pupil who cannot be called has on paper the reason the list gives.
+TEST_F(CallListPrintTest, UnableRowsPrintTheReasonTheListShows) {
+  Exec(
+      "INSERT INTO CurrentDay (RecID, Surname, Forename, Yr, Reg, Yr_Reg, SchoolID, Session, "
+      "Status) VALUES ('U1', 'Nonumber', 'Kim', '9', '9A', '9 9A', 5, 'AM', 'UNABLE to Call')");
+  Refresh();
+  ASSERT_EQ(1u, view->Model().LineCount());
+  const std::string reason = view->Model().Lines()[0].cells[12];
+  ASSERT_FALSE(reason.empty());
+  ASSERT_NE("-", reason);
+  const std::string path = PrintThroughMenu("unable.pdf");
+  const double u = (7016 / 100) * 72.0 / 600;
+  const std::string printed = ColumnText(pdf::Words(path), 70 * u, 99 * u);
+  std::string expected = reason;
+  expected.erase(std::remove(expected.begin(), expected.end(), ' '), expected.end());
+  EXPECT_NE(std::string::npos, printed.find(expected)) << printed;
 }
 
 TEST_F(CallListPrintTest, RowsFillPagesByLinesPerPage) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -16,12 +17,16 @@
 
 #include "cmis/CMIS.h"
 #include "core/CommandWriteLock.h"
+#include "core/FetchStep.h"
 #include "core/MainFrameModel.h"
 #include "platform/OdbcInstaller.h"
 #include "platform/OdbcSession.h"
 #include "platform/WaitWindow.h"
+#include "pupildialogs/PickerQueries.h"
+#include "pupildialogs/SelectPupils.h"
 #include "testing/servicesim/SimProcess.h"
 #include "tests/cmis/CmisDay.h"
+#include "tests/core/OtherWorkstation.h"
 
 namespace {
 
@@ -437,4 +442,297 @@ TEST_F(CmisSharedDbTest, AnotherWorkstationWritesWhileCMISIsSlow) {
   }
 }
 
+// Each statement to CMIS and each box or dialog for the office meets another workstation's
+// write to the shared database, refused at once if this workstation held it: no question
+// to CMIS and no box waits inside a write of the shared database, on the paths that read
+// CMIS (the relation codes of the day's first start included).
+TEST_F(CmisSharedDbTest, NoCMISStatementOrBoxWaitsInsideAWrite) {
+  struct Path {
+    const char* name;
+    std::function<void()> run;
+    bool asks = true;  // the path asks CMIS or the office something
+  } const paths[] = {
+      {"relation codes at the first start of a day with none stored",
+       [&] {
+         Exec("DELETE FROM CMISRelations");
+         Doc().ParResp = 1;
+         Doc().ConnectStartupServices();
+         Doc().m_DayServices.GetCMISRelationCodes();
+       }},
+      {"Get Absent Students", [&] { Doc().OnGetAbsentStudents(); }},
+      {"Get Late Students", [&] { Doc().OnGetLateStudents(); }},
+      {"Re-check parent contacts",
+       [&] {
+         Doc().OnGetAbsentStudents();
+         Exec("UPDATE CurrentDay SET ContactFirstName = 'stale'");
+         Doc().OnRecheckParentContacts();
+       }},
+      {"Recheck data", [&] { Doc().RecheckData(); }},
+      // A write step whose reader asks what its fetch step did not: not asked, and the
+      // reader hears that CMIS did not answer.
+      {"a question the fetch step did not ask, in a write step",
+       [&] {
+         CFetchStep fetch;
+         ASSERT_TRUE(fetch.End(Doc(), "Get Absent Students"));
+         CCommandWriteLock lock(Doc(), "Get Absent Students");
+         ASSERT_TRUE(lock.Take("Searching Attendance Data"));
+         EXPECT_EQ(-1, CCMIS::ForEachCMISRow(&Doc(), "SELECT ClassId FROM CLASSIFICATIONS",
+                                             [](const CCMIS::Row&) {}));
+         lock.Release();
+       },
+       false},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+    OtherWorkstation other(DbFile(), Doc().SchID + 1);
+    PrompterWithOtherWorkstation shown(Prompter(), other);
+    Doc().SetPrompter(&shown);
+    Doc().GetCMISDatabase().m_pSession->SetStatementObserver(
+        [&](const std::string& sql) { other.Write("CMIS: " + sql); });
+    path.run();
+    Doc().GetCMISDatabase().m_pSession->SetStatementObserver(nullptr);
+    Doc().SetPrompter(&Prompter());
+    std::printf("[ %s ] other workstation's writes refused %d of %d\n", path.name, other.Refused(),
+                other.writes);
+    if (path.asks) {
+      EXPECT_LT(0, other.writes);
+    }
+    EXPECT_EQ(0, other.Refused()) << other.Where();
+    EXPECT_EQ(
+        std::to_string(other.writes - other.Refused()) + "\n",
+        Dump("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID)));
+    Exec("DELETE FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID));
+  }
+  // The codes were stored as CMIS gave them.
+  EXPECT_NE("0\n", Dump("SELECT COUNT(*) FROM CMISRelations"));
+}
+
 }  // namespace
+
+// Get Absent and Get Late on a CMIS that does not answer, or answers only in part: a row a
+// failure. The command says in one box what CMIS did not answer and that nothing was
+// changed, never that no pupil was found; the list and the pupils' marks stay as they
+// were; and the next press, CMIS mended, lists the day's pupils. Codes the start could not
+// read are read again; a pupil whose contacts alone did not come is left out by name; a
+// day without marks says that none was found.
+TEST_F(CmisSharedDbTest, ACMISThatDoesNotAnswerIsSaidAndTheNextPressListsEveryone) {
+  const char* const kDay =
+      "SELECT 'C', RecID, Session, Status, ContactFirstName FROM CurrentDay UNION ALL "
+      "SELECT 'T', RecID, Selected, '', '' FROM Temp2 ORDER BY 1, 2, 3";
+  // A value CMIS cannot give: SQLite's abs() of the smallest integer is an error.
+  const std::string fails = "abs(0 * Day17 - 9223372036854775807 - 1)";
+  const std::string marksBreakOff =
+      "ALTER TABLE NSTUATTDATA RENAME TO AttRows; CREATE VIEW NSTUATTDATA AS SELECT CASE WHEN "
+      "Day17 = 6 THEN " +
+      fails + " ELSE StudentId END AS StudentId, RollCallId, SetId, CalYear, CalMonth, Day17 FROM "
+              "AttRows";
+  const std::string marksMended = "DROP VIEW NSTUATTDATA; ALTER TABLE AttRows RENAME TO NSTUATTDATA";
+  const std::string p16Relations =
+      "ALTER TABLE NSTURELCONTACTS RENAME TO RelRows; CREATE VIEW NSTURELCONTACTS AS SELECT "
+      "StudentId, SetId, ContactID, CASE WHEN StudentId = 'P16' THEN abs(0 * ContactID - "
+      "9223372036854775807 - 1) ELSE ConPriority END AS ConPriority, ConRelat, ParentalResp FROM "
+      "RelRows";
+  const std::string relationsMended =
+      "DROP VIEW NSTURELCONTACTS; ALTER TABLE RelRows RENAME TO NSTURELCONTACTS";
+  const std::string emptyDay =
+      "ALTER TABLE NSTUATTDATA RENAME TO AttRows; CREATE TABLE NSTUATTDATA AS SELECT * FROM "
+      "AttRows WHERE 0";
+  const std::string emptyDayMended =
+      "DROP TABLE NSTUATTDATA; ALTER TABLE AttRows RENAME TO NSTUATTDATA";
+  struct Case {
+    const char* what;
+    int mode;              // 0 Get Absent, 1 Get Late
+    int useRepublic;       // contacts from the related contacts (0) or the pupil record (1)
+    std::string atStart;   // broken while the start reads the codes and roll calls
+    std::string fault;     // broken for the press ("" with `atStart`: mended before it)
+    std::string mend;      // after the press
+    bool held;             // CMIS's database held throughout the press
+    const char* said;      // what the box says CMIS did not answer; "" for none
+    const char* leftOut;   // the one box that names a pupil left out; "" for none
+    bool listsAll;         // the press itself lists the day's pupils
+    bool lessons = false;  // the demonstration school, whose lesson marks are searched too
+  } const cases[] = {
+      {"CMIS held throughout", 0, 0, "", "", "", true, "CMIS did not answer for ", "", false},
+      {"CMIS held throughout", 1, 0, "", "", "", true, "CMIS did not answer for ", "", false},
+      {"the marks question refused", 0, 0, "", "ALTER TABLE NSTUATTDATA RENAME TO AttRows",
+       "ALTER TABLE AttRows RENAME TO NSTUATTDATA", false,
+       "CMIS did not answer for the day's absence marks", "", false},
+      {"the marks question refused", 1, 0, "", "ALTER TABLE NSTUATTDATA RENAME TO AttRows",
+       "ALTER TABLE AttRows RENAME TO NSTUATTDATA", false,
+       "CMIS did not answer for the day's late marks", "", false},
+      // The pupils of the first code are read, and asked about, before the second breaks
+      // off: none of them is listed, whichever form their contacts come in.
+      {"the marks broken off part way", 0, 0, "", marksBreakOff, marksMended, false,
+       "CMIS did not answer for the day's absence marks", "", false},
+      {"the marks broken off part way", 0, 1, "", marksBreakOff, marksMended, false,
+       "CMIS did not answer for the day's absence marks", "", false},
+      {"codes not read at the start", 0, 0, "ALTER TABLE ATTCATAGORY RENAME TO Cats", "",
+       "", false, "", "", true},
+      {"codes not read at the start", 1, 0, "ALTER TABLE ATTCATAGORY RENAME TO Cats", "",
+       "", false, "", "", true},
+      {"roll calls not read at the start", 0, 0, "ALTER TABLE ATTROLLCALL RENAME TO Calls", "",
+       "", false, "", "", true},
+      {"codes not read at the start nor now", 0, 0, "ALTER TABLE ATTCATAGORY RENAME TO Cats",
+       "(still broken)", "ALTER TABLE Cats RENAME TO ATTCATAGORY", false,
+       "CMIS did not answer for the attendance codes and session times", "", false},
+      {"codes not read at the start nor now", 1, 0, "ALTER TABLE ATTCATAGORY RENAME TO Cats",
+       "(still broken)", "ALTER TABLE Cats RENAME TO ATTCATAGORY", false,
+       "CMIS did not answer for the attendance codes and session times", "", false},
+      {"one pupil's contacts not given", 1, 0, "", p16Relations, relationsMended, false, "",
+       "Get Late Students could not get the contacts of this pupil from the MIS:\n  Pip Page",
+       false},
+      {"the lesson marks question refused", 0, 0, "", "ALTER TABLE BETTDemo RENAME TO Lessons",
+       "ALTER TABLE Lessons RENAME TO BETTDemo", false,
+       "CMIS did not answer for the day's lesson marks", "", false, true},
+      // A day without marks is the one day that says none was found.
+      {"real empty day", 0, 0, "", emptyDay, emptyDayMended, false, "", "", false},
+      {"real empty day", 1, 0, "", emptyDay, emptyDayMended, false, "", "", false},
+  };
+  for (const Case& c : cases) {
+    const std::string command = c.mode == 0 ? "Get Absent Students" : "Get Late Students";
+    SCOPED_TRACE(command + ", " + c.what + (c.useRepublic != 0 ? ", pupil record" : ""));
+    Doc().UseRepublic = c.useRepublic;
+    // The school as it was, whichever way the row ends.
+    struct School {
+      CParvistoPDoc& doc;
+      int id = doc.SchID;
+      ~School() {
+        doc.SchID = id;
+        doc.LESSON = 0;
+      }
+    } school{Doc()};
+    if (c.lessons) {
+      Doc().SchID = 16086;
+      Doc().LESSON = 1;
+      Doc().LessonCodes = "1;";
+      ASSERT_TRUE(env.Exec("cmis.db", "DELETE FROM BETTDemo; INSERT INTO BETTDemo VALUES ('P15', "
+                                      "'1', 'N')"));
+    }
+    auto press = [&] { c.mode == 0 ? Doc().OnGetAbsentStudents() : Doc().OnGetLateStudents(); };
+    // The day's start on a CMIS that answers, and its list.
+    for (AttendanceCodeEntry& entry : Doc().m_AttCodes) entry = AttendanceCodeEntry();
+    Doc().CreateAttCodeArray();
+    CCMIS().GetSessionTimes(&Doc());
+    Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+    press();
+    const std::string everyone = Dump(kDay);
+    ASSERT_NE(std::string::npos, everyone.find(c.lessons  ? "C|P15|LESSON 1"
+                                               : c.mode == 0 ? "C|P01|AM"
+                                                             : "C|P16|LATE AM"))
+        << everyone;
+    Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+    if (!c.atStart.empty()) {
+      // The start of the day's reads, CMIS failing for them.
+      for (AttendanceCodeEntry& entry : Doc().m_AttCodes) entry = AttendanceCodeEntry();
+      Doc().m_strCMISAMRollCall.clear();
+      Doc().m_strCMISPMRollCall.clear();
+      ASSERT_TRUE(env.Exec("cmis.db", c.atStart));
+      Doc().CreateAttCodeArray();
+      CCMIS().GetSessionTimes(&Doc());
+      // Mended before the press, or still broken for it.
+      const std::string start = c.atStart;
+      const std::string undo = "ALTER TABLE " + start.substr(start.rfind(' ') + 1) +
+                               " RENAME TO " + start.substr(12, start.find(' ', 12) - 12);
+      if (c.fault.empty()) {
+        ASSERT_TRUE(env.Exec("cmis.db", undo));
+      }
+    } else if (!c.fault.empty()) {
+      ASSERT_TRUE(env.Exec("cmis.db", c.fault));
+    }
+    const std::string before = Dump(kDay);
+    const size_t asked = Prompter().Calls().size();
+    {
+      std::unique_ptr<Holder> holder;
+      if (c.held) holder = std::make_unique<Holder>(env.File("cmis.db"), "BEGIN EXCLUSIVE");
+      press();
+    }
+    if (!c.mend.empty()) {
+      ASSERT_TRUE(env.Exec("cmis.db", c.mend));
+    }
+    std::vector<std::string> shown = Messages();
+    shown.erase(shown.begin(), shown.begin() + static_cast<long>(asked));
+    std::string told;
+    for (const std::string& box : shown) told += "[" + box.substr(0, box.find('\n')) + "] ";
+    std::string listed = Dump("SELECT COUNT(*) FROM CurrentDay");
+    listed.pop_back();
+    std::printf("[ row ] %s | %s | told: %s| listed: %s | changed: %s\n", command.c_str(), c.what,
+                told.c_str(), listed.c_str(), Dump(kDay) == before ? "no" : "yes");
+    if (c.listsAll) {
+      EXPECT_EQ(everyone, Dump(kDay));
+      EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
+      continue;
+    }
+    EXPECT_EQ(1u, shown.size()) << ::testing::PrintToString(shown);
+    if (shown.empty()) continue;
+    if (*c.said == '\0' && *c.leftOut == '\0') {
+      EXPECT_EQ(c.mode == 0 ? "No new absent pupils found" : "No new late pupils found", shown[0]);
+    } else {
+      EXPECT_EQ(std::string::npos, shown[0].find("No new")) << shown[0];
+    }
+    if (*c.said != '\0') {
+      EXPECT_NE(std::string::npos,
+                shown[0].find(command + " could not read the school's data from the MIS: " +
+                              c.said))
+          << shown[0];
+      EXPECT_NE(std::string::npos, shown[0].find("Nothing has been changed")) << shown[0];
+      EXPECT_NE(std::string::npos, shown[0].find("Please run " + command + " again")) << shown[0];
+    } else if (*c.leftOut != '\0') {
+      EXPECT_NE(std::string::npos, shown[0].find(c.leftOut)) << shown[0];
+    }
+    EXPECT_EQ(before, Dump(kDay));
+    press();
+    EXPECT_EQ(everyone, Dump(kDay));
+  }
+  Doc().UseRepublic = 0;
+}
+
+// Select Students on CMIS asks CMIS for the chosen pupils' contacts before it takes the
+// shared database (its write step asks CMIS nothing). A pupil whose contacts cannot be
+// read is left out by name; the others are added, as Get Absent adds them.
+TEST_F(CmisSharedDbTest, SelectStudentsAsksCMISFirstAndLeavesOutAPupilWhoseContactsDoNotCome) {
+  const char* const kRows =
+      "SELECT RecID, Session, ContactFirstName, DayPhone FROM CurrentDay ORDER BY RecID";
+  auto choose = [&] {
+    CSelectPupilsDlg dlg(Doc());
+    dlg.OnInitDialog();
+    dlg.OnSelChangeGroup(pupildialogs::kGroupWholeSchool);
+    dlg.OnAddAll();
+    EXPECT_EQ(IDOK, dlg.OnOK());
+  };
+  Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+  choose();
+  const std::string everyone = Dump(kRows);
+  ASSERT_NE(std::string::npos, everyone.find("P03|AM|")) << everyone;
+  Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+  ASSERT_TRUE(env.Exec(
+      "cmis.db",
+      "ALTER TABLE NSTURELCONTACTS RENAME TO RelRows; CREATE VIEW NSTURELCONTACTS AS SELECT "
+      "StudentId, SetId, ContactID, CASE WHEN StudentId = 'P03' THEN abs(0 * ContactID - "
+      "9223372036854775807 - 1) ELSE ConPriority END AS ConPriority, ConRelat, ParentalResp FROM "
+      "RelRows"));
+  const size_t asked = Prompter().Calls().size();
+  choose();
+  ASSERT_TRUE(env.Exec("cmis.db",
+                       "DROP VIEW NSTURELCONTACTS; ALTER TABLE RelRows RENAME TO NSTURELCONTACTS"));
+  std::string withoutP03;
+  for (size_t from = 0, end; from < everyone.size(); from = end + 1) {
+    end = everyone.find('\n', from);
+    if (everyone.compare(from, 4, "P03|") != 0) withoutP03 += everyone.substr(from, end + 1 - from);
+  }
+  EXPECT_EQ(withoutP03, Dump(kRows));
+  std::vector<std::string> shown = Messages();
+  shown.erase(shown.begin(), shown.begin() + static_cast<long>(asked));
+  ASSERT_EQ(1u, shown.size()) << ::testing::PrintToString(shown);
+  EXPECT_NE(std::string::npos,
+            shown[0].find("Select Students could not get the contacts of this pupil from the "
+                          "MIS:\n  Cy Clark"))
+      << shown[0];
+  EXPECT_NE(std::string::npos, shown[0].find("The other pupils have been added.")) << shown[0];
+  // Chosen again, CMIS mended, the pupil is added.
+  choose();
+  const std::string p03 = everyone.substr(everyone.find("P03|"));
+  EXPECT_EQ(p03.substr(0, p03.find('\n') + 1),
+            Dump("SELECT RecID, Session, ContactFirstName, DayPhone FROM CurrentDay WHERE RecID = "
+                 "'P03'"));
+}

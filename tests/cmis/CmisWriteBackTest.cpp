@@ -386,8 +386,10 @@ TEST_P(CmisWriteBackTest, RefusedRequestsWriteNothingAndSayWhy) {
     EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
     EXPECT_EQ(std::string::npos, log.find("AM : "));
     ASSERT_EQ(++shown, Prompter().Calls().size());
-    EXPECT_EQ(0u,
-              Prompter().Calls().back().text.find("Problems were detected while updating marks\n"));
+    const std::string code = c.mark[0] == '-' ? "(none)" : std::string(1, c.mark[0]);
+    EXPECT_EQ(0u, Prompter().Calls().back().text.find(
+                      "The mark " + code + " for the pupil with MIS id " + c.pupil +
+                      " did not reach CMIS.\n\nProblems were detected while updating marks\n"));
   }
   // The document's own check: a mark that is only "-" is an empty mark, logged, no message.
   Doc().WriteBackMark("S1", "-", kThu, 0, "AM");
@@ -415,9 +417,22 @@ TEST_P(CmisWriteBackTest, AFailingStatementUndoesTheWholeRange) {
   EXPECT_EQ(before, Registers() + Details());
   ASSERT_EQ(1u, Prompter().Calls().size());
   EXPECT_EQ(
+      "The mark N for the pupil with MIS id S1 did not reach CMIS.\n\n"
       "Problems were detected while updating marks\nYou will have to manually edit these marks in "
       "CMIS\n\nPlease refer to the Parvisto log file for more information on the error",
       Prompter().Calls()[0].text);
+  // The pupil's name, as the call's window gives it, or as the pupil list holds it.
+  Exec("INSERT INTO Temp2 (RecID, Forename, Surname) VALUES ('S1', 'Sam', 'Shaw')");
+  for (const char* name : {"Samuel Shaw", ""}) {
+    Prompter() = pv::CScriptedPrompter();
+    Doc().WriteBackMark("S1", "N", kThu, Day(2026, 3, 10), "AM", name);
+    ASSERT_EQ(1u, Prompter().Calls().size());
+    EXPECT_EQ(0u, Prompter().Calls()[0].text.find(
+                      std::string("The mark N for ") + (*name ? name : "Sam Shaw") +
+                      " (MIS id S1) did not reach CMIS.\n\nProblems were detected"))
+        << Prompter().Calls()[0].text;
+  }
+  EXPECT_EQ(before, Registers() + Details());
   EXPECT_TRUE(Logged("Write back rolled back - no mark of this request was written"));
 }
 

@@ -144,6 +144,27 @@ TEST_F(SetupWindowsTest, ShotEmergency) {
              "Its been over 90 days since this info was entered - please check its still correct",
              Child<wxStaticText>(w, 1192)->GetLabel());
          EXPECT_EQ("Parvisto Customer Service", w.GetTitle());
+         // The request is shown whole: every line of it within its control and the window.
+         const std::string request =
+             "Please provide us with a contact mobile phone and/or email address so we may "
+             "advise you should a technical issue occur which will affect your use of Parvisto "
+             "or Tavrel";
+         wxStaticText* shown = nullptr;
+         for (wxWindow* child : w.GetChildren()) {
+           auto* text = dynamic_cast<wxStaticText*>(child);
+           if (text && text->GetLabel().StartsWith("Please provide")) shown = text;
+         }
+         ASSERT_NE(nullptr, shown);
+         wxString label = shown->GetLabel();
+         label.Replace("\n", " ");
+         EXPECT_EQ(request, label.utf8_string());
+         wxClientDC dc(shown);
+         dc.SetFont(shown->GetFont());
+         wxCoord width = 0, height = 0;
+         dc.GetMultiLineTextExtent(shown->GetLabel(), &width, &height);
+         EXPECT_LE(width, shown->GetSize().x);
+         EXPECT_LE(height, shown->GetSize().y);
+         EXPECT_LE(shown->GetRect().GetRight(), w.GetClientSize().x);
          EXPECT_EQ("Save", w.FindWindow(wxID_OK)->GetLabel());
          EXPECT_EQ("Skip", w.FindWindow(wxID_CANCEL)->GetLabel());
        });

@@ -94,6 +94,18 @@ inline std::vector<Word> Words(const std::string& path) {
   return words;
 }
 
+// The size in points of every font the text of the file is set in, as poppler's converter
+// to XML reports them (one entry per font and size it tells apart).
+inline std::vector<double> FontSizes(const std::string& path) {
+  const std::string xml = Run("pdftohtml -xml -zoom 1 -i -q -stdout '" + path + "' 2>/dev/null");
+  std::vector<double> sizes;
+  const std::regex font("<fontspec [^>]*size=\"([0-9.]+)\"");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), font); it != std::sregex_iterator();
+       ++it)
+    sizes.push_back(std::atof((*it)[1].str().c_str()));
+  return sizes;
+}
+
 // Page `page` drawn in grey levels at `dpi` (72: one pixel a point), a row after row;
 // empty when it could not be drawn.
 struct GreyPage {

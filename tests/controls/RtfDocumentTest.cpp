@@ -423,54 +423,67 @@ TEST(RtfDocument, PageSetupSectionsAndParagraphsThatStartAPageAreKept) {
   }
 }
 
-}  // namespace
-
-// A page break in a section that says "no break" becomes the break before the paragraph
-// after it, wherever it stands in its paragraph; one with no paragraph after it in its
-// section, and every page break of a section that starts a new page, stay as they are.
-TEST(RtfDocument, PageBreaksOfContinuousSectionsStartTheirParagraphs) {
-  // Each page of the text as the paragraphs say it: a page break, or a paragraph set to
-  // start a page, begins one ("|").
-  auto pages = [](const rtf::Document& doc) {
-    std::string out;
-    bool start = true;
-    for (const rtf::Run& run : doc.runs) {
-      if (!run.kept.empty()) {
-        if (rtf::IsSectionBreak(run.kept)) out += rtf::StartsNewPage(run.kept) ? "#" : "~";
-        if (run.kept.find("\\pagebb") != std::string::npos) out += "|";
-        continue;
-      }
-      for (char c : run.text) {
-        if (start && run.para.pageBreakBefore) out += "|";
-        start = c == rtf::kParagraph;
-        out += c == rtf::kParagraph ? std::string("/")
-               : c == rtf::kPage    ? std::string("\\f")
-                                    : std::string(1, c);
-      }
-    }
-    return out;
-  };
-  const std::string head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\sectd\\sbknone A\\par ";
+// A field that counts pages becomes a reference to a bookmark's page, however the word
+// processor wrote it, its last result read as the given number; other fields stay.
+TEST(RtfDocument, PageCountFieldsBecomeReferencesToABookmark) {
   struct Case {
-    const char* body;
-    const char* pages;
+    const char* kept;
+    const char* turned;
   } cases[] = {
-      {"\\sect\\sectd\\sbknone \\page B\\par}", "A/~|B/"},
-      {"\\sect\\sectd\\sbknone B\\page\\par C\\par}", "A/~B/|C/"},
-      {"\\sect\\sectd\\sbknone B{\\b b}\\page C{\\b c}\\par D\\par}", "A/~Bb/|Cc/D/"},
-      {"\\sect\\sectd\\sbknone B\\page\\par\\trowd\\cellx2000\\pard\\intbl C\\cell\\row}",
-       "A/~B/|"},
-      {"\\sect\\sectd\\sbknone B\\page}", "A/~B\\f"},
-      {"\\sect\\sectd\\sbkpage B\\page C\\par}", "A/#B\\fC/"},
-      {"\\sect\\sectd B\\page C\\par}", "A/#B\\fC/"},
-      {"\\page B\\par}", "A/\\fB/"},
+      // As the office suite writes it.
+      {"{\\footer Page {\\field{\\*\\fldinst \\fs20 PAGE }{\\fldrslt {\\fs20 1}}} of "
+       "{\\field{\\*\\fldinst \\fs20 NUMPAGES }{\\fldrslt {\\fs20 12}}}\\par}",
+       "{\\footer Page {\\field{\\*\\fldinst \\fs20 PAGE }{\\fldrslt {\\fs20 1}}} of "
+       "{\\field{\\*\\fldinst \\fs20 PAGEREF End1 }{\\fldrslt {\\fs20 3}}}\\par}"},
+      // As Word writes it: the instruction in a group of its own, a switch after it.
+      {"{\\footer{\\field{\\*\\fldinst {\\insrsid1  numPages   \\\\* MERGEFORMAT }}{\\fldrslt "
+       "{\\lang1024 2}}}}",
+       "{\\footer{\\field{\\*\\fldinst {\\insrsid1  PAGEREF End1   \\\\* MERGEFORMAT }}{\\fldrslt "
+       "{\\lang1024 3}}}}"},
+      // No result: one is given.
+      {"{\\footer{\\field{\\*\\fldinst NUMPAGES}}}",
+       "{\\footer{\\field{\\*\\fldinst PAGEREF End1}{\\fldrslt 3}}}"},
+      // A page number alone, and a section's count asked for another type, stay.
+      {"{\\header{\\field{\\*\\fldinst PAGE}{\\fldrslt 4}} {\\field{\\*\\fldinst SECTIONPAGES}"
+       "{\\fldrslt 4}}}",
+       "{\\header{\\field{\\*\\fldinst PAGE}{\\fldrslt 4}} {\\field{\\*\\fldinst SECTIONPAGES}"
+       "{\\fldrslt 4}}}"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
-    rtf::Document doc = rtf::Read(head + c.body);
-    rtf::PageBreaksBeforeParagraphs(doc);
-    EXPECT_EQ(c.pages, pages(doc));
-    // Written and read again, the paragraphs keep their page breaks.
-    EXPECT_EQ(c.pages, pages(rtf::Read(rtf::Write(doc))));
+    SCOPED_TRACE(c.kept);
+    EXPECT_EQ(c.turned, rtf::FieldsToPageRef(c.kept, "NUMPAGES", "End1", "3"));
+  }
+  EXPECT_EQ((std::vector<std::string>{"PAGE", "SECTIONPAGES"}), rtf::FieldTypes(cases[3].kept));
+}
+
+// The pages a document's own breaks make, and its end's bookmark on the last of them.
+TEST(RtfDocument, PagesByTheDocumentsBreaksAndTheBookmarkOfItsEnd) {
+  struct Case {
+    const char* rtf;
+    int pages;
+    const char* text;  // with the bookmark as "#"
+  } cases[] = {
+      {"{\\rtf1{\\header H}A\\par}", 1, "A#\n"},
+      {"{\\rtf1 A\\par\\page B\\par\\pard\\pagebb C\\par\\pard D}", 3, "A\n\fB\nC\nD#"},
+      // A paragraph that starts a page at the top of one starts no other; a section that
+      // says "no break" none.
+      {"{\\rtf1\\pard\\pagebb A\\par\\pard\\sect\\sectd\\sbknone B\\par\\sect\\sectd C\\par}", 2,
+       "A\nB\nC#\n"},
+      {"{\\rtf1 A\\par\\par}", 1, "A\n#\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    rtf::Document d = rtf::Read(c.rtf);
+    EXPECT_EQ(c.pages, rtf::PageCount(d));
+    rtf::BookmarkAtEnd(d, "End");
+    std::string text;
+    for (const rtf::Run& run : d.runs) {
+      if (run.kept.find("bkmkstart End}") != std::string::npos) text += "#";
+      text += run.text;
+    }
+    EXPECT_EQ(c.text, text);
+    EXPECT_NE(std::string::npos, rtf::Write(d).find("{\\*\\bkmkstart End}{\\*\\bkmkend End}"));
   }
 }
+
+}  // namespace

@@ -15,7 +15,10 @@
 #include "core/CommandWriteLock.h"
 #include "core/SharedClock.h"
 #include "core/UploadLockBeat.h"
+#include "core/UploadLockHolder.h"
 #include "core/UploadLockNote.h"
+#include "platform/AppPaths.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/OdbcInstaller.h"
 #include "tests/core_db/DbFixture.h"
 
@@ -501,7 +504,9 @@ TEST_F(UploadLockTest, ALockWithThisNumberIsOwnOnlyToTheProcessThatTookIt) {
     ASSERT_TRUE(holder.Ok());
     for (const char* computer : {"", "CLONED-PC"}) {
       SCOPED_TRACE(computer);
-      Doc().m_strLockComputer = computer;
+      const pv::ComputerIdentity here = pv::ThisComputer();
+      Doc().m_LockComputer = pv::ComputerIdentity();
+      if (*computer) Doc().m_LockComputer = {computer, here.machineId, here.bootId};
       EXPECT_EQ(1, Doc().IsDbBusy());
       EXPECT_EQ(0, Doc().m_bLastDbBusyOwn);
       EXPECT_NE(UploadLockVerdict::kOwn, Doc().m_UploadLockWatch.Judge(8, clock.Now(), 20));
@@ -515,7 +520,7 @@ TEST_F(UploadLockTest, ALockWithThisNumberIsOwnOnlyToTheProcessThatTookIt) {
                                               : "has this computer's workstation number (8)"))
           << said;
     }
-    Doc().m_strLockComputer.clear();
+    Doc().m_LockComputer = pv::ComputerIdentity();
   }
   // Ended (killed): cleared at the next look, with no quiet time, and its call held.
   EXPECT_EQ(1, Doc().IsDbBusy());
@@ -688,6 +693,90 @@ TEST_F(UploadLockTest, ClearingALockHoldsTheCallsItsHolderMarked) {
       EXPECT_TRUE(Logged("The calls it was sending are held until")) << Log();
     }
   }
+}
+
+// A lock with this workstation's number is looked up among this computer's processes
+// only when its beat file names this computer, by its name, machine id and boot id, as it
+// runs now. A line of an older program (the name alone, which two computers may share),
+// of this computer before it last started (its process number now another process's), or
+// of a copy of this computer, is judged as another computer's: never taken for a copy
+// running here, and told as what is known. A lock whose beat file is missing is not said
+// to be sending calls.
+TEST_F(UploadLockTest, ALockWhoseComputerCannotBeToldIsJudgedAsAnotherComputers) {
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  Doc().WSID = 8;
+  const std::string beatFile = dbFile + ".lockbeat";
+  const pv::ComputerIdentity here = pv::ThisComputer();
+  ASSERT_FALSE(here.machineId.empty());
+  ASSERT_FALSE(here.bootId.empty());
+  // A process running here now, with the start of the one the line names.
+  const pv::ProcessIdentity live = pv::ThisProcess();
+  const std::string process = std::to_string(live.pid) + " " + std::to_string(live.started);
+  const std::string otherBoot = "0b0b0b0b-1111-2222-3333-444444444444";
+  const long long up = pv::SecondsSinceBoot();
+  ASSERT_GT(up, 0);
+  struct Case {
+    const char* name;
+    std::string holder;  // the end of the beat file's line; "-": no beat file
+    long long fileAge;   // seconds since the beat file was written
+    const char* said;    // what the office is told of the copy that took it ("" nothing)
+    bool refused;        // a press is refused, and says nothing of calls being sent
+  };
+  const Case cases[] = {
+      {"an older program's line: the name alone", pv::ComputerNameOf(here.hostName) + " " + process,
+       0, "", false},
+      {"this computer before it last started",
+       here.hostName + " " + process + " " + here.machineId + " " + otherBoot, up + 600,
+       "before this computer last started", false},
+      {"a copy of this computer, at work since it started",
+       here.hostName + " " + process + " " + here.machineId + " " + otherBoot, 0,
+       "Another computer with this computer's name", false},
+      {"its beat file missing", "-", 0, "is missing", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock.Set(Noon(2026, 12, 17));
+    Doc().m_UploadLockWatch.Forget();
+    const std::int64_t since = clock.Now() - 100;
+    ASSERT_TRUE(Exec("UPDATE DbBusy SET Busy = 8, BusySince = " + std::to_string(since) +
+                     ", BusyBeat = " + std::to_string(since + 80) + ";"));
+    std::remove(beatFile.c_str());
+    if (c.holder != "-") {
+      char line[80];
+      std::snprintf(line, sizeof line, "%11d %20lld %20lld ", 8, static_cast<long long>(since),
+                    static_cast<long long>(since + 80));
+      std::ofstream(beatFile, std::ios::trunc) << line << c.holder << "\n";
+      const std::time_t then = std::time(nullptr) - static_cast<std::time_t>(c.fileAge);
+      struct utimbuf times = {then, then};
+      ASSERT_EQ(0, utime(beatFile.c_str(), &times));
+    }
+    EXPECT_EQ(1, Doc().IsDbBusy());
+    const std::string said = SameNumberHolderWords(Doc());
+    EXPECT_EQ(std::string::npos, said.find("already running")) << said;
+    if (*c.said) {
+      EXPECT_NE(std::string::npos, said.find(c.said)) << said;
+    } else {
+      EXPECT_EQ("", said);
+    }
+    // Cleared at a start only once it has stood still for the quiet time (here, the age of
+    // a beat file written before this computer started).
+    const bool stale =
+        Doc().m_UploadLockWatch.Judge(8, clock.Now(), 20) == UploadLockVerdict::kStale;
+    EXPECT_EQ(c.fileAge > kUploadLockQuietSeconds, stale);
+    if (!stale) {
+      EXPECT_EQ(0, Doc().ClearStaleDbBusy());
+      EXPECT_EQ("8\n", Dump("SELECT Busy FROM DbBusy"));
+    }
+    if (c.refused) {
+      const size_t shown = docs.Prompter().Calls().size();
+      EXPECT_FALSE(Doc().UploadLockLetsSendReceiveRun());
+      ASSERT_EQ(shown + 1, docs.Prompter().Calls().size());
+      const std::string told = docs.Prompter().Calls().back().text;
+      EXPECT_NE(std::string::npos, told.find(c.said)) << told;
+      EXPECT_EQ(std::string::npos, told.find("sending calls")) << told;
+    }
+  }
+  std::remove(beatFile.c_str());
 }
 
 // On workstation 1 a lock of 1 without a heartbeat is an older program's (which writes 1

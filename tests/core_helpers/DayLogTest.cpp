@@ -56,10 +56,39 @@ bool ParseLogLine(const std::string& line, std::string& stamp, std::string& wsid
 class DayLogTest : public ::testing::Test {
  protected:
   void SetUp() override { pv::SetClock(&clock); }
-  void TearDown() override { pv::SetClock(nullptr); }
+  void TearDown() override {
+    pv::SetClock(nullptr);
+    if (!ownProfile_) return;
+    if (hadProfile_)
+      setenv("PV_PROFILE_FILE", keptProfile_.c_str(), 1);
+    else
+      unsetenv("PV_PROFILE_FILE");
+  }
+
+  // The profile in the test's folder until the test ends.
+  void UseOwnProfile() {
+    const char* old = std::getenv("PV_PROFILE_FILE");
+    hadProfile_ = old != nullptr;
+    keptProfile_ = old ? old : "";
+    ownProfile_ = true;
+    setenv("PV_PROFILE_FILE", dir.Sub("profile.ini").c_str(), 1);
+  }
+
+  // The next run of a log kept in the profile, with room again: it writes one line.
+  void NextRun(std::string& folder, int& wsid) {
+    CDayLog log;
+    log.Attach(&folder, &wsid);
+    log.KeepLostLinesInProfile(true);
+    log.Open(folder);
+    EXPECT_EQ(1, log.Write("next run"));
+  }
 
   pv::CFixedClock clock{kMarch7};
   TestFolder dir;
+
+ private:
+  bool ownProfile_ = false, hadProfile_ = false;
+  std::string keptProfile_;
 };
 
 TEST_F(DayLogTest, LinesHaveTheFixedForm) {
@@ -142,10 +171,7 @@ TEST_F(DayLogTest, LinesLostToAFullDiskAreCountedWhenThereIsRoomAgain) {
 // at once, with its moment, the lines after it only counted until the log closes, when
 // the count is written once; the next run's log says how many were lost and from when.
 TEST_F(DayLogTest, LostLinesAreKeptInTheProfileOnceAndTheirCountAsTheLogCloses) {
-  const std::string profile = dir.Sub("profile.ini");
-  const char* oldProfile = std::getenv("PV_PROFILE_FILE");
-  const std::string keptProfile = oldProfile ? oldProfile : "";
-  setenv("PV_PROFILE_FILE", profile.c_str(), 1);
+  UseOwnProfile();
   std::string folder = dir.Path();
   int wsid = 4;
   const std::string path = dir.Sub("07-03-2024.txt");
@@ -175,21 +201,47 @@ TEST_F(DayLogTest, LostLinesAreKeptInTheProfileOnceAndTheirCountAsTheLogCloses) 
   EXPECT_EQ(50, keptAfterClose);
   // The next run, with room again.
   clock.Advance(60);
-  {
-    CDayLog log;
-    log.Attach(&folder, &wsid);
-    log.KeepLostLinesInProfile(true);
-    log.Open(folder);
-    EXPECT_EQ(1, log.Write("next run"));
-  }
+  NextRun(folder, wsid);
   EXPECT_EQ(0, pv::GetProfileInt("DayLog", "LostLines", -1));
-  if (oldProfile)
-    setenv("PV_PROFILE_FILE", keptProfile.c_str(), 1);
-  else
-    unsetenv("PV_PROFILE_FILE");
   EXPECT_EQ("07-03-2024 08:05:09 WSID: 4\tbefore " + std::string(200, '.') + "\r\n" +
                 "07-03-2024 08:07:09 WSID: 4\t50 line(s) of this log could not be written from "
                 "07-03-2024 08:06:09 on: its disk was full or could not be written to\r\n"
+                "07-03-2024 08:07:09 WSID: 4\tnext run\r\n",
+            ReadWholeFile(path));
+}
+
+// A run killed (kill -9) during a full-disk spell had kept only its first lost line in
+// the profile: the next run's log says that that many or more were lost, not how many.
+TEST_F(DayLogTest, ARunKilledDuringAFullDiskSpellSaysSomeLinesWereLost) {
+  UseOwnProfile();
+  std::string folder = dir.Path();
+  int wsid = 4;
+  const std::string path = dir.Sub("07-03-2024.txt");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    CDayLog log;
+    log.Attach(&folder, &wsid);
+    log.KeepLostLinesInProfile(true);
+    if (log.Write("before " + std::string(200, '.')) != 1) _exit(2);
+    rlimit full{};
+    getrlimit(RLIMIT_FSIZE, &full);
+    full.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(path));
+    setrlimit(RLIMIT_FSIZE, &full);
+    clock.Advance(60);
+    for (int i = 0; i < 50; ++i) log.Write("lost " + std::to_string(i));
+    kill(getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  clock.Advance(120);
+  NextRun(folder, wsid);
+  EXPECT_EQ("07-03-2024 08:05:09 WSID: 4\tbefore " + std::string(200, '.') + "\r\n" +
+                "07-03-2024 08:07:09 WSID: 4\t1 or more line(s) of this log could not be "
+                "written from 07-03-2024 08:06:09 on: its disk was full or could not be written "
+                "to (Parvisto was stopped before it could count them)\r\n"
                 "07-03-2024 08:07:09 WSID: 4\tnext run\r\n",
             ReadWholeFile(path));
 }

@@ -40,6 +40,7 @@ TEST(CoreLogin, RepliesByTable) {
     std::string message;
     std::string caption;
     bool forced, locks;
+    std::string hash = "";  // of an accepted reply: the token above unless given
   } cases[] = {
       {"token", Code(token), LoginCheckKind::User, LoginVerdict::Accepted, 0, "Login OK for jsmith",
        "", "", false, false},
@@ -89,9 +90,24 @@ TEST(CoreLogin, RepliesByTable) {
        true, false},
       {"empty text is code 0", "<string></string>", LoginCheckKind::Admin, LoginVerdict::Refused, 0,
        "", "", "", false, false},
-      // The text between the last 50 characters' first ">" and the next "<" is empty.
-      {"two elements", "<string>" + token + "</string><string>1</string>", LoginCheckKind::Admin,
+      // The text is the element's, whatever stands after it or however it is written.
+      {"empty element is code 0", "<string xmlns=\"http://tempuri.org/\" />", LoginCheckKind::Admin,
        LoginVerdict::Refused, 0, "", "", "", false, false},
+      {"empty element, user check", "<string xmlns=\"http://tempuri.org/\"/>", LoginCheckKind::User,
+       LoginVerdict::Locked, 0, "User locked jsmith",
+       "User name jsmith locked\n\nPlease refer to admin user to unblock", "Password Change", false,
+       true},
+      {"comment after the token", Tempuri("string", token) + "<!-- served by node 3 -->",
+       LoginCheckKind::User, LoginVerdict::Accepted, 0, "Login OK for jsmith", "", "", false,
+       false},
+      {"token in CDATA", Tempuri("string", "<![CDATA[" + token + "]]>"), LoginCheckKind::Admin,
+       LoginVerdict::Accepted, 0, "Login OK for jsmith", "", "", false, false},
+      {"code, comment and line ends after", Tempuri("int", "3") + "\r\n<!-- 3 -->\r\n",
+       LoginCheckKind::User, LoginVerdict::WrongPassword, 3, "Invalid password for jsmith tries: 3",
+       "Invalid password\nPlease check and try again", "User Log in", false, false},
+      {"token longer than fifty characters", Tempuri("string", std::string(45, 'a')),
+       LoginCheckKind::Admin, LoginVerdict::Accepted, 0, "Login OK for jsmith", "", "", false,
+       false, std::string(45, 'a')},
   };
   // Replies that hold no code say nothing of the password, for either check: they are said
   // as unreadable and logged with what was wrong, never with the reply itself, and nobody
@@ -102,12 +118,9 @@ TEST(CoreLogin, RepliesByTable) {
     LoginCheckKind kind;
     const char* reason;
   } unread[] = {
-      // A token must lie in the last 50 characters: a text that pushes the start tag out
-      // of them has no ">" before it.
-      {"token beyond the window", Tempuri("string", std::string(45, 'a')), LoginCheckKind::Admin,
-       "no code in it"},
-      {"empty element", "<string xmlns=\"http://tempuri.org/\" />", LoginCheckKind::Admin,
-       "no code in it"},
+      // Two answers are no answer: XML has one document element.
+      {"two elements", "<string>" + token + "</string><string>1</string>", LoginCheckKind::Admin,
+       "not XML"},
       {"html page", "<html><body><p>Service temporarily unavailable</p></body></html>",
        LoginCheckKind::Admin, "a web page"},
       {"html page, user", "<html><title>Runtime Error in the application</title></html>",
@@ -133,7 +146,10 @@ TEST(CoreLogin, RepliesByTable) {
     EXPECT_EQ(a.caption, c.caption) << c.name;
     EXPECT_EQ(a.forcedChange, c.forced) << c.name;
     EXPECT_EQ(a.locksOut, c.locks) << c.name;
-    EXPECT_EQ(a.sessionHash, c.verdict == LoginVerdict::Accepted ? token : "") << c.name;
+    EXPECT_EQ(a.sessionHash, c.verdict != LoginVerdict::Accepted ? ""
+                             : c.hash.empty()                    ? token
+                                                                 : c.hash)
+        << c.name;
   }
   for (const Unread& c : unread) {
     const LoginReplyAction a = ReadLoginReply(c.reply, c.kind, "jsmith");

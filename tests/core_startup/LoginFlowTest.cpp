@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 
 #include "tests/core_startup/StartupFixture.h"
 
@@ -348,6 +349,78 @@ TEST_F(CoreLoginFlow, LockedAccountClosesTheDialog) {
   EXPECT_EQ(DialogRuns("CLogin"), 1);
   EXPECT_TRUE(WasAsked("User name kate locked\n\nPlease refer to admin user to unblock"));
   EXPECT_TRUE(Logged("User locked kate"));
+}
+
+// The service's reply read from its element, whatever is written around it: what the office
+// is told and how many tries the dialog gives, for the user and the administrator check.
+TEST_F(CoreLoginFlow, ReplyShapesAreReadFromTheirElement) {
+  const std::string token = "3f9a1c22b7e04d5f";
+  const std::string ns = " xmlns=\"http://tempuri.org/\"";
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+  const char* const kLocked = "User name jsmith locked\n\nPlease refer to admin user to unblock";
+  const char* const kWrong = "Invalid password\nPlease check and try again";
+  const std::string comment = "<!-- Served by node WEB03 in 12 ms -->";
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool user;            // the user check (jsmith); else the administrator check
+    int dialogs;          // log-in dialogs shown before it ends
+    int result;           // 1: logged in
+    const char* message;  // the first box of the check (nullptr: none)
+  } cases[] = {
+      {"declaration, namespace", decl + "<string" + ns + ">" + token + "</string>", true, 1, 1,
+       nullptr},
+      {"no declaration", "<string" + ns + ">" + token + "</string>", true, 1, 1, nullptr},
+      {"no namespace", "<string>" + token + "</string>", false, 1, 1, nullptr},
+      {"comment after", "<string" + ns + ">" + token + "</string>" + comment, true, 1, 1, nullptr},
+      {"comment after, admin", decl + "<string" + ns + ">" + token + "</string>\r\n" + comment,
+       false, 1, 1, nullptr},
+      {"token in CDATA", "<string" + ns + "><![CDATA[" + token + "]]></string>", true, 1, 1,
+       nullptr},
+      {"CDATA and a comment after", "<string" + ns + "><![CDATA[" + token + "]]></string><!--x-->",
+       false, 1, 1, nullptr},
+      {"white space and CRLF", decl + "<string" + ns + ">\r\n  " + token + "\r\n</string>\r\n\r\n",
+       true, 1, 1, nullptr},
+      {"comment inside", "<string" + ns + "><!-- t -->" + token + "</string>", true, 1, 1, nullptr},
+      // Codes keep their meaning when something follows them.
+      {"wrong password, comment after", "<int" + ns + ">3</int>" + comment, true, 6, 0, kWrong},
+      {"wrong password in CDATA", "<int" + ns + "><![CDATA[2]]></int>\r\n", false, 4, 0, kWrong},
+      {"locked, comment after", "<int" + ns + ">7</int>" + comment, true, 1, 0, kLocked},
+      // No token and no code: code 0, a locked account in the user check and a quiet
+      // refusal in the administrator check, whichever way the empty element is written.
+      {"empty element", "<string" + ns + "></string>", true, 1, 0, kLocked},
+      {"empty element, short form", "<string" + ns + "/>", true, 1, 0, kLocked},
+      {"empty element, short form, comment", "<string" + ns + " />" + comment, true, 1, 0, kLocked},
+      {"empty element, admin", decl + "<string" + ns + "></string>", false, 4, 0, kTooManyLogins},
+      {"empty short form, admin", "<string" + ns + "/>", false, 4, 0, kTooManyLogins},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    ResetService();
+    WriteServiceSchool("", std::string("UserAccounts=") + (c.user ? "1" : "0") + "\r\n");
+    ASSERT_TRUE(sim.SetReply(c.user ? "CheckUserPWHash" : "CheckAdminUserPWHash", c.reply));
+    for (int i = 0; i < 7; ++i) {
+      PushLogin("42", c.user ? "Pw0rd&x=1" : "Secret1", c.user ? "jsmith" : "");
+      Prompter().Push(IDOK);  // a box of the check
+    }
+    EXPECT_EQ(Doc().OnNewDocument(), c.result) << Trace();
+    EXPECT_EQ(DialogRuns("CLogin"), c.dialogs);
+    EXPECT_EQ(Doc().m_strSessionHash, c.result == 1 ? token : "");
+    const std::vector<std::string> asked = Asked();
+    std::string first;
+    for (const std::string& a : asked)
+      if (a != "CLogin") {
+        first = a;
+        break;
+      }
+    std::printf("[ %s ] dialogs %d, logged in %d, told: %s\n", c.name, DialogRuns("CLogin"),
+                Doc().m_strSessionHash.empty() ? 0 : 1,
+                first.empty() ? "nothing" : first.substr(0, first.find('\n')).c_str());
+    EXPECT_EQ(first, c.message ? c.message : "");
+    EXPECT_FALSE(Logged("could not be read"));
+    EXPECT_EQ(Logged("User locked"), c.message == kLocked);
+  }
 }
 
 TEST_F(CoreLoginFlow, ForcedPasswordChange) {

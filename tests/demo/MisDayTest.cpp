@@ -110,6 +110,120 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
     return done;
   }
 
+  // A failure of the MIS planted as `how` says (the forms are listed above the tables
+  // that use them), and what mends it again.
+  struct Planted {
+    std::string school;             // the fixture school as it was
+    std::vector<std::string> env;   // the fake helper's variables set
+    std::string file, text;         // a report file changed, and what it held
+    std::string how;
+  };
+  Planted Plant(const std::string& how) {
+    Planted planted;
+    planted.how = how;
+    const std::string fixtureFile = pv::demo::RoadFixtureFile(root.Path());
+    planted.school = ReadAll(fixtureFile);
+    std::istringstream words(how);
+    std::string kind;
+    words >> kind;
+    const Road& road = GetParam();
+    if (kind == "fault") {
+      std::string call, action;
+      words >> call >> action;
+      std::string school = planted.school;
+      school.insert(school.rfind("</FixtureSchool>"),
+                    "<Fault call=\"" + call + "\" action=\"" + action +
+                        "\" code=\"0x80004005\" message=\"Unspecified error\" source=\"MIS\" "
+                        "description=\"The MIS server is not answering\"/>\n");
+      std::ofstream(fixtureFile, std::ios::binary) << school;
+    } else if (kind == "env") {
+      for (std::string pair; words >> pair;) {
+        const size_t eq = pair.find('=');
+        planted.env.push_back(pair.substr(0, eq));
+        setenv(planted.env.back().c_str(), pair.substr(eq + 1).c_str(), 1);
+      }
+    } else if (kind == "rest-down") {
+      WriteCentral(pv::demo::RoadCentralSettings(road, "https://127.0.0.1:1"));
+    } else if (kind == "rest-cut") {
+      const std::string learners = ReadAll(root.File("service/progresso_data/learners.xml"));
+      EXPECT_TRUE(sim->Control("progresso_data", {{"kind", "learners"},
+                                                  {"xml", learners.substr(0, learners.size() / 2)}}));
+    } else if (kind == "no-marks") {
+      // Every mark of the school moved to a day long past, and the day's report saved so.
+      std::string school = planted.school;
+      for (size_t at = school.find("<Mark "); at != std::string::npos;
+           at = school.find("<Mark ", at + 1)) {
+        const size_t date = school.find("date=\"", at) + 6;
+        school.replace(date, school.find('"', date) - date, "2001-01-01");
+      }
+      std::ofstream(fixtureFile, std::ios::binary) << school;
+      const std::string folder = pv::demo::RoadShapeFolder(road, root.Path());
+      if (folder.empty()) return planted;
+      for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() == ".bak" ||
+            (name.find("bsence") == std::string::npos && name.find("Attendance") == std::string::npos))
+          continue;
+        planted.file = e.path();
+        planted.text = ReadAll(planted.file);
+        std::istringstream lines(planted.text);
+        std::string line, empty;
+        if (road.shape == std::string("seemis")) {
+          // The heading lines only.
+          for (int n = 0; n < 5 && std::getline(lines, line); ++n) empty += line + "\n";
+        } else {
+          // Every pupil present in both sessions.
+          std::getline(lines, line);
+          empty = line + "\n";
+          while (std::getline(lines, line)) empty += line.substr(0, line.find(',')) + ",/,\\\r\n";
+        }
+        std::ofstream(planted.file, std::ios::binary) << empty;
+      }
+    } else {
+      // A report file: "remove", "cut" or "dated".
+      std::string name;
+      words >> name;
+      const std::string folder = root.File("drives/s/Data/" + name.substr(0, name.find('/')));
+      const std::string prefix = name.substr(name.find('/') + 1);
+      // The report itself, not the copy the program keeps beside it.
+      for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().rfind(prefix, 0) == 0 && e.path().extension() != ".bak")
+          planted.file = e.path();
+      EXPECT_NE("", planted.file) << name;
+      if (planted.file.empty()) return planted;
+      planted.text = ReadAll(planted.file);
+      if (kind == "remove") {
+        std::filesystem::remove(planted.file);
+      } else if (kind == "cut") {
+        // Cut in the middle of a line well inside the file.
+        const size_t middle = planted.text.find('\n', planted.text.size() / 2) + 8;
+        std::ofstream(planted.file, std::ios::binary) << planted.text.substr(0, middle);
+      } else if (road.shape == std::string("seemis")) {
+        // The report's date line says a day long past.
+        std::string dated = planted.text;
+        dated.replace(dated.find("Date: ") + 6, 10, "2001-01-01");
+        std::ofstream(planted.file, std::ios::binary) << dated;
+      } else {
+        // Saved the day before.
+        std::filesystem::last_write_time(
+            planted.file, std::filesystem::last_write_time(planted.file) - std::chrono::hours(30));
+      }
+    }
+    return planted;
+  }
+  void Mend(const Planted& planted) {
+    std::ofstream(pv::demo::RoadFixtureFile(root.Path()), std::ios::binary) << planted.school;
+    for (const std::string& name : planted.env) unsetenv(name.c_str());
+    if (!planted.file.empty()) std::ofstream(planted.file, std::ios::binary) << planted.text;
+    if (planted.how == "rest-down")
+      WriteCentral(pv::demo::RoadCentralSettings(GetParam(), sim->BaseUrl()));
+    if (planted.how == "rest-cut") {
+      EXPECT_TRUE(sim->Control(
+          "progresso_data",
+          {{"kind", "learners"}, {"xml", ReadAll(root.File("service/progresso_data/learners.xml"))}}));
+    }
+  }
+
   std::string dayPupils;   // the day's absent and late pupils, in id order, a line each
   std::string noContacts;  // the one of them the school holds no contact for
 };
@@ -344,14 +458,10 @@ const char* const kStaged[] = {
 
 TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
   const Road& road = GetParam();
-  const std::string fixtureFile = pv::demo::RoadFixtureFile(root.Path());
-  const std::string school = ReadAll(fixtureFile);
   if (road.sims7Bridge) {
     Run("", 0);
     NewLog();
   }
-  // The learners the Progresso REST service gives.
-  const std::string learners = ReadAll(root.File("service/progresso_data/learners.xml"));
   std::string wholeDay;
   for (const BadInput& bad : kBadInputs) {
     if (std::string(bad.road) != road.name) continue;
@@ -359,50 +469,8 @@ TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
     // Yesterday's helper files are no part of today.
     for (const auto& e : std::filesystem::recursive_directory_iterator(root.File("prog")))
       if (e.path().extension() == ".xml") std::filesystem::remove(e.path());
-    std::istringstream how(bad.how);
-    std::string kind;
-    how >> kind;
-    std::vector<std::string> env;
-    std::string restored, restoredFile;
-    if (kind == "fault") {
-      std::string call, action;
-      how >> call >> action;
-      std::string planted = school;
-      planted.insert(planted.rfind("</FixtureSchool>"),
-                     "<Fault call=\"" + call + "\" action=\"" + action +
-                         "\" code=\"0x80004005\" message=\"Unspecified error\" "
-                         "source=\"MIS\" description=\"The MIS server is not answering\"/>\n");
-      std::ofstream(fixtureFile, std::ios::binary) << planted;
-    } else if (kind == "env") {
-      for (std::string pair; how >> pair;) {
-        const size_t eq = pair.find('=');
-        env.push_back(pair.substr(0, eq));
-        setenv(env.back().c_str(), pair.substr(eq + 1).c_str(), 1);
-      }
-    } else if (kind == "remove" || kind == "cut") {
-      std::string name;
-      how >> name;
-      const std::string folder = root.File("drives/s/Data/" + name.substr(0, name.find('/')));
-      const std::string prefix = name.substr(name.find('/') + 1);
-      // The report itself, not the copy the program keeps beside it.
-      for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().filename().string().rfind(prefix, 0) == 0 && e.path().extension() != ".bak")
-          restoredFile = e.path();
-      ASSERT_NE("", restoredFile) << name;
-      restored = ReadAll(restoredFile);
-      if (kind == "remove") {
-        std::filesystem::remove(restoredFile);
-      } else {
-        // Cut in the middle of a line well inside the file.
-        const size_t middle = restored.find('\n', restored.size() / 2) + 8;
-        std::ofstream(restoredFile, std::ios::binary) << restored.substr(0, middle);
-      }
-    } else if (kind == "rest-down") {
-      WriteCentral(pv::demo::RoadCentralSettings(road, "https://127.0.0.1:1"));
-    } else if (kind == "rest-cut") {
-      ASSERT_TRUE(sim->Control("progresso_data", {{"kind", "learners"},
-                                                  {"xml", learners.substr(0, learners.size() / 2)}}));
-    }
+    const Planted planted = Plant(bad.how);
+    if (HasFailure()) return;
 
     RunResult r = Step(road.firstStartAnswers, 0);
     std::string log = NewLog();
@@ -420,13 +488,7 @@ TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
     EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM SEEMISParent")) << import;
 
     // The MIS repaired: the next start loads the whole day.
-    if (kind == "fault") std::ofstream(fixtureFile, std::ios::binary) << school;
-    for (const std::string& name : env) unsetenv(name.c_str());
-    if (!restoredFile.empty()) std::ofstream(restoredFile, std::ios::binary) << restored;
-    if (kind == "rest-down") WriteCentral(pv::demo::RoadCentralSettings(road, sim->BaseUrl()));
-    if (kind == "rest-cut") {
-      ASSERT_TRUE(sim->Control("progresso_data", {{"kind", "learners"}, {"xml", learners}}));
-    }
+    Mend(planted);
     r = Step(road.firstStartAnswers, 0);
     log = NewLog();
     ExpectClean(r, log, "next start");
@@ -441,36 +503,80 @@ TEST_P(MisDay, BadInputAtTheFirstStartLeavesNothingHalfAndTheNextStartReloads) {
   }
 }
 
-// Get Absent Students and Get Late Students on a MIS that fails, a row a road (the roads
-// whose MIS is asked as the command runs; the report-file roads read files the school
-// saved): the command stops in one box that says what the MIS did not answer, that nothing
-// was changed and to run it again, never that no pupil was found; the list and the pupils'
-// marks stay as they were, and the next press, the MIS mended, lists the day's pupils.
+// Get Absent Students and Get Late Students on a MIS that fails, a row a road and a way
+// of failing: its first question refused, its answer broken off part way, its report
+// file missing, cut in the middle of a line or of another day, and a real day without
+// marks. A failure stops the command in one box that says what the MIS did not answer,
+// that nothing was changed and to run it again, never that no pupil was found (a report
+// reader's own box about its file may come first); the list and the pupils' marks stay as
+// they were, and the next press, the MIS mended, lists the day's pupils. How each is
+// planted:
+//   "fault <call> <action>"  the stand-in components raise that fault on that call
+//   "env <NAME>=<value>"     the fake helper's environment ("env A=1 B=2" sets both)
+//   "remove <file>"          the report file (under S:\Data) is gone
+//   "cut <file>"             the report file ends in the middle of a line
+//   "dated <file>"           the report file is of another day
+//   "no-marks"               the MIS gives the day without a mark
 struct FailingMis {
   const char* road;
-  const char* fault;  // the stand-in components' call that fails, or none: the helper fails
-  const char* said;   // what the box says the MIS did not answer
+  const char* failure;
+  const char* how;
+  const char* said;  // what the box says the MIS did not answer; "" for a day without marks
 };
 
 const FailingMis kFailingMis[] = {
-    {"SimsNet", "sims.GetStudents", "SIMS did not answer for the list of pupils"},
-    {"Sims7", "sims7.GetSessionMarks", "SIMS did not answer for the day's session marks"},
-    {"IntegrisG2", "g2.GetAbsences", "Integris G2 did not answer for the day's marks"},
-    {"IntegrisDataShare", nullptr, "helper program Delmarek.exe attendancesessions ended"},
-    {"Scholarpack", nullptr, "helper program Gaskolin.exe attmarks ended"},
-    {"TeacherCentre", nullptr, "helper program Halvaret.exe attendance ended"},
-    {"Progresso", nullptr, "helper program Fennimor.exe attmarks ended"},
-    {"ProgressoRest", nullptr, "helper program Fennimor.exe GetSessionAttendance ended"},
+    {"SimsNet", "first question refused", "fault sims.GetStudents com-error",
+     "SIMS did not answer for the list of pupils"},
+    {"SimsNet", "broken off part way", "fault sims.StudentsMoveNext com-error",
+     "SIMS stopped answering part way through the list of pupils"},
+    {"SimsNet", "real empty day", "no-marks", ""},
+    {"Sims7", "first question refused", "fault sims7.GetSessionMarks com-error",
+     "SIMS did not answer for the day's session marks"},
+    {"Sims7", "real empty day", "no-marks", ""},
+    {"IntegrisG2", "first question refused", "fault g2.GetAbsences com-error",
+     "Integris G2 did not answer for the day's marks"},
+    {"IntegrisG2", "real empty day", "no-marks", ""},
+    {"IntegrisDataShare", "first question refused", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
+     "helper program Delmarek.exe attendancesessions ended"},
+    {"IntegrisDataShare", "file cut mid-line", "env PV_FAKE_CUT=1500",
+     "attendancesessions.xml that the Integris DataShare helper program Delmarek.exe wrote could "
+     "not be read"},
+    {"IntegrisDataShare", "real empty day", "no-marks", ""},
+    {"Scholarpack", "first question refused", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
+     "helper program Gaskolin.exe attmarks ended"},
+    {"Scholarpack", "file cut mid-line", "env PV_FAKE_CUT=400",
+     "that the Scholarpack helper program Gaskolin.exe wrote could not be read"},
+    {"Scholarpack", "real empty day", "no-marks", ""},
+    {"TeacherCentre", "first question refused", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
+     "helper program Halvaret.exe attendance ended"},
+    {"TeacherCentre", "file cut mid-line", "env PV_FAKE_CUT=1500",
+     "attendance.xml that the TeacherCentre helper program Halvaret.exe wrote could not be read"},
+    {"TeacherCentre", "real empty day", "no-marks", ""},
+    {"Progresso", "first question refused", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
+     "helper program Fennimor.exe attmarks ended"},
+    {"Progresso", "file cut mid-line", "env PV_FAKE_CUT=1500",
+     "AttendanceMarks.xml that the Progresso helper program Fennimor.exe wrote could not be read"},
+    {"Progresso", "real empty day", "no-marks", ""},
+    {"ProgressoRest", "first question refused", "env PV_FAKE_EXIT=3 PV_FAKE_NOWRITE=1",
+     "helper program Fennimor.exe GetSessionAttendance ended"},
+    {"SEEMIS", "file missing", "remove seemis/absences.txt",
+     "the absence report S:\\Data\\seemis\\absences.txt is missing or holds no data"},
+    {"SEEMIS", "file cut mid-line", "cut seemis/absences.txt",
+     "the absence report S:\\Data\\seemis\\absences.txt ends in the middle of a line"},
+    {"SEEMIS", "file of another day", "dated seemis/absences.txt",
+     "the absence report S:\\Data\\seemis\\absences.txt is dated "},
+    {"SEEMIS", "real empty day", "no-marks", ""},
+    {"VadideZuzuze", "file missing", "remove vadide/ParvistoAttendanceRegisterExport_",
+     "the attendance register S:\\Data\\vadide\\ParvistoAttendanceRegisterExport_"},
+    {"VadideZuzuze", "file cut mid-line", "cut vadide/ParvistoAttendanceRegisterExport_",
+     "the attendance register S:\\Data\\vadide\\ParvistoAttendanceRegisterExport_"},
+    {"VadideZuzuze", "file of another day", "dated vadide/ParvistoAttendanceRegisterExport_",
+     "the attendance register S:\\Data\\vadide\\ParvistoAttendanceRegisterExport_"},
+    {"VadideZuzuze", "real empty day", "no-marks", ""},
 };
 
 TEST_P(MisDay, AMISThatFailsAtGetAbsentOrGetLateIsSaidAndTheNextPressListsThePupils) {
   const Road& road = GetParam();
-  const FailingMis* failing = nullptr;
-  for (const FailingMis& f : kFailingMis)
-    if (road.name == std::string(f.road)) failing = &f;
-  if (failing == nullptr) GTEST_SKIP() << "the MIS's report files are read as the list is written";
-  const std::string fixtureFile = pv::demo::RoadFixtureFile(root.Path());
-  const std::string school = ReadAll(fixtureFile);
   if (road.sims7Bridge) {
     Run("", 0);
     NewLog();
@@ -481,54 +587,69 @@ TEST_P(MisDay, AMISThatFailsAtGetAbsentOrGetLateIsSaidAndTheNextPressListsThePup
   const char* const kDay =
       "SELECT 'C', RecID, Session, Status FROM CurrentDay UNION ALL "
       "SELECT 'T', RecID, Selected, '' FROM Temp2 ORDER BY 1, 2, 3";
-  // The day's absent pupils, then with the late ones.
-  for (const auto& [command, listed] : {std::pair<int, const char*>{ID_GET_ABSENT, "8\n"},
-                                        std::pair<int, const char*>{ID_GET_LATE, "10\n"}}) {
-    const std::string name = command == ID_GET_ABSENT ? "Get Absent Students" : "Get Late Students";
-    SCOPED_TRACE(name);
-    const std::string before = Db(kDay);
-    if (failing->fault != nullptr) {
-      std::string planted = school;
-      planted.insert(
-          planted.rfind("</FixtureSchool>"),
-          std::string("<Fault call=\"") + failing->fault +
-              "\" action=\"com-error\" code=\"0x80004005\" message=\"Unspecified "
-              "error\" source=\"MIS\" description=\"The MIS server is not answering\"/>\n");
-      std::ofstream(fixtureFile, std::ios::binary) << planted;
-    } else {
-      setenv("PV_FAKE_EXIT", "3", 1);
-      setenv("PV_FAKE_NOWRITE", "1", 1);
-    }
-    r = Step("", command);
-    NewLog();
-    std::ofstream(fixtureFile, std::ios::binary) << school;
-    unsetenv("PV_FAKE_EXIT");
-    unsetenv("PV_FAKE_NOWRITE");
-    // Each box's whole text, as the prompts record it: up to its answer.
-    std::vector<std::string> boxes;
-    const std::string mark = "prompt MessageBox: ";
-    for (size_t at = r.errors.find(mark); at != std::string::npos;
-         at = r.errors.find(mark, at + 1)) {
-      if (at != 0 && r.errors[at - 1] != '\n') continue;
-      const size_t from = at + mark.size();
-      boxes.push_back(r.errors.substr(from, r.errors.find(" -> ", from) - from));
-    }
-    ASSERT_EQ(1u, boxes.size()) << ::testing::PrintToString(boxes);
-    EXPECT_NE(std::string::npos,
-              boxes[0].find(name + " could not read the school's data from the MIS: "))
-        << boxes[0];
-    EXPECT_NE(std::string::npos, boxes[0].find(failing->said)) << boxes[0];
-    EXPECT_EQ(std::string::npos, boxes[0].find("No new")) << boxes[0];
-    EXPECT_NE(std::string::npos, boxes[0].find("Nothing has been changed")) << boxes[0];
-    EXPECT_NE(std::string::npos, boxes[0].find("Please run " + name + " again")) << boxes[0];
-    EXPECT_EQ(before, Db(kDay));
+  const std::string dayStart = Db(kDay);
+  for (const FailingMis& failing : kFailingMis) {
+    if (road.name != std::string(failing.road)) continue;
+    SCOPED_TRACE(failing.failure);
+    // Each failure meets the day from its start.
+    ASSERT_TRUE(odbc.Exec("PV_DATA_P.db", "DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0"))
+        << odbc.LastError();
+    ASSERT_EQ(dayStart, Db(kDay));
+    // The day's absent pupils, then with the late ones.
+    for (const auto& [command, listed] : {std::pair<int, const char*>{ID_GET_ABSENT, "8\n"},
+                                          std::pair<int, const char*>{ID_GET_LATE, "10\n"}}) {
+      const std::string name =
+          command == ID_GET_ABSENT ? "Get Absent Students" : "Get Late Students";
+      SCOPED_TRACE(name);
+      const std::string before = Db(kDay);
+      const Planted planted = Plant(failing.how);
+      if (HasFailure()) return;
+      r = Step("", command);
+      const std::string log = NewLog();
+      Mend(planted);
+      // Each box's whole text, as the prompts record it: up to its answer.
+      std::vector<std::string> boxes;
+      const std::string mark = "prompt MessageBox: ";
+      for (size_t at = r.errors.find(mark); at != std::string::npos;
+           at = r.errors.find(mark, at + 1)) {
+        if (at != 0 && r.errors[at - 1] != '\n') continue;
+        const size_t from = at + mark.size();
+        boxes.push_back(r.errors.substr(from, r.errors.find(" -> ", from) - from));
+      }
+      std::string told;
+      for (const std::string& box : boxes) told += "[" + box.substr(0, box.find('\n')) + "] ";
+      std::string listedNow = Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42");
+      listedNow.pop_back();
+      std::printf("[ row ] %s | %s | %s | told: %s| listed: %s | changed: %s\n", road.name,
+                  failing.failure, name.c_str(), told.c_str(), listedNow.c_str(),
+                  Db(kDay) == before ? "no" : "yes");
+      EXPECT_FALSE(boxes.empty()) << log;
+      const std::string said = boxes.empty() ? "" : boxes.back();
+      if (*failing.said == '\0') {
+        EXPECT_EQ(std::vector<std::string>{command == ID_GET_ABSENT ? "No new absent pupils found"
+                                                                    : "No new late pupils found"},
+                  boxes);
+      } else {
+        // A report reader tells what is wrong with its file first.
+        EXPECT_LE(boxes.size(), road.shape == std::string("fixture") ? 1u : 2u)
+            << ::testing::PrintToString(boxes);
+        EXPECT_NE(std::string::npos,
+                  said.find(name + " could not read the school's data from the MIS: "))
+            << said;
+        EXPECT_NE(std::string::npos, said.find(failing.said)) << said;
+        EXPECT_NE(std::string::npos, said.find("Nothing has been changed")) << said;
+        EXPECT_NE(std::string::npos, said.find("Please run " + name + " again")) << said;
+        for (const std::string& box : boxes) EXPECT_EQ(std::string::npos, box.find("No new")) << box;
+      }
+      EXPECT_EQ(before, Db(kDay)) << log;
 
-    r = Step("", command);
-    const std::string again = NewLog();
-    ExpectClean(r, again, (name + " again").c_str());
-    EXPECT_EQ(listed, Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
+      r = Step("", command);
+      const std::string again = NewLog();
+      ExpectClean(r, again, (name + " again").c_str());
+      EXPECT_EQ(listed, Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
+    }
+    EXPECT_EQ(dayPupils, Db("SELECT RecID FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID"));
   }
-  EXPECT_EQ(dayPupils, Db("SELECT RecID FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, MisDay, ::testing::ValuesIn(pv::demo::MisRoads()),

@@ -224,8 +224,12 @@ TEST_F(NamesDay, EveryNameStaysAsTheMisGaveIt) {
     const std::string file = log.substr(at + 20, log.find_first_of("\r\n", at) - at - 20);
     letters[id] = rtf::Read(ReadAll(pv::MapPath(file))).PlainText();
     EXPECT_NE(std::string::npos, log.find("Letter Audit Trail added")) << log;
+    // The letters went to the desktop's opener (the test's stand-in, which ends at once).
+    ASSERT_FALSE(Opened().empty()) << log;
+    EXPECT_EQ(std::filesystem::absolute(pv::MapPath(file)).string(), Opened().back());
   }
   openRow.clear();
+  EXPECT_EQ(Names().size(), Opened().size());
   EXPECT_EQ(static_cast<int>(Names().size()), Requests("AddLetterAuditTrail"));
 
   std::cout << "| language | MIS forename surname | list after the day | first contact in the "

@@ -70,33 +70,68 @@ TEST(SameWorkstationTest, AWorkstationKilledWithARequestInFlightHoldsItsCallsWhe
       << Said(r.restart);
 }
 
+// The second copy on the same computer, or on another computer whose name agrees with
+// this one's in its first 15 letters (as the computer's name is cut), with a number and
+// with none, or on a copy of this computer that kept its name and machine id.
 TEST(SameWorkstationTest, ASecondCopyWithTheSameNumberLeavesTheFirstsUploadAlone) {
+  using shareddemo::PlayedComputer;
+  const PlayedComputer laptop1{"office-laptop-01", "", "", false};
+  const PlayedComputer laptop2{"office-laptop-02", "0ff1ce00000000000000000000000002",
+                               "0ff1ce00-0000-0000-0000-000000000002", true};
+  const PlayedComputer cloned{"office-laptop-01", "", "c1011ed0-0000-0000-0000-000000000002", true};
   struct Case {
     const char* name;
     std::map<std::string, std::string> env;  // the second copy's
+    PlayedComputer first, second;            // the computers they run on
+    int wsid;                                // the workstation number of both
     const char* told;                        // what the second copy's office is told
   };
   const Case cases[] = {
       {"on the same computer, the same profile",
        {},
+       {},
+       {},
+       1,
        "Parvisto is already running on this computer"},
       {"on the same computer, its own profile",
        {{"PV_PROFILE_FILE", ""}},
+       {},
+       {},
+       1,
        "Parvisto is already running on this computer"},
-      {"on another computer given the same number",
-       {{"PV_TEST_COMPUTER_NAME", "CLONED-PC"}},
-       "Another computer, "},
+      {"on another computer, its name the same in 15 letters, the same number",
+       {{"PV_PROFILE_FILE", ""}},
+       laptop1,
+       laptop2,
+       1,
+       "Another computer, office-laptop-01, has this computer's workstation number (1)"},
+      {"on another computer, its name the same in 15 letters, neither numbered",
+       {{"PV_PROFILE_FILE", ""}},
+       laptop1,
+       laptop2,
+       0,
+       "A workstation without a number is sending calls"},
+      {"on a copy of this computer that kept its name, the same number",
+       {{"PV_PROFILE_FILE", ""}},
+       laptop1,
+       cloned,
+       1,
+       "Another computer with this computer's name (office-laptop-01)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SharedFolderDay day(Options());
+    DayOptions options = Options();
+    options.wsids = {{1, c.wsid}};
+    SharedFolderDay day(options);
     std::string error;
     ASSERT_TRUE(day.Prepare(&error, false)) << error;
+    if (!c.second.hostName.empty() && !shareddemo::CanPlayAnotherComputer(day.File(""), &error))
+      GTEST_SKIP() << error;
     std::map<std::string, std::string> env = c.env;
     if (env.count("PV_PROFILE_FILE") != 0) env["PV_PROFILE_FILE"] = day.File("second-profile.ini");
-    const SharedFolderDay::SecondCopyDay r = day.SecondCopy(8000, env);
-    std::printf("%s: calls %d, twice %d, not sent %d\n", c.name, r.callsReceived, r.receivedTwice,
-                r.notSent);
+    const SharedFolderDay::SecondCopyDay r = day.SecondCopy(8000, env, c.first, c.second);
+    std::printf("%s: calls %d, twice %d, not sent %d, held %d\n", c.name, r.callsReceived,
+                r.receivedTwice, r.notSent, r.held);
     std::printf("first said:\n%s\nsecond said:\n%s\n", Said(r.first).c_str(),
                 Said(r.second).c_str());
     EXPECT_TRUE(r.first.clean) << r.first.problems;
@@ -106,9 +141,14 @@ TEST(SameWorkstationTest, ASecondCopyWithTheSameNumberLeavesTheFirstsUploadAlone
     EXPECT_EQ(0, r.notSent);
     EXPECT_LT(40, r.callsReceived);
     EXPECT_NE(std::string::npos, Said(r.second).find(c.told)) << Said(r.second);
+    // The first's upload goes on: its lock is not cleared, nor its calls held.
+    EXPECT_EQ(std::string::npos, r.secondLog.find("Upload lock cleared")) << r.secondLog;
+    EXPECT_EQ(0, r.held);
     // Neither copy was stopped: neither is told it was.
-    for (const auto* press : {&r.first, &r.second})
+    for (const auto* press : {&r.first, &r.second}) {
       EXPECT_EQ(std::string::npos, Said(*press).find("stopped, asleep")) << Said(*press);
+      EXPECT_EQ(std::string::npos, Said(*press).find("taken over")) << Said(*press);
+    }
   }
 }
 

@@ -6,16 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -58,6 +62,61 @@ inline std::string SetId() {
   const std::tm tm = *std::localtime(&now);
   return std::to_string(tm.tm_year + 1900 - (tm.tm_mon + 1 < 9 ? 1 : 0));
 }
+
+// Ends, when the test ends whichever way, every program the test or the program under
+// test started that still runs (a word processor an opener started, a helper): the test
+// process takes in the programs whose parent ended, so all are its descendants.
+class EndsLeftoverPrograms {
+ public:
+  EndsLeftoverPrograms() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+  ~EndsLeftoverPrograms() {
+    // Again until none runs: a program may start another while the others are ended.
+    for (int round = 0; round < 100; ++round) {
+      const std::vector<pid_t> running = Descendants();
+      if (running.empty()) break;
+      for (pid_t pid : running) kill(pid, SIGKILL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      while (waitpid(-1, nullptr, WNOHANG) > 0) {
+      }
+    }
+  }
+  EndsLeftoverPrograms(const EndsLeftoverPrograms&) = delete;
+  EndsLeftoverPrograms& operator=(const EndsLeftoverPrograms&) = delete;
+
+  // The running descendants of this process, from /proc.
+  static std::vector<pid_t> Descendants() {
+    std::multimap<pid_t, pid_t> children;  // parent -> child
+    if (DIR* proc = opendir("/proc")) {
+      while (const dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (state != 'Z') children.emplace(parent, pid);
+      }
+      closedir(proc);
+    }
+    std::vector<pid_t> found;
+    std::vector<pid_t> todo{getpid()};
+    while (!todo.empty()) {
+      const pid_t parent = todo.back();
+      todo.pop_back();
+      for (auto [it, end] = children.equal_range(parent); it != end; ++it) {
+        found.push_back(it->second);
+        todo.push_back(it->second);
+      }
+    }
+    return found;
+  }
+};
 
 class SchoolDayRun : public ::testing::Test {
  protected:
@@ -145,8 +204,19 @@ class SchoolDayRun : public ::testing::Test {
     // A command-line start logs in from its switches: no log-in dialog to answer.
     std::ofstream(script) << (args.empty() ? kLogIn : "") << answers;
     const std::string errors = root.File("stderr.txt");
+    // The desktop's opener, for the letters and pages the program opens: a stand-in that
+    // notes what it was given and opens nothing, on every machine the same (in a folder
+    // of its own: nothing of the program's).
+    const std::string standIn = opener.File("xdg-open");
+    if (!std::filesystem::exists(standIn)) {
+      std::ofstream(standIn) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opener.File("opened.txt")
+                             << "'\n";
+      std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
+    }
     const pid_t pid = fork();
     if (pid == 0) {
+      const char* path = std::getenv("PATH");
+      setenv("PATH", (opener.Path() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
       setenv("PV_PROGRAM_DIR", root.File("prog").c_str(), 1);
       setenv("PV_DRIVE_ROOT", root.File("drives").c_str(), 1);
       setenv("PV_PROFILE_FILE", root.File("profile.ini").c_str(), 1);
@@ -199,6 +269,13 @@ class SchoolDayRun : public ::testing::Test {
     const std::string fresh = all.substr(std::min(logSeen, all.size()));
     logSeen = all.size();
     return fresh;
+  }
+  // What the program handed to the desktop's opener, one target a line, in order.
+  std::vector<std::string> Opened() {
+    std::vector<std::string> targets;
+    std::istringstream in(ReadAll(opener.File("opened.txt")));
+    for (std::string line; std::getline(in, line);) targets.push_back(line);
+    return targets;
   }
   std::string Db(const std::string& sql) { return odbc.Dump("PV_DATA_P.db", sql); }
   // The first line of a query's answer, without its end.
@@ -256,6 +333,9 @@ class SchoolDayRun : public ::testing::Test {
   }
 
   TempFolder root;
+  TempFolder opener;  // the desktop opener's stand-in and what it was given
+  // After the simulator and before the folders go.
+  EndsLeftoverPrograms leftovers;
   OdbcTestEnv odbc;
   std::string program = PV_PROGRAM_FILE;  // the program file each run starts
   // false: the program shows its own windows (log in from `args` then), as the demo's

@@ -205,12 +205,20 @@ TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
     }
     if (c.kind == kNoNumbers) {
       options.wsids = {{1, 0}, {2, 0}};
-      options.stationEnv[1]["PV_TEST_COMPUTER_NAME"] = "OFFICE-PC";
-      options.stationEnv[2]["PV_TEST_COMPUTER_NAME"] = "HEAD-PC";
+      // Two computers: the holder's processes stay visible to the first, whose stop
+      // point is watched.
+      options.stationComputers[1] = {"office-pc", "", "", false};
+      options.stationComputers[2] = {"head-pc", "4ead0000000000000000000000000002",
+                                     "4ead0000-0000-0000-0000-000000000002", true};
     }
     SharedFolderDay day(options);
     std::string error;
     ASSERT_TRUE(day.Prepare(&error, false)) << error;
+    // Where another computer cannot be played the row is left out; the others still run.
+    if (c.kind == kNoNumbers && !shareddemo::CanPlayAnotherComputer(day.File(""), &error)) {
+      std::printf("%s: left out: %s\n", c.name, error.c_str());
+      continue;
+    }
     if (c.kind == kRecordNotKept)
       std::filesystem::create_directories(day.File("day.db.lockbeat.seen2"));
     const SharedFolderDay::TakeOverDay r = day.TakeOver(c.stopAt, c.fresh, quietSec);
@@ -252,6 +260,51 @@ TEST(SlowServiceTest, AStoppedHolderIsTakenOverAndSendsNothingMore) {
     EXPECT_EQ(0, r.receivedTwice);
     EXPECT_EQ(0, r.notSent);
   }
+}
+
+// A holder stopped in the middle of its upload and taken over, then let go while the new
+// holder still sends: it ends without removing the new holder's beat file, which the
+// others watch (it would stand missing until the new holder's next beat). The heartbeat
+// and the quiet time are shortened.
+TEST(SlowServiceTest, AWokenHolderLeavesTheNewHoldersBeatFile) {
+  constexpr int kQuietSec = 12;
+  DayOptions options;
+  options.program = PV_PROGRAM_FILE;
+  options.demoSchoolExe = PV_DEMO_SCHOOL_EXE;
+  options.schemaFile = PV_SCHEMA_FILE;
+  options.pupils = 400;
+  options.absent = 54;
+  options.late = 6;
+  options.requestTimeoutSec = 10;
+  options.unansweredHoldSec = 20;
+  options.programTimeoutSec = 300;
+  options.env["PV_TEST_LOCK_BEAT_MS"] = "1000";
+  options.env["PV_TEST_LOCK_QUIET_SEC"] = std::to_string(kQuietSec);
+  SharedFolderDay day(options);
+  std::string error;
+  ASSERT_TRUE(day.Prepare(&error, false)) << error;
+  const SharedFolderDay::WokenDay r = day.WokenHolder("before-post", kQuietSec, 4000);
+  ASSERT_TRUE(r.stopped) << "the holder never reached its stop point";
+  ASSERT_EQ("", r.problems);
+  std::printf(
+      "woken holder: reads %d, line missing %d (longest %.2f s), file replaced %d; "
+      "calls %d, twice %d, not sent %d\n",
+      r.reads, r.missing, r.longestMissingSec, r.replaced ? 1 : 0, r.callsReceived, r.receivedTwice,
+      r.notSent);
+  for (const auto* press : {&r.taker, &r.holder, &r.last})
+    for (const std::string& text : press->shown) std::printf("shown: %s\n", text.c_str());
+  EXPECT_TRUE(r.woke);
+  // The holder ended while the new one still held the lock: the case in question.
+  EXPECT_TRUE(r.endedFirst);
+  EXPECT_LT(0, r.reads);
+  EXPECT_EQ(0, r.missing);
+  EXPECT_FALSE(r.replaced);
+  EXPECT_TRUE(r.holder.clean);
+  EXPECT_TRUE(r.taker.clean);
+  EXPECT_TRUE(r.last.clean);
+  EXPECT_LT(40, r.callsReceived);
+  EXPECT_EQ(0, r.receivedTwice);
+  EXPECT_EQ(0, r.notSent);
 }
 
 }  // namespace

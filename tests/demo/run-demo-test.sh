@@ -17,7 +17,11 @@
 #   hangup      the terminal the demo runs on is closed (as a closed window or a lost ssh
 #               session closes it) while it builds, during the unattended day and while
 #               the window is served: nothing the demo started is left, its ports free.
-# Usage: run-demo-test.sh unattended|browser|hangup SOURCE_DIR BUILD_DIR
+#   signals     with its output in a file, as under a service manager or in a CI log, the
+#               build's progress lines come as the build goes; with a display, kill -INT
+#               and kill -TERM to the demo's process end it and all it started; Force New
+#               Day, which closes the program, is followed by how to restart it.
+# Usage: run-demo-test.sh unattended|browser|hangup|signals SOURCE_DIR BUILD_DIR
 set -u
 CASE=$1 SRC=$2 BUILD=$3
 WORK=$(mktemp -d /tmp/pv-rundemo.XXXXXX)
@@ -87,6 +91,17 @@ if [ "$CASE" = unattended ]; then
   [ "$(sqlite3 "$DB" "SELECT COUNT(*) FROM CurrentDay")" = 0 ] || fail "the call list was not rolled over"
   [ "$(sqlite3 "$DB" "SELECT COUNT(*) FROM PreviousDay WHERE SchoolID = 1234")" = 8 ] ||
     fail "the day's calls are not in the previous days' list"
+  grep -qF "rows in today's absent report (the Report Wizard's): 8" "$WORK/out.txt" ||
+    fail "today's absent report does not hold one row a pupil"
+  # The same day again after that Force New Day: the pupils called today are not called
+  # twice, and today's absent report keeps one row a pupil.
+  sh "$SRC/scripts/run-demo.sh" --unattended > "$WORK/again.txt" 2>&1 || fail "the day run again failed"
+  for line in "absent or late pupils in the call list: 0" "sent to the service: 0" \
+    "rows in today's absent report (the Report Wizard's): 8"; do
+    grep -qF "$line" "$WORK/again.txt" || fail "the day run again after Force New Day: missing: $line"
+  done
+  [ "$(wc -l < "$PV_DEMO_DIR/sim-calls.txt")" = 8 ] ||
+    fail "the service took calls twice: $(wc -l < "$PV_DEMO_DIR/sim-calls.txt") for 8 pupils"
 
   # A step that fails says what the program said last: here the shared folder's disk is
   # full at the start (a small tmpfs in a mount namespace of the test's own, where one can
@@ -101,6 +116,17 @@ if [ "$CASE" = unattended ]; then
       grep -q "^The program's last message was:" "$WORK/full.txt" &&
       grep -q "^  Parvisto could not .*disk .* is full" "$WORK/full.txt" ||
       fail "the program's own message on a full disk was not passed on: $(cat "$WORK/full.txt")"
+    grep -q "^The disk that holds .* is full" "$WORK/full.txt" ||
+      fail "a full disk was not said: $(cat "$WORK/full.txt")"
+    # The demo folder itself on a disk that is full: the demo says so, and why it stopped.
+    fulldemo="$WORK/fulldemo"
+    mkdir -p "$fulldemo"
+    unshare -m sh -c "mount -t tmpfs -o size=256k tmpfs '$fulldemo' &&
+      { head -c 1M /dev/zero > '$fulldemo/filler' 2>/dev/null || true; } &&
+      PV_DEMO_DIR='$fulldemo/demo' sh '$SRC/scripts/run-demo.sh' --unattended" > "$WORK/fulldemo.txt" 2>&1
+    [ $? -ne 0 ] || fail "a full demo folder did not stop the demo"
+    grep -q "^The disk that holds $fulldemo/demo is full (0 KB free)" "$WORK/fulldemo.txt" ||
+      fail "a full demo folder was not said: $(cat "$WORK/fulldemo.txt")"
   fi
 
   # The MIS kinds: CMIS and each road the generator sets up; a wrong kind is refused with
@@ -176,9 +202,9 @@ if [ "$CASE" = unattended ]; then
   exit 0
 fi
 
-if [ "$CASE" = hangup ]; then
-  # The build, played by stand-ins of the package query and of cmake, whose build step
-  # says its first steps and then runs on (as a long compile does) until it is stopped.
+# The build, played by stand-ins of the package query and of cmake, whose build step says
+# its first steps and then runs on (as a long compile does) until it is stopped.
+fake_build() {
   mkdir -p "$WORK/bin"
   printf '#!/bin/sh\nprintf "install ok installed"\n' > "$WORK/bin/dpkg-query"
   cat > "$WORK/bin/cmake" <<'EOT'
@@ -189,6 +215,47 @@ while [ $i -le 300 ]; do echo "[$i/900] Building CXX object core/CMakeFiles/Step
 sleep 600
 EOT
   chmod +x "$WORK/bin/dpkg-query" "$WORK/bin/cmake"
+}
+
+if [ "$CASE" = signals ]; then
+  fake_build
+  # Output into a file: the progress line of the first quarter comes while the build goes on.
+  PATH="$WORK/bin:$PATH" PV_DEMO_DIR="$WORK/demo-build" PV_DEMO_SKIP_BUILD=0 BUILD_DIR="$WORK/new-build" \
+    PV_TEXT_WAIT=60 python3 "$SRC/tests/demo/signal-demo.py" "$WORK/build.txt" "$WORK/build.txt" \
+    "Building: 225 of 900 steps done" TERM 30 sh "$SRC/scripts/run-demo.sh" > "$WORK/signal.txt" 2>&1
+  [ $? -ne 2 ] || fail "no progress line while the build ran, into a file: $(cat "$WORK/build.txt")"
+
+  Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp > "$WORK/xvfb.display" 2>/dev/null &
+  PIDS="$PIDS $!"
+  N=$(first_line "$WORK/xvfb.display" $!)
+  [ -n "$N" ] || fail "no virtual display for the display demo"
+  printf 'IDOK SchoolID=1234;Password=demo\nIDOK\nIDOK\n' > "$WORK/answers.txt"
+  # The program open on the display; the demo's process is told to stop as a service
+  # manager tells it: it ends, and with it the program, the simulator and all it started.
+  for sig in INT TERM; do
+    dir="$WORK/demo-$sig"
+    DISPLAY=":$N" PV_DEMO_DIR="$dir" PV_SCRIPTED_PROMPTS="$WORK/answers.txt" \
+      python3 "$SRC/tests/demo/signal-demo.py" "$WORK/out.txt" "$dir/program.log" \
+      "prompt RunDialog: CUnallolcatedSMSDlg" "$sig" 30 sh "$SRC/scripts/run-demo.sh" \
+      > "$WORK/signal.txt" 2>&1 || fail "kill -$sig: $(cat "$WORK/signal.txt")"
+    grep -q "^ended with status" "$WORK/signal.txt" || fail "kill -$sig: $(cat "$WORK/signal.txt")"
+    for env in /proc/[0-9]*/environ; do
+      grep -qsF "PV_DEMO_DIR=$dir" "$env" && fail "kill -$sig left: $(tr '\0' ' ' < "${env%environ}cmdline")"
+    done
+  done
+  # Force New Day closes the program: the demo says how to start it again.
+  DISPLAY=":$N" PV_DEMO_DIR="$WORK/demo-newday" PV_SCRIPTED_PROMPTS="$WORK/answers.txt" \
+    PV_COMMAND_AFTER_START=32833 sh "$SRC/scripts/run-demo.sh" > "$WORK/out.txt" 2>&1 ||
+    fail "the display demo with Force New Day failed: $(cat "$WORK/out.txt")"
+  grep -qF "To restart it, run the demo again:" "$WORK/out.txt" &&
+    grep -qF "  PV_DEMO_DIR=$WORK/demo-newday sh $SRC/scripts/run-demo.sh" "$WORK/out.txt" ||
+    fail "how to restart after Force New Day is not said: $(cat "$WORK/out.txt")"
+  echo "signals: ok"
+  exit 0
+fi
+
+if [ "$CASE" = hangup ]; then
+  fake_build
   for moment in "Building:" "  Get Absent Students" "Press Ctrl+C here"; do
     dir="$WORK/demo-hangup"
     rm -rf "$dir"

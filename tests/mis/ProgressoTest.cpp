@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +21,16 @@ namespace {
 
 using pv::testing::HelperSchool;
 using pv::testing::ProgressoRestXml;
+
+// Monday 4 March 2024, at midnight local time: the day of the write-backs.
+std::time_t FourthOfMarch2024() {
+  std::tm d{};
+  d.tm_year = 2024 - 1900;
+  d.tm_mon = 2;
+  d.tm_mday = 4;
+  d.tm_isdst = -1;
+  return std::mktime(&d);
+}
 
 class Progresso : public MisDb {
  protected:
@@ -94,12 +105,7 @@ TEST_F(Progresso, ContactPriorityChoosesTheTwoLowest) {
 }
 
 TEST_F(Progresso, MarksWrittenBackArePerSessionOfTheRange) {
-  std::tm d{};
-  d.tm_year = 2024 - 1900;
-  d.tm_mon = 2;
-  d.tm_mday = 4;
-  d.tm_isdst = -1;
-  const std::time_t day = std::mktime(&d);
+  const std::time_t day = FourthOfMarch2024();
   auto days = [day](int n) {
     std::tm t = pv::LocalTime(day);
     t.tm_mday += n;
@@ -141,6 +147,62 @@ TEST_F(Progresso, MarksWrittenBackArePerSessionOfTheRange) {
   CProgresso(&Doc()).WriteBackMark("L1", "N", days(3), days(6), "AM");
   EXPECT_EQ("L1 2024-03-07 AM NN\n", MarksSent());
   EXPECT_TRUE(Logged("Cannot write back to a future date"));
+}
+
+// The dates a write-back logs and sends are the day's, and a mark the helper did not write
+// (Progresso refused the log-in, or the helper is not there) is told naming the pupil.
+TEST_F(Progresso, WriteBackDatesAndWhatDidNotReachProgresso) {
+  const std::time_t day = FourthOfMarch2024();
+  struct Case {
+    const char* name;
+    std::int64_t end;
+    const char* password;  // the school's Progresso password
+    bool helper;           // the helper program is there
+    const char* logged;
+    const char* sent;
+    const char* told;  // "": no box
+  } const cases[] = {
+      {"no end", 0, "p w\"d", true,
+       "Writing back mark- StudID: L1 Mark: N DateFrom: 2024-03-04 DateTo: 05/03/2024 Session: PM",
+       "L1 2024-03-04 PM N\n", ""},
+      {"end on the day", day, "p w\"d", true,
+       "Writing back mark- StudID: L1 Mark: N DateFrom: 2024-03-04 DateTo: 05/03/2024 Session: PM",
+       "L1 2024-03-04 PM N\n", ""},
+      {"Progresso refuses the log-in", 0, "wrong", true,
+       "The mark was not written back to Progresso: V2 SetSessionAttendance L1 2024-03-04 PM N "
+       "(the helper program's exit code was 1)",
+       "L1 2024-03-04 PM N\n",
+       "The mark N for Lee Park (MIS id L1) did not reach Progresso: PM 04/03/2024, 1 session(s) "
+       "from there.\n\nPlease enter the mark in Progresso yourself. The day log says what "
+       "Progresso answered."},
+      {"helper not there", 0, "p w\"d", false,
+       "The mark was not written back to Progresso: V2 SetSessionAttendance L1 2024-03-04 PM N "
+       "(the helper program did not run to its end)",
+       "",
+       "The mark N for Lee Park (MIS id L1) did not reach Progresso: PM 04/03/2024, 1 session(s) "
+       "from there.\n\nPlease enter the mark in Progresso yourself. The day log says what "
+       "Progresso answered."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(sim->ClearRequests());
+    Doc().G2Pw = c.password;
+    if (!c.helper) std::filesystem::remove(Prog("Progresso/Fennimor.exe"));
+    Prompter() = pv::CScriptedPrompter();
+    const size_t from = DayLog().size();
+    CProgresso(&Doc()).WriteBackMark("L1", "N", day, c.end, "PM", "Lee Park");
+    const std::string log = DayLog().substr(from);
+    EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
+    EXPECT_EQ(std::string::npos, log.find("01/01/1970")) << log;
+    EXPECT_EQ(c.sent, MarksSent());
+    if (*c.told) {
+      ASSERT_EQ(1u, Prompter().Calls().size());
+      EXPECT_EQ(c.told, Prompter().Calls()[0].text);
+    } else {
+      EXPECT_TRUE(Prompter().Calls().empty());
+    }
+    EXPECT_FALSE(Doc().IsWaitOpen());
+  }
 }
 
 TEST_F(Progresso, WriteBackCountsCalendarDaysAcrossTheClockChange) {

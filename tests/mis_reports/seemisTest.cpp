@@ -1,11 +1,15 @@
 // The SEEMIS contact report into the staging tables, its relationship codes, NoParents.txt
 // and the absence report into the call list, each reached as the running program reaches it.
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "config/DisplayandReportPage.h"
 #include "mis/ExportDlg.h"
 #include "platform/OdbcSession.h"
 #include "platform/Prompter.h"
+#include "tests/core/OtherWorkstation.h"
 #include "tests/mis_reports/ReportDb.h"
 
 namespace {
@@ -242,6 +246,65 @@ TEST_F(MisSeemis, PupilLoadListsPupilsWithoutAContact) {
   EXPECT_EQ(1, Doc().GetStudentData());
   EXPECT_TRUE(Prompter().Calls().empty());
   EXPECT_EQ("", Read(DriveS("Logs/NoParents.txt")));
+}
+
+// The question about pupils without a contact meets another workstation's write to the
+// shared database, refused at once if this workstation held it: Recheck data asks it once
+// its list is stored and the database given back, as the start of the day does; the
+// answer still opens the report.
+TEST_F(MisSeemis, PupilsWithoutAContactAreAskedAboutWithTheDatabaseFree) {
+  const Contact none{"3", "Parent", "Mr", "Nobody", "No", "", "", "", "", ""};
+  const Contact mum{"1", "Parent", "Mrs", "Adams", "Ann", "", "0770090001", "", "", ""};
+  struct Path {
+    const char* name;
+    std::function<void()> run;
+  } const paths[] = {
+      {"start of the day", [&] { EXPECT_EQ(1, Doc().GetStudentData()); }},
+      {"Recheck data",
+       [&] {
+         // As the office runs it: a new year-group choice on the Display and Report options
+         // page, then OK.
+         CDisplayandReportPage page;
+         page.SetDocument(&Doc());
+         page.OnInitDialog();
+         page.OnYearGroup(1);
+         page.OnOK();
+       }},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    Exec("DELETE FROM Temp2; DELETE FROM SEEMISParent; DELETE FROM CurrentDay;");
+    ContactReport({V2("2001", "Nash", "Ned", "R", none), V2("2002", "Adams", "Amy", "R", mum)});
+    if (std::string(path.name) == "Recheck data") {
+      Prompter().Push(IDNO);
+      ASSERT_EQ(1, Doc().GetStudentData());
+      Exec("INSERT INTO CurrentDay (SchoolID, RecID, Session, Yr_Reg) VALUES (" +
+           std::to_string(Doc().SchID) + ", '2002', 'AM', 'old')");
+    }
+    Prompter() = CScriptedPrompter();
+    opener = pv::CRecordingOpener();
+    OtherWorkstation other(env.File("PV_DATA_P.db"), Doc().SchID + 1);
+    PrompterWithOtherWorkstation shown(Prompter(), other);
+    Doc().SetPrompter(&shown);
+    Prompter().Push(IDYES);
+    path.run();
+    Doc().SetPrompter(&Prompter());
+    std::printf("[ %s ] other workstation's writes refused %d of %d\n", path.name, other.Refused(),
+                other.writes);
+    EXPECT_EQ(1, other.writes);
+    EXPECT_EQ(0, other.Refused()) << other.Where();
+    ASSERT_EQ(1u, Prompter().Calls().size());
+    EXPECT_EQ(
+        "Parvisto has detected 1 student(s) have not got any valid parent data\n\nDo you want "
+        "to view this report?",
+        Prompter().Calls()[0].text);
+    EXPECT_EQ(std::vector<std::string>{"S:\\Logs\\NoParents.txt"}, opener.Targets());
+    EXPECT_EQ("2001\n2002\n", Dump("SELECT RecID FROM Temp2 ORDER BY RecID"));
+    if (std::string(path.name) == "Recheck data") {
+      EXPECT_EQ("7A\n", Dump("SELECT Yr_Reg FROM CurrentDay WHERE RecID = '2002'"));
+    }
+    Exec("DELETE FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID));
+  }
 }
 
 class MisSeemisAbsences : public MisSeemis {

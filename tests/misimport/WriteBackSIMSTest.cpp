@@ -370,3 +370,155 @@ TEST_F(WriteBackSIMSTest, SimsNetRefusalsAndLostConnection) {
   EXPECT_EQ("", Writes());
   EXPECT_FALSE(Doc().IsWaitOpen());
 }
+
+// A write SIMS did not take is told once, after the writes, naming the pupil, the mark and
+// the sessions and days it left out, and what to do; the log keeps SIMS's own words. The
+// marks SIMS took stay written, and no box of the SIMS reader's own comes with it.
+TEST_F(WriteBackSIMSTest, WhatSimsDidNotTakeIsToldNamingThePupil) {
+  const char* const kDo =
+      "\n\nPlease enter the mark in SIMS yourself. The day log says what "
+      "SIMS answered.";
+  struct Case {
+    const char* name;
+    int sims7;
+    const char* call;  // the stand-in's write that fails
+    const char* how;   // "refuse" (not taken) or "com" (a COM error)
+    int count;         // how many writes fail (-1: every one)
+    std::time_t day, expected;
+    const char* session;
+    const char* pupilName;
+    std::vector<int> answers;
+    std::string told;  // "": no box
+    std::string written;
+  } cases[] = {
+      {"SIMS 7, one day",
+       1,
+       "sims7.WriteSessionMark",
+       "refuse",
+       -1,
+       Day(3, 5),
+       0,
+       "PM",
+       "Ann Smith",
+       {},
+       "The mark N for Ann Smith (MIS id 12) did not reach SIMS: PM 05/03/2026.",
+       ""},
+      {"SIMS 7, AM and PM asked",
+       1,
+       "sims7.WriteSessionMark",
+       "com",
+       -1,
+       Day(3, 5),
+       0,
+       "AM",
+       "Ann Smith",
+       {IDYES},
+       "The mark N for Ann Smith (MIS id 12) did not reach SIMS: ALL "
+       "05/03/2026.",
+       ""},
+      {"SIMS 7, range with its first PM",
+       1,
+       "sims7.WriteSessionMark",
+       "refuse",
+       1,
+       Day(3, 2),
+       Day(3, 5),
+       "PM",
+       "Ann Smith",
+       {},
+       "The mark N for Ann Smith (MIS id 12) did not reach SIMS: PM 02/03/2026.",
+       "12|ALL|N|2026-03-03|2026-03-04||0\n"},
+      {"SIMS 7, all taken",
+       1,
+       "",
+       "",
+       0,
+       Day(3, 5),
+       0,
+       "PM",
+       "Ann Smith",
+       {},
+       "",
+       "12|PM|N|2026-03-05|2026-03-05||0\n"},
+      {"SIMS .net, one write of a range",
+       0,
+       "sims.WriteSessionMark",
+       "refuse",
+       1,
+       Day(3, 2),
+       Day(3, 4),
+       "PM",
+       "Ann Smith",
+       {},
+       "The mark N for Ann Smith (MIS id 12) did not reach SIMS: PM 02/03/2026.",
+       "12|AM|N|2026-03-03|2026-03-03||\n12|PM|N|2026-03-03|2026-03-03||\n"},
+      {"SIMS .net, COM error, AM and PM",
+       0,
+       "sims.WriteSessionMark",
+       "com",
+       -1,
+       Day(3, 5),
+       0,
+       "AM",
+       "",
+       {IDYES},
+       "The mark N for the pupil with MIS id 12 did not reach SIMS: AM 05/03/2026, PM "
+       "05/03/2026.",
+       ""},
+      {"SIMS .net, all taken",
+       0,
+       "",
+       "",
+       0,
+       Day(3, 5),
+       0,
+       "PM",
+       "Ann Smith",
+       {},
+       "",
+       "12|PM|N|2026-03-05|2026-03-05||\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc().SIMSAttendance7 = c.sims7;
+    if (c.sims7 == 0) Doc().m_nSIMSLoginHandle = Doc().GetSIMS().Login("simsuser", "simspw", "PC1");
+    bridge.state().faults.clear();
+    bridge.state().written.clear();
+    if (std::string(c.how) == "refuse") bridge.Fail(c.call, "refuse", c.count);
+    if (std::string(c.how) == "com")
+      bridge.FailCom(c.call, static_cast<long>(0x80004005L), "Unspecified error", "SIMS",
+                     "The attendance record is locked by another user", c.count);
+    Prompter() = pv::CScriptedPrompter();
+    for (int a : c.answers) Prompter().Push(a);
+    const size_t logged = Log().size();
+    if (c.sims7)
+      Doc().WriteBackMarkSIMS7("12", "N", c.day, c.expected, c.session, "", 0, c.pupilName);
+    else
+      Doc().WriteBackMark("12", "N - No reason", c.day, c.expected, c.session, c.pupilName);
+    std::string boxes;
+    for (const auto& call : Prompter().Calls())
+      if (call.kind == "MessageBox" && call.text.find("PM session?") == std::string::npos)
+        boxes += call.text + "\n";
+    EXPECT_EQ(c.told.empty() ? "" : c.told + kDo + "\n", boxes);
+    if (!c.told.empty()) {
+      EXPECT_NE(std::string::npos, Log().find("Failed to writeback mark: ", logged));
+    }
+    if (std::string(c.how) == "com" && c.sims7 == 0) {
+      EXPECT_NE(std::string::npos,
+                Log().find("(The attendance record is locked by another user)", logged));
+    }
+    EXPECT_EQ(c.written, Writes());
+    EXPECT_FALSE(Doc().IsWaitOpen());
+  }
+
+  // A lesson mark the bridge does not take: told the same way.
+  Doc().SIMSAttendance7 = 1;
+  RefuseWrites(true);
+  Prompter() = pv::CScriptedPrompter();
+  Doc().ReportLessonWriteback("12", "L", Day(3, 5), Day(3, 5), 2, 4, "", 0);
+  ASSERT_EQ(1u, Prompter().Calls().size()) << "nothing told";
+  EXPECT_EQ(std::string("The mark L for the pupil with MIS id 12 did not reach SIMS: lessons 2 "
+                        "to 4 05/03/2026.") +
+                kDo,
+            Prompter().Calls()[0].text);
+}

@@ -24,6 +24,7 @@
 #include "controls/ui/HyperLink.h"
 #include "controls/ui/MediaPlayerCtrl.h"
 #include "mis/MisComponents.h"
+#include "mis/SIMS.h"
 #include "platform/Opener.h"
 #include "pupildialogs/ContactSheet.h"
 #include "pupildialogs/ui/PupilDialogWindows.h"
@@ -648,6 +649,76 @@ TEST_F(ContactSheetWindowTest, StopCallWindowHelpAndOptionalGroup) {
     Press(sheet, 1152);
   });
   EXPECT_EQ("Ready to Call\n", Row("R1", "Status"));
+}
+
+// Stop call, then OK in the stop window, at a school that writes marks back: the mark SIMS
+// does not take is told once, naming the pupil, the mark and the session, on both SIMS
+// roads; the one SIMS takes is written and nothing is said.
+TEST_F(ContactSheetWindowTest, StopCallWriteBackSaysWhatDidNotReachSims) {
+  const char* const kTold =
+      "The mark I for Amy Adams (MIS id 12) did not reach SIMS: AM 04/03/2024.\n\nPlease enter "
+      "the mark in SIMS yourself. The day log says what SIMS answered.";
+  struct Case {
+    const char* name;
+    int sims7;
+    const char* fail;  // the stand-in's write that fails ("": none)
+    const char* told;  // the box after the stop window closed (nullptr: none)
+    const char* written;
+  } const cases[] = {
+      {"SIMS 7 bridge refuses", 1, "sims7.WriteSessionMark", kTold, ""},
+      {"SIMS 7 bridge takes it", 1, "", nullptr, "12|AM|I|2024-03-04|2024-03-04\n"},
+      {"SIMS .net COM error", 0, "sims.WriteSessionMark", kTold, ""},
+      {"SIMS .net takes it", 0, "", nullptr, "12|AM|I|2024-03-04|2024-03-04\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM CurrentDay");
+    standin::CFixtureMisComponents bridge;
+    fixture::Pupil pupil;
+    pupil.id = "12";
+    bridge.state().school.pupils.push_back(pupil);
+    pv::SetMisComponents(&bridge);
+    if (*c.fail && c.sims7)
+      bridge.Fail(c.fail, "refuse");
+    else if (*c.fail)
+      bridge.FailCom(c.fail, static_cast<long>(0x80004005L), "Unspecified error", "SIMS",
+                     "The attendance record is locked by another user");
+    Doc().InterfaceType = 1;
+    Doc().SIMSAttendance7 = c.sims7;
+    Doc().WriteBack = 1;
+    Doc().WritebackConf = 0;
+    Doc().SIMSQLLogin = "simsuser";
+    Doc().SIMSQLPassword = "simspw";
+    if (c.sims7 == 0) Doc().m_nSIMSLoginHandle = Doc().GetSIMS().Login("simsuser", "simspw", "PC1");
+    AddRow(
+        "'12', 'Amy', 'Adams', 5, 'AM', 'Ready to Call', 0, '07700900123', '', '', '', '', '', "
+        "'', 0");
+    Prompter() = pv::CScriptedPrompter();
+    Prompter().Push(IDNO);  // the PM session too?
+    Prompter().Push(IDOK);  // what did not reach SIMS
+    wxDialog* sheet = OpenSheet(LineOf("12"));
+    ASSERT_NE(nullptr, sheet);
+    RunModal(sheet, [&] {
+      WhenOpen("Stop call", [](wxDialog* stop) {
+        Type(stop, 1002, "i");
+        Press(stop, wxID_OK);
+      });
+      Press(sheet, 1152);
+      Press(sheet, wxID_OK);
+    });
+    std::string boxes;
+    for (const auto& call : Prompter().Calls())
+      if (call.kind == "MessageBox") boxes += call.text + "\n";
+    EXPECT_EQ(std::string("Do you wish to writeback mark for PM session?\n") +
+                  (c.told ? c.told + std::string("\n") : ""),
+              boxes);
+    std::string written;
+    for (const standin::WrittenMark& w : bridge.state().written)
+      written += w.personId + "|" + w.session + "|" + w.mark + "|" + w.from + "|" + w.to + "\n";
+    EXPECT_EQ(c.written, written);
+    EXPECT_EQ("Cancelled by user |I - Illness\n", Row("12", "Status, Response2"));
+    pv::SetMisComponents(nullptr);
+  }
 }
 
 // Language scripts: a double-click appends the selected candidates in list order, one on

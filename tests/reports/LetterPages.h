@@ -15,16 +15,48 @@
 namespace letters {
 
 // One run of the word processor over the files, with a profile of its own in `dir`, which
-// then holds the PDFs (pdf::PdfOf); false when it is not installed.
-inline bool PrintWithOffice(const std::vector<std::string>& files, const std::string& dir) {
+// then holds the PDFs (pdf::PdfOf), with `blankPages` the blank pages it puts in among
+// them as well; false when it is not installed.
+inline bool PrintWithOffice(const std::vector<std::string>& files, const std::string& dir,
+                            bool blankPages = false) {
   if (std::system("command -v soffice >/dev/null 2>&1") != 0) return false;
   std::filesystem::create_directories(dir);
   std::string command = "cd '" + dir + "' && HOME='" + dir +
                         "' timeout 300 soffice -env:UserInstallation=file://" + dir +
-                        "/profile --headless --convert-to pdf --outdir '" + dir + "'";
+                        "/profile --headless --convert-to " +
+                        (blankPages ? "'pdf:writer_pdf_Export:{\"IsSkipEmptyPages\":{\"type\":"
+                                      "\"boolean\",\"value\":\"false\"}}'"
+                                    : "pdf") +
+                        " --outdir '" + dir + "'";
   for (const std::string& file : files) command += " '" + file + "'";
   EXPECT_EQ(0, std::system((command + " >/dev/null 2>&1").c_str()));
   return true;
+}
+
+// Each file printed by AbiWord on its own, with a home of its own in `dir`, which then
+// holds the PDFs (PdfOf); false when it is not installed.
+inline bool PrintWithAbiWord(const std::vector<std::string>& files, const std::string& dir) {
+  if (std::system("command -v abiword >/dev/null 2>&1") != 0) return false;
+  std::filesystem::create_directories(dir);
+  for (const std::string& file : files) {
+    const std::string pdf = dir + "/" + std::filesystem::path(file).stem().string() + ".pdf";
+    const std::string command = "cd '" + dir + "' && HOME='" + dir +
+                                "' timeout 120 abiword --to=pdf -o '" + pdf + "' '" + file +
+                                "' >/dev/null 2>&1";
+    EXPECT_EQ(0, std::system(command.c_str())) << file;
+  }
+  return true;
+}
+
+// The files copied for a person to look at, into the folder PV_LETTERS_KEEP names.
+inline void KeepWhenAsked(const std::vector<std::string>& files) {
+  const char* keep = std::getenv("PV_LETTERS_KEEP");
+  if (!keep) return;
+  std::filesystem::create_directories(keep);
+  for (const std::string& file : files)
+    std::filesystem::copy_file(file,
+                               std::filesystem::path(keep) / std::filesystem::path(file).filename(),
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 inline std::string PdfOf(const std::string& file, const std::string& dir) {
@@ -32,19 +64,22 @@ inline std::string PdfOf(const std::string& file, const std::string& dir) {
 }
 
 // The printed letters of the pupils named by `surnames`, one after the other, each with
-// the pages `pages` (shapes as pdf::PageShapes gives them): no page names another pupil,
-// each letter's first page (and with `slip` its last) names its own, and with `numbered`
-// each page number counts the letter's pages from 1.
+// the pages `pages` (shapes as pdf::PageShapes gives them; with `countOnly` only as many):
+// no page names another pupil, each letter's first page (and with `slip` its last) names
+// its own, and with `numbered` each page number counts the letter's pages from 1 and a
+// total ("Page 2 of 3") is the letter's number of pages.
 inline void ExpectLetterPages(const std::string& pdfFile, const std::vector<std::string>& pages,
-                              const std::vector<std::string>& surnames, bool numbered, bool slip) {
+                              const std::vector<std::string>& surnames, bool numbered, bool slip,
+                              bool countOnly = false) {
   std::vector<std::string> expected;
   for (size_t letter = 0; letter < surnames.size(); ++letter)
     expected.insert(expected.end(), pages.begin(), pages.end());
-  const std::vector<std::string> shapes = pdf::PageShapes(pdfFile);
+  std::vector<std::string> shapes = pdf::PageShapes(pdfFile);
+  if (countOnly && shapes.size() == expected.size()) shapes = expected;
   EXPECT_EQ(expected, shapes) << pdfFile;
   if (shapes != expected) return;
   const size_t per = pages.size();
-  const std::regex number("Page ([0-9]+)");
+  const std::regex number("Page ([0-9]+)(?: of ([0-9]+))?");
   for (size_t page = 0; page < shapes.size(); ++page) {
     SCOPED_TRACE("page " + std::to_string(page + 1) + " of " + pdfFile);
     const size_t letter = page / per, inLetter = page % per;
@@ -62,6 +97,9 @@ inline void ExpectLetterPages(const std::string& pdfFile, const std::vector<std:
     }
     if (numbered && std::regex_search(text, m, number)) {
       EXPECT_EQ(std::to_string(inLetter + 1), m[1].str()) << text;
+      if (m[2].matched) {
+        EXPECT_EQ(std::to_string(per), m[2].str()) << text;
+      }
     }
   }
 }

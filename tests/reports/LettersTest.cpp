@@ -19,6 +19,7 @@
 #include "tests/controls/ControlFixtures.h"
 #include "tests/controls/PdfReader.h"
 #include "reports/CreateLetterDlg.h"
+#include "reports/MessageTemplate.h"
 #include "reports/NewTemplateDlg.h"
 #include "tests/reports/LetterPages.h"
 #include "tests/reports/ReportsFixture.h"
@@ -189,15 +190,17 @@ TEST_F(LettersTest, LetterheadKeptWholeInEveryLetter) {
   std::vector<std::string> kept;
   for (const rtf::Run& run : letters.runs)
     if (!run.kept.empty() && !rtf::IsSectionBreak(run.kept)) kept.push_back(run.kept);
-  // Per letter: header, footer, logo, two rows, list line; a section break between.
-  ASSERT_EQ(3u * 6, kept.size());
+  // Per letter: header, footer, logo, two rows, list line, the bookmark of its end (for
+  // the page count, though this footer has none); a section break between.
+  ASSERT_EQ(3u * 8, kept.size());
   EXPECT_EQ(2u, SectionBreaks(file));
   const std::string logo = template_.runs[2].kept;
   ASSERT_EQ(0u, logo.find("{\\pict\\pngblip"));
   const char* const names[3][2] = {
       {"Amy Adams", "7 7B"}, {"Zo\\u235? O'Brien \\{Jr\\}", "8 8A"}, {"Cal Cole", "9 9C"}};
   for (size_t letter = 0; letter < 3; ++letter) {
-    const size_t at = letter * 6;
+    const size_t at = letter * 8;
+    EXPECT_EQ("{\\*\\bkmkstart PvLetterEnd" + std::to_string(letter + 1) + "}", kept[at + 6]);
     EXPECT_EQ("{\\header\\pard\\qr\\plain\\f1\\fs20\\cf2 Hill School - 01632960000\\par}",
               kept[at]);
     EXPECT_EQ(
@@ -244,20 +247,21 @@ TEST_F(LettersTest, EachLetterWithAHeaderOrFooterIsASectionNumberedFromOne) {
     const char* title;
     std::string body;
     size_t pagesPerLetter;
+    bool numbered;  // a header or footer numbers the pages
   } cases[] = {
-      {"Letterhead", ReadControlFixture("letterhead.rtf"), 1},
+      {"Letterhead", ReadControlFixture("letterhead.rtf"), 1, true},
       {"Footer only",
        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + footer +
            "\\pard Dear [parentsalutation],\\par [firstname] [lastname]\\par}",
-       1},
+       1, true},
       {"Header only",
        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header\\pard [schoolname]\\par}"
        "\\pard Dear [parentsalutation],\\par}",
-       1},
+       1, false},
       {"Three pages",
        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + footer +
            "\\pard One [lastname]\\par\\page Two\\par\\page Three\\par}",
-       3},
+       3, true},
   };
   int id = 50;
   for (const Case& c : cases) {
@@ -275,15 +279,18 @@ TEST_F(LettersTest, EachLetterWithAHeaderOrFooterIsASectionNumberedFromOne) {
     Prompter().Push(IDNO);
     ASSERT_EQ(1, dlg.CreateLetters());
     const std::string file = Read(dlg.m_strLettersPath);
-    // Three parents: two breaks between their letters, each restarting the numbering.
+    // Three parents: two breaks between their letters, each restarting the numbering
+    // where the template numbers its pages.
     EXPECT_EQ(2u, SectionBreaks(file));
     // A section after the break starts as the template's first one did, on a new page.
     const std::regex restart("\\\\sect(\\\\[a-z]+[0-9]*)*\\\\pgnrestart\\\\pgnstarts1[ \\\\]");
-    EXPECT_EQ(2, std::distance(std::sregex_iterator(file.begin(), file.end(), restart),
-                               std::sregex_iterator()))
+    EXPECT_EQ(c.numbered ? 2 : 0,
+              std::distance(std::sregex_iterator(file.begin(), file.end(), restart),
+                            std::sregex_iterator()))
         << file.substr(0, 2000);
+    // The template's page breaks, and one closing each letter but the last.
     const std::string text = rtf::Read(file).PlainText();
-    EXPECT_EQ(3 * (c.pagesPerLetter - 1),
+    EXPECT_EQ(3 * (c.pagesPerLetter - 1) + 2,
               static_cast<size_t>(std::count(text.begin(), text.end(), rtf::kPage)));
     EXPECT_TRUE(StrayFiles(Prog("")).empty()) << StrayFiles(Prog("")).front();
   }
@@ -352,14 +359,7 @@ TEST_F(LettersTest, LettersKeepTheTemplatesPaperMarginsAndPages) {
   const std::string pdfFile =
       dir + "/" + std::filesystem::path(dlg.m_strLettersPath).stem().string() + ".pdf";
   ASSERT_TRUE(std::filesystem::exists(pdfFile));
-  // Kept for a person to look at when asked.
-  if (const char* keep = std::getenv("PV_LETTERS_KEEP")) {
-    std::filesystem::create_directories(keep);
-    for (const std::string& file : {dlg.m_strLettersPath, pdfFile})
-      std::filesystem::copy_file(
-          file, std::filesystem::path(keep) / std::filesystem::path(file).filename(),
-          std::filesystem::copy_options::overwrite_existing);
-  }
+  letters::KeepWhenAsked({dlg.m_strLettersPath, pdfFile});
   const std::string paper = pdf::Info(pdfFile, "Page size");
   EXPECT_EQ(0u, paper.find("595.")) << paper;
   EXPECT_NE(std::string::npos, paper.find("x 841.")) << paper;
@@ -390,33 +390,45 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
     std::vector<std::string> pages;  // of one letter, as printed
     bool numbered;                   // the footer says "Page n"
     bool slip;                       // the last page names the pupil again
+    // The pages AbiWord prints of the template alone: it keeps neither a paragraph that
+    // starts a page nor a section that does, only page breaks.
+    size_t abiword;
   } cases[] = {
       // Logo, table, a paragraph that starts a page, a landscape reply slip.
-      {"Saved by the office suite", "saved-landscape-slip.rtf", {"A4", "A4", "A4L"}, true, true},
+      {"Saved by the office suite", "saved-landscape-slip.rtf", {"A4", "A4", "A4L"}, true, true, 1},
       // A first section that says "no break", a page break, a landscape reply slip.
-      {"First section no break", "first-section-no-break.rtf", {"A4", "A4", "A4L"}, true, true},
+      {"First section no break", "first-section-no-break.rtf", {"A4", "A4", "A4L"}, true, true, 2},
       // The same with the reply slip's section "no break" too.
-      {"Every section no break", "sections-no-break.rtf", {"A4", "A4", "A4L"}, true, true},
+      {"Every section no break", "sections-no-break.rtf", {"A4", "A4", "A4L"}, true, true, 2},
       // No paper, margins or sections at all: the word processor's own paper.
-      {"No section words", "no-section-words.rtf", {"612x792", "612x792"}, false, false},
+      {"No section words", "no-section-words.rtf", {"612x792", "612x792"}, false, false, 2},
       // A last section that says "no break" and starts with a page break, as a word
       // processor that keeps its own page breaks saves every section ...
-      {"Saved continuous, page break", "abiword-continuous-page.rtf", {"A4", "A4"}, true, true},
+      {"Saved continuous, page break", "abiword-continuous-page.rtf", {"A4", "A4"}, true, true, 2},
       // ... and as another saves a continuous section break followed by a page break.
-      {"Continuous break, page break", "word-continuous-page.rtf", {"A4", "A4"}, true, true},
+      {"Continuous break, page break", "word-continuous-page.rtf", {"A4", "A4"}, true, true, 2},
       // A page break inside the continuous last section's last paragraph.
-      {"Page break mid-section", "continuous-page-mid-section.rtf", {"A4", "A4"}, true, true},
+      {"Page break mid-section", "continuous-page-mid-section.rtf", {"A4", "A4"}, true, true, 2},
       // The same shape as AbiWord 3.0.5 itself wrote it, from its own document of two
       // continuous sections, a footer with the page number and a page break.
-      {"Saved by AbiWord 3.0.5", "abiword-3.0.5-saved.rtf", {"A4", "A4"}, true, true},
+      {"Saved by AbiWord 3.0.5", "abiword-3.0.5-saved.rtf", {"A4", "A4"}, true, true, 2},
+      // Word 2010's prolog (words that begin with "n" among them), placeholders split
+      // between revision groups and a bracket typed bold, "Page X of Y" by NUMPAGES.
+      {"Saved by Word 2010", "word-2010-prolog-split.rtf", {"A4", "A4"}, true, true, 2},
+      // "Page X of Y" as the office suite saves it, three pages a letter.
+      {"Page X of Y", "page-x-of-y.rtf", {"A4", "A4", "A4"}, true, true, 1},
+      // Three pages a letter and a header, no page number: no letter needs its numbers
+      // restarted, and none is preceded by a blank page.
+      {"Header, three pages", "header-three-pages.rtf", {"A4", "A4", "A4"}, false, true, 3},
   };
   int id = 60;
   for (const Case& c : cases) {
     const std::string body = ReadControlFixture(c.fixture);
     ASSERT_FALSE(body.empty()) << c.fixture;
+    // Stored as the service keeps a body: each line break as backslash-n.
     ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", std::to_string(id++)},
                                              {"MessageType", "3"},
-                                             {"MessageBody", body},
+                                             {"MessageBody", templates::TextToBody(body)},
                                              {"MessageTitle", c.title},
                                              {"SchoolID", "5"}}));
   }
@@ -432,12 +444,47 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
     rtf::Read(Read(dlg.m_strLettersPath), [&](const std::string& l) { log.push_back(l); });
     EXPECT_TRUE(log.empty()) << log.front();
   }
+  letters::KeepWhenAsked(files);
+  // Every placeholder filled, whole, and no word of a template's prolog printed.
+  const auto expectFilled = [](const std::string& pdfFile) {
+    const std::string text = pdf::Text(pdfFile);
+    for (const char* unfilled : {"[", "]", "ewtblstyruls", "ofeaturethrottle", "oindnmbrts"})
+      EXPECT_EQ(std::string::npos, text.find(unfilled)) << unfilled << "\n" << text;
+    EXPECT_NE(std::string::npos, text.find("Adams")) << text;
+  };
   const std::string dir = Prog("office");
-  if (!letters::PrintWithOffice(files, dir)) return;
+  if (letters::PrintWithOffice(files, dir)) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      SCOPED_TRACE(std::string("office suite: ") + cases[i].title);
+      letters::ExpectLetterPages(letters::PdfOf(files[i], dir), cases[i].pages,
+                                 {"Adams", "O'Brien", "Cole"}, cases[i].numbered, cases[i].slip);
+      expectFilled(letters::PdfOf(files[i], dir));
+    }
+    // With the blank pages it puts in to give a page number its side of the paper: a
+    // letter whose template numbers no page restarts no numbers, and gets none.
+    std::vector<std::string> unnumbered;
+    for (size_t i = 0; i < files.size(); ++i)
+      if (!cases[i].numbered) unnumbered.push_back(files[i]);
+    const std::string blank = Prog("office-blank");
+    letters::PrintWithOffice(unnumbered, blank, true);
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (cases[i].numbered) continue;
+      SCOPED_TRACE(std::string("office suite, blank pages: ") + cases[i].title);
+      EXPECT_EQ(static_cast<int>(3 * cases[i].pages.size()),
+                pdf::Pages(letters::PdfOf(files[i], blank)));
+    }
+  }
+  // AbiWord keeps no section's paper, nor a restart of the page numbers: each letter
+  // starts a page and has as many as the template alone, each naming only its pupil.
+  const std::string abiword = Prog("abiword");
+  ASSERT_TRUE(letters::PrintWithAbiWord(files, abiword))
+      << "abiword (scripts/install-deps.sh --tests) is missing";
   for (size_t i = 0; i < files.size(); ++i) {
-    SCOPED_TRACE(cases[i].title);
-    letters::ExpectLetterPages(letters::PdfOf(files[i], dir), cases[i].pages,
-                               {"Adams", "O'Brien", "Cole"}, cases[i].numbered, cases[i].slip);
+    SCOPED_TRACE(std::string("AbiWord: ") + cases[i].title);
+    letters::ExpectLetterPages(
+        letters::PdfOf(files[i], abiword), std::vector<std::string>(cases[i].abiword),
+        {"Adams", "O'Brien", "Cole"}, false, cases[i].slip && cases[i].abiword > 1, true);
+    expectFilled(letters::PdfOf(files[i], abiword));
   }
 }
 

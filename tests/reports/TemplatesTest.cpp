@@ -252,7 +252,15 @@ TEST(TemplateBodies, LineBreakPairs) {
       {"\\nowidctlpar x", false, "\r\nowidctlpar x"},
       {"{\\rtf1\\pard\\nowidctlpar x\\par\\n}", true, "{\\rtf1\\pard\\nowidctlpar x\\par\r\n}"},
       {"C:\\\\new\\n", true, "C:\\\\new\r\n"},
-      {"\\nothing", true, "\r\nothing"}};
+      // Word 2010's prolog: every word that begins with "n" stays a word, whichever.
+      {"\\rsidroot1\\newtblstyruls\\nogrowautofit\\noindnmbrts\\nocxsptable\\noafcnsttbl"
+       "\\notvatxbx\\n{\\*\\wgrffmtfilter 2450}\\nofeaturethrottle1 Dear",
+       true,
+       "\\rsidroot1\\newtblstyruls\\nogrowautofit\\noindnmbrts\\nocxsptable\\noafcnsttbl"
+       "\\notvatxbx\r\n{\\*\\wgrffmtfilter 2450}\\nofeaturethrottle1 Dear"},
+      {"\\nothing", true, "\\nothing"},
+      // A line that starts with text: after this program's own \par, or with a capital.
+      {"x\\par\\nnext week\\nNotes\\n\\pard", true, "x\\par\r\nnext week\r\nNotes\r\n\\pard"}};
   for (const Case& c : cases) EXPECT_EQ(c.text, templates::BodyToText(c.body, c.letter)) << c.body;
   EXPECT_EQ("a\\nb\\nc", templates::TextToBody("a\r\nb\nc"));
 }

@@ -1,8 +1,8 @@
 // Text Messages In at start-up, under the real main window shown by a window manager at the
-// main window's size on screens of 1024x768, 1280x1024 and 1400x1000: it opens beside the
-// work, so that the menus, the toolbar and the call list's headings stay in view and the
-// list keeps the keys; it opens again where the office put it. The test has a display of
-// its own (PV_OWN_SCREEN), as it runs a window manager there.
+// main window's size on screens of 1024x768, 1280x1024, 1400x1000 and 1920x1080: it opens beside
+// the work, so that the menus, the toolbar and the call list's headings stay in view and the list
+// keeps the keys; it opens again where the office put it. The test has a display of its own
+// (PV_OWN_SCREEN), as it runs a window manager there.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -199,6 +199,52 @@ TEST_F(TextsAtStartTest, ItOpensWhereTheOfficePutItAfterTheProgramClosedAroundIt
   ASSERT_NE(nullptr, texts);
   EXPECT_EQ(put, texts->GetPosition());
   CloseBoth(texts, frame);
+}
+
+// A place kept beside the main window of another screen, or one off this screen, is not
+// the office's place here: it opens beside the work as on a first start.
+TEST_F(TextsAtStartTest, APlaceKeptOnAnotherScreenOrOffThisOneIsNotUsed) {
+  struct Case {
+    const char* what;
+    wxSize keptOn;   // the screen the place was kept on
+    wxPoint offset;  // from the main window's corner; 0,0 for the office's own drag
+  } const cases[] = {
+      {"kept at 1280x1024, shown at 1920x1080", {1280, 1024}, {0, 0}},
+      {"off this screen", {1920, 1080}, {2400, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMainFrame* frame = nullptr;
+    CUnallocatedSMSWnd* texts = Start(c.keptOn.x, c.keptOn.y, &frame);
+    ASSERT_NE(nullptr, texts);
+    if (c.offset == wxPoint(0, 0)) {
+      PutOverTheList(*frame, texts, 20);
+      CloseBoth(texts, frame);
+    } else {
+      const wxSize size = frame->GetSize();
+      CloseBoth(texts, frame);
+      pv::WriteProfileInt("Settings", "TextMessagesInLeft", c.offset.x);
+      pv::WriteProfileInt("Settings", "TextMessagesInTop", c.offset.y);
+      pv::WriteProfileInt("Settings", "TextMessagesInFrameWidth", size.x);
+      pv::WriteProfileInt("Settings", "TextMessagesInFrameHeight", size.y);
+    }
+    RunEventLoopFor(100);
+    if (c.offset != wxPoint(0, 0)) {
+      ASSERT_EQ(c.offset.x, pv::GetProfileInt("Settings", "TextMessagesInLeft", 0));
+    }
+    texts = Start(1920, 1080, &frame);
+    ASSERT_NE(nullptr, texts);
+    const wxRect placed = texts->GetScreenRect();
+    const wxRect lines = frame->CallList()->GetScreenRect();
+    ASSERT_TRUE(SaveScreenshot(frame, std::string("texts_at_start_1920x1080_") +
+                                          (c.offset == wxPoint(0, 0) ? "kept" : "off") + ".png"));
+    // Beside the work: at the right of the list's lines, on the screen.
+    EXPECT_GT(placed.x, lines.x + lines.width / 2) << Text(placed) << " over " << Text(lines);
+    EXPECT_TRUE(wxRect(0, 0, 1920, 1080).Contains(placed)) << Text(placed);
+    for (const auto& [what, rect] : KeptInView(*frame))
+      EXPECT_FALSE(placed.Intersects(rect)) << what;
+    CloseBoth(texts, frame);
+  }
 }
 
 }  // namespace
