@@ -81,8 +81,12 @@ class SqliteDb {
 
   static const char* Name() { return "raw SQLite"; }
   // `file` is the database file.
+  // The schema is read with the connection, as the program's long-lived connection has
+  // read it before any phase, so that no phase's first statement pays for it.
   explicit SqliteDb(const std::string& file) {
-    ok_ = sqlite3_open(file.c_str(), &db_) == SQLITE_OK;
+    ok_ = sqlite3_open(file.c_str(), &db_) == SQLITE_OK &&
+          sqlite3_exec(db_, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+              SQLITE_OK;
   }
   ~SqliteDb() { sqlite3_close(db_); }
   bool Ok() const { return ok_; }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -63,6 +64,8 @@ struct FloorTimes {
   int marked = 0, identified = 0;
   int sameBodies = 0;  // bodies built byte for byte as the program's
   int bodies = 0;
+  long long pairs = 0;           // identifier pairs read from the replies
+  std::vector<size_t> readFrom;  // the posts whose replies were read for them
 };
 
 // The uploads of `posts` (and any other request among them, posted as it is) on `db`.
@@ -79,21 +82,19 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
     return reply;
   };
   {
-    // Before anything goes up: the marks an earlier run left.
-    auto waiting = db.Prepare("SELECT COUNT(*) FROM CallsBeingSent WHERE SchoolID = ?");
+    // Before anything goes up: whether anything waits, the marks an earlier run left or a
+    // row to send, by one read (all a run with nothing to send does).
+    auto waiting = db.Prepare(
+        "SELECT (SELECT COUNT(*) FROM CallsBeingSent WHERE SchoolID = ?) + (SELECT COUNT(*) "
+        "FROM CurrentDay WHERE CallID = 0 AND SchoolID = ? AND substr(Status, 1, 5) IN "
+        "('Ready', 'Unabl', 'Cance'))");
     waiting->Bind(1, school);
+    waiting->Bind(2, school);
     waiting->Step();
     waiting->Reset();
   }
-  auto lock = db.Prepare("SELECT Busy, BusySince, BusyBeat FROM DbBusy");
-  auto beat = db.Prepare("UPDATE DbBusy SET BusyBeat = ? WHERE Busy = ?");
-  auto mark = db.Prepare(
-      "INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) VALUES (?, ?, ?, "
-      "?, ?)");
-  auto give = db.Prepare(
-      "UPDATE CurrentDay SET CallID = ?, Status = 'Press send/rec again to update', Response1 = "
-      "'None', TimeAdded = ? WHERE DOSRecID = ? AND CallID < ?");
-  auto forget = db.Prepare("DELETE FROM CallsBeingSent WHERE DOSRecID = ?");
+  // The statements of a batch, prepared when the first batch goes.
+  std::unique_ptr<typename Db::Stmt> lock, beat, mark, give, forget;
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
@@ -108,6 +109,15 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
       continue;
     }
     if (!locked) {
+      lock = db.Prepare("SELECT Busy, BusySince, BusyBeat FROM DbBusy");
+      beat = db.Prepare("UPDATE DbBusy SET BusyBeat = ? WHERE Busy = ?");
+      mark = db.Prepare(
+          "INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) VALUES (?, ?, "
+          "?, ?, ?)");
+      give = db.Prepare(
+          "UPDATE CurrentDay SET CallID = ?, Status = 'Press send/rec again to update', "
+          "Response1 = 'None', TimeAdded = ? WHERE DOSRecID = ? AND CallID < ?");
+      forget = db.Prepare("DELETE FROM CallsBeingSent WHERE DOSRecID = ?");
       // The upload lock taken for the whole upload, in a commit of its own.
       lock->Step();
       lock->Reset();
@@ -169,13 +179,16 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
     // (the batch's rows stay those of the upload, not of the check).
     if (i + 1 < posts.size() && posts[i + 1].request.method == "CheckCallIDs")
       reply = post(posts[++i].request);
+    t.readFrom.push_back(i);
     std::unordered_map<int, int> ids;
     {
       CXmlDocument xml;
       xml.LoadXML(reply);
-      for (const CXmlNode& r : xml.GetElementsByTagName("Anything"))
+      for (const CXmlNode& r : xml.GetElementsByTagName("Anything")) {
         ids[std::atoi(r.ChildText("ClientRecID").c_str())] =
             std::atoi(r.ChildText("call_ID").c_str());
+        ++t.pairs;
+      }
     }
     // After the reply: the identifiers and the forgetting of the marks, in the transaction
     // that marks the next batch.

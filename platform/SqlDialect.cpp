@@ -81,6 +81,38 @@ std::string Trim(const std::string& s) {
 
 bool IsIdentChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }
 
+bool IsSpace(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
+
+// "SELECT [DISTINCT] TOP n rest", read word by word from the upper-case text: the length of
+// the part before TOP, the number, and where the rest begins. False for any other form.
+bool FindTop(const std::string& upper, size_t* headEnd, std::string* limit, size_t* restAt) {
+  size_t i = 0;
+  const auto spaces = [&] {
+    const size_t from = i;
+    while (i < upper.size() && IsSpace(upper[i])) ++i;
+    return i > from;
+  };
+  const auto word = [&](const char* w) {
+    const size_t n = std::char_traits<char>::length(w);
+    if (upper.compare(i, n, w) != 0) return false;
+    i += n;
+    return true;
+  };
+  spaces();
+  if (!word("SELECT") || !spaces()) return false;
+  const size_t afterSelect = i;
+  if (!(word("DISTINCT") && spaces())) i = afterSelect;
+  *headEnd = i;
+  if (!word("TOP") || !spaces()) return false;
+  const size_t digits = i;
+  while (i < upper.size() && std::isdigit(static_cast<unsigned char>(upper[i]))) ++i;
+  if (i == digits) return false;
+  *limit = upper.substr(digits, i - digits);
+  if (!spaces()) return false;
+  *restAt = i;
+  return true;
+}
+
 // True when `second` follows `first` as whole words with only blanks between: a cheap
 // test that tells whether a rewrite's pattern can match before the pattern runs.
 bool HasWordPair(const std::string& upper, const char* first, const char* second) {
@@ -309,28 +341,27 @@ std::string DateLiterals(const std::string& text) {
 
 std::string ColumnTypes(const std::string& text) {
   struct Map {
-    const char* pattern;
+    std::regex pattern;
     const char* replacement;
   };
   const bool hasCollate = Upper(text).find("COLLATE") != std::string::npos;
+  // Compiled once a process: every start tries its schema upgrade's statements.
   static const Map textTypes[] = {
-      {R"(\b(TEXT|VARCHAR|CHAR)\b(\s*\(\s*\d+\s*\))?)", "TEXT COLLATE NOCASE"},
-      {R"(\b(MEMO|LONGTEXT|LONGCHAR)\b)", "TEXT COLLATE NOCASE"},
+      {std::regex(R"(\b(TEXT|VARCHAR|CHAR)\b(\s*\(\s*\d+\s*\))?)", kFlags), "TEXT COLLATE NOCASE"},
+      {std::regex(R"(\b(MEMO|LONGTEXT|LONGCHAR)\b)", kFlags), "TEXT COLLATE NOCASE"},
   };
   static const Map otherTypes[] = {
-      {R"(\bCOUNTER\b(\s*\(\s*\d+\s*,\s*\d+\s*\))?(?!\s+PRIMARY))",
+      {std::regex(R"(\bCOUNTER\b(\s*\(\s*\d+\s*,\s*\d+\s*\))?(?!\s+PRIMARY))", kFlags),
        "INTEGER PRIMARY KEY AUTOINCREMENT"},
-      {R"(\bCOUNTER\b)", "INTEGER"},
-      {R"(\b(LONG|INT|SHORT|SMALLINT|BYTE|YESNO|BIT|LOGICAL)\b)", "INTEGER"},
-      {R"(\b(SINGLE|DOUBLE|FLOAT)\b)", "REAL"},
-      {R"(\b(CURRENCY|MONEY)\b)", "NUMERIC"},
+      {std::regex(R"(\bCOUNTER\b)", kFlags), "INTEGER"},
+      {std::regex(R"(\b(LONG|INT|SHORT|SMALLINT|BYTE|YESNO|BIT|LOGICAL)\b)", kFlags), "INTEGER"},
+      {std::regex(R"(\b(SINGLE|DOUBLE|FLOAT)\b)", kFlags), "REAL"},
+      {std::regex(R"(\b(CURRENCY|MONEY)\b)", kFlags), "NUMERIC"},
   };
   std::string out = text;
   if (!hasCollate)
-    for (const Map& map : textTypes)
-      out = std::regex_replace(out, std::regex(map.pattern, kFlags), map.replacement);
-  for (const Map& map : otherTypes)
-    out = std::regex_replace(out, std::regex(map.pattern, kFlags), map.replacement);
+    for (const Map& map : textTypes) out = std::regex_replace(out, map.pattern, map.replacement);
+  for (const Map& map : otherTypes) out = std::regex_replace(out, map.pattern, map.replacement);
   return out;
 }
 
@@ -361,23 +392,25 @@ std::string Rewrite(const std::string& sql) {
     upper = Upper(m.text);
   }
 
-  static const std::regex alterColumn(R"(^\s*ALTER\s+TABLE\s+\S+\s+ALTER\s+COLUMN\b)", kFlags);
-  if (upper.find("ALTER") != std::string::npos && std::regex_search(m.text, alterColumn))
-    return std::string();  // SQLite text columns have no width to widen
+  // Each expression is compiled at the first statement that needs it, not at the first
+  // statement of the process.
+  const bool alter = upper.find("ALTER") != std::string::npos;
+  if (alter) {
+    static const std::regex alterColumn(R"(^\s*ALTER\s+TABLE\s+\S+\s+ALTER\s+COLUMN\b)", kFlags);
+    if (std::regex_search(m.text, alterColumn))
+      return std::string();  // SQLite text columns have no width to widen
+  }
 
-  if (upper.find("DELETE") != std::string::npos) {
+  if (upper.find("DELETE") != std::string::npos && m.text.find('*') != std::string::npos) {
     static const std::regex deleteStar(R"(\bDELETE\s+\*\s+FROM\b)", kFlags);
     m.text = std::regex_replace(m.text, deleteStar, "DELETE FROM");
   }
 
   if (HasWordPair(upper, "SELECT", "TOP") || HasWordPair(upper, "DISTINCT", "TOP")) {
-    static const std::regex top(R"(^(\s*SELECT\s+(?:DISTINCT\s+)?)TOP\s+(\d+)\s+)", kFlags);
-    std::smatch mt;
-    if (std::regex_search(m.text, mt, top)) {
-      std::string limit = mt[2];
-      std::string rest = m.text.substr(static_cast<size_t>(mt.length(0)));
-      std::string head = mt[1];
-      std::string body = head + rest;
+    size_t headEnd = 0, restAt = 0;
+    std::string limit;
+    if (FindTop(Upper(m.text), &headEnd, &limit, &restAt)) {
+      std::string body = m.text.substr(0, headEnd) + m.text.substr(restAt);
       size_t end = body.find_last_not_of(" \t\r\n;");
       body = body.substr(0, end + 1);
       m.text = body + " LIMIT " + limit;
@@ -392,10 +425,11 @@ std::string Rewrite(const std::string& sql) {
   if (upper.find("DATEDIFF") != std::string::npos) RewriteCalls(m, "DateDiff", DateDiffCall);
   if (upper.find("NOW") != std::string::npos) RewriteCalls(m, "Now", NowCall);
 
-  static const std::regex createTable(R"(^\s*CREATE\s+TABLE\b)", kFlags);
-  static const std::regex alterAdd(R"(^\s*ALTER\s+TABLE\s+\S+\s+ADD\b)", kFlags);
-  static const std::regex createIndex(R"(^\s*CREATE\s+(UNIQUE\s+)?INDEX\b)", kFlags);
-  if (upper.find("CREATE") != std::string::npos || upper.find("ALTER") != std::string::npos) {
+  const bool create = upper.find("CREATE") != std::string::npos;
+  if (create || alter) {
+    static const std::regex createTable(R"(^\s*CREATE\s+TABLE\b)", kFlags);
+    static const std::regex alterAdd(R"(^\s*ALTER\s+TABLE\s+\S+\s+ADD\b)", kFlags);
+    static const std::regex createIndex(R"(^\s*CREATE\s+(UNIQUE\s+)?INDEX\b)", kFlags);
     if (std::regex_search(m.text, createTable) || std::regex_search(m.text, alterAdd)) {
       m.text = ColumnTypes(m.text);
     } else if (std::regex_search(m.text, createIndex)) {

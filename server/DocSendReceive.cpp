@@ -1,5 +1,6 @@
 // Send/Receive: the whole exchange with the service in its fixed order of steps.
 #include <memory>
+#include <optional>
 
 #include "core/CommandWriteLock.h"
 #include "core/DatabaseProblem.h"
@@ -45,7 +46,12 @@ class UploadLockHold {
 
 class SendReceiveRun {
  public:
-  explicit SendReceiveRun(CParvistoPDoc& doc) : doc_(doc) {}
+  // `nothingToUpload`: what the press has read already of whether anything waits for the
+  // uploads; none when it has not read it.
+  explicit SendReceiveRun(CParvistoPDoc& doc, std::optional<bool> nothingToUpload = {})
+      : doc_(doc),
+        checked_(nothingToUpload.has_value()),
+        nothing_(nothingToUpload.value_or(false)) {}
 
   void Run() {
     doc_.WriteLog("Send/Receive button pressed");
@@ -132,8 +138,10 @@ class SendReceiveRun {
     if (!checked_) {
       checked_ = true;
       nothing_ = uploads::NothingToUpload(doc_);
-      if (nothing_) doc_.WriteLog("Nothing to send and no call in doubt - no upload");
     }
+    if (nothing_ && !nothingSaid_)
+      doc_.WriteLog("Nothing to send and no call in doubt - no upload");
+    nothingSaid_ = true;
     return nothing_;
   }
 
@@ -260,6 +268,7 @@ class SendReceiveRun {
   bool lost_ = false;     // this run's upload lock was taken over or cleared meanwhile
   bool checked_ = false;  // NothingToUpload has read the rows
   bool nothing_ = false;
+  bool nothingSaid_ = false;
   std::int64_t t0_ = 0;
   int timeoutsAtStart_ = 0;
   int step_ = 0;
@@ -270,11 +279,21 @@ class SendReceiveRun {
 
 void CParvistoPDoc::OnSendReceive() {
   if (m_bBusy) return;
-  if (!WaitForDatabase(*this, "Send/Receive", "Connecting - please wait..")) return;
+  // Whether anything waits for the uploads is read first, by one read that takes no lock.
+  // A press with nothing to send and no call in doubt has no upload to wait for the
+  // database for; with anything waiting the press waits for it as ever, and the upload
+  // lock still decides which workstation sends. The read stands for the whole press: a row
+  // that becomes ready after it goes at the next press. A call identifier left unconfirmed
+  // is confirmed first, and the rows are read after it.
+  std::optional<bool> nothing;
+  if (m_nRetryFlag == 0) nothing = uploads::NothingToUpload(*this);
+  if (!nothing.value_or(false) &&
+      !WaitForDatabase(*this, "Send/Receive", "Connecting - please wait.."))
+    return;
   // Another workstation's upload: said in words, unless it has stopped.
   if (!UploadLockLetsSendReceiveRun()) return;
   m_bBusy = 1;
-  SendReceive();
+  SendReceiveRun(*this, nothing).Run();
   m_bBusy = 0;
   SetDbBusy(0);
 }

@@ -21,8 +21,12 @@
 // the identifier check with its reply read and the rows it names looked up, the results
 // applied onto the rows they merge with, read first, and the blocked and added numbers
 // read, built and posted (BlocksAnchor.h).
+// Each anchor posts to a simulator of its own, reset and set up as the program's is when the
+// phases begin and sent the requests the program sent, so that each reply an anchor reads
+// is the one the program read, not one its own or the program's requests filled.
 // Each phase's work check counts what both sides did, from their databases where they
-// hold it. Under callgrind (bench/count-instructions.sh) each side of each phase is
+// hold it; the identifier checks count the pairs each side read, from the replies. Under
+// callgrind (bench/count-instructions.sh) each side of each phase is
 // counted under its name. Prints the table, the ratio of the whole day to the anchors'
 // sum, each command of the program beside the phases it runs, and the targets.
 //
@@ -185,7 +189,7 @@ std::string Upper(std::string text) {
 
 // One of the two searches, as each command makes its own: the day's pupils with one of
 // `categories` (the mark values of its codes), each with its relations and contacts by the
-// program's rules (SearchAnchor.h) and its blocked numbers, into one CurrentDay row of
+// program's rules (SearchAnchor.h), into one CurrentDay row of
 // `session` with every column the program writes, in one transaction. A pupil is listed
 // only when it is free (not taken, not left out by the workstation's filters) and not on
 // the session's call list already; one that is there stays marked as taken.
@@ -249,7 +253,6 @@ double RawSearch(const std::string& cmisFile, const std::string& localFile,
   auto contact = cmis.Prepare(
       "SELECT ConTitle, Forename, Surname, HomePhone, WorkPhone, MobilePhone, EMailAddr FROM "
       "NSCONTACTS WHERE ContactId = ? AND SetId = ?");
-  auto blocked = local.Prepare("SELECT PhoneNo FROM Restricted WHERE StudentID = ?");
   // The program's columns; its constants (the call id, the school, the five blocks) as
   // literals.
   auto row = local.Prepare(
@@ -290,10 +293,6 @@ double RawSearch(const std::string& cmisFile, const std::string& localFile,
     }
     const bench::ListedContacts c =
         bench::ContactsOf(CleanString(id, 0), contactRules, codes, *relations, *contact);
-    blocked->Bind(1, id);
-    while (blocked->Step()) {
-    }
-    blocked->Reset();
     const int language = bench::LanguageNumber(contactRules, p[6]);
     // Forename, Surname, Yr_Reg, Yr, Reg, House are p[0] to p[5].
     const std::pair<const std::string*, size_t> texts[] = {
@@ -315,7 +314,6 @@ double RawSearch(const std::string& cmisFile, const std::string& localFile,
   }
   pupil.reset();
   taken.reset();
-  blocked.reset();
   row.reset();
   local.Commit();
   return Seconds(start);
@@ -664,11 +662,10 @@ const char* const kSearchColumns[] = {"CallID",
 
 // The rows of `table` in `anchor` that the program's file holds too, alike in every one of
 // `columns` (compared byte for byte, NULL only with NULL); -1 when they cannot be compared.
-template <size_t N>
 int SameRows(const std::string& program, const std::string& anchor, const std::string& table,
-             const char* const (&columns)[N]) {
+             const std::vector<std::string>& columns) {
   std::string alike;
-  for (const char* c : columns)
+  for (const std::string& c : columns)
     alike +=
         std::string(alike.empty() ? "" : " AND ") + "p." + c + " IS a." + c + " COLLATE BINARY";
   const std::string sql = "SELECT COUNT(*) FROM main." + table +
@@ -722,13 +719,30 @@ struct DayFigures {
   bool ok = true;
 };
 
+// The simulators of a day: the program's, and one for each anchor, each set up as the
+// program's at the same moment and sent the same requests, so that each side reads the
+// replies the program read and no side's requests reach another's service.
+struct DaySims {
+  SimProcess& program;
+  SimProcess& raw;
+  SimProcess& bare;
+};
+
+// The pairs of identifiers a reply of the identifier check or an upload holds.
+long long PairsIn(const std::string& reply) {
+  CXmlDocument xml;
+  if (reply.empty() || !xml.LoadXML(reply)) return 0;
+  return static_cast<long long>(xml.GetElementsByTagName("Anything").size());
+}
+
 // The real program through the day, then the day's phases through the document, on a demo
 // school of the given size; prints both tables and keeps the figures.
-bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSize& size,
-            DayFigures* figures) {
+bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
+            const SchoolSize& size, DayFigures* figures) {
+  SimProcess& sim = sims.program;
   std::printf("==== %d pupils, %d absent, %d late ====\n", size.pupils, size.absent, size.late);
   sim.Reset();
-  school();
+  school(sim);
   OdbcTestEnv env;
   const std::string schema = bench::Schema();
   if (!env.MakeDatabase("PV_DATA_P", "day.db", schema)) {
@@ -789,8 +803,10 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   std::printf("calls the service took in: %zu\n\n", sim.Calls().size());
 
   // ---- The phases through the document, each beside its anchor ----
-  sim.Reset();
-  school();
+  for (SimProcess* each : {&sims.program, &sims.raw, &sims.bare}) {
+    each->Reset();
+    school(*each);
+  }
   if (!env.MakeDatabase("PV_DATA_P", "phases.db", schema) ||
       !env.Exec("phases.db",
                 "ATTACH '" + env.File("day.db") +
@@ -937,7 +953,8 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
         RowsOf(env.File("raw.db"), "Temp2", "Selected <> 0"));
   check(search.name, "rows as the program's, every column it writes",
         RowsOf(env.File("phases.db"), "CurrentDay", "1"),
-        SameRows(env.File("phases.db"), env.File("raw.db"), "CurrentDay", kSearchColumns));
+        SameRows(env.File("phases.db"), env.File("raw.db"), "CurrentDay",
+                 std::vector<std::string>(std::begin(kSearchColumns), std::end(kSearchColumns))));
   phases.push_back(search);
   sameStart("CurrentDay");
 
@@ -964,6 +981,15 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   check(validation.name, "pupils marked taken",
         RowsOf(env.File("phases.db"), "Temp2", "Selected <> 0"),
         RowsOf(env.File("raw.db"), "Temp2", "Selected <> 0"));
+  {
+    // Every column the pass may write, row by row.
+    std::vector<std::string> columns = {"DOSRecID"};
+    for (const auto& c : calllist::kCallListTextColumns) columns.emplace_back(c.name);
+    for (const auto& c : calllist::kCallListIntColumns) columns.emplace_back(c.name);
+    check(validation.name, "rows as the program's, every column it may write",
+          RowsOf(env.File("phases.db"), "CurrentDay", "1"),
+          SameRows(env.File("phases.db"), env.File("raw.db"), "CurrentDay", columns));
+  }
   phases.push_back(validation);
 
   // The lookup the program's Get Absent Students ends with: the service asked for each
@@ -979,12 +1005,12 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
     std::vector<std::string> replies;
     const auto posts = Posts(sim, "");
     bench::CountFrom();
-    const double curlSeconds = bench::PostEachBare(sim, posts, &replies);
+    const double curlSeconds = bench::PostEachBare(sims.raw, posts, &replies);
     lastAbsent.anchor =
         curlSeconds + RawLastAbsent<bench::SqliteDb>(env.File("raw.db"), posts, replies);
     countTo(lastAbsent.name, "raw");
     replies.clear();
-    lastAbsent.bare = bench::PostEachBare(sim, posts, &replies);
+    lastAbsent.bare = bench::PostEachBare(sims.bare, posts, &replies);
     lastAbsent.bare += RawLastAbsent<bench::BareOdbcDb>("PV_BARE", posts, replies);
     check(lastAbsent.name, "rows with a last absence",
           RowsOf(env.File("phases.db"), "CurrentDay", "LastAbsent IS NOT NULL"),
@@ -1004,11 +1030,11 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
   for (int run = 1; run <= 2; ++run) {
     const std::string tag = run == 1 ? "Send/Receive: " : "Send/Receive again: ";
     doc.DeleteInternetSession();
-    bench::BarePoster rawPoster(sim), barePoster(sim);
+    bench::BarePoster rawPoster(sims.raw), barePoster(sims.bare);
     // The blocked and added numbers go to the Tavrel service, another host with settings
     // of its own (no log-in, the system's proxy): a connection of their own, as the
     // program's, even where the bench points both hosts at the one simulator.
-    bench::BarePoster rawTavrel(sim), bareTavrel(sim);
+    bench::BarePoster rawTavrel(sims.raw), bareTavrel(sims.bare);
     // A step of the run: its document work timed, then the same requests by bare libcurl.
     std::vector<SimProcess::Request> stepPosts;
     auto step = [&](const std::string& name, const std::function<void()>& work) {
@@ -1071,6 +1097,10 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
       }
       check(upload.name, "rows sent", programRows, floor.marked);
       check(upload.name, "upload bodies as the program's", floor.bodies, floor.sameBodies);
+      // The pairs of identifiers each side read, from the replies to the same requests.
+      long long programPairs = 0;
+      for (const size_t at : floor.readFrom) programPairs += PairsIn(posts[at].request.reply);
+      check(upload.name, "identifier pairs read", programPairs, floor.pairs);
       check(upload.name, "rows with a call identifier",
             RowsOf(env.File("phases.db"), "CurrentDay", "CallID > 0"),
             RowsOf(env.File("raw.db"), "CurrentDay", "CallID > 0"));
@@ -1092,6 +1122,7 @@ bool RunDay(SimProcess& sim, const std::function<bool()>& school, const SchoolSi
       check(idCheck.name, "rows with a call identifier",
             RowsOf(env.File("phases.db"), "CurrentDay", "CallID > 0"),
             RowsOf(env.File("raw.db"), "CurrentDay", "CallID > 0"));
+      check(idCheck.name, "identifier pairs read", PairsIn(request.reply), pairs);
     }
     phases.push_back(idCheck);
 
@@ -1315,23 +1346,28 @@ int main(int argc, char** argv) {
   }
   SimProcess::Options options;
   options.alsoPlainPort = true;
-  SimProcess sim(options);
-  if (!sim.Start()) {
+  // A connection kept by one side stands idle while the other side's phase runs (for
+  // seconds under callgrind): it is kept, as it is while the program's own steps follow
+  // one another, so that no side pays a new handshake for the bench's order of work.
+  options.keepAliveSeconds = 600;
+  SimProcess sim(options), rawSim(options), bareSim(options);
+  if (!sim.Start() || !rawSim.Start() || !bareSim.Start()) {
     std::fprintf(stderr, "the service simulator did not start\n");
     return 1;
   }
   SimProcess::ExportCaFile();
-  std::function<bool()> school = [&sim] {
-    return sim.Set("school_id", std::to_string(kSchool)) && sim.Set("admin_password", "Secret1") &&
-           sim.Set("result_delay", "0") && sim.Set("result_share", "80") &&
-           sim.Set("contact_mobile", "07700 900999") &&
-           sim.Set("contact_email", "head@demo-school.example") &&
-           sim.Set("contact_amended", "2099-01-01T08:00:00");
+  // Each reply kept with its request, so that a work check counts what the program read.
+  std::function<bool(SimProcess&)> school = [](SimProcess& s) {
+    return s.Set("school_id", std::to_string(kSchool)) && s.Set("admin_password", "Secret1") &&
+           s.Set("result_delay", "0") && s.Set("result_share", "80") &&
+           s.Set("contact_mobile", "07700 900999") &&
+           s.Set("contact_email", "head@demo-school.example") &&
+           s.Set("contact_amended", "2099-01-01T08:00:00") && s.Set("record_replies", "1");
   };
   std::vector<DayFigures> days(sizes.size());
   bool allOk = true;
   for (size_t i = 0; i < sizes.size(); ++i) {
-    if (!RunDay(sim, school, sizes[i], &days[i])) return 1;
+    if (!RunDay({sim, rawSim, bareSim}, school, sizes[i], &days[i])) return 1;
     allOk = allOk && days[i].ok;
   }
   if (sizes.size() < 2) return allOk ? 0 : 1;

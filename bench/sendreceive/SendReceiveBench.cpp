@@ -393,14 +393,18 @@ int main(int argc, char** argv) {
     // Send/Receive with nothing to send: the rows have their identifiers already.
     std::vector<double> program, anchor;
     size_t requests = 0;
+    // The same start for both sides: the simulator reset as the database is, so that the
+    // anchor's requests meet a service that the program's press has not filled.
+    auto allSent = [&] {
+      return fresh() && env.Exec("bench.db",
+                                 "UPDATE CurrentDay SET CallID = DOSRecID, Status = 'Press "
+                                 "send/rec again to update'; DELETE FROM CallsBeingSent;");
+    };
     for (int round = 1; round <= rounds; ++round) {
-      if (!fresh() ||
-          !env.Exec("bench.db",
-                    "UPDATE CurrentDay SET CallID = DOSRecID, Status = 'Press send/rec again "
-                    "to update'; DELETE FROM CallsBeingSent;"))
-        return 1;
+      if (!allSent()) return 1;
       std::vector<SimProcess::Request> posts;
       program.push_back(NothingToSendPress(sim, &posts));
+      if (!allSent()) return 1;
       anchor.push_back(NothingToSendAnchor(sim, dbFile, posts));
       requests = posts.size();
     }

@@ -133,8 +133,10 @@ ServiceSimulator::~ServiceSimulator() = default;
 int ServiceSimulator::Bind() {
   if (!server_->is_valid()) return -1;
   server_->set_keep_alive_max_count(100);
+  if (options_.keepAliveSeconds > 0) server_->set_keep_alive_timeout(options_.keepAliveSeconds);
   if (plain_) {
     plain_->set_keep_alive_max_count(100);
+    if (options_.keepAliveSeconds > 0) plain_->set_keep_alive_timeout(options_.keepAliveSeconds);
     if (options_.plainPort == 0)
       plainBound_ = plain_->bind_to_any_port("127.0.0.1");
     else
@@ -230,9 +232,10 @@ bool ServiceSimulator::Authorized(const httplib::Request& req, std::string& user
 }
 
 void ServiceSimulator::Record(const httplib::Request& req, const std::string& method, int status,
-                              const std::string& note) {
+                              const std::string& note, const std::string& reply) {
   Recorded r;
   r.note = note;
+  r.reply = reply;
   r.verb = req.method;
   r.path = req.path;
   r.method = method;
@@ -332,7 +335,12 @@ void ServiceSimulator::Service(const httplib::Request& req, httplib::Response& r
   res.status = reply.status;
   const ShapedReply shaped = ShapeReply(reply.body, kXmlType, state_.ReplyShape());
   res.set_content(shaped.body, shaped.contentType);
-  Record(req, method, reply.status);
+  bool keepReply = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keepReply = recordReplies_;
+  }
+  Record(req, method, reply.status, {}, keepReply ? shaped.body : std::string());
 }
 
 bool ServiceSimulator::SkipOne(Failure& failure) {
@@ -486,7 +494,8 @@ std::string ServiceSimulator::RequestsListing() const {
     out += std::to_string(r.seq) + "\t" + Field(r.verb) + "\t" + Field(r.path) + "\t" +
            Field(r.method) + "\t" + (r.auth ? "1" : "0") + "\t" + Field(r.authUser) + "\t" +
            Field(r.userAgent) + "\t" + Field(r.contentType) + "\t" + std::to_string(r.status) +
-           "\t" + Field(r.body) + "\t" + Field(r.note) + "\t" + std::to_string(r.clientPort) + "\n";
+           "\t" + Field(r.body) + "\t" + Field(r.note) + "\t" + std::to_string(r.clientPort) +
+           "\t" + Field(r.reply) + "\n";
   return out;
 }
 
@@ -515,6 +524,7 @@ void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& r
     recorded_.clear();
     recordings_.clear();
     failure_ = Failure{};
+    recordReplies_ = false;
     ok();
   } else if (command == "shutdown") {
     ok();
@@ -573,8 +583,14 @@ void ServiceSimulator::Control(const httplib::Request& req, httplib::Response& r
     state_.AddUser(form.Get("name"), form.Get("password"), form.Get("code"));
     ok();
   } else if (command == "set") {
-    for (const auto& p : form.Pairs())
-      if (!state_.SetValue(p.first, p.second)) return fail("unknown key " + p.first);
+    for (const auto& p : form.Pairs()) {
+      if (p.first == "record_replies") {
+        std::lock_guard<std::mutex> lock(mutex_);
+        recordReplies_ = p.second == "1";
+      } else if (!state_.SetValue(p.first, p.second)) {
+        return fail("unknown key " + p.first);
+      }
+    }
     ok();
   } else if (command == "absent") {
     state_.AddAbsent(form.Get("RecID"), form.Get("last_absent"), form.Get("date_expected"));

@@ -39,6 +39,9 @@ class ServiceSimulator {
     // host does on its two standard ports: the connection probe is a plain GET of the
     // service's own host. Needs plainPort.
     bool plainOnServicePort = false;
+    // How long a kept connection may stand idle before it is closed; 0: the library's
+    // five seconds.
+    int keepAliveSeconds = 0;
   };
 
   explicit ServiceSimulator(const Options& options);
@@ -75,6 +78,7 @@ class ServiceSimulator {
     std::string body;
     std::string note;    // why the simulator refused the request, when it did
     int clientPort = 0;  // the client's port: requests over one connection share it
+    std::string reply;   // the body answered, kept only while record_replies is set
   };
 
   void Route(httplib::Server& server);
@@ -89,7 +93,7 @@ class ServiceSimulator {
   bool ApplyFileFailure(const httplib::Request& req, httplib::Response& res);
   bool Authorized(const httplib::Request& req, std::string& user) const;
   void Record(const httplib::Request& req, const std::string& method, int status,
-              const std::string& note = {});
+              const std::string& note = {}, const std::string& reply = {});
   // The failure modes that let the method do its work first (after_close drops the
   // connection, after_cut sends only the first bytes of the reply); true when one of
   // them answered.
@@ -118,6 +122,7 @@ class ServiceSimulator {
   std::vector<Recorded> recorded_;
   std::map<std::string, std::string> recordings_;
   int seq_ = 0;
+  bool recordReplies_ = false;  // "set record_replies=1": each reply kept with its request
 };
 
 }  // namespace pv::sim

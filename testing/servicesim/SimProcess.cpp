@@ -96,6 +96,8 @@ bool SimProcess::Start() {
     args.insert(args.end(), {"--user", options_.user, "--password", options_.password});
   if (!options_.stateFile.empty()) args.insert(args.end(), {"--state", options_.stateFile});
   if (!options_.callsFile.empty()) args.insert(args.end(), {"--calls", options_.callsFile});
+  if (options_.keepAliveSeconds > 0)
+    args.insert(args.end(), {"--keep-alive", std::to_string(options_.keepAliveSeconds)});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -288,6 +290,7 @@ std::vector<SimProcess::Request> SimProcess::Requests() {
     q.body = f[9];
     if (f.size() > 10) q.note = f[10];
     if (f.size() > 11) q.clientPort = std::atoi(f[11].c_str());
+    if (f.size() > 12) q.reply = f[12];
     list.push_back(std::move(q));
   }
   return list;

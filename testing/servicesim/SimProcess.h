@@ -24,6 +24,7 @@ class SimProcess {
     std::string password;
     std::string stateFile;  // INI: [school] id=..., admin_password=...; [users] name=password
     std::string callsFile;  // the calls kept between runs (the demo's service)
+    int keepAliveSeconds = 0;  // an idle kept connection's life; 0: the library's 5 s
     int port = 0;           // the service's port and the plain one; 0 = a free one
     int plainPort = 0;
   };
@@ -40,6 +41,7 @@ class SimProcess {
     std::string body;
     std::string note;    // why the simulator refused or cut it ("" when it did not)
     int clientPort = 0;  // the client's port: the requests of one connection share it
+    std::string reply;   // the body answered, while Set("record_replies", "1") holds
     // A key of the form body, decoded ("" when absent).
     std::string Form(const std::string& key) const;
   };

@@ -15,7 +15,8 @@ void Usage() {
       stderr,
       "usage: pv_servicesim [--port N] [--cert FILE --key FILE | --http] [--http-port N "
       "[--http-on-port]] [--root DIR]\n"
-      "                     [--user NAME --password TEXT] [--state FILE] [--calls FILE]\n");
+      "                     [--user NAME --password TEXT] [--state FILE] [--calls FILE]\n"
+      "                     [--keep-alive SECONDS]\n");
 }
 }  // namespace
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
       options.plainPort = std::atoi(next().c_str());
     else if (arg == "--http-on-port")
       options.plainOnServicePort = true;
+    else if (arg == "--keep-alive")
+      options.keepAliveSeconds = std::atoi(next().c_str());
     else {
       Usage();
       return 2;

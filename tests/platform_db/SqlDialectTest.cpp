@@ -60,6 +60,11 @@ TEST(SqlDialect, RewritesAccessFormsAndLeavesLiteralsAlone) {
       {"UPDATE [CurrentDay] SET [Language] = 2, StopTop = 1 WHERE Language = 1",
        "UPDATE [CurrentDay] SET [Language] = 2, StopTop = 1 WHERE Language = 1"},
       {"SELECT DISTINCT TOP 3 Surname FROM Temp2", "SELECT DISTINCT Surname FROM Temp2 LIMIT 3"},
+      {"  select\ttop 7\n[Forename] FROM Temp2", "  select\t[Forename] FROM Temp2 LIMIT 7"},
+      // No number, or none standing apart: no limit to give.
+      {"SELECT TOP [Forename] FROM Temp2", "SELECT TOP [Forename] FROM Temp2"},
+      {"SELECT TOP 5[Forename] FROM Temp2", "SELECT TOP 5[Forename] FROM Temp2"},
+      {"SELECT [a] FROM (SELECT TOP 2 [a] FROM t)", "SELECT [a] FROM (SELECT TOP 2 [a] FROM t)"},
       {"SET LANGUAGE british SELECT [DayEnd] FROM P", "SELECT [DayEnd] FROM P"},
       {"ALTER TABLE CurrentDay ALTER COLUMN TextMessage TEXT(255)", ""},
       {"ALTER TABLE CurrentDay ADD COLUMN LastAbsent TEXT(25)",

@@ -307,6 +307,91 @@ TEST_F(SendReceiveTest, OnlyAPressWithSomethingToSendTakesTheUploadLock) {
   }
 }
 
+// Two workstations share the call list. One sends the day's calls; the other's press then
+// finds nothing to send by a read alone: it writes no lock and sends no call again. While
+// the first one's upload holds the lock with calls being sent, the other's press finds
+// them, waits its turn and sends none of them.
+TEST_F(SendReceiveTest, ASecondWorkstationNeverSendsACallTwice) {
+  CParvistoPDoc other;
+  pv::CScriptedPrompter otherPrompter;
+  other.SetPrompter(&otherPrompter);
+  other.SetOpener(&opener);
+  other.LogFilePath = f.Prog("Logs/");
+  other.OpenLog();
+  other.ProxyType = 0;
+  other.Timeout = 10;
+  other.m_bSecureLink = 1;
+  other.ServiceUN = Doc().ServiceUN;
+  other.ServicePW = Doc().ServicePW;
+  other.SchID = 1234;
+  other.BaseUrl = other.m_strServiceHost = sim->HostPort();
+  other.m_strAudioHost = sim->PlainHostPort();
+  other.m_strTavrelXmlHost = sim->HostPort();
+  other.WsUrl = SimProcess::DefaultWsUrl();
+  other.AudioPath = Doc().AudioPath;
+  other.m_nTestMessageWaitMs = 0;
+  other.WSID = 4;
+  other.CallMode = 2;
+  other.Country = 1;
+  other.VoiceMsg = 1;
+  other.m_strAnnouncedVersion = "4.104";
+  ASSERT_EQ(1, other.OpenADOConnection("PV_DATA_P"));
+  ASSERT_EQ(1, other.OpenCurrentDay("PV_DATA_P"));
+  struct Restore {
+    CParvistoPDoc& doc;
+    ~Restore() {
+      doc.DeleteInternetSession();
+      doc.CloseDatabase();
+    }
+  } restore{other};
+
+  const struct {
+    const char* name;
+    bool inFlight;  // the first one's upload holds the lock with rows 21 to 25 being sent
+  } cases[] = {{"after the first one's upload", false}, {"during it", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(
+        db.Exec("DELETE FROM CurrentDay; DELETE FROM CallsBeingSent; UPDATE DbBusy SET "
+                "Busy = 0, BusySince = 12345, BusyBeat = NULL"));
+    ASSERT_TRUE(sim->Reset());
+    ASSERT_TRUE(sim->Set("school_id", "1234"));
+    ReadyRows(1, 20);
+    Prompter().Push(IDYES);
+    Doc().OnSendReceive();
+    ASSERT_EQ("20\n", db.Dump("SELECT COUNT(*) FROM CurrentDay WHERE CallID > 0"));
+    // The lock as the first one's upload left it: free, with the moment it was taken.
+    std::string lock = db.Dump("SELECT Busy, BusySince FROM DbBusy");
+    ASSERT_EQ(0u, lock.rfind("0|", 0)) << lock;
+    if (c.inFlight) {
+      ReadyRows(21, 5);
+      const std::string now = std::to_string(clock.Now());
+      std::string marks;
+      for (int i = 21; i <= 25; ++i)
+        marks += "INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) VALUES (" +
+                 std::to_string(i) + ", 1234, 3, " + now + ", '2026-12-17');";
+      ASSERT_TRUE(db.Exec(marks + "UPDATE DbBusy SET Busy = 3, BusySince = " + now +
+                          ", BusyBeat = " + now));
+      lock = "3|" + now + "\n";
+    }
+    ASSERT_TRUE(sim->ClearRequests());
+    otherPrompter.Push(IDYES);
+    other.OnSendReceive();
+    EXPECT_EQ(0, Count(Methods(), "AddCallNewSP"));
+    EXPECT_EQ(0, Count(Methods(), "AddCall2New"));
+    // The lock as the first one left it: the second press did not write it.
+    EXPECT_EQ(lock, db.Dump("SELECT Busy, BusySince FROM DbBusy"));
+    // During the upload the second press is told whose it is.
+    bool told = false;
+    for (const auto& call : otherPrompter.Calls())
+      told = told || call.text.find("Workstation 3 is sending calls") != std::string::npos;
+    EXPECT_EQ(c.inFlight, told);
+    const auto calls = sim->Calls();
+    EXPECT_EQ(20u, calls.size());
+    for (const auto& call : calls) EXPECT_EQ(1, call.receipts) << "row " << call.clientRecId;
+  }
+}
+
 // The two lists of a press go over one connection: the second post does not open (and
 // make a secure handshake for) a connection of its own.
 TEST_F(SendReceiveTest, TheBlockedAndAddedListsGoOverOneConnection) {
