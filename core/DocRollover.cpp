@@ -169,7 +169,8 @@ bool CParvistoPDoc::ReadStoredDay(std::string* day) {
 int CParvistoPDoc::NewDay() {
   WriteLog("New Day detected");
   // Whoever held the upload lock yesterday (a workstation that crashed while uploading)
-  // holds nothing today: the whole lock is cleared, not only this workstation's.
+  // holds nothing today: the whole lock is cleared, not only this workstation's, and the
+  // calls it had marked are held, as one still at work may be in the middle of a request.
   ForceClearDbBusy();
   const std::string today = LocalIsoDate(pv::GetClock().Now());
   OdbcSession* session = GetLocalSession();

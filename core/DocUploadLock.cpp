@@ -176,6 +176,20 @@ void SeeBeatFile(CParvistoPDoc& doc) {
   SayRecordNotKept(doc);
 }
 
+// Holds, in the caller's transaction, the calls that `holder` had marked as being sent, as
+// its lock is cleared: they may be in a request still in flight. The log line that says
+// until when (ending with `why`) into `said`, "" when there is no table of marks.
+HRESULT HoldCallsOfClearedHolder(CParvistoPDoc& doc, OdbcSession& session, int holder,
+                                 const char* why, std::string* said) {
+  const std::int64_t sharedNow = SharedFolderNow(doc);
+  const std::int64_t heldUntil = sharedNow + UnansweredHoldSeconds(doc.UnansweredHold, doc.Timeout);
+  const HRESULT held = HoldCallsMarkedBy(session, holder, heldUntil);
+  if (held == S_OK)
+    *said = "The calls it was sending are held until " +
+            ClockText(OnOwnClock(heldUntil, sharedNow)) + ": " + why;
+  return held;
+}
+
 }  // namespace
 
 int CParvistoPDoc::IsDbBusy() {
@@ -200,7 +214,7 @@ int CParvistoPDoc::NoteDbBusy(UploadLockState state) {
   Watch(*this).See(state, now);
   SeeBeatFileAge(*this, state, now);
   SayRecordNotKept(*this);
-  m_bLastDbBusyOwn = IsOwnHold(*this, state) ? 1 : 0;
+  m_bLastDbBusyOwn = IsOwnHold(*this, state) && m_pUploadLockBeat ? 1 : 0;
   return state.holder != 0 ? 1 : 0;
 }
 
@@ -271,7 +285,6 @@ int CParvistoPDoc::SetDbBusy(int busy) {
   UploadLockState state;
   if (busy == 0) {
     const UploadLockState own = m_OwnUploadLock;
-    KeepOwnHold(*this, UploadLockState());
     // Only the hold this process took: a lock with this workstation's number that another
     // copy of the program took (started again on this computer, or on another computer
     // given the same number) belongs to an upload going on there. A lock of 1 without a
@@ -290,12 +303,22 @@ int CParvistoPDoc::SetDbBusy(int busy) {
           params);
     }
     const bool read = ReadLock(*session, &state);
-    // A release that did not take (the database could not be written) leaves the beat
-    // file, which names this process: once it has ended, a start on this computer clears
-    // the lock at once.
-    if (own.holder != 0 && m_pUploadLockBeat &&
-        (!read || (state.holder == own.holder && state.since == own.since)))
-      m_pUploadLockBeat->LeaveFile();
+    // A release that did not take (the database could not be written) keeps the hold as
+    // this process's own, so that the next press here releases it rather than meeting it
+    // as another copy's; its heartbeat stops, since nothing is being sent, and its beat
+    // file, which names this process, stays: once the process has ended, a start on this
+    // computer clears the lock at once.
+    const bool kept =
+        own.holder != 0 && (!read || (state.holder == own.holder &&
+                                      state.hasSince == own.hasSince && state.since == own.since));
+    if (kept) {
+      WriteLog(
+          "Upload lock not released: the database could not be written (or read) - the next "
+          "Send/Receive releases it");
+      if (m_pUploadLockBeat) m_pUploadLockBeat->LeaveFile();
+    } else {
+      KeepOwnHold(*this, UploadLockState());
+    }
     m_pUploadLockBeat.reset();
     return read && state.holder == 0 ? 1 : 0;
   }
@@ -307,7 +330,9 @@ int CParvistoPDoc::SetDbBusy(int busy) {
       return 0;
     }
   } else if (IsOwnHold(*this, state)) {
-    return 1;  // a lock already held keeps its heartbeat
+    // A lock already held keeps its heartbeat; one whose release did not take beats again.
+    if (!m_pUploadLockBeat) StartBeat(state);
+    return 1;
   }
   const std::int64_t now = pv::GetClock().Now();
   {
@@ -338,25 +363,49 @@ int CParvistoPDoc::SetDbBusy(int busy) {
   // The heartbeat of this hold. A heartbeat left from an earlier hold (cleared by another
   // workstation or the un-grey command) beats a lock that is gone: the new hold gets its
   // own.
-  if (state.hasSince && state.hasBeat &&
-      (!m_pUploadLockBeat || m_pUploadLockBeat->Since() != state.since)) {
-    m_pUploadLockBeat.reset();
-    m_pUploadLockBeat = std::make_unique<CUploadLockBeat>(
-        DSNNAME.empty() ? "PV_DATA_P" : DSNNAME, LockBeatFile(*this), owner, state.since,
-        m_nLockBeatMs, UploadLockHolderText(LockComputer(*this), pv::ThisProcess()));
-  }
+  if (!m_pUploadLockBeat || m_pUploadLockBeat->Since() != state.since) StartBeat(state);
   return 1;
+}
+
+void CParvistoPDoc::StartBeat(const UploadLockState& hold) {
+  if (!hold.hasSince || !hold.hasBeat) return;
+  m_pUploadLockBeat.reset();
+  m_pUploadLockBeat = std::make_unique<CUploadLockBeat>(
+      DSNNAME.empty() ? "PV_DATA_P" : DSNNAME, LockBeatFile(*this), hold.holder, hold.since,
+      m_nLockBeatMs, UploadLockHolderText(LockComputer(*this), pv::ThisProcess()));
 }
 
 int CParvistoPDoc::ForceClearDbBusy() {
   OdbcSession* session = GetLocalSession();
   if (session == nullptr) return 0;
+  // Transaction: the lock read and cleared, and the calls its holder had marked as being
+  // sent held, under the write lock, as a take-over holds them: whoever held it may be in
+  // the middle of a request, and its calls must not go again before the service can have
+  // taken them in. Local work only.
+  OdbcTransaction transaction(*session, true);
+  m_CurrentDayTable.m_hr = transaction.Result();
+  UploadLockState row;
+  const bool read = SUCCEEDED(m_CurrentDayTable.m_hr) && ReadLock(*session, &row);
+  if (SUCCEEDED(m_CurrentDayTable.m_hr))
+    m_CurrentDayTable.m_hr = FirstThatRuns(
+        *session,
+        {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL", "UPDATE [DbBusy] SET [Busy] = 0"},
+        {});
+  std::string held;
+  if (SUCCEEDED(m_CurrentDayTable.m_hr) && read && row.holder != 0) {
+    const HRESULT hr = HoldCallsOfClearedHolder(*this, *session, row.holder,
+                                                "it may be in the middle of their request", &held);
+    if (FAILED(hr)) m_CurrentDayTable.m_hr = hr;
+  }
+  if (SUCCEEDED(m_CurrentDayTable.m_hr)) m_CurrentDayTable.m_hr = transaction.Commit();
+  if (FAILED(m_CurrentDayTable.m_hr)) {
+    WriteLog("Upload lock cannot be cleared: " + session->LastErrorText());
+    return 0;
+  }
   m_pUploadLockBeat.reset();
   KeepOwnHold(*this, UploadLockState());
-  m_CurrentDayTable.m_hr = FirstThatRuns(
-      *session,
-      {"UPDATE [DbBusy] SET [Busy] = 0, [BusyBeat] = NULL", "UPDATE [DbBusy] SET [Busy] = 0"}, {});
-  return SUCCEEDED(m_CurrentDayTable.m_hr) ? 1 : 0;
+  if (!held.empty()) WriteLog(held);
+  return 1;
 }
 
 int CParvistoPDoc::ClearStaleDbBusy() {
@@ -417,19 +466,17 @@ int CParvistoPDoc::ClearStaleDbBusy() {
   UploadLockState after;
   if (!ReadLock(*session, &after)) return 0;
   if (after.holder != 0) return notCleared(after);
-  const std::int64_t sharedNow = SharedFolderNow(*this);
-  const std::int64_t heldUntil = sharedNow + UnansweredHoldSeconds(UnansweredHold, Timeout);
-  const HRESULT held = HoldCallsMarkedBy(*session, row.holder, heldUntil);
-  if (FAILED(held) || FAILED(m_CurrentDayTable.m_hr = transaction.Commit())) {
+  std::string held;
+  if (FAILED(HoldCallsOfClearedHolder(*this, *session, row.holder,
+                                      "it may have stopped in the middle of their request",
+                                      &held)) ||
+      FAILED(m_CurrentDayTable.m_hr = transaction.Commit())) {
     WriteLog("Upload lock cannot be cleared: " + session->LastErrorText());
     return 0;
   }
   Watch(*this).See(after, now);
   WriteLog("Upload lock cleared: " + line);
-  if (held == S_OK)
-    WriteLog("The calls it was sending are held until " +
-             ClockText(OnOwnClock(heldUntil, sharedNow)) +
-             ": it may have stopped in the middle of their request");
+  if (!held.empty()) WriteLog(held);
   return 1;
 }
 
@@ -503,8 +550,13 @@ bool CParvistoPDoc::OnUpdateSendReceive() {
 }
 
 void CParvistoPDoc::OnUngreySendReceive() {
-  if (MessageBox("Are you sure you want to ungrey the Send/Receive button?", "Parvisto",
-                 MB_YESNO | MB_ICONQUESTION) == IDYES) {
+  // Another workstation whose upload is seen at work is named first: clearing its lock
+  // holds the calls it is sending, and it sends no more of them.
+  IsDbBusy();
+  const std::string sending = m_UploadLockWatch.SendingNow(WSID, pv::GetClock().Now(), Timeout);
+  if (MessageBox((sending.empty() ? sending : sending + "\n\n") +
+                     "Are you sure you want to ungrey the Send/Receive button?",
+                 "Parvisto", MB_YESNO | MB_ICONQUESTION) == IDYES) {
     WriteLog("User has reset db busy to false");
     ForceClearDbBusy();
   } else {

@@ -273,7 +273,8 @@ class CParvistoPDoc : public CDocSettings {
   // with this workstation's number that another copy of the program took is not its own.
   int IsDbBusy();
   int SetDbBusy(int busy);
-  // Clears the lock whoever holds it (the user's un-grey command only).
+  // Clears the lock whoever holds it (the user's un-grey command and the new day's
+  // rollover), holding the calls its holder had marked as a take-over does.
   int ForceClearDbBusy();
   // Clears another workstation's lock that this workstation, at its last read, judged
   // stale (its heartbeat seen standing still for the quiet period), or a lock with this
@@ -305,7 +306,8 @@ class CParvistoPDoc : public CDocSettings {
   // the lock is looked at on every idle pass, and the data source's path need not be
   // looked up again for each look ("" until then: looked up each time).
   std::string m_strLockBeatFile;
-  // 1 when the lock last read (m_nLastDbBusy) was this workstation's own.
+  // 1 when the lock last read (m_nLastDbBusy) was this workstation's own, its upload at
+  // work (a hold whose release did not take waits for the next press).
   int m_bLastDbBusyOwn = 0;
   // The hold this process took with SetDbBusy(1) (holder 0 when none).
   UploadLockState m_OwnUploadLock;
@@ -922,6 +924,8 @@ class CParvistoPDoc : public CDocSettings {
   bool ReadStoredDay(std::string* day);
   // Records the lock as read (m_UploadLockWatch, m_bLastDbBusyOwn); 1 when it is held.
   int NoteDbBusy(UploadLockState state);
+  // Starts the heartbeat of this process's hold `hold`.
+  void StartBeat(const UploadLockState& hold);
 
   pv::IPrompter* m_pPrompter = nullptr;
   pv::IOpener* m_pOpener = nullptr;

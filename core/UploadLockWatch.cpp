@@ -185,6 +185,15 @@ std::string CUploadLockWatch::Describe(int ownWsid, std::int64_t now, int timeou
          ".\n\nPlease press Send/Receive again once it has finished.";
 }
 
+std::string CUploadLockWatch::SendingNow(int ownWsid, std::int64_t now, int timeoutSeconds) const {
+  if (!seen_.hasSince || !seen_.hasBeat ||
+      Judge(ownWsid, now, timeoutSeconds) != UploadLockVerdict::kWorking)
+    return std::string();
+  return Holder(seen_.holder) +
+         " is sending calls to Parvisto now: it has held the upload lock since " +
+         ClockText(HeldSince(), now) + ".";
+}
+
 std::string UploadLockHolderNote(const CUploadLockWatch& watch, int ownWsid, std::int64_t now,
                                  int timeoutSeconds) {
   const std::string who = Holder(watch.Seen().holder);

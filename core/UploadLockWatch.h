@@ -76,6 +76,9 @@ class CUploadLockWatch {
 
   // For the office: which workstation holds the lock, since when and what happens next.
   std::string Describe(int ownWsid, std::int64_t now, int timeoutSeconds) const;
+  // "Workstation 4 is sending calls to Parvisto now: ..." while another's heartbeat is
+  // seen at work, with since when; "" otherwise.
+  std::string SendingNow(int ownWsid, std::int64_t now, int timeoutSeconds) const;
   // The same on one line, for the log.
   std::string LogLine(int ownWsid, std::int64_t now, int timeoutSeconds) const;
 

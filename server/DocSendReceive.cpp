@@ -196,10 +196,11 @@ class SendReceiveRun {
         "Send/Receive: this workstation's upload was taken over by another workstation (its "
         "upload lock was taken over or cleared there) - calls left were not sent");
     doc_.MessageBox(
-        "This workstation's upload was taken over by another workstation while this one "
-        "showed no sign of work (this computer was stopped, asleep or not answering), so the "
-        "calls it had left were not sent from here.\n\nPlease press Send/Receive again to "
-        "send the calls that are left and receive the results.",
+        "This workstation's upload was taken over by another workstation: there its upload "
+        "lock was taken over, as this one showed no sign of work (this computer was stopped, "
+        "asleep or not answering), or cleared (with 'Un Grey Send/Receive button', or by a new "
+        "day). So the calls it had left were not sent from here.\n\nPlease press Send/Receive "
+        "again to send the calls that are left and receive the results.",
         "Send / Receive", MB_OK | MB_ICONINFORMATION);
     doc_.DeleteInternetSession();
   }

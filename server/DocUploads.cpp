@@ -303,8 +303,9 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc, const uploads::Condition& condition
     if (holding > 0)
       held = std::to_string(holding) +
              " call(s) went to Parvisto but no answer came in time, or were being sent by a "
-             "workstation that stopped, and Parvisto may still be taking them in. So that no "
-             "parent is called twice they are not sent again before " +
+             "workstation that stopped or whose upload lock was cleared, and Parvisto may "
+             "still be taking them in. So that no parent is called twice they are not sent "
+             "again before " +
              ClockTime(OnOwnClock(until, sharedNow)) + ": press Send/Receive again after then.";
     if (left - holding > 0)
       doc.WriteLog(std::to_string(left - holding) +

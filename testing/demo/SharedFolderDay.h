@@ -49,6 +49,8 @@ constexpr int kSchool = 1234;
 constexpr int kGetAbsent = 32834;
 constexpr int kGetLate = 32784;
 constexpr int kSendReceive = 32772;
+constexpr int kUngreySendReceive = 32861;
+constexpr int kForceNewDay = 32833;
 
 struct DayOptions {
   std::string program;        // the program file
@@ -733,6 +735,95 @@ class SharedFolderDay {
     return result;
   }
 
+  // A day of two workstations whose upload lock went from under workstation 1's upload.
+  struct LockDay {
+    Press first;         // workstation 1's presses
+    Press second;        // workstation 2's presses meanwhile
+    Press last1, last2;  // Send/Receive on each once the hold is over
+    int held = 0;        // calls workstation 2 said it held
+    int callsReceived = 0, receivedTwice = 0, notSent = 0;
+    std::string problems;
+  };
+
+  // Workstation 1 sends the calls listed to a service slowed by `delayMs` over each upload
+  // request; once its first request is in flight workstation 2 clears its lock: by the
+  // "Un Grey Send/Receive button" command answered Yes, then Send/Receive in the same
+  // start; or by the day's rollover (Force New Day, then a start, as the office does the
+  // next morning) and Send/Receive. Then, once any call held back may be asked about,
+  // Send/Receive on both.
+  enum class Clearing { kUngrey, kRollover };
+  LockDay ClearedInFlight(Clearing how, int delayMs) {
+    LockDay result;
+    if (!ListedAndSlowed(delayMs, &result.problems)) return result;
+    WriteWorkstation(2);
+    const size_t before = LogText(1).size();
+    RunningStart holder;
+    Outcome upload;
+    std::thread first = HolderUpload(&holder, &upload);
+    WaitForFirstBatch(1, before);
+    StartExtras extras;
+    extras.more = std::to_string(kSendReceive);
+    if (how == Clearing::kUngrey) {
+      result.second = ToPress(Start(2, kUngreySendReceive, kYesToAll, "", extras));
+    } else {
+      // Force New Day warns that calls were sent today (Yes) and closes the program; the
+      // next start rolls the day over.
+      const Press forced = PressOnce(2, kForceNewDay, kYesToAll);
+      result.second = ToPress(Start(2, kSendReceive, kYesToAll));
+      result.second.shown.insert(result.second.shown.begin(), forced.shown.begin(),
+                                 forced.shown.end());
+      result.second.clean = result.second.clean && forced.clean;
+    }
+    first.join();
+    result.first = ToPress(upload);
+    static const std::regex held("([0-9]+) call\\(s\\) went to Parvisto but no answer");
+    for (const std::string& text : result.second.shown) {
+      std::smatch m;
+      if (std::regex_search(text, m, held)) result.held += std::atoi(m[1].str().c_str());
+    }
+    Quick(&result.problems);
+    BothSendTheRest(delayMs, result);
+    return result;
+  }
+
+  // Workstation 1 sends the calls listed to a service slowed by `delayMs` over each upload
+  // request, in a start that stays open for a second press; once its first request is in
+  // flight the folder of the shared database (the day's file must lie in a folder of its
+  // own) is renamed away for `awaySec`, so that the run's end cannot release the lock.
+  // Once it is back, workstation 1 presses Send/Receive again and then workstation 2
+  // does; then, once any call held back may be asked about, both once more.
+  LockDay ReleaseFailed(int delayMs, int awaySec) {
+    LockDay result;
+    if (!ListedAndSlowed(delayMs, &result.problems)) return result;
+    WriteWorkstation(2);
+    const std::string folder =
+        std::filesystem::path(env_.File(options_.dayFile)).parent_path().string();
+    const std::string away = folder + ".away";
+    const std::string go = Station(1, "go");
+    const size_t before = LogText(1).size();
+    Outcome pressed;
+    std::thread first([&] {
+      StartExtras extras;
+      extras.more = std::to_string(kSendReceive);
+      extras.between = go;
+      pressed = Start(1, kSendReceive, kYesToAll, "", extras);
+    });
+    WaitForFirstBatch(1, before);
+    std::error_code ec;
+    std::filesystem::rename(folder, away, ec);
+    if (ec) result.problems += "the shared folder could not be renamed: " + ec.message() + "; ";
+    std::this_thread::sleep_for(std::chrono::seconds(awaySec));
+    std::filesystem::rename(away, folder, ec);
+    Quick(&result.problems);
+    std::ofstream(go) << "go";
+    first.join();
+    std::filesystem::remove(go, ec);
+    result.first = ToPress(pressed);
+    result.second = PressOnce(2, kSendReceive, kYesToAll);
+    BothSendTheRest(delayMs, result);
+    return result;
+  }
+
   // Waits until every call held back after a time-out may be asked about again.
   void WaitForHeldCalls() {
     const long long heldUntil =
@@ -857,6 +948,16 @@ class SharedFolderDay {
     bool clean = false;
     std::string errors;
   };
+
+  // A slowed request given up on lands at the service; once any call held back may be
+  // asked about, Send/Receive on workstation 1 and then 2; the calls counted.
+  void BothSendTheRest(int delayMs, LockDay& day) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs + 1000));
+    WaitForHeldCalls();
+    day.last1 = PressOnce(1, kSendReceive, kYesToAll);
+    day.last2 = PressOnce(2, kSendReceive, kYesToAll);
+    CountCalls(&day.callsReceived, &day.receivedTwice, &day.notSent);
+  }
 
   // Whether a start ended cleanly, and the messages it showed.
   static Press ToPress(const Outcome& o) {

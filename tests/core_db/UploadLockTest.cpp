@@ -63,8 +63,12 @@ TEST_F(UploadLockTest, OnlyTheHolderReleasesTheLock) {
   Doc().OnUngreySendReceive();
   EXPECT_TRUE(Logged("User has reset db busy to false"));
   EXPECT_EQ(0, Doc().IsDbBusy());
-  EXPECT_EQ("Are you sure you want to ungrey the Send/Receive button?",
-            docs.Prompter().Calls().back().text);
+  // The question names workstation 4, whose upload this workstation sees at work.
+  EXPECT_EQ(0u, docs.Prompter().Calls().back().text.rfind(
+                    "Workstation 4 is sending calls to Parvisto now: it has held the upload lock "
+                    "since ",
+                    0))
+      << docs.Prompter().Calls().back().text;
 
   // A lock taken into an empty table is stored, not lost.
   ASSERT_TRUE(Exec("DELETE FROM DbBusy;"));
@@ -224,15 +228,20 @@ class HolderProcess {
     close(up[0]);
   }
   ~HolderProcess() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    kill(pid_, SIGCONT);
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    if (pid_ > 0) kill(pid_, SIGCONT);
+    Kill();
   }
   HolderProcess(const HolderProcess&) = delete;
   HolderProcess& operator=(const HolderProcess&) = delete;
   bool Ok() const { return ok_; }
+  // Kills it (kill -9) and waits for its end.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
   // Hangs it as a debugger or a frozen machine would; true once it has stopped.
   bool Hang() {
     int status = 0;
@@ -280,19 +289,8 @@ bool SeesItMove(CParvistoPDoc& doc, const UploadLockState before) {
 // -9 in the middle, its lock is taken over once this workstation has seen the heartbeat
 // stand still for the quiet period on its own clock, and not before.
 TEST_F(UploadLockTest, AKilledHolderIsTakenOverOnceItsHeartbeatStoodStill) {
-  int up[2];
-  ASSERT_EQ(0, pipe(up));
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(up[0]);
-    Holder(up[1]);
-  }
-  close(up[1]);
-  char ok = 'x';
-  ASSERT_EQ(1, read(up[0], &ok, 1));
-  close(up[0]);
-  ASSERT_EQ('1', ok);
+  HolderProcess holder(false);
+  ASSERT_TRUE(holder.Ok());
   ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
   // The heartbeat as this workstation reads it (the clock stands still meanwhile).
   const auto beat = [&] {
@@ -311,9 +309,7 @@ TEST_F(UploadLockTest, AKilledHolderIsTakenOverOnceItsHeartbeatStoodStill) {
   }
   EXPECT_EQ(0, Doc().SetDbBusy(1));
 
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  holder.Kill();
   EXPECT_EQ("8\n", Dump("SELECT Busy FROM DbBusy"));
   EXPECT_EQ(1, Doc().IsDbBusy());
   clock.Advance(kUploadLockQuietSeconds - 1);
@@ -332,14 +328,17 @@ TEST_F(UploadLockTest, AKilledHolderIsTakenOverOnceItsHeartbeatStoodStill) {
 // whatever else lies beside the database: a beat file of an earlier hold still being
 // written, a beat file removed or spoilt, a clock set back during the hold. A beat file
 // that shows the holder stopped long before this workstation first looked counts from
-// then, on the clock of the folder, and is named. An older program's lock with its time
-// but no heartbeat waits for the longest upload.
+// then, on the clock of the folder, and is named, unless the database shows a beat that
+// much later (one written there alone, right before a request). An older program's lock
+// with its time but no heartbeat waits for the longest upload.
 TEST_F(UploadLockTest, AStoppedHolderIsTakenOverAfterTheQuietTimeHoweverItIsWatched) {
   struct Case {
     const char* name;
     bool fresh;            // a new process for each look
     const char* beatFile;  // "": none; "hold": this hold's; "earlier": an earlier hold's
     int fileAge;           // seconds since the beat file was last written, on its folder's clock
+    int fileBehind;        // seconds the file's beat lags the row's (a beat the holder wrote to
+                           // the database alone, right before a request)
     bool fileSpoilt;       // removed after the first look, and spoilt before the last
     int clockBack;         // seconds the clock is set back after the first look
     bool hasBeat;          // the row has a heartbeat (an older program writes none)
@@ -347,20 +346,22 @@ TEST_F(UploadLockTest, AStoppedHolderIsTakenOverAfterTheQuietTimeHoweverItIsWatc
     const char* said;      // in the message of a press at the first look ("" none)
   };
   const Case cases[] = {
-      {"open", false, "hold", 0, false, 0, true, kUploadLockQuietSeconds, ""},
-      {"started for each press", true, "hold", 0, false, 0, true, kUploadLockQuietSeconds, ""},
-      {"an earlier hold's beat file still written", true, "earlier", 0, false, 0, true,
+      {"open", false, "hold", 0, 0, false, 0, true, kUploadLockQuietSeconds, ""},
+      {"started for each press", true, "hold", 0, 0, false, 0, true, kUploadLockQuietSeconds, ""},
+      {"an earlier hold's beat file still written", true, "earlier", 0, 0, false, 0, true,
        kUploadLockQuietSeconds, ""},
-      {"its beat file removed, then spoilt", true, "hold", 0, true, 0, true,
+      {"its beat file removed, then spoilt", true, "hold", 0, 0, true, 0, true,
        kUploadLockQuietSeconds, ""},
-      {"the clock set back an hour", true, "hold", 0, false, 3600, true, kUploadLockQuietSeconds,
+      {"the clock set back an hour", true, "hold", 0, 0, false, 3600, true, kUploadLockQuietSeconds,
        ""},
-      {"stopped 10 minutes before the first look", true, "hold", 600, false, 0, true, 0,
+      {"stopped 10 minutes before the first look", true, "hold", 600, 0, false, 0, true, 0,
        "Upload lock cleared: Workstation 8 has held the upload lock since 11:46 and has shown "
        "no sign of work since 11:50 (10 minutes): its upload is taken over."},
-      {"stopped 10 minutes before, no beat file", true, "", 0, false, 0, true,
+      {"its beat file 200 s old, a beat 190 s later in the database", true, "hold", 200, 190, false,
+       0, true, kUploadLockQuietSeconds, ""},
+      {"stopped 10 minutes before, no beat file", true, "", 0, 0, false, 0, true,
        kUploadLockQuietSeconds, ""},
-      {"an older program's, with its time but no heartbeat", true, "", 0, false, 0, false,
+      {"an older program's, with its time but no heartbeat", true, "", 0, 0, false, 0, false,
        LongestUploadSeconds(20), ""},
   };
   ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
@@ -382,7 +383,7 @@ TEST_F(UploadLockTest, AStoppedHolderIsTakenOverAfterTheQuietTimeHoweverItIsWatc
                       static_cast<long long>(since - 3600), static_cast<long long>(++earlierBeat));
       else
         std::snprintf(line, sizeof line, "%11d %20lld %20lld\n", 8, static_cast<long long>(since),
-                      static_cast<long long>(beat));
+                      static_cast<long long>(beat - c.fileBehind));
       std::ofstream(beatFile, std::ios::trunc) << line;
       if (c.fileAge > 0) {
         const std::time_t then = std::time(nullptr) - c.fileAge;
@@ -532,6 +533,166 @@ TEST_F(UploadLockTest, ALockWithThisNumberIsOwnOnlyToTheProcessThatTookIt) {
   EXPECT_EQ(1, Doc().IsDbBusy());
   EXPECT_EQ(1, Doc().m_bLastDbBusyOwn);
   EXPECT_EQ(1, Doc().SetDbBusy(0));
+}
+
+// A release that does not take (another program holds the database, so the lock cannot be
+// written) keeps the hold as this process's own: it is told nothing about itself as
+// another copy, Send/Receive is not greyed, and its next press takes it as its own and
+// releases it. Its beat file, which names the process, stays: once a process that ended
+// so has gone, the next look on this computer clears its lock at once and holds the calls
+// it had marked.
+TEST_F(UploadLockTest, AReleaseThatDidNotTakeKeepsItsHold) {
+  // The data source waits a fifth of a second for a held database.
+  ASSERT_TRUE(OdbcInstaller::WriteDataSourceEntries("PV_DATA_P", OdbcInstaller::kDriverName,
+                                                    {{"Database", dbFile}, {"Timeout", "200"}},
+                                                    nullptr));
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(dbFile.c_str(), &other));
+  struct Close {
+    sqlite3* db;
+    ~Close() { sqlite3_close(db); }
+  } closeOther{other};
+  const auto holdDatabase = [&] {
+    return sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
+  const auto freeDatabase = [&] { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); };
+  const std::string beatFile = LockBeatFile(Doc());
+
+  // In this process.
+  ASSERT_EQ(1, Doc().SetDbBusy(1));
+  const std::int64_t since = Doc().m_OwnUploadLock.since;
+  ASSERT_TRUE(holdDatabase());
+  EXPECT_EQ(0, Doc().SetDbBusy(0));
+  freeDatabase();
+  EXPECT_TRUE(Logged("Upload lock not released")) << Log();
+  EXPECT_EQ("3\n", Dump("SELECT Busy FROM DbBusy"));
+  std::string named;
+  EXPECT_TRUE(CUploadLockBeat::ReadBeatHolder(beatFile, 3, since, &named)) << "its beat file stays";
+  EXPECT_EQ(1, Doc().IsDbBusy());
+  EXPECT_TRUE(Doc().OnUpdateSendReceive()) << "greyed: the press that releases it cannot come";
+  EXPECT_EQ("", SameNumberHolderWords(Doc()));
+  const size_t shown = docs.Prompter().Calls().size();
+  EXPECT_TRUE(Doc().UploadLockLetsSendReceiveRun());
+  EXPECT_EQ(shown, docs.Prompter().Calls().size()) << docs.Prompter().Calls().back().text;
+  EXPECT_EQ(1, Doc().SetDbBusy(1));
+  EXPECT_FALSE(Doc().OnUpdateSendReceive()) << "its upload at work again";
+  EXPECT_EQ(1, Doc().SetDbBusy(0));
+  EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
+
+  // In a process that then ended (workstation 3 too, on this computer).
+  ASSERT_TRUE(
+      Exec("DELETE FROM CallsBeingSent; INSERT INTO CallsBeingSent (DOSRecID, SchoolID, "
+           "WSID, SentAt, SentDay) VALUES (41, 1, 3, 0, '2026-12-17');"));
+  int down[2], up[2];
+  ASSERT_EQ(0, pipe(down));
+  ASSERT_EQ(0, pipe(up));
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(down[1]);
+    close(up[0]);
+    Workstation(3, down[0], up[1]);
+  }
+  close(down[0]);
+  close(up[1]);
+  // Ends the workstation on every way out.
+  struct Ended {
+    pid_t pid;
+    int to, from;
+    ~Ended() {
+      if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+      close(to);
+      close(from);
+    }
+  } ended{pid, down[1], up[0]};
+  const auto ask = [&](char command) {
+    char reply = 'x';
+    return write(ended.to, &command, 1) == 1 && read(ended.from, &reply, 1) == 1 ? reply : 'x';
+  };
+  char opened = 'x';
+  ASSERT_EQ(1, read(ended.from, &opened, 1));
+  ASSERT_EQ('1', opened);
+  ASSERT_EQ('1', ask('T'));
+  ASSERT_TRUE(holdDatabase());
+  EXPECT_EQ('0', ask('R'));
+  freeDatabase();
+  const char quit = 'Q';
+  ASSERT_EQ(1, write(ended.to, &quit, 1));
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  ended.pid = -1;
+  EXPECT_EQ("3\n", Dump("SELECT Busy FROM DbBusy"));
+  Doc().m_UploadLockWatch.Forget();
+  EXPECT_EQ(1, Doc().IsDbBusy());
+  EXPECT_EQ(1, Doc().ClearStaleDbBusy()) << Log();
+  EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
+  EXPECT_EQ("1\n", Dump("SELECT AskAfter IS NOT NULL FROM CallsBeingSent WHERE DOSRecID = 41"));
+}
+
+// The un-grey command clears the lock after the office's Yes, whoever holds it, and holds
+// the calls its holder had marked as a take-over does (not another workstation's): the
+// holder may be in the middle of their request. A holder seen at work is named in the
+// question first. The day's rollover clears it the same way.
+TEST_F(UploadLockTest, ClearingALockHoldsTheCallsItsHolderMarked) {
+  struct Case {
+    const char* name;
+    const char* lock;  // Busy, BusySince, BusyBeat
+    int marksOf;       // the WSID of the holder's marks
+    const char* asked;
+    bool rollover;
+  };
+  const char* kQuestion = "Are you sure you want to ungrey the Send/Receive button?";
+  const Case cases[] = {
+      {"another's at work", "4, 1797508740, 1797508800", 4,
+       "Workstation 4 is sending calls to Parvisto now: it has held the upload lock since "
+       "11:59.\n\nAre you sure you want to ungrey the Send/Receive button?",
+       false},
+      {"one without a number at work", "-1, 1797508740, 1797508800", -1,
+       "A workstation without a number is sending calls to Parvisto now: it has held the upload "
+       "lock since 11:59.\n\nAre you sure you want to ungrey the Send/Receive button?",
+       false},
+      {"an older program's", "1, NULL, NULL", 0, kQuestion, false},
+      {"free", "0, NULL, NULL", 0, kQuestion, false},
+      {"another's at work, the day rolled over", "4, 1797508740, 1797508800", 4, "", true},
+  };
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock.Set(Noon(2026, 12, 17));
+    Doc().m_UploadLockWatch.Forget();
+    const std::string lock = std::string(
+                                 "DELETE FROM DbBusy; INSERT INTO DbBusy (Busy, BusySince, "
+                                 "BusyBeat) VALUES (") +
+                             c.lock + ");";
+    ASSERT_TRUE(Exec(lock +
+                     "DELETE FROM CallsBeingSent; INSERT INTO CallsBeingSent (DOSRecID, "
+                     "SchoolID, WSID, SentAt, SentDay) VALUES (41, 1, " +
+                     std::to_string(c.marksOf) +
+                     ", 0, '2026-12-17'), (42, 1, 9, 0, '2026-12-17');"));
+    const char* kHeld = "SELECT DOSRecID FROM CallsBeingSent WHERE AskAfter IS NOT NULL";
+    if (c.rollover) {
+      Doc().NewDay();
+    } else {
+      const std::string before = Dump("SELECT Busy, BusySince, BusyBeat FROM DbBusy");
+      docs.Prompter().Push(IDNO);
+      Doc().OnUngreySendReceive();
+      EXPECT_EQ(c.asked, docs.Prompter().Calls().back().text);
+      EXPECT_EQ(before, Dump("SELECT Busy, BusySince, BusyBeat FROM DbBusy"));
+      EXPECT_EQ("", Dump(kHeld));
+      docs.Prompter().Push(IDYES);
+      Doc().OnUngreySendReceive();
+      EXPECT_EQ(c.asked, docs.Prompter().Calls().back().text);
+    }
+    EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
+    EXPECT_EQ(c.marksOf != 0 ? "41\n" : "", Dump(kHeld));
+    if (c.marksOf != 0) {
+      EXPECT_TRUE(Logged("The calls it was sending are held until")) << Log();
+    }
+  }
 }
 
 // A lock with this workstation's number is looked up among this computer's processes

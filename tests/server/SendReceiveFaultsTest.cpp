@@ -488,6 +488,48 @@ TEST_F(SendReceiveFaultsTest, ALockTakenOverMeanwhileSendsNothing) {
   }
 }
 
+// This workstation's upload taken over by another one while a request is in flight (this
+// one seemed stopped to it): the calls of that request are held, as it may still reach
+// the service, whether or not this workstation has a number of its own; the next press
+// once the hold is over finds them taken in, sends the rest, and every call goes once.
+TEST_F(SendReceiveFaultsTest, AnUploadTakenOverInFlightHasItsCallsHeld) {
+  for (const int wsid : {3, 0}) {
+    SCOPED_TRACE("workstation " + std::to_string(wsid));
+    ASSERT_NO_FATAL_FAILURE(FreshCase());
+    Doc().WSID = wsid;
+    Doc().m_UploadLockWatch.Forget();
+    ASSERT_TRUE(sim->SetFailure("slow", 0, 3000, "AddCallNewSP", 0));
+    // The other workstation, on its own connection; it judges a lock stale at once.
+    int marked = -1, held = -1;
+    std::thread other([&] {
+      CParvistoPDoc taker;
+      taker.DSNNAME = "PV_DATA_P";
+      taker.WSID = 5;
+      taker.Timeout = 1;
+      taker.UnansweredHold = 2;
+      taker.m_UploadLockWatch.SetQuietSeconds(0);
+      if (taker.OpenCurrentDay("PV_DATA_P") != 1) return;
+      for (int i = 0; i < 2000 && marked <= 0; ++i) {
+        marked = std::atoi(db.Dump("SELECT COUNT(*) FROM CallsBeingSent").c_str());
+        if (marked <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      taker.IsDbBusy();
+      if (taker.ClearStaleDbBusy() == 1)
+        held = std::atoi(
+            db.Dump("SELECT COUNT(*) FROM CallsBeingSent WHERE AskAfter IS NOT NULL").c_str());
+      taker.CloseDatabase();
+    });
+    Doc().OnSendReceive();
+    other.join();
+    ASSERT_TRUE(sim->ClearFailure());
+    EXPECT_EQ(20, marked);
+    EXPECT_EQ(marked, held) << Log();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    Doc().OnSendReceive();
+    ExpectEachRowOnceWithItsId(25);
+  }
+}
+
 // A lock that cannot be checked before a batch goes (another program holds the database
 // right then) counts as lost: nothing goes from this press, the office is told, and the
 // next press sends every call once.
