@@ -1,6 +1,9 @@
 // The log-in check's reply comes from the service, or from a proxy or web server that
 // stands in its way: only a text-only XML reply may give a session token or a code.
 #include "core/LoginCheck.h"
+
+#include <cstring>
+
 #include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,10 +17,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string value = "stale";
   const bool readable = ReadLoginReplyValue(reply, &value, contentType);
   if (readable) {
-    FUZZ_CHECK(value.find('<') == std::string::npos, value);
-    FUZZ_CHECK(value.empty() || reply.find(value) != std::string::npos, value);
-    // Read from the last 50 characters.
-    FUZZ_CHECK(value.size() < 50, value);
+    // The element's text, whatever its length and whatever follows the element, without
+    // the blanks around it.
+    const char* blanks = " \t\r\n\f\v";
+    FUZZ_CHECK(value.empty() || (std::strchr(blanks, value.front()) == nullptr &&
+                                 std::strchr(blanks, value.back()) == nullptr),
+               value);
+    // With no entity, comment, CDATA section or processing instruction in the reply, the
+    // text stands in it as sent (its line ends read as XML reads them: CR LF and a lone CR
+    // as LF).
+    if (reply.find('&') == std::string::npos && reply.find("<!") == std::string::npos &&
+        reply.find("<?") == std::string::npos) {
+      std::string sent;
+      for (size_t i = 0; i < reply.size(); ++i) {
+        if (reply[i] != '\r') {
+          sent += reply[i];
+        } else if (i + 1 >= reply.size() || reply[i + 1] != '\n') {
+          sent += '\n';
+        }
+      }
+      FUZZ_CHECK(value.find('<') == std::string::npos, value);
+      FUZZ_CHECK(value.empty() || sent.find(value) != std::string::npos, value);
+    }
   }
 
   const LoginReplyAction action = ReadLoginReply(reply, kind, "user", contentType);
