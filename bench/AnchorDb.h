@@ -19,9 +19,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/InstructionCount.h"
 #include "platform/AdoXmlWriter.h"
 #include "platform/OdbcColumnInfo.h"
 
@@ -140,39 +142,44 @@ class BareOdbcDb {
         SQLNumResultCols(h_, &n);
         columns_ = n;
         if (n == 0) return false;
+        if (!bindTried_) BindColumns();
       }
       if (columns_ == 0) return false;
       const SQLRETURN rc = SQLFetch(h_);
       return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
     }
     std::string Text(int c) {
-      char buffer[512];
-      SQLLEN length = 0;
-      std::string out;
-      lastNull_ = false;
-      for (;;) {
-        const SQLRETURN rc = SQLGetData(h_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, buffer,
-                                        sizeof buffer, &length);
-        if (length == SQL_NULL_DATA) lastNull_ = true;
-        if (rc == SQL_NO_DATA || length == SQL_NULL_DATA) break;
-        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
-        if (rc == SQL_SUCCESS) {
-          out += buffer;
-          break;
-        }
-        out.append(buffer, sizeof buffer - 1);
+      const size_t column = static_cast<size_t>(c);
+      if (column + 1 < at_.size()) {
+        const SQLLEN indicator = indicators_[column];
+        lastNull_ = indicator == SQL_NULL_DATA;
+        if (lastNull_) return std::string();
+        if (indicator >= 0 && static_cast<size_t>(indicator) < at_[column + 1] - at_[column])
+          return std::string(&buffer_[at_[column]], static_cast<size_t>(indicator));
       }
-      return out;
+      return TextInPieces(c);  // cut in its buffer, or nothing bound
     }
     int Int(int c) {
+      const size_t column = static_cast<size_t>(c);
+      if (column + 1 < at_.size()) {
+        const SQLLEN indicator = indicators_[column];
+        lastNull_ = indicator == SQL_NULL_DATA;
+        if (lastNull_ || indicator < 0) return 0;
+        return std::atoi(&buffer_[at_[column]]);
+      }
       SQLINTEGER v = 0;
       SQLLEN length = 0;
       SQLGetData(h_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_SLONG, &v, 0, &length);
-      return length == SQL_NULL_DATA ? 0 : static_cast<int>(v);
+      lastNull_ = length == SQL_NULL_DATA;
+      return lastNull_ ? 0 : static_cast<int>(v);
     }
     int Columns() { return columns_; }
-    // Whether the column last read by Text was NULL (a column is read once a row).
-    bool Null(int) const { return lastNull_; }
+    // Whether a column of the row is NULL: from its indicator where it is bound, else
+    // whether the column last read was.
+    bool Null(int c) const {
+      const size_t column = static_cast<size_t>(c);
+      return column + 1 < at_.size() ? indicators_[column] == SQL_NULL_DATA : lastNull_;
+    }
     AdoXmlColumn Column(int c) {
       SQLCHAR name[256] = {0};
       SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -195,6 +202,59 @@ class BareOdbcDb {
     }
 
    private:
+    // Every column bound as text once, on the statement's first run, as the program's layer
+    // binds them: a short buffer for numbers and dates, 256 bytes for a text; a longer
+    // value is read in pieces.
+    void BindColumns() {
+      bindTried_ = true;
+      const size_t kShort = 40, kText = 256;
+      std::vector<size_t> at(static_cast<size_t>(columns_) + 1, 0);
+      for (int c = 0; c < columns_; ++c) {
+        SQLCHAR name[256] = {0};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeCol(h_, static_cast<SQLUSMALLINT>(c + 1), name, sizeof name, &nameLength, &type,
+                       &size, &digits, &nullable);
+        const bool text = type == SQL_CHAR || type == SQL_VARCHAR || type == SQL_LONGVARCHAR ||
+                          type == SQL_WCHAR || type == SQL_WVARCHAR || type == SQL_WLONGVARCHAR ||
+                          type == 0;
+        at[static_cast<size_t>(c) + 1] = at[static_cast<size_t>(c)] + (text ? kText : kShort);
+      }
+      buffer_.resize(at.back());
+      indicators_.assign(static_cast<size_t>(columns_), 0);
+      for (int c = 0; c < columns_; ++c) {
+        const size_t column = static_cast<size_t>(c);
+        const SQLRETURN rc = SQLBindCol(h_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR,
+                                        &buffer_[at[column]],
+                                        static_cast<SQLLEN>(at[column + 1] - at[column]),
+                                        &indicators_[column]);
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+          SQLFreeStmt(h_, SQL_UNBIND);  // read column by column instead
+          return;
+        }
+      }
+      at_ = std::move(at);
+    }
+    std::string TextInPieces(int c) {
+      char buffer[1024];
+      SQLLEN length = 0;
+      std::string out;
+      lastNull_ = false;
+      for (;;) {
+        const SQLRETURN rc = SQLGetData(h_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, buffer,
+                                        sizeof buffer, &length);
+        if (length == SQL_NULL_DATA) lastNull_ = true;
+        if (rc == SQL_NO_DATA || length == SQL_NULL_DATA) break;
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
+        if (rc == SQL_SUCCESS) {
+          out.append(buffer, static_cast<size_t>(length));
+          break;
+        }
+        out.append(buffer, sizeof buffer - 1);
+      }
+      return out;
+    }
+
     // The SQLite driver keeps only a query prepared and parses a change again on every
     // run; led by a common table expression a change counts as a query there. The
     // program's layer sends its changes in this form, so the anchor does too.
@@ -223,6 +283,10 @@ class BareOdbcDb {
     bool executed_ = false;
     bool lastNull_ = false;
     int columns_ = 0;
+    bool bindTried_ = false;
+    std::vector<char> buffer_;
+    std::vector<SQLLEN> indicators_;
+    std::vector<size_t> at_;  // each bound column's place in buffer_, and the end
     // Stable addresses: the driver reads a bound value at SQLExecute.
     std::vector<std::unique_ptr<Slot>> slots_;
   };
@@ -269,6 +333,29 @@ class BareOdbcDb {
   SQLHENV env_ = nullptr;
   SQLHDBC dbc_ = nullptr;
   bool ok_ = false;
+};
+
+// A connection of either backend opened and closed outside the instruction count, as it is
+// outside the timer: the program's connection is open before a phase and stays open after.
+template <typename Db>
+class UncountedOpen {
+ public:
+  explicit UncountedOpen(const std::string& name) {
+    CountPause();
+    db_.emplace(name);
+    CountResume();
+  }
+  ~UncountedOpen() {
+    CountPause();
+    db_.reset();
+    CountResume();
+  }
+  UncountedOpen(const UncountedOpen&) = delete;
+  UncountedOpen& operator=(const UncountedOpen&) = delete;
+  Db& operator*() { return *db_; }
+
+ private:
+  std::optional<Db> db_;
 };
 
 // Every row of a prepared statement, run, as a recordset document holds it: its columns

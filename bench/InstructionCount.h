@@ -15,4 +15,10 @@ inline void CountFrom() { CALLGRIND_ZERO_STATS; }
 // The counts since CountFrom dumped under `name` ("<table> | <row> | <column>").
 inline void CountTo(const std::string& name) { CALLGRIND_DUMP_STATS_AT(name.c_str()); }
 
+// What this thread runs between CountPause and CountResume is left out of the piece (an
+// anchor's connection opened and closed, where the program's is open before its work and
+// after it). Not nested: each flips the collection.
+inline void CountPause() { CALLGRIND_TOGGLE_COLLECT; }
+inline void CountResume() { CALLGRIND_TOGGLE_COLLECT; }
+
 }  // namespace bench

@@ -1,8 +1,11 @@
 // The floor of an upload that never hands a call to the service twice: the work any such
 // upload must do, and no more. The upload lock taken before the first request and let go
 // after the last, each in a commit of its own. For each request that carries rows: the
-// rows read by one query, the upload lock read and its heartbeat moved on, and the rows
-// marked as being sent, committed before the request; the request body built from the
+// batch chosen by one query, as the program chooses it (the next 20 new calls not sent nor
+// being sent and not filtered out by the workstation, or every other call record at once),
+// the upload lock read and its heartbeat moved on, and the rows marked as being sent,
+// committed before the request, and the lock read once more right before it; the request
+// body built from the
 // rows read (the recordset document in the form the service reads, with the program's
 // OtherInfo element, as a form value), posted by bare libcurl to the same simulator (and
 // the identifier check that follows it on the first transport); the reply's identifiers
@@ -25,6 +28,7 @@
 #include "core/TextHelpers.h"
 #include "platform/AdoXmlWriter.h"
 #include "platform/XmlDocument.h"
+#include "server/UploadRows.h"
 #include "testing/servicesim/SimProcess.h"
 
 namespace bench {
@@ -68,10 +72,11 @@ struct FloorTimes {
   std::vector<size_t> readFrom;  // the posts whose replies were read for them
 };
 
-// The uploads of `posts` (and any other request among them, posted as it is) on `db`.
+// The uploads of `posts` (and any other request among them, posted as it is) on `db`, by a
+// workstation `wsid` whose filters are kept as `filterSetup` says.
 template <typename Db>
 FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>& posts,
-                       int school) {
+                       int school, int filterSetup, int wsid) {
   using Clock = std::chrono::steady_clock;
   FloorTimes t;
   const auto start = Clock::now();
@@ -94,7 +99,9 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
     waiting->Reset();
   }
   // The statements of a batch, prepared when the first batch goes.
-  std::unique_ptr<typename Db::Stmt> lock, beat, mark, give, forget;
+  std::unique_ptr<typename Db::Stmt> lock, beat, mark, give, forget, chooseNew, chooseOther;
+  const std::string notSent = " AND " + uploads::WorkstationFilter(filterSetup, wsid) +
+                              " AND DOSRecID NOT IN (SELECT DOSRecID FROM CallsBeingSent)";
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
@@ -118,6 +125,14 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
           "UPDATE CurrentDay SET CallID = ?, Status = 'Press send/rec again to update', "
           "Response1 = 'None', TimeAdded = ? WHERE DOSRecID = ? AND CallID < ?");
       forget = db.Prepare("DELETE FROM CallsBeingSent WHERE DOSRecID = ?");
+      chooseNew = db.Prepare(
+          "SELECT * FROM CurrentDay WHERE CallID = 0 AND SchoolID = ? AND substr(Status, 1, 5) = "
+          "'Ready'" +
+          notSent + " LIMIT 20");
+      chooseOther = db.Prepare(
+          "SELECT * FROM CurrentDay WHERE CallID = 0 AND substr(Status, 1, 5) IN ('Unabl', "
+          "'Cance')" +
+          notSent);
       // The upload lock taken for the whole upload, in a commit of its own.
       lock->Step();
       lock->Reset();
@@ -132,16 +147,21 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
       db.Commit();
       locked = true;
     }
-    // The rows read and marked, and the lock read, committed before the request.
+    // The batch chosen, marked and the lock read, committed before the request: the next
+    // new calls, or the other call records all at once.
     if (!open) db.Begin();
-    std::string list;
-    for (const int row : posts[i].rows) list += (list.empty() ? "" : ",") + std::to_string(row);
     std::vector<AdoXmlColumn> columns;
     std::vector<AdoXmlRow> rows;
-    {
-      auto read = db.Prepare("SELECT * FROM CurrentDay WHERE DOSRecID IN (" + list + ")");
-      ReadRecordset(*read, &columns, &rows);
-    }
+    const bool others = posts[i].request.method == "AddCall2New";
+    typename Db::Stmt& choose = others ? *chooseOther : *chooseNew;
+    if (!others) choose.Bind(1, school);
+    ReadRecordset(choose, &columns, &rows);
+    std::vector<int> batch;
+    size_t key = columns.size();
+    for (size_t c = 0; c < columns.size(); ++c)
+      if (columns[c].name == "DOSRecID") key = c;
+    for (const AdoXmlRow& row : rows)
+      if (key < row.size() && row[key]) batch.push_back(std::atoi(row[key]->c_str()));
     // The upload lock still this upload's, and its heartbeat moved on, in the same commit.
     lock->Step();
     lock->Reset();
@@ -149,7 +169,7 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
     beat->Bind(2, 1);
     beat->Step();
     beat->Reset();
-    for (const int row : posts[i].rows) {
+    for (const int row : batch) {
       mark->Bind(1, row);
       mark->Bind(2, school);
       mark->Bind(3, 1);
@@ -161,7 +181,9 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
     }
     db.Commit();
     open = false;
-    const std::vector<int>& batch = posts[i].rows;
+    // The lock read once more right before the request.
+    lock->Step();
+    lock->Reset();
     pv::testing::SimProcess::Request request = posts[i].request;
     request.body =
         "xmlMsg=" + XmlFormValue(AdoXmlWriter::WriteAsDom(columns, rows, posts[i].otherInfo)) +

@@ -58,6 +58,8 @@
 #include "bench/AnchorDb.h"
 #include "bench/BenchHelpers.h"
 #include "calllist/CallListModel.h"
+#include "calllist/CallListRow.h"
+#include "calllist/UnableReason.h"
 #include "cmis/CMIS.h"
 #include "core/FetchStep.h"
 #include "core/MainFrameModel.h"
@@ -70,6 +72,7 @@
 #include "server/UploadPending.h"
 #include "bench/BareCurlLoop.h"
 #include "bench/BlocksAnchor.h"
+#include "bench/CountCalibration.h"
 #include "bench/InstructionCount.h"
 #include "bench/UploadFloor.h"
 #include "bench/SearchAnchor.h"
@@ -104,7 +107,8 @@ struct ImportCounts {
 // program's rename of the numbers does).
 template <typename Db>
 double RawImport(const std::string& cmisFile, const std::string& localFile, ImportCounts* counts) {
-  Db cmis(cmisFile), local(localFile);
+  bench::UncountedOpen<Db> cmisOpen(cmisFile), localOpen(localFile);
+  Db &cmis = *cmisOpen, &local = *localOpen;
   const auto start = Clock::now();
   const std::string set = "'" + SetId() + "'";
   *counts = ImportCounts();
@@ -197,7 +201,8 @@ template <typename Db>
 double RawSearch(const std::string& cmisFile, const std::string& localFile,
                  const std::string& categories, const std::string& session, int workstation,
                  bool filterSetup, const bench::SearchContactRules& contactRules, int* rows) {
-  Db cmis(cmisFile), local(localFile);
+  bench::UncountedOpen<Db> cmisOpen(cmisFile), localOpen(localFile);
+  Db &cmis = *cmisOpen, &local = *localOpen;
   const std::tm tm = Now();
   const std::string day = "Day" + std::to_string(tm.tm_mday);
   const auto start = Clock::now();
@@ -323,7 +328,8 @@ double RawSearch(const std::string& cmisFile, const std::string& localFile,
 template <typename Db>
 double RawValidation(const std::string& localFile, const calllist::CallRuleSettings& settings,
                      bench::ValidationCounts* counts) {
-  Db local(localFile);
+  bench::UncountedOpen<Db> localOpen(localFile);
+  Db& local = *localOpen;
   const auto start = Clock::now();
   local.Begin();
   *counts = bench::ValidateListedRows(local, settings);
@@ -337,7 +343,8 @@ double RawValidation(const std::string& localFile, const calllist::CallRuleSetti
 template <typename Db>
 double RawCallIdCheck(bench::BarePoster& poster, const std::string& localFile,
                       const SimProcess::Request& program, int* pairs, int* changed) {
-  Db local(localFile);
+  bench::UncountedOpen<Db> localOpen(localFile);
+  Db& local = *localOpen;
   const auto start = Clock::now();
   SimProcess::Request request = program;
   request.body = "SchoolID=" + std::to_string(kSchool);
@@ -390,7 +397,8 @@ template <typename Db>
 double RawBlocks(bench::BarePoster& poster, const std::string& localFile,
                  const std::vector<std::string>& queries,
                  const std::vector<SimProcess::Request>& program, bench::BlocksCounts* counts) {
-  Db local(localFile);
+  bench::UncountedOpen<Db> localOpen(localFile);
+  Db& local = *localOpen;
   const auto start = Clock::now();
   *counts = bench::PostBlocks(poster, local, queries, program);
   return Seconds(start);
@@ -411,7 +419,8 @@ struct ResultCounts {
 template <typename Db>
 double RawResults(const std::string& localFile, const std::string& reply,
                   const std::string& orderBy, ResultCounts* counts) {
-  Db local(localFile);
+  bench::UncountedOpen<Db> localOpen(localFile);
+  Db& local = *localOpen;
   const auto start = Clock::now();
   CXmlDocument xml;
   xml.LoadXML(reply);
@@ -541,7 +550,8 @@ long long CallRowsOf(const std::string& file, const std::string& reply) {
 template <typename Db>
 double RawLastAbsent(const std::string& localFile, const std::vector<SimProcess::Request>& posts,
                      const std::vector<std::string>& replies) {
-  Db local(localFile);
+  bench::UncountedOpen<Db> localOpen(localFile);
+  Db& local = *localOpen;
   const auto start = Clock::now();
   local.Begin();
   {
@@ -591,18 +601,81 @@ double RawLastAbsent(const std::string& localFile, const std::vector<SimProcess:
   return Seconds(start);
 }
 
-// The rows of the list read as the view reads them.
+// What the list's fill takes from the document: the workstation's filters as the view's
+// WHERE, its order, and what the lines are built with.
+struct ListSettings {
+  std::string where, orderBy;
+  int filtersetup = 0;
+  bool hideCancelled = false;
+  const LanguageEntry* languages = nullptr;
+  int languageCount = 0;
+  calllist::CallRuleSettings rules;
+};
+
+// The list filled as the view fills it: the school's rows the workstation's filters leave,
+// read in the view's order, each built into the line the list shows (its reason, its
+// script's name, why a row cannot be called).
 template <typename Db>
-double RawList(const std::string& localFile, int* rows) {
-  Db local(localFile);
+double RawList(const std::string& localFile, const ListSettings& settings,
+               std::vector<CallListLine>* lines) {
+  bench::UncountedOpen<Db> localOpen(localFile);
+  Db& local = *localOpen;
   const auto start = Clock::now();
-  auto read = local.Prepare("SELECT * FROM CurrentDay WHERE SchoolID = " + std::to_string(kSchool) +
-                            " ORDER BY Surname");
-  *rows = 0;
-  std::string keep;
+  lines->clear();
+  auto read = local.Prepare(
+      "SELECT DOSRecID, RecID, Surname, Forename, Yr, Reg, Yr_Reg, Session, Marks, Status, "
+      "Response1, Response2, MsgPath, DateExpected, TextMessage, TimeAdded, TimeResponse, House, "
+      "LastAbsent, ContactFirstName, ContactLastName, DayPhone, Phone2, Phone3, Phone4, Phone5, "
+      "CallID, Language, Block1, Block2, Block3, Block4, Block5 FROM CurrentDay WHERE " +
+      settings.where + (settings.orderBy.empty() ? "" : " ORDER BY " + settings.orderBy));
+  // Every line is dated today.
+  const std::tm today = pv::LocalTime(pv::GetClock().Now());
+  char date[32];
+  std::snprintf(date, sizeof date, "%02d/%02d/%04d", today.tm_mday, today.tm_mon + 1,
+                today.tm_year + 1900);
+  std::string text[25];
   while (read->Step()) {
-    for (int c = 0; c < read->Columns(); ++c) keep = read->Text(c);
-    ++*rows;
+    const long long key = read->Int(0);
+    for (int c = 0; c < 25; ++c) text[c] = read->Text(c + 1);
+    const int callId = read->Int(26), language = read->Int(27);
+    const std::string& status = text[8];
+    if (settings.hideCancelled && status == "Cancelled by user ") continue;
+    CallListLine line;
+    line.key = key;
+    auto& c = line.cells;
+    c[calllist::kColRecID] = text[0];
+    c[calllist::kColSurname] = text[1];
+    c[calllist::kColForename] = text[2];
+    c[calllist::kColYear] = text[3];
+    c[calllist::kColClass] = calllist::ClassText(settings.filtersetup, text[4], text[5]);
+    c[calllist::kColLastCalled] = text[17];
+    c[calllist::kColSession] = text[7].empty() ? text[6] : text[6] + " (" + text[7] + ")";
+    c[calllist::kColDate] = date;
+    c[calllist::kColScript] =
+        calllist::ScriptDescription(settings.languages, settings.languageCount, language);
+    c[calllist::kColStatus] = status;
+    c[calllist::kColResponse] = text[9];
+    c[calllist::kColCallID] = std::to_string(callId);
+    c[calllist::kColReason] = calllist::ReasonText(text[9], text[10], text[11]);
+    if (c[calllist::kColReason].empty() && status.compare(0, 6, "UNABLE") == 0) {
+      calllist::CallListRow row;
+      row.Status = status;
+      row.Session = text[6];
+      row.ContactFirstName = text[18];
+      row.ContactLastName = text[19];
+      for (int i = 0; i < 5; ++i) {
+        calllist::PhoneSlot(row, i) = text[20 + i];
+        calllist::BlockSlot(row, i) = read->Int(28 + i);
+      }
+      c[calllist::kColReason] = calllist::UnableCause(row, settings.rules);
+    }
+    c[calllist::kColDateExpected] = text[12];
+    c[calllist::kColRecID2] = text[0];
+    c[calllist::kColFurtherInfo] = text[13];
+    c[calllist::kColTimeAdded] = text[14];
+    c[calllist::kColTimeResponded] = text[15];
+    c[calllist::kColHouse] = text[16];
+    lines->push_back(std::move(line));
   }
   return Seconds(start);
 }
@@ -871,13 +944,21 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
   // What a work check found; the day's figures stand only when each phase's both sides
   // did the same work.
   bool sameWork = true;
+  // A check of work done fails when neither side did any: both sides doing nothing (a
+  // driver option that stops every statement) is not the same work. `noneIsTheWork` marks
+  // a check of what a phase must leave undone (a second upload with nothing to send).
   auto check = [&](const std::string& phase, const std::string& what, long long program,
-                   long long anchor) {
-    const bool same = program == anchor;
+                   long long anchor, bool noneIsTheWork = false) {
+    const bool nothing = program == 0 && anchor == 0;
+    const bool same = program == anchor && (noneIsTheWork ? nothing : !nothing);
     sameWork = sameWork && same;
     std::printf("work check: %-44s %-34s program %6lld, anchor %6lld%s\n", phase.c_str(),
-                what.c_str(), program, anchor, same ? "" : "  DIFFERENT");
+                what.c_str(), program, anchor,
+                same ? "" : program != anchor ? "  DIFFERENT" : nothing ? "  NOTHING DONE" : "  NOT NONE");
   };
+
+  // Whether the count takes in every thread's work, before the counted phases.
+  bench::CountCalibration(std::to_string(size.pupils));
 
   bench::CountFrom();
   auto start = Clock::now();
@@ -891,9 +972,13 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
     bench::CountFrom();
     import.anchor = RawImport<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), &rawImport);
     countTo(import.name, "raw");
+    bench::CountFrom();
     import.bare = RawImport<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", &bareImport);
+    countTo(import.name, "bare-odbc");
     rawRows = rawImport.rows;
     check(import.name, "pupils in Temp2", RowsOf(env.File("phases.db"), "Temp2", "1"), rawRows);
+    check(import.name, "pupils in Temp2 (bare ODBC)", RowsOf(env.File("phases.db"), "Temp2", "1"),
+          bareImport.rows);
     check(import.name, "pupils counted on roll", LoggedPupilCount(logs), rawImport.counted);
     // A house named is one whose number the set's house names turned into a name.
     const std::string named = "House <> '' AND House GLOB '*[^0-9]*'";
@@ -941,16 +1026,21 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
       RawSearch<bench::SqliteDb>(env.File("cmis.db"), env.File("raw.db"), "9", "LATE AM", doc.WSID,
                                  filterSetup, contactRules, &rawRows);
   countTo(search.name, "raw");
+  bench::CountFrom();
   search.bare = RawSearch<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", "5,6,7,8", "AM", doc.WSID,
                                              filterSetup, contactRules, &bareRows) +
                 RawSearch<bench::BareOdbcDb>("PV_CMIS", "PV_BARE", "9", "LATE AM", doc.WSID,
                                              filterSetup, contactRules, &bareRows);
+  countTo(search.name, "bare-odbc");
   check(search.name, "rows listed", RowsOf(env.File("phases.db"), "CurrentDay", "1"), rawRows);
   check(search.name, "late rows listed",
         RowsOf(env.File("phases.db"), "CurrentDay", "Session = 'LATE AM'"),
         RowsOf(env.File("raw.db"), "CurrentDay", "Session = 'LATE AM'"));
+  // No other workstation took a pupil first.
   check(search.name, "pupils marked taken", RowsOf(env.File("phases.db"), "Temp2", "Selected <> 0"),
-        RowsOf(env.File("raw.db"), "Temp2", "Selected <> 0"));
+        RowsOf(env.File("raw.db"), "Temp2", "Selected <> 0"), true);
+  check(search.name, "rows listed (bare ODBC)", RowsOf(env.File("phases.db"), "CurrentDay", "1"),
+        bareRows);
   check(search.name, "rows as the program's, every column it writes",
         RowsOf(env.File("phases.db"), "CurrentDay", "1"),
         SameRows(env.File("phases.db"), env.File("raw.db"), "CurrentDay",
@@ -969,9 +1059,13 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
   bench::CountFrom();
   validation.anchor = RawValidation<bench::SqliteDb>(env.File("raw.db"), rules, &rawCounts);
   countTo(validation.name, "raw");
+  bench::CountFrom();
   validation.bare = RawValidation<bench::BareOdbcDb>("PV_BARE", rules, &bareCounts);
+  countTo(validation.name, "bare-odbc");
   check(validation.name, "rows read", RowsOf(env.File("phases.db"), "CurrentDay", "1"),
         rawCounts.rows);
+  check(validation.name, "rows read (bare ODBC)", RowsOf(env.File("phases.db"), "CurrentDay", "1"),
+        bareCounts.rows);
   check(validation.name, "rows ready to call",
         RowsOf(env.File("phases.db"), "CurrentDay", "Status LIKE 'Ready%'"),
         RowsOf(env.File("raw.db"), "CurrentDay", "Status LIKE 'Ready%'"));
@@ -1010,8 +1104,10 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
         curlSeconds + RawLastAbsent<bench::SqliteDb>(env.File("raw.db"), posts, replies);
     countTo(lastAbsent.name, "raw");
     replies.clear();
+    bench::CountFrom();
     lastAbsent.bare = bench::PostEachBare(sims.bare, posts, &replies);
     lastAbsent.bare += RawLastAbsent<bench::BareOdbcDb>("PV_BARE", posts, replies);
+    countTo(lastAbsent.name, "bare-odbc");
     check(lastAbsent.name, "rows with a last absence",
           RowsOf(env.File("phases.db"), "CurrentDay", "LastAbsent IS NOT NULL"),
           RowsOf(env.File("raw.db"), "CurrentDay", "LastAbsent IS NOT NULL"));
@@ -1059,7 +1155,9 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
       bench::CountFrom();
       phase->anchor = postAll(rawPoster, &replies);
       countTo(phase->name, "raw");
+      bench::CountFrom();
       phase->bare = postAll(barePoster, &replies);
+      countTo(phase->name, "bare-odbc");
     };
 
     Phase reports = step("version and amended reports", [&] {
@@ -1091,21 +1189,29 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
       {
         bench::SqliteDb raw(env.File("raw.db"));
         bench::CountFrom();
-        floor = bench::FloorUpload(rawPoster, raw, posts, kSchool);
+        floor = bench::FloorUpload(rawPoster, raw, posts, kSchool, doc.Filtersetup, doc.WSID);
         countTo(upload.name, "raw");
         upload.anchor = floor.seconds;
       }
-      check(upload.name, "rows sent", programRows, floor.marked);
-      check(upload.name, "upload bodies as the program's", floor.bodies, floor.sameBodies);
+      // The second run has nothing left to send.
+      const bool nothingToSend = run == 2;
+      check(upload.name, "rows sent", programRows, floor.marked, nothingToSend);
+      check(upload.name, "upload bodies as the program's", floor.bodies, floor.sameBodies,
+            nothingToSend);
       // The pairs of identifiers each side read, from the replies to the same requests.
       long long programPairs = 0;
       for (const size_t at : floor.readFrom) programPairs += PairsIn(posts[at].request.reply);
-      check(upload.name, "identifier pairs read", programPairs, floor.pairs);
+      check(upload.name, "identifier pairs read", programPairs, floor.pairs, nothingToSend);
       check(upload.name, "rows with a call identifier",
             RowsOf(env.File("phases.db"), "CurrentDay", "CallID > 0"),
             RowsOf(env.File("raw.db"), "CurrentDay", "CallID > 0"));
       bench::BareOdbcDb bare("PV_BARE");
-      upload.bare = bench::FloorUpload(barePoster, bare, posts, kSchool).seconds;
+      bench::CountFrom();
+      const bench::FloorTimes bareFloor = bench::FloorUpload(barePoster, bare, posts, kSchool,
+                                                                    doc.Filtersetup, doc.WSID);
+      countTo(upload.name, "bare-odbc");
+      upload.bare = bareFloor.seconds;
+      check(upload.name, "rows sent (bare ODBC)", programRows, bareFloor.marked, nothingToSend);
     }
     phases.push_back(upload);
 
@@ -1117,8 +1223,10 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
       idCheck.anchor =
           RawCallIdCheck<bench::SqliteDb>(rawPoster, env.File("raw.db"), request, &pairs, &changed);
       countTo(idCheck.name, "raw");
+      bench::CountFrom();
       idCheck.bare = RawCallIdCheck<bench::BareOdbcDb>(barePoster, "PV_BARE", request, &barePairs,
                                                        &bareChanged);
+      countTo(idCheck.name, "bare-odbc");
       check(idCheck.name, "rows with a call identifier",
             RowsOf(env.File("phases.db"), "CurrentDay", "CallID > 0"),
             RowsOf(env.File("raw.db"), "CurrentDay", "CallID > 0"));
@@ -1147,10 +1255,12 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
                     RawResults<bench::SqliteDb>(env.File("raw.db"), reply, orderBy, &rawResults);
       countTo(back.name, "raw");
       replies.clear();
+      bench::CountFrom();
       at = Clock::now();
       for (const auto& r : asks) replies.push_back(barePoster.Post(r));
       back.bare =
           Seconds(at) + RawResults<bench::BareOdbcDb>("PV_BARE", reply, orderBy, &bareResults);
+      countTo(back.name, "bare-odbc");
       check(back.name, "results applied", applied, rawResults.records);
       check(back.name, "rows read before the results are applied",
             CallRowsOf(env.File("phases.db"), reply), rawResults.rowsRead);
@@ -1174,8 +1284,10 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
       blocks.anchor = RawBlocks<bench::SqliteDb>(rawTavrel, env.File("raw.db"), blockQueries,
                                                  stepPosts, &rawBlocks);
       countTo(blocks.name, "raw");
+      bench::CountFrom();
       blocks.bare =
           RawBlocks<bench::BareOdbcDb>(bareTavrel, "PV_BARE", blockQueries, stepPosts, &bareBlocks);
+      countTo(blocks.name, "bare-odbc");
       check(blocks.name, "lists posted", static_cast<long long>(stepPosts.size()), rawBlocks.posts);
       check(blocks.name, "list bodies as the program's", rawBlocks.posts, rawBlocks.sameBodies);
     }
@@ -1197,15 +1309,41 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
     list.FillList("");
     fill.program = std::min(fill.program, Seconds(start));
   }
-  int listed = 0;
+  // The anchors list the program's rows, so that each line can be set against its line.
+  sameStart("CurrentDay");
+  ListSettings listSettings;
+  listSettings.where = calllist::FilterExclusions(doc.Filtersetup, doc.WSID, doc.SchID);
+  listSettings.orderBy = doc.GetCurrentDayTable().m_strOrderBy;
+  listSettings.filtersetup = doc.Filtersetup;
+  listSettings.hideCancelled = doc.ShowCancelled == 1;
+  listSettings.languages = doc.m_Languages;
+  listSettings.languageCount = doc.m_nLanguageCount;
+  listSettings.rules = calllist::RuleSettingsFromDocument(doc);
+  std::vector<CallListLine> rawLines, bareLines;
   bench::CountFrom();
-  fill.anchor = RawList<bench::SqliteDb>(env.File("raw.db"), &listed);
+  fill.anchor = RawList<bench::SqliteDb>(env.File("raw.db"), listSettings, &rawLines);
   countTo(fill.name, "raw");
-  fill.bare = RawList<bench::BareOdbcDb>("PV_BARE", &listed);
+  bench::CountFrom();
+  fill.bare = RawList<bench::BareOdbcDb>("PV_BARE", listSettings, &bareLines);
+  countTo(fill.name, "bare-odbc");
   for (int again = 0; again < 2; ++again) {
-    fill.anchor = std::min(fill.anchor, RawList<bench::SqliteDb>(env.File("raw.db"), &listed));
-    fill.bare = std::min(fill.bare, RawList<bench::BareOdbcDb>("PV_BARE", &listed));
+    fill.anchor =
+        std::min(fill.anchor, RawList<bench::SqliteDb>(env.File("raw.db"), listSettings, &rawLines));
+    fill.bare = std::min(fill.bare, RawList<bench::BareOdbcDb>("PV_BARE", listSettings, &bareLines));
   }
+  const int listed = static_cast<int>(rawLines.size());
+  // The lines alike cell by cell and in the same order.
+  auto sameLines = [&list](const std::vector<CallListLine>& lines) {
+    long long same = 0;
+    for (size_t i = 0; i < lines.size() && i < list.LineCount(); ++i)
+      same += lines[i].cells == list.Lines()[i].cells && lines[i].key == list.Lines()[i].key;
+    return same;
+  };
+  check(fill.name, "lines listed", static_cast<long long>(list.LineCount()), listed);
+  check(fill.name, "lines as the program's", static_cast<long long>(list.LineCount()),
+        sameLines(rawLines));
+  check(fill.name, "lines as the program's (bare ODBC)",
+        static_cast<long long>(list.LineCount()), sameLines(bareLines));
   phases.push_back(fill);
   doc.DeleteInternetSession();
 

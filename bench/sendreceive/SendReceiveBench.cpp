@@ -51,6 +51,9 @@ using pv::testing::SimProcess;
 
 const int kRows = 300;
 const int kSchool = 1234;
+// The bench's workstation, its filters kept the plain way.
+const int kWorkstation = 1;
+const int kFilterSetup = 0;
 
 double Ms(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -102,7 +105,8 @@ template <typename Db>
     else
       uploads.push_back(p);
   }
-  const bench::FloorTimes up = bench::FloorUpload(poster, db, uploads, kSchool);
+  const bench::FloorTimes up = bench::FloorUpload(poster, db, uploads, kSchool, kFilterSetup,
+                                                    kWorkstation);
   t.curl = up.curlSeconds * 1000;
   t.upload = up.seconds * 1000;
   t.marked = up.marked;
@@ -162,7 +166,8 @@ void SetUp(CParvistoPDoc& doc, SimProcess& sim, pv::CScriptedPrompter& prompter,
   doc.ProxyType = 0;
   doc.Timeout = 30;
   doc.SchID = kSchool;
-  doc.WSID = 1;
+  doc.WSID = kWorkstation;
+  doc.Filtersetup = kFilterSetup;
   doc.CallMode = 1;
   doc.Country = 1;
   doc.XMLMode = mode;
