@@ -2,11 +2,15 @@
 // of a fixed instruction count marked four ways, on the counting thread, on a thread
 // started inside the mark, on a worker that worked before the mark and is woken inside it
 // (as the program's download worker and its upload lock's beat run beside the thread that
-// counts), and on a thread started after another one ended before the mark. Counted under
-// callgrind (bench/count-instructions.sh), the four come out alike only when the count
-// takes in every thread's instructions since the mark and none from before it; each is a
-// little above the work itself by the starting and waking around it.
+// counts), and on a thread started after another one ended before the mark; and a piece of
+// database work counted alone and counted again after the same work ran uncounted just
+// before the mark. Counted under callgrind (bench/count-instructions.sh), each kind comes
+// out alike only when the count takes in every thread's instructions since the mark and
+// none from before it; each is a little above the work itself by the starting and waking
+// around it.
 #pragma once
+
+#include <sqlite3.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -23,7 +27,31 @@ inline void KnownWork(long steps) {
   for (long i = 0; i < steps; ++i) sum = sum + i;
 }
 
-// The four marks, "<prefix> | calibration, <where> | known work".
+// A fixed piece of database work: rows written to a database in memory and read back.
+inline void KnownDatabaseWork(int rows) {
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  sqlite3_exec(db, "CREATE TABLE Work (Number INTEGER, Name TEXT)", nullptr, nullptr, nullptr);
+  sqlite3_stmt* write = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO Work VALUES (?, ?)", -1, &write, nullptr);
+  for (int i = 0; i < rows; ++i) {
+    const std::string name = "row " + std::to_string(i);
+    sqlite3_bind_int(write, 1, i);
+    sqlite3_bind_text(write, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(write);
+    sqlite3_reset(write);
+  }
+  sqlite3_finalize(write);
+  sqlite3_stmt* read = nullptr;
+  sqlite3_prepare_v2(db, "SELECT Name FROM Work ORDER BY Name", -1, &read, nullptr);
+  while (sqlite3_step(read) == SQLITE_ROW) {
+  }
+  sqlite3_finalize(read);
+  sqlite3_close(db);
+}
+
+// The marks, "<prefix> | calibration, <where> | known work" and "... | known database
+// work".
 inline void CountCalibration(const std::string& prefix, long steps = 1000000) {
   const std::string mark = prefix + " | calibration, ";
   CountFrom();
@@ -65,6 +93,17 @@ inline void CountCalibration(const std::string& prefix, long steps = 1000000) {
   CountFrom();
   std::thread([steps] { KnownWork(steps); }).join();
   CountTo(mark + "a thread after one that ended before the mark | known work");
+
+  const int rows = 3000;
+  KnownDatabaseWork(rows);  // once first, so that both counts find the library's code ready
+  CountFrom();
+  KnownDatabaseWork(rows);
+  CountTo(mark + "alone | known database work");
+  KnownDatabaseWork(rows);
+  KnownDatabaseWork(rows);
+  CountFrom();
+  KnownDatabaseWork(rows);
+  CountTo(mark + "after the same work uncounted | known database work");
 }
 
 }  // namespace bench

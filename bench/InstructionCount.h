@@ -9,8 +9,13 @@
 
 namespace bench {
 
-// The counts from here on belong to the next CountTo.
-inline void CountFrom() { CALLGRIND_ZERO_STATS; }
+// The name of the dumps between pieces, which count nothing.
+inline const char* BetweenMarks() { return "(between marks)"; }
+
+// The counts from here on belong to the next CountTo. What ran before is dumped apart, not
+// zeroed: callgrind's zeroing leaves part of the work before it in the next dump's lines,
+// and moves the summary's start only for the thread that asks (bench/CountCalibration.h).
+inline void CountFrom() { CALLGRIND_DUMP_STATS_AT(BetweenMarks()); }
 
 // The counts since CountFrom dumped under `name` ("<table> | <row> | <column>").
 inline void CountTo(const std::string& name) { CALLGRIND_DUMP_STATS_AT(name.c_str()); }

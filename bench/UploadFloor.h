@@ -1,7 +1,8 @@
 // The floor of an upload that never hands a call to the service twice: the work any such
 // upload must do, and no more. The upload lock taken before the first request and let go
 // after the last, each in a commit of its own. For each request that carries rows: the
-// batch chosen by one query, as the program chooses it (the next 20 new calls not sent nor
+// batch chosen by one query, as the program chooses it (the status's first letters compared
+// without case, as the program's are) (the next 20 new calls not sent nor
 // being sent and not filtered out by the workstation, or every other call record at once),
 // the upload lock read and its heartbeat moved on, and the rows marked as being sent,
 // committed before the request, and the lock read once more right before it; the request
@@ -126,12 +127,12 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
           "Response1 = 'None', TimeAdded = ? WHERE DOSRecID = ? AND CallID < ?");
       forget = db.Prepare("DELETE FROM CallsBeingSent WHERE DOSRecID = ?");
       chooseNew = db.Prepare(
-          "SELECT * FROM CurrentDay WHERE CallID = 0 AND SchoolID = ? AND substr(Status, 1, 5) = "
-          "'Ready'" +
+          "SELECT * FROM CurrentDay WHERE CallID = 0 AND SchoolID = ? AND (substr(Status, 1, 5) "
+          "COLLATE NOCASE) = 'Ready'" +
           notSent + " LIMIT 20");
       chooseOther = db.Prepare(
-          "SELECT * FROM CurrentDay WHERE CallID = 0 AND substr(Status, 1, 5) IN ('Unabl', "
-          "'Cance')" +
+          "SELECT * FROM CurrentDay WHERE CallID = 0 AND (substr(Status, 1, 5) COLLATE NOCASE) IN "
+          "('Unabl', 'Cance')" +  // both kinds, as the day's program sends both
           notSent);
       // The upload lock taken for the whole upload, in a commit of its own.
       lock->Step();
