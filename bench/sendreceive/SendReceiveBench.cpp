@@ -2,8 +2,9 @@
 // applied, through each transport of the document; beside it, the floor: the work that any
 // upload must do that never hands a call to the service twice, and no more
 // (bench/UploadFloor.h). The upload lock taken before the first request and let go after
-// the last, each in a commit of its own; for each batch: its rows read by one query, the
-// lock read and the rows marked as being sent, committed before its request; its body
+// the last, each in a commit of its own; for each batch: its rows chosen by one query as
+// the program chooses them, the lock read and the rows marked as being sent, committed
+// before its request, and the lock read once more right before it; its body
 // built from the rows read; the request (and, on the first transport, the identifier
 // check) by bare libcurl over one kept connection to the same simulator; the reply's
 // identifiers written into the batch's rows and their marks forgotten after it, in the
