@@ -224,10 +224,9 @@ class BareOdbcDb {
       indicators_.assign(static_cast<size_t>(columns_), 0);
       for (int c = 0; c < columns_; ++c) {
         const size_t column = static_cast<size_t>(c);
-        const SQLRETURN rc = SQLBindCol(h_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR,
-                                        &buffer_[at[column]],
-                                        static_cast<SQLLEN>(at[column + 1] - at[column]),
-                                        &indicators_[column]);
+        const SQLRETURN rc =
+            SQLBindCol(h_, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, &buffer_[at[column]],
+                       static_cast<SQLLEN>(at[column + 1] - at[column]), &indicators_[column]);
         if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
           SQLFreeStmt(h_, SQL_UNBIND);  // read column by column instead
           return;

@@ -76,8 +76,8 @@ struct FloorTimes {
 // The uploads of `posts` (and any other request among them, posted as it is) on `db`, by a
 // workstation `wsid` whose filters are kept as `filterSetup` says.
 template <typename Db>
-FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>& posts,
-                       int school, int filterSetup, int wsid) {
+FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>& posts, int school,
+                       int filterSetup, int wsid) {
   using Clock = std::chrono::steady_clock;
   FloorTimes t;
   const auto start = Clock::now();
@@ -130,9 +130,10 @@ FloorTimes FloorUpload(BarePoster& poster, Db& db, const std::vector<FloorPost>&
           "SELECT * FROM CurrentDay WHERE CallID = 0 AND SchoolID = ? AND (substr(Status, 1, 5) "
           "COLLATE NOCASE) = 'Ready'" +
           notSent + " LIMIT 20");
+      // Both kinds of other call record, as the day's document sends both.
       chooseOther = db.Prepare(
           "SELECT * FROM CurrentDay WHERE CallID = 0 AND (substr(Status, 1, 5) COLLATE NOCASE) IN "
-          "('Unabl', 'Cance')" +  // both kinds, as the day's program sends both
+          "('Unabl', 'Cance')" +
           notSent);
       // The upload lock taken for the whole upload, in a commit of its own.
       lock->Step();

@@ -954,7 +954,10 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
     sameWork = sameWork && same;
     std::printf("work check: %-44s %-34s program %6lld, anchor %6lld%s\n", phase.c_str(),
                 what.c_str(), program, anchor,
-                same ? "" : program != anchor ? "  DIFFERENT" : nothing ? "  NOTHING DONE" : "  NOT NONE");
+                same                ? ""
+                : program != anchor ? "  DIFFERENT"
+                : nothing           ? "  NOTHING DONE"
+                                    : "  NOT NONE");
   };
 
   // Whether the count takes in every thread's work, before the counted phases.
@@ -1207,8 +1210,8 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
             RowsOf(env.File("raw.db"), "CurrentDay", "CallID > 0"));
       bench::BareOdbcDb bare("PV_BARE");
       bench::CountFrom();
-      const bench::FloorTimes bareFloor = bench::FloorUpload(barePoster, bare, posts, kSchool,
-                                                                    doc.Filtersetup, doc.WSID);
+      const bench::FloorTimes bareFloor =
+          bench::FloorUpload(barePoster, bare, posts, kSchool, doc.Filtersetup, doc.WSID);
       countTo(upload.name, "bare-odbc");
       upload.bare = bareFloor.seconds;
       check(upload.name, "rows sent (bare ODBC)", programRows, bareFloor.marked, nothingToSend);
@@ -1327,9 +1330,10 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
   fill.bare = RawList<bench::BareOdbcDb>("PV_BARE", listSettings, &bareLines);
   countTo(fill.name, "bare-odbc");
   for (int again = 0; again < 2; ++again) {
-    fill.anchor =
-        std::min(fill.anchor, RawList<bench::SqliteDb>(env.File("raw.db"), listSettings, &rawLines));
-    fill.bare = std::min(fill.bare, RawList<bench::BareOdbcDb>("PV_BARE", listSettings, &bareLines));
+    fill.anchor = std::min(fill.anchor,
+                           RawList<bench::SqliteDb>(env.File("raw.db"), listSettings, &rawLines));
+    fill.bare =
+        std::min(fill.bare, RawList<bench::BareOdbcDb>("PV_BARE", listSettings, &bareLines));
   }
   const int listed = static_cast<int>(rawLines.size());
   // The lines alike cell by cell and in the same order.
@@ -1342,8 +1346,8 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
   check(fill.name, "lines listed", static_cast<long long>(list.LineCount()), listed);
   check(fill.name, "lines as the program's", static_cast<long long>(list.LineCount()),
         sameLines(rawLines));
-  check(fill.name, "lines as the program's (bare ODBC)",
-        static_cast<long long>(list.LineCount()), sameLines(bareLines));
+  check(fill.name, "lines as the program's (bare ODBC)", static_cast<long long>(list.LineCount()),
+        sameLines(bareLines));
   phases.push_back(fill);
   doc.DeleteInternetSession();
 

@@ -106,8 +106,8 @@ template <typename Db>
     else
       uploads.push_back(p);
   }
-  const bench::FloorTimes up = bench::FloorUpload(poster, db, uploads, kSchool, kFilterSetup,
-                                                    kWorkstation);
+  const bench::FloorTimes up =
+      bench::FloorUpload(poster, db, uploads, kSchool, kFilterSetup, kWorkstation);
   t.curl = up.curlSeconds * 1000;
   t.upload = up.seconds * 1000;
   t.marked = up.marked;
