@@ -63,9 +63,11 @@ std::vector<RecheckRow> ReadRecheckRows(CParvistoPDoc& doc) {
   for (HRESULT hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext()) {
     RecheckRow row;
     for (int i = 0; i < 10; ++i) row.v[i] = query.GetText(static_cast<size_t>(i));
+    // The validation pass writes a blank for a name that is missing, and "NONE" for a
+    // first number that is.
     for (size_t i = 10; i < 19; ++i) {
       const std::string value = query.GetText(i);
-      if (!value.empty() && value != "NONE") row.held = true;
+      if (value.find_first_not_of(' ') != std::string::npos && value != "NONE") row.held = true;
     }
     rows.push_back(row);
   }

@@ -788,6 +788,12 @@ TEST_F(SimsRecheck, TelephoneNumbersSimsDidNotGiveChangeNoRow) {
     components->state().faults.clear();
     std::vector<std::string> boxes = ShownSince(shown);
     const std::string all = ShownLine(boxes);
+    std::string unable = Local("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'");
+    unable.pop_back();
+    std::printf("[ row ] %s | %s%s | told: %s | unable: %s | changed: %s\n", c.command, c.action,
+                c.fromSecondPupil ? " from the second pupil" : "",
+                all.substr(0, all.find('\n')).c_str(), unable.c_str(),
+                before == Tables() ? "no" : "yes");
     EXPECT_EQ(1u, boxes.size()) << all;
     EXPECT_NE(std::string::npos, all.find("SIMS did not answer for the telephone numbers")) << all;
     EXPECT_NE(std::string::npos, all.find(c.said)) << all;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "tests/mis/MisDb.h"
@@ -164,9 +165,10 @@ TEST_F(Recheck, AContactsFileCutOrHoldingPartOfTheSchoolClearsNoContacts) {
   const char* const kContacts =
       "SELECT RecID, Session, ContactFirstName, ContactLastName, ContactFirstName2, DayPhone, "
       "Phone2, Phone3 FROM CurrentDay ORDER BY RecID, Session";
-  const char* const kWithoutContacts =
-      "SELECT COUNT(*) FROM CurrentDay WHERE COALESCE(ContactFirstName, '') = '' AND "
-      "COALESCE(ContactLastName, '') = '' AND COALESCE(ContactLastName2, '') = ''";
+  const std::string kNoContact =
+      " FROM CurrentDay WHERE TRIM(COALESCE(ContactFirstName, '')) = '' AND "
+      "TRIM(COALESCE(ContactLastName, '')) = '' AND TRIM(COALESCE(ContactLastName2, '')) = ''";
+  const std::string kWithoutContacts = "SELECT COUNT(*)" + kNoContact;
   for (const Kind& kind : kinds) {
     for (const Shape& shape : shapes) {
       SCOPED_TRACE(std::to_string(kind.type) + ": the contacts file " + shape.name);
@@ -181,6 +183,7 @@ TEST_F(Recheck, AContactsFileCutOrHoldingPartOfTheSchoolClearsNoContacts) {
       const std::string unableBefore =
           Rows("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'");
       const std::string withoutContacts = Rows(kWithoutContacts);
+      const std::string noneBefore = Rows("SELECT RecID" + kNoContact);
       if (shape.cut != nullptr) {
         setenv("PV_FAKE_CUT", shape.cut, 1);
         setenv("PV_FAKE_CUT_ONLY", kind.contactsFile, 1);
@@ -193,12 +196,21 @@ TEST_F(Recheck, AContactsFileCutOrHoldingPartOfTheSchoolClearsNoContacts) {
       std::string said;
       for (size_t i = shown; i < Prompter().Calls().size(); ++i)
         said += Prompter().Calls()[i].text + "\n";
-      ASSERT_LT(shown, Prompter().Calls().size()) << "nothing was said";
       EXPECT_EQ(shown + 1, Prompter().Calls().size()) << said;
       const bool stopped = said.find("Nothing has been changed") != std::string::npos;
       std::printf("[ row ] %d | %s | told: %s | changed: %s\n", kind.type, shape.name,
                   said.substr(0, said.find("\n\n", said.find("\n\n") + 2)).c_str(),
                   Tables() == before ? "no" : "yes");
+      const auto number = [&](const std::string& sql) {
+        std::string n = Rows(sql);
+        if (!n.empty()) n.pop_back();
+        return n;
+      };
+      std::printf(
+          "[ row ] %d | %s | rows without contacts: %s -> %s, unable: %s -> %s\n", kind.type,
+          shape.name, withoutContacts.substr(0, withoutContacts.size() - 1).c_str(),
+          number(kWithoutContacts).c_str(), unableBefore.substr(0, unableBefore.size() - 1).c_str(),
+          number("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'").c_str());
       if (shape.said != nullptr) {
         EXPECT_NE(std::string::npos, said.find(shape.said)) << said;
         EXPECT_TRUE(stopped) << said;
@@ -209,6 +221,10 @@ TEST_F(Recheck, AContactsFileCutOrHoldingPartOfTheSchoolClearsNoContacts) {
             << said;
       } else {
         EXPECT_NE(std::string::npos, said.find("left as before")) << said;
+        // A pupil the MIS gives no contact, today as before, is not one the file left out.
+        std::istringstream none(noneBefore);
+        for (std::string pupil; std::getline(none, pupil);)
+          EXPECT_EQ(std::string::npos, said.find("(pupil " + pupil + ")")) << said;
         // A row keeps its contacts or has the one contact the file gave; none loses them.
         EXPECT_EQ(withoutContacts, Rows(kWithoutContacts));
         EXPECT_EQ(unableBefore,
