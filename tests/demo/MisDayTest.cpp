@@ -200,10 +200,20 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
         for (char c : planted.text)
           wide += kind == "utf16le" ? std::string(1, c) + '\0' : std::string(1, '\0') + c;
         std::ofstream(planted.file, std::ios::binary) << wide;
-      } else if (kind == "binary") {
-        // Saved as a workbook (zip bytes) under the report's name.
-        std::ofstream(planted.file, std::ios::binary)
-            << std::string("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0", 14) + planted.text;
+      } else if (kind == "broken16") {
+        // Saved as UTF-16 without a mark, with half a character (a lone surrogate) after
+        // its heading: bytes that are no text.
+        const std::string half("\x00\xD8", 2);
+        std::string wide;
+        bool broken = false;
+        for (char c : planted.text) {
+          wide += std::string(1, c) + '\0';
+          if (c == '\n' && !broken) {
+            wide += half;
+            broken = true;
+          }
+        }
+        std::ofstream(planted.file, std::ios::binary) << wide;
       } else if (kind == "cut") {
         // Cut in the middle of a line well inside the file.
         const size_t middle = planted.text.find('\n', planted.text.size() / 2) + 8;
@@ -582,8 +592,8 @@ const FailingMis kFailingMis[] = {
      "the attendance register S:\\Data\\vadide\\ParvistoAttendanceRegisterExport_"},
     {"VadideZuzuze", "file of another day", "dated vadide/ParvistoAttendanceRegisterExport_",
      "the attendance register S:\\Data\\vadide\\ParvistoAttendanceRegisterExport_"},
-    {"VadideZuzuze", "bytes that are no text", "binary vadide/ParvistoAttendanceRegisterExport_",
-     "could not be read as text"},
+    {"VadideZuzuze", "UTF-16 holding half a character",
+     "broken16 vadide/ParvistoAttendanceRegisterExport_", "could not be read as text"},
     {"VadideZuzuze", "real empty day", "no-marks", ""},
 };
 
