@@ -1,6 +1,7 @@
 // Reading the parent contacts of listed pupils again from the MIS: the rows that cannot
 // be called or were not sent yet (Re-check parent contacts), or one edited pupil.
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "core/CommandWriteLock.h"
@@ -106,13 +107,14 @@ bool StagedContactFor(CParvistoPDoc& doc, const std::string& recId) {
 // pupils anything: then nothing is changed.
 bool KeepRowsTheHelperLeftOut(CParvistoPDoc& doc, std::vector<RecheckRow>* rows) {
   const std::string helper = mis::HelperProgramName(doc, doc.m_nMISKind);
-  size_t leftOut = 0, came = 0;
+  // By pupil: a pupil listed absent and late has a row for each.
+  std::set<std::string> leftOut, came;
   std::vector<RecheckRow> written;
   for (const RecheckRow& r : *rows) {
     if (StagedContactFor(doc, r.v[0])) {
-      ++came;
+      came.insert(r.v[0]);
     } else if (r.held) {
-      ++leftOut;
+      leftOut.insert(r.v[0]);
       CFetchStep::LeaveOut(r.v[0], "the files that " + helper +
                                        " wrote give no contact for pupil " + r.v[0] +
                                        ", who had contacts before");
@@ -120,10 +122,10 @@ bool KeepRowsTheHelperLeftOut(CParvistoPDoc& doc, std::vector<RecheckRow>* rows)
     }
     written.push_back(r);
   }
-  if (leftOut >= 2 && came == 0) {
-    CFetchStep::NotAnswered(helper,
-                            "the files that " + helper + " wrote give no contact for any of the " +
-                                std::to_string(leftOut) + " listed pupils who had contacts before");
+  if (leftOut.size() >= 2 && came.empty()) {
+    CFetchStep::NotAnswered(
+        helper, "the files that " + helper + " wrote give no contact for any of the " +
+                    std::to_string(leftOut.size()) + " listed pupils who had contacts before");
     return false;
   }
   *rows = std::move(written);
