@@ -1,12 +1,14 @@
 // Reading the parent contacts of listed pupils again from the MIS: the rows that cannot
 // be called or were not sent yet (Re-check parent contacts), or one edited pupil.
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "core/CommandWriteLock.h"
 #include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperDispatch.h"
+#include "mis/HelperFrame.h"
 #include "mis/SIMS.h"
 #include "misimport/G2Tables.h"
 #include "misimport/SimsContacts.h"
@@ -36,6 +38,7 @@ void WriteRecheckRow(CParvistoPDoc& doc, const std::string* v) {
 
 struct RecheckRow {
   std::string v[10];  // RecID Surname Forename Yr_Reg Yr Reg Session ParRecID House MotherTongue
+  bool held = false;  // the row has a contact's name or number now
 };
 
 // A CMIS pupil's contact columns read again (in a command's fetch step: only read).
@@ -51,14 +54,22 @@ std::vector<RecheckRow> ReadRecheckRows(CParvistoPDoc& doc) {
   OdbcQuery query;
   if (FAILED(query.Open(*session,
                         std::string("SELECT [RecID],[Surname],[Forename],[Yr_Reg],[Yr],[Reg],"
-                                    "[Session],[ParRecID],[House],[MotherTongue] FROM "
-                                    "[CurrentDay]") +
+                                    "[Session],[ParRecID],[House],[MotherTongue],"
+                                    "[ContactFirstName],[ContactLastName],[ContactFirstName2],"
+                                    "[ContactLastName2],[DayPhone],[Phone2],[Phone3],[Phone4],"
+                                    "[Phone5] FROM [CurrentDay]") +
                             kRecheckRows,
                         {OdbcParam::Int(doc.SchID)})))
     return rows;
   for (HRESULT hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext()) {
     RecheckRow row;
     for (int i = 0; i < 10; ++i) row.v[i] = query.GetText(static_cast<size_t>(i));
+    // The validation pass writes a blank for a name that is missing, and "NONE" for a
+    // first number that is.
+    for (size_t i = 10; i < 19; ++i) {
+      const std::string value = query.GetText(i);
+      if (value.find_first_not_of(' ') != std::string::npos && value != "NONE") row.held = true;
+    }
     rows.push_back(row);
   }
   return rows;
@@ -78,6 +89,47 @@ HRESULT ClearRecheckContacts(CParvistoPDoc& doc, const std::string* recId) {
                   "[Block4]=0, [Block5]=0") +
           kRecheckRows + (recId != nullptr ? " AND [RecID] = ?" : ""),
       params);
+}
+
+// True when the staging, as the helper's files gave it now, holds a contact for the pupil.
+bool StagedContactFor(CParvistoPDoc& doc, const std::string& recId) {
+  const std::string links = doc.GetParentRecIDList(recId);
+  const size_t comma = links.find(',');
+  for (const std::string& id : {links.substr(0, comma), links.substr(comma + 1)})
+    if (!id.empty() && id != "0" && mis::ContactExists(&doc, id) > 0) return true;
+  return false;
+}
+
+// The rows a helper kind's re-read rewrites, after the staging was read again: a row that
+// has contacts and for whose pupil the helper's files now give none is kept as it is and
+// named (a file that leaves pupils out is not their having no contacts). False, with the
+// reason kept for the fetch step to say, when the files gave none of two or more such
+// pupils anything: then nothing is changed.
+bool KeepRowsTheHelperLeftOut(CParvistoPDoc& doc, std::vector<RecheckRow>* rows) {
+  const std::string helper = mis::HelperProgramName(doc, doc.m_nMISKind);
+  // By pupil: a pupil listed absent and late has a row for each.
+  std::set<std::string> leftOut, came;
+  std::vector<RecheckRow> written;
+  for (const RecheckRow& r : *rows) {
+    if (StagedContactFor(doc, r.v[0])) {
+      came.insert(r.v[0]);
+    } else if (r.held) {
+      leftOut.insert(r.v[0]);
+      CFetchStep::LeaveOut(r.v[0], "the files that " + helper +
+                                       " wrote give no contact for pupil " + r.v[0] +
+                                       ", who had contacts before");
+      continue;
+    }
+    written.push_back(r);
+  }
+  if (leftOut.size() >= 2 && came.empty()) {
+    CFetchStep::NotAnswered(
+        helper, "the files that " + helper + " wrote give no contact for any of the " +
+                    std::to_string(leftOut.size()) + " listed pupils who had contacts before");
+    return false;
+  }
+  *rows = std::move(written);
+  return true;
 }
 
 }  // namespace
@@ -116,7 +168,10 @@ void CParvistoPDoc::OnRecheckParentContacts() {
   // nothing is locked or cleared, so that other workstations work on meanwhile and a MIS
   // that fails leaves every row as it was.
   CFetchStep fetch;
-  if (helperKind) mis::FetchHelperContacts(*this);
+  if (helperKind) {
+    mis::FetchHelperContacts(*this);
+    mis::CheckHelperContactFiles(*this);
+  }
   if (m_nMISKind == 2) misimport::FetchG2Tables(*this, false);
   // SIMS and CMIS are asked pupil by pupil (a pupil whose contacts do not come keeps its
   // row as it was, and the others are read again); a row another workstation lists
@@ -171,7 +226,7 @@ void CParvistoPDoc::OnRecheckParentContacts() {
       for (const RecheckRow& r : rows) ClearRecheckContacts(*this, &r.v[0]);
     else if (InterfaceType != 6)
       ClearContactData();
-  } else if (InterfaceType != 6) {
+  } else if (InterfaceType != 6 && !helperKind) {
     ClearContactData();
   }
   OdbcSession* session = GetLocalSession();
@@ -191,6 +246,17 @@ void CParvistoPDoc::OnRecheckParentContacts() {
     } else {
       mis::RereadHelperContacts(*this);
     }
+  }
+  if (helperKind) {
+    // Cleared only once the helper's files were read into the staging and found to give
+    // the rows' pupils their contacts.
+    if (!KeepRowsTheHelperLeftOut(*this, &rows)) {
+      lock.Release();
+      fetch.SayNotAnswered(*this, "Re-check parent contacts");
+      RefreshViews();
+      return;
+    }
+    for (const RecheckRow& r : rows) ClearRecheckContacts(*this, &r.v[0]);
   }
   {
     std::unique_ptr<OdbcTransaction> transaction;

@@ -137,6 +137,11 @@ void CFetchStep::KeepContacts(const std::string& pupil, const Contacts& contacts
     return;
   }
   g_step->contacts_.erase(pupil);
+  LeaveOut(pupil, detail);
+}
+
+void CFetchStep::LeaveOut(const std::string& pupil, const std::string& detail) {
+  if (g_step == nullptr) return;
   for (const auto& [left, why] : g_step->leftOut_)
     if (left == pupil) return;
   g_step->leftOut_.emplace_back(pupil, detail);

@@ -66,6 +66,9 @@ class CFetchStep {
   // gave the contacts of none of two or more pupils does the command stop.
   static void KeepContacts(const std::string& pupil, const Contacts& contacts, bool failed,
                            const std::string& detail);
+  // In either step: the pupil's contacts did not come (`detail` says why, in words); its
+  // row is left as it was, and SayLeftOut names it.
+  static void LeaveOut(const std::string& pupil, const std::string& detail);
   // While writing, true for a pupil left out so.
   static bool LeftOut(const std::string& pupil);
   bool AnyLeftOut() const { return !leftOut_.empty(); }

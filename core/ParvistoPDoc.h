@@ -651,7 +651,8 @@ class CParvistoPDoc : public CDocSettings {
                                 const std::string& session, const std::string& marks,
                                 const std::string& parRecId, int existingRow,
                                 const std::string& house, const std::string& language);
-  void ReadSIMSSQLPhoneNumbers(const std::optional<std::string>& reply);
+  // False when SIMS gave no reply, or one that is not a telephone list.
+  bool ReadSIMSSQLPhoneNumbers(const std::optional<std::string>& reply);
   std::string BstrToString(const std::optional<std::string>& value) const {
     return value ? *value : std::string();
   }

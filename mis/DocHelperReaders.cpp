@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "core/ParvistoPDoc.h"
 #include "mis/ContactPair.h"
 #include "mis/HelperDispatch.h"
@@ -145,6 +148,57 @@ void FetchHelperPupils(CParvistoPDoc& doc) {
 void FetchHelperContacts(CParvistoPDoc& doc) {
   DeleteXmlFilesOf(&doc, doc.m_nMISKind);
   FetchHelperFiles(doc, doc.m_nMISKind, false);
+}
+
+namespace {
+
+// The frame of a helper kind's reader: its sub-folder and program.
+CHelperFrame HelperFrameOf(CParvistoPDoc& doc, int misKind) {
+  switch (misKind) {
+    case 7: return CHelperFrame(&doc, "Scholarpack", "Gaskolin.exe");
+    case 8: return CHelperFrame(&doc, "TeacherCenter", "Halvaret.exe");
+    case 9: return CHelperFrame(&doc, "IntegrisDataShare", "Delmarek.exe");
+    default: return CHelperFrame(&doc, "Progresso", "Fennimor.exe");
+  }
+}
+
+}  // namespace
+
+std::string HelperProgramName(CParvistoPDoc& doc, int misKind) {
+  const CHelperFrame frame = HelperFrameOf(doc, misKind);
+  return "the " + frame.MisName() + " helper program " + frame.Program();
+}
+
+void CheckHelperContactFiles(CParvistoPDoc& doc) {
+  struct File {
+    int misKind;
+    const char* name;
+    const char* outOfDate;  // nullptr: the re-read takes it of any day
+  };
+  const char* const kStudentsOutOfDate =
+      "Cannot retrieve student data-please restart application to try again";
+  const File files[] = {
+      {5, "ParentContacts.xml", nullptr},
+      {6, "Learners.xml", kStudentsOutOfDate},
+      {6, "Contacts.xml",
+       "ParentContactData is out of date-please restart application to try again"},
+      {7, "ScholarPackStudents.xml",
+       "Student data file is out of date-please restart application to try again"},
+      {7, "ScholarPackContacts.xml", nullptr},
+      {8, "students.xml", kStudentsOutOfDate},
+      {9, "students.xml", kStudentsOutOfDate},
+      {9, "contacts.xml", nullptr},
+  };
+  if (!IsHelperKind(doc.m_nMISKind)) return;
+  CHelperFrame frame = HelperFrameOf(doc, doc.m_nMISKind);
+  for (const File& file : files) {
+    if (file.misKind != doc.m_nMISKind) continue;
+    CXmlDocument xml;
+    if (file.outOfDate != nullptr)
+      frame.LoadOfToday(file.name, file.name, &xml, file.outOfDate);
+    else
+      frame.Load(file.name, &xml);
+  }
 }
 
 void RereadHelperContacts(CParvistoPDoc& doc) {

@@ -123,6 +123,13 @@ std::unique_ptr<CSpreadSheet> CExportDlg::OpenWSContactExport(const std::string&
                                           std::to_string(columns) + " cols)"
                                     : "Non standard WS report col: " + std::to_string(found));
   *result = 1;
+  if (!sheet->GetNotTextReason().empty()) {
+    m_pDoc->WriteLogAndShow("Parvisto could not read the file " + file +
+                            " as text: " + sheet->GetNotTextReason() + ".\n\nPlease save your " +
+                            report + " report in Vadide Zuzuze again, as a CSV file");
+    *result = -1;
+    return nullptr;
+  }
   if (rows <= 1) {
     m_pDoc->WriteLogAndShow("Parvisto did not detect any valid data from file: " + file +
                             "\n\nPlease ensure this path points to your Vadide Zuzuze "
@@ -311,6 +318,13 @@ int CExportDlg::GetAbsentWSStudents(CParvistoPDoc* pDoc, int mode) {
     CSpreadSheet& sheet = *report;
     ClearImportRecord();
     const int rows = sheet.GetTotalRows();
+    // Bytes that are no text are no register without absences.
+    if (!sheet.GetNotTextReason().empty()) {
+      pDoc->WriteLog("Parvisto could not read the file " + file +
+                     " as text: " + sheet.GetNotTextReason());
+      return notWhole("could not be read as text (" + sheet.GetNotTextReason() +
+                      "): please save it in Vadide Zuzuze again, as a CSV file");
+    }
     if (rows <= 1) {
       pDoc->WriteLogAndShow("Parvisto did not detect any valid data from file: " + file +
                             "\n\nPlease save your attendance register in Vadide Zuzuze, then "

@@ -28,6 +28,13 @@ bool WriteHelperContactRow(CParvistoPDoc& doc, const std::string& recId, const s
 // The fetch step of a contact re-check: the helper's earlier files deleted and the
 // helper run alone, writing no table.
 void FetchHelperContacts(CParvistoPDoc& doc);
+// In that fetch step, after the helper ran: each file the staging will be read again from,
+// loaded as that read loads it. One that is cut, not well-formed or not of today stops the
+// command there, before anything is cleared (said once, by the fetch step).
+void CheckHelperContactFiles(CParvistoPDoc& doc);
+// The MIS of a helper kind and its helper program, as the office knows them
+// ("the Scholarpack helper program Gaskolin.exe").
+std::string HelperProgramName(CParvistoPDoc& doc, int misKind);
 // The staging read again in the write step of a contact re-check (after SEEMISParent was
 // emptied), from what FetchHelperContacts fetched.
 void RereadHelperContacts(CParvistoPDoc& doc);

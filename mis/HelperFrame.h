@@ -74,6 +74,8 @@ class CHelperFrame {
   std::string ProgramFolder() const;
   // The MIS the helper reads, as the office knows it ("Scholarpack").
   std::string MisName() const;
+  // The helper program's file name ("Gaskolin.exe").
+  const std::string& Program() const { return m_strProgram; }
   std::string HelperFolder() const;
 
   // Fetches each file of the list that is missing from the helper folder; configuration

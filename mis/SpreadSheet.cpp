@@ -103,7 +103,7 @@ bool CSpreadSheet::LoadRows() {
 
   m_aLines = SplitLines(bytes);
   int unterminatedAt = 0;
-  const std::string text = DecodeText(bytes);
+  const std::string text = DecodeText(bytes, &m_sNotText);
   m_aRows = ParseDelimited(text, m_sSeparator, &unterminatedAt);
   if (unterminatedAt > 0)
     m_sLoadWarning = "A quoted field that begins on line " + std::to_string(unterminatedAt) +
@@ -167,13 +167,37 @@ std::vector<std::string> CSpreadSheet::SplitLines(const std::string& bytes) {
   return lines;
 }
 
-std::string CSpreadSheet::DecodeText(const std::string& bytes) {
-  // Spreadsheet programs save "Unicode text" as UTF-16 with its mark.
+std::string CSpreadSheet::DecodeText(const std::string& bytes, std::string* notText) {
+  if (notText != nullptr) notText->clear();
+  auto refused = [&](const std::string& why) {
+    if (notText != nullptr) *notText = why;
+    return std::string();
+  };
+  // Spreadsheet programs save "Unicode text" as UTF-16, with its mark or, from some
+  // exporters, without: then the first character, a letter, digit or quote of the
+  // heading, has its zero byte beside it. A half character at the end is a cut file's,
+  // which its last line shows.
   bool bigEndian = false;
-  std::string utf16;
-  if (pv::HasUtf16Mark(bytes, &bigEndian) &&
-      pv::Utf16ToUtf8(bytes.substr(2, (bytes.size() - 2) / 2 * 2), bigEndian, &utf16))
-    return utf16;
+  size_t start = 0;
+  bool utf16 = pv::HasUtf16Mark(bytes, &bigEndian);
+  if (utf16) {
+    start = 2;
+  } else if (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0')) {
+    utf16 = true;
+    bigEndian = bytes[0] == '\0';
+  }
+  if (utf16) {
+    std::string text;
+    if (!pv::Utf16ToUtf8(bytes.substr(start, (bytes.size() - start) / 2 * 2), bigEndian, &text))
+      return refused(std::string("it reads as UTF-16") + (bigEndian ? "BE" : "LE") +
+                     " but holds a character that is no text");
+    if (text.find('\0') != std::string::npos)
+      return refused(std::string("it reads as UTF-16") + (bigEndian ? "BE" : "LE") +
+                     " but holds zero characters, as no text does");
+    return text;
+  }
+  if (bytes.find('\0') != std::string::npos)
+    return refused("it holds zero bytes, as no text file does");
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     const std::string rest = bytes.substr(3);
     return pv::Utf8OrCp1252(rest);

@@ -32,6 +32,9 @@ class CSpreadSheet {
   // or more than one field but fewer than the widest line): a file saved or copied only in
   // part.
   bool EndsInsideALine() const { return m_bEndsInsideALine; }
+  // Why the file, read whole, is not text the readers can take ("" when it is): it then
+  // has no rows, which is no report without pupils.
+  const std::string& GetNotTextReason() const { return m_sNotText; }
   bool IsBackedUp() const { return m_bBackup; }
   const std::vector<std::string>& GetFieldNames() const { return m_aFieldNames; }
 
@@ -44,9 +47,11 @@ class CSpreadSheet {
   // The physical lines of a file: split at LF, a CR before it dropped, no empty line after
   // a final line end.
   static std::vector<std::string> SplitLines(const std::string& bytes);
-  // The file's bytes as the program's UTF-8: a UTF-8 byte-order mark dropped, and a text
-  // that is not valid UTF-8 read as Windows-1252.
-  static std::string DecodeText(const std::string& bytes);
+  // The file's bytes as the program's UTF-8: UTF-16 with or without its mark (known then by
+  // the zero byte beside its first character), a UTF-8 byte-order mark dropped, and a text
+  // that is not valid UTF-8 read as Windows-1252. Bytes that are no text (zero bytes of no
+  // UTF-16 shape, UTF-16 holding a lone surrogate) give "" and, in `notText`, why.
+  static std::string DecodeText(const std::string& bytes, std::string* notText = nullptr);
 
  private:
   bool FindExcelDriver();
@@ -66,6 +71,7 @@ class CSpreadSheet {
   std::string m_sSeparator;
   std::string m_sLastError;
   std::string m_sLoadWarning;
+  std::string m_sNotText;
   std::vector<std::string> m_aFieldNames;
   // The parsed records and the file's own lines (kept for the backup copy).
   std::vector<std::vector<std::string>> m_aRows;

@@ -24,10 +24,12 @@ enum class Role { First, Second, Provisional };
 
 }  // namespace
 
-void CParvistoPDoc::ReadSIMSSQLPhoneNumbers(const std::optional<std::string>& reply) {
+bool CParvistoPDoc::ReadSIMSSQLPhoneNumbers(const std::optional<std::string>& reply) {
   for (ThreeStringRecord& phone : m_SIMSPhones) phone = ThreeStringRecord();
   CXmlDocument document = CreateXMLDocument();
-  if (!reply || !document.LoadXML(*reply)) return;
+  // No reply, or one that is not a telephone list, is SIMS failing, not a person
+  // without numbers.
+  if (!reply || !document.LoadXML(*reply)) return false;
   int n = 0;
   for (const CXmlNode& telephone : document.GetElementsByTagName("Telephone")) {
     if (n >= kSimsPhoneCapacity) {
@@ -49,15 +51,20 @@ void CParvistoPDoc::ReadSIMSSQLPhoneNumbers(const std::optional<std::string>& re
     }
     WriteLog(record.Two + " " + record.One);
   }
+  return true;
 }
 
 namespace misimport {
 
-bool AskSimsNetContacts(CParvistoPDoc& doc, const std::string& recId, PupilContactRecord* out) {
+bool AskSimsNetContacts(CParvistoPDoc& doc, const std::string& recId, PupilContactRecord* out,
+                        std::string* why) {
   PupilContactRecord& c = *out;
   c = PupilContactRecord();
   int firstFlag = 0;
   CSIMS& sims = doc.GetSIMS();
+  // A contact whose numbers SIMS did not give: the pupil's contacts did not come, as a
+  // row without them would be called as one without numbers.
+  bool phonesFailed = false;
 
   auto take = [&](Role role) {
     const std::string title = doc.CleanString(sims.GetContactTitle(), 0);
@@ -94,10 +101,16 @@ bool AskSimsNetContacts(CParvistoPDoc& doc, const std::string& recId, PupilConta
       c.Relationship1 = relation;
     }
     const std::string contactId = sims.GetContactPersonID();
-    if (!IsWholeNumber(contactId))
+    if (!IsWholeNumber(contactId)) {
       doc.WriteLog("Telephone numbers not asked: the contact id '" + contactId +
                    "' is not a whole number");
-    doc.ReadSIMSSQLPhoneNumbers(sims.GetTelephoneNumbers(contactId, doc.m_nSIMSLoginHandle));
+      for (ThreeStringRecord& phone : doc.m_SIMSPhones) phone = ThreeStringRecord();
+    } else if (!doc.ReadSIMSSQLPhoneNumbers(
+                   sims.GetTelephoneNumbers(contactId, doc.m_nSIMSLoginHandle))) {
+      doc.WriteLog("SIMS did not answer for the telephone numbers of contact " + contactId +
+                   " of pupil " + recId);
+      phonesFailed = true;
+    }
     for (const ThreeStringRecord& phone : doc.m_SIMSPhones) {
       if (phone.Three != "T" || phone.One.size() <= 3) continue;
       const std::string number = doc.CleanString(phone.One, 0);
@@ -117,7 +130,7 @@ bool AskSimsNetContacts(CParvistoPDoc& doc, const std::string& recId, PupilConta
     return true;
   }
   if (sims.GetParentalContacts(std::atol(recId.c_str()), doc.m_nSIMSLoginHandle) != 1)
-    return ReconnectToSIMS(doc) && AskSimsNetContacts(doc, recId, out);
+    return ReconnectToSIMS(doc) && AskSimsNetContacts(doc, recId, out, why);
   do {
     const std::string priority = sims.GetContactPriority();
     if (doc.ParResp == 0) {
@@ -142,7 +155,9 @@ bool AskSimsNetContacts(CParvistoPDoc& doc, const std::string& recId, PupilConta
       }
     }
   } while (sims.NextContactRow() == 0);
-  return true;
+  if (phonesFailed && why != nullptr)
+    *why = "SIMS did not answer for the telephone numbers of the contacts of pupil " + recId;
+  return !phonesFailed;
 }
 
 bool ReadSimsContacts(CParvistoPDoc& doc, const std::string& recId,
@@ -158,15 +173,15 @@ bool ReadSimsContacts(CParvistoPDoc& doc, const std::string& recId,
                  " were not asked of SIMS before the write: they are read at the next press");
     return false;
   }
+  std::string why = "SIMS did not answer for the contacts of pupil " + recId;
   const bool answered =
       doc.SIMSAttendance7 != 0
           ? AskSims7Contacts(doc, recId, &contacts->record, &contacts->motherTongue)
-          : AskSimsNetContacts(doc, recId, &contacts->record);
+          : AskSimsNetContacts(doc, recId, &contacts->record, &why);
   const PupilContactRecord& c = contacts->record;
   contacts->none = c.ContactFirstName.empty() && c.ContactLastName.empty() &&
                    c.ContactFirstName2.empty() && c.ContactLastName2.empty();
-  CFetchStep::KeepContacts(recId, *contacts, !answered,
-                           "SIMS did not answer for the contacts of pupil " + recId);
+  CFetchStep::KeepContacts(recId, *contacts, !answered, why);
   return answered;
 }
 

@@ -13,8 +13,10 @@ namespace misimport {
 
 // From the SIMS .net objects: the two contacts the school's rule picks, with their
 // numbers, logging in again (at most three times) when SIMS does not answer. False when
-// SIMS could not be reached again.
-bool AskSimsNetContacts(CParvistoPDoc& doc, const std::string& recId, PupilContactRecord* out);
+// SIMS could not be reached again, or did not give a chosen contact's numbers (`why`
+// then says so in words).
+bool AskSimsNetContacts(CParvistoPDoc& doc, const std::string& recId, PupilContactRecord* out,
+                        std::string* why = nullptr);
 // From the SIMS 7 bridge: the two contacts the rule picks and the first's mother tongue.
 // False when the bridge call failed.
 bool AskSims7Contacts(CParvistoPDoc& doc, const std::string& recId, PupilContactRecord* out,

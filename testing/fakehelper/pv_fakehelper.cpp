@@ -13,6 +13,9 @@
 //   PV_FIXTURE_SCHOOL a fixture school file (the demo's school of another MIS kind) instead
 //                     of the test school, with today's marks
 //   PV_FAKE_CUT       every file is cut after this many bytes
+//   PV_FAKE_CUT_ONLY  with PV_FAKE_CUT: only the file of this name is cut
+//   PV_FAKE_CONTACTS  the school keeps only its first that many contacts (a helper whose
+//                     files are valid but hold part of the MIS)
 //   PV_FAKE_CASE      "upper" or "lower": the file names change case
 //   PV_FAKE_SLEEP_MS  sleeps that long before writing
 //   PV_FAKE_NOWRITE   set: writes nothing
@@ -22,6 +25,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -73,7 +77,9 @@ void WriteFile(std::string name, std::string text) {
     if (kase == "lower") c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   const std::string cut = Env("PV_FAKE_CUT");
-  if (!cut.empty()) text = text.substr(0, std::strtoul(cut.c_str(), nullptr, 10));
+  const std::string only = Env("PV_FAKE_CUT_ONLY");
+  if (!cut.empty() && (only.empty() || only == name))
+    text = text.substr(0, std::strtoul(cut.c_str(), nullptr, 10));
   std::ofstream(name, std::ios::binary) << text;
 }
 
@@ -205,6 +211,17 @@ int main(int argc, char** argv) {
     } else {
       school = pupils.empty() ? pv::testing::HelperSchool::Standard()
                               : pv::testing::HelperSchool::Generated(std::atoi(pupils.c_str()));
+    }
+    const std::string kept = Env("PV_FAKE_CONTACTS");
+    if (!kept.empty()) {
+      const size_t n = std::min(school.contacts.size(), std::strtoul(kept.c_str(), nullptr, 10));
+      school.contacts.resize(n);
+      for (pv::testing::HelperPupil& pupil : school.pupils) {
+        std::vector<int> links;
+        for (int index : pupil.contacts)
+          if (static_cast<size_t>(index) < n) links.push_back(index);
+        pupil.contacts = links;
+      }
     }
     std::string date = Env("PV_FAKE_DATEGEN");
     if (date.empty()) date = pv::testing::TodayText();

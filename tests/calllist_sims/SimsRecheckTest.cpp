@@ -704,6 +704,120 @@ TEST_F(SimsRecheck, APupilWhoseContactsNeverComeIsLeftOutAndTheOthersListed) {
   }
 }
 
+// SIMS .net answering for a pupil's contacts but not for their telephone numbers, always
+// or from the second pupil on: no pupil is listed or left without numbers for it. A pupil
+// whose numbers did not come is left as it was, by name, or the command stops, when no
+// pupil's came, with nothing changed; the next press, with SIMS mended, lists them all.
+TEST_F(SimsRecheck, TelephoneNumbersSimsDidNotGiveChangeNoRow) {
+  struct Case {
+    const char* command;
+    const char* action;  // "com": a COM error; else the stand-in's fault
+    bool fromSecondPupil;
+    const char* said;
+  } const cases[] = {
+      {"Get Absent Students", "com", false, "Nothing has been changed"},
+      {"Get Absent Students", "no-result", false, "Nothing has been changed"},
+      {"Get Absent Students", "com", true, "left as before"},
+      {"Get Late Students", "com", false, "Nothing has been changed"},
+      // The whole school: SIMS truly gives two pupils no contact, and no numbers to ask.
+      {"Select Students", "com", false, "left as before"},
+      {"Select Students", "no-result", true, "left as before"},
+      {"Re-check parent contacts", "com", false, "Nothing has been changed"},
+      {"Re-check parent contacts", "no-result", true, "left as before"},
+  };
+  for (const Case& c : cases) {
+    const std::string command = c.command;
+    SCOPED_TRACE(command + " " + c.action + (c.fromSecondPupil ? " from the second pupil" : ""));
+    const bool recheck = command == "Re-check parent contacts";
+    // The validation pass after a re-check gives each row a fresh status and writes names
+    // capitalised, the rows it kept too.
+    const auto rows = [&] {
+      return Local(std::string("SELECT RecID, Session, lower(ContactFirstName), "
+                               "ContactFirstName2, DayPhone, Phone2, Phone3") +
+                   (recheck ? "" : ", Status") + " FROM CurrentDay ORDER BY RecID, Session");
+    };
+    auto press = [&] {
+      if (command == "Select Students") {
+        CSelectPupilsDlg dlg(Doc());
+        dlg.OnInitDialog();
+        dlg.OnSelChangeGroup(pupildialogs::kGroupWholeSchool);
+        dlg.OnAddAll();
+        EXPECT_EQ(IDOK, dlg.OnOK());
+      } else if (command == "Get Late Students") {
+        Doc().OnGetLateStudents();
+      } else {
+        Press(command);
+      }
+      Doc().m_nSIMSReconnect = 0;
+    };
+    auto start = [&] {
+      if (recheck) {
+        ASSERT_NO_FATAL_FAILURE(Day(simsNet_));
+        Exec("UPDATE CurrentDay SET ContactFirstName = 'stale', Status = 'UNABLE to Call'");
+      } else {
+        Morning(simsNet_);
+      }
+    };
+    // What a press gives with SIMS answering, and how many telephone questions the first
+    // pupil asked about takes.
+    ASSERT_NO_FATAL_FAILURE(start());
+    const size_t callsBefore = components->Calls().size();
+    press();
+    const std::string everyone = rows();
+    ASSERT_NE("", everyone);
+    int firstPupilPhones = 0, pupilsAsked = 0;
+    for (size_t i = callsBefore; i < components->Calls().size(); ++i) {
+      const std::string& name = components->Calls()[i].name;
+      if (name == "sims.GetContacts") ++pupilsAsked;
+      if (name == "sims.PersonXml" && pupilsAsked == 1) ++firstPupilPhones;
+    }
+    ASSERT_LT(1, pupilsAsked);
+    ASSERT_LT(0, firstPupilPhones);
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::string before = Tables();
+    const std::string rowsBefore = rows();
+    if (std::string(c.action) == "com")
+      components->FailCom("sims.PersonXml", static_cast<long>(0x80004005L), "Unspecified error",
+                          "CESThirdParty", "SIMS stopped answering");
+    else
+      components->Fail("sims.PersonXml", c.action);
+    if (c.fromSecondPupil) components->state().faults.back().after = firstPupilPhones;
+    const size_t shown = Prompter().Calls().size();
+    press();
+    components->state().faults.clear();
+    std::vector<std::string> boxes = ShownSince(shown);
+    const std::string all = ShownLine(boxes);
+    std::string unable = Local("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'");
+    unable.pop_back();
+    std::printf("[ row ] %s | %s%s | told: %s | unable: %s | changed: %s\n", c.command, c.action,
+                c.fromSecondPupil ? " from the second pupil" : "",
+                all.substr(0, all.find('\n')).c_str(), unable.c_str(),
+                before == Tables() ? "no" : "yes");
+    EXPECT_EQ(1u, boxes.size()) << all;
+    EXPECT_NE(std::string::npos, all.find("SIMS did not answer for the telephone numbers")) << all;
+    EXPECT_NE(std::string::npos, all.find(c.said)) << all;
+    EXPECT_EQ(std::string::npos, all.find("No new")) << all;
+    const std::string now = rows();
+    if (std::string(c.said) == "Nothing has been changed") {
+      EXPECT_EQ(before, Tables());
+    } else {
+      // The pupils SIMS answered for as a press with SIMS answering gives them; every other
+      // row as it was (or not listed at all).
+      EXPECT_NE(rowsBefore, now);
+      size_t at = 0;
+      for (size_t end; (end = now.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = now.substr(at, end + 1 - at);
+        EXPECT_TRUE(everyone.find(line) != std::string::npos ||
+                    rowsBefore.find(line) != std::string::npos)
+            << line;
+      }
+    }
+    press();
+    EXPECT_EQ(everyone, rows());
+  }
+}
+
 // What SIMS 7 does not give, said once, where the log alone said it before: home
 // languages that stop coming part way through the pupil list, and a bridge that gives no
 // contact for any pupil, whose rows all end unable to call.

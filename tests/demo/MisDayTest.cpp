@@ -194,6 +194,26 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
       planted.text = ReadAll(planted.file);
       if (kind == "remove") {
         std::filesystem::remove(planted.file);
+      } else if (kind == "utf16le" || kind == "utf16be") {
+        // Saved again as UTF-16 by a program that writes no byte-order mark.
+        std::string wide;
+        for (char c : planted.text)
+          wide += kind == "utf16le" ? std::string(1, c) + '\0' : std::string(1, '\0') + c;
+        std::ofstream(planted.file, std::ios::binary) << wide;
+      } else if (kind == "broken16") {
+        // Saved as UTF-16 without a mark, with half a character (a lone surrogate) after
+        // its heading: bytes that are no text.
+        const std::string half("\x00\xD8", 2);
+        std::string wide;
+        bool broken = false;
+        for (char c : planted.text) {
+          wide += std::string(1, c) + '\0';
+          if (c == '\n' && !broken) {
+            wide += half;
+            broken = true;
+          }
+        }
+        std::ofstream(planted.file, std::ios::binary) << wide;
       } else if (kind == "cut") {
         // Cut in the middle of a line well inside the file.
         const size_t middle = planted.text.find('\n', planted.text.size() / 2) + 8;
@@ -572,6 +592,8 @@ const FailingMis kFailingMis[] = {
      "the attendance register S:\\Data\\vadide\\ParvistoAttendanceRegisterExport_"},
     {"VadideZuzuze", "file of another day", "dated vadide/ParvistoAttendanceRegisterExport_",
      "the attendance register S:\\Data\\vadide\\ParvistoAttendanceRegisterExport_"},
+    {"VadideZuzuze", "UTF-16 holding half a character",
+     "broken16 vadide/ParvistoAttendanceRegisterExport_", "could not be read as text"},
     {"VadideZuzuze", "real empty day", "no-marks", ""},
 };
 
@@ -649,6 +671,138 @@ TEST_P(MisDay, AMISThatFailsAtGetAbsentOrGetLateIsSaidAndTheNextPressListsThePup
       EXPECT_EQ(listed, Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
     }
     EXPECT_EQ(dayPupils, Db("SELECT RecID FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID"));
+  }
+}
+
+// The register saved again as UTF-16 without its byte-order mark: Get Absent and Get Late
+// list the pupils absent and late in it, as they do from the register as it was saved.
+TEST_P(MisDay, ARegisterSavedAsUtf16WithoutItsMarkListsItsPupils) {
+  const Road& road = GetParam();
+  if (road.name != std::string("VadideZuzuze")) GTEST_SKIP() << "a report road's shape";
+  RunResult r = Step(road.firstStartAnswers, 0);
+  NewLog();
+  ASSERT_EQ("40\n", Db("SELECT COUNT(*) FROM Temp2"));
+  for (const char* how : {"utf16le vadide/ParvistoAttendanceRegisterExport_",
+                          "utf16be vadide/ParvistoAttendanceRegisterExport_"}) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(odbc.Exec("PV_DATA_P.db", "DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0"))
+        << odbc.LastError();
+    const Planted planted = Plant(how);
+    if (HasFailure()) return;
+    for (const auto& [command, listed] : {std::pair<int, const char*>{ID_GET_ABSENT, "8\n"},
+                                          std::pair<int, const char*>{ID_GET_LATE, "10\n"}}) {
+      r = Step("", command);
+      const std::string log = NewLog();
+      ExpectClean(r, log, command == ID_GET_ABSENT ? "Get Absent Students" : "Get Late Students");
+      EXPECT_EQ(std::string::npos, r.errors.find("No new")) << r.errors;
+      EXPECT_EQ(listed, Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << log;
+    }
+    Mend(planted);
+    EXPECT_EQ(dayPupils, Db("SELECT RecID FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID"));
+  }
+}
+
+// Re-check parent contacts on a helper whose contacts file is cut part way, or valid but
+// holding none or one of the school's contacts: no pupil's contacts are cleared and no
+// pupil turned unable; a file that cannot be read, or that gives none of the listed pupils
+// a contact, changes nothing; a file that leaves some out keeps theirs; said in words. The
+// next press, with the helper mended, reads them all.
+TEST_P(MisDay, ARecheckOnAContactsFileCutOrShortClearsNoContacts) {
+  const Road& road = GetParam();
+  struct Shape {
+    const char* road;
+    const char* failure;
+    const char* env;   // the fake helper's variables, as "env" plants them
+    const char* said;  // "": "left as before" or "Nothing has been changed"
+  } const shapes[] = {
+      {"IntegrisDataShare", "cut part way", "PV_FAKE_CUT=600 PV_FAKE_CUT_ONLY=contacts.xml",
+       "contacts.xml that the Integris DataShare helper program Delmarek.exe wrote could not be "
+       "read"},
+      {"IntegrisDataShare", "no contact", "PV_FAKE_CONTACTS=0", "give no contact for any of the"},
+      {"IntegrisDataShare", "one contact", "PV_FAKE_CONTACTS=1", ""},
+      {"Scholarpack", "cut part way", "PV_FAKE_CUT=600 PV_FAKE_CUT_ONLY=ScholarPackContacts.xml",
+       "ScholarPackContacts.xml that the Scholarpack helper program Gaskolin.exe wrote could not "
+       "be read"},
+      {"Scholarpack", "no contact", "PV_FAKE_CONTACTS=0", "give no contact for any of the"},
+      {"Scholarpack", "one contact", "PV_FAKE_CONTACTS=1", ""},
+      {"TeacherCentre", "cut part way", "PV_FAKE_CUT=600 PV_FAKE_CUT_ONLY=students.xml",
+       "students.xml that the TeacherCentre helper program Halvaret.exe wrote could not be read"},
+      {"TeacherCentre", "no contact", "PV_FAKE_CONTACTS=0", "give no contact for any of the"},
+      {"TeacherCentre", "one contact", "PV_FAKE_CONTACTS=1", ""},
+      {"Progresso", "cut part way", "PV_FAKE_CUT=600 PV_FAKE_CUT_ONLY=ParentContacts.xml",
+       "ParentContacts.xml that the Progresso helper program Fennimor.exe wrote could not be read"},
+      {"Progresso", "no contact", "PV_FAKE_CONTACTS=0", "give no contact for any of the"},
+      {"Progresso", "one contact", "PV_FAKE_CONTACTS=1", ""},
+      {"ProgressoRest", "cut part way", "PV_FAKE_CUT=600 PV_FAKE_CUT_ONLY=Contacts.xml",
+       "Contacts.xml that the Progresso helper program Fennimor.exe wrote could not be read"},
+  };
+  bool any = false;
+  for (const Shape& shape : shapes) any = any || road.name == std::string(shape.road);
+  if (!any) GTEST_SKIP() << "not a helper road";
+  if (road.sims7Bridge) {
+    Run("", 0);
+    NewLog();
+  }
+  RunResult r = Step(road.firstStartAnswers, 0);
+  NewLog();
+  r = Step("", ID_GET_ABSENT);
+  NewLog();
+  r = Step("", ID_GET_LATE);
+  NewLog();
+  ASSERT_EQ(dayPupils, Db("SELECT RecID FROM CurrentDay WHERE SchoolID = 42 ORDER BY RecID"));
+  const char* const kContacts =
+      "SELECT RecID, Session, ContactFirstName, ContactLastName, ContactFirstName2, "
+      "ContactLastName2, DayPhone, Phone2, Phone3, Phone4, Phone5, Status FROM CurrentDay "
+      "ORDER BY RecID, Session";
+  const char* const kTables = "SELECT * FROM CurrentDay ORDER BY RecID, Session";
+  const std::string day = Db(kContacts);
+  const std::string unable = Db("SELECT RecID FROM CurrentDay WHERE Status LIKE 'UNABLE%'");
+  for (const Shape& shape : shapes) {
+    if (road.name != std::string(shape.road)) continue;
+    SCOPED_TRACE(shape.failure);
+    const std::string before = Db(kTables) + Db("SELECT * FROM SEEMISParent ORDER BY RecID");
+    const Planted planted = Plant(std::string("env ") + shape.env);
+    if (HasFailure()) return;
+    r = Step("", ID_RECHECK_CONTACTS);
+    const std::string log = NewLog();
+    Mend(planted);
+    std::vector<std::string> boxes;
+    const std::string mark = "prompt MessageBox: ";
+    for (size_t at = r.errors.find(mark); at != std::string::npos;
+         at = r.errors.find(mark, at + 1)) {
+      if (at != 0 && r.errors[at - 1] != '\n') continue;
+      const size_t from = at + mark.size();
+      boxes.push_back(r.errors.substr(from, r.errors.find(" -> ", from) - from));
+    }
+    std::string told;
+    for (const std::string& box : boxes) told += "[" + box.substr(0, box.find('\n')) + "] ";
+    const bool changed = Db(kTables) + Db("SELECT * FROM SEEMISParent ORDER BY RecID") != before;
+    std::string unableNow = Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'");
+    unableNow.pop_back();
+    std::printf("[ row ] %s | %s | Re-check parent contacts | told: %s| unable: %s | changed: %s\n",
+                road.name, shape.failure, told.c_str(), unableNow.c_str(), changed ? "yes" : "no");
+    ASSERT_EQ(1u, boxes.size()) << log;
+    const bool stopped = boxes[0].find("Nothing has been changed") != std::string::npos;
+    if (*shape.said != '\0') {
+      EXPECT_NE(std::string::npos, boxes[0].find(shape.said)) << boxes[0];
+      EXPECT_TRUE(stopped) << boxes[0];
+    }
+    if (stopped) {
+      EXPECT_NE(std::string::npos,
+                boxes[0].find("Re-check parent contacts could not read the school's data from the "
+                              "MIS: "))
+          << boxes[0];
+      EXPECT_FALSE(changed) << log;
+    } else {
+      EXPECT_NE(std::string::npos, boxes[0].find("left as before")) << boxes[0];
+    }
+    // No pupil turned unable, whatever the shape.
+    EXPECT_EQ(unable, Db("SELECT RecID FROM CurrentDay WHERE Status LIKE 'UNABLE%'")) << log;
+
+    r = Step("", ID_RECHECK_CONTACTS);
+    const std::string again = NewLog();
+    ExpectClean(r, again, "Re-check parent contacts again");
+    EXPECT_EQ(day, Db(kContacts)) << again;
   }
 }
 

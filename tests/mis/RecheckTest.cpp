@@ -2,9 +2,11 @@
 // data) against the fake helpers: the helper runs while another connection writes to the
 // shared database, and a helper that fails leaves every table of the day as it was.
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "tests/mis/MisDb.h"
@@ -14,7 +16,9 @@ namespace {
 class Recheck : public MisDb {
  protected:
   void TearDown() override {
-    for (const char* name : {"PV_FAKE_SLEEP_MS", "PV_FAKE_NOWRITE", "PV_FAKE_EXIT"}) unsetenv(name);
+    for (const char* name : {"PV_FAKE_SLEEP_MS", "PV_FAKE_NOWRITE", "PV_FAKE_EXIT", "PV_FAKE_CUT",
+                             "PV_FAKE_CUT_ONLY", "PV_FAKE_CONTACTS"})
+      unsetenv(name);
     MisDb::TearDown();
   }
   // The day of the school: its pupils, their absences listed and validated.
@@ -131,6 +135,104 @@ TEST_F(Recheck, AHelperThatFailsLeavesTheDayAsItWas) {
         EXPECT_NE(std::string::npos, message.find(std::string("Please run ") + command.name))
             << message;
       }
+    }
+  }
+}
+
+// Re-check parent contacts on a helper whose contacts file is cut part way, or valid but
+// holding none or one of the school's contacts: no listed pupil's contacts are cleared.
+// A file that cannot be read stops the command before anything changes; a pupil who had
+// contacts and whom the file leaves out keeps them, by name, or, when the file gave none
+// of them anything, nothing is changed; it is said in words either way.
+TEST_F(Recheck, AContactsFileCutOrHoldingPartOfTheSchoolClearsNoContacts) {
+  struct Kind {
+    int type;
+    const char* contactsFile;
+  } const kinds[] = {{16, "ParentContacts.xml"},
+                     {17, "ScholarPackContacts.xml"},
+                     {19, "students.xml"},
+                     {20, "contacts.xml"}};
+  struct Shape {
+    const char* name;
+    const char* cut;       // PV_FAKE_CUT for the contacts file alone, or nullptr
+    const char* contacts;  // PV_FAKE_CONTACTS, or nullptr
+    const char* said;      // nullptr: "left as before" or "Nothing has been changed"
+  } const shapes[] = {
+      {"cut part way", "700", nullptr, "could not be read"},
+      {"valid, no contact", nullptr, "0", "give no contact for any of the"},
+      {"valid, one contact", nullptr, "1", nullptr},
+  };
+  const char* const kContacts =
+      "SELECT RecID, Session, ContactFirstName, ContactLastName, ContactFirstName2, DayPhone, "
+      "Phone2, Phone3 FROM CurrentDay ORDER BY RecID, Session";
+  const std::string kNoContact =
+      " FROM CurrentDay WHERE TRIM(COALESCE(ContactFirstName, '')) = '' AND "
+      "TRIM(COALESCE(ContactLastName, '')) = '' AND TRIM(COALESCE(ContactLastName2, '')) = ''";
+  const std::string kWithoutContacts = "SELECT COUNT(*)" + kNoContact;
+  for (const Kind& kind : kinds) {
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(std::to_string(kind.type) + ": the contacts file " + shape.name);
+      Exec("DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM SEEMISParent;");
+      // Another kind's files of the same name are no files of this helper.
+      for (const char* name : {"students.xml", "contacts.xml", "attendancesessions.xml"})
+        std::filesystem::remove(Prog(name));
+      ASSERT_NO_FATAL_FAILURE(Day(kind.type));
+      // The rows to re-check: all, none sent yet.
+      const std::string before = Tables();
+      const std::string contactsBefore = Rows(kContacts);
+      const std::string unableBefore =
+          Rows("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'");
+      const std::string withoutContacts = Rows(kWithoutContacts);
+      const std::string noneBefore = Rows("SELECT RecID" + kNoContact);
+      if (shape.cut != nullptr) {
+        setenv("PV_FAKE_CUT", shape.cut, 1);
+        setenv("PV_FAKE_CUT_ONLY", kind.contactsFile, 1);
+      }
+      if (shape.contacts != nullptr) setenv("PV_FAKE_CONTACTS", shape.contacts, 1);
+      const size_t shown = Prompter().Calls().size();
+      Doc().OnRecheckParentContacts();
+      for (const char* name : {"PV_FAKE_CUT", "PV_FAKE_CUT_ONLY", "PV_FAKE_CONTACTS"})
+        unsetenv(name);
+      std::string said;
+      for (size_t i = shown; i < Prompter().Calls().size(); ++i)
+        said += Prompter().Calls()[i].text + "\n";
+      EXPECT_EQ(shown + 1, Prompter().Calls().size()) << said;
+      const bool stopped = said.find("Nothing has been changed") != std::string::npos;
+      std::printf("[ row ] %d | %s | told: %s | changed: %s\n", kind.type, shape.name,
+                  said.substr(0, said.find("\n\n", said.find("\n\n") + 2)).c_str(),
+                  Tables() == before ? "no" : "yes");
+      const auto number = [&](const std::string& sql) {
+        std::string n = Rows(sql);
+        if (!n.empty()) n.pop_back();
+        return n;
+      };
+      std::printf(
+          "[ row ] %d | %s | rows without contacts: %s -> %s, unable: %s -> %s\n", kind.type,
+          shape.name, withoutContacts.substr(0, withoutContacts.size() - 1).c_str(),
+          number(kWithoutContacts).c_str(), unableBefore.substr(0, unableBefore.size() - 1).c_str(),
+          number("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'").c_str());
+      if (shape.said != nullptr) {
+        EXPECT_NE(std::string::npos, said.find(shape.said)) << said;
+        EXPECT_TRUE(stopped) << said;
+      }
+      if (stopped) {
+        EXPECT_EQ(before, Tables());
+        EXPECT_NE(std::string::npos, said.find("Please run Re-check parent contacts again"))
+            << said;
+      } else {
+        EXPECT_NE(std::string::npos, said.find("left as before")) << said;
+        // A pupil the MIS gives no contact, today as before, is not one the file left out.
+        std::istringstream none(noneBefore);
+        for (std::string pupil; std::getline(none, pupil);)
+          EXPECT_EQ(std::string::npos, said.find("(pupil " + pupil + ")")) << said;
+        // A row keeps its contacts or has the one contact the file gave; none loses them.
+        EXPECT_EQ(withoutContacts, Rows(kWithoutContacts));
+        EXPECT_EQ(unableBefore,
+                  Rows("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'"));
+      }
+      // With the helper mended, the next press reads every pupil's contacts again.
+      Doc().OnRecheckParentContacts();
+      EXPECT_EQ(contactsBefore, Rows(kContacts));
     }
   }
 }

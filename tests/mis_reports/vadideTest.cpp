@@ -221,6 +221,74 @@ TEST_F(MisVadide, AttendanceRegister) {
       Prompter().Calls()[0].text);
 }
 
+// The register as other programs save it, through Get Absent and Get Late: UTF-16 with or
+// without its mark lists the pupils absent or late in it; bytes that are no text are said
+// as such, with nothing listed and never as a day without absences.
+TEST_F(MisVadide, RegisterSavedInAnotherEncodingOrAsNoText) {
+  for (const char* id : {"501", "502", "503", "504"}) Pupil(id, "Pupil" + std::string(id), "Pat");
+  Doc().ReasonCodes = "N;O;";
+  Doc().LateCodes = "L;";
+  Doc().AM = Doc().PM = Doc().LATEPM = 1;
+  Doc().LATE = 0;
+  const std::string lines =
+      Lines({"PupilId,AM,PM", "501,N,N", "502,/,O", "503,L,L", "504,/,\\", ""});
+  auto utf16 = [&](bool bigEndian, bool mark) {
+    std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (char c : lines) out += bigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* absent;  // listed by Get Absent; "" when the file is refused
+    const char* late;
+  };
+  const Case cases[] = {
+      {"UTF-16LE without a mark", utf16(false, false), "501|AM\n502|PM\n", "503|LATE PM\n"},
+      {"UTF-16BE without a mark", utf16(true, false), "501|AM\n502|PM\n", "503|LATE PM\n"},
+      {"UTF-16LE with its mark", utf16(false, true), "501|AM\n502|PM\n", "503|LATE PM\n"},
+      {"UTF-16LE without a mark, cut in a character", utf16(false, false) + std::string("5", 1),
+       "501|AM\n502|PM\n", "503|LATE PM\n"},
+      {"no text: zero bytes scattered", std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + lines, "",
+       ""},
+      {"no text: UTF-16 holding a lone surrogate",
+       std::string("5\0"
+                   "0\0"
+                   "1\0"
+                   "\x00\xD8"
+                   ",\0",
+                   10) +
+           utf16(false, false),
+       "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int mode : {0, 1}) {
+      const std::string command = mode == 0 ? "Get Absent Students" : "Get Late Students";
+      SCOPED_TRACE(command);
+      Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+      Report("ParvistoAttendanceRegisterExport_17122026.csv", c.bytes);
+      Prompter() = CScriptedPrompter();
+      if (mode == 0)
+        Doc().OnGetAbsentStudents();
+      else
+        Doc().OnGetLateStudents();
+      EXPECT_EQ(mode == 0 ? c.absent : c.late,
+                Dump("SELECT RecID, Session FROM CurrentDay ORDER BY RecID"));
+      std::string said;
+      for (const auto& call : Prompter().Calls()) said += call.text + "\n";
+      EXPECT_EQ(std::string::npos, said.find("No new")) << said;
+      if (*c.absent == '\0') {
+        EXPECT_NE(std::string::npos, said.find(command + " could not read the school's data"))
+            << said;
+        EXPECT_NE(std::string::npos, said.find("could not be read as text")) << said;
+        EXPECT_NE(std::string::npos, said.find("Nothing has been changed")) << said;
+        EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM Temp2 WHERE Selected <> 0"));
+      }
+    }
+  }
+}
+
 TEST_F(MisVadide, PupilExportsInOtherValidShapesAndTheirTrailer) {
   auto utf16 = [](const std::string& ascii) {
     std::string out = "\xFF\xFE";

@@ -296,24 +296,28 @@ TEST_F(SimsNetTest, TelephoneReply) {
     const char* name;
     std::string reply;
     const char* expected;  // Number/Location/Device of the five records
+    bool answered = true;  // a telephone list, however short
   } cases[] = {
       {"number only", "<T><Telephone><Number>0163</Number></Telephone></T>", "0163||;||;||;||;||;"},
+      {"no numbers", "<T/>", "||;||;||;||;||;"},
       {"six elements keep five",
        "<T><Telephone><Number>1</Number><Location>H</Location><Device>T</Device></Telephone>"
        "<Telephone><Number>2</Number></Telephone><Telephone><Number>3</Number></Telephone>"
        "<Telephone><Number>4</Number></Telephone><Telephone><Number>5</Number></Telephone>"
        "<Telephone><Number>6</Number></Telephone></T>",
        "1|H|T;2||;3||;4||;5||;"},
-      {"broken reply", "<T><Telephone>", "||;||;||;||;||;"},
+      {"broken reply", "<T><Telephone>", "||;||;||;||;||;", false},
+      {"empty reply", "", "||;||;||;||;||;", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Doc().ReadSIMSSQLPhoneNumbers(c.reply);
+    EXPECT_EQ(c.answered, Doc().ReadSIMSSQLPhoneNumbers(c.reply));
     std::string got;
     for (const ThreeStringRecord& r : Doc().m_SIMSPhones)
       got += r.One + "|" + r.Two + "|" + r.Three + ";";
     EXPECT_EQ(c.expected, got);
   }
+  EXPECT_FALSE(Doc().ReadSIMSSQLPhoneNumbers(std::nullopt));
   EXPECT_TRUE(Logged("Telephone number skipped (more than five):  6\r\n"));
   // The person id goes into the request as it is; one that is not all digits is never sent.
   Doc().GetSIMS().GetTelephoneNumbers("1234", Doc().m_nSIMSLoginHandle);
