@@ -103,8 +103,11 @@ void KeepPlaceholdersWhole(rtf::Document& letter) {
 
 // The letter's own page count where its headers and footers count the document's or the
 // section's pages: a reference to the page of the bookmark `bookmark` at its end.
+// The reference comes without a result: a reader that cannot work the reference out
+// (one that neither follows it nor restarts the numbers for each letter) then shows no
+// total rather than a count of the template's breaks beside its own running page number.
 void CountOwnPages(rtf::Document& letter, const std::string& bookmark) {
-  const std::string pages = std::to_string(rtf::PageCount(letter));
+  const std::string pages;
   for (rtf::Run& run : letter.runs) {
     const std::string label = run.kept.empty() ? "" : rtf::KeptLabel(run.kept);
     if (label != "Header" && label != "Footer") continue;
@@ -416,7 +419,9 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
       letters.Keep("\\sect" + letter.sectionSetup + (numbered ? "\\pgnrestart\\pgnstarts1" : "") +
                    "\\sbkpage ");
     } else if (!letters.runs.empty()) {
-      letters.Append(std::string(1, rtf::kPage), format);
+      // The break ends its paragraph: a reader that starts the page only with the next
+      // paragraph would otherwise give the next letter's first line a page of its own.
+      letters.Append(std::string{rtf::kPage, rtf::kParagraph}, format);
     }
     letters.Append(letter);
   }

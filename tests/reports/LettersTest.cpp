@@ -152,6 +152,24 @@ TEST_F(LettersTest, NamesInEveryAlphabetInTheLettersAndTheAuditTrail) {
     EXPECT_NE(std::string::npos, text.find(forename + " " + surname + " (7 7B) was absent"))
         << forename << " " << surname << "\n"
         << text;
+  // Readers nobody here wrote: each name whole, the letter after it kept.
+  // (the stand-alone converter's text output gives "?" for any letter beyond ASCII: its
+  // HTML names each, read here as text)
+  const std::string unescape =
+      " | python3 -c 'import html,sys; sys.stdout.write(html.unescape(sys.stdin.read()))'";
+  for (const std::string reader : {"pandoc -f rtf -t plain --wrap=none", "unrtf --html --nopict"}) {
+    SCOPED_TRACE(reader);
+    const bool html = reader.find("html") != std::string::npos;
+    const std::string out = Prog("read.txt");
+    const std::string command = reader + " '" + letters.m_strLettersPath + "' 2>/dev/null" +
+                                (html ? unescape : "") + " > '" + out + "'";
+    ASSERT_EQ(0, std::system(command.c_str())) << "scripts/install-deps.sh --tests";
+    const std::string read = Read(out);
+    for (const auto& [forename, surname] : names)
+      EXPECT_NE(std::string::npos, read.find(forename + " " + surname + " (7 7B)"))
+          << forename << " " << surname << "\n"
+          << read;
+  }
   const auto audits = SentTo("AddLetterAuditTrail");
   ASSERT_EQ(1u, audits.size());
   EXPECT_EQ("", audits[0].note);
@@ -443,6 +461,8 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
       {"Every section no break", "sections-no-break.rtf", {"A4", "A4", "A4L"}, true, true, 2},
       // No paper, margins or sections at all: the word processor's own paper.
       {"No section words", "no-section-words.rtf", {"612x792", "612x792"}, false, false, 2},
+      // Paragraphs in groups of their own and nothing else, as pandoc writes a letter.
+      {"Saved by pandoc", "pandoc-no-sections.rtf", {"612x792"}, false, false, 1},
       // A last section that says "no break" and starts with a page break, as a word
       // processor that keeps its own page breaks saves every section ...
       {"Saved continuous, page break", "abiword-continuous-page.rtf", {"A4", "A4"}, true, true, 2},
