@@ -142,6 +142,20 @@ TEST_F(PrintListCtrlTest, LongNamesAndWideColumnsStayOnThePage) {
     EXPECT_TRUE(drawn(w)) << last;
   }
   for (const pdf::Word& w : words) EXPECT_LE(w.right, page.width) << w.text;
+
+  // A list narrower than the name: the heading's box still holds it.
+  list->ClearAll();
+  Columns({{"Date", 80}});
+  Row({"01/03/2024"});
+  ASSERT_TRUE(PrintToFile("narrow.pdf", 1, name));
+  const pdf::GreyPage narrow = pdf::Grey(pdfPath, 1);
+  const pdf::Word end = pdf::Find(pdf::Words(pdfPath), "Papadopoulou-Smith");
+  ASSERT_EQ(1, end.page);
+  int dark = 0;
+  for (int y = static_cast<int>(end.y); y < static_cast<int>(end.bottom); ++y)
+    for (int x = static_cast<int>(end.x); x < static_cast<int>(end.right); ++x)
+      dark += narrow.At(x, y) < 128;
+  EXPECT_GT(dark, 0);
 }
 
 // A cell text of the limit's length wraps and pushes the cells to its right down.
