@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -241,11 +243,19 @@ void CParvistoPDoc::OnSendLetter() {
   fields["AskCalls"] = today ? "1" : "0";
   Prompter().RunDialog("CCreateLetterDlg", fields);
   if (!today) return;
+  // Only the pupils a letter was made for: closed without Create, nothing is asked and no
+  // call changes.
+  std::vector<std::string> lettered;
+  std::istringstream recIds(fields["Lettered"]);
+  for (std::string recId; std::getline(recIds, recId, '\t');)
+    if (!recId.empty()) lettered.push_back(recId);
+  if (lettered.empty()) return;
   const int asked = std::atoi(fields["CallsAnswer"].c_str());
   if ((asked ? asked : calllist::AskStillSendCalls(*this)) != IDNO) return;
   WriteLog("User has opted to alter status to Letter Printed");
   for (const CallListLine& line : lines)
-    CancelCall(line.cells[0], "Letter Sent", 1, "", 0, line.key);
+    if (std::find(lettered.begin(), lettered.end(), line.cells[0]) != lettered.end())
+      CancelCall(line.cells[0], "Letter Sent", 1, "", 0, line.key);
   RefreshViews();
 }
 

@@ -831,7 +831,9 @@ void WriteText(std::string& out, const std::string& text, bool bytes = true) {
     }
     auto unicode = [&](uint32_t unit) {
       const int value = unit > 32767 ? static_cast<int>(unit) - 65536 : static_cast<int>(unit);
-      std::snprintf(hex, sizeof hex, "\\u%d?", value);
+      // The fallback as an escaped byte: some readers take a bare "?" after the number for
+      // its delimiter and then drop the next character in its place.
+      std::snprintf(hex, sizeof hex, "\\u%d\\'3f", value);
       out += hex;
     };
     if (cp >= 0x10000) {

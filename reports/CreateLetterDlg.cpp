@@ -103,8 +103,11 @@ void KeepPlaceholdersWhole(rtf::Document& letter) {
 
 // The letter's own page count where its headers and footers count the document's or the
 // section's pages: a reference to the page of the bookmark `bookmark` at its end.
+// The reference comes without a result: a reader that cannot work the reference out
+// (one that neither follows it nor restarts the numbers for each letter) then shows no
+// total rather than a count of the template's breaks beside its own running page number.
 void CountOwnPages(rtf::Document& letter, const std::string& bookmark) {
-  const std::string pages = std::to_string(rtf::PageCount(letter));
+  const std::string pages;
   for (rtf::Run& run : letter.runs) {
     const std::string label = run.kept.empty() ? "" : rtf::KeptLabel(run.kept);
     if (label != "Header" && label != "Footer") continue;
@@ -416,7 +419,9 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
       letters.Keep("\\sect" + letter.sectionSetup + (numbered ? "\\pgnrestart\\pgnstarts1" : "") +
                    "\\sbkpage ");
     } else if (!letters.runs.empty()) {
-      letters.Append(std::string(1, rtf::kPage), format);
+      // The break ends its paragraph: a reader that starts the page only with the next
+      // paragraph would otherwise give the next letter's first line a page of its own.
+      letters.Append(std::string{rtf::kPage, rtf::kParagraph}, format);
     }
     letters.Append(letter);
   }
@@ -458,6 +463,7 @@ int CCreateLetterDlg::CreateLetters() {
   // A name already taken (letters made in the same second) is never written over.
   namespace fs = std::filesystem;
   const std::string stem = FileTitle(title) + "_" + time;
+  const std::string shownRtf = m_strPreviewRtf;
   m_strLettersRtf = JoinLetters(body, letterId);
   m_strPreviewRtf = m_strLettersRtf;
   const fs::path part = fs::path(doc.GetAppPath()) / (stem + ".part" + std::to_string(::getpid()));
@@ -491,6 +497,23 @@ int CCreateLetterDlg::CreateLetters() {
                    "Parvisto", MB_OK);
     return 0;
   }
+  // The questions come first, the letters last: opened after them, the letters stand
+  // above this program's windows, which a question would put back on top. A question
+  // closed without an answer (Escape) takes Create back: no letters, no audit.
+  const int audit = doc.MessageBox(
+      "Would you like to keep a record that these letters have been sent?\n\n"
+      "Yes records with the Parvisto service that each of these students' "
+      "parents was sent this letter. The letters open in your word processor "
+      "once you have answered.",
+      "Audit Trail", MB_YESNO | MB_ICONQUESTION);
+  if (audit != IDYES && audit != IDNO) {
+    fs::remove(m_strLettersPath, ec);
+    doc.WriteLog("Letters not created - the Audit Trail question was closed: " + m_strLettersPath);
+    m_strLettersPath.clear();
+    m_strLettersRtf.clear();
+    m_strPreviewRtf = shownRtf;
+    return 0;
+  }
   doc.WriteLog("Letters created at: " + m_strLettersPath);
   // The letters go to the program folder, where nobody would look: the line above the
   // letters shown says where they are.
@@ -505,17 +528,11 @@ int CCreateLetterDlg::CreateLetters() {
       ::fchmod(fd, pv::kSharedFileMode);
       ::close(fd);
     }
-    std::ofstream audit(path, std::ios::binary | std::ios::trunc);
-    audit << AuditXml();
-    if (!audit) doc.WriteLog("letters.xml could not be written: " + path);
+    std::ofstream auditFile(path, std::ios::binary | std::ios::trunc);
+    auditFile << AuditXml();
+    if (!auditFile) doc.WriteLog("letters.xml could not be written: " + path);
   }
-  // The questions come first, the letters last: opened after them, the letters stand
-  // above this program's windows, which a question would put back on top.
-  if (doc.MessageBox("Would you like to keep a record that these letters have been sent?\n\n"
-                     "Yes records with the Parvisto service that each of these students' "
-                     "parents was sent this letter. The letters open in your word processor "
-                     "once you have answered.",
-                     "Audit Trail", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+  if (audit == IDYES) {
     const std::string reply =
         doc.PostXMLData(doc.GetServerURL(53),
                         "xmlMsg=" + doc.CleanString(pv::XmlCharRefs(AuditXml()), 1), "POST", 0);
@@ -524,6 +541,10 @@ int CCreateLetterDlg::CreateLetters() {
   } else {
     doc.WriteLog("User has indicated letters are not ok");
   }
+  for (const Row& r : m_Rows)
+    if (std::find(m_LetteredRecIDs.begin(), m_LetteredRecIDs.end(), r[kClass]) ==
+        m_LetteredRecIDs.end())
+      m_LetteredRecIDs.push_back(r[kClass]);
   if (m_bAskCalls && m_nCallsAnswer == 0) m_nCallsAnswer = calllist::AskStillSendCalls(doc);
   doc.Opener().Open(m_strLettersPath);
   return 1;

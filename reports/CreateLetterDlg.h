@@ -104,6 +104,9 @@ class CCreateLetterDlg {
   // the letters open; the answer (IDYES, IDNO; 0 not asked) goes back to the command.
   bool m_bAskCalls = false;
   int m_nCallsAnswer = 0;
+  // The RecIDs of the pupils whose letters were made: only their calls may give way to
+  // the letters.
+  std::vector<std::string> m_LetteredRecIDs;
   // The namespace of the audit document's root element.
   std::string m_strAuditNamespace = "parvisto.net";
 

@@ -1,5 +1,7 @@
 #include "reports/MessageTemplate.h"
 
+#include <algorithm>
+
 #include "core/ParvistoPDoc.h"
 #include "platform/Prompter.h"
 #include "platform/XmlDocument.h"
@@ -9,19 +11,56 @@ namespace templates {
 
 namespace {
 
-// Whether the backslash-n pair at `at` of a stored letter begins a control word of RTF
-// rather than standing for a line break. The store writes each line break of the RTF
-// as the pair, and the word processors that save letters start the RTF's lines with a
-// control word, a brace or a line break, never with text: a pair followed by a small
-// letter (control words are small letters only) is a control word such as \newtblstyruls
-// or \nowidctlpar. This program's own writer starts a paragraph's text on the line after
-// its \par: there the pair is that line break.
+// The control words of RTF that begin with n, in the order of their letters. The store
+// writes each line end of a letter as backslash and n and leaves the RTF's own
+// backslashes as they are, so a stored pair is either a line end or the start of one of
+// these. Nothing else tells them apart: a word processor writes no other word that
+// begins with n outside a \* group, a line of picture data holds hex digits only, and a
+// line of text begins with a word of the language.
+constexpr const char* kWordsWithN[] = {
+    "nestcell",     "nestrow",     "nesttableprops", "newtblstyruls",    "nextfile",
+    "noafcnsttbl",  "nobrkwrptbl", "nocolbal",       "nocompatoptions",  "nocwrap",
+    "nocxsptable",  "noextrasprl", "nofchars",       "nofcharsws",       "nofeaturethrottle",
+    "nofpages",     "nofwords",    "nogrowautofit",  "noindnmbrts",      "nojkernpunct",
+    "nolead",       "noline",      "nolnhtadjtbl",   "nonesttables",     "nonshppict",
+    "nooverflow",   "noproof",     "noqfpromote",    "nosectexpand",     "nosnaplinegrid",
+    "nospaceforul", "nosupersub",  "notabind",       "notbrkcnstfrctbl", "notcvasp",
+    "notvatxbx",    "nouicompat",  "noultrlspc",     "nowidctlpar",      "nowrap",
+    "nowwrap",      "noxlattoyen"};
+
+bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+// Whether the backslash-n pair at `at` of a stored letter begins one of those words
+// rather than standing for a line end. This program's own writer starts a paragraph's
+// text on the line after its \par, whatever the text: there the pair is that line end.
 bool BeginsRtfWord(const std::string& body, size_t at) {
-  if (at + 2 >= body.size() || body[at + 2] < 'a' || body[at + 2] > 'z') return false;
+  size_t end = at + 1;
+  while (end < body.size() && IsLetter(body[end])) ++end;
+  const std::string word = body.substr(at + 1, end - at - 1);
+  bool known = false;
+  for (const char* w : kWordsWithN) known = known || word == w;
+  if (!known) return false;
   // \par just before, itself not the second half of an escaped backslash.
   if (at >= 4 && body.compare(at - 4, 4, "\\par") == 0 && (at == 4 || body[at - 5] != '\\'))
     return false;
   return true;
+}
+
+// The length of the data that a \binN word at `at` of a stored letter announces, with
+// `*dataAt` where the data begins; 0 when there is no such word.
+size_t BinaryDataAt(const std::string& body, size_t at, size_t* dataAt) {
+  if (body.compare(at, 4, "\\bin") != 0) return 0;
+  size_t i = at + 4;
+  size_t length = 0;
+  bool digits = false;
+  while (i < body.size() && body[i] >= '0' && body[i] <= '9' && length < (1u << 30)) {
+    length = length * 10 + static_cast<size_t>(body[i++] - '0');
+    digits = true;
+  }
+  if (!digits || (i < body.size() && IsLetter(body[i]))) return 0;
+  if (i < body.size() && body[i] == ' ') ++i;
+  *dataAt = i;
+  return length;
 }
 
 }  // namespace
@@ -57,8 +96,26 @@ std::string BodyToText(const std::string& body, bool letter) {
   std::string out;
   out.reserve(body.size());
   for (size_t i = 0; i < body.size(); ++i) {
-    if (body[i] == '\\' && i + 1 < body.size() && body[i + 1] == 'n' &&
-        !(letter && BeginsRtfWord(body, i))) {
+    size_t dataAt = 0;
+    const size_t binary = letter ? BinaryDataAt(body, i, &dataAt) : 0;
+    if (binary > 0) {
+      // Binary data is bytes, not RTF: a pair in it is a line end the store turned into
+      // one, two bytes of the data.
+      out.append(body, i, dataAt - i);
+      size_t left = binary;
+      for (i = dataAt; i < body.size() && left > 0; ++i) {
+        if (body[i] == '\\' && i + 1 < body.size() && body[i + 1] == 'n') {
+          out += "\r\n";
+          ++i;
+          left -= std::min<size_t>(left, 2);
+        } else {
+          out += body[i];
+          --left;
+        }
+      }
+      --i;
+    } else if (body[i] == '\\' && i + 1 < body.size() && body[i + 1] == 'n' &&
+               !(letter && BeginsRtfWord(body, i))) {
       out += "\r\n";
       ++i;
     } else if (letter && body[i] == '\\' && i + 1 < body.size() && body[i + 1] == '\\') {

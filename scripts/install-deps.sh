@@ -2,9 +2,9 @@
 # Installs every Debian package that the build, the tests and the demo need (the demo
 # without a display serves its window to a browser through x11vnc and noVNC). With
 # --tests also the browser that the tests picture that page with (headless Chromium), the
-# word processors that read the letters back (LibreOffice Writer, without its GUI, and
-# AbiWord), a font with Chinese letters for the printed names and the screen pictures' taker
-# (scrot).
+# word processors and the converter that read the letters back (LibreOffice Writer, without
+# its GUI, AbiWord and pandoc), a font with Chinese letters for the printed names and the
+# screen pictures' taker (scrot).
 #
 # Nothing is asked of apt-get when every package is installed already. While another
 # apt-get or dpkg holds the package lock, this waits for it (PV_APT_LOCK_WAIT seconds,
@@ -19,7 +19,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config ca-certificates openssl
   libcairo2-dev libfontconfig-dev poppler-utils fonts-liberation
   openbox wmctrl xdotool x11-utils x11vnc novnc websockify iproute2 xdg-user-dirs python3
   strace"
-[ "${1:-}" != --tests ] || PACKAGES="$PACKAGES chromium libreoffice-writer-nogui fonts-droid-fallback scrot abiword"
+[ "${1:-}" != --tests ] || PACKAGES="$PACKAGES chromium libreoffice-writer-nogui fonts-droid-fallback scrot abiword pandoc"
 LOCK_WAIT=${PV_APT_LOCK_WAIT:-300}
 
 missing=""

@@ -270,8 +270,13 @@ int CCallListPrinter::PrintHeading(wxDC& dc, int page, const std::string& title,
   dc.SetFont(m_PrintFont);
   dc.SetTextForeground(*wxBLACK);
   Text(dc, u + 2, m_doc.SchName);
-  dc.DrawText(titleText, 50 * u - dc.GetTextExtent(titleText).x / 2, m_nCurrentPrintLine);
   Text(dc, 99 * u - dc.GetTextExtent(pageText).x - 2, pageText);
+  // A long school name leaves the title no room beside it: the title then takes the next
+  // line, centred as ever.
+  const int titleLeft = 50 * u - dc.GetTextExtent(titleText).x / 2;
+  const int nameRight = u + 2 + dc.GetTextExtent(wxString::FromUTF8(m_doc.SchName)).x;
+  if (!m_doc.SchName.empty() && nameRight + u > titleLeft) m_nCurrentPrintLine += lh;
+  dc.DrawText(titleText, titleLeft, m_nCurrentPrintLine);
   m_nCurrentPrintLine += 3 * lh / 2;
   Rule(dc);
   m_nCurrentPrintLine += 3 * lh / 2;

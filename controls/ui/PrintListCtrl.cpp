@@ -142,10 +142,29 @@ void CPrintListCtrl::PrintHeading(wxListCtrl* list, const std::string& title,
 
   int x = kLeft;
   int h = m_TextSize.y;
+  // The columns fit the page: what they would take beyond its right edge comes off the
+  // widest (its cells wrap), none narrower than a tenth of the page.
+  const int right = m_rectPage.width - kLeft;
+  int total = kLeft;
   for (int column = 0; column < list->GetColumnCount(); ++column) {
     if (list->GetColumnWidth(column) <= 0) continue;
-    const int w = std::min(GetColumnWidth(column, list), kColumnCap);
-    m_ColumnWidths[static_cast<size_t>(column)] = w;
+    m_ColumnWidths[static_cast<size_t>(column)] =
+        std::min(GetColumnWidth(column, list), kColumnCap);
+    total += m_ColumnWidths[static_cast<size_t>(column)] + 2 * inset;
+  }
+  const int narrowest = (right - kLeft) / 10;
+  m_ColumnNarrowed.assign(m_ColumnWidths.size(), false);
+  while (total > right) {
+    auto widest = std::max_element(m_ColumnWidths.begin(), m_ColumnWidths.end());
+    if (widest == m_ColumnWidths.end() || *widest <= narrowest) break;
+    const int cut = std::min(total - right, *widest - narrowest);
+    *widest -= cut;
+    total -= cut;
+    m_ColumnNarrowed[static_cast<size_t>(widest - m_ColumnWidths.begin())] = true;
+  }
+  for (int column = 0; column < list->GetColumnCount(); ++column) {
+    if (list->GetColumnWidth(column) <= 0) continue;
+    const int w = m_ColumnWidths[static_cast<size_t>(column)];
     h = m_TextSize.y;
     if (Drawing()) {
       dc.SetBrush(*wxTRANSPARENT_BRUSH);
@@ -162,9 +181,17 @@ void CPrintListCtrl::PrintHeading(wxListCtrl* list, const std::string& title,
   }
   m_nCurrentLine += 4 * inset + h;
 
+  // The heading's box holds its title, name and date whole, as wide as the page allows.
+  dc.SetFont(m_BodyFont);
+  int boxRight = x;
+  for (const wxString& line :
+       {studentName.empty() ? wxString() : "Student name: " + Wx(studentName), "Date: " + Wx(date)})
+    boxRight = std::max(boxRight, kLeft + dc.GetTextExtent(line).x + 2 * inset);
+  dc.SetFont(m_TitleFont);
+  boxRight = std::max(boxRight, kLeft + dc.GetTextExtent(Wx(title)).x + 2 * inset);
+  x = std::max(x, std::min(boxRight, right));
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
   if (Drawing()) dc.DrawRectangle(kLeft, kTop, x - kLeft, h0 - kTop);
-  dc.SetFont(m_TitleFont);
   Measure(Wx(title));
   dc.SetTextForeground(wxColour(0, 0, 255));
   if (Drawing()) {
@@ -196,7 +223,9 @@ void CPrintListCtrl::PrintItems(wxListCtrl* list) {
       const int w = m_ColumnWidths[static_cast<size_t>(column)];
       wxRect cell(x + inset, m_nCurrentLine + inset, w, inset + h);
       const wxString text = list->GetItemText(row, column);
-      if (text.length() < limit) {
+      // A short text wraps too where its column was narrowed to fit the page.
+      if (text.length() < limit &&
+          !(m_ColumnNarrowed[static_cast<size_t>(column)] && dc.GetTextExtent(text).x > w)) {
         if (Drawing()) printing::DrawLine(dc, text, cell, false);
       } else {
         const std::vector<wxString> lines = printing::WrapText(dc, text, w);

@@ -61,6 +61,8 @@ class CPrintListCtrl {
   int m_nCurrentLine = 130;
   int m_nInset = 5;
   std::vector<int> m_ColumnWidths;
+  // Columns made narrower than their texts to fit the page: their short texts wrap too.
+  std::vector<bool> m_ColumnNarrowed;
   int m_nMode = 1;
   int m_nPage = 1;
   int m_nDrawPage = 0;

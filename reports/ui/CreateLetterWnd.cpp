@@ -37,7 +37,7 @@ CCreateLetterWnd::CCreateLetterWnd(wxWindow* parent, CParvistoPDoc& doc, CCreate
   m_pLetters->SetSelection(letters.m_nLetter);
   top->Add(m_pLetters, 0, wxALL, 8);
   m_pPreviewCaption = new wxStaticText(this, 1488, Wx(letters.m_strPreviewCaption));
-  top->Add(m_pPreviewCaption, 0, wxLEFT | wxRIGHT, 8);
+  top->Add(m_pPreviewCaption, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
   m_pPreview = new CAutoRichEditCtrl(this, 1483, doc.Prompter(), nullptr, wxDefaultPosition,
                                      wxSize(560, 260));
   m_pPreview->SetEditable(false);
@@ -74,6 +74,9 @@ CCreateLetterWnd::CCreateLetterWnd(wxWindow* parent, CParvistoPDoc& doc, CCreate
   buttons->Add(new wxButton(this, wxID_OK, "Close"), 0, wxALL, 4);
   top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
   SetSizerAndFit(top);
+  // A long caption (the letters' path) takes lines from the preview, never width: the
+  // window and its buttons stay where they are under the pointer.
+  m_pPreview->SetMinSize(wxSize(m_pPreview->GetSize().x, 120));
 
   if (!letters.m_Rows.empty())
     m_pList->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
@@ -105,13 +108,29 @@ CCreateLetterWnd::CCreateLetterWnd(wxWindow* parent, CParvistoPDoc& doc, CCreate
   ShowPreview();
 }
 
+wxString CCreateLetterWnd::WrapToWidth(const wxString& text, const wxWindow& window, int width) {
+  // A path has few blanks: a line breaks after its last blank or slash that fits, else
+  // where the width ends.
+  wxString out, line;
+  for (const wxUniChar c : text) {
+    if (!line.empty() && window.GetTextExtent(line + c).x > width) {
+      size_t cut = line.find_last_of(" /");
+      if (cut == wxString::npos) cut = line.length() - 1;
+      out += line.Left(cut + 1) + "\n";
+      line = line.Mid(cut + 1);
+    }
+    line += c;
+  }
+  return out + line;
+}
+
 void CCreateLetterWnd::ShowPreview() {
   m_pLetterCaption->SetLabel(Wx(m_letters.m_strLetterCaption));
-  m_pPreviewCaption->SetLabel(Wx(m_letters.m_strPreviewCaption));
+  const int width = m_pPreview->GetSize().x;
+  m_pPreviewCaption->SetLabel(
+      WrapToWidth(Wx(m_letters.m_strPreviewCaption), *m_pPreviewCaption, width));
+  m_pPreviewCaption->InvalidateBestSize();
   m_pPreview->SetRtf(m_letters.m_strPreviewRtf);
-  // A caption that names the letters' file may be longer than the window is wide.
-  const wxSize need = ClientToWindowSize(GetSizer()->CalcMin());
-  if (need.x > GetSize().x) SetSize(need.x, GetSize().y);
   Layout();
 }
 
@@ -142,5 +161,9 @@ int CCreateLetterWnd::Run(wxWindow* parent, CParvistoPDoc& doc,
   CCreateLetterWnd wnd(parent, doc, letters);
   wnd.ShowModal();
   fields["CallsAnswer"] = std::to_string(letters.m_nCallsAnswer);
+  std::string lettered;
+  for (const std::string& recId : letters.m_LetteredRecIDs)
+    lettered += (lettered.empty() ? "" : "\t") + recId;
+  fields["Lettered"] = lettered;
   return IDOK;
 }

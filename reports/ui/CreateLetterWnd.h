@@ -19,10 +19,13 @@ class CCreateLetterWnd : public wxDialog {
   // The model has been through OnInitDialog.
   CCreateLetterWnd(wxWindow* parent, CParvistoPDoc& doc, CCreateLetterDlg& letters);
   // "CCreateLetterDlg": fields "Rows" and "Row<n>" (RecID, forename, surname, year, class,
-  // house, date separated by tabs).
+  // house, date separated by tabs) and "AskCalls" in; "CallsAnswer" and "Lettered" (the
+  // RecIDs of the pupils whose letters were made, separated by tabs) back.
   static int Run(wxWindow* parent, CParvistoPDoc& doc, std::map<std::string, std::string>& fields);
   static std::vector<LetterPupil> PupilsOf(const std::map<std::string, std::string>& fields);
   void ShowPreview();
+  // `text` broken into lines that `window`'s font fits into `width`.
+  static wxString WrapToWidth(const wxString& text, const wxWindow& window, int width);
   CSortListCtrl* List() const { return m_pList; }
 
  private:

@@ -20,8 +20,11 @@ class CallListCommandsTest : public CallListFixture {
   }
   // Selects the lines whose RecID cells are given.
   void Select(std::initializer_list<const char*> recIds) {
+    Select(std::vector<std::string>(recIds.begin(), recIds.end()));
+  }
+  void Select(const std::vector<std::string>& recIds) {
     std::vector<long> selected;
-    for (const char* id : recIds)
+    for (const std::string& id : recIds)
       for (size_t i = 0; i < model->LineCount(); ++i)
         if (model->Lines()[i].cells[kColRecID] == id) selected.push_back(static_cast<long>(i));
     model->SetSelection(selected);
@@ -290,7 +293,7 @@ TEST_F(CallListCommandsTest, SendLetterAnsweredNoCancelsTheSelectedRows) {
   Doc().Filtersetup = 0;
   model->FillList("");
   Select({"A", "B", "C"});
-  Prompter().Push(IDOK);  // the letters dialog
+  Prompter().PushFields({{"Lettered", "A\tB\tC"}});  // the letters dialog made three
   Prompter().Push(IDNO);
   Doc().OnSendLetter();
   ASSERT_EQ(2u, Prompter().Calls().size());
@@ -316,14 +319,14 @@ TEST_F(CallListCommandsTest, SendLetterAnsweredNoCancelsTheSelectedRows) {
   Exec("UPDATE CurrentDay SET Status = 'Ready to Call', Response2 = NULL");
   model->FillList("");
   Select({"A"});
-  Prompter().PushFields({{"CallsAnswer", "7"}});
+  Prompter().PushFields({{"CallsAnswer", "7"}, {"Lettered", "A"}});
   Doc().OnSendLetter();
   EXPECT_EQ(3u, Prompter().Calls().size());
   EXPECT_EQ(
       "A|Cancelled by user |Letter Sent\nB|Ready to Call|<null>\n",
       Dump("SELECT RecID, Status, Response2 FROM CurrentDay WHERE RecID < 'C' ORDER BY RecID"));
   Select({"B"});
-  Prompter().PushFields({{"CallsAnswer", "6"}});
+  Prompter().PushFields({{"CallsAnswer", "6"}, {"Lettered", "B"}});
   Doc().OnSendLetter();
   EXPECT_EQ(4u, Prompter().Calls().size());
   EXPECT_EQ("B|Ready to Call",
@@ -335,6 +338,53 @@ TEST_F(CallListCommandsTest, SendLetterAnsweredNoCancelsTheSelectedRows) {
   Doc().OnSendLetter();
   EXPECT_EQ(5u, Prompter().Calls().size());
   EXPECT_EQ("0", Prompter().Calls().back().fields.at("AskCalls"));
+}
+
+// Only the calls of the pupils whose letters the window made may give way to them: a
+// window closed without Create, or with none of the rows lettered, asks nothing.
+TEST_F(CallListCommandsTest, SendLetterChangesOnlyTheCallsOfLetteredPupils) {
+  Exec(
+      "INSERT INTO CurrentDay (RecID, Surname, Forename, Yr, Yr_Reg, House, SchoolID, Status)"
+      " VALUES ('A', 'Ash', 'Amy', '7', '7X', '', 5, 'Ready to Call'),"
+      " ('B', 'Birch', 'Ben', '7', '7X', '', 5, 'Ready to Call'),"
+      " ('C', 'Cedar', 'Cy', '8', '8Y', '', 5, 'Ready to Call')");
+  Doc().Filtersetup = 0;
+  struct Case {
+    const char* what;
+    std::vector<std::string> selected;
+    std::map<std::string, std::string> returned;  // what the letters window hands back
+    bool asked;
+    const char* cancelled;  // RecIDs cancelled as "Letter Sent"
+  } cases[] = {{"closed without Create",
+                {"A", "B", "C"},
+                {{"CallsAnswer", "0"}, {"Lettered", ""}},
+                false,
+                ""},
+               {"nothing selected", {}, {{"CallsAnswer", "0"}, {"Lettered", ""}}, false, ""},
+               {"letters for two of three", {"A", "B", "C"}, {{"Lettered", "A\tC"}}, true, "AC"},
+               {"answered in the window",
+                {"A", "B"},
+                {{"CallsAnswer", "7"}, {"Lettered", "B"}},
+                false,
+                "B"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Exec("UPDATE CurrentDay SET Status = 'Ready to Call', Response2 = NULL");
+    model->FillList("");
+    Select(c.selected);
+    const size_t before = Prompter().Calls().size();
+    Prompter().PushFields(c.returned);
+    if (c.asked) Prompter().Push(IDNO);
+    Doc().OnSendLetter();
+    EXPECT_EQ(before + (c.asked ? 2 : 1), Prompter().Calls().size());
+    EXPECT_FALSE(Prompter().RanDry());
+    std::string cancelled;
+    for (const char* recId : {"A", "B", "C"})
+      if (Dump(std::string("SELECT Response2 FROM CurrentDay WHERE RecID = '") + recId + "'") ==
+          "Letter Sent\n")
+        cancelled += recId;
+    EXPECT_EQ(c.cancelled, cancelled);
+  }
 }
 
 // Get Call Attempts: the first selected line's call, name and day (its own date column on

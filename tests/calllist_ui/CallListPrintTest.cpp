@@ -162,6 +162,34 @@ TEST_F(CallListPrintTest, TheSchoolsNameFromTheSettingsFileHeadsTheReportAndTheS
   }
 }
 
+// A school's name as long as a name gets never runs into the report's title: no two words
+// of the heading share a place on the page.
+TEST_F(CallListPrintTest, ALongSchoolNameLeavesTheTitleClear) {
+  AddRows(1, "7A");
+  struct Case {
+    const char* name;
+  } cases[] = {{"Hill School"},
+               {"The Very Long Named Saint Bartholomew's Church of England Academy"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc().SchName = c.name;
+    Refresh();
+    const std::string path = PrintThroughMenu("long-name.pdf");
+    std::vector<pdf::Word> words;
+    for (const pdf::Word& w : pdf::Words(path))
+      if (w.page == 1) words.push_back(w);
+    EXPECT_NE(std::string::npos, Squeeze(pdf::Text(path, 1)).find(c.name));
+    for (size_t i = 0; i < words.size(); ++i)
+      for (size_t j = i + 1; j < words.size(); ++j) {
+        const pdf::Word& a = words[i];
+        const pdf::Word& b = words[j];
+        const bool apart = a.right <= b.x + 0.5 || b.right <= a.x + 0.5 || a.bottom <= b.y + 0.5 ||
+                           b.bottom <= a.y + 0.5;
+        EXPECT_TRUE(apart) << a.text << " over " << b.text;
+      }
+  }
+}
+
 TEST_F(CallListPrintTest, HistoricReportShowsItsPeriod) {
   AddRows(2, "8C", "ReportWizard");
   Refresh(2);

@@ -114,6 +114,50 @@ TEST_F(PrintListCtrlTest, HeadingNameDateAndRowsOnALandscapePageWithoutHiddenCol
   }
 }
 
+// Nothing runs off the page or out of the heading's box: a pupil's long name stands whole
+// in the heading, and a last column wider than the page has room for wraps within it.
+TEST_F(PrintListCtrlTest, LongNamesAndWideColumnsStayOnThePage) {
+  Columns({{"Date", 80}, {"Outcome", 200}, {"Reason", 200}, {"Notes", 200}});
+  const auto wide = [](char c) {
+    return std::string(30, c) + " then " + std::string(30, c) + " and " + std::string(30, c);
+  };
+  Row({"01/03/2024", wide('w'), wide('v'), wide('u')});
+  const std::string name = "Maximilian-Alexander Bartholomew-Fitzgerald Papadopoulou-Smith";
+  ASSERT_TRUE(PrintToFile("wide.pdf", 1, name));
+  const auto words = pdf::Words(pdfPath);
+  const pdf::GreyPage page = pdf::Grey(pdfPath, 1);
+  ASSERT_GT(page.width, 0);
+  // Every word lies on the page and is drawn there, not cut away at a box's edge.
+  const auto drawn = [&](const pdf::Word& w) {
+    int dark = 0;
+    for (int y = static_cast<int>(w.y); y < static_cast<int>(w.bottom) && y < page.height; ++y)
+      for (int x = static_cast<int>(w.x); x < static_cast<int>(w.right) && x < page.width; ++x)
+        dark += page.At(x, y) < 128;
+    return dark > 0;
+  };
+  for (const char* last : {"Papadopoulou-Smith", "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuu"}) {
+    const pdf::Word w = pdf::Find(words, last);
+    ASSERT_EQ(1, w.page) << last;
+    EXPECT_LE(w.right, page.width) << last;
+    EXPECT_TRUE(drawn(w)) << last;
+  }
+  for (const pdf::Word& w : words) EXPECT_LE(w.right, page.width) << w.text;
+
+  // A list narrower than the name: the heading's box still holds it.
+  list->ClearAll();
+  Columns({{"Date", 80}});
+  Row({"01/03/2024"});
+  ASSERT_TRUE(PrintToFile("narrow.pdf", 1, name));
+  const pdf::GreyPage narrow = pdf::Grey(pdfPath, 1);
+  const pdf::Word end = pdf::Find(pdf::Words(pdfPath), "Papadopoulou-Smith");
+  ASSERT_EQ(1, end.page);
+  int dark = 0;
+  for (int y = static_cast<int>(end.y); y < static_cast<int>(end.bottom); ++y)
+    for (int x = static_cast<int>(end.x); x < static_cast<int>(end.right); ++x)
+      dark += narrow.At(x, y) < 128;
+  EXPECT_GT(dark, 0);
+}
+
 // A cell text of the limit's length wraps and pushes the cells to its right down.
 TEST_F(PrintListCtrlTest, CellsWrapFromOneHundredCharactersOrFiftyInModeTwo) {
   struct Case {

@@ -123,7 +123,7 @@ TEST(RtfDocument, WriterEscapesAndKeepsEveryCharacter) {
   const std::string written = rtf::Write(doc);
   EXPECT_NE(std::string::npos, written.find("a\\{b\\}\\\\c"));
   EXPECT_NE(std::string::npos, written.find("\\'80"));    // the euro sign in Windows-1252
-  EXPECT_NE(std::string::npos, written.find("\\u322?"));  // a letter it lacks
+  EXPECT_NE(std::string::npos, written.find("\\u322\\'3f"));  // a letter it lacks
   EXPECT_NE(std::string::npos, written.find("\\fs36\\b"));
   EXPECT_EQ(doc, rtf::Read(written));
 }
@@ -327,7 +327,7 @@ TEST(RtfDocument, KeptPartsOfBadInput) {
       "{\\rtf1\\ansi\\ansicpg932 {\\header \\'82\\'a0}\\u233?t}", [](const std::string&) {});
   const std::string written = rtf::Write(japanese);
   EXPECT_NE(std::string::npos, written.find("\\ansicpg932"));
-  EXPECT_NE(std::string::npos, written.find("\\u233?t"));
+  EXPECT_NE(std::string::npos, written.find("\\u233\\'3ft"));
 
   // A picture of 2 MB is kept whole.
   std::string big = "{\\rtf1 logo:{\\pict\\pngblip ";
@@ -349,7 +349,7 @@ TEST(RtfDocument, BytesReadInTheDeclaredCodePage) {
                         }).PlainText());
   EXPECT_EQ(1u, log.size());
   // A placeholder's value reads the same whatever page the template declares.
-  EXPECT_EQ("O'Brien \\{Jr\\} Zo\\u235?", rtf::EscapeText("O'Brien {Jr} Zo\xC3\xAB"));
+  EXPECT_EQ("O'Brien \\{Jr\\} Zo\\u235\\'3f", rtf::EscapeText("O'Brien {Jr} Zo\xC3\xAB"));
   for (const char* page : {"1252", "1251", "932"})
     EXPECT_EQ("Zo\xC3\xAB \xE2\x82\xAC",
               rtf::Read(std::string("{\\rtf1\\ansi\\ansicpg") + page + " " +

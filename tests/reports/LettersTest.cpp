@@ -152,6 +152,24 @@ TEST_F(LettersTest, NamesInEveryAlphabetInTheLettersAndTheAuditTrail) {
     EXPECT_NE(std::string::npos, text.find(forename + " " + surname + " (7 7B) was absent"))
         << forename << " " << surname << "\n"
         << text;
+  // Readers nobody here wrote: each name whole, the letter after it kept.
+  // (the stand-alone converter's text output gives "?" for any letter beyond ASCII: its
+  // HTML names each, read here as text)
+  const std::string unescape =
+      " | python3 -c 'import html,sys; sys.stdout.write(html.unescape(sys.stdin.read()))'";
+  for (const std::string reader : {"pandoc -f rtf -t plain --wrap=none", "unrtf --html --nopict"}) {
+    SCOPED_TRACE(reader);
+    const bool html = reader.find("html") != std::string::npos;
+    const std::string out = Prog("read.txt");
+    const std::string command = reader + " '" + letters.m_strLettersPath + "' 2>/dev/null" +
+                                (html ? unescape : "") + " > '" + out + "'";
+    ASSERT_EQ(0, std::system(command.c_str())) << "scripts/install-deps.sh --tests";
+    const std::string read = Read(out);
+    for (const auto& [forename, surname] : names)
+      EXPECT_NE(std::string::npos, read.find(forename + " " + surname + " (7 7B)"))
+          << forename << " " << surname << "\n"
+          << read;
+  }
   const auto audits = SentTo("AddLetterAuditTrail");
   ASSERT_EQ(1u, audits.size());
   EXPECT_EQ("", audits[0].note);
@@ -169,7 +187,7 @@ TEST_F(LettersTest, LetterheadKeptWholeInEveryLetter) {
   ASSERT_FALSE(letterhead.empty());
   ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", "40"},
                                            {"MessageType", "3"},
-                                           {"MessageBody", letterhead},
+                                           {"MessageBody", templates::TextToBody(letterhead)},
                                            {"MessageTitle", "Letterhead"},
                                            {"SchoolID", "5"}}));
   dlg.OnInitDialog();
@@ -178,11 +196,8 @@ TEST_F(LettersTest, LetterheadKeptWholeInEveryLetter) {
   ASSERT_EQ(1, dlg.CreateLetters());
   EXPECT_EQ(std::string::npos, DayLog().find("left out")) << DayLog();
   const std::string file = Read(dlg.m_strLettersPath);
-  // The service keeps line ends as XML does.
-  std::string stored = letterhead;
-  for (size_t at = stored.find("\r\n"); at != std::string::npos; at = stored.find("\r\n", at))
-    stored.erase(at, 1);
-  const rtf::Document template_ = rtf::Read(stored);
+  // The stored template reads back as it was written.
+  const rtf::Document template_ = rtf::Read(letterhead);
   const rtf::Document letters = rtf::Read(file);
   // The template's tables and groups, each once and as they stood.
   EXPECT_EQ(template_.prolog, letters.prolog);
@@ -197,7 +212,7 @@ TEST_F(LettersTest, LetterheadKeptWholeInEveryLetter) {
   const std::string logo = template_.runs[2].kept;
   ASSERT_EQ(0u, logo.find("{\\pict\\pngblip"));
   const char* const names[3][2] = {
-      {"Amy Adams", "7 7B"}, {"Zo\\u235? O'Brien \\{Jr\\}", "8 8A"}, {"Cal Cole", "9 9C"}};
+      {"Amy Adams", "7 7B"}, {"Zo\\u235\\'3f O'Brien \\{Jr\\}", "8 8A"}, {"Cal Cole", "9 9C"}};
   for (size_t letter = 0; letter < 3; ++letter) {
     const size_t at = letter * 8;
     EXPECT_EQ("{\\*\\bkmkstart PvLetterEnd" + std::to_string(letter + 1) + "}", kept[at + 6]);
@@ -235,6 +250,50 @@ TEST_F(LettersTest, LetterheadKeptWholeInEveryLetter) {
   rtf::Picture picture;
   ASSERT_TRUE(rtf::FindPicture(logo, &picture));
   EXPECT_EQ(picture.bytes, Read(dir + "/pict001.png"));
+}
+
+// A letter stored as the service gives it back (each line end a backslash-n pair), with a
+// picture whose data lines begin with letters and paragraphs written on lines of their
+// own as the office suite writes them: every letter keeps the picture's bytes and each
+// paragraph's first word, and the template's words stay words.
+TEST_F(LettersTest, AStoredLetterKeepsItsPictureAndEveryWord) {
+  const std::string written = ReadControlFixture("picture-and-small-letter-lines.rtf");
+  ASSERT_FALSE(written.empty());
+  ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", "43"},
+                                           {"MessageType", "3"},
+                                           {"MessageBody", templates::TextToBody(written)},
+                                           {"MessageTitle", "Office suite letter"},
+                                           {"SchoolID", "5"}}));
+  dlg.OnInitDialog();
+  ChooseLetter("Office suite letter");
+  Prompter().Push(IDNO);
+  ASSERT_EQ(1, dlg.CreateLetters());
+  rtf::Picture original;
+  const rtf::Document source = rtf::Read(written);
+  for (const rtf::Run& run : source.runs)
+    if (rtf::FindPicture(run.kept, &original)) break;
+  ASSERT_EQ(83u, original.bytes.size());
+  const rtf::Document letters = rtf::Read(Read(dlg.m_strLettersPath));
+  size_t pictures = 0;
+  for (const rtf::Run& run : letters.runs) {
+    rtf::Picture picture;
+    if (!rtf::FindPicture(run.kept, &picture)) continue;
+    ++pictures;
+    EXPECT_EQ(original.bytes, picture.bytes);
+  }
+  EXPECT_EQ(3u, pictures);
+  const std::string text = letters.PlainText();
+  for (const char* name : {"Amy Adams", "Zo\xC3\xAB O'Brien {Jr}", "Cal Cole"})
+    EXPECT_NE(std::string::npos,
+              text.find(std::string("and the quick brown fox writes to ") + name))
+        << text;
+  size_t due = 0;
+  for (size_t at = text.find("nothing else is due"); at != std::string::npos;
+       at = text.find("nothing else is due", at + 1))
+    ++due;
+  EXPECT_EQ(3u, due);
+  for (const char* word : {"owidctlpar", "ouicompat", "ofpages"})
+    EXPECT_EQ(std::string::npos, text.find(word)) << text;
 }
 
 // Each parent's letter is a section of its own whenever the template has a header or a
@@ -402,6 +461,8 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
       {"Every section no break", "sections-no-break.rtf", {"A4", "A4", "A4L"}, true, true, 2},
       // No paper, margins or sections at all: the word processor's own paper.
       {"No section words", "no-section-words.rtf", {"612x792", "612x792"}, false, false, 2},
+      // Paragraphs in groups of their own and nothing else, as pandoc writes a letter.
+      {"Saved by pandoc", "pandoc-no-sections.rtf", {"612x792"}, false, false, 1},
       // A last section that says "no break" and starts with a page break, as a word
       // processor that keeps its own page breaks saves every section ...
       {"Saved continuous, page break", "abiword-continuous-page.rtf", {"A4", "A4"}, true, true, 2},

@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 
 #include <wx/button.h>
@@ -217,6 +218,60 @@ TEST_F(MessageWindowsUiTest, LetterheadEditedAndSavedKeepsEveryPart) {
     }
     dlg.Destroy();
   }
+}
+
+// A letter stored as the service gives it back (line ends as backslash-n pairs), with a
+// picture whose data lines begin with letters and paragraphs on lines of their own:
+// opened with Edit and saved with OK untouched, the service gets the picture's bytes and
+// every word back.
+TEST_F(MessageWindowsUiTest, AStoredLetterSavedByTheEditorKeepsItsPictureAndEveryWord) {
+  const std::string written = ReadControlFixture("picture-and-small-letter-lines.rtf");
+  ASSERT_TRUE(sim->AddMessage("no_templates"));
+  ASSERT_TRUE(sim->AddMessage("template", {{"MessageID", "40"},
+                                           {"MessageType", "3"},
+                                           {"MessageBody", templates::TextToBody(written)},
+                                           {"MessageTitle", "Office suite letter"},
+                                           {"SchoolID", "5"}}));
+  CTemplatePageDlg dlg(nullptr, Doc());
+  CTemplateDlg& page = dlg.Page()->Model();
+  page.m_strTemplateXmlPath = Prog("template.xml");
+  dlg.Page()->InitPage();
+  page.OnTypeChange(CTemplateDlg::kLetter);
+  ASSERT_GE(page.m_nPreviewIndex, 0);
+  Prompter().Push(IDYES);  // overwrite
+  Prompter().Push(IDOK);   // the outcome
+  bool pressed = false;
+  wxTheApp->CallAfter([&] {
+    for (wxWindow* window : wxTopLevelWindows) {
+      auto* editor = dynamic_cast<CNewTemplateWnd*>(window);
+      if (!editor) continue;
+      wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+      ok.SetEventObject(editor->FindWindow(wxID_OK));
+      editor->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+      pressed = true;
+      if (editor->IsModal()) editor->EndModal(wxID_CANCEL);
+    }
+  });
+  page.OnEdit();
+  dlg.Destroy();
+  ASSERT_TRUE(pressed);
+  const auto saved = SentTo("EditMessageTemplate");
+  ASSERT_EQ(1u, saved.size());
+  const rtf::Document sent = rtf::Read(templates::BodyToText(saved.back().Form("msgbody"), true));
+  rtf::Picture original, kept;
+  for (const rtf::Run& run : rtf::Read(written).runs)
+    if (rtf::FindPicture(run.kept, &original)) break;
+  for (const rtf::Run& run : sent.runs)
+    if (rtf::FindPicture(run.kept, &kept)) break;
+  ASSERT_EQ(83u, original.bytes.size());
+  EXPECT_EQ(original.bytes, kept.bytes);
+  const std::string text = sent.PlainText();
+  EXPECT_NE(std::string::npos,
+            text.find("and the quick brown fox writes to [firstname] [lastname]"))
+      << text;
+  EXPECT_NE(std::string::npos, text.find("nothing else is due")) << text;
+  for (const char* word : {"owidctlpar", "ouicompat", "ofpages"})
+    EXPECT_EQ(std::string::npos, text.find(word)) << text;
 }
 
 // A letter template imported through the editor window and saved prints, in a word
@@ -494,6 +549,88 @@ TEST_F(MessageWindowsUiTest, TheLettersWindowAsksAboutTheCallsBeforeTheLettersOp
   EXPECT_EQ(1u, opener.Targets().size());
 }
 
+// Send Letter's window closed at once, or with Escape on Create's first question, makes
+// no letters and hands no pupil back whose call may change; a Create that makes them hands
+// back the pupils it wrote for. Create's long path line moves neither window nor button.
+TEST_F(MessageWindowsUiTest, OnlyLettersMadeLetCallsChangeAndTheButtonsStayPut) {
+  const std::string folder =
+      Prog("letters for the office of a school with a long name, " + std::string(120, 'x'));
+  std::filesystem::create_directories(folder);
+  Doc().SetProgramFolder(folder);
+  struct Case {
+    const char* what;
+    bool create;
+    int audit;             // the answer to the Audit Trail question
+    const char* lettered;  // the RecIDs handed back
+    const char* callsAnswer;
+    size_t letterFiles;
+  } cases[] = {{"closed at once", false, 0, "", "0", 0},
+               {"Escape on the audit question", true, IDCANCEL, "", "0", 0},
+               {"created", true, IDNO, "1001\t1002", "6", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      std::filesystem::remove(entry.path());
+    std::map<std::string, std::string> fields = {
+        {"Rows", "2"},
+        {"Row0", "1001\tAmy\tAdams\t7\t7B\tRed\t04/03/2024"},
+        {"Row1", "1002\tBen\tBrown\t8\t8A\tBlue\t01/03/2024"},
+        {"AskCalls", "1"}};
+    const size_t asked = Prompter().Calls().size();
+    if (c.create) Prompter().Push(c.audit);
+    if (c.create && c.audit != IDCANCEL) Prompter().Push(IDYES);  // the calls still go
+    bool closed = false;
+    wxPoint createAt, closeAt, createAfter, closeAfter;
+    wxSize sizeBefore, sizeAfter;
+    wxTheApp->CallAfter([&] {
+      for (wxWindow* window : wxTopLevelWindows) {
+        auto* wnd = dynamic_cast<CCreateLetterWnd*>(window);
+        if (!wnd || !wnd->IsModal()) continue;
+        auto* letters = Child<wxComboBox>(*wnd, 1022);
+        letters->SetSelection(letters->FindString("Absence letter"));
+        wxCommandEvent choose(wxEVT_COMBOBOX, 1022);
+        choose.SetEventObject(letters);
+        choose.SetInt(letters->GetSelection());
+        letters->GetEventHandler()->ProcessEvent(choose);
+        wxWindow* create = wnd->FindWindow(1104);
+        wxWindow* close = wnd->FindWindow(wxID_OK);
+        createAt = create->GetScreenPosition();
+        closeAt = close->GetScreenPosition();
+        sizeBefore = wnd->GetSize();
+        if (c.create) {
+          wxCommandEvent press(wxEVT_BUTTON, 1104);
+          press.SetEventObject(create);
+          create->GetEventHandler()->ProcessEvent(press);
+        }
+        wxYield();
+        createAfter = create->GetScreenPosition();
+        closeAfter = close->GetScreenPosition();
+        sizeAfter = wnd->GetSize();
+        wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+        press.SetEventObject(close);
+        close->GetEventHandler()->ProcessEvent(press);
+        closed = !wnd->IsModal();
+        if (!closed) wnd->EndModal(wxID_OK);
+      }
+    });
+    CCreateLetterWnd::Run(nullptr, Doc(), fields);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(c.lettered, fields["Lettered"]);
+    EXPECT_EQ(c.callsAnswer, fields["CallsAnswer"]);
+    EXPECT_EQ(asked + (c.create ? 1 : 0) + (c.create && c.audit != IDCANCEL ? 1 : 0),
+              Prompter().Calls().size());
+    EXPECT_FALSE(Prompter().RanDry());
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == ".rtf") ++files;
+    EXPECT_EQ(c.letterFiles, files);
+    EXPECT_EQ(createAt, createAfter);
+    EXPECT_EQ(closeAt, closeAfter);
+    EXPECT_EQ(sizeBefore, sizeAfter);
+  }
+  EXPECT_TRUE(SentTo("AddLetterAuditTrail").empty());
+}
+
 TEST_F(MessageWindowsUiTest, ShotCreateLetters) {
   Exec("INSERT INTO Address VALUES ('1001','2 Low Lane, Hill Town','Mr and Mrs Adams',5)");
   std::map<std::string, std::string> fields = {
@@ -521,9 +658,13 @@ TEST_F(MessageWindowsUiTest, ShotCreateLetters) {
   EXPECT_EQ(0u, letters.m_strLettersPath.find(Prog("")));
   auto* caption = Child<wxStaticText>(wnd, 1488);
   ASSERT_NE(nullptr, caption);
-  EXPECT_NE(wxString::npos, caption->GetLabel().find(wxString::FromUTF8(letters.m_strLettersPath)))
-      << caption->GetLabel();
-  EXPECT_GE(caption->GetSize().x, caption->GetTextExtent(caption->GetLabel()).x);
+  // On as many lines as it takes, each within the window.
+  wxString label = caption->GetLabel();
+  const wxArrayString lines = wxSplit(label, '\n', '\0');
+  label.Replace("\n", "");
+  EXPECT_NE(wxString::npos, label.find(wxString::FromUTF8(letters.m_strLettersPath))) << label;
+  for (const wxString& line : lines)
+    EXPECT_GE(caption->GetSize().x, caption->GetTextExtent(line).x) << line;
   wnd.Hide();
 }
 

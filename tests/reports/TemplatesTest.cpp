@@ -258,11 +258,38 @@ TEST(TemplateBodies, LineBreakPairs) {
        true,
        "\\rsidroot1\\newtblstyruls\\nogrowautofit\\noindnmbrts\\nocxsptable\\noafcnsttbl"
        "\\notvatxbx\r\n{\\*\\wgrffmtfilter 2450}\\nofeaturethrottle1 Dear"},
-      {"\\nothing", true, "\\nothing"},
+      {"\\nothing to report", true, "\r\nothing to report"},
       // A line that starts with text: after this program's own \par, or with a capital.
       {"x\\par\\nnext week\\nNotes\\n\\pard", true, "x\\par\r\nnext week\r\nNotes\r\n\\pard"}};
   for (const Case& c : cases) EXPECT_EQ(c.text, templates::BodyToText(c.body, c.letter)) << c.body;
   EXPECT_EQ("a\\nb\\nc", templates::TextToBody("a\r\nb\nc"));
+}
+
+// Letters as word processors and this program write them, with their real line ends:
+// stored as the service keeps them (each line end a backslash-n pair), they read back
+// byte for byte.
+TEST(TemplateBodies, LettersReadBackAsWritten) {
+  const char* const letters[] = {
+      // A picture whose hex lines begin with a letter.
+      "{\\rtf1{\\pict\\pngblip\\picw2\\pich2\r\n89504e47\r\nc2000000\r\nbd8a90f4\r\n"
+      "a0\r\nffd8}\\par\r\n}",
+      // Paragraph text on a line of its own, as the office suite writes it.
+      "{\\rtf1\\pard\\plain{\\rtlch \\ltrch\\loch\r\nand the quick brown fox}\\par\r\n"
+      "{\\loch\r\nnext week}\\par\r\n{\\loch\r\nnowhere else}\\par}",
+      // This program's own paragraphs, whatever their first word.
+      "{\\rtf1\\pard Dear\\par\r\nnowrap is a word too\\par\r\n}",
+      // Word's prolog and paragraph words, at a line start or not.
+      "{\\rtf1\\nouicompat\\newtblstyruls\\nogrowautofit\r\n\\nofeaturethrottle1\\nowidctlpar\r\n"
+      "\\pard\\nowidctlpar\\nosupersub x\\par}",
+      // Binary data: a backslash byte before a line end byte is no escape.
+      "{\\rtf1{\\pict\\wmetafile8\\bin10 ab\\\r\ncdefg}\\par\r\n}",
+      // Escaped backslashes in the text.
+      "{\\rtf1 C:\\\\new\\\\nowrap\\par\r\n}"};
+  for (const char* letter : letters) {
+    const std::string stored = templates::TextToBody(letter);
+    ASSERT_EQ(std::string::npos, stored.find('\n'));
+    EXPECT_EQ(letter, templates::BodyToText(stored, true)) << stored;
+  }
 }
 
 TEST(TemplateReply, RecordsAndTheEndRecord) {
