@@ -115,8 +115,9 @@ void EndAll(pid_t command, bool* commandEnded, int* status, bool gently, long gr
     const std::vector<pid_t> left = Descendants(self);
     if (left.empty()) break;
     for (pid_t pid : left) {
-      if (!said) std::fprintf(stderr, "pv_test_run: ending what the test left: %d %s\n",
-                              static_cast<int>(pid), CommandOf(pid).c_str());
+      if (!said)
+        std::fprintf(stderr, "pv_test_run: ending what the test left: %d %s\n",
+                     static_cast<int>(pid), CommandOf(pid).c_str());
       kill(pid, SIGKILL);
     }
     said = true;

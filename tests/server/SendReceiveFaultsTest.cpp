@@ -709,8 +709,8 @@ TEST_F(SendReceiveFaultsTest, AnotherConnectionWritesWhileAnUploadIsInFlight) {
 
 // The last run could not confirm its call ids, and nothing else waits when Send/Receive is
 // pressed; once the service has been asked about them, while the results are fetched,
-// another workstation makes three pupils ready to call. The press waits for the database as ever and sends those three once the
-// ids are confirmed, rather than leaving them for the next press.
+// another workstation makes three pupils ready to call. The press waits for the database as ever
+// and sends those three once the ids are confirmed, rather than leaving them for the next press.
 TEST_F(SendReceiveFaultsTest, RowsMadeReadyWhileCallIdsAreConfirmedGoInThatPress) {
   ASSERT_NO_FATAL_FAILURE(FreshCase());
   ASSERT_TRUE(db.Exec("DELETE FROM CurrentDay"));
