@@ -44,6 +44,11 @@ endfunction()
 
 find_package(GTest REQUIRED)
 
+# Every test runs under testing/testrun's pv_test_run, which ends each process the test
+# started when it ends, when it is stopped by a signal or by its time-out, and when ctest
+# itself is stopped.
+set(PV_TEST_RUN $<TARGET_FILE:pv_test_run>)
+
 # pv_test(<folder>_<concern> SOURCES ... LIBS ... [GUI [OWN_DISPLAY]]): a GoogleTest
 # program registered under its CTest name; GUI tests run on a private Xvfb when no display
 # is set. OWN_DISPLAY: always on a private one, for a test that runs a window manager,
@@ -61,12 +66,12 @@ function(pv_test name)
   pv_target_defaults(test_${name})
   target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   if(A_GUI AND A_OWN_DISPLAY)
-    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/run-gui-test.sh --own-display
+    add_test(NAME ${name} COMMAND ${PV_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/run-gui-test.sh --own-display
                                   $<TARGET_FILE:test_${name}>)
   elseif(A_GUI)
-    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/run-gui-test.sh $<TARGET_FILE:test_${name}>)
+    add_test(NAME ${name} COMMAND ${PV_TEST_RUN} ${PROJECT_SOURCE_DIR}/tests/run-gui-test.sh $<TARGET_FILE:test_${name}>)
   else()
-    add_test(NAME ${name} COMMAND test_${name})
+    add_test(NAME ${name} COMMAND ${PV_TEST_RUN} $<TARGET_FILE:test_${name}>)
   endif()
   # The limit only stops a test that hangs: it is several times a test's time on a quiet
   # machine, because a machine whose every CPU is busy runs the same test that much slower.

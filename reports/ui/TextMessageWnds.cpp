@@ -1,8 +1,10 @@
 #include "reports/ui/TextMessageWnds.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/display.h>
@@ -39,10 +41,14 @@ wxWindow* StillOpen(wxWindow* parent) {
 constexpr const char* kLeftKey = "TextMessagesInLeft";
 constexpr const char* kTopKey = "TextMessagesInTop";
 // The main window's size when the place was kept: a place beside a window of another size
-// (another screen) is not the office's place there.
+// (another screen) is not the office's place there. The same main window given the same
+// size comes out with or without its window manager's border and title bar inside that
+// size, as the toolkit has or has not yet learnt them from the window manager (a busy
+// machine tells it late): sizes that differ by no more than such a frame are the same.
 constexpr const char* kFrameWidthKey = "TextMessagesInFrameWidth";
 constexpr const char* kFrameHeightKey = "TextMessagesInFrameHeight";
 constexpr int kNotKept = -100000;
+constexpr int kFrameLeeway = 40;  // pixels, more than any border and title bar
 
 std::string PickerDate(CShortDatePicker* picker) {
   return picker->GetDate().Format("%Y-%m-%d").utf8_string();
@@ -247,17 +253,33 @@ CUnallocatedSMSWnd::~CUnallocatedSMSWnd() {
   RememberPlace();
 }
 
+bool CUnallocatedSMSWnd::BothOnScreen() const {
+  const auto framed = [](const wxWindow* window) {
+    return window->IsShown() && !window->IsBeingDeleted() &&
+           !wxPendingDelete.Member(const_cast<wxWindow*>(window));
+  };
+  return !m_bClosing && m_pFrame != nullptr && framed(this) && framed(m_pFrame);
+}
+
+void CUnallocatedSMSWnd::KeepPlaceNow() {
+  m_bMoved = true;
+  m_offset = GetPosition() - m_pFrame->GetPosition();
+  m_keptBeside = m_pFrame->GetSize();
+}
+
 void CUnallocatedSMSWnd::RememberPlace() {
-  if (m_bPlaced && m_pFrame != nullptr && GetPosition() != m_placedAt) {
-    m_bMoved = true;
-    m_offset = GetPosition() - m_pFrame->GetPosition();
+  // Closed on screen: beside the main window as it stands now. Closed with the main
+  // window around it: as it stood at the office's last move.
+  if (m_bPlaced && BothOnScreen()) {
+    if (GetPosition() != m_placedAt) KeepPlaceNow();
+    m_keptBeside = m_pFrame->GetSize();
   }
   if (!m_bMoved) return;
   m_bMoved = false;
   pv::WriteProfileInt("Settings", kLeftKey, m_offset.x);
   pv::WriteProfileInt("Settings", kTopKey, m_offset.y);
-  pv::WriteProfileInt("Settings", kFrameWidthKey, m_pFrame->GetSize().x);
-  pv::WriteProfileInt("Settings", kFrameHeightKey, m_pFrame->GetSize().y);
+  pv::WriteProfileInt("Settings", kFrameWidthKey, m_keptBeside.x);
+  pv::WriteProfileInt("Settings", kFrameHeightKey, m_keptBeside.y);
 }
 
 wxPoint CUnallocatedSMSWnd::StartUpPosition(const StartUpRoom& room, const wxSize& size,
@@ -319,7 +341,9 @@ void CUnallocatedSMSWnd::StartBesideTheList(wxWindow* frame) {
   const bool kept = left != kNotKept && top != kNotKept;
   auto place = [this, kept, left, top, keptBeside] {
     const wxPoint wanted = m_pFrame->GetPosition() + wxPoint(left, top);
-    const bool here = kept && keptBeside == m_pFrame->GetSize();
+    const wxSize off = keptBeside - m_pFrame->GetSize();
+    const bool here =
+        kept && std::abs(off.x) <= kFrameLeeway && std::abs(off.y) <= kFrameLeeway;
     return StartUpPosition(RoomIn(m_pFrame), GetSize(), here ? &wanted : nullptr);
   };
   Move(place());
@@ -354,12 +378,11 @@ void CUnallocatedSMSWnd::StartBesideTheList(wxWindow* frame) {
     }
   });
   m_settle.Start(150);
-  // Where the office moves it is where the next start puts it.
+  // Where the office moves it is where the next start puts it; the moves of a window
+  // being closed are its frame's removal, not the office's.
   Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
     event.Skip();
-    if (!m_bPlaced) return;
-    m_bMoved = true;
-    m_offset = GetPosition() - m_pFrame->GetPosition();
+    if (m_bPlaced && BothOnScreen()) KeepPlaceNow();
   });
 }
 
@@ -383,6 +406,7 @@ int CUnallocatedSMSWnd::Run(wxWindow* parent, CParvistoPDoc& doc, int startUp) {
     auto close = [wnd] {
       wnd->m_settle.Stop();
       wnd->RememberPlace();
+      wnd->m_bClosing = true;
       wnd->Destroy();
     };
     wnd->Bind(

@@ -73,6 +73,12 @@ class CUnallocatedSMSWnd : public wxDialog {
   // Keeps where the office moved it for the next start; called as it closes (the main
   // window may be gone by the time it is destroyed).
   void RememberPlace();
+  // Whether both windows stand framed on screen, so that their places and sizes are the
+  // ones the office sees: a window that is being closed loses its window manager's frame
+  // first, and its place and size then read as those of the window without it.
+  bool BothOnScreen() const;
+  // Takes the place it stands at now, beside the main window at its size now.
+  void KeepPlaceNow();
 
   std::unique_ptr<CUnallolcatedSMSDlg> m_pOwnTexts;  // the start-up's window keeps its own
   wxWindow* m_pFrame = nullptr;  // the main window the start-up's window is placed in
@@ -80,6 +86,8 @@ class CUnallocatedSMSWnd : public wxDialog {
   bool m_bMoved = false;         // moved by the office since
   wxPoint m_placedAt;            // where it was placed
   wxPoint m_offset;              // where to, from the main window's corner
+  wxSize m_keptBeside;           // the main window's size at the place kept
+  bool m_bClosing = false;       // its close has begun
   wxTimer m_settle;              // puts it back in its place until it stands still
   CParvistoPDoc& m_doc;
   CUnallolcatedSMSDlg& m_texts;

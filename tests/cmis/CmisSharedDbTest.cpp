@@ -180,6 +180,46 @@ TEST_F(CmisSharedDbTest, GetAbsentWaitsForAHeldDatabaseThenListsEachPupilOnce) {
   }
 }
 
+// Recheck data while another program holds the database: CMIS is read while nothing is
+// written, so that the wait for the database is offered with Cancel at once rather than
+// after minutes of a window that does not answer, and the office's Cancel leaves the pupil
+// list exactly as the morning read it (here with names CMIS has changed since), each pupil
+// once.
+TEST_F(CmisSharedDbTest, RecheckDataCancelledInItsWaitLeavesThePupilListAsItWas) {
+  const char* const kPupils =
+      "SELECT RecID, Forename, Surname, Yr_Reg, Selected FROM Temp2 ORDER BY RecID, DOSRecID";
+  Exec("UPDATE Temp2 SET Forename = 'Morning'");
+  const std::string morning = Dump(kPupils);
+  ASSERT_NE("", morning);
+  ASSERT_EQ("0\n", Dump("SELECT COUNT(*) FROM (SELECT RecID FROM Temp2 GROUP BY RecID HAVING "
+                        "COUNT(*) > 1)"));
+  const size_t asked = Prompter().Calls().size();
+  frame.pumps = 0;
+  Holder holder(DbFile(), "BEGIN IMMEDIATE");
+  bool cancelOffered = false;
+  const auto pressed = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration offered{};
+  frame.onPump = [&](int pump) {
+    if (!cancelOffered && wait.cancelVisible) offered = std::chrono::steady_clock::now() - pressed;
+    cancelOffered = cancelOffered || wait.cancelVisible;
+    if (pump >= 2) wait.cancelled = true;
+  };
+  Doc().RecheckData();
+  frame.onPump = nullptr;
+  holder.Release();
+  ASSERT_TRUE(cancelOffered);
+  // A loaded machine offers it within seconds; a write in the fetch step would first wait
+  // out the data source's own wait of minutes.
+  EXPECT_LT(offered, std::chrono::seconds(60))
+      << std::chrono::duration_cast<std::chrono::seconds>(offered).count() << " s";
+  EXPECT_EQ(morning, Dump(kPupils));
+  std::vector<std::string> shown = Messages();
+  shown.erase(shown.begin(), shown.begin() + static_cast<long>(asked));
+  ASSERT_EQ(1u, shown.size()) << ::testing::PrintToString(shown);
+  EXPECT_NE(std::string::npos, shown[0].find("Recheck data was cancelled")) << shown[0];
+  EXPECT_FALSE(wait.exists);
+}
+
 TEST_F(CmisSharedDbTest, ACommandThatWaitsOutItsLimitKeepsNothingAndSaysWhy) {
   Holder holder(DbFile(), "BEGIN EXCLUSIVE");
   {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "core/CommandWriteLock.h"
@@ -533,6 +534,118 @@ TEST_F(UploadLockTest, ALockWithThisNumberIsOwnOnlyToTheProcessThatTookIt) {
   EXPECT_EQ(1, Doc().IsDbBusy());
   EXPECT_EQ(1, Doc().m_bLastDbBusyOwn);
   EXPECT_EQ(1, Doc().SetDbBusy(0));
+}
+
+// The start of process `pid` as the system counts it (field 22 of its stat line).
+unsigned long long StartOfProcess(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i < 22 && fields >> field; ++i) {
+  }
+  unsigned long long started = 0;
+  fields >> started;
+  return started;
+}
+
+// A lock with this workstation's number whose beat file names a process of this computer
+// that is no longer the copy that took it: one that has ended but that its parent has not
+// collected yet, and a process number that another program now has, since the copy ended.
+// Send/Receive runs at once, without waiting for the quiet time or telling the office of
+// another copy, and a start clears the lock; while the copy runs it keeps its lock.
+TEST_F(UploadLockTest, ALockWithThisNumberWhoseCopyHasEndedIsClearedAtOnce) {
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  Doc().WSID = 8;
+  const pv::ComputerIdentity here = pv::ThisComputer();
+  ASSERT_FALSE(here.bootId.empty());
+  // Ended, not collected: a child left unwaited for until the end of the test.
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  struct Collect {
+    pid_t pid;
+    ~Collect() { waitpid(pid, nullptr, 0); }
+  } collect{ended};
+  const auto state = [](pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+  };
+  for (int i = 0; i < 6000 && state(ended) != 'Z'; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ('Z', state(ended));
+  const pv::ProcessIdentity self = pv::ThisProcess();
+  struct Case {
+    const char* name;
+    pv::ProcessIdentity holder;
+    bool runs;  // Send/Receive runs and a start clears the lock
+  };
+  const Case cases[] = {
+      {"the copy runs", self, false},
+      {"ended, not yet collected by its parent", {ended, StartOfProcess(ended)}, true},
+      {"its process number now another program's", {self.pid, self.started + 1000}, true},
+  };
+  const std::string beatFile = LockBeatFile(Doc());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(0u, c.holder.started);
+    Doc().m_UploadLockWatch.Forget();
+    const std::int64_t since = clock.Now() - 100;
+    ASSERT_TRUE(Exec("UPDATE DbBusy SET Busy = 8, BusySince = " + std::to_string(since) +
+                     ", BusyBeat = " + std::to_string(since + 95) + ";"));
+    char line[80];
+    std::snprintf(line, sizeof line, "%11d %20lld %20lld ", 8, static_cast<long long>(since),
+                  static_cast<long long>(since + 95));
+    std::ofstream(beatFile, std::ios::trunc)
+        << line << UploadLockHolderText(here, c.holder) << "\n";
+    const size_t shown = docs.Prompter().Calls().size();
+    EXPECT_EQ(c.runs, Doc().UploadLockLetsSendReceiveRun());
+    EXPECT_EQ(shown + (c.runs ? 0 : 1), docs.Prompter().Calls().size());
+    if (!c.runs) {
+      const std::string told = docs.Prompter().Calls().back().text;
+      EXPECT_NE(std::string::npos, told.find("already running on this computer")) << told;
+    }
+    EXPECT_EQ(c.runs ? 1 : 0, Doc().ClearStaleDbBusy()) << Log();
+    EXPECT_EQ(c.runs ? "0\n" : "8\n", Dump("SELECT Busy FROM DbBusy"));
+  }
+  std::remove(beatFile.c_str());
+}
+
+// Two workstations without a number on two computers, whose clocks differ by an hour, are
+// started afresh for each press while workstation 4 sends its calls: each judges the lock by
+// what it has seen itself, on its own clock, so the one whose clock is ahead does not take
+// the other's first look for an hour's quiet and take over an upload at work.
+TEST_F(UploadLockTest, WorkstationsWithoutANumberEachJudgeTheLockByTheirOwnLook) {
+  ASSERT_EQ(1, Doc().OpenCurrentDay("PV_DATA_P"));
+  Doc().WSID = 0;
+  const pv::ComputerIdentity here = pv::ThisComputer();
+  const std::int64_t since = clock.Now() - 30;
+  ASSERT_TRUE(Exec("UPDATE DbBusy SET Busy = 4, BusySince = " + std::to_string(since) +
+                   ", BusyBeat = " + std::to_string(since + 25) + ";"));
+  struct Case {
+    const char* computer;
+    long long clockAhead;  // seconds
+  };
+  const Case cases[] = {{"OFFICE-PC", 0}, {"HEAD-PC", 3600}};
+  const std::time_t start = clock.Now();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.computer);
+    Doc().m_LockComputer = {c.computer, here.machineId, here.bootId};
+    Doc().m_UploadLockWatch = CUploadLockWatch();
+    clock.Set(start + static_cast<std::time_t>(c.clockAhead) + 5);
+    const size_t shown = docs.Prompter().Calls().size();
+    EXPECT_FALSE(Doc().UploadLockLetsSendReceiveRun());
+    ASSERT_EQ(shown + 1, docs.Prompter().Calls().size());
+    const std::string told = docs.Prompter().Calls().back().text;
+    EXPECT_NE(std::string::npos, told.find("Workstation 4 is sending calls")) << told;
+    EXPECT_EQ(0, Doc().ClearStaleDbBusy());
+    EXPECT_EQ("4\n", Dump("SELECT Busy FROM DbBusy"));
+  }
+  Doc().m_LockComputer = pv::ComputerIdentity();
 }
 
 // A release that does not take (another program holds the database, so the lock cannot be

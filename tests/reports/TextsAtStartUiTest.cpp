@@ -1,8 +1,8 @@
 // Text Messages In at start-up, under the real main window shown by a window manager at the
-// main window's size on screens of 1024x768, 1280x1024, 1400x1000 and 1920x1080: it opens beside
-// the work, so that the menus, the toolbar and the call list's headings stay in view and the list
-// keeps the keys; it opens again where the office put it. The test has a display of its own
-// (PV_OWN_SCREEN), as it runs a window manager there.
+// main window's size on screens of 800x480, 1024x768, 1280x1024, 1400x1000 and 1920x1080: it
+// opens beside the work, so that the menus, the toolbar and the call list's headings stay in
+// view and the list keeps the keys; it opens again where the office put it. The test has a
+// display of its own (PV_OWN_SCREEN), as it runs a window manager there.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -71,7 +71,7 @@ class TextsAtStartTest : public ReportsFixture {
 
   // The main window at the size the program gives it on a screen `width` x `height`, shown
   // and the texts window opened at once, as the start-up does; waits until the window
-  // manager has shown both and the texts window stands still.
+  // manager has shown both and both stand still.
   CUnallocatedSMSWnd* Start(int width, int height, CMainFrame** made) {
     auto* frame = new CMainFrame(Doc());
     *made = frame;
@@ -82,12 +82,17 @@ class TextsAtStartTest : public ReportsFixture {
     CUnallocatedSMSWnd* texts = ShownTextsWindow();
     if (texts == nullptr) return nullptr;
     EXPECT_FALSE(texts->IsModal());
-    wxRect last;
+    wxRect last, lastFrame;
     int still = 0;
     RunEventLoopUntil([&] {
       const wxRect now = texts->GetScreenRect();
-      still = now == last && texts->IsShownOnScreen() ? still + 1 : 0;
+      const wxRect frameNow = frame->GetScreenRect();
+      still = now == last && frameNow == lastFrame && texts->IsShownOnScreen() &&
+                      frame->IsShownOnScreen()
+                  ? still + 1
+                  : 0;
       last = now;
+      lastFrame = frameNow;
       return still >= 50;  // a second
     });
     return texts;
@@ -131,7 +136,13 @@ class TextsAtStartTest : public ReportsFixture {
 };
 
 TEST_F(TextsAtStartTest, AtEachScreenSizeTheMenusToolbarAndHeadingsStayInViewAndTheKeys) {
-  const struct { int width, height; } screens[] = {{1024, 768}, {1280, 1024}, {1400, 1000}};
+  // On a screen too short for the window below the list's headings (a small panel at a
+  // front desk) it keeps below them, at the foot of the list, and may reach past the main
+  // window's foot rather than cover them.
+  const struct {
+    int width, height;
+    bool whole;  // it fits inside the main window
+  } screens[] = {{1024, 768, true}, {1280, 1024, true}, {1400, 1000, true}, {800, 480, false}};
   for (const auto& screen : screens) {
     const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
     SCOPED_TRACE(size);
@@ -145,8 +156,13 @@ TEST_F(TextsAtStartTest, AtEachScreenSizeTheMenusToolbarAndHeadingsStayInViewAnd
       EXPECT_FALSE(placed.Intersects(rect))
           << "the texts window " << Text(placed) << " covers the " << what << " " << Text(rect);
     }
-    EXPECT_TRUE(frame->GetScreenRect().Contains(placed))
-        << Text(placed) << " in " << Text(frame->GetScreenRect());
+    if (screen.whole) {
+      EXPECT_TRUE(frame->GetScreenRect().Contains(placed))
+          << Text(placed) << " in " << Text(frame->GetScreenRect());
+    } else {
+      EXPECT_TRUE(frame->GetScreenRect().Contains(placed.GetTopLeft()))
+          << Text(placed) << " in " << Text(frame->GetScreenRect());
+    }
     // The list keeps the keys.
     wxWindow* list = frame->CallList();
     wxWindow* focus = wxWindow::FindFocus();

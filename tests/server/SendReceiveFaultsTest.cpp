@@ -180,10 +180,14 @@ TEST_F(SendReceiveFaultsTest, RowsLeftBeingSentAreAskedAboutFirst) {
     bool checkFails;
     int sentNow;  // rows of the new-call upload
     int stillMarked;
+    int wsid = 3;  // this workstation's number
   };
   const Case cases[] = {
       {"taken in, ids never written", true, 3, 5, false, 5, 0},
       {"never reached the service", false, 3, 5, false, 25, 0},
+      // A workstation without a number marks its rows under the value its lock carries.
+      {"a workstation without a number's, never reached the service", false, -1, 5, false, 25, 0,
+       0},
       // Another workstation that no longer holds the upload lock has ended its upload,
       // however its clock stands against this one's: its rows are settled at once.
       {"another workstation's, just now", false, 4, 5, false, 25, 0},
@@ -191,9 +195,11 @@ TEST_F(SendReceiveFaultsTest, RowsLeftBeingSentAreAskedAboutFirst) {
       {"another workstation's, on a clock 61 minutes behind", false, 4, 3660, false, 25, 0},
       {"the check fails", true, 3, 5, true, 0, 20},
   };
+  const int wsid = Doc().WSID;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(FreshCase());
+    Doc().WSID = c.wsid;
     std::string marks, rows;
     for (int i = 1; i <= 20; ++i) {
       marks += "INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) VALUES (" +
@@ -232,6 +238,7 @@ TEST_F(SendReceiveFaultsTest, RowsLeftBeingSentAreAskedAboutFirst) {
     EXPECT_EQ(c.checkFails, Shown(kErrors));
     if (c.stillMarked == 0) ExpectEachRowOnceWithItsId(25);
   }
+  Doc().WSID = wsid;
 }
 
 // A mark that names no row (a damaged or hand-made one) marks no call: it is forgotten
@@ -698,6 +705,47 @@ TEST_F(SendReceiveFaultsTest, AnotherConnectionWritesWhileAnUploadIsInFlight) {
   EXPECT_LT(4, tries);
   EXPECT_EQ(0, refused) << "of " << tries << " writes while two batches went up";
   ExpectEachRowOnceWithItsId(25);
+}
+
+// The last run could not confirm its call ids, and nothing else waits when Send/Receive is
+// pressed; once the service has been asked about them, while the results are fetched,
+// another workstation makes three pupils ready to call. The press waits for the database as ever
+// and sends those three once the ids are confirmed, rather than leaving them for the next press.
+TEST_F(SendReceiveFaultsTest, RowsMadeReadyWhileCallIdsAreConfirmedGoInThatPress) {
+  ASSERT_NO_FATAL_FAILURE(FreshCase());
+  ASSERT_TRUE(db.Exec("DELETE FROM CurrentDay"));
+  Doc().m_nRetryFlag = 1;
+  // The results fetched after the check come slowly: the rows are made ready meanwhile.
+  ASSERT_TRUE(sim->SetFailure("slow", 0, 2000, "GetResp", 1));
+  std::atomic<bool> done{false};
+  std::atomic<bool> written{false};
+  std::thread other([&] {
+    bool asked = false;
+    for (int i = 0; i < 1200 && !done && !asked; ++i) {
+      for (const auto& r : sim->Requests()) asked = asked || r.method == "CheckCallIDs";
+      if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    sqlite3* rows = nullptr;
+    if (!asked || sqlite3_open(db.env.File(LocalDatabase::kFile).c_str(), &rows) != SQLITE_OK)
+      return;
+    sqlite3_busy_timeout(rows, 10000);
+    std::string sql;
+    for (int i = 1; i <= 3; ++i)
+      sql +=
+          "INSERT INTO CurrentDay (DOSRecID, CallID, SchoolID, RecID, Forename, Surname, Yr, "
+          "Reg, Yr_Reg, Status, DayPhone, Session) VALUES (" +
+          std::to_string(i) + ", 0, 1234, 'P" + std::to_string(i) + "', 'Ann', 'Row" +
+          std::to_string(i) + "', '7', 'B', '7B', 'Ready to Call', '01632960001', 'AM');";
+    written = sqlite3_exec(rows, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(rows);
+  });
+  Doc().OnSendReceive();
+  done = true;
+  other.join();
+  ASSERT_TRUE(sim->ClearFailure());
+  ASSERT_TRUE(written) << "the rows were not written while the ids were confirmed";
+  EXPECT_EQ(0, Doc().m_nRetryFlag);
+  ExpectEachRowOnceWithItsId(3);
 }
 
 // The day log's disk fills while Send/Receive applies the call ids of its first batch, in
