@@ -102,6 +102,13 @@ int CParvistoPDoc::RunProgressoReader(const std::string& arguments) {
     kept.result = pv::kRunTimedOut;
     kept.timedOut = kept.failed = true;
     kept.detail = "the helper program " + ProgressoRunName(arguments) + " did not finish in time";
+  } else if (exitCode != 0) {
+    // A helper that says it failed may have written its file in part: it is not read.
+    WriteLog("Fennimor.exe ended with exit code " + std::to_string(exitCode));
+    kept.result = 0;
+    kept.failed = true;
+    kept.detail = "the helper program " + ProgressoRunName(arguments) + " ended with exit code " +
+                  std::to_string(exitCode) + ", so what it wrote is not used";
   }
   CFetchStep::Keep(ProgressoRunName(arguments), kept);
   return kept.result;
@@ -199,8 +206,8 @@ int CParvistoPDoc::GetParentContactDataProgresso() {
   std::string text;
   bool loaded = false;
   const std::string path = pv::FindFileNoCase(folder, "ParentContacts.xml");
-  if (run == pv::kRunTimedOut) {
-    // Whatever a stopped helper left is incomplete.
+  if (run != 1) {
+    // Whatever a stopped or failed helper left is incomplete.
     if (!path.empty()) std::remove(path.c_str());
   } else if (!path.empty() && ReadFile(path, &text)) {
     const pv::DecodedText decoded = pv::DecodeXmlBytes(text);
