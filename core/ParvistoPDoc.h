@@ -685,6 +685,8 @@ class CParvistoPDoc : public CDocSettings {
   std::string LogLessonMappingChange(const std::string& lesson);
   // The longest time the Progresso helper may run before it is stopped.
   int m_nProgressoWaitMs = 5 * 60 * 1000;
+  // The exit code of Fennimor.exe's last run that finished (0 before any).
+  int m_nProgressoExitCode = 0;
   void OnSetAllStudentsAvailable();
 
   // ---- Pupil and call dialogs (pupildialogs/) ----

@@ -102,14 +102,10 @@ int CParvistoPDoc::RunProgressoReader(const std::string& arguments) {
     kept.result = pv::kRunTimedOut;
     kept.timedOut = kept.failed = true;
     kept.detail = "the helper program " + ProgressoRunName(arguments) + " did not finish in time";
-  } else if (exitCode != 0) {
-    // A helper that says it failed may have written its file in part: it is not read.
-    WriteLog("Fennimor.exe ended with exit code " + std::to_string(exitCode));
-    kept.result = 0;
-    kept.failed = true;
-    kept.detail = "the helper program " + ProgressoRunName(arguments) + " ended with exit code " +
-                  std::to_string(exitCode) + ", so what it wrote is not used";
   }
+  m_nProgressoExitCode = result == pv::kRunFinished ? exitCode : 0;
+  if (m_nProgressoExitCode != 0)
+    WriteLog("Fennimor.exe ended with exit code " + std::to_string(m_nProgressoExitCode));
   CFetchStep::Keep(ProgressoRunName(arguments), kept);
   return kept.result;
 }
@@ -185,6 +181,19 @@ int FetchProgressoParentContacts(CParvistoPDoc& doc) {
     if (!old.empty()) std::remove(old.c_str());
   }
   const int run = doc.RunProgressoReader(arguments);
+  const std::string written = pv::FindFileNoCase(folder, "ParentContacts.xml");
+  if (!fetched && run == 1 && doc.CallProgressoApp != 0 && doc.m_nProgressoExitCode != 0 &&
+      !written.empty()) {
+    // A helper that says it failed may have written its file in part: it is not read.
+    std::remove(written.c_str());
+    CFetchStep::Run kept;
+    kept.result = 0;
+    kept.failed = true;
+    kept.detail = "the helper program " + name + " ended with exit code " +
+                  std::to_string(doc.m_nProgressoExitCode) + ", so what it wrote is not used";
+    CFetchStep::Keep(name, kept);
+    return 0;
+  }
   if (!fetched && run == 1 && doc.CallProgressoApp != 0 &&
       pv::FindFileNoCase(folder, "ParentContacts.xml").empty()) {
     CFetchStep::Run kept;
