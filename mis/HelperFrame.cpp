@@ -215,14 +215,17 @@ int CHelperFrame::RunNow(const std::vector<std::string>& args, const std::string
   int run = pv::kRunNotStarted;
   {
     CRequestWithoutLock outside(m_strProgram + " " + commandWord);
-    // A helper that hangs is waited for behind the please-wait window, which offers Cancel;
-    // the time limit still ends it.
+    // A helper that hangs is waited for behind the please-wait window, which offers Cancel
+    // once the helper has run a while; the time limit still ends it. A helper that ends
+    // soon (the usual run) is waited for without pumping the window, which would let the
+    // main window read the shared database meanwhile.
     const auto started = std::chrono::steady_clock::now();
     const bool wasOpen = m_pDoc->IsWaitOpen();
     bool cancelShown = false;
     auto keepWaiting = [&] {
       const auto waited = std::chrono::duration_cast<std::chrono::seconds>(
           std::chrono::steady_clock::now() - started);
+      if (waited.count() < 3) return true;
       if (!cancelShown) {
         cancelShown = true;
         m_pDoc->ShowWait(m_pDoc->IsWaitOpen() ? m_pDoc->WaitText() : "Reading the MIS", false,
