@@ -76,6 +76,7 @@ void CParvistoPDoc::RecheckData() {
   // that fails leaves the pupil list as it was.
   CFetchStep fetch;
   mis::FetchHelperPupils(*this);
+  mis::AskReportQuestions(this);
   if (InterfaceType == 1 && SIMSAttendance7 == 0) {
     // A SIMS .net school's pupils come in one recordset.
     misimport::FetchSimsNetPupils(*this);

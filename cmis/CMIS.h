@@ -88,10 +88,10 @@ class CCMIS {
   // Fills CatMapValue, Def, DType and Expl of the codes already in the table (read from
   // Attcodes.ini) from the set's categories, by code.
   bool FillCategoryValues(CParvistoPDoc* pDoc);
-  // For a search that finds the codes' categories or the roll calls missing (CMIS did not
-  // answer at the start): reads them again, the warnings of the start left to the search
-  // to say in its own words. False when CMIS still did not answer.
-  bool ReadCodesAgain(CParvistoPDoc* pDoc);
+  // For a search that finds the codes' categories or the roll calls missing (`why`, for
+  // the log): reads them again, the warnings of the start left to the search to say in
+  // its own words. False when CMIS still did not answer.
+  bool ReadCodesAgain(CParvistoPDoc* pDoc, const std::string& why);
   void GetSessionTimes(CParvistoPDoc* pDoc);
   std::string GetPMEndTime(CParvistoPDoc* pDoc);
   std::string GetSetID(CParvistoPDoc* pDoc);

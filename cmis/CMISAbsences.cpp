@@ -39,20 +39,42 @@ void CCMIS::EndMisReads(CParvistoPDoc* pDoc) {
 
 int CCMIS::SearchAbsences(CParvistoPDoc* pDoc, int mode) {
   // Which marks mean absent or late comes from the codes' categories and the roll calls,
-  // read at the start of the day. When CMIS did not answer then, none of the list's codes
-  // is known: they are read again, and a CMIS that still does not answer is said, never
-  // taken for a day without absences.
+  // read at the start of the day. When none of the list's codes is known, or the roll
+  // calls are missing, they are read again; a CMIS that still does not answer, or a set
+  // none of whose categories carries one of the school's codes, is said, never taken for a
+  // day without absences.
   const std::string& searched = mode == 0 ? pDoc->ReasonCodes : pDoc->LateCodes;
-  bool known = false;
-  for (size_t start = 0, semicolon; (semicolon = searched.find(';', start)) != std::string::npos &&
-                                    semicolon > start && !known;
-       start = semicolon + 1)
-    known = !GetCatMapValue(searched.substr(start, semicolon - start), pDoc).empty();
-  if ((!known && searched.find(';') != std::string::npos) || pDoc->m_strCMISAMRollCall.empty()) {
-    if (!ReadCodesAgain(pDoc)) {
+  const bool walked = (mode == 0 && (pDoc->AM == 1 || pDoc->PM == 1)) ||
+                      (mode == 1 && (pDoc->LATE == 1 || pDoc->LATEPM == 1));
+  auto anyKnown = [&] {
+    for (size_t start = 0, semicolon;
+         (semicolon = searched.find(';', start)) != std::string::npos && semicolon > start;
+         start = semicolon + 1)
+      if (!GetCatMapValue(searched.substr(start, semicolon - start), pDoc).empty()) return true;
+    return false;
+  };
+  const bool listed = walked && searched.find(';') != std::string::npos && searched[0] != ';';
+  bool known = anyKnown();
+  if ((!known && listed) || pDoc->m_strCMISAMRollCall.empty()) {
+    const std::string why = pDoc->m_strCMISAMRollCall.empty()
+                                ? std::string("The session times are not known")
+                                : "None of the codes searched (" + searched +
+                                      ") is in the attendance-code table";
+    if (!ReadCodesAgain(pDoc, why)) {
       NotAnswered(pDoc, "the attendance codes and session times");
       return 0;
     }
+    known = anyKnown();
+  }
+  if (!known && listed) {
+    const std::string detail =
+        std::string("none of the school's ") + (mode == 0 ? "absence" : "late") + " codes (" +
+        searched + ") is an attendance code of CMIS for the set " + pDoc->SetID +
+        ", so no mark could be searched for. Please check the codes in Settings against the "
+        "attendance codes in CMIS";
+    Log(pDoc, "SearchAbsences: " + detail);
+    CFetchStep::NotAnswered("CMIS attendance codes", detail);
+    return 0;
   }
   // The pupils' rows are written in one transaction; a failed search leaves none behind.
   // A command's fetch step only reads CMIS, holding nothing of the local database.

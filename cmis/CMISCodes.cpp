@@ -25,6 +25,14 @@ std::string TrimLeft(const std::string& s) {
   return start == std::string::npos ? std::string() : s.substr(start);
 }
 
+// A CHAR column of an SQL Server comes padded with blanks to its width ('N         '):
+// the code, its type and its Y/N column are the text without them.
+std::string Trim(const std::string& s) {
+  const size_t start = s.find_first_not_of(" \t");
+  if (start == std::string::npos) return std::string();
+  return s.substr(start, s.find_last_not_of(" \t") - start + 1);
+}
+
 struct Category {
   std::string Code, Name, Def, DType, Expl;
   int CatMapValue = 0;
@@ -39,12 +47,19 @@ int ReadCategories(CParvistoPDoc* pDoc, const std::function<void(const Category&
                           ne + "'LABS' AND [DType]" + ne + "'LLATE' ORDER BY [Code] ";
   return CCMIS::ForEachCMISRow(pDoc, sql, [&](const CCMIS::Row& q) {
     Category c;
-    c.Code = CCMIS::Text(q, 1);
-    c.Name = CCMIS::Text(q, 2);
+    c.Code = Trim(CCMIS::Text(q, 1));
+    c.Name = Trim(CCMIS::Text(q, 2));
     c.CatMapValue = CCMIS::Int(q, 3);
-    c.Def = CCMIS::Text(q, 4);
-    c.DType = Upper(CCMIS::Text(q, 5));
-    c.Expl = Upper(CCMIS::Text(q, 6));
+    c.Def = Trim(CCMIS::Text(q, 4));
+    c.DType = Upper(Trim(CCMIS::Text(q, 5)));
+    c.Expl = Upper(Trim(CCMIS::Text(q, 6)));
+    // A category without a code (empty or NULL) names no mark: as an entry it would end
+    // the code table before the codes after it.
+    if (c.Code.empty()) {
+      pDoc->WriteLog("Attendance category without a code skipped: name= " + c.Name +
+                     " catmapval = " + std::to_string(c.CatMapValue));
+      return;
+    }
     each(c);
   });
 }
@@ -137,9 +152,8 @@ bool CCMIS::FillCategoryValues(CParvistoPDoc* pDoc) {
   return rows >= 0;
 }
 
-bool CCMIS::ReadCodesAgain(CParvistoPDoc* pDoc) {
-  pDoc->WriteLog("The attendance codes or session times were not read from CMIS at the start: "
-                 "reading them again");
+bool CCMIS::ReadCodesAgain(CParvistoPDoc* pDoc, const std::string& why) {
+  pDoc->WriteLog(why + ": reading the attendance codes and session times from CMIS again");
   m_bReadingAgain = true;
   if (pDoc->m_strCMISAMRollCall.empty()) GetSessionTimes(pDoc);
   bool answered = true;

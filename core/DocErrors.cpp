@@ -12,6 +12,21 @@
 int CParvistoPDoc::ShowErrorMessage(int number, const std::string& detail,
                                     const std::string& title) {
   WriteLog(ErrorMessageLogLine(number));
+  // Its question (whether to open the help page) only informs: while the shared database
+  // is held the box waits, as the message boxes do, for the database to be given back;
+  // "no" meanwhile.
+  if (HoldsDatabase()) {
+    for (const DeferredMessage& kept : m_DeferredMessages)
+      if (kept.problem == number && kept.text == detail && kept.caption == title) return 0;
+    m_DeferredMessages.push_back({detail, title, 0, number});
+    return 0;
+  }
+  ShowDeferredMessages();
+  return ShowProblemBox(number, detail, title);
+}
+
+int CParvistoPDoc::ShowProblemBox(int number, const std::string& detail,
+                                  const std::string& title) {
   ErrorMessageContent content;
   if (!BuildErrorMessage(number, detail, title, m_strHelpHost, content)) return 0;
 

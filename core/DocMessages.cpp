@@ -36,6 +36,10 @@ void CParvistoPDoc::ShowDeferredMessages() {
   if (m_DeferredMessages.empty() || HoldsDatabase()) return;
   std::vector<DeferredMessage> kept;
   kept.swap(m_DeferredMessages);
-  for (const DeferredMessage& message : kept)
-    Prompter().MessageBox(message.text, message.caption, message.style);
+  for (const DeferredMessage& message : kept) {
+    if (message.problem != 0)
+      ShowProblemBox(message.problem, message.text, message.caption);
+    else
+      Prompter().MessageBox(message.text, message.caption, message.style);
+  }
 }

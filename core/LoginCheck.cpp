@@ -117,8 +117,12 @@ LoginReplyAction ReadLoginReply(const std::string& reply, LoginCheckKind kind,
     action.logLine = "Login OK for " + userName;
     return action;
   }
-  // A text of more than 10 characters that is not a token is not a code either.
-  if (!readable || value.size() > 10) {
+  // A text of more than 10 characters that is not a token is not a code either. On the
+  // user check, where any number but the few known ones locks the user out, a text that
+  // does not begin with a digit (an empty element among them) holds no code at all.
+  const bool noCode = kind == LoginCheckKind::User &&
+                      (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])));
+  if (!readable || value.size() > 10 || noCode) {
     action.verdict = LoginVerdict::Unreadable;
     action.logLine = "Log in of " + userName + ": the reply of the Parvisto service could not " +
                      "be read (" + UnreadableReason(reply, contentType) + ", " +

@@ -475,6 +475,8 @@ class CParvistoPDoc : public CDocSettings {
   // The second line of an open window (the internet session's status texts).
   void SetWaitStatusLine(const std::string& line2);
   bool IsWaitOpen() const { return m_bWaitOpen; }
+  // The please-wait window's first line.
+  const std::string& WaitText() const { return m_strWaitLine1; }
   // 1 once Cancel or a close request was seen in the open window.
   int IsWaitCancelled() const;
   // 1 when the user answered Yes, else 0 (also for a number without an entry).
@@ -684,6 +686,8 @@ class CParvistoPDoc : public CDocSettings {
   std::string LogLessonMappingChange(const std::string& lesson);
   // The longest time the Progresso helper may run before it is stopped.
   int m_nProgressoWaitMs = 5 * 60 * 1000;
+  // The exit code of Fennimor.exe's last run that finished (0 before any).
+  int m_nProgressoExitCode = 0;
   void OnSetAllStudentsAvailable();
 
   // ---- Pupil and call dialogs (pupildialogs/) ----
@@ -938,10 +942,14 @@ class CParvistoPDoc : public CDocSettings {
   // Lines of the day log lost to a full disk are told on screen once, from the thread
   // that made the document, until the log takes lines again.
   bool m_bLogLossTold = false;
-  // Message boxes kept back while the database was held, in the order raised.
+  // The numbered problem's box, its log line written; 1 when the office chose help.
+  int ShowProblemBox(int number, const std::string& detail, const std::string& title);
+  // Boxes kept back while the database was held, in the order raised: a message box, or
+  // (`problem` not 0) a numbered problem with its detail and title.
   struct DeferredMessage {
     std::string text, caption;
     unsigned style = 0;
+    int problem = 0;
   };
   std::vector<DeferredMessage> m_DeferredMessages;
   std::thread::id m_LogScreenThread = std::this_thread::get_id();

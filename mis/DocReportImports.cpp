@@ -45,6 +45,14 @@ void AskAboutPupilsWithoutParents(CParvistoPDoc* doc) {
   if (answer == IDYES) doc->Opener().Open(doc->LogFilePath + "\\NoParents.txt");
 }
 
+void AskReportQuestions(CParvistoPDoc* doc) {
+  CExportDlg dlg;
+  if (doc->InterfaceType == 8)
+    dlg.AskSEEMISReportQuestion(doc);
+  else if (doc->InterfaceType == 11)
+    dlg.AskWSReportQuestions(doc);
+}
+
 int LoadWSPupils(CParvistoPDoc* doc) {
   int result = 0;
   {

@@ -35,6 +35,10 @@ class CExportDlg {
   // The SEEMIS absence report (SEEMISAttendPath), mode 0 absences, 1 lates: the number
   // of pupils AddStudent took; -1 when the report holds no valid data.
   int GetSEEMISAbsences(CParvistoPDoc* pDoc, int mode);
+  // In Recheck data's fetch step, which holds nothing: the out-of-date questions the
+  // pupil load will meet, asked now and kept for it (reportimport::AskOnce).
+  void AskSEEMISReportQuestion(CParvistoPDoc* pDoc);
+  void AskWSReportQuestions(CParvistoPDoc* pDoc);
   // NoParents.txt in the log folder: the imported pupils without a contact; their number.
   int ReportStudentsWithoutMainContact(CParvistoPDoc* pDoc);
 
@@ -74,6 +78,9 @@ class CExportDlg {
   std::string m_strViewText;
 
  private:
+  // The out-of-date question of the SEEMIS contact report (its first line's date stamp):
+  // true to go on.
+  bool AcceptSEEMISReportDate(class CSpreadSheet& sheet);
   // The Vadide Zuzuze export of today named `name` ("ParvistoPupilExport_" ...).
   std::string WSFileName(const std::string& name) const;
   // The start the Vadide pupil and parent readers share: the export loaded, its column

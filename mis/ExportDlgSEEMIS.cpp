@@ -74,22 +74,8 @@ int CExportDlg::GetSEEMISStudentData(CParvistoPDoc* pDoc) {
                             "contact report out of Seemis Click and Go again");
       return 1;
     }
+    if (!AcceptSEEMISReportDate(sheet)) return 0;
     std::vector<std::string> row;
-    sheet.ReadRow(row, 1);
-    const std::string datestamp = ValidateDatestamp(Field(row, 0));
-    if (datestamp != reportimport::Today("%Y-%m-%d")) {
-      const int answer = pDoc->MessageBox(
-          "Please note that the Report is dated " + datestamp +
-              " doesnt agree with todays date\nWhich may cause parent contact information to be "
-              "out of date\n\nPress 'Yes' proceed with current report, or 'No' to quit and "
-              "obtain new report?",
-          "Parvisto", MB_YESNO | MB_ICONQUESTION);
-      if (answer != IDYES) {
-        pDoc->WriteLog("User pressed no to reject old report");
-        return 0;
-      }
-      pDoc->WriteLog("User has accepted old report dated: " + datestamp);
-    }
 
     // A pupil's lines are gathered wherever they stand in the report, so that a pupil whose
     // lines are not consecutive is still written once, with all its contacts.
@@ -164,6 +150,41 @@ int CExportDlg::GetSEEMISStudentData(CParvistoPDoc* pDoc) {
     }
     reportimport::CommitImport(pDoc, transaction, "GetSEEMISStudentData");
     return 1;
+  });
+}
+
+bool CExportDlg::AcceptSEEMISReportDate(CSpreadSheet& sheet) {
+  CParvistoPDoc* pDoc = m_pDoc;
+  std::vector<std::string> row;
+  sheet.ReadRow(row, 1);
+  const std::string datestamp = ValidateDatestamp(Field(row, 0));
+  if (datestamp == reportimport::Today("%Y-%m-%d")) return true;
+  const int answer = reportimport::AskOnce("old report " + pDoc->SheetFileName, [&] {
+    return pDoc->MessageBox(
+        "Please note that the Report is dated " + datestamp +
+            " doesnt agree with todays date\nWhich may cause parent contact information to be "
+            "out of date\n\nPress 'Yes' proceed with current report, or 'No' to quit and "
+            "obtain new report?",
+        "Parvisto", MB_YESNO | MB_ICONQUESTION);
+  });
+  if (answer != IDYES) {
+    pDoc->WriteLog("User pressed no to reject old report");
+    return false;
+  }
+  pDoc->WriteLog("User has accepted old report dated: " + datestamp);
+  return true;
+}
+
+void CExportDlg::AskSEEMISReportQuestion(CParvistoPDoc* pDoc) {
+  m_pDoc = pDoc;
+  const std::string& file = pDoc->SheetFileName;
+  reportimport::Guarded(pDoc, "AskSEEMISReportQuestion", 0, [&] {
+    std::unique_ptr<CSpreadSheet> report = reportimport::OpenReport(pDoc, file);
+    // A report the load refuses in words anyway is asked nothing about.
+    if (report->GetTotalRows() > 1 && report->GetTotalColumns() >= 7 &&
+        !report->EndsInsideALine())
+      AcceptSEEMISReportDate(*report);
+    return 0;
   });
 }
 

@@ -58,13 +58,14 @@ void ReportMissing(CParvistoPDoc* doc, const std::string& file) {
 bool AcceptDate(CExportDlg& dlg, CParvistoPDoc* doc, const std::string& file, const char* report) {
   const std::string date = dlg.GetReportFileDate(file);
   if (date == reportimport::Today("%d-%m-%Y")) return true;
-  const int answer =
-      doc->MessageBox(std::string("Please note that the ") + report + "\nRead from : " + file +
-                          "\nIs dated " + date +
-                          " which doesnt agree with todays date\nThis may cause parent contact "
-                          "information to be out of date\n\nPress 'Yes' proceed with this "
-                          "report, or 'No' to quit and obtain new report?",
-                      "Parvisto", MB_YESNO | MB_ICONQUESTION);
+  const int answer = reportimport::AskOnce("old report " + file, [&] {
+    return doc->MessageBox(std::string("Please note that the ") + report + "\nRead from : " +
+                               file + "\nIs dated " + date +
+                               " which doesnt agree with todays date\nThis may cause parent "
+                               "contact information to be out of date\n\nPress 'Yes' proceed "
+                               "with this report, or 'No' to quit and obtain new report?",
+                           "Parvisto", MB_YESNO | MB_ICONQUESTION);
+  });
   if (answer != IDYES) {
     doc->WriteLog("User pressed no to reject old report");
     return false;
@@ -190,6 +191,29 @@ int CExportDlg::ReadWSContactExport(
     reportimport::CommitImport(pDoc, transaction, method);
     return 1;
   });
+}
+
+void CExportDlg::AskWSReportQuestions(CParvistoPDoc* pDoc) {
+  m_pDoc = pDoc;
+  const struct {
+    const char* name;
+    const char* report;
+    int columns;
+  } exports[] = {{kPupilExport, "Student", 8}, {kParentExport, "Parent", 21}};
+  for (const auto& e : exports) {
+    const std::string file = WSFileName(e.name);
+    if (!FindReportFile(pDoc->SheetFileName, e.name + reportimport::Today("%d%m%Y"), ".CSV"))
+      continue;
+    reportimport::Guarded(pDoc, "AskWSReportQuestions", 0, [&] {
+      std::unique_ptr<CSpreadSheet> sheet = reportimport::OpenReport(pDoc, file);
+      const int found = sheet->GetTotalColumns();
+      // An export the load refuses in words anyway is asked nothing about.
+      if (sheet->GetTotalRows() > 1 && found >= (e.columns == 8 ? 7 : e.columns) &&
+          !sheet->EndsInsideALine())
+        AcceptDate(*this, pDoc, file, (std::string(e.report) + " Report").c_str());
+      return 0;
+    });
+  }
 }
 
 int CExportDlg::GetWSStudentData(CParvistoPDoc* pDoc) {

@@ -1,6 +1,7 @@
 #include "mis/HelperFrame.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <ctime>
@@ -178,6 +179,13 @@ int CHelperFrame::Run(const std::vector<std::string>& args, const std::string& c
     kept.detail = kept.timedOut
                       ? "the " + MisName() + " helper program " + name +
                             " timed out: it did not finish in time"
+                  : m_bCancelled
+                      ? "the " + MisName() + " helper program " + name +
+                            " was stopped before it finished (Cancel)"
+                  : m_nExitCode != 0
+                      ? "the " + MisName() + " helper program " + name +
+                            " ended with exit code " + std::to_string(m_nExitCode) +
+                            ", so what it wrote is not used"
                       : "the " + MisName() + " helper program " + name + " could not be started";
   }
   for (const std::string& output : outputs) {
@@ -195,6 +203,7 @@ int CHelperFrame::Run(const std::vector<std::string>& args, const std::string& c
 int CHelperFrame::RunNow(const std::vector<std::string>& args, const std::string& commandWord,
                          const std::vector<std::string>& outputs) {
   m_bTimedOut = false;
+  m_bCancelled = false;
   m_nExitCode = 0;
   if (m_pDoc->CallProgressoApp == 0) return 1;
   const std::string exe = pv::ResolvePathNoCase(pv::JoinPath(HelperFolder(), m_strProgram));
@@ -206,14 +215,54 @@ int CHelperFrame::RunNow(const std::vector<std::string>& args, const std::string
   int run = pv::kRunNotStarted;
   {
     CRequestWithoutLock outside(m_strProgram + " " + commandWord);
-    run = m_pDoc->ProcessRunner().RunAndWait(exe, args, ProgramFolder(), m_pDoc->m_nHelperWaitMs,
-                                             &exitCode);
+    // A helper that hangs is waited for behind the please-wait window, which offers Cancel
+    // once the helper has run a while; the time limit still ends it. A helper that ends
+    // soon (the usual run) is waited for without pumping the window, which would let the
+    // main window read the shared database meanwhile.
+    const auto started = std::chrono::steady_clock::now();
+    const bool wasOpen = m_pDoc->IsWaitOpen();
+    bool cancelShown = false;
+    auto keepWaiting = [&] {
+      const auto waited = std::chrono::duration_cast<std::chrono::seconds>(
+          std::chrono::steady_clock::now() - started);
+      if (waited.count() < 3) return true;
+      if (!cancelShown) {
+        cancelShown = true;
+        m_pDoc->ShowWait(m_pDoc->IsWaitOpen() ? m_pDoc->WaitText() : "Reading the MIS", false,
+                         true);
+      }
+      m_pDoc->SetWaitStatusLine("Waiting for " + m_strProgram + " (" +
+                                std::to_string(waited.count()) + " s) - Cancel stops it");
+      return m_pDoc->PumpMessages() != 0 && m_pDoc->IsWaitCancelled() == 0;
+    };
+    run = m_pDoc->ProcessRunner().RunAndWaitWhile(exe, args, ProgramFolder(),
+                                                  m_pDoc->m_nHelperWaitMs, &exitCode, keepWaiting);
+    if (cancelShown && wasOpen) m_pDoc->SetWaitStatusLine("");
+    if (cancelShown && !wasOpen) m_pDoc->CloseWait();
   }
   if (run == pv::kRunNotStarted) return 0;
+  if (run == pv::kRunStopped) {
+    m_bCancelled = true;
+    DeleteOutputs(outputs);
+    const std::string text = "Helper program stopped (Cancel): " + m_strProgram + " " + commandWord;
+    m_pDoc->WriteLog(text);
+    if (!CFetchStep::Fetching()) m_pDoc->MessageBox(text, "Parvisto", MB_OK | MB_ICONERROR);
+    return 0;
+  }
   if (run == pv::kRunFinished) m_nExitCode = exitCode;
-  if (run == pv::kRunFinished && exitCode != 0)
+  if (run == pv::kRunFinished && exitCode != 0) {
     m_pDoc->WriteLog("Helper program ended with exit code " + std::to_string(exitCode) + ": " +
                      m_strProgram + " " + commandWord);
+    // A helper that says it failed may have written its files in part, or from a MIS
+    // that answered in part: none of them is read as the MIS's answer. (One that wrote
+    // nothing is said so by the caller.)
+    bool wrote = false;
+    for (const std::string& output : outputs) wrote = wrote || !FindOutput(output).empty();
+    if (wrote) {
+      DeleteOutputs(outputs);
+      return 0;
+    }
+  }
   if (run == pv::kRunTimedOut) {
     m_bTimedOut = true;
     // What the helper left may be half written: nothing of it is read.

@@ -86,8 +86,9 @@ class CHelperFrame {
   // the document's helper time limit; its output files of an earlier run are deleted first.
   // 1 when it ran or running is switched off, 0 when it could not be started or was
   // stopped at the limit: then its output files are deleted, "Helper program timed out: "
-  // with the program and command word is logged and shown. An exit code other than 0 is
-  // logged; what the helper wrote is still read (and refused when cut or stale).
+  // with the program and command word is logged and shown. While it runs, the please-wait
+  // window offers Cancel, which stops it the same way. An exit code other than 0 is
+  // logged, and a run that was to write files then gives 0 too, its files deleted unread.
   int Run(const std::vector<std::string>& args, const std::string& commandWord,
           const std::vector<std::string>& outputs);
   // In a command's fetch step (core/FetchStep.h) the run is kept; in its write step the
@@ -151,7 +152,8 @@ class CHelperFrame {
   std::string m_strSubFolder;
   std::string m_strProgram;
   bool m_bTimedOut = false;
-  int m_nExitCode = 0;  // of the last run that finished
+  bool m_bCancelled = false;  // the office stopped the last run
+  int m_nExitCode = 0;        // of the last run that finished
 };
 
 }  // namespace mis

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/SpreadSheet.h"
 #include "platform/Clock.h"
@@ -66,6 +67,19 @@ void ReportDatabaseError(CParvistoPDoc* doc, const std::string& where, const std
   doc->MessageBox("An error has occured while trying to import your data:\n\n" + text, "Parvisto",
                   MB_OK | MB_ICONERROR);
   doc->WriteLog("Problem in " + where + ": " + text);
+}
+
+int AskOnce(const std::string& key, const std::function<int()>& ask) {
+  const std::string name = "the office's answer: " + key;
+  if (CFetchStep::Writing())
+    if (const CFetchStep::Run* kept = CFetchStep::Kept(name)) return kept->result;
+  const int answer = ask();
+  if (CFetchStep::Fetching()) {
+    CFetchStep::Run run;
+    run.result = answer;
+    CFetchStep::Keep(name, run);
+  }
+  return answer;
 }
 
 std::unique_ptr<CSpreadSheet> OpenReport(CParvistoPDoc* doc, const std::string& file) {

@@ -2,6 +2,7 @@
 // reports' forms, code lists, and the local statements they run.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,5 +58,11 @@ int Guarded(CParvistoPDoc* doc, const std::string& where, const int& onError, Wo
 std::unique_ptr<CSpreadSheet> OpenReport(CParvistoPDoc* doc, const std::string& file);
 // One transaction for an import's rows, when the database is open.
 std::unique_ptr<OdbcTransaction> BeginImport(CParvistoPDoc* doc);
+
+// The office's answer to a question about a report (`key` names the question and the
+// file): in a command's fetch step, which holds nothing, `ask` asks it and the answer is
+// kept; the write step, which holds the shared database, takes the kept answer and asks
+// nothing. Outside a command it is simply asked.
+int AskOnce(const std::string& key, const std::function<int()>& ask);
 
 }  // namespace reportimport

@@ -133,6 +133,22 @@ int CParvistoPDoc::OpenCMISDatabase() {
 }
 
 std::string CParvistoPDoc::ValidateReasonCode(const std::string& entered) {
+  // A table CMIS did not fill at the start checks no code: it is read again first, and
+  // while CMIS still gives none the office is told so, not that its code is invalid.
+  if (InterfaceType == 2 && m_AttCodes[0].Code.empty()) {
+    if (GetCMISDatabase().m_pSession == nullptr) OpenCMISDatabase();
+    CCMIS cmis;
+    if (!cmis.ReadCodesAgain(this, "The attendance-code table is empty") ||
+        m_AttCodes[0].Code.empty()) {
+      WriteLog("Reason code " + entered + " not checked: CMIS gave no attendance codes");
+      MessageBox("The reason code " + entered +
+                     " could not be checked: Parvisto could not read the attendance codes from "
+                     "CMIS.\n\nPlease enter it again in a few minutes; if this goes on, please "
+                     "check the connection to CMIS.",
+                 "Parvisto", MB_OK | MB_ICONWARNING);
+      return std::string();
+    }
+  }
   for (const AttendanceCodeEntry& e : m_AttCodes) {
     if (e.Code.empty()) break;
     const bool match =

@@ -66,9 +66,9 @@ void CParvistoPDoc::ParseAttendanceCodesXML(const std::string& xml, bool writeFi
 void CParvistoPDoc::LoadAttendanceCodesXML() {
   mis::CHelperFrame frame(this, "", "");
   if (FindFileOnPath(frame.ProgramFolder(), "AttendanceCodes", ".XML").empty() &&
-      RunProgressoReader(G2Un + " attcodes") == pv::kRunTimedOut) {
-    // Whatever a stopped helper left is incomplete, and would be taken as the school's
-    // codes on every later start.
+      RunProgressoReader(G2Un + " attcodes") != 1) {
+    // Whatever a stopped or failed helper left is incomplete, and would be taken as the
+    // school's codes on every later start.
     frame.DeleteOutputs({"AttendanceCodes.xml"});
     return;
   }

@@ -103,6 +103,9 @@ int CParvistoPDoc::RunProgressoReader(const std::string& arguments) {
     kept.timedOut = kept.failed = true;
     kept.detail = "the helper program " + ProgressoRunName(arguments) + " did not finish in time";
   }
+  m_nProgressoExitCode = result == pv::kRunFinished ? exitCode : 0;
+  if (m_nProgressoExitCode != 0)
+    WriteLog("Fennimor.exe ended with exit code " + std::to_string(m_nProgressoExitCode));
   CFetchStep::Keep(ProgressoRunName(arguments), kept);
   return kept.result;
 }
@@ -178,6 +181,19 @@ int FetchProgressoParentContacts(CParvistoPDoc& doc) {
     if (!old.empty()) std::remove(old.c_str());
   }
   const int run = doc.RunProgressoReader(arguments);
+  const std::string written = pv::FindFileNoCase(folder, "ParentContacts.xml");
+  if (!fetched && run == 1 && doc.CallProgressoApp != 0 && doc.m_nProgressoExitCode != 0 &&
+      !written.empty()) {
+    // A helper that says it failed may have written its file in part: it is not read.
+    std::remove(written.c_str());
+    CFetchStep::Run kept;
+    kept.result = 0;
+    kept.failed = true;
+    kept.detail = "the helper program " + name + " ended with exit code " +
+                  std::to_string(doc.m_nProgressoExitCode) + ", so what it wrote is not used";
+    CFetchStep::Keep(name, kept);
+    return 0;
+  }
   if (!fetched && run == 1 && doc.CallProgressoApp != 0 &&
       pv::FindFileNoCase(folder, "ParentContacts.xml").empty()) {
     CFetchStep::Run kept;
@@ -199,8 +215,8 @@ int CParvistoPDoc::GetParentContactDataProgresso() {
   std::string text;
   bool loaded = false;
   const std::string path = pv::FindFileNoCase(folder, "ParentContacts.xml");
-  if (run == pv::kRunTimedOut) {
-    // Whatever a stopped helper left is incomplete.
+  if (run != 1) {
+    // Whatever a stopped or failed helper left is incomplete.
     if (!path.empty()) std::remove(path.c_str());
   } else if (!path.empty() && ReadFile(path, &text)) {
     const pv::DecodedText decoded = pv::DecodeXmlBytes(text);

@@ -37,6 +37,14 @@ void WriteBackMarkSIMSNet(CParvistoPDoc& doc, const std::string& pupilId, const 
   const long id = std::atol(pupilId.c_str());
   if (doc.TestSIMSConnection(id) == 0) {
     doc.WriteLog("Login test failed when trying to log in : " + signature);
+    // Nothing was written: the office is told which mark, for whom and when.
+    if (!range.days.empty())
+      doc.MessageBox(
+          WriteBackFailureText(
+              "SIMS", WriteBackPupil(doc, pupilId, pupilName), code,
+              {session + " " + range.days.front().Text() +
+               (range.days.size() > 1 ? " to " + range.days.back().Text() : std::string())}),
+          "Write back mark", MB_OK | MB_ICONWARNING);
     return;
   }
   doc.m_nSIMSReconnect = 0;
@@ -58,8 +66,10 @@ void WriteBackMarkSIMSNet(CParvistoPDoc& doc, const std::string& pupilId, const 
     refused.push_back(s + " " + day.Text());
   };
   const bool oneDay = range.days.size() <= 1;
+  bool schoolDay = false;
   for (const WriteBackDay& day : range.days) {
     if (day.IsWeekend()) continue;
+    schoolDay = true;
     if (oneDay) {
       write(day, session);
       if (session == "AM" &&
@@ -74,6 +84,11 @@ void WriteBackMarkSIMSNet(CParvistoPDoc& doc, const std::string& pupilId, const 
       write(day, "AM");
       write(day, "PM");
     }
+  }
+  // A range of weekend days alone is written nowhere; said so, never passed over in silence.
+  if (!schoolDay) {
+    refused.push_back(WeekendNotWritten(session, range));
+    doc.WriteLog("Write back skipped - no school day in the range: " + refused.back());
   }
   if (!refused.empty())
     doc.MessageBox(

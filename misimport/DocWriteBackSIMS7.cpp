@@ -109,6 +109,9 @@ void CParvistoPDoc::WriteBackMarkSIMS7(const std::string& pupilId, const std::st
     if (c != ' ') noWriteback += c;
   const std::vector<std::string> protectedSessions = ProtectedSessions(current, noWriteback);
   bool accepted = false;
+  // Whether SIMS refused a write of the days after the first: the service is then told of
+  // the first day's mark alone, not of a range written back.
+  bool rangeRefused = false;
   std::vector<std::string> refused;
   // One bridge write; on the day of absence a protected session is left out.
   std::function<void(std::string, const WriteBackDay&, const WriteBackDay&)> write =
@@ -141,6 +144,7 @@ void CParvistoPDoc::WriteBackMarkSIMS7(const std::string& pupilId, const std::st
                             (to.midnight != from.midnight ? " to " + to.Text() : std::string()));
         }
         accepted = accepted || ok;
+        rangeRefused = rangeRefused || (!ok && to.midnight != first.midnight);
       };
 
   std::string s = session;
@@ -161,6 +165,9 @@ void CParvistoPDoc::WriteBackMarkSIMS7(const std::string& pupilId, const std::st
       if (!first.IsWeekend()) {
         requestLine(s);
         write(s, first, first);
+      } else {
+        refused.push_back(WeekendNotWritten(s, range));
+        WriteLog("Write back skipped - no school day in the range: " + refused.back());
       }
       s.clear();
     }
@@ -170,6 +177,9 @@ void CParvistoPDoc::WriteBackMarkSIMS7(const std::string& pupilId, const std::st
                                   "Write back mark", MB_YESNO | MB_ICONQUESTION) == IDYES)
         s = "ALL";
       write(s, first, first);
+    } else {
+      refused.push_back(WeekendNotWritten(s, range));
+      WriteLog("Write back skipped - no school day in the range: " + refused.back());
     }
     s.clear();
   }
@@ -188,7 +198,7 @@ void CParvistoPDoc::WriteBackMarkSIMS7(const std::string& pupilId, const std::st
                                     MarkCode(mark), refused),
                "Write back mark", MB_OK | MB_ICONWARNING);
   if (accepted)
-    AddWritebackInfo(mark, dateRange, comment.empty() ? "false" : "true",
+    AddWritebackInfo(mark, rangeRefused ? "false" : dateRange, comment.empty() ? "false" : "true",
                      minsLate != 0 ? "true" : "false", "SIMS SESSION");
   if (WritebackConf != 0) {
     const std::string sessionsAfter = GetAttMarkEnq(day, pupilId);

@@ -78,3 +78,11 @@ bool IsWholeNumber(const std::string& text) {
     if (c < '0' || c > '9') return false;
   return true;
 }
+
+std::string WeekendNotWritten(const std::string& session, const WriteBackRange& range) {
+  if (range.days.empty()) return session;
+  const bool several = range.days.size() > 1;
+  return session + " " + range.days.front().Text() +
+         (several ? " to " + range.days.back().Text() : std::string()) +
+         (several ? " (weekend days: nothing written)" : " (a weekend day: nothing written)");
+}

@@ -88,19 +88,37 @@ pid_t StartProgram(CProcessRunner& runner, const std::string& exe,
   return Spawn(program, args, workDir);
 }
 
-enum class Waited { Ended, TimeUp, Failed };
+enum class Waited { Ended, TimeUp, Stopped, Failed };
 
-// Waits for the program to end, at most timeoutMs milliseconds (-1: no limit).
-Waited WaitFor(pid_t pid, int timeoutMs, int* status) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+// Waits for the program to end, at most timeoutMs milliseconds (-1: no limit), asking
+// `keepWaiting` (when given) about every 100 ms.
+Waited WaitFor(pid_t pid, int timeoutMs, int* status,
+               const std::function<bool()>* keepWaiting = nullptr) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::milliseconds(timeoutMs);
+  auto asked = start;
   auto pause = std::chrono::milliseconds(1);
+  const bool poll = timeoutMs >= 0 || keepWaiting != nullptr;
   for (;;) {
-    const pid_t done = waitpid(pid, status, timeoutMs < 0 ? 0 : WNOHANG);
+    const pid_t done = waitpid(pid, status, poll ? WNOHANG : 0);
     if (done == pid) return Waited::Ended;
     if (done < 0 && errno != EINTR) return Waited::Failed;
-    if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) return Waited::TimeUp;
+    const auto now = std::chrono::steady_clock::now();
+    if (timeoutMs >= 0 && now >= deadline) return Waited::TimeUp;
+    if (keepWaiting != nullptr && now - asked >= std::chrono::milliseconds(100)) {
+      asked = now;
+      if (!(*keepWaiting)()) return Waited::Stopped;
+    }
     std::this_thread::sleep_for(pause);
     if (pause < std::chrono::milliseconds(20)) pause *= 2;
+  }
+}
+
+// Ends a program whose wait ran out or was stopped, and its children.
+void Kill(pid_t pid, int* status) {
+  kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
+  while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
   }
 }
 
@@ -117,22 +135,22 @@ void ReapWhenEnded(pid_t pid) {
 
 int CProcessRunner::RunAndWait(const std::string& exe, const std::vector<std::string>& args,
                                const std::string& workDir, int timeoutMs, int* exitCode) {
+  return RunAndWaitWhile(exe, args, workDir, timeoutMs, exitCode, {});
+}
+
+int CProcessRunner::RunAndWaitWhile(const std::string& exe, const std::vector<std::string>& args,
+                                    const std::string& workDir, int timeoutMs, int* exitCode,
+                                    const std::function<bool()>& keepWaiting) {
   const pid_t pid = StartProgram(*this, exe, args, workDir);
   if (pid < 0) return kRunNotStarted;
   int status = 0;
-  switch (WaitFor(pid, timeoutMs, &status)) {
-    case Waited::Failed: return kRunNotStarted;
-    case Waited::TimeUp:
-      kill(-pid, SIGKILL);
-      kill(pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      if (exitCode) *exitCode = ExitCodeOf(status);
-      return kRunTimedOut;
-    case Waited::Ended: break;
-  }
+  const Waited waited = WaitFor(pid, timeoutMs, &status, keepWaiting ? &keepWaiting : nullptr);
+  if (waited == Waited::Failed) return kRunNotStarted;
+  if (waited != Waited::Ended) Kill(pid, &status);
   if (exitCode) *exitCode = ExitCodeOf(status);
-  return kRunFinished;
+  return waited == Waited::Ended ? kRunFinished
+         : waited == Waited::TimeUp ? kRunTimedOut
+                                    : kRunStopped;
 }
 
 bool CProcessRunner::Start(const std::string& exe, const std::vector<std::string>& args,
@@ -150,7 +168,8 @@ int CProcessRunner::StartAndWatch(const std::string& exe, const std::vector<std:
   int status = 0;
   switch (WaitFor(pid, watchMs, &status)) {
     case Waited::Failed: return kRunNotStarted;
-    case Waited::TimeUp: ReapWhenEnded(pid); return kRunTimedOut;  // still running
+    case Waited::TimeUp:
+    case Waited::Stopped: ReapWhenEnded(pid); return kRunTimedOut;  // still running
     case Waited::Ended: break;
   }
   if (exitCode) *exitCode = ExitCodeOf(status);

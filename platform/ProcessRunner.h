@@ -10,7 +10,8 @@ namespace pv {
 enum : int {
   kRunFinished = 0,     // the program ended; *exitCode holds its exit code
   kRunNotStarted = -1,  // the program could not be found or started (errno says why)
-  kRunTimedOut = -2     // the time limit passed; the program was killed
+  kRunTimedOut = -2,    // the time limit passed; the program was killed
+  kRunStopped = -3      // the caller stopped the wait (RunAndWaitWhile); the program was killed
 };
 
 // Helper and update programs are started from an argument vector, never through a
@@ -23,6 +24,15 @@ class IProcessRunner {
   // that ends by a signal reports 128 + the signal number as exit code.
   virtual int RunAndWait(const std::string& exe, const std::vector<std::string>& args,
                          const std::string& workDir, int timeoutMs, int* exitCode) = 0;
+  // The same, asking `keepWaiting` about every 100 ms while the program runs: false stops
+  // the wait and the program (kRunStopped). A runner that cannot stop a wait runs as
+  // RunAndWait does.
+  virtual int RunAndWaitWhile(const std::string& exe, const std::vector<std::string>& args,
+                              const std::string& workDir, int timeoutMs, int* exitCode,
+                              const std::function<bool()>& keepWaiting) {
+    (void)keepWaiting;
+    return RunAndWait(exe, args, workDir, timeoutMs, exitCode);
+  }
   // Starts the program and does not wait for it; false when it could not be started.
   virtual bool Start(const std::string& exe, const std::vector<std::string>& args,
                      const std::string& workDir) = 0;
@@ -41,6 +51,9 @@ class CProcessRunner : public IProcessRunner {
  public:
   int RunAndWait(const std::string& exe, const std::vector<std::string>& args,
                  const std::string& workDir, int timeoutMs, int* exitCode) override;
+  int RunAndWaitWhile(const std::string& exe, const std::vector<std::string>& args,
+                      const std::string& workDir, int timeoutMs, int* exitCode,
+                      const std::function<bool()>& keepWaiting) override;
   bool Start(const std::string& exe, const std::vector<std::string>& args,
              const std::string& workDir) override;
   int StartAndWatch(const std::string& exe, const std::vector<std::string>& args,

@@ -293,6 +293,56 @@ TEST_F(CmisLargeImportTest, EveryPupilOnceAndHouseNamesAsOneRenameAHouse) {
 
 // The calendar's date column as databases keep a day: its midnight matches today in every
 // form; a time of day is no date and matches none.
+// An entered reason code is checked against the codes CMIS gives: a table the start
+// could not fill is read again first, and while CMIS gives no codes the office is told
+// that, never that a valid code is invalid.
+class CmisReasonCodeTest : public CmisDb {};
+
+TEST_F(CmisReasonCodeTest, ACodeIsCheckedAgainstWhatCMISGivesNow) {
+  OpenCmis(School(0, today), "", 0);
+  const char* const kInvalid = "Invalid reason code - please re-enter";
+  const char* const kUnread = "The reason code N could not be checked: Parvisto could not read";
+  struct Case {
+    const char* what;
+    bool filledAtStart;     // the start read the codes
+    const char* fault;      // done to CMIS before the check ("" for none)
+    const char* mend;
+    const char* entered;
+    const char* result;
+    const char* box;        // the start of the one box; "" for none
+  } const cases[] = {
+      {"codes read at the start", true, "", "", "n", "N - No reason yet provided", ""},
+      {"an unknown code", true, "", "", "Q", "", kInvalid},
+      {"codes not read at the start, CMIS answering now", false, "", "", "N",
+       "N - No reason yet provided", ""},
+      {"codes not read at the start nor now", false, "ALTER TABLE ATTCATAGORY RENAME TO Cats",
+       "ALTER TABLE Cats RENAME TO ATTCATAGORY", "N", "", kUnread},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (AttendanceCodeEntry& entry : Doc().m_AttCodes) entry = AttendanceCodeEntry();
+    if (c.filledAtStart) Doc().CreateAttCodeArray();
+    if (*c.fault != '\0') {
+      ASSERT_TRUE(env.Exec("cmis.db", c.fault));
+    }
+    const size_t asked = Prompter().Calls().size();
+    Prompter().Push(IDOK);
+    EXPECT_EQ(c.result, Doc().ValidateReasonCode(c.entered));
+    if (*c.mend != '\0') {
+      ASSERT_TRUE(env.Exec("cmis.db", c.mend));
+    }
+    std::vector<std::string> shown;
+    for (size_t i = asked; i < Prompter().Calls().size(); ++i)
+      if (Prompter().Calls()[i].kind == "MessageBox") shown.push_back(Prompter().Calls()[i].text);
+    if (*c.box == '\0') {
+      EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
+      continue;
+    }
+    ASSERT_EQ(1u, shown.size()) << ::testing::PrintToString(shown);
+    EXPECT_EQ(0u, shown[0].rfind(c.box, 0)) << shown[0];
+  }
+}
+
 class CmisCalendarFormTest : public CmisDb {};
 
 TEST_F(CmisCalendarFormTest, TodaysCalendarRowIsFoundInEveryStoredForm) {

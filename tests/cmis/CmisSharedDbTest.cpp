@@ -727,6 +727,89 @@ TEST_F(CmisSharedDbTest, ACMISThatDoesNotAnswerIsSaidAndTheNextPressListsEveryon
   Doc().UseRepublic = 0;
 }
 
+// The attendance categories as an SQL Server keeps them: codes padded with blanks to the
+// column's width, a category without a code (empty or NULL), which sorts first. The day's
+// pupils are listed as from a clean set; a list of codes none of which the set carries is
+// said in words with nothing changed, never taken for a day without absences.
+TEST_F(CmisSharedDbTest, TheSetsAttendanceCodesAsCMISStoresThemFindTheDaysPupils) {
+  const char* const kDay = "SELECT RecID, Session, Status FROM CurrentDay ORDER BY RecID, Session";
+  struct Case {
+    const char* what;
+    int mode;             // 0 Get Absent, 1 Get Late
+    const char* shape;    // done to the categories before the day's start reads them
+    const char* codes;    // the school's codes searched ("" leaves the day's own)
+    const char* said;     // what the one box says; "" when the day's pupils are listed
+  } const cases[] = {
+      {"codes padded with blanks", 0,
+       "UPDATE ATTCATAGORY SET Code = substr(Code || '          ', 1, 10), DType = "
+       "substr(DType || '          ', 1, 10), Expl = substr(Expl || '          ', 1, 10)",
+       "", ""},
+      {"codes padded with blanks", 1,
+       "UPDATE ATTCATAGORY SET Code = substr(Code || '          ', 1, 10), DType = "
+       "substr(DType || '          ', 1, 10), Expl = substr(Expl || '          ', 1, 10)",
+       "", ""},
+      {"a category with an empty code", 0,
+       "INSERT INTO ATTCATAGORY VALUES ('', 'Blank', 3, '', 'ABS', '', '2026')", "", ""},
+      {"a category with a NULL code", 1,
+       "INSERT INTO ATTCATAGORY VALUES (NULL, 'Blank', 3, '', 'ABS', '', '2026')", "", ""},
+      {"a code padded with blanks in front", 0, "UPDATE ATTCATAGORY SET Code = '  ' || Code",
+       "", ""},
+      {"none of the school's codes in the set", 0, "", "Q;Z;",
+       "none of the school's absence codes (Q;Z;) is an attendance code of CMIS for the set "
+       "2026"},
+      {"none of the school's codes in the set", 1, "", "Q;",
+       "none of the school's late codes (Q;) is an attendance code of CMIS for the set 2026"},
+  };
+  const std::string reasons = Doc().ReasonCodes, lates = Doc().LateCodes;
+  auto start = [&] {
+    for (AttendanceCodeEntry& entry : Doc().m_AttCodes) entry = AttendanceCodeEntry();
+    Doc().CreateAttCodeArray();
+    CCMIS().GetSessionTimes(&Doc());
+  };
+  ASSERT_TRUE(env.Exec("cmis.db", "CREATE TABLE CatsKept AS SELECT * FROM ATTCATAGORY"));
+  for (const Case& c : cases) {
+    const std::string command = c.mode == 0 ? "Get Absent Students" : "Get Late Students";
+    SCOPED_TRACE(command + ", " + c.what);
+    auto press = [&] { c.mode == 0 ? Doc().OnGetAbsentStudents() : Doc().OnGetLateStudents(); };
+    start();
+    Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+    press();
+    const std::string everyone = Dump(kDay);
+    ASSERT_NE(std::string::npos, everyone.find(c.mode == 0 ? "P01|AM|" : "P16|LATE AM|"))
+        << everyone;
+    Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0");
+    if (*c.shape != '\0') {
+      ASSERT_TRUE(env.Exec("cmis.db", c.shape));
+    }
+    if (*c.codes != '\0') (c.mode == 0 ? Doc().ReasonCodes : Doc().LateCodes) = c.codes;
+    start();
+    const std::string before = Dump(kDay);
+    const size_t asked = Prompter().Calls().size();
+    press();
+    std::vector<std::string> shown = Messages();
+    shown.erase(shown.begin(), shown.begin() + static_cast<long>(asked));
+    Doc().ReasonCodes = reasons;
+    Doc().LateCodes = lates;
+    ASSERT_TRUE(env.Exec("cmis.db",
+                         "DELETE FROM ATTCATAGORY; INSERT INTO ATTCATAGORY SELECT * FROM CatsKept"));
+    std::string listed = Dump("SELECT COUNT(*) FROM CurrentDay");
+    listed.pop_back();
+    std::printf("[ row ] %s | %s | told: %s | listed: %s\n", command.c_str(), c.what,
+                shown.empty() ? "-" : shown[0].substr(0, shown[0].find('\n')).c_str(),
+                listed.c_str());
+    if (*c.said == '\0') {
+      EXPECT_EQ(everyone, Dump(kDay));
+      EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
+      continue;
+    }
+    EXPECT_EQ(before, Dump(kDay));
+    ASSERT_EQ(1u, shown.size()) << ::testing::PrintToString(shown);
+    EXPECT_NE(std::string::npos, shown[0].find(c.said)) << shown[0];
+    EXPECT_EQ(std::string::npos, shown[0].find("No new")) << shown[0];
+    EXPECT_NE(std::string::npos, shown[0].find("Nothing has been changed")) << shown[0];
+  }
+}
+
 // Select Students on CMIS asks CMIS for the chosen pupils' contacts before it takes the
 // shared database (its write step asks CMIS nothing). A pupil whose contacts cannot be
 // read is left out by name; the others are added, as Get Absent adds them.

@@ -93,10 +93,6 @@ TEST(CoreLogin, RepliesByTable) {
       // The text is the element's, whatever stands after it or however it is written.
       {"empty element is code 0", "<string xmlns=\"http://tempuri.org/\" />", LoginCheckKind::Admin,
        LoginVerdict::Refused, 0, "", "", "", false, false},
-      {"empty element, user check", "<string xmlns=\"http://tempuri.org/\"/>", LoginCheckKind::User,
-       LoginVerdict::Locked, 0, "User locked jsmith",
-       "User name jsmith locked\n\nPlease refer to admin user to unblock", "Password Change", false,
-       true},
       {"comment after the token", Tempuri("string", token) + "<!-- served by node 3 -->",
        LoginCheckKind::User, LoginVerdict::Accepted, 0, "Login OK for jsmith", "", "", false,
        false},
@@ -136,6 +132,11 @@ TEST(CoreLogin, RepliesByTable) {
       {"long text with blanks", Code("Object reference not set"), LoginCheckKind::User,
        "no code in it"},
       {"OK! of an empty body", "OK!", LoginCheckKind::Admin, "not XML"},
+      // On the user check a text without a leading digit locks nobody out.
+      {"empty element, user check", "<string xmlns=\"http://tempuri.org/\"/>",
+       LoginCheckKind::User, "no code in it"},
+      {"bare empty element, user check", "<string/>", LoginCheckKind::User, "no code in it"},
+      {"word, user check", Code("locked"), LoginCheckKind::User, "no code in it"},
   };
   for (const Case& c : cases) {
     const LoginReplyAction a = ReadLoginReply(c.reply, c.kind, "jsmith");

@@ -359,6 +359,10 @@ TEST_F(CoreLoginFlow, ReplyShapesAreReadFromTheirElement) {
   const std::string decl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
   const char* const kLocked = "User name jsmith locked\n\nPlease refer to admin user to unblock";
   const char* const kWrong = "Invalid password\nPlease check and try again";
+  const char* const kNoCode =
+      "The Parvisto service's answer to this log-in could not be read, so the password was not "
+      "checked. Nothing has been changed, and this try does not count.\n\nPlease try again in a "
+      "few minutes. If this goes on, please contact Parvisto Support.";
   const std::string comment = "<!-- Served by node WEB03 in 12 ms -->";
   struct Case {
     const char* name;
@@ -367,6 +371,7 @@ TEST_F(CoreLoginFlow, ReplyShapesAreReadFromTheirElement) {
     int dialogs;          // log-in dialogs shown before it ends
     int result;           // 1: logged in
     const char* message;  // the first box of the check (nullptr: none)
+    bool noCode = false;  // said and logged as a reply that could not be read
   } cases[] = {
       {"declaration, namespace", decl + "<string" + ns + ">" + token + "</string>", true, 1, 1,
        nullptr},
@@ -386,11 +391,13 @@ TEST_F(CoreLoginFlow, ReplyShapesAreReadFromTheirElement) {
       {"wrong password, comment after", "<int" + ns + ">3</int>" + comment, true, 6, 0, kWrong},
       {"wrong password in CDATA", "<int" + ns + "><![CDATA[2]]></int>\r\n", false, 4, 0, kWrong},
       {"locked, comment after", "<int" + ns + ">7</int>" + comment, true, 1, 0, kLocked},
-      // No token and no code: code 0, a locked account in the user check and a quiet
-      // refusal in the administrator check, whichever way the empty element is written.
-      {"empty element", "<string" + ns + "></string>", true, 1, 0, kLocked},
-      {"empty element, short form", "<string" + ns + "/>", true, 1, 0, kLocked},
-      {"empty element, short form, comment", "<string" + ns + " />" + comment, true, 1, 0, kLocked},
+      // No token and no code: in the user check a reply that says nothing of the password
+      // (the try does not count, nobody is locked out), and a quiet refusal in the
+      // administrator check, whichever way the empty element is written.
+      {"empty element", "<string" + ns + "></string>", true, 8, 0, kNoCode, true},
+      {"empty element, short form", "<string" + ns + "/>", true, 8, 0, kNoCode, true},
+      {"empty element, short form, comment", "<string" + ns + " />" + comment, true, 8, 0, kNoCode,
+       true},
       {"empty element, admin", decl + "<string" + ns + "></string>", false, 4, 0, kTooManyLogins},
       {"empty short form, admin", "<string" + ns + "/>", false, 4, 0, kTooManyLogins},
   };
@@ -418,7 +425,7 @@ TEST_F(CoreLoginFlow, ReplyShapesAreReadFromTheirElement) {
                 Doc().m_strSessionHash.empty() ? 0 : 1,
                 first.empty() ? "nothing" : first.substr(0, first.find('\n')).c_str());
     EXPECT_EQ(first, c.message ? c.message : "");
-    EXPECT_FALSE(Logged("could not be read"));
+    EXPECT_EQ(Logged("could not be read"), c.noCode);
     EXPECT_EQ(Logged("User locked"), c.message == kLocked);
   }
 }

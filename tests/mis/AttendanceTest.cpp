@@ -1,23 +1,56 @@
 // Get Absent Students and Get Late Students of a helper-program school when the helper
 // fails: the command stops in words that say what did not come and that nothing was
 // changed, never "no new pupils"; the next press, with the helper mended, lists everyone.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "core/MainFrameModel.h"
+#include "platform/WaitWindow.h"
 #include "testing/helperschool/HelperSchool.h"
 #include "testing/servicesim/SimProcess.h"
 #include "tests/mis/MisDb.h"
 
 namespace {
 
+// The main window as the document pumps it while a helper runs: at the pump `cancelAt`
+// the office presses Cancel on the please-wait window.
+class CancellingFrame : public IMainFrame {
+ public:
+  explicit CancellingFrame(CRecordingWaitWindow& wait) : wait_(wait) {}
+  void ToggleSideBar() override {}
+  void SetViewModeCombo(int) override {}
+  void RefreshQuickLaunch() override {}
+  void UpdateListBackground() override {}
+  bool PumpMessages() override {
+    if (++pumps == cancelAt && wait_.cancelVisible) wait_.cancelled = true;
+    return true;
+  }
+  int pumps = 0;
+  int cancelAt = -1;
+
+ private:
+  CRecordingWaitWindow& wait_;
+};
+
 class Attendance : public MisDb {
  protected:
+  void SetUp() override {
+    MisDb::SetUp();
+    if (HasFatalFailure()) return;
+    Doc().SetWaitWindow(&wait);
+    Doc().SetMainFrame(&frame);
+  }
   void TearDown() override {
-    for (const char* name : {"PV_FAKE_NOWRITE", "PV_FAKE_EXIT"}) unsetenv(name);
+    for (const char* name : {"PV_FAKE_NOWRITE", "PV_FAKE_EXIT", "PV_FAKE_SLEEP_MS"}) unsetenv(name);
+    Doc().SetMainFrame(nullptr);
+    Doc().SetWaitWindow(nullptr);
     MisDb::TearDown();
   }
+  CRecordingWaitWindow wait;
+  CancellingFrame frame{wait};
   // The school of that helper type with its pupils staged and nobody listed yet.
   void Morning(int type) {
     Exec("DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM SEEMISParent;");
@@ -66,8 +99,13 @@ TEST_F(Attendance, AHelperThatFailsIsSaidAndTheNextPressListsEveryone) {
     const char* env;
     const char* value;
     const char* said;
+    bool writesFiles = false;  // the helper writes its files whole before it ends
   } const failures[] = {
       {"exits non-zero and writes nothing", "PV_FAKE_EXIT", "3", "ended without writing"},
+      {"exits non-zero after writing its files", "PV_FAKE_EXIT", "3",
+       "ended with exit code 3, so what it wrote is not used", true},
+      // The office presses Cancel on the please-wait window while the helper hangs.
+      {"hangs until Cancel", "PV_FAKE_SLEEP_MS", "60000", "was stopped before it finished (Cancel)"},
       {"writes a file of another day", "PV_FAKE_DATEGEN", "06/03/2024", "is not of today"},
   };
   for (int type : {16, 17, 18, 19, 20}) {
@@ -90,9 +128,20 @@ TEST_F(Attendance, AHelperThatFailsIsSaidAndTheNextPressListsEveryone) {
         ASSERT_NO_FATAL_FAILURE(Morning(type));
         const std::string before = Tables();
         setenv(f.env, f.value, 1);
-        if (std::string(f.env) == "PV_FAKE_EXIT") setenv("PV_FAKE_NOWRITE", "1", 1);
+        if (std::string(f.env) == "PV_FAKE_EXIT" && !f.writesFiles)
+          setenv("PV_FAKE_NOWRITE", "1", 1);
         const size_t shown = Prompter().Calls().size();
+        const bool hangs = std::string(f.env) == "PV_FAKE_SLEEP_MS";
+        frame.cancelAt = hangs ? 3 : -1;
+        frame.pumps = 0;
+        const auto pressed = std::chrono::steady_clock::now();
         press();
+        const auto took = std::chrono::steady_clock::now() - pressed;
+        frame.cancelAt = -1;
+        if (hangs) {
+          EXPECT_LT(took, std::chrono::seconds(20));
+        }
+        unsetenv("PV_FAKE_SLEEP_MS");
         unsetenv("PV_FAKE_EXIT");
         unsetenv("PV_FAKE_NOWRITE");
         setenv("PV_FAKE_DATEGEN", "07/03/2024", 1);

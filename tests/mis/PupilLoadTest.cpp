@@ -82,8 +82,11 @@ TEST_F(PupilLoad, AFailedHelperIsSaidAndTheNextStartLoadsTheDayAgain) {
     const char* env;
     const char* value;
     const char* logged;
+    bool writesFiles = false;  // the helper writes its files whole before it ends
   } const failures[] = {
       {"exits non-zero and writes nothing", "PV_FAKE_EXIT", "3", "ended with exit code 3"},
+      {"exits non-zero after writing its files", "PV_FAKE_EXIT", "3", "ended with exit code 3",
+       true},
       {"times out", "PV_FAKE_SLEEP_MS", "3000", "Helper program timed out"},
       {"writes nothing", "PV_FAKE_NOWRITE", "1", ""},
       {"writes half a file", "PV_FAKE_CUT", "300", "could not be read"}};
@@ -96,7 +99,7 @@ TEST_F(PupilLoad, AFailedHelperIsSaidAndTheNextStartLoadsTheDayAgain) {
       School(type);
       RemoveHelperFiles();
       setenv(f.env, f.value, 1);
-      if (std::string(f.env) == "PV_FAKE_EXIT") setenv("PV_FAKE_NOWRITE", "1", 1);
+      if (std::string(f.env) == "PV_FAKE_EXIT" && !f.writesFiles) setenv("PV_FAKE_NOWRITE", "1", 1);
       const bool timesOut = std::string(f.env) == "PV_FAKE_SLEEP_MS";
       Doc().m_nHelperWaitMs = timesOut ? 400 : helperWait;
       Doc().m_nProgressoWaitMs = timesOut ? 400 : progressoWait;

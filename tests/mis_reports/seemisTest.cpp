@@ -415,3 +415,84 @@ TEST_F(MisSeemisAbsences, GetAbsentStudentsReadsTheReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the office was shown, one line each: a box's text, or a numbered problem's title.
+std::vector<std::string> Seen(const CScriptedPrompter& prompter) {
+  std::vector<std::string> seen;
+  for (const auto& call : prompter.Calls())
+    seen.push_back(call.kind == "MessageBox" ? call.text
+                                             : "problem: " + call.fields.at("title"));
+  return seen;
+}
+
+// The reports' boxes meet another workstation's write to the shared database, refused at
+// once if this workstation held it. Recheck data asks about an out-of-date contact report
+// before it takes the database, and its load goes by that answer; Get Absent's problem
+// 290 for an out-of-date absence report waits for the database to be given back.
+TEST_F(MisSeemisAbsences, NoReportBoxWaitsForTheDatabase) {
+  const Contact mum{"1", "Parent", "Mrs", "Adams", "Ann", "", "0770090001", "", "", ""};
+  auto oldContactReport = [&] {
+    Doc().SheetFileName =
+        Report("contacts.csv", Lines({"\"Report Date: 2026/12/16 10:15\"", "\"x\"", "\"x\"",
+                                      "\"x\"", "\"x\"", V2("2001", "Adams", "Amy", "R", mum)}));
+  };
+  auto recheck = [&] {
+    CDisplayandReportPage page;
+    page.SetDocument(&Doc());
+    page.OnInitDialog();
+    page.OnYearGroup(1);
+    page.OnOK();
+  };
+  const char* const kOld = "Please note that the Report is dated 2026-12-16 doesnt agree";
+  struct Path {
+    const char* name;
+    std::function<void()> prepare, run;
+    std::vector<int> answers;
+    std::vector<std::string> seen;  // the start of each
+    const char* pupils;             // Temp2 after
+  } const paths[] = {
+      {"Recheck data, an old contact report taken", oldContactReport, recheck, {IDYES}, {kOld},
+       "2001\n"},
+      {"Recheck data, an old contact report refused", oldContactReport, recheck, {IDNO},
+       {kOld, "Parvisto has been unable to download a list of student data"},
+       "3001\n3002\n3003\n3004\n"},
+      {"Get Absent, yesterday's absence report",
+       [&] {
+         Doc().ReasonCodes = "N;";
+         AbsenceReport("2026/12/16", "09:15");
+       },
+       [&] { Doc().OnGetAbsentStudents(); },
+       {IDOK, IDOK},
+       {"problem: Absence Report is out of date",
+        "Get Absent Students could not read the school's data from the MIS: the absence report"},
+       "3001\n3002\n3003\n3004\n"},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    Exec("DELETE FROM Temp2; DELETE FROM SEEMISParent; DELETE FROM CurrentDay;");
+    for (const char* id : {"3001", "3002", "3003", "3004"})
+      Pupil(id, "Pupil" + std::string(id), "Pat");
+    path.prepare();
+    Prompter() = CScriptedPrompter();
+    for (int answer : path.answers) Prompter().Push(answer);
+    OtherWorkstation other(env.File("PV_DATA_P.db"), Doc().SchID + 1);
+    PrompterWithOtherWorkstation shown(Prompter(), other);
+    Doc().SetPrompter(&shown);
+    path.run();
+    Doc().SetPrompter(&Prompter());
+    std::printf("[ %s ] other workstation's writes refused %d of %d\n", path.name, other.Refused(),
+                other.writes);
+    EXPECT_EQ(0, other.Refused()) << other.Where();
+    const std::vector<std::string> seen = Seen(Prompter());
+    ASSERT_EQ(path.seen.size(), seen.size()) << ::testing::PrintToString(seen);
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(0u, seen[i].rfind(path.seen[i], 0)) << seen[i];
+    EXPECT_EQ(path.pupils, Dump("SELECT RecID FROM Temp2 ORDER BY RecID"));
+    EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = " +
+                          std::to_string(Doc().SchID)));
+    Exec("DELETE FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID));
+  }
+}
+
+}  // namespace

@@ -1,10 +1,12 @@
 // The three Vadide Zuzuze exports of the day: pupils, contacts, relationship codes and the
 // attendance register, reached through the document's pupil load, first run and search.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "mis/ExportDlg.h"
 #include "platform/Prompter.h"
+#include "tests/core/OtherWorkstation.h"
 #include "tests/mis_reports/ReportDb.h"
 
 namespace {
@@ -319,6 +321,78 @@ TEST_F(MisVadide, PupilExportsInOtherValidShapesAndTheirTrailer) {
     EXPECT_EQ(1, dlg.GetWSStudentData(&Doc()));
     // The export's last line is its trailer, never a pupil.
     EXPECT_EQ("401|Pupil1\n402|Pupil2\n", Dump("SELECT RecID, Surname FROM Temp2 ORDER BY RecID"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What the office was shown, one line each: a box's text, or a numbered problem's title.
+std::vector<std::string> Seen(const CScriptedPrompter& prompter) {
+  std::vector<std::string> seen;
+  for (const auto& call : prompter.Calls())
+    seen.push_back(call.kind == "MessageBox" ? call.text
+                                             : "problem: " + call.fields.at("title"));
+  return seen;
+}
+
+// The exports' boxes meet another workstation's write to the shared database, refused at
+// once if this workstation held it. Recheck data asks about an out-of-date export before
+// it takes the database, and its load goes by that answer; Get Absent's box and problem
+// 448 for an out-of-date register wait for the database to be given back.
+TEST_F(MisVadide, NoExportBoxWaitsForTheDatabase) {
+  Exec("INSERT INTO CMISRelations VALUES ('Mother','Mother',1)");
+  Doc().ReasonCodes = "N;";
+  Doc().AM = 1;
+  struct Path {
+    const char* name;
+    int pupilDaysAgo;                // the pupil export's last change
+    bool search;                     // Get Absent (else Recheck data)
+    std::vector<int> answers;
+    std::vector<std::string> seen;   // the start of each
+    const char* pupils;              // Temp2 after
+  } const paths[] = {
+      {"Recheck data, an old pupil export taken", 1, false, {IDYES},
+       {"Please note that the Student Report\nRead from : "}, "401\n402\n"},
+      {"Recheck data, an old pupil export refused", 1, false, {IDNO},
+       {"Please note that the Student Report\nRead from : ",
+        "Parvisto has been unable to download a list of student data"},
+       "501\n"},
+      {"Get Absent, yesterday's register", 0, true, {IDOK, IDOK, IDOK},
+       {"Please note that the Absence Report\nRead from : ", "problem: Report files are out of date",
+        "Get Absent Students could not read the school's data from the MIS: "},
+       "501\n"},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    Exec("DELETE FROM Temp2; DELETE FROM SEEMISParent; DELETE FROM CurrentDay;");
+    Pupil("501", "Pupil501", "Pat");
+    PupilExport({"401,Pat,Pupil,7,7A,Red,,", "402,Sam,Pupil,7,7A,Red,,", "Total 2"},
+                path.pupilDaysAgo);
+    ParentExport({Parent("401", "Mother", "TRUE", "Father", "TRUE")});
+    Report("ParvistoAttendanceRegisterExport_17122026.csv", Lines({"PupilId,AM,PM", "501,N,N"}),
+           path.search ? 1 : 0);
+    Prompter() = CScriptedPrompter();
+    for (int answer : path.answers) Prompter().Push(answer);
+    OtherWorkstation other(env.File("PV_DATA_P.db"), Doc().SchID + 1);
+    PrompterWithOtherWorkstation shown(Prompter(), other);
+    Doc().SetPrompter(&shown);
+    if (path.search)
+      Doc().OnGetAbsentStudents();
+    else
+      Doc().RecheckData();
+    Doc().SetPrompter(&Prompter());
+    std::printf("[ %s ] other workstation's writes refused %d of %d\n", path.name, other.Refused(),
+                other.writes);
+    EXPECT_EQ(0, other.Refused()) << other.Where();
+    const std::vector<std::string> seen = Seen(Prompter());
+    ASSERT_EQ(path.seen.size(), seen.size()) << ::testing::PrintToString(seen);
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(0u, seen[i].rfind(path.seen[i], 0)) << seen[i];
+    EXPECT_EQ(path.pupils, Dump("SELECT RecID FROM Temp2 ORDER BY RecID"));
+    EXPECT_EQ("0\n", Dump("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = " +
+                          std::to_string(Doc().SchID)));
+    Exec("DELETE FROM CurrentDay WHERE SchoolID <> " + std::to_string(Doc().SchID));
   }
 }
 

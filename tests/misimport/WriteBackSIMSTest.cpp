@@ -152,7 +152,13 @@ TEST_F(WriteBackSIMSTest, Sims7WritesOfEachSessionAndRange) {
        {},
        "12|ALL|N|2026-03-02|2026-03-05||0\n",
        true},
-      {"Saturday: nothing written, nothing reported", Day(3, 7), 0, "AM", {}, "", false},
+      {"Saturday: nothing written, said so, nothing reported",
+       Day(3, 7),
+       0,
+       "AM",
+       {Button(IDOK)},
+       "",
+       false},
       {"LATE AM, Yes to the PM question",
        Day(3, 5),
        0,
@@ -292,7 +298,7 @@ TEST_F(WriteBackSIMSTest, SimsNetWritesOfEachSessionAndRange) {
        "AM",
        {},
        both("2026-03-02") + both("2026-03-03") + both("2026-03-04") + both("2026-03-05")},
-      {"Saturday: nothing", Day(3, 7), 0, "AM", {}, ""},
+      {"Saturday: nothing written, said so", Day(3, 7), 0, "AM", {IDOK}, ""},
       {"LATE AM, Yes to the PM question", Day(3, 5), 0, "LATE AM", {IDYES}, both("2026-03-05")},
       {"LATE AM, No", Day(3, 5), 0, "LATE AM", {IDNO}, "12|AM|N|2026-03-05|2026-03-05||\n"},
       {"LATE PM: no question", Day(3, 5), 0, "LATE PM", {}, "12|PM|N|2026-03-05|2026-03-05||\n"},
@@ -382,7 +388,7 @@ TEST_F(WriteBackSIMSTest, WhatSimsDidNotTakeIsToldNamingThePupil) {
     const char* name;
     int sims7;
     const char* call;  // the stand-in's write that fails
-    const char* how;   // "refuse" (not taken) or "com" (a COM error)
+    const char* how;   // "refuse" (not taken), "com" (a COM error) or "lost" (SIMS gone)
     int count;         // how many writes fail (-1: every one)
     std::time_t day, expected;
     const char* session;
@@ -390,6 +396,8 @@ TEST_F(WriteBackSIMSTest, WhatSimsDidNotTakeIsToldNamingThePupil) {
     std::vector<int> answers;
     std::string told;  // "": no box
     std::string written;
+    int after = 0;                   // writes taken before the failing ones
+    const char* reported = nullptr;  // the service's dateExpected; nullptr: not told
   } cases[] = {
       {"SIMS 7, one day",
        1,
@@ -465,6 +473,86 @@ TEST_F(WriteBackSIMSTest, WhatSimsDidNotTakeIsToldNamingThePupil) {
        "The mark N for the pupil with MIS id 12 did not reach SIMS: AM 05/03/2026, PM "
        "05/03/2026.",
        ""},
+      // The range after the first PM refused: the service hears of that PM alone.
+      {"SIMS 7, range refused after its first PM",
+       1,
+       "sims7.WriteSessionMark",
+       "refuse",
+       1,
+       Day(3, 2),
+       Day(3, 5),
+       "PM",
+       "Ann Smith",
+       {},
+       "The mark N for Ann Smith (MIS id 12) did not reach SIMS: ALL 03/03/2026 to 04/03/2026.",
+       "12|PM|N|2026-03-02|2026-03-02||0\n",
+       1,
+       "false"},
+      {"SIMS 7, range taken whole",
+       1,
+       "",
+       "",
+       0,
+       Day(3, 2),
+       Day(3, 5),
+       "PM",
+       "Ann Smith",
+       {},
+       "",
+       "12|PM|N|2026-03-02|2026-03-02||0\n12|ALL|N|2026-03-03|2026-03-04||0\n",
+       0,
+       "true"},
+      {"SIMS 7, a weekend day",
+       1,
+       "",
+       "",
+       0,
+       Day(3, 7),
+       0,
+       "PM",
+       "Ann Smith",
+       {},
+       "The mark N for Ann Smith (MIS id 12) did not reach SIMS: PM 07/03/2026 (a weekend day: "
+       "nothing written).",
+       ""},
+      {"SIMS .net, a weekend day",
+       0,
+       "",
+       "",
+       0,
+       Day(3, 7),
+       0,
+       "PM",
+       "Ann Smith",
+       {},
+       "The mark N for Ann Smith (MIS id 12) did not reach SIMS: PM 07/03/2026 (a weekend day: "
+       "nothing written).",
+       ""},
+      {"SIMS .net, a weekend's range",
+       0,
+       "",
+       "",
+       0,
+       Day(3, 7),
+       Day(3, 9),
+       "AM",
+       "Ann Smith",
+       {},
+       "The mark N for Ann Smith (MIS id 12) did not reach SIMS: AM 07/03/2026 to 08/03/2026 "
+       "(weekend days: nothing written).",
+       ""},
+      {"SIMS .net, the connection test failing",
+       0,
+       "",
+       "lost",
+       0,
+       Day(3, 5),
+       0,
+       "PM",
+       "Ann Smith",
+       {},
+       "The mark N for Ann Smith (MIS id 12) did not reach SIMS: PM 05/03/2026.",
+       ""},
       {"SIMS .net, all taken",
        0,
        "",
@@ -481,10 +569,16 @@ TEST_F(WriteBackSIMSTest, WhatSimsDidNotTakeIsToldNamingThePupil) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Doc().SIMSAttendance7 = c.sims7;
-    if (c.sims7 == 0) Doc().m_nSIMSLoginHandle = Doc().GetSIMS().Login("simsuser", "simspw", "PC1");
     bridge.state().faults.clear();
+    if (c.sims7 == 0) Doc().m_nSIMSLoginHandle = Doc().GetSIMS().Login("simsuser", "simspw", "PC1");
     bridge.state().written.clear();
     if (std::string(c.how) == "refuse") bridge.Fail(c.call, "refuse", c.count);
+    if (c.after > 0) bridge.state().faults.back().after = c.after;
+    if (std::string(c.how) == "lost") {
+      bridge.Fail("sims.GetContacts", "com-error");
+      bridge.Fail("sims.Login", "refuse-login");
+    }
+    const size_t reports = Reports();
     if (std::string(c.how) == "com")
       bridge.FailCom(c.call, static_cast<long>(0x80004005L), "Unspecified error", "SIMS",
                      "The attendance record is locked by another user", c.count);
@@ -497,10 +591,18 @@ TEST_F(WriteBackSIMSTest, WhatSimsDidNotTakeIsToldNamingThePupil) {
       Doc().WriteBackMark("12", "N - No reason", c.day, c.expected, c.session, c.pupilName);
     std::string boxes;
     for (const auto& call : Prompter().Calls())
-      if (call.kind == "MessageBox" && call.text.find("PM session?") == std::string::npos)
+      if (call.kind == "MessageBox" && call.text.find("PM session?") == std::string::npos &&
+          call.text.find("Parvisto has lost connection with SIMS") != 0)
         boxes += call.text + "\n";
     EXPECT_EQ(c.told.empty() ? "" : c.told + kDo + "\n", boxes);
-    if (!c.told.empty()) {
+    if (c.reported != nullptr) {
+      ASSERT_EQ(reports + 1, Reports());
+      std::string body;
+      for (const auto& r : sim->Requests())
+        if (r.method == "AddWritebackInfo") body = r.body;
+      EXPECT_NE(std::string::npos, body.find(std::string("dateExpected=") + c.reported)) << body;
+    }
+    if (!c.told.empty() && (std::string(c.how) == "refuse" || std::string(c.how) == "com")) {
       EXPECT_NE(std::string::npos, Log().find("Failed to writeback mark: ", logged));
     }
     if (std::string(c.how) == "com" && c.sims7 == 0) {
