@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,29 @@ using namespace schoolday;
 // A road is a row of the demo's table: the settings, helper, files and stand-in the
 // workstation is set up with, and what its day answers and logs.
 using Road = pv::demo::MisRoad;
+
+// The first day of the write-back the log asks for that pupil ("dd/mm/yyyy"), or "".
+std::string WriteBackDayOf(const std::string& log, const std::string& pupil) {
+  const size_t line = log.find("Writing back mark- StudID: " + pupil + " ");
+  const size_t from = log.find(" DateFrom: ", line);
+  if (line == std::string::npos || from == std::string::npos) return "";
+  return log.substr(from + 11, 10);
+}
+
+// Whether a "dd/mm/yyyy" day is a Saturday or a Sunday.
+bool IsWeekend(const std::string& day) {
+  std::tm tm{};
+  if (std::sscanf(day.c_str(), "%d/%d/%d", &tm.tm_mday, &tm.tm_mon, &tm.tm_year) != 3) {
+    ADD_FAILURE() << "not a day: " << day;
+    return false;
+  }
+  tm.tm_mon -= 1;
+  tm.tm_year -= 1900;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  std::mktime(&tm);
+  return tm.tm_wday == 0 || tm.tm_wday == 6;
+}
 
 class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
  protected:
@@ -362,10 +387,14 @@ TEST_P(MisDay, FromFirstStartToTheNextDaysRollover) {
     restMarks +=
         request.verb == "POST" && request.path.find("sessionattendance") != std::string::npos;
   EXPECT_EQ(writeBack == "rest" ? 1 : 0, restMarks);
+  // SIMS takes no mark for a Saturday or a Sunday alone: on such a day the request is
+  // logged and nothing is written. The day is the one the program logged, as a run may
+  // cross midnight.
+  const bool simsDay = writeBack == "stand-in" && !IsWeekend(WriteBackDayOf(log, pupil));
   const std::string written = std::filesystem::exists(marks) ? ReadAll(marks) : "";
-  EXPECT_EQ(writeBack == "stand-in" ? 1 : 0, std::count(written.begin(), written.end(), '\n'))
-      << written;
-  if (writeBack == "stand-in") {
+  EXPECT_EQ(simsDay ? 1 : 0, std::count(written.begin(), written.end(), '\n'))
+      << written << "\n" << log;
+  if (simsDay) {
     EXPECT_NE(std::string::npos, written.find(" " + pupil + " ")) << written;
   }
   EXPECT_EQ(!writeBack.empty(),

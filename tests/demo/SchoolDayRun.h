@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -255,19 +256,44 @@ class SchoolDayRun : public ::testing::Test {
     return result;
   }
 
+  // The log files of the folder in the order their lines were written: the day logs
+  // ("dd-mm-yyyy.txt") from the earliest day, then any other log by name; not the list of
+  // pupils without parents nor the copies of the MIS's data kept there (.xml). The order
+  // is the files' own, never the order the folder happens to list them in.
+  std::vector<std::string> LogFiles() {
+    std::vector<std::pair<std::string, std::string>> files;  // (order key, path)
+    for (const auto& e :
+         std::filesystem::directory_iterator(root.File("drives/s/Data/Parvisto/Logs"))) {
+      const std::string name = e.path().filename().string();
+      if (name == "NoParents.txt" || e.path().extension() == ".xml") continue;
+      int day = 0, month = 0, year = 0;
+      char end = 0;
+      const bool dayLog = name.size() == 14 && std::sscanf(name.c_str(), "%2d-%2d-%4d.tx%c", &day,
+                                                           &month, &year, &end) == 4 && end == 't';
+      char key[16];
+      std::snprintf(key, sizeof key, "%04d%02d%02d", year, month, day);
+      files.emplace_back(dayLog ? std::string("0") + key : "1" + name, e.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> paths;
+    for (const auto& file : files) paths.push_back(file.second);
+    return paths;
+  }
   std::string Log() {
     std::string all;
-    for (const auto& e :
-         std::filesystem::directory_iterator(root.File("drives/s/Data/Parvisto/Logs")))
-      if (e.path().filename() != "NoParents.txt")
-        all += ReadAll(e.path());
+    for (const std::string& file : LogFiles()) all += ReadAll(file);
     return all;
   }
-  // The log written since the last call.
+  // The log written since the last call: what each file gained (the whole of a new one).
   std::string NewLog() {
-    const std::string all = Log();
-    const std::string fresh = all.substr(std::min(logSeen, all.size()));
-    logSeen = all.size();
+    std::string fresh;
+    for (const std::string& file : LogFiles()) {
+      const std::string text = ReadAll(file);
+      size_t& seen = logSeen[file];
+      if (text.size() < seen) seen = 0;  // started again
+      fresh += text.substr(seen);
+      seen = text.size();
+    }
     return fresh;
   }
   // What the program handed to the desktop's opener, one target a line, in order.
@@ -346,7 +372,7 @@ class SchoolDayRun : public ::testing::Test {
   // The point at which the next runs are killed (PV_TEST_KILL_AT); none when empty.
   std::string killAt;
   std::unique_ptr<SimProcess> sim;
-  size_t logSeen = 0;
+  std::map<std::string, size_t> logSeen;  // how much of each log file NewLog gave
   // The pupil whose line of the call list the next run opens, as a double-click does.
   std::string openRow;
   // Commands the next runs take in turn ("32772,32772"), in place of their one command,

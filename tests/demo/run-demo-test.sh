@@ -44,7 +44,20 @@ export HOME="$WORK/home" PV_DEMO_DIR="$WORK/demo" PV_DEMO_SKIP_BUILD=1 BUILD_DIR
 export PV_DEMO_PUPILS=40 PV_DEMO_ABSENT=8 PV_DEMO_LATE=0 PV_DEMO_RESULT_DELAY=1
 unset DISPLAY XDG_CONFIG_HOME
 mkdir -p "$HOME/Documents"
-PDF="$HOME/Documents/Parvisto Activity Report $(date +%d-%m-%Y) cmis.pdf"
+# The days the program may name a report or a rollover by: the day the test began and the
+# day now, as a run may cross midnight.
+START_DAY=$(date +%Y-%m-%d)
+run_days() { printf '%s\n%s\n' "$START_DAY" "$(date +%Y-%m-%d)" | uniq; }
+# The text "$1<day>$2", the day in the form $3 of date(1), that the file $4 holds on one of
+# the run's days; nothing and status 1 when it holds none.
+said_on_run_day() {
+  for day in $(run_days); do
+    text="$1$(date -d "$day" "+$3")$2"
+    grep -qF "$text" "$4" && { printf '%s\n' "$text"; return 0; }
+  done
+  return 1
+}
+REPORT_LINE="The printed activity report: "
 
 if [ "$CASE" = unattended ]; then
   # A demo folder that cannot be written to: a clear message, and nothing built.
@@ -57,9 +70,12 @@ if [ "$CASE" = unattended ]; then
 
   sh "$SRC/scripts/run-demo.sh" --unattended > "$WORK/out.txt" 2>&1 || fail "the unattended day failed"
   for line in "absent or late pupils in the call list: 8" "still to call: 0" \
-    "sent to the service: 7" "unable to call: 1, and why:" "The printed activity report: $PDF"; do
+    "sent to the service: 7" "unable to call: 1, and why:"; do
     grep -qF "$line" "$WORK/out.txt" || fail "missing: $line"
   done
+  PDF=$(said_on_run_day "$HOME/Documents/Parvisto Activity Report " " cmis.pdf" %d-%m-%Y \
+    "$WORK/out.txt") || fail "missing: $REPORT_LINE$HOME/Documents/Parvisto Activity Report <day> cmis.pdf"
+  PDF=${PDF#"$REPORT_LINE"}
   grep -qE "^    [0-9]+ (Aware|Left Message)" "$WORK/out.txt" || fail "no results by kind"
   # Each row that cannot be called says why, not only its status.
   grep -qE "^    1 UNABLE to [A-Za-z/ ]+: [A-Z][a-z]" "$WORK/out.txt" || fail "no reason for the unable row"
@@ -82,8 +98,9 @@ if [ "$CASE" = unattended ]; then
     grep -q "^$key=\(https://\)\{0,1\}127\.0\.0\.1:" "$PV_DEMO_DIR"/drives/d/Parvisto/Parvisto/PVCentralSettings*.INI ||
       fail "the demo's $key is not the simulator"
   done
-  for line in "The rollover set up the day of $(date +%Y-%m-%d):" \
-    "left in the call list for the new day: 0 (of 8)" \
+  said_on_run_day "The rollover set up the day of " ":" %Y-%m-%d "$WORK/out.txt" > /dev/null ||
+    fail "missing: The rollover set up the day of $START_DAY:"
+  for line in "left in the call list for the new day: 0 (of 8)" \
     "calls of earlier days, as the service has them, in the previous days' list: 8" \
     "pupils read from the MIS for the new day: 40"; do
     grep -qF "$line" "$WORK/out.txt" || fail "missing: $line"
@@ -170,12 +187,14 @@ if [ "$CASE" = unattended ]; then
       fail "$kind: a prompt had no answer"
     # Each MIS's day keeps its own printed report; the others' are still there.
     if [ "$home" = "$HOME" ]; then
-      grep -qF "The printed activity report: $HOME/Documents/Parvisto Activity Report $(date +%d-%m-%Y) $kind.pdf" \
-        "$WORK/out.txt" || fail "$kind: the report was not printed under its MIS's name"
+      said_on_run_day "$REPORT_LINE$HOME/Documents/Parvisto Activity Report " " $kind.pdf" %d-%m-%Y \
+        "$WORK/out.txt" > /dev/null || fail "$kind: the report was not printed under its MIS's name"
     else
-      grep -qF "The printed activity report: $home/Parvisto Activity Report $(date +%d-%m-%Y) $kind.pdf (in your home folder: it has no documents folder)" \
-        "$WORK/out.txt" || fail "$kind: where the report went without a documents folder is not said"
-      [ -s "$home/Parvisto Activity Report $(date +%d-%m-%Y) $kind.pdf" ] || fail "$kind: no report in the home folder"
+      report=$(said_on_run_day "$REPORT_LINE$home/Parvisto Activity Report " \
+        " $kind.pdf (in your home folder: it has no documents folder)" %d-%m-%Y "$WORK/out.txt") ||
+        fail "$kind: where the report went without a documents folder is not said"
+      report=${report#"$REPORT_LINE"}
+      [ -s "${report% (in your home folder*}" ] || fail "$kind: no report in the home folder"
     fi
     [ -s "$PDF" ] || fail "$kind: the CMIS day's report is gone"
   done

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
+#include <string>
 #include <thread>
 
 #include "core/UploadLimits.h"
@@ -648,7 +650,15 @@ TEST_F(OdbcSessionTest, AccessStatementsRunOnSqlite) {
   ASSERT_EQ(S_OK, q.MoveNext());
   EXPECT_EQ("Cy", q.GetText(0));
   EXPECT_EQ(DB_S_ENDOFROWSET, q.MoveNext());
-  // Stored "dd/mm/yyyy" texts are days in the past, measured by the database.
+  // Stored "dd/mm/yyyy" texts are days in the past, measured by the database: Ann joined
+  // today (a day before the database's, should midnight fall in between), Cy long ago.
+  char today[16];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(today, sizeof today, "%d/%m/%Y", &local);
+  ASSERT_EQ(S_OK, session.ExecuteSQL(std::string("UPDATE People SET Joined = '") + today +
+                                     "' WHERE Name = 'Ann'"));
   ASSERT_EQ(S_OK,
             q.Open(session,
                    "SELECT Name FROM People WHERE DateDiff('d', Joined, Now()) > 14 ORDER BY ID"));
