@@ -393,8 +393,11 @@ bool StartupRun::RunFirstDay() {
     doc_.WriteLog("Error attempting to create reason code array");
   } else {
     Step("FirstTimeRunToday");
-    if (doc_.FirstTimeRunToday() != 1) {
-      doc_.ForgetDayUnlessCallsSent("FirstTimeRunToday failed");
+    const int firstRun = doc_.FirstTimeRunToday();
+    if (firstRun != 1) {
+      // A clock showing another day than the school's changed nothing: the stored day stays.
+      if (firstRun != CParvistoPDoc::kDayClockWrong)
+        doc_.ForgetDayUnlessCallsSent("FirstTimeRunToday failed");
       return false;
     }
     Step("FillFilterList");

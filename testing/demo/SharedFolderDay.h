@@ -749,7 +749,7 @@ class SharedFolderDay {
   // request; once its first request is in flight workstation 2 clears its lock: by the
   // "Un Grey Send/Receive button" command answered Yes, then Send/Receive in the same
   // start; or by the day's rollover (Force New Day, then a start, as the office does the
-  // next morning) and Send/Receive. Then, once any call held back may be asked about,
+  // next morning), Get Absent Students and Send/Receive. Then, once any call held back may be asked about,
   // Send/Receive on both.
   enum class Clearing { kUngrey, kRollover };
   LockDay ClearedInFlight(Clearing how, int delayMs) {
@@ -767,9 +767,9 @@ class SharedFolderDay {
       result.second = ToPress(Start(2, kUngreySendReceive, kYesToAll, "", extras));
     } else {
       // Force New Day warns that calls were sent today (Yes) and closes the program; the
-      // next start rolls the day over.
+      // next start rolls the day over, lists the day's absent pupils again and sends.
       const Press forced = PressOnce(2, kForceNewDay, kYesToAll);
-      result.second = ToPress(Start(2, kSendReceive, kYesToAll));
+      result.second = ToPress(Start(2, kGetAbsent, kYesToAll, "", extras));
       result.second.shown.insert(result.second.shown.begin(), forced.shown.begin(),
                                  forced.shown.end());
       result.second.clean = result.second.clean && forced.clean;

@@ -126,8 +126,8 @@ TEST(LockClearedTest, ALockClearedOrNotReleasedNeverSendsACallTwice) {
   const Case cases[] = {
       {"un-grey during another's upload, a slow service", kUngrey, 15000, 54, 40, true},
       {"un-grey during another's upload, a quick service", kUngrey, 1500, 200, 150, false},
-      // The new day empties the call list: its first batch is all that goes.
-      {"the day's rollover during another's upload", kRollover, 15000, 54, 20, false},
+      // The new day keeps the calls in flight, lists the others again and sends them.
+      {"the day's rollover during another's upload", kRollover, 15000, 54, 54, false},
       {"a release that fails, the shared folder away for 30 s", kReleaseFails, 12000, 54, 40,
        false},
   };
@@ -205,6 +205,13 @@ TEST(LockClearedTest, ALockClearedOrNotReleasedNeverSendsACallTwice) {
                                       "held the upload lock since "))
           << r.told[1].second;
       EXPECT_LT(0, r.held) << r.told[1].second;
+    }
+    if (c.kind == kRollover) {
+      // The uploading office is told that the new day removed the calls it had not sent.
+      EXPECT_NE(std::string::npos,
+                r.told[0].second.find("A new day was started on another workstation while "
+                                      "these calls were being sent"))
+          << r.told[0].second;
     }
     if (c.kind == kReleaseFails) {
       // Its own lock, released at its next press: the other workstation is not kept waiting.
