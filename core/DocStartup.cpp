@@ -22,6 +22,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/ProgramFiles.h"
 #include "platform/Prompter.h"
+#include "platform/StopPoint.h"
 
 namespace {
 
@@ -393,6 +394,7 @@ bool StartupRun::RunFirstDay() {
     doc_.WriteLog("Error attempting to create reason code array");
   } else {
     Step("FirstTimeRunToday");
+    pv::StopPoint("before-first-run");
     const int firstRun = doc_.FirstTimeRunToday();
     if (firstRun != 1) {
       // A clock showing another day than the school's changed nothing: the stored day stays.

@@ -824,6 +824,42 @@ class SharedFolderDay {
     return result;
   }
 
+  // One start of workstation `k` pressing `commands` on a clock set with faketime to
+  // `clock` (its form of FAKETIME) from the start's stop before the day's first run on:
+  // until then the machine's clock, so that its log-in meets the simulator's certificate,
+  // made at the build, within its dates. `realStamps`: the shared folder's files keep the
+  // stamps of the machine's clock, as a file server's clock does.
+  Press PressOnClockFromFirstRun(int k, const std::string& commands, const std::string& answers,
+                                 const std::string& clock, bool realStamps,
+                                 const std::string& faketimeLib) {
+    const std::string spec = Station(k, "faketime-spec.txt");
+    std::ofstream(spec) << "+0\n";
+    RunningStart running;
+    StartExtras extras;
+    extras.running = &running;
+    extras.env = {{"LD_PRELOAD", faketimeLib},
+                  {"FAKETIME_TIMESTAMP_FILE", spec},
+                  {"FAKETIME_NO_CACHE", "1"},
+                  {"PV_TEST_STOP_AT", "before-first-run"}};
+    if (realStamps) extras.env["NO_FAKE_STAT"] = "1";
+    const size_t comma = commands.find(',');
+    if (comma != std::string::npos) extras.more = commands.substr(comma + 1);
+    Outcome outcome;
+    std::thread start([&] { outcome = Start(k, std::atoi(commands.c_str()), answers, "", extras); });
+    while (running.pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool stopped = false;
+    for (int i = 0; i < 12000 && !stopped; ++i) {
+      stopped = IsStopped(running.pid);
+      if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ofstream(spec) << clock << "\n";
+    kill(running.pid, SIGCONT);
+    start.join();
+    Press press = ToPress(outcome);
+    if (!stopped) press.problems += "the start did not stop before the day's first run; ";
+    return press;
+  }
+
   // Waits until every call held back after a time-out may be asked about again.
   void WaitForHeldCalls() {
     const long long heldUntil =

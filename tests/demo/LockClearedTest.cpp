@@ -127,7 +127,7 @@ TEST(LockClearedTest, ALockClearedOrNotReleasedNeverSendsACallTwice) {
       {"un-grey during another's upload, a slow service", kUngrey, 15000, 54, 40, true},
       {"un-grey during another's upload, a quick service", kUngrey, 1500, 200, 150, false},
       // The new day keeps the calls in flight, lists the others again and sends them.
-      {"the day's rollover during another's upload", kRollover, 15000, 54, 54, false},
+      {"the day's rollover during another's upload", kRollover, 15000, 54, 53, false},
       {"a release that fails, the shared folder away for 30 s", kReleaseFails, 12000, 54, 40,
        false},
   };

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 
@@ -21,13 +22,14 @@ using shareddemo::SharedFolderDay;
 
 const char* const kFaketimeLib = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
-// Yesterday at 23:45 on this machine's clock, as faketime takes a moment to start from.
-std::string YesterdayLateEvening() {
+// `days` from today at `hour`:`minute` on this machine's clock, as faketime takes a moment
+// to start from.
+std::string DayAt(int days, int hour, int minute) {
   const std::time_t now = std::time(nullptr);
   std::tm tm = *std::localtime(&now);
-  tm.tm_mday -= 1;
-  tm.tm_hour = 23;
-  tm.tm_min = 45;
+  tm.tm_mday += days;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
   tm.tm_sec = 0;
   tm.tm_isdst = -1;
   const std::time_t at = std::mktime(&tm);
@@ -37,6 +39,12 @@ std::string YesterdayLateEvening() {
 }
 
 int Count(SharedFolderDay& day, const std::string& sql) { return std::atoi(day.Db(sql).c_str()); }
+
+std::string StoredDay(SharedFolderDay& day) {
+  std::string text = day.Db("SELECT [Date] FROM [Date]");
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
 
 int CallsReceived(SharedFolderDay& day, int* twice) {
   int received = 0;
@@ -59,14 +67,15 @@ TEST(WrongClockTest, AClockOnAnotherDayLeavesTheSchoolsDayWhole) {
   if (!std::filesystem::exists(kFaketimeLib)) GTEST_SKIP() << "faketime is not installed";
   struct Case {
     const char* name;
-    std::string faketime;
-    const char* words;  // what the office at the wrong clock is told
+    std::string wrongClock;  // the computer whose clock is wrong (faketime's form)
+    const char* words;       // what the office at the wrong clock is told
   };
   const Case cases[] = {
-      {"15 minutes slow across midnight", YesterdayLateEvening(),
+      // The wrong computer shows 23:45 the evening before the school's day, as one that is
+      // 15 minutes slow does just after midnight.
+      {"15 minutes slow across midnight", DayAt(-1, 23, 45),
        "this computer's clock is behind the school's day"},
       {"a day behind", "-1d", "this computer's clock is behind the school's day"},
-      // The shared folder's files are stamped by its own clock, which is right.
       {"a day ahead", "+1d", "this computer's clock is ahead of the school's day"},
   };
   DayOptions options;
@@ -83,23 +92,25 @@ TEST(WrongClockTest, AClockOnAnotherDayLeavesTheSchoolsDayWhole) {
     SCOPED_TRACE(c.name);
     day.NewDay(2);
     // The school's day, on the computer whose clock is right: listed, and every call sent.
-    day.PressOnce(1, 0, "");
-    day.PressOnce(1, shareddemo::kGetAbsent, "IDOK\n");
-    day.PressOnce(1, shareddemo::kSendReceive, SharedFolderDay::kYesToAll);
-    const std::string storedBefore = day.Db("SELECT [Date] FROM [Date]");
+    std::string school;
+    for (const std::string& command : {std::string("0"), std::to_string(shareddemo::kGetAbsent),
+                                       std::to_string(shareddemo::kSendReceive)}) {
+      const SharedFolderDay::Press press =
+          day.PressEach(1, command, SharedFolderDay::kYesToAll);
+      school += command + (press.clean ? " " : " (not clean) ") + press.problems;
+      for (const std::string& text : press.shown) school += "<" + text + "> ";
+    }
+    const std::string storedBefore = StoredDay(day);
     const int rowsBefore = Count(day, "SELECT COUNT(*) FROM CurrentDay");
     int twice = 0;
     const int sentBefore = CallsReceived(day, &twice);
-    ASSERT_LT(0, sentBefore);
+    ASSERT_LT(0, sentBefore) << school;
     ASSERT_EQ(0, twice);
 
-    shareddemo::StartExtras extras;
-    extras.more = std::to_string(shareddemo::kSendReceive);
-    extras.env = {{"LD_PRELOAD", kFaketimeLib}, {"FAKETIME", c.faketime}, {"NO_FAKE_STAT", "1"},
-                  {"FAKETIME_DONT_RESET", "1"}};
-    const SharedFolderDay::Press wrong =
-        day.PressEach(2, std::to_string(shareddemo::kGetAbsent), SharedFolderDay::kYesToAll,
-                      extras);
+    const SharedFolderDay::Press wrong = day.PressOnClockFromFirstRun(
+        2,
+        std::to_string(shareddemo::kGetAbsent) + "," + std::to_string(shareddemo::kSendReceive),
+        SharedFolderDay::kYesToAll, c.wrongClock, true, kFaketimeLib);
     std::string told;
     for (const std::string& text : wrong.shown) told += "<" + text + "> ";
     const int rowsAfterWrong = Count(day, "SELECT COUNT(*) FROM CurrentDay");
@@ -108,8 +119,8 @@ TEST(WrongClockTest, AClockOnAnotherDayLeavesTheSchoolsDayWhole) {
 
     // The right computer once more: the day goes on, nothing rolled over or sent twice.
     const size_t logBefore = day.LogText(1).size();
-    day.PressOnce(1, shareddemo::kGetAbsent, "IDOK\n");
-    day.PressOnce(1, shareddemo::kSendReceive, SharedFolderDay::kYesToAll);
+    day.PressEach(1, std::to_string(shareddemo::kGetAbsent), "IDOK\n");
+    day.PressEach(1, std::to_string(shareddemo::kSendReceive), SharedFolderDay::kYesToAll);
     const std::string rightLog = day.LogText(1).substr(logBefore);
     const int sentAtEnd = CallsReceived(day, &twice);
 
@@ -119,10 +130,10 @@ TEST(WrongClockTest, AClockOnAnotherDayLeavesTheSchoolsDayWhole) {
         "%d twice, rollovers %d\n",
         c.name, rowsBefore, sentBefore, rowsAfterWrong, rowsBefore - rowsAfterWrong,
         sentAfterWrong - sentBefore, twiceAfterWrong, storedBefore.c_str(),
-        day.Db("SELECT [Date] FROM [Date]").c_str(), told.c_str(), sentAtEnd - sentBefore, twice,
+        StoredDay(day).c_str(), told.c_str(), sentAtEnd - sentBefore, twice,
         Occurrences(rightLog, "New Day detected"));
     EXPECT_EQ(rowsBefore, rowsAfterWrong) << told;
-    EXPECT_EQ(storedBefore, day.Db("SELECT [Date] FROM [Date]"));
+    EXPECT_EQ(storedBefore, StoredDay(day));
     EXPECT_EQ(sentBefore, sentAfterWrong);
     EXPECT_EQ(0, twiceAfterWrong);
     EXPECT_NE(std::string::npos, told.find(c.words)) << told;
