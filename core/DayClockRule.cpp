@@ -42,8 +42,7 @@ DayClockVerdict JudgeDayClock(const DayClockReading& reading) {
   if (!reading.storedDay.empty() && today == reading.storedDay) return DayClockVerdict::kSameDay;
   // Days as "%Y-%m-%d" sort as text.
   if (!reading.storedDay.empty() && today < reading.storedDay) return DayClockVerdict::kBehind;
-  if (reading.haveFolderClock &&
-      reading.computerNow - reading.folderNow > kDayClockLeadSeconds &&
+  if (reading.haveFolderClock && reading.computerNow - reading.folderNow > kDayClockLeadSeconds &&
       IsoDayOf(static_cast<std::time_t>(reading.folderNow)) < today)
     return DayClockVerdict::kAhead;
   return DayClockVerdict::kNewDay;

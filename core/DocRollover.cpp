@@ -98,8 +98,7 @@ int CParvistoPDoc::DeleteCurrentDay() {
   // the same date), and only these rows keep their pupils from being listed and sent again.
   OdbcSession* session = GetLocalSession();
   m_CurrentDayTable.m_hr =
-      session != nullptr ? DeleteCallListButCallsBeingSent(
-                               *session, IsoDayOf(pv::GetClock().Now()))
+      session != nullptr ? DeleteCallListButCallsBeingSent(*session, IsoDayOf(pv::GetClock().Now()))
                          : E_FAIL;
   return m_CurrentDayTable.m_hr == S_OK ? 0 : 1;
 }

@@ -108,7 +108,8 @@ HRESULT HoldCallsMarkedBy(OdbcSession& session, int wsid, std::int64_t askAfter)
 HRESULT DeleteCallListButCallsBeingSent(OdbcSession& session, const std::string& day) {
   {
     OdbcQuery probe;
-    if (FAILED(probe.Open(session, "SELECT [DOSRecID], [SentDay] FROM [CallsBeingSent] WHERE 1 = 0")))
+    if (FAILED(
+            probe.Open(session, "SELECT [DOSRecID], [SentDay] FROM [CallsBeingSent] WHERE 1 = 0")))
       return session.ExecuteSQL("DELETE * FROM CurrentDay");
   }
   return session.ExecuteSQL(

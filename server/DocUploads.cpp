@@ -466,6 +466,7 @@ void SayCallsRemovedByNewDay(CParvistoPDoc& doc, const std::set<long long>& coun
       "the new day are in the Report Wizard.";
   doc.WriteLog(text);
   doc.MessageBox(text, "Send / Receive", MB_OK | MB_ICONINFORMATION);
+  doc.Server().newDaySaid = true;
 }
 
 }  // namespace

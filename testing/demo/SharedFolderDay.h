@@ -749,8 +749,8 @@ class SharedFolderDay {
   // request; once its first request is in flight workstation 2 clears its lock: by the
   // "Un Grey Send/Receive button" command answered Yes, then Send/Receive in the same
   // start; or by the day's rollover (Force New Day, then a start, as the office does the
-  // next morning), Get Absent Students and Send/Receive. Then, once any call held back may be asked about,
-  // Send/Receive on both.
+  // next morning), Get Absent Students and Send/Receive. Then, once any call held back may be asked
+  // about, Send/Receive on both.
   enum class Clearing { kUngrey, kRollover };
   LockDay ClearedInFlight(Clearing how, int delayMs) {
     LockDay result;
@@ -845,7 +845,8 @@ class SharedFolderDay {
     const size_t comma = commands.find(',');
     if (comma != std::string::npos) extras.more = commands.substr(comma + 1);
     Outcome outcome;
-    std::thread start([&] { outcome = Start(k, std::atoi(commands.c_str()), answers, "", extras); });
+    std::thread start(
+        [&] { outcome = Start(k, std::atoi(commands.c_str()), answers, "", extras); });
     while (running.pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     bool stopped = false;
     for (int i = 0; i < 12000 && !stopped; ++i) {

@@ -459,7 +459,8 @@ TEST(CoreSettings, ASettingsFileThatCannotBeWrittenIsSaidOnceARun) {
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ(0u, calls[0].text.rfind(c.starts, 0)) << calls[0].text;
     if (c.readOnlyFolder) {
-      EXPECT_NE(std::string::npos, calls[0].text.find("PVCentralSettings42.INI cannot be written ("))
+      EXPECT_NE(std::string::npos,
+                calls[0].text.find("PVCentralSettings42.INI cannot be written ("))
           << calls[0].text;
     }
   }

@@ -406,8 +406,8 @@ TEST_F(RolloverTest, AStoredDayLaterThanThisComputersDateIsLeftWholeAndSaid) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     FillYesterday();
-    ASSERT_TRUE(Exec(std::string("DELETE FROM [Date]; INSERT INTO [Date] VALUES ('") + c.stored +
-                     "');"));
+    ASSERT_TRUE(
+        Exec(std::string("DELETE FROM [Date]; INSERT INTO [Date] VALUES ('") + c.stored + "');"));
     OpenAll();
     SetHooks();
     const size_t shown = docs.Prompter().Calls().size();
@@ -426,11 +426,12 @@ TEST_F(RolloverTest, AStoredDayLaterThanThisComputersDateIsLeftWholeAndSaid) {
         << text;
     EXPECT_FALSE(Logged("New Day detected"));
     Doc().CloseDatabase();
-    ASSERT_TRUE(Exec("DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM PreviousDay;"
-                     "DELETE FROM ReportWizard; DELETE FROM Address; DELETE FROM UpdateCall;"
-                     "DELETE FROM CMISRelations; DELETE FROM Languages; DELETE FROM Filter;"
-                     "DELETE FROM SEEMISParent; DELETE FROM Agents; DELETE FROM Emails;"
-                     "DELETE FROM Teachers; DELETE FROM Telephones;"));
+    ASSERT_TRUE(
+        Exec("DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM PreviousDay;"
+             "DELETE FROM ReportWizard; DELETE FROM Address; DELETE FROM UpdateCall;"
+             "DELETE FROM CMISRelations; DELETE FROM Languages; DELETE FROM Filter;"
+             "DELETE FROM SEEMISParent; DELETE FROM Agents; DELETE FROM Emails;"
+             "DELETE FROM Teachers; DELETE FROM Telephones;"));
     calls.clear();
   }
 }
@@ -482,12 +483,12 @@ TEST(DayClockRuleTest, TheSharedDayOnlyMovesForwardAndNotOnAClockFarAhead) {
        DayClockVerdict::kNewDay},
       {"15 minutes slow across midnight", midnight - 900, "2026-12-17", true, midnight + 60,
        DayClockVerdict::kBehind},
-      {"a year behind, the folder's clock unread", thursdayNoon - 365 * 86400, "2026-12-17",
-       false, 0, DayClockVerdict::kBehind},
+      {"a year behind, the folder's clock unread", thursdayNoon - 365 * 86400, "2026-12-17", false,
+       0, DayClockVerdict::kBehind},
       {"10 minutes fast across midnight", midnight + 300, "2026-12-16", true, midnight - 300,
        DayClockVerdict::kNewDay},
-      {"a day ahead of the folder's clock", thursdayNoon + 86400, "2026-12-17", true,
-       thursdayNoon, DayClockVerdict::kAhead},
+      {"a day ahead of the folder's clock", thursdayNoon + 86400, "2026-12-17", true, thursdayNoon,
+       DayClockVerdict::kAhead},
       {"a day ahead after Force New Day", thursdayNoon + 86400, "", true, thursdayNoon,
        DayClockVerdict::kAhead},
       {"a day ahead, the folder's clock unread", thursdayNoon + 86400, "2026-12-17", false, 0,

@@ -95,8 +95,7 @@ TEST(WrongClockTest, AClockOnAnotherDayLeavesTheSchoolsDayWhole) {
     std::string school;
     for (const std::string& command : {std::string("0"), std::to_string(shareddemo::kGetAbsent),
                                        std::to_string(shareddemo::kSendReceive)}) {
-      const SharedFolderDay::Press press =
-          day.PressEach(1, command, SharedFolderDay::kYesToAll);
+      const SharedFolderDay::Press press = day.PressEach(1, command, SharedFolderDay::kYesToAll);
       school += command + (press.clean ? " " : " (not clean) ") + press.problems;
       for (const std::string& text : press.shown) school += "<" + text + "> ";
     }
@@ -108,8 +107,7 @@ TEST(WrongClockTest, AClockOnAnotherDayLeavesTheSchoolsDayWhole) {
     ASSERT_EQ(0, twice);
 
     const SharedFolderDay::Press wrong = day.PressOnClockFromFirstRun(
-        2,
-        std::to_string(shareddemo::kGetAbsent) + "," + std::to_string(shareddemo::kSendReceive),
+        2, std::to_string(shareddemo::kGetAbsent) + "," + std::to_string(shareddemo::kSendReceive),
         SharedFolderDay::kYesToAll, c.wrongClock, true, kFaketimeLib);
     std::string told;
     for (const std::string& text : wrong.shown) told += "<" + text + "> ";
@@ -129,9 +127,8 @@ TEST(WrongClockTest, AClockOnAnotherDayLeavesTheSchoolsDayWhole) {
         "received, %d twice, stored day %s -> %s; told: %s\n  right computer after: %d calls, "
         "%d twice, rollovers %d\n",
         c.name, rowsBefore, sentBefore, rowsAfterWrong, rowsBefore - rowsAfterWrong,
-        sentAfterWrong - sentBefore, twiceAfterWrong, storedBefore.c_str(),
-        StoredDay(day).c_str(), told.c_str(), sentAtEnd - sentBefore, twice,
-        Occurrences(rightLog, "New Day detected"));
+        sentAfterWrong - sentBefore, twiceAfterWrong, storedBefore.c_str(), StoredDay(day).c_str(),
+        told.c_str(), sentAtEnd - sentBefore, twice, Occurrences(rightLog, "New Day detected"));
     EXPECT_EQ(rowsBefore, rowsAfterWrong) << told;
     EXPECT_EQ(storedBefore, StoredDay(day));
     EXPECT_EQ(sentBefore, sentAfterWrong);
