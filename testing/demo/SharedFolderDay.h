@@ -742,6 +742,7 @@ class SharedFolderDay {
     Press last1, last2;  // Send/Receive on each once the hold is over
     int held = 0;        // calls workstation 2 said it held
     int callsReceived = 0, receivedTwice = 0, notSent = 0;
+    int pupilsTwice = 0;  // calls beyond the first of a pupil (a row listed again is a new call)
     std::string problems;
   };
 
@@ -859,6 +860,17 @@ class SharedFolderDay {
     Press press = ToPress(outcome);
     if (!stopped) press.problems += "the start did not stop before the day's first run; ";
     return press;
+  }
+
+  // The calls the service took in beyond the first for the same pupil: a pupil listed again
+  // after the rows were emptied comes as a call of a row of its own, taken in once.
+  int PupilsCalledTwice() {
+    std::map<std::string, int> calls;
+    for (const SimProcess::Call& call : sim_->Calls())
+      if (call.method == 8) ++calls[call.recId];
+    int twice = 0;
+    for (const auto& pupil : calls) twice += pupil.second - 1;
+    return twice;
   }
 
   // Waits until every call held back after a time-out may be asked about again.
@@ -994,6 +1006,7 @@ class SharedFolderDay {
     day.last1 = PressOnce(1, kSendReceive, kYesToAll);
     day.last2 = PressOnce(2, kSendReceive, kYesToAll);
     CountCalls(&day.callsReceived, &day.receivedTwice, &day.notSent);
+    day.pupilsTwice = PupilsCalledTwice();
   }
 
   // Whether a start ended cleanly, and the messages it showed.

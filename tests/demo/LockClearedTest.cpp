@@ -35,7 +35,7 @@ using shareddemo::SharedFolderDay;
 // What a row measured, one item to a line: counts first, then what each office was told.
 struct RowResult {
   bool ran = false;
-  int callsReceived = 0, receivedTwice = 0, held = 0, notSent = 0;
+  int callsReceived = 0, receivedTwice = 0, held = 0, notSent = 0, pupilsTwice = 0;
   bool clean = false;
   std::string problems;
   std::vector<std::pair<std::string, std::string>> told;  // who, what
@@ -56,7 +56,7 @@ std::string Flat(std::string text) {
 std::string Write(const RowResult& r) {
   std::ostringstream out;
   out << r.callsReceived << ' ' << r.receivedTwice << ' ' << r.held << ' ' << r.notSent << ' '
-      << (r.clean ? 1 : 0) << '\n'
+      << r.pupilsTwice << ' ' << (r.clean ? 1 : 0) << '\n'
       << Flat(r.problems) << '\n';
   for (const auto& t : r.told) out << t.first << '\t' << Flat(t.second) << '\n';
   return out.str();
@@ -66,7 +66,8 @@ RowResult Read(const std::string& text) {
   RowResult r;
   std::istringstream in(text);
   int clean = 0;
-  if (!(in >> r.callsReceived >> r.receivedTwice >> r.held >> r.notSent >> clean)) return r;
+  if (!(in >> r.callsReceived >> r.receivedTwice >> r.held >> r.notSent >> r.pupilsTwice >> clean))
+    return r;
   r.ran = true;
   r.clean = clean == 1;
   std::string line;
@@ -165,6 +166,7 @@ TEST(LockClearedTest, ALockClearedOrNotReleasedNeverSendsACallTwice) {
           r.receivedTwice = d.receivedTwice;
           r.held = d.held;
           r.notSent = d.notSent;
+          r.pupilsTwice = d.pupilsTwice;
           r.problems = d.problems;
           r.told = {{c.kind == kReleaseFails ? "workstation 1, its two presses"
                                              : "workstation 1, its upload",
@@ -185,12 +187,13 @@ TEST(LockClearedTest, ALockClearedOrNotReleasedNeverSendsACallTwice) {
     SCOPED_TRACE(c.name);
     const RowResult r = Read(shareddemo::ReadAll(results.File("row" + std::to_string(i) + ".txt")));
     ASSERT_TRUE(r.ran) << "the row's process ended without a result";
-    std::printf("%s: received %d, twice %d, held %d, not sent %d\n", c.name, r.callsReceived,
-                r.receivedTwice, r.held, r.notSent);
+    std::printf("%s: received %d, twice %d, pupils called twice %d, held %d, not sent %d\n", c.name,
+                r.callsReceived, r.receivedTwice, r.pupilsTwice, r.held, r.notSent);
     for (const auto& t : r.told) std::printf("  %s: %s\n", t.first.c_str(), t.second.c_str());
     EXPECT_EQ("", r.problems);
     EXPECT_TRUE(r.clean);
     EXPECT_EQ(0, r.receivedTwice);
+    EXPECT_EQ(0, r.pupilsTwice);
     EXPECT_EQ(0, r.notSent);
     EXPECT_LE(c.minReceived, r.callsReceived);
     std::string told;

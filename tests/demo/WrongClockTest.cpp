@@ -114,6 +114,7 @@ TEST(WrongClockTest, AClockOnAnotherDayLeavesTheSchoolsDayWhole) {
     const int rowsAfterWrong = Count(day, "SELECT COUNT(*) FROM CurrentDay");
     const int sentAfterWrong = CallsReceived(day, &twice);
     const int twiceAfterWrong = twice;
+    const std::string storedAfterWrong = StoredDay(day);
 
     // The right computer once more: the day goes on, nothing rolled over or sent twice.
     const size_t logBefore = day.LogText(1).size();
@@ -125,11 +126,13 @@ TEST(WrongClockTest, AClockOnAnotherDayLeavesTheSchoolsDayWhole) {
     std::printf(
         "%s: before: %d rows, %d calls; at the wrong clock: %d rows (%d deleted), %d calls "
         "received, %d twice, stored day %s -> %s; told: %s\n  right computer after: %d calls, "
-        "%d twice, rollovers %d\n",
+        "%d twice, %d pupils called twice, rollovers %d\n",
         c.name, rowsBefore, sentBefore, rowsAfterWrong, rowsBefore - rowsAfterWrong,
-        sentAfterWrong - sentBefore, twiceAfterWrong, storedBefore.c_str(), StoredDay(day).c_str(),
-        told.c_str(), sentAtEnd - sentBefore, twice, Occurrences(rightLog, "New Day detected"));
+        sentAfterWrong - sentBefore, twiceAfterWrong, storedBefore.c_str(),
+        storedAfterWrong.c_str(), told.c_str(), sentAtEnd - sentBefore, twice,
+        day.PupilsCalledTwice(), Occurrences(rightLog, "New Day detected"));
     EXPECT_EQ(rowsBefore, rowsAfterWrong) << told;
+    EXPECT_EQ(storedBefore, storedAfterWrong);
     EXPECT_EQ(storedBefore, StoredDay(day));
     EXPECT_EQ(sentBefore, sentAfterWrong);
     EXPECT_EQ(0, twiceAfterWrong);
@@ -139,6 +142,7 @@ TEST(WrongClockTest, AClockOnAnotherDayLeavesTheSchoolsDayWhole) {
     EXPECT_EQ(0, Occurrences(rightLog, "New Day detected"));
     EXPECT_EQ(rowsBefore, Count(day, "SELECT COUNT(*) FROM CurrentDay"));
     EXPECT_EQ(0, twice);
+    EXPECT_EQ(0, day.PupilsCalledTwice());
     EXPECT_EQ(sentBefore, sentAtEnd);
   }
 }
