@@ -42,8 +42,12 @@ DayClockVerdict JudgeDayClock(const DayClockReading& reading) {
   if (!reading.storedDay.empty() && today == reading.storedDay) return DayClockVerdict::kSameDay;
   // Days as "%Y-%m-%d" sort as text.
   if (!reading.storedDay.empty() && today < reading.storedDay) return DayClockVerdict::kBehind;
-  if (reading.haveFolderClock && reading.computerNow - reading.folderNow > kDayClockLeadSeconds &&
-      IsoDayOf(static_cast<std::time_t>(reading.folderNow)) < today)
+  // Far ahead only of a day the shared folder's clock still shows as the school's: with
+  // nothing stored (a first start, or after Force New Day) or an older day stored, this
+  // computer's day is the next one for all that can be told.
+  const std::string folderDay = IsoDayOf(static_cast<std::time_t>(reading.folderNow));
+  if (reading.haveFolderClock && reading.storedDay == folderDay && folderDay < today &&
+      reading.computerNow - reading.folderNow > kDayClockLeadSeconds)
     return DayClockVerdict::kAhead;
   return DayClockVerdict::kNewDay;
 }

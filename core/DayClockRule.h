@@ -1,8 +1,9 @@
 // Whether this computer's clock may move the school's shared day. The day stored in the
 // shared database only ever moves forward: a computer whose date is before it has a clock
 // that is behind, and one whose date is after it while the shared folder's clock (the
-// file server's, the one clock every workstation writes with) still shows an earlier day
-// by more than a small lead has a clock that is ahead. Neither changes anything.
+// file server's, the one clock every workstation writes with) still shows the stored day,
+// and this computer is ahead of that clock by more than a small lead, has a clock that is
+// ahead. Neither changes anything.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ enum class DayClockVerdict {
   kSameDay,  // the stored day is this computer's date
   kNewDay,   // a later day (or none stored): this start rolls the day over
   kBehind,   // this computer's date is before the stored day
-  kAhead,    // this computer's date is after the shared folder's, far ahead of its clock
+  kAhead,    // after the stored day, which the shared folder's clock still shows: far ahead
 };
 
 struct DayClockReading {
