@@ -223,8 +223,8 @@ int CParvistoPDoc::NewDay() {
   }
   if (verdict != DayClockVerdict::kNewDay) {
     transaction.Rollback();
-    WriteLog("New day not set up: another workstation set up " + stored +
-             ", a later day than this computer's date (" + today + ")");
+    WriteLog("New day not set up: this computer's date (" + today +
+             ") may not move the stored day (" + stored + ")");
     return kDayClockWrong;
   }
   // Only now that this start does roll the day over: whoever held the upload lock
@@ -269,13 +269,9 @@ int CParvistoPDoc::NewDay() {
 int CParvistoPDoc::FirstTimeRunToday() {
   LogSettings();
   const std::time_t now = pv::GetClock().Now();
-  const std::string today = IsoDayOf(now);
   const DayClockReading reading = ReadDayClock(*this, now, GetStoredDate());
   const DayClockVerdict verdict = JudgeDayClock(reading);
-  if (verdict == DayClockVerdict::kSameDay) {
-    m_strDayInUse = today;
-    return LaterStartOfTheDay(*this);
-  }
+  if (verdict == DayClockVerdict::kSameDay) return LaterStartOfTheDay(*this);
   // The school's day never moves back, nor to a day only this computer's clock shows: the
   // start ends with the words, and the stored day and its rows stay whole.
   const auto wrongClock = [this](const DayClockReading& seen, DayClockVerdict said) {
@@ -299,7 +295,6 @@ int CParvistoPDoc::FirstTimeRunToday() {
                                 ? DayClockVerdict::kAhead
                                 : DayClockVerdict::kBehind);
   }
-  m_strDayInUse = today;
   if (rolledOver == kNewDaySetUpElsewhere) return LaterStartOfTheDay(*this);
   // Yesterday is still stored with its rows: the day's work would be written under
   // yesterday and deleted by the next start's rollover, so the start ends here (the

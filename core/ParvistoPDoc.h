@@ -241,8 +241,6 @@ class CParvistoPDoc : public CDocSettings {
   // day than this computer's date meanwhile.
   enum { kNewDaySetUpElsewhere = 2 };
   int NewDay();
-  // The day this process's start set up or found set up ("%Y-%m-%d"; "" before then).
-  std::string m_strDayInUse;
   // Maintenance statements: 0 done, 1 failed.
   int AddDate(const std::string& day);
   int DeleteDateTable();
