@@ -8,11 +8,14 @@
 
 #include "core/BackupDlg.h"
 #include "core/DatabaseProblem.h"
+#include "core/DayClockRule.h"
 #include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/FileLookup.h"
 #include "core/TextHelpers.h"
 #include "core/SettingsPaths.h"
+#include "core/SharedClock.h"
+#include "core/UploadLockRow.h"
 #include "platform/Clock.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcTransaction.h"
@@ -25,11 +28,13 @@ const char* const kReadOnlyMessage =
     "not "
     "have a 'Read-only' attribute set";
 
-std::string LocalIsoDate(std::time_t t) {
-  std::tm tm = pv::LocalTime(t);
-  char buf[32] = {0};
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-  return buf;
+// This computer's clock and the shared folder's, beside the day `stored`.
+DayClockReading ReadDayClock(const CParvistoPDoc& doc, std::time_t now, const std::string& stored) {
+  DayClockReading reading;
+  reading.computerNow = now;
+  reading.storedDay = stored;
+  reading.haveFolderClock = ReadSharedFolderClock(doc, reading.folderNow);
+  return reading;
 }
 
 // A start on a day that this or another workstation has already set up: the pupil
@@ -88,7 +93,14 @@ int CParvistoPDoc::DeleteCMISRelations() {
 }
 
 int CParvistoPDoc::DeleteCurrentDay() {
-  return m_CurrentDayTable.ExecuteSQL("DELETE * FROM CurrentDay") == S_OK ? 0 : 1;
+  // The rows of today's calls that a workstation has handed to the service without their
+  // call identifiers yet stay: their request may still be in flight (a new day forced on
+  // the same date), and only these rows keep their pupils from being listed and sent again.
+  OdbcSession* session = GetLocalSession();
+  m_CurrentDayTable.m_hr =
+      session != nullptr ? DeleteCallListButCallsBeingSent(*session, IsoDayOf(pv::GetClock().Now()))
+                         : E_FAIL;
+  return m_CurrentDayTable.m_hr == S_OK ? 0 : 1;
 }
 
 int CParvistoPDoc::DeleteAddresses() {
@@ -168,11 +180,8 @@ bool CParvistoPDoc::ReadStoredDay(std::string* day) {
 
 int CParvistoPDoc::NewDay() {
   WriteLog("New Day detected");
-  // Whoever held the upload lock yesterday (a workstation that crashed while uploading)
-  // holds nothing today: the whole lock is cleared, not only this workstation's, and the
-  // calls it had marked are held, as one still at work may be in the middle of a request.
-  ForceClearDbBusy();
-  const std::string today = LocalIsoDate(pv::GetClock().Now());
+  const std::time_t now = pv::GetClock().Now();
+  const std::string today = IsoDayOf(now);
   OdbcSession* session = GetLocalSession();
   const auto fail = [&](const std::string& what) {
     WriteLog(what);
@@ -206,11 +215,23 @@ int CParvistoPDoc::NewDay() {
   if (FAILED(transaction.Result())) return fail("Failed to lock the database for the new day");
   std::string stored;
   if (!ReadStoredDay(&stored)) return fail("Failed to read the stored day");
-  if (stored == today) {
+  const DayClockVerdict verdict = JudgeDayClock(ReadDayClock(*this, now, stored));
+  if (verdict == DayClockVerdict::kSameDay) {
     transaction.Rollback();
     WriteLog("New day already set up by another workstation");
     return kNewDaySetUpElsewhere;
   }
+  if (verdict != DayClockVerdict::kNewDay) {
+    transaction.Rollback();
+    WriteLog("New day not set up: this computer's date (" + today +
+             ") may not move the stored day (" + stored + ")");
+    return kDayClockWrong;
+  }
+  // Only now that this start does roll the day over: whoever held the upload lock
+  // yesterday (a workstation that crashed while uploading) holds nothing today. The whole
+  // lock is cleared, not only this workstation's, in this transaction, and the calls its
+  // holder had marked are held, as one still at work may be in the middle of a request.
+  ForceClearDbBusy();
   if (DeleteDateTable() != 0 || AddDate(today) != 0) return fail("Failed to store the new day");
   if (DeleteTempTable() != 0) return fail("Failed to DeleteTempTable()");
   if (DeletePreviousDayTable("") != 0) return fail("Failed to DeletePreviousDayTable()");
@@ -248,14 +269,32 @@ int CParvistoPDoc::NewDay() {
 int CParvistoPDoc::FirstTimeRunToday() {
   LogSettings();
   const std::time_t now = pv::GetClock().Now();
-  const std::string today = LocalIsoDate(now);
-  if (today == GetStoredDate()) return LaterStartOfTheDay(*this);
+  const DayClockReading reading = ReadDayClock(*this, now, GetStoredDate());
+  const DayClockVerdict verdict = JudgeDayClock(reading);
+  if (verdict == DayClockVerdict::kSameDay) return LaterStartOfTheDay(*this);
+  // The school's day never moves back, nor to a day only this computer's clock shows: the
+  // start ends with the words, and the stored day and its rows stay whole.
+  const auto wrongClock = [this](const DayClockReading& seen, DayClockVerdict said) {
+    const std::string words = DayClockWords(said, seen);
+    WriteLog("Day not set up: " + words);
+    MessageBox(words, "Parvisto", MB_OK | MB_ICONWARNING);
+    return kDayClockWrong;
+  };
+  if (verdict != DayClockVerdict::kNewDay) return wrongClock(reading, verdict);
 
   // The backup is made of yesterday's rows, before the rollover empties them.
   CBackupDlg backup;
   backup.CompactDatabase(this);
 
   const int rolledOver = NewDay();
+  if (rolledOver == kDayClockWrong) {
+    std::string stored;
+    ReadStoredDay(&stored);
+    const DayClockReading seen = ReadDayClock(*this, now, stored);
+    return wrongClock(seen, JudgeDayClock(seen) == DayClockVerdict::kAhead
+                                ? DayClockVerdict::kAhead
+                                : DayClockVerdict::kBehind);
+  }
   if (rolledOver == kNewDaySetUpElsewhere) return LaterStartOfTheDay(*this);
   // Yesterday is still stored with its rows: the day's work would be written under
   // yesterday and deleted by the next start's rollover, so the start ends here (the

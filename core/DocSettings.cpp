@@ -84,10 +84,22 @@ int CParvistoPDoc::WriteINIKeys(const std::vector<std::pair<std::string, std::st
     }
     error = pv::GetLastProfileError();
   }
-  if (m_nSettingsWriteErrors < 1) {
-    MessageBox("The following error occured while attempting to update the settings file: \n\n" +
-                   std::string(std::strerror(error ? error : EIO)),
-               "Parvisto", MB_OK);
+  if (error == 0) error = EIO;
+  // A file that cannot be written is said once for this run, whichever save meets it: a
+  // read-only share refuses every save of the start the same way.
+  const std::string said = path + "\n" + std::to_string(error);
+  if (m_nSettingsWriteErrors < 1 && said != m_strSettingsWriteSaid) {
+    m_strSettingsWriteSaid = said;
+    if (error == EROFS || error == EACCES || error == EPERM)
+      MessageBox("Parvisto cannot save its settings: the settings file " + path +
+                     " cannot be written (" + std::strerror(error) +
+                     ").\n\nThe settings read at the start are used, but changes made now "
+                     "are not kept. Please ask for the folder to be made writable.",
+                 "Parvisto", MB_OK | MB_ICONWARNING);
+    else
+      MessageBox("The following error occured while attempting to update the settings file: \n\n" +
+                     std::string(std::strerror(error)),
+                 "Parvisto", MB_OK);
   }
   ++m_nSettingsWriteErrors;
   return 0;

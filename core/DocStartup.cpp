@@ -22,6 +22,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/ProgramFiles.h"
 #include "platform/Prompter.h"
+#include "platform/StopPoint.h"
 
 namespace {
 
@@ -393,8 +394,12 @@ bool StartupRun::RunFirstDay() {
     doc_.WriteLog("Error attempting to create reason code array");
   } else {
     Step("FirstTimeRunToday");
-    if (doc_.FirstTimeRunToday() != 1) {
-      doc_.ForgetDayUnlessCallsSent("FirstTimeRunToday failed");
+    pv::StopPoint("before-first-run");
+    const int firstRun = doc_.FirstTimeRunToday();
+    if (firstRun != 1) {
+      // A clock showing another day than the school's changed nothing: the stored day stays.
+      if (firstRun != CParvistoPDoc::kDayClockWrong)
+        doc_.ForgetDayUnlessCallsSent("FirstTimeRunToday failed");
       return false;
     }
     Step("FillFilterList");

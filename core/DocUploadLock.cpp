@@ -317,6 +317,12 @@ int CParvistoPDoc::SetDbBusy(int busy) {
           "Send/Receive releases it");
       if (m_pUploadLockBeat) m_pUploadLockBeat->LeaveFile();
     } else {
+      // An earlier release of this hold that did not take left its beat file, naming this
+      // process; now that the hold is gone the file goes too (a new holder's line stays).
+      std::int64_t beat = 0;
+      if (!m_pUploadLockBeat && own.holder != 0 && own.hasSince &&
+          CUploadLockBeat::ReadBeatFile(LockBeatFile(*this), own.holder, own.since, &beat))
+        DeleteOneFile(LockBeatFile(*this));
       KeepOwnHold(*this, UploadLockState());
     }
     m_pUploadLockBeat.reset();

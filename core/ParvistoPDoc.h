@@ -230,11 +230,15 @@ class CParvistoPDoc : public CDocSettings {
   int CheckSEEMISParentTable();
   int LoadLanguages();
 
-  // First run of the day and the new-day rollover.
+  // First run of the day and the new-day rollover. FirstTimeRunToday: 1 the start goes
+  // on, 0 the day could not be loaded, or kDayClockWrong when this computer's clock shows
+  // a day the school's shared day may not move to (said; nothing was changed).
+  enum { kDayClockWrong = 3 };
   int FirstTimeRunToday();
   std::string GetStoredDate();
-  // 1 rolled over, 0 failed (yesterday's day and rows stay), or this when another
-  // workstation set the day up first.
+  // 1 rolled over, 0 failed (yesterday's day and rows stay), kNewDaySetUpElsewhere when
+  // another workstation set the day up first, or kDayClockWrong when it set up a later
+  // day than this computer's date meanwhile.
   enum { kNewDaySetUpElsewhere = 2 };
   int NewDay();
   // Maintenance statements: 0 done, 1 failed.
@@ -874,6 +878,8 @@ class CParvistoPDoc : public CDocSettings {
   const std::string& GetTitle() const { return m_strTitle; }
   int m_bSettingsWritten = 0;
   int m_nSettingsWriteErrors = 0;
+  // The settings file and error last said to the office ("file\nerrno"), said once a run.
+  std::string m_strSettingsWriteSaid;
 
   // Server
   int m_bLogInternetStatus = 0;
@@ -924,9 +930,10 @@ class CParvistoPDoc : public CDocSettings {
   // The period last chosen in the report wizard: a report without rows prints it.
   std::int64_t m_tReportFrom = 0, m_tReportTo = 0;
 
- private:
   // The stored day as "%Y-%m-%d" ("" when none); false when the table cannot be read.
   bool ReadStoredDay(std::string* day);
+
+ private:
   // Records the lock as read (m_UploadLockWatch, m_bLastDbBusyOwn); 1 when it is held.
   int NoteDbBusy(UploadLockState state);
   // Starts the heartbeat of this process's hold `hold`.

@@ -104,3 +104,16 @@ HRESULT HoldCallsMarkedBy(OdbcSession& session, int wsid, std::int64_t askAfter)
       "[AskAfter] < ?)",
       {OdbcParam::Int(askAfter), OdbcParam::Int(wsid), OdbcParam::Int(askAfter)});
 }
+
+HRESULT DeleteCallListButCallsBeingSent(OdbcSession& session, const std::string& day) {
+  {
+    OdbcQuery probe;
+    if (FAILED(
+            probe.Open(session, "SELECT [DOSRecID], [SentDay] FROM [CallsBeingSent] WHERE 1 = 0")))
+      return session.ExecuteSQL("DELETE * FROM CurrentDay");
+  }
+  return session.ExecuteSQL(
+      "DELETE * FROM CurrentDay WHERE [DOSRecID] NOT IN (SELECT [DOSRecID] FROM "
+      "[CallsBeingSent] WHERE [SentDay] = ? AND [DOSRecID] IS NOT NULL)",
+      {OdbcParam::Text(day)});
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/UploadLockWatch.h"
 #include "platform/HResult.h"
@@ -27,3 +28,9 @@ HRESULT KeepOneUploadLockRow(OdbcSession& session);
 // until `askAfter` on the shared folder's clock, when its upload is taken over: it may
 // have stopped in the middle of their request. S_FALSE when there is no table of marks.
 HRESULT HoldCallsMarkedBy(OdbcSession& session, int wsid, std::int64_t askAfter);
+
+// Empties the call list (every school's) but for the rows marked as being sent on `day`
+// ("%Y-%m-%d"), whose request may still be in flight: a new day forced on that date would
+// otherwise list and send their pupils again. Every row goes where there is no table of
+// marks.
+HRESULT DeleteCallListButCallsBeingSent(OdbcSession& session, const std::string& day);

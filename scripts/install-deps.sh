@@ -14,7 +14,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config ca-certificates openssl
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libwxgtk-media3.2-dev
   libcurl4-openssl-dev libpugixml-dev libssl-dev libcpp-httplib-dev
   unixodbc-dev odbcinst libsqliteodbc sqlite3 libsqlite3-dev
-  libgtest-dev libgmock-dev xvfb xauth adwaita-icon-theme
+  libgtest-dev libgmock-dev xvfb xauth adwaita-icon-theme faketime
   clang libclang-rt-14-dev xdg-utils unrtf
   libcairo2-dev libfontconfig-dev poppler-utils fonts-liberation
   openbox wmctrl xdotool x11-utils x11vnc novnc websockify iproute2 xdg-user-dirs python3

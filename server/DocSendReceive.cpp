@@ -58,6 +58,7 @@ class SendReceiveRun {
     ForgetDatabaseProblems(doc_);
     doc_.m_bResultsUnreadable = false;
     doc_.Server().heldSaid = false;
+    doc_.Server().newDaySaid = false;
     timeoutsAtStart_ = doc_.Server().timeouts;
     if (!DialUp()) return;
     doc_.ShowWait("Connecting - please wait..", true, false);
@@ -195,13 +196,14 @@ class SendReceiveRun {
     doc_.WriteLog(
         "Send/Receive: this workstation's upload was taken over by another workstation (its "
         "upload lock was taken over or cleared there) - calls left were not sent");
-    doc_.MessageBox(
-        "This workstation's upload was taken over by another workstation: there its upload "
-        "lock was taken over, as this one showed no sign of work (this computer was stopped, "
-        "asleep or not answering), or cleared (with 'Un Grey Send/Receive button', or by a new "
-        "day). So the calls it had left were not sent from here.\n\nPlease press Send/Receive "
-        "again to send the calls that are left and receive the results.",
-        "Send / Receive", MB_OK | MB_ICONINFORMATION);
+    if (!doc_.Server().newDaySaid)
+      doc_.MessageBox(
+          "This workstation's upload was taken over by another workstation: there its upload "
+          "lock was taken over, as this one showed no sign of work (this computer was stopped, "
+          "asleep or not answering), or cleared (with 'Un Grey Send/Receive button', or by a new "
+          "day). So the calls it had left were not sent from here.\n\nPlease press Send/Receive "
+          "again to send the calls that are left and receive the results.",
+          "Send / Receive", MB_OK | MB_ICONINFORMATION);
     doc_.DeleteInternetSession();
   }
 

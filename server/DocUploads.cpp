@@ -432,6 +432,43 @@ bool MarkAndCommit(CParvistoPDoc& doc, BatchWork& work, const std::set<long long
          work.Commit();
 }
 
+// The rows an upload counted to send, to tell afterwards which of them went from the call
+// list while it ran.
+std::set<long long> RowsToSend(CParvistoPDoc& doc, const uploads::Condition& condition) {
+  std::set<long long> ids;
+  OdbcSession* connection = doc.GetADOConnection();
+  OdbcQuery query;
+  if (connection == nullptr ||
+      FAILED(query.Open(*connection, "SELECT [DOSRecID] FROM [CurrentDay] WHERE " + condition.sql,
+                        condition.params)))
+    return ids;
+  for (HRESULT hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext())
+    if (!query.IsNull(0)) ids.insert(query.GetInt(0));
+  return ids;
+}
+
+// An upload that stopped, its lock gone or nothing more to send: when rows it counted have
+// left the call list, a new day was started on another workstation meanwhile (Force New
+// Day, then a start there), and the office here is told what became of its calls.
+void SayCallsRemovedByNewDay(CParvistoPDoc& doc, const std::set<long long>& counted) {
+  if (counted.empty()) return;
+  const int left = CountRows(doc, "[DOSRecID] IN (" + JoinIds(counted) + ")");
+  const int sent = CountRows(doc, "[CallID] > 0 AND [DOSRecID] IN (" + JoinIds(counted) + ")");
+  if (left < 0 || sent < 0 || left >= static_cast<int>(counted.size())) return;
+  const int gone = static_cast<int>(counted.size()) - left;
+  const std::string text =
+      "A new day was started on another workstation while these calls were being sent: " +
+      std::to_string(gone) +
+      " call(s) not sent yet were removed from the call list with the rest of the day's list, "
+      "and are not sent from here. " +
+      std::to_string(sent) +
+      " call(s) of this upload reached Parvisto and are still listed; the calls sent before "
+      "the new day are in the Report Wizard.";
+  doc.WriteLog(text);
+  doc.MessageBox(text, "Send / Receive", MB_OK | MB_ICONINFORMATION);
+  doc.Server().newDaySaid = true;
+}
+
 }  // namespace
 
 int CParvistoPDoc::CheckCallIDs(int mode) {
@@ -459,6 +496,7 @@ int CParvistoPDoc::AddToCallXML() {
     WriteLog("'No' button pressed when prompted to Add Calls");
     return 0;
   }
+  const std::set<long long> counted = RowsToSend(*this, condition);
   // A row goes up once: a batch leaves out the rows of the batches before it, which
   // either have their call identifiers or stay marked as being sent until the service
   // has been asked about them.
@@ -481,11 +519,22 @@ int CParvistoPDoc::AddToCallXML() {
       }
       UpdateWait("Adding calls - Do not close Parvisto Remaining : " + std::to_string(remaining),
                  false, false, "");
-      if (batch.empty()) break;  // the rows counted were sent meanwhile
+      if (batch.empty()) {  // the rows counted were sent meanwhile, or went with the day
+        work.Commit();
+        SayCallsRemovedByNewDay(*this, counted);
+        break;
+      }
       const std::string body = UploadBody(*this, xml);
-      if (!MarkAndCommit(*this, work, batch)) return 1;
+      if (!MarkAndCommit(*this, work, batch)) {
+        work.Commit();
+        SayCallsRemovedByNewDay(*this, counted);
+        return 1;
+      }
       pv::StopPoint("before-post");
-      if (!StillHoldsUploadLock(*this, batch)) return 1;
+      if (!StillHoldsUploadLock(*this, batch)) {
+        SayCallsRemovedByNewDay(*this, counted);
+        return 1;
+      }
       const UploadReply reply = PostUpload(*this, 8, body);
       if (reply.inDoubt) HoldUnanswered(*this, batch);
       if (reply.noReply) {

@@ -40,4 +40,7 @@ class CServerState {
   // Whether the Send/Receive under way has told the office of the calls held back: its
   // uploads of new and of other calls each settle the same marks, and the box goes once.
   bool heldSaid = false;
+  // Whether it has told the office that a new day on another workstation removed the calls
+  // its upload had not sent: the box of an upload taken over would say it again.
+  bool newDaySaid = false;
 };

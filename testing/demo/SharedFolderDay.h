@@ -742,6 +742,7 @@ class SharedFolderDay {
     Press last1, last2;  // Send/Receive on each once the hold is over
     int held = 0;        // calls workstation 2 said it held
     int callsReceived = 0, receivedTwice = 0, notSent = 0;
+    int pupilsTwice = 0;  // calls beyond the first of a pupil (a row listed again is a new call)
     std::string problems;
   };
 
@@ -749,8 +750,8 @@ class SharedFolderDay {
   // request; once its first request is in flight workstation 2 clears its lock: by the
   // "Un Grey Send/Receive button" command answered Yes, then Send/Receive in the same
   // start; or by the day's rollover (Force New Day, then a start, as the office does the
-  // next morning) and Send/Receive. Then, once any call held back may be asked about,
-  // Send/Receive on both.
+  // next morning), Get Absent Students and Send/Receive. Then, once any call held back may be asked
+  // about, Send/Receive on both.
   enum class Clearing { kUngrey, kRollover };
   LockDay ClearedInFlight(Clearing how, int delayMs) {
     LockDay result;
@@ -767,9 +768,9 @@ class SharedFolderDay {
       result.second = ToPress(Start(2, kUngreySendReceive, kYesToAll, "", extras));
     } else {
       // Force New Day warns that calls were sent today (Yes) and closes the program; the
-      // next start rolls the day over.
+      // next start rolls the day over, lists the day's absent pupils again and sends.
       const Press forced = PressOnce(2, kForceNewDay, kYesToAll);
-      result.second = ToPress(Start(2, kSendReceive, kYesToAll));
+      result.second = ToPress(Start(2, kGetAbsent, kYesToAll, "", extras));
       result.second.shown.insert(result.second.shown.begin(), forced.shown.begin(),
                                  forced.shown.end());
       result.second.clean = result.second.clean && forced.clean;
@@ -822,6 +823,54 @@ class SharedFolderDay {
     result.second = PressOnce(2, kSendReceive, kYesToAll);
     BothSendTheRest(delayMs, result);
     return result;
+  }
+
+  // One start of workstation `k` pressing `commands` on a clock set with faketime to
+  // `clock` (its form of FAKETIME) from the start's stop before the day's first run on:
+  // until then the machine's clock, so that its log-in meets the simulator's certificate,
+  // made at the build, within its dates. `realStamps`: the shared folder's files keep the
+  // stamps of the machine's clock, as a file server's clock does.
+  Press PressOnClockFromFirstRun(int k, const std::string& commands, const std::string& answers,
+                                 const std::string& clock, bool realStamps,
+                                 const std::string& faketimeLib) {
+    const std::string spec = Station(k, "faketime-spec.txt");
+    std::ofstream(spec) << "+0\n";
+    RunningStart running;
+    StartExtras extras;
+    extras.running = &running;
+    extras.env = {{"LD_PRELOAD", faketimeLib},
+                  {"FAKETIME_TIMESTAMP_FILE", spec},
+                  {"FAKETIME_NO_CACHE", "1"},
+                  {"PV_TEST_STOP_AT", "before-first-run"}};
+    if (realStamps) extras.env["NO_FAKE_STAT"] = "1";
+    const size_t comma = commands.find(',');
+    if (comma != std::string::npos) extras.more = commands.substr(comma + 1);
+    Outcome outcome;
+    std::thread start(
+        [&] { outcome = Start(k, std::atoi(commands.c_str()), answers, "", extras); });
+    while (running.pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool stopped = false;
+    for (int i = 0; i < 12000 && !stopped; ++i) {
+      stopped = IsStopped(running.pid);
+      if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ofstream(spec) << clock << "\n";
+    kill(running.pid, SIGCONT);
+    start.join();
+    Press press = ToPress(outcome);
+    if (!stopped) press.problems += "the start did not stop before the day's first run; ";
+    return press;
+  }
+
+  // The calls the service took in beyond the first for the same pupil: a pupil listed again
+  // after the rows were emptied comes as a call of a row of its own, taken in once.
+  int PupilsCalledTwice() {
+    std::map<std::string, int> calls;
+    for (const SimProcess::Call& call : sim_->Calls())
+      if (call.method == 8) ++calls[call.recId];
+    int twice = 0;
+    for (const auto& pupil : calls) twice += pupil.second - 1;
+    return twice;
   }
 
   // Waits until every call held back after a time-out may be asked about again.
@@ -957,6 +1006,7 @@ class SharedFolderDay {
     day.last1 = PressOnce(1, kSendReceive, kYesToAll);
     day.last2 = PressOnce(2, kSendReceive, kYesToAll);
     CountCalls(&day.callsReceived, &day.receivedTwice, &day.notSent);
+    day.pupilsTwice = PupilsCalledTwice();
   }
 
   // Whether a start ended cleanly, and the messages it showed.

@@ -426,6 +426,46 @@ TEST(CoreSettings, WriteCreatesOneMissingFolderLevel) {
   EXPECT_TRUE(f.Prompter().Calls().empty());
 }
 
+TEST(CoreSettings, ASettingsFileThatCannotBeWrittenIsSaidOnceARun) {
+  const struct {
+    const char* name;
+    bool readOnlyFolder;  // else the file's name is taken by a folder
+    const char* starts;
+  } cases[] = {
+      {"a read-only folder", true, "Parvisto cannot save its settings: the settings file "},
+      {"a folder in the file's place", false,
+       "The following error occured while attempting to update the settings file: \n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.readOnlyFolder && geteuid() == 0) continue;  // file modes do not bind the superuser
+    DocFixture f;
+    WriteSchool(f, "");
+    f.Doc().ReadLocalSettings();
+    f.Doc().ReadCentralSettings();
+    f.Doc().DataFilePath = "S:\\Shut";
+    const std::string folder = f.DriveS("Shut/Parvisto");
+    std::filesystem::create_directories(folder);
+    if (c.readOnlyFolder)
+      std::filesystem::permissions(
+          folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    else
+      std::filesystem::create_directories(folder + "/PVCentralSettings42.INI");
+    // The start writes the central settings back, and the day's first run again.
+    f.Doc().WriteCentralSettings();
+    f.Doc().WriteCentralSettings();
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    const auto& calls = f.Prompter().Calls();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(0u, calls[0].text.rfind(c.starts, 0)) << calls[0].text;
+    if (c.readOnlyFolder) {
+      EXPECT_NE(std::string::npos,
+                calls[0].text.find("PVCentralSettings42.INI cannot be written ("))
+          << calls[0].text;
+    }
+  }
+}
+
 TEST(CoreSettings, FailingWritesShowOneErrorThenTheRightsMessage) {
   DocFixture f;
   WriteSchool(f, "");

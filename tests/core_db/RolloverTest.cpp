@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/DayClockRule.h"
 #include "core/MainFrameModel.h"
 #include "tests/core_db/DbFixture.h"
 #include "tests/platform_db/FaultInjection.h"
@@ -390,6 +391,123 @@ TEST_F(RolloverTest, ForceNewDayAsksOnlyWhenCallsWereSent) {
       Doc().CloseDatabase();
     }
     EXPECT_EQ(0u, docs.Prompter().Pending());
+  }
+}
+
+TEST_F(RolloverTest, AStoredDayLaterThanThisComputersDateIsLeftWholeAndSaid) {
+  // The clock shows Thursday 17/12/2026 (noon); the school's day is later.
+  const struct {
+    const char* stored;
+    const char* said;
+  } cases[] = {
+      {"2026-12-18", "the school's day in Parvisto is already Friday 18/12/2026"},
+      {"2027-01-04", "the school's day in Parvisto is already Monday 04/01/2027"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    FillYesterday();
+    ASSERT_TRUE(
+        Exec(std::string("DELETE FROM [Date]; INSERT INTO [Date] VALUES ('") + c.stored + "');"));
+    OpenAll();
+    SetHooks();
+    const size_t shown = docs.Prompter().Calls().size();
+    EXPECT_EQ(CParvistoPDoc::kDayClockWrong, Doc().FirstTimeRunToday());
+    EXPECT_EQ("", calls);  // no pupils loaded, nothing else run
+    EXPECT_EQ(std::string(c.stored) + "\n", Dump("SELECT [Date] FROM [Date]"));
+    for (const char* kept : {"CurrentDay", "Temp2", "PreviousDay", "ReportWizard"})
+      EXPECT_NE("0\n", Count(kept)) << kept;
+    EXPECT_EQ("7\n", Dump("SELECT Busy FROM DbBusy"));  // another's upload may be at work
+    ASSERT_EQ(shown + 1, docs.Prompter().Calls().size());
+    const std::string text = docs.Prompter().Calls().back().text;
+    EXPECT_NE(std::string::npos, text.find("This computer's clock shows Thursday 17/12/2026"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find(c.said)) << text;
+    EXPECT_NE(std::string::npos, text.find("this computer's clock is behind the school's day"))
+        << text;
+    EXPECT_FALSE(Logged("New Day detected"));
+    Doc().CloseDatabase();
+    ASSERT_TRUE(
+        Exec("DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM PreviousDay;"
+             "DELETE FROM ReportWizard; DELETE FROM Address; DELETE FROM UpdateCall;"
+             "DELETE FROM CMISRelations; DELETE FROM Languages; DELETE FROM Filter;"
+             "DELETE FROM SEEMISParent; DELETE FROM Agents; DELETE FROM Emails;"
+             "DELETE FROM Teachers; DELETE FROM Telephones;"));
+    calls.clear();
+  }
+}
+
+TEST_F(RolloverTest, ANewDayOnTheSameDateKeepsTheRowsOfCallsInFlight) {
+  // Force New Day on the 17th while a workstation's request carries rows 2 and 3; row 4's
+  // mark is from the day before, row 1 was never handed over.
+  ASSERT_TRUE(
+      Exec("DELETE FROM [Date];"
+           "INSERT INTO CurrentDay (DOSRecID, RecID, SchoolID) VALUES (1, 'c1', 5), (2, 'c2', 5),"
+           " (3, 'c3', 5), (4, 'c4', 5);"
+           "CREATE TABLE IF NOT EXISTS CallsBeingSent (DOSRecID long, SchoolID long, WSID long, "
+           "SentAt long, SentDay TEXT(10), AskAfter long);"
+           "INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentDay) VALUES "
+           "(2, 5, 7, '2026-12-17'), (3, 5, 7, '2026-12-17'), (4, 5, 7, '2026-12-16');"
+           "UPDATE DbBusy SET Busy = 7;"));
+  OpenAll();
+  SetHooks();
+  EXPECT_EQ(1, Doc().FirstTimeRunToday());
+  EXPECT_EQ("c2\nc3\n", Dump("SELECT RecID FROM CurrentDay ORDER BY RecID"));
+  EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
+  // The cleared holder's marks are held, so that no check settles them before its request
+  // can have landed.
+  EXPECT_EQ("2\n", Dump("SELECT COUNT(*) FROM CallsBeingSent WHERE AskAfter IS NOT NULL AND "
+                        "SentDay = '2026-12-17'"));
+}
+
+TEST(DayClockRuleTest, TheSharedDayOnlyMovesForwardAndNotOnAClockFarAhead) {
+  std::tm noon{};
+  noon.tm_year = 2026 - 1900;
+  noon.tm_mon = 11;
+  noon.tm_mday = 17;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const std::time_t thursdayNoon = std::mktime(&noon);
+  const std::time_t midnight = thursdayNoon - 12 * 3600;  // Thursday 00:00
+  const struct {
+    const char* name;
+    std::time_t computer;
+    const char* stored;
+    bool folder;
+    std::int64_t folderNow;
+    DayClockVerdict want;
+  } cases[] = {
+      {"the same day", thursdayNoon, "2026-12-17", true, thursdayNoon, DayClockVerdict::kSameDay},
+      {"the next morning", thursdayNoon, "2026-12-16", true, thursdayNoon,
+       DayClockVerdict::kNewDay},
+      {"no day stored (Force New Day)", thursdayNoon, "", true, thursdayNoon,
+       DayClockVerdict::kNewDay},
+      {"15 minutes slow across midnight", midnight - 900, "2026-12-17", true, midnight + 60,
+       DayClockVerdict::kBehind},
+      {"a year behind, the folder's clock unread", thursdayNoon - 365 * 86400, "2026-12-17", false,
+       0, DayClockVerdict::kBehind},
+      {"10 minutes fast across midnight", midnight + 300, "2026-12-16", true, midnight - 300,
+       DayClockVerdict::kNewDay},
+      {"a day ahead of the folder's clock", thursdayNoon + 86400, "2026-12-17", true, thursdayNoon,
+       DayClockVerdict::kAhead},
+      {"a day ahead after Force New Day: nothing stored holds it", thursdayNoon + 86400, "", true,
+       thursdayNoon, DayClockVerdict::kNewDay},
+      {"a day ahead of a folder's clock that is behind the stored day", thursdayNoon + 86400,
+       "2026-12-17", true, thursdayNoon - 86400, DayClockVerdict::kNewDay},
+      {"two hours ahead across midnight", midnight + 3600, "2026-12-16", true, midnight - 3600,
+       DayClockVerdict::kAhead},
+      {"a day ahead, the folder's clock unread", thursdayNoon + 86400, "2026-12-17", false, 0,
+       DayClockVerdict::kNewDay},
+  };
+  for (const auto& c : cases) {
+    DayClockReading reading;
+    reading.computerNow = c.computer;
+    reading.storedDay = c.stored;
+    reading.haveFolderClock = c.folder;
+    reading.folderNow = c.folderNow;
+    EXPECT_EQ(c.want, JudgeDayClock(reading)) << c.name;
+    const std::string words = DayClockWords(c.want, reading);
+    const bool wrong = c.want == DayClockVerdict::kBehind || c.want == DayClockVerdict::kAhead;
+    EXPECT_EQ(wrong, words.find("Nothing has been changed") != std::string::npos) << c.name;
   }
 }
 

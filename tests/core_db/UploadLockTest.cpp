@@ -692,6 +692,17 @@ TEST_F(UploadLockTest, AReleaseThatDidNotTakeKeepsItsHold) {
   EXPECT_FALSE(Doc().OnUpdateSendReceive()) << "its upload at work again";
   EXPECT_EQ(1, Doc().SetDbBusy(0));
   EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
+  // Refused again, then released at the end of the same press: the beat file that named
+  // the hold goes with it.
+  ASSERT_EQ(1, Doc().SetDbBusy(1));
+  const std::int64_t again = Doc().m_OwnUploadLock.since;
+  ASSERT_TRUE(holdDatabase());
+  EXPECT_EQ(0, Doc().SetDbBusy(0));
+  freeDatabase();
+  EXPECT_TRUE(CUploadLockBeat::ReadBeatHolder(beatFile, 3, again, &named));
+  EXPECT_EQ(1, Doc().SetDbBusy(0));
+  EXPECT_EQ("0\n", Dump("SELECT Busy FROM DbBusy"));
+  EXPECT_FALSE(CUploadLockBeat::ReadBeatHolder(beatFile, 3, again, &named)) << named;
 
   // In a process that then ended (workstation 3 too, on this computer).
   ASSERT_TRUE(

@@ -35,7 +35,7 @@ using shareddemo::SharedFolderDay;
 // What a row measured, one item to a line: counts first, then what each office was told.
 struct RowResult {
   bool ran = false;
-  int callsReceived = 0, receivedTwice = 0, held = 0, notSent = 0;
+  int callsReceived = 0, receivedTwice = 0, held = 0, notSent = 0, pupilsTwice = 0;
   bool clean = false;
   std::string problems;
   std::vector<std::pair<std::string, std::string>> told;  // who, what
@@ -56,7 +56,7 @@ std::string Flat(std::string text) {
 std::string Write(const RowResult& r) {
   std::ostringstream out;
   out << r.callsReceived << ' ' << r.receivedTwice << ' ' << r.held << ' ' << r.notSent << ' '
-      << (r.clean ? 1 : 0) << '\n'
+      << r.pupilsTwice << ' ' << (r.clean ? 1 : 0) << '\n'
       << Flat(r.problems) << '\n';
   for (const auto& t : r.told) out << t.first << '\t' << Flat(t.second) << '\n';
   return out.str();
@@ -66,7 +66,8 @@ RowResult Read(const std::string& text) {
   RowResult r;
   std::istringstream in(text);
   int clean = 0;
-  if (!(in >> r.callsReceived >> r.receivedTwice >> r.held >> r.notSent >> clean)) return r;
+  if (!(in >> r.callsReceived >> r.receivedTwice >> r.held >> r.notSent >> r.pupilsTwice >> clean))
+    return r;
   r.ran = true;
   r.clean = clean == 1;
   std::string line;
@@ -126,8 +127,8 @@ TEST(LockClearedTest, ALockClearedOrNotReleasedNeverSendsACallTwice) {
   const Case cases[] = {
       {"un-grey during another's upload, a slow service", kUngrey, 15000, 54, 40, true},
       {"un-grey during another's upload, a quick service", kUngrey, 1500, 200, 150, false},
-      // The new day empties the call list: its first batch is all that goes.
-      {"the day's rollover during another's upload", kRollover, 15000, 54, 20, false},
+      // The new day keeps the calls in flight, lists the others again and sends them.
+      {"the day's rollover during another's upload", kRollover, 15000, 54, 53, false},
       {"a release that fails, the shared folder away for 30 s", kReleaseFails, 12000, 54, 40,
        false},
   };
@@ -165,6 +166,7 @@ TEST(LockClearedTest, ALockClearedOrNotReleasedNeverSendsACallTwice) {
           r.receivedTwice = d.receivedTwice;
           r.held = d.held;
           r.notSent = d.notSent;
+          r.pupilsTwice = d.pupilsTwice;
           r.problems = d.problems;
           r.told = {{c.kind == kReleaseFails ? "workstation 1, its two presses"
                                              : "workstation 1, its upload",
@@ -185,12 +187,13 @@ TEST(LockClearedTest, ALockClearedOrNotReleasedNeverSendsACallTwice) {
     SCOPED_TRACE(c.name);
     const RowResult r = Read(shareddemo::ReadAll(results.File("row" + std::to_string(i) + ".txt")));
     ASSERT_TRUE(r.ran) << "the row's process ended without a result";
-    std::printf("%s: received %d, twice %d, held %d, not sent %d\n", c.name, r.callsReceived,
-                r.receivedTwice, r.held, r.notSent);
+    std::printf("%s: received %d, twice %d, pupils called twice %d, held %d, not sent %d\n", c.name,
+                r.callsReceived, r.receivedTwice, r.pupilsTwice, r.held, r.notSent);
     for (const auto& t : r.told) std::printf("  %s: %s\n", t.first.c_str(), t.second.c_str());
     EXPECT_EQ("", r.problems);
     EXPECT_TRUE(r.clean);
     EXPECT_EQ(0, r.receivedTwice);
+    EXPECT_EQ(0, r.pupilsTwice);
     EXPECT_EQ(0, r.notSent);
     EXPECT_LE(c.minReceived, r.callsReceived);
     std::string told;
@@ -205,6 +208,13 @@ TEST(LockClearedTest, ALockClearedOrNotReleasedNeverSendsACallTwice) {
                                       "held the upload lock since "))
           << r.told[1].second;
       EXPECT_LT(0, r.held) << r.told[1].second;
+    }
+    if (c.kind == kRollover) {
+      // The uploading office is told that the new day removed the calls it had not sent.
+      EXPECT_NE(std::string::npos,
+                r.told[0].second.find("A new day was started on another workstation while "
+                                      "these calls were being sent"))
+          << r.told[0].second;
     }
     if (c.kind == kReleaseFails) {
       // Its own lock, released at its next press: the other workstation is not kept waiting.
