@@ -464,8 +464,9 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
       placeFirst();
     }
   }
+  // Only a value with a character to clean is copied (most numbers and addresses have none).
   for (std::string* s : {&v.Home, &v.Work1, &v.Mobile1, &v.Work2, &v.Mobile2, &v.Email})
-    *s = pDoc->CleanString(*s, 0);
+    if (NeedsSqlCleaning(*s)) *s = pDoc->CleanString(*s, 0);
   pDoc->MakePhoneDescription(v.Rel1, v.Rel2, static_cast<int>(v.Home.size()),
                              static_cast<int>(v.Mobile1.size()), static_cast<int>(v.Mobile2.size()),
                              static_cast<int>(v.Work1.size()), static_cast<int>(v.Work2.size()), 0,
