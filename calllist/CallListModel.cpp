@@ -236,7 +236,7 @@ void CopyCommonFields(const Table& t, RowRecord& row) {
 
 }  // namespace
 
-void CallListModel::UpdateCurrentCView() {
+void CallListModel::UpdateCurrentCView(PvTime now, const CallRuleSettings& rules) {
   CCurrentDayTable& t = m_doc.GetCurrentDayTable();
   if (t.m_hr != S_OK) {
     m_doc.WriteLog("Problem in UpdateCurrentCView: " + t.m_strWhere);
@@ -244,7 +244,7 @@ void CallListModel::UpdateCurrentCView() {
   }
   CopyCommonFields(t, m_Row);
   m_Row.LastAbsent = t.LastAbsent;
-  m_Row.RowDate = static_cast<PvTime>(pv::GetClock().Now());
+  m_Row.RowDate = now;
   // A row that cannot be called says why in its own words where a reason stands.
   if (m_Row.Status.compare(0, 6, "UNABLE") == 0) {
     CallListRow row;
@@ -258,7 +258,7 @@ void CallListModel::UpdateCurrentCView() {
       PhoneSlot(row, i) = phones[i];
       BlockSlot(row, i) = blocks[i];
     }
-    m_Row.UnableCause = UnableCause(row, RuleSettingsFromDocument(m_doc));
+    m_Row.UnableCause = UnableCause(row, rules);
   }
 }
 
@@ -284,10 +284,21 @@ void CallListModel::UpdateReportCView() {
 
 void CallListModel::CopyRecord(int displayMode) {
   switch (displayMode) {
-    case kModeCurrentDay: UpdateCurrentCView(); break;
+    case kModeCurrentDay: UpdateCurrentCView(Now(), RuleSettingsFromDocument(m_doc)); break;
     case kModePreviousDay: UpdatePreviousCView(); break;
     default: UpdateReportCView(); break;
   }
+}
+
+PvTime CallListModel::Now() { return static_cast<PvTime>(pv::GetClock().Now()); }
+
+const std::string& CallListModel::DateText(PvTime value) {
+  if (value != m_DateValue || !m_DateValid) {
+    m_DateText = FormatDate(value, '/');
+    m_DateValue = value;
+    m_DateValid = true;
+  }
+  return m_DateText;
 }
 
 CallListLine CallListModel::PupilCells() const {
@@ -307,7 +318,7 @@ void CallListModel::AddListRow(long long key) {
   auto& c = line.cells;
   c[kColLastCalled] = m_Row.LastAbsent;
   c[kColSession] = m_Row.Marks.empty() ? m_Row.Session : m_Row.Session + " (" + m_Row.Marks + ")";
-  c[kColDate] = FormatDate(m_Row.RowDate, '/');
+  c[kColDate] = DateText(m_Row.RowDate);
   c[kColScript] = ScriptDescription(m_doc.m_Languages, m_doc.m_nLanguageCount, m_Row.Language);
   c[kColStatus] = m_Row.Status;
   c[kColResponse] = m_Row.Response1;
@@ -343,6 +354,7 @@ void CallListModel::FillList(const std::string& filter) {
   m_strWorkstation = std::to_string(m_doc.WSID);
   m_Lines.clear();
   m_nRowCounter = 0;
+  m_DateValid = false;  // the zone may have changed since the last fill
   SetColumnTitle(kColDate, "Date", -1);
 
   CTableObject* table = nullptr;
@@ -378,11 +390,17 @@ void CallListModel::FillList(const std::string& filter) {
 
     const bool go = mode <= kModePreviousDay ? queried : (queried && table->m_hr == S_OK);
     if (go) {
+      // A current-day line is dated the day it is listed, and the rules that word why a
+      // line cannot be called are the document's: both are the same for every line of a
+      // fill, so they are read once.
+      const PvTime now = mode == kModeCurrentDay ? Now() : 0;
+      const CallRuleSettings rules =
+          mode == kModeCurrentDay ? RuleSettingsFromDocument(m_doc) : CallRuleSettings{};
       table->MoveFirst();
       HRESULT moved = table->m_hr;
       while (moved == S_OK) {
         switch (mode) {
-          case kModeCurrentDay: UpdateCurrentCView(); break;
+          case kModeCurrentDay: UpdateCurrentCView(now, rules); break;
           case kModePreviousDay: UpdatePreviousCView(); break;
           default: UpdateReportCView(); break;
         }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "calllist/CallRuleSettings.h"
 #include "core/DateHelpers.h"
 #include "core/ParvistoPDoc.h"
 
@@ -139,7 +140,11 @@ class CallListModel : public IDocView {
   CParvistoPDoc& Doc() { return m_doc; }
 
  private:
-  void UpdateCurrentCView();
+  // The current-day row with the fill's clock reading and rule settings.
+  void UpdateCurrentCView(PvTime now, const CallRuleSettings& rules);
+  static PvTime Now();
+  // "%d/%m/%Y" of a line's date, formatted again only when the value changes.
+  const std::string& DateText(PvTime value);
   void UpdatePreviousCView();
   void UpdateReportCView();
   // A line with the pupil's cells (ID, names, year, class) of the row record.
@@ -161,6 +166,9 @@ class CallListModel : public IDocView {
   std::function<std::vector<long>()> m_SelectionSource;
   std::function<void()> m_OnFilled;
   int m_nFilledMode = -1;  // the display mode of the last fill
+  PvTime m_DateValue = 0;
+  bool m_DateValid = false;
+  std::string m_DateText;
 };
 
 }  // namespace calllist

@@ -22,6 +22,7 @@ enum class Case { Lower, Upper };
 
 std::string ChangeCase(const std::string& text, Case to, std::size_t maxChars) {
   std::string out;
+  out.reserve(text.size());
   std::size_t chars = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);

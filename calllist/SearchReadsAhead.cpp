@@ -81,6 +81,7 @@ SearchReadsAhead::SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::st
       const auto row = rows.find(query.GetText(0));
       if (row == rows.end()) strange = true;
       if (row == rows.end() || !row->second.empty()) continue;
+      row->second.reserve(kPupilColumns);
       for (int c = 1; c <= kPupilColumns; ++c)
         row->second.push_back(query.GetText(static_cast<size_t>(c)));
     }

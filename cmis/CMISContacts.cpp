@@ -3,6 +3,7 @@
 #include <cctype>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
@@ -61,12 +62,12 @@ void Prepare(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>&
   for (Column& c : columns) {
     if (c.number) continue;
     if (NeedsSqlCleaning(c.value)) c.value = pDoc->CleanString(c.value, 0);
-    bool cut = false;
-    std::string kept = CutToCharacters(c.value, c.width, &cut);
-    if (!cut) continue;
+    // Cut in place: most values fit and cost no copy.
+    const size_t kept = Utf8CharsLength(c.value, c.width);
+    if (kept >= c.value.size()) continue;
     pDoc->WriteLog("Value of " + std::string(c.name) + " for " + recId + " cut to " +
                    std::to_string(c.width) + " characters: " + c.value);
-    c.value = std::move(kept);
+    c.value.resize(kept);
   }
 }
 
@@ -77,9 +78,10 @@ void AppendLiteral(std::string& to, const Column& c) {
   if (!c.number) to += '\'';
 }
 
-OdbcParam Param(const Column& c) {
+// The column's value bound; a text is moved into its parameter, the column's last use.
+OdbcParam Param(Column& c) {
   return c.number ? OdbcParam::Int(std::strtoll(c.value.c_str(), nullptr, 10))
-                  : OdbcParam::Text(c.value);
+                  : OdbcParam::Text(std::move(c.value));
 }
 
 // Inserts the pupil's row with `columns` (`rowExists` 0) or updates its contact columns
@@ -97,7 +99,7 @@ void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>
     values.reserve(columns.size() * 16);
     marks.reserve(columns.size() * 2);
     params.reserve(columns.size());
-    for (const Column& c : columns) {
+    for (Column& c : columns) {
       if (!names.empty()) {
         names += ',';
         values += ',';
@@ -113,12 +115,14 @@ void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>
   } else {
     std::string sets, literalSets;
     size_t loggedFrom = 0;
-    for (const Column& c : columns) {
-      if (std::string(c.name) == "ContactLastName2") loggedFrom = literalSets.size() + 1;
+    params.reserve(columns.size() + 2);
+    for (Column& c : columns) {
+      if (std::strcmp(c.name, "ContactLastName2") == 0) loggedFrom = literalSets.size() + 1;
       if (!literalSets.empty()) literalSets += ',';
       literalSets.append("[").append(c.name).append("]=");
       AppendLiteral(literalSets, c);
-      sets += std::string(sets.empty() ? "" : ",") + "[" + c.name + "]=?";
+      if (!sets.empty()) sets += ',';
+      sets.append("[").append(c.name).append("]=?");
       params.push_back(Param(c));
     }
     // The school is named too: another school's pupil may share the MIS id.
@@ -311,6 +315,8 @@ void ReadAhead(CParvistoPDoc* pDoc, const std::vector<Id>& ids, const std::strin
       }
       std::vector<std::string> values;
       std::vector<bool> nulls;
+      values.reserve(q.ColumnCount());
+      nulls.reserve(q.ColumnCount());
       for (size_t c = 1; c < q.ColumnCount(); ++c) {
         values.push_back(q.GetText(c));
         nulls.push_back(q.IsNull(c));
@@ -458,8 +464,9 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
       placeFirst();
     }
   }
+  // Only a value with a character to clean is copied (most numbers and addresses have none).
   for (std::string* s : {&v.Home, &v.Work1, &v.Mobile1, &v.Work2, &v.Mobile2, &v.Email})
-    *s = pDoc->CleanString(*s, 0);
+    if (NeedsSqlCleaning(*s)) *s = pDoc->CleanString(*s, 0);
   pDoc->MakePhoneDescription(v.Rel1, v.Rel2, static_cast<int>(v.Home.size()),
                              static_cast<int>(v.Mobile1.size()), static_cast<int>(v.Mobile2.size()),
                              static_cast<int>(v.Work1.size()), static_cast<int>(v.Work2.size()), 0,

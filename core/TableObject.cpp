@@ -16,6 +16,9 @@ namespace {
 // than the field's bytes however the text is made (stray bytes of a damaged text), never
 // half a character.
 size_t FieldFitLength(const FieldDef& f, std::string_view text) {
+  // No more bytes than the column's characters: every character fits, and the field is
+  // wider than that (most values of every read).
+  if (text.size() <= f.chars) return text.size();
   return Utf8CharsLength(text.substr(0, Utf8FitLength(text, f.width - 1)), f.chars);
 }
 
@@ -213,6 +216,7 @@ bool CTableObject::SaveRow() {
   // changed meanwhile keeps that session's value. Each field is set against the value
   // read, in place; an unchanged one costs no copy.
   std::vector<Row::Change> changed;
+  changed.reserve(fieldCount_);
   for (size_t i = 0; i < fieldCount_; ++i) {
     const FieldDef& f = fields_[i];
     const unsigned char* value = record_ + f.offset;

@@ -143,6 +143,11 @@ TEST_F(CallListViewTest, CellTextsOfEveryMode) {
   Doc().Filtersetup = 0;
   model->FillList("");
   EXPECT_EQ("7 7X|8 8Y|9 9Z|9 9Z", Cells(kColClass));
+  // A later fill dates its lines by the clock it reads, not by the fill before.
+  clock.Advance(24 * 60 * 60);
+  model->FillList("");
+  EXPECT_EQ("05/03/2024|05/03/2024|05/03/2024|05/03/2024", Cells(kColDate));
+  clock.Advance(-24 * 60 * 60);
 
   // Column 5 and the date column per mode.
   Doc().C[5] = 85;
