@@ -73,8 +73,8 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   EXPECT_NE(std::string::npos, log.find("8 new absences found")) << log;
   // The status bar says where the day stands and what comes next.
   EXPECT_NE(std::string::npos,
-            log.find("Today: 7 to call, 0 sent, 0 results back, 1 unable. Next: press "
-                     "Send/Receive to send the calls."))
+            log.find("Today: 7 to call, 0 sent, 0 results back, 1 unable. 8 absent pupils "
+                     "added. Next: press Send/Receive."))
       << log;
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
   EXPECT_EQ("1\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'")) << Db(kCalls);
