@@ -54,8 +54,21 @@ std::string ChangeCase(const std::string& text, Case to, std::size_t maxChars) {
   return out;
 }
 
+// Only the first letter is a capital, but for a name that begins with one letter and an
+// apostrophe, or the blank the import puts for one ("O'Dowd", "O Dowd", "D'Arcy"): the
+// letter after it begins the name proper and stays a capital.
 void ProperCase(std::string& text) {
   text = ChangeCase(ChangeCase(text, Case::Lower, std::string::npos), Case::Upper, 1);
+  if (text.empty()) return;
+  const unsigned char first = static_cast<unsigned char>(text[0]);
+  if (first < 0x80 && !((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) return;
+  std::size_t second = 1;
+  while (second < text.size() && (static_cast<unsigned char>(text[second]) & 0xC0) == 0x80)
+    ++second;
+  if (second + 1 >= text.size() || (text[second] != '\'' && text[second] != ' ') ||
+      text[second + 1] == ' ')
+    return;
+  text = text.substr(0, second + 1) + ChangeCase(text.substr(second + 1), Case::Upper, 1);
 }
 
 void ReplaceSymbols(std::string& text) {

@@ -1,6 +1,8 @@
 #include "calllist/DaySummary.h"
 
 #include "calllist/CurrentDayStatements.h"
+#include "calllist/StudentContacts.h"
+#include "calllist/UnableReason.h"
 #include "core/ParvistoPDoc.h"
 #include "platform/OdbcQuery.h"
 
@@ -29,28 +31,46 @@ DaySummary ReadDaySummary(CParvistoPDoc& doc) {
   day.resultsBack = count(
       "[CallID]>0 AND LEFT([Status],6)<>'UNABLE' AND [Response1] IS NOT NULL AND "
       "[Response1]<>'' AND [Response1]<>'none'");
+  // Rows that cannot be called go up as records of calls not made and read "Press
+  // send/rec again to update" until the service answers: they stay counted as unable.
+  if (complete && day.sent > 0) {
+    const long long waiting = CountUnableAwaitingAnswer(doc, *session);
+    day.sent -= waiting;
+    day.unable += waiting;
+  }
+  if (complete && day.toCall == 0 && day.sent == 0)
+    day.calledEarlier = CountCalledEarlierToday(doc, session);
   day.complete = complete;
   return day;
 }
 
 // Short enough for the status bar's first pane at the main window's size on a screen
-// 1280 wide: the office reads what to do next there.
-std::string DaySummaryText(const DaySummary& day, bool afterSendReceive) {
+// 1024 wide: the office reads what to do next there.
+std::string DaySummaryText(const DaySummary& day, bool afterSendReceive,
+                           const std::string& added) {
+  // A day emptied by a Force New Day: nothing to count, and where the day's calls went.
+  if (day.toCall == 0 && day.sent == 0 && day.unable == 0 && day.calledEarlier > 0)
+    return added + "Today: 0 to call. Next: see the Report Wizard for the " +
+           std::to_string(day.calledEarlier) +
+           (day.calledEarlier == 1 ? " pupil" : " pupils") + " sent earlier today.";
   const std::string counts = "Today: " + std::to_string(day.toCall) + " to call, " +
                              std::to_string(day.sent) + " sent, " +
                              std::to_string(day.resultsBack) + " results back, " +
                              std::to_string(day.unable) + " unable. ";
   std::string next;
   if (day.toCall > 0)
-    next = "Next: press Send/Receive to send the calls.";
+    next = added.empty() ? "Next: press Send/Receive to send the calls."
+                         : added + "Next: press Send/Receive.";
   else if (day.sent > day.resultsBack)
-    next = "Next: Send/Receive again in a few minutes for the results.";
+    next = added + "Next: Send/Receive again soon for the results.";
   else if (day.sent > 0)
-    next = "All results are back: see the Report Wizard or File, Print.";
+    next = added + "All results are back: see the Report Wizard or print.";
+  else if (day.calledEarlier > 0)
+    next = added + "Next: see the Report Wizard for today's earlier calls.";
   else if (afterSendReceive)
     next = "Nothing to send: press Get Absent Students first.";
   else
-    next = "Nothing to call.";
+    next = added + "Nothing to call.";
   return counts + next;
 }
 

@@ -13,12 +13,15 @@ struct DaySummary {
   long long sent = 0;         // taken by the service (with a call identifier)
   long long resultsBack = 0;  // sent calls that have a response
   long long unable = 0;       // cannot be called (no contact, blocked number...)
+  long long calledEarlier = 0;  // called today but not on the list (a Force New Day since)
   bool complete = false;      // every number was read (the file was not held elsewhere)
 };
 
 // This school's rows of the current day.
 DaySummary ReadDaySummary(CParvistoPDoc& doc);
 // `afterSendReceive`: the sentence after Send/Receive; otherwise after a search for pupils.
-std::string DaySummaryText(const DaySummary& day, bool afterSendReceive);
+// `added`: what the search just added ("30 late pupils added. "), said before the next step.
+std::string DaySummaryText(const DaySummary& day, bool afterSendReceive,
+                           const std::string& added = "");
 
 }  // namespace calllist

@@ -156,10 +156,19 @@ void RunSearchCommand(CParvistoPDoc& doc, int mode) {
     doc.ValidateData();
     // A failure is told by the lock, before anything that would read as success.
     if (lock.Commit()) {
+      if (count > 0)
+        doc.m_strSearchNote = std::to_string(count) + (lates ? " late" : " absent") +
+                              (count == 1 ? " pupil added. " : " pupils added. ");
       fetch.SayLeftOut(doc, command, "The other pupils have been listed.");
-      if (count == 0 && !fetch.AnyLeftOut())
-        doc.MessageBox(lates ? "No new late pupils found" : "No new absent pupils found",
+      if (count == 0 && !fetch.AnyLeftOut()) {
+        // After a Force New Day on the same date the list starts empty and the pupils
+        // already called are left out: the office is told where they are.
+        const std::string earlier = calllist::CalledEarlierText(
+            calllist::CountCalledEarlierToday(doc));
+        doc.MessageBox(std::string(lates ? "No new late pupils found" : "No new absent pupils found") +
+                           (earlier.empty() ? "" : "\n\n" + earlier),
                        "Parvisto", MB_OK | MB_ICONINFORMATION);
+      }
       if (doc.XMLMode == 0)
         doc.GetLastAbsent();
       else
@@ -232,6 +241,29 @@ bool IsListed(CParvistoPDoc& doc, const std::string& recId, const std::string& s
              {OdbcParam::Int(doc.SchID), OdbcParam::Text(session), OdbcParam::Int(doc.SchID),
               OdbcParam::Text(session), OdbcParam::Text(Today()), OdbcParam::Text(recId)})) &&
          query.MoveFirst() == S_OK && query.GetInt(0) > 0;
+}
+
+long long CountCalledEarlierToday(CParvistoPDoc& doc, OdbcSession* session) {
+  if (session == nullptr) session = doc.GetLocalSession();
+  if (session == nullptr) return 0;
+  OdbcQuery query;
+  if (FAILED(query.Open(*session,
+                        "SELECT COUNT(*) FROM [PreviousDay] WHERE [SchoolID] = ? AND "
+                        "[CallID] > 0 AND [Date] = ? AND [RecID] NOT IN (SELECT [RecID] FROM "
+                        "[CurrentDay] WHERE [SchoolID] = ? AND [RecID] IS NOT NULL)",
+                        {OdbcParam::Int(doc.SchID), OdbcParam::Text(Today()),
+                         OdbcParam::Int(doc.SchID)})) ||
+      query.MoveFirst() != S_OK)
+    return 0;
+  return query.GetInt(0);
+}
+
+std::string CalledEarlierText(long long pupils) {
+  if (pupils <= 0) return {};
+  return (pupils == 1 ? std::string("1 pupil was") : std::to_string(pupils) + " pupils were") +
+         " sent to the service earlier today, before the day was started again (Force New "
+         "Day). They are not called twice: their calls and the parents' answers are in the "
+         "Report Wizard.";
 }
 
 std::string ListedKey(const std::string& recId) {

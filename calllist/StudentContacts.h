@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 class CParvistoPDoc;
+class OdbcSession;
 
 namespace calllist {
 
@@ -19,6 +20,12 @@ bool IsListed(CParvistoPDoc& doc, const std::string& recId, const std::string& s
 // asking the database once a pupil. False when the query fails.
 bool ReadListed(CParvistoPDoc& doc, const std::string& session,
                 std::unordered_set<std::string>* listed);
+// The school's pupils whose call (or record of a call not made) went up today (in the Last Day Used list) and who are
+// not on the call list: after a Force New Day on the same date they are left out of the
+// searches. Read on `session`, the document's local session when null; 0 when unread.
+long long CountCalledEarlierToday(CParvistoPDoc& doc, OdbcSession* session = nullptr);
+// What the office is told of them: empty for none.
+std::string CalledEarlierText(long long pupils);
 // A pupil's RecID as the list compares it: without regard to the case of ASCII letters.
 std::string ListedKey(const std::string& recId);
 

@@ -110,6 +110,27 @@ std::string UnableReasonOfRow(CParvistoPDoc& doc, const std::string& recId, long
   return UnableReason(row, RuleSettingsFromDocument(doc));
 }
 
+long long CountUnableAwaitingAnswer(CParvistoPDoc& doc, OdbcSession& session) {
+  OdbcQuery query;
+  if (FAILED(query.Open(session,
+                        std::string("SELECT ") + kReasonColumns +
+                            " FROM CurrentDay WHERE SchoolID = ? AND CallID > 0 AND "
+                            "[Status] = 'Press send/rec again to update'",
+                        {OdbcParam::Int(doc.SchID)})))
+    return 0;
+  const CallRuleSettings settings = RuleSettingsFromDocument(doc);
+  long long unable = 0;
+  for (HRESULT hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext()) {
+    CallListRow row = RowOf(query);
+    // An empty status is worked out afresh by the rule, as the validation pass does.
+    row.Status.clear();
+    NoLookup lookup;
+    CheckParentContacts(row, settings, lookup);
+    if (BeginsWith(row.Status, "UNABLE")) ++unable;
+  }
+  return unable;
+}
+
 std::vector<std::string> UnableReasonsOfDay(CParvistoPDoc& doc) {
   std::vector<std::string> lines;
   CCurrentDayTable& table = doc.GetCurrentDayTable();

@@ -10,6 +10,7 @@
 #include "calllist/CallRuleSettings.h"
 
 class CParvistoPDoc;
+class OdbcSession;
 
 namespace calllist {
 
@@ -20,6 +21,11 @@ std::string UnableCause(const CallListRow& row, const CallRuleSettings& settings
 // The same for this school's row of the current day (`rowKey` its DOSRecID when above 0,
 // else the pupil's first row); "" when there is no such row.
 std::string UnableReasonOfRow(CParvistoPDoc& doc, const std::string& recId, long long rowKey);
+
+// This school's rows that went up to the service as records of calls not made and wait for
+// its answer ("Press send/rec again to update"), whose status rule still says UNABLE: they
+// are not calls sent. Read on `session`; 0 when unread.
+long long CountUnableAwaitingAnswer(CParvistoPDoc& doc, OdbcSession& session);
 
 // This school's rows of the current day that cannot be called, one line for each status
 // and reason: "<count> <status>: <reason>", the most frequent first.

@@ -8,8 +8,11 @@
 #include "core/ParvistoPDoc.h"
 
 const char* const kSchoolNamePaneSample = "School name goes here..............................";
+// Said before the remote-assistance program is fetched: what the office does with it here,
+// where the download is not run from a prompt of the browser.
 const char* const kRemoteAssistanceNotice =
-    "When prompted - select 'Run' to allow Parvisto support to assist you.";
+    "Parvisto support's remote-assistance program is downloaded now.\n\nOnce it has arrived, "
+    "open it to allow Parvisto support to assist you.";
 
 const std::vector<TopMenu>& MainMenu() {
   static const std::vector<TopMenu> menu = {

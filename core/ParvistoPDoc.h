@@ -864,6 +864,8 @@ class CParvistoPDoc : public CDocSettings {
   int m_nResultCounter = 0;
   int m_nListedPupils = 0;
   int m_nReadyToCall = 0;
+  // What the last search added ("30 late pupils added."), said once with the day's counts.
+  std::string m_strSearchNote;
   int m_bNewDayRequested = 0;
   std::string m_strUserName;
   int m_bPrintContactAttempts = 0;

@@ -82,10 +82,14 @@ if [ "${PV_DEMO_SKIP_BUILD:-0}" != 1 ]; then
   TTY=0
   [ -t 1 ] && TTY=1
   STATUS="$DEMO/build.status"
+  # mawk (Debian's awk) reads a pipe in large blocks and would show the count of a step
+  # long past; it reads line by line when interactive.
+  AWK_LINES=""
+  awk -W version 2>&1 | grep -qi mawk && AWK_LINES="-W interactive"
   # shellcheck disable=SC2086
-  { cmake --build "$BUILD_DIR" -j"${BUILD_JOBS:-$(nproc)}" \
+  { NINJA_STATUS="[%f/%t] " cmake --build "$BUILD_DIR" -j"${BUILD_JOBS:-$(nproc)}" \
       --target ParvistoP pv_servicesim pv_demo_school pv_test_certs $MIS_TARGETS 2>&1
-    echo $? > "$STATUS"; } | tee "$BUILD_LOG" | awk -v tty="$TTY" '
+    echo $? > "$STATUS"; } | tee "$BUILD_LOG" | awk $AWK_LINES -v tty="$TTY" '
     match($0, /^\[[0-9]+\/[0-9]+\]/) {
       split(substr($0, 2, RLENGTH - 2), step, "/")
       done = step[1] + 0; total = step[2] + 0

@@ -43,6 +43,14 @@ CParvistoPView::CParvistoPView(wxWindow* parent, CParvistoPDoc& doc)
   Bind(wxEVT_MENU, &CParvistoPView::OnMenu, this);
   Bind(wxEVT_UPDATE_UI, &CParvistoPView::OnUpdateMenu, this);
   Bind(wxEVT_TIMER, &CParvistoPView::OnTimer, this, kTimerId);
+  // The room the columns may grow into follows the window's width.
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    if (GetClientSize().x != m_nLaidOutWidth) {
+      m_nLaidOutWidth = GetClientSize().x;
+      ApplyColumns();
+    }
+  });
   // Its ticks keep the idle pass, and with it the document's update handlers, running.
   m_timer.Start(kTimerMs);
 
@@ -110,6 +118,46 @@ void CParvistoPView::ApplyColumns() {
     m_textWidths.clear();
     m_strMeasuredFont = font;
   }
+  // Columns grow to fit their texts only into the room the window has beyond the layout's
+  // widths up to the parents' replies (Further Info): what the office reads last in a row
+  // stays in sight. The date expected and the replies take their room first; the other
+  // columns share the rest in proportion to what each asked. Columns after the replies
+  // grow freely: they are past the edge whatever is done.
+  int widths[calllist::kColumnCount];
+  const int last = calllist::DisplayPosition(calllist::kColFurtherInfo);
+  long long room = GetClientSize().x;
+  for (int position = 0; position < calllist::kColumnCount; ++position) {
+    const calllist::ColumnState& column = m_model.Column(LogicalColumn(position));
+    widths[position] = FittedWidth(position, column);
+    if (position <= last) room -= std::max(0, column.width);
+  }
+  room = std::max(0LL, room);
+  auto layout = [&](int position) {
+    return std::max(0, m_model.Column(LogicalColumn(position)).width);
+  };
+  auto growth = [&](int position) { return std::max(0, widths[position] - layout(position)); };
+  auto give = [&](int position, long long share) {
+    widths[position] = layout(position) + static_cast<int>(share);
+  };
+  for (const int first : {calllist::kColDateExpected, calllist::kColFurtherInfo}) {
+    const int position = calllist::DisplayPosition(first);
+    const long long share = std::min<long long>(growth(position), room);
+    room -= share;
+    give(position, share);
+  }
+  long long asked = 0;
+  for (int position = 0; position <= last; ++position)
+    if (LogicalColumn(position) != calllist::kColDateExpected &&
+        LogicalColumn(position) != calllist::kColFurtherInfo)
+      asked += growth(position);
+  if (asked > room) {
+    for (int position = 0; position <= last; ++position) {
+      if (LogicalColumn(position) == calllist::kColDateExpected ||
+          LogicalColumn(position) == calllist::kColFurtherInfo)
+        continue;
+      give(position, growth(position) * room / asked);
+    }
+  }
   for (int position = 0; position < calllist::kColumnCount; ++position) {
     const calllist::ColumnState& column = m_model.Column(LogicalColumn(position));
     wxListItem item;
@@ -120,7 +168,7 @@ void CParvistoPView::ApplyColumns() {
       item.SetText(title);
       SetColumn(position, item);
     }
-    const int width = FittedWidth(position, column);
+    const int width = widths[position];
     if (GetColumnWidth(position) != width) SetColumnWidth(position, width);
   }
 }
@@ -183,7 +231,8 @@ void CParvistoPView::ShowDaySummary(bool afterSendReceive) {
   const calllist::DaySummary day = calllist::ReadDaySummary(m_doc);
   // A file held elsewhere (a command waited for it and was cancelled): the line stays.
   if (!day.complete) return;
-  const std::string text = calllist::DaySummaryText(day, afterSendReceive);
+  // What the last search added is said until the next command.
+  const std::string text = calllist::DaySummaryText(day, afterSendReceive, m_doc.m_strSearchNote);
   if (text != m_strDaySummary) m_doc.WriteLog(text);
   m_strDaySummary = text;
   if (auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this)))

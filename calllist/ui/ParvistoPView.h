@@ -108,4 +108,5 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   // kept for the font they were measured in.
   mutable std::unordered_map<std::string, int> m_textWidths;
   wxString m_strMeasuredFont;
+  int m_nLaidOutWidth = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include <wx/accel.h>
 #include <wx/app.h>
@@ -62,20 +63,16 @@ CMainFrame::CMainFrame(CParvistoPDoc& doc, CallListFactory callList)
 
   // A line longer than its pane ends in "..." and shows whole as the pane's tooltip.
   m_pStatusBar = CreateStatusBar(4, wxSTB_DEFAULT_STYLE | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END);
-  int widths[4] = {-1, 0, 0, 0};
   {
     wxClientDC dc(m_pStatusBar);
     dc.SetFont(m_pStatusBar->GetFont());
-    widths[1] = dc.GetTextExtent(kSchoolNamePaneSample).x;
-    // The counters are as wide as the longest count they show, so that the first pane,
-    // which says what to do next, has the rest of the bar.
-    constexpr int kPanePadding = 16;
-    widths[2] = widths[3] =
-        std::max(dc.GetTextExtent(wxString::FromUTF8(ReadyToCallPaneText(99999))).x,
-                 dc.GetTextExtent(wxString::FromUTF8(CountPaneText(99999))).x) +
-        kPanePadding;
+    m_nSchoolPaneMost = dc.GetTextExtent(kSchoolNamePaneSample).x;
   }
-  m_pStatusBar->SetStatusWidths(4, widths);
+  FitPanes();
+  m_pStatusBar->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    FitPanes();
+  });
 
   m_pSplitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxSP_3D | wxSP_LIVE_UPDATE);
@@ -230,7 +227,45 @@ bool CMainFrame::PumpMessages() {
 
 void CMainFrame::SetPaneText(int pane, const std::string& text) {
   const wxString value = wxString::FromUTF8(text);
-  if (m_pStatusBar->GetStatusText(pane) != value) m_pStatusBar->SetStatusText(value, pane);
+  if (m_pStatusBar->GetStatusText(pane) == value) return;
+  m_pStatusBar->SetStatusText(value, pane);
+  if (pane >= 1) FitPanes();
+}
+
+namespace {
+// About the longest line the first pane gives (the day's counts, what a search added and
+// what to do next): the other panes leave it this much room where the bar has it.
+const char* const kFirstPaneSample =
+    "Today: 300 to call, 300 sent, 0 results back, 30 unable. 300 absent pupils added. "
+    "Next: press Send/Receive.";
+}  // namespace
+
+void CMainFrame::FitPanes() {
+  if (m_pStatusBar->GetFieldsCount() != 4) return;
+  wxClientDC dc(m_pStatusBar);
+  dc.SetFont(m_pStatusBar->GetFont());
+  constexpr int kPanePadding = 16;
+  auto width = [&dc](const wxString& text) { return dc.GetTextExtent(text).x + kPanePadding; };
+  int widths[4] = {-1, 0, 0, 0};
+  // The counters as wide as what they show, and no narrower than a count of three digits.
+  widths[2] = std::max(width(m_pStatusBar->GetStatusText(2)),
+                       width(wxString::FromUTF8(ReadyToCallPaneText(999))));
+  // The last pane also holds the window's size grip.
+  constexpr int kGrip = 24;
+  widths[3] = std::max(width(m_pStatusBar->GetStatusText(3)),
+                       width(wxString::FromUTF8(CountPaneText(999)))) +
+              kGrip;
+  // The school's name takes what it needs up to the sample's width, and no more than the
+  // first pane leaves it: a long name ends in "..." and shows whole as the pane's tooltip.
+  const int room = m_pStatusBar->GetClientSize().x - widths[2] - widths[3] -
+                   dc.GetTextExtent(kFirstPaneSample).x - kPanePadding;
+  widths[1] = std::min({m_nSchoolPaneMost, width(m_pStatusBar->GetStatusText(1)),
+                        std::max(2 * kPanePadding, room)});
+  for (int i = 1; i < 4; ++i)
+    if (widths[i] != m_pStatusBar->GetStatusWidth(i)) {
+      m_pStatusBar->SetStatusWidths(4, widths);
+      return;
+    }
 }
 
 void CMainFrame::IdlePass() {

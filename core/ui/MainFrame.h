@@ -74,6 +74,10 @@ class CMainFrame : public wxFrame, public IMainFrame {
   void OnRemoteAssistanceTeamViewer();
   void OnRemoteAssistanceMikogo();
   void SetPaneText(int pane, const std::string& text);
+  // The panes after the first take the width their texts need (the school's name up to the
+  // sample's): the first pane, which says what to do next, keeps the rest on a small screen.
+  void FitPanes();
+  int m_nSchoolPaneMost = 0;
 
   CParvistoPDoc& m_doc;
   CMyTB* m_pToolBar = nullptr;

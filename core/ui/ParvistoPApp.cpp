@@ -101,6 +101,7 @@ void CParvistoPApp::ConnectCommands(CMainFrame& frame) {
     const auto command = c.command;
     const bool sendReceive = c.id == ID_SEND_RECEIVE;
     frame.SetCommandHandler(c.id, [doc, command, window, sendReceive] {
+      doc->m_strSearchNote.clear();
       (doc->*command)();
       if (doc->IsDocumentClosed()) return;
       if (auto* view = dynamic_cast<CParvistoPView*>(window->CallList()))

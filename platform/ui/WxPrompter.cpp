@@ -4,6 +4,8 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
+#include "platform/ShownText.h"
+
 namespace pv {
 
 wxWindow* CWxPrompter::Parent(bool box) const {
@@ -27,7 +29,8 @@ int CWxPrompter::MessageBox(const std::string& text, const std::string& caption,
     case MB_ICONINFORMATION: wxStyle |= wxICON_INFORMATION; break;
     default: break;
   }
-  wxMessageDialog dlg(Parent(true), wxString::FromUTF8(text), wxString::FromUTF8(caption), wxStyle);
+  wxMessageDialog dlg(Parent(true), wxString::FromUTF8(KeepPathsWhole(text)),
+                      wxString::FromUTF8(caption), wxStyle);
   switch (dlg.ShowModal()) {
     case wxID_YES: return IDYES;
     case wxID_NO: return IDNO;

@@ -48,6 +48,7 @@ launched() { cat "$DEMO/drives/d/Parvisto/Logs"/* 2>/dev/null | grep -c "Parvist
 # the SIMS sidebar starts it), runs one menu command with the answers given, and closes.
 step() {
   name=$1 command=$2 answers=$3 handover=0
+  same_day_or_stop "before the step '$name'"
   if [ "$command" = handover ]; then
     command=0 handover=1
     set -- "$BUILD_DIR/ParvistoP"
@@ -75,6 +76,16 @@ step() {
   STARTED="$STARTED $STEP"
   wait "$STEP" || status=$?
   cat "$DEMO/step-prompts.txt" >> "$DEMO/unattended-prompts.txt"
+  # A step that ran to its end but could not keep its work (a full disk, a database that
+  # can only be read) ends the day there: the steps after it would work on nothing.
+  if [ "$status" = 0 ] && grep -q "could not save to its database" "$DEMO/step-prompts.txt"; then
+    echo "The step '$name' could not keep its work: the program said"
+    last_message_of "could not save to its database" "$DEMO/step-prompts.txt" | sed 's/^/  /'
+    echo "The day stops here; the day log is in $DEMO/drives/d/Parvisto/Logs"
+    echo "Once that is put right, run the demo again:"
+    echo "  $(again_command)"
+    exit 1
+  fi
   [ "$status" = 0 ] && return 0
   # A start that handed over closes without opening its window.
   [ "$handover" = 1 ] && [ "$(launched)" -gt "$launched_before" ] && return 0
@@ -85,18 +96,35 @@ step() {
     echo "The program's last message was:"
     printf '%s\n' "$said" | sed 's/^/  /'
   fi
+  echo "To start it again, run the demo again:"
+  echo "  $(again_command)"
+  exit 1
+}
+# The unattended day is one school day: at its first start after midnight the program
+# begins a new day and empties the call list, and the day's counts would read 0.
+DAY_BEGUN=$(date +%Y-%m-%d)
+same_day_or_stop() {
+  [ "$(date +%Y-%m-%d)" = "$DAY_BEGUN" ] && return 0
+  echo "Midnight passed during the unattended day ($1): it began on $DAY_BEGUN, and the"
+  echo "program's next start would begin a new day with an empty call list, so the day's"
+  echo "counts would read 0. Run the demo again to go through a whole day:"
+  echo "  $(again_command)"
   exit 1
 }
 # The text of the last message box in the prompts file $1 (a box's text may hold several
 # lines; its answer ends the last one), or nothing.
-last_message() {
-  awk '
+last_message() { last_message_of "" "$1"; }
+# The same, of the last message box whose text holds $1.
+last_message_of() {
+  awk -v want="$1" '
     /^prompt MessageBox: / { text = substr($0, 20); open = 1 }
     open && !/^prompt MessageBox: / { text = text "\n" $0 }
     open && / -> -?[0-9]+( \(no answer left\))?$/ {
-      sub(/ -> -?[0-9]+( \(no answer left\))?$/, "", text); last = text; open = 0
+      sub(/ -> -?[0-9]+( \(no answer left\))?$/, "", text)
+      if (want == "" || index(text, want) > 0) last = text
+      open = 0
     }
-    END { if (last != "") print last }' "$1"
+    END { if (last != "") print last }' "$2"
 }
 sql() { sqlite3 "$DB" "$1"; }
 
@@ -123,6 +151,7 @@ step "File, Print: the activity report" 57607 "IDOK File=$PDF;FromPage=1;ToPage=
 unset PV_UNABLE_REASONS_AFTER_START
 
 SCH="SchoolID=$SCHOOL"
+same_day_or_stop "before its counts"
 echo
 echo "The day's counts:"
 echo "  absent or late pupils in the call list: $(sql "SELECT COUNT(*) FROM CurrentDay WHERE $SCH")"
@@ -181,6 +210,14 @@ if [ "$MODE" = --unattended ]; then
   echo "  left in the call list for the new day: $(sql "SELECT COUNT(*) FROM CurrentDay WHERE $SCH") (of $TODAYS)"
   echo "  calls of earlier days, as the service has them, in the previous days' list: $(sql "SELECT COUNT(*) FROM PreviousDay WHERE $SCH")"
   echo "  pupils read from the MIS for the new day: $(sql "SELECT COUNT(*) FROM Temp2")"
+  # The rollover ran on today's date: the folder is left with an empty list of a day whose
+  # pupils were called, which the next start would show without this word.
+  CALLED=$(sql "SELECT COUNT(*) FROM PreviousDay WHERE $SCH AND CallID > 0 AND [Date] = '$(date +%d/%m/%Y)'")
+  if [ "$CALLED" -gt 0 ] && [ "$(sql "SELECT COUNT(*) FROM CurrentDay WHERE $SCH")" = 0 ]; then
+    echo "The demo's next start today shows an empty call list: today's $CALLED pupils were"
+    echo "sent to the service already and are not called twice; their calls are in the"
+    echo "Report Wizard."
+  fi
   exit $ROLLED
 fi
 

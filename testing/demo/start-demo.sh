@@ -186,16 +186,43 @@ grep -q '^PagesInWindow=' "$LOCAL" || printf 'PagesInWindow=1\r\n' >> "$LOCAL"
 echo "Service simulator on 127.0.0.1:$PORT; demo files in $DEMO; the school's MIS: $MIS"
 # When Force New Day closed the program (the stored day is gone), how to start it again:
 # the next start sets up the new day.
-say_how_to_restart() {
-  [ "$(sqlite3 "$DB" "SELECT COUNT(*) FROM [Date]" 2>/dev/null)" = 0 ] || return 0
+# The command that starts this demo again.
+again_command() {
   again="sh $SRC_DIR/scripts/run-demo.sh"
   [ "$MIS" = cmis ] || again="$again --mis $MIS"
   usual="$HOME/.parvisto-demo"
   [ "$MIS" = cmis ] || usual="$HOME/.parvisto-demo-$MIS"
   [ "$DEMO" = "$usual" ] || again="PV_DEMO_DIR=$DEMO $again"
+  echo "$again"
+}
+say_how_to_restart() {
+  [ "$(sqlite3 "$DB" "SELECT COUNT(*) FROM [Date]" 2>/dev/null)" = 0 ] || return 0
   echo "Force New Day closed the program (\"Please restart the application\"): the next start"
   echo "sets up the new day. To restart it, run the demo again:"
-  echo "  $again"
+  echo "  $(again_command)"
+}
+# The last line of today's day log, without its time and workstation: what the program
+# did last.
+last_log_line() {
+  log="$DEMO/drives/d/Parvisto/Logs/$(date +%d-%m-%Y).txt"
+  [ -s "$log" ] || return 0
+  tail -n 1 "$log" | tr -d '\r' | sed 's/^[^	]*	//'
+}
+# A program that ended by itself with a status other than 0: why, and how to start again.
+# A start the program gave up (a cancelled wait for a database held elsewhere, a log-in
+# cancelled or refused) ends with 255, before or without its window.
+say_program_ended() {
+  case $1 in 0 | 129 | 130 | 143) return 0 ;; esac
+  if [ "$1" = 255 ]; then
+    echo "The program ended during its start (status 255): the start was cancelled, or could"
+    echo "not go on (a database held by another program, a log-in cancelled or refused)."
+  else
+    echo "The program ended with status $1."
+  fi
+  line=$(last_log_line)
+  [ -z "$line" ] || echo "The day log's last line: $line"
+  echo "The day log is in $DEMO/drives/d/Parvisto/Logs. To start it again, run the demo again:"
+  echo "  $(again_command)"
 }
 # The program on the display, waited for: a signal to this script (Ctrl+C, or kill -INT or
 # -TERM from a service manager) ends it and everything the demo started. Its status is
@@ -207,6 +234,7 @@ run_program() {
   status=0
   wait "$SHOWN" || status=$?
   say_how_to_restart
+  say_program_ended "$status"
   exit $status
 }
 if [ -n "$DISPLAY" ] && [ "$MODE" != --unattended ]; then

@@ -25,8 +25,9 @@ const char* const kReplies[] = {
 };
 
 // The time the service reached the parent: some minutes after the call came in
-// ("date_in", year-month-dayThh:mm:ss), on the same day.
-std::string CallTime(const Fields& record, int callId) {
+// ("date_in", year-month-dayThh:mm:ss), on the same day, and never after now (the call's
+// age): a result does not tell of a time still to come.
+std::string CallTime(const Fields& record, int callId, long ageSeconds) {
   std::string in;
   for (const auto& f : record)
     if (f.first == "date_in") in = f.second;
@@ -34,9 +35,10 @@ std::string CallTime(const Fields& record, int callId) {
   if (in.size() < 19 || in[10] != 'T' ||
       std::sscanf(in.c_str() + 11, "%d:%d:%d", &h, &m, &sec) != 3)
     return {};
-  const int minutes = std::min(23 * 60 + 59, h * 60 + m + 1 + callId % 5);
+  const long after = std::min<long>(60L * (1 + callId % 5), std::max(0L, ageSeconds));
+  const long at = std::min<long>(24L * 3600 - 1, h * 3600L + m * 60L + sec + after);
   char time[48];
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", minutes / 60, minutes % 60, sec % 60);
+  std::snprintf(time, sizeof time, "%02ld:%02ld:%02ld", at / 3600, at / 60 % 60, at % 60);
   return in.substr(0, 11) + time;
 }
 
@@ -48,7 +50,7 @@ bool AutoResult(const AutoResultSettings& settings, int callId, long ageSeconds,
   // A fixed spread over the calls: 7 is prime to 100, so every share is met closely.
   if ((callId * 7) % 100 >= settings.sharePercent) return false;
   Put(record, "tries", "1");
-  const std::string out = CallTime(record, callId);
+  const std::string out = CallTime(record, callId, ageSeconds);
   if (!out.empty()) Put(record, "date_out", out);
   switch (callId % 4) {
     case 0:  // answered

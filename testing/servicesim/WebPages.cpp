@@ -43,8 +43,11 @@ const char* const kHelpBody =
 
 bool WebPage(const std::string& path, std::string* html) {
   if (IsHelp(path) || EndsWith(path, "User-Guide.pdf")) {
-    *html = Page("Parvisto help", kHelpBody + std::string("<p><small>") +
-                                      ReplyWriter::Escape(path) + "</small></p>\n");
+    // The page says what it stands for, in words: the path alone read as a stray line.
+    *html = Page("Parvisto help",
+                 kHelpBody + std::string("<p><small>The demo's service shows this help in "
+                                         "place of the page asked for (") +
+                     ReplyWriter::Escape(path) + ").</small></p>\n");
     return true;
   }
   const bool page = EndsWith(path, ".cfm") || EndsWith(path, ".php") ||

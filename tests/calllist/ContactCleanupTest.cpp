@@ -161,7 +161,7 @@ TEST(RemoveDuplicateNumbers, CleansPupilNamesAndHouse) {
   EXPECT_EQ(row.Surname, "O Brien and Sons");
   EXPECT_EQ(row.House, "Smith s and Co");
   ProperCaseNames(row);
-  EXPECT_EQ(row.Surname, "O brien and sons");
+  EXPECT_EQ(row.Surname, "O Brien and sons") << "the capital after the apostrophe stays";
   EXPECT_EQ(row.House, "Smith s and Co") << "the house is not proper-cased";
 
   row.Surname = std::string(48, 'a') + "&";
@@ -182,6 +182,16 @@ TEST(ProperCaseNames, CapitalisesOnlyTheFirstLetter) {
       {"", ""},
       {" ", " "},
       {"1st", "1st"},
+      // A name of one letter and an apostrophe (or the blank put for it) keeps the capital
+      // that begins the name proper.
+      {"O'DOWD", "O'Dowd"},
+      {"o dowd", "O Dowd"},
+      {"d'arcy-SMITH", "D'Arcy-smith"},
+      {"\xC3\x93 dowd", "\xC3\x93 Dowd"},
+      {"ma'ry", "Ma'ry"},
+      {"a  b", "A  b"},
+      {"1 abc", "1 abc"},
+      {"o'", "O'"},
   };
   for (const Case& c : cases) {
     CallListRow row;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "calllist/DaySummary.h"
 #include "calllist/StudentContacts.h"
 #include "tests/calllist_db/CallListFixture.h"
 
@@ -120,6 +121,51 @@ TEST_F(DocCallListTest, APupilCalledTodayInTheSessionCountsAsListed) {
     EXPECT_EQ(c.listed, calllist::IsListed(Doc(), c.recId, "AM"));
     EXPECT_EQ(c.listed, listed.count(calllist::ListedKey(c.recId)) > 0);
   }
+}
+
+// The day's counts of the status bar: a row that cannot be called reads "Press send/rec
+// again to update" once it went up as a record of a call not made, and stays unable; a day
+// emptied by a Force New Day on the same date tells how many were sent earlier, and the
+// search that finds nobody new says where they are.
+TEST_F(DocCallListTest, TheDaysCountsKeepUnableRowsAndTellTheDaysEarlierCalls) {
+  const char* pupils =
+      "INSERT INTO CurrentDay (RecID, SchoolID, CallID, Session, Status, ContactFirstName,"
+      " ContactLastName, DayPhone, Response1) VALUES"
+      " ('R', 5, 0, 'AM', 'Ready to Call', 'Al', 'Bee', '07700900001', NULL),"
+      " ('U', 5, 0, 'AM', 'UNABLE to Call', 'Al', 'Cee', 'NONE', NULL),"
+      " ('W', 5, 51, 'AM', 'Press send/rec again to update', 'Al', 'Dee', 'NONE', 'None'),"
+      " ('S', 5, 52, 'AM', 'Press send/rec again to update', 'Al', 'Eff', '07700900002',"
+      " 'None'),"
+      " ('A', 5, 53, 'AM', 'Aware ', 'Al', 'Gee', '07700900003', 'Acknowledged'),"
+      " ('X', 9, 54, 'AM', 'Press send/rec again to update', 'Al', 'Aitch', 'NONE', 'None')";
+  Exec(pupils);
+  calllist::DaySummary day = calllist::ReadDaySummary(Doc());
+  ASSERT_TRUE(day.complete);
+  EXPECT_EQ(1, day.toCall);
+  EXPECT_EQ(2, day.sent);
+  EXPECT_EQ(1, day.resultsBack);
+  EXPECT_EQ(2, day.unable);
+
+  // The same date after a Force New Day: the list is empty, the day's calls (and the
+  // record of the one not made) are in the Last Day Used list.
+  Exec(
+      "DELETE FROM CurrentDay;"
+      "INSERT INTO PreviousDay (RecID, SchoolID, Session, CallID, Date) VALUES"
+      " ('T', 5, 'AM', 41, '04/03/2024'), ('V', 5, 'LATE AM', 45, '04/03/2024'),"
+      " ('Y', 5, 'AM', 42, '03/03/2024'), ('O', 9, 'AM', 44, '04/03/2024'),"
+      " ('N', 5, 'AM', 0, '04/03/2024')");
+  day = calllist::ReadDaySummary(Doc());
+  EXPECT_EQ(2, day.calledEarlier);
+  EXPECT_EQ("Today: 0 to call. Next: see the Report Wizard for the 2 pupils sent earlier today.",
+            calllist::DaySummaryText(day, false));
+  EXPECT_EQ(2, calllist::CountCalledEarlierToday(Doc()));
+  EXPECT_EQ(0u, calllist::CalledEarlierText(2).find("2 pupils were sent to the service earlier "
+                                                     "today"));
+  EXPECT_EQ("", calllist::CalledEarlierText(0));
+  // One of them listed again (another session's search): the rest are still told of.
+  Exec("INSERT INTO CurrentDay (RecID, SchoolID, CallID, Session, Status) VALUES"
+       " ('T', 5, 0, 'PM', 'Ready to Call')");
+  EXPECT_EQ(1, calllist::CountCalledEarlierToday(Doc()));
 }
 
 }  // namespace

@@ -114,11 +114,15 @@ TEST_F(ParvistoPViewTest, TwentyRowsInDisplayOrderWithTheArrowOfEachGroup) {
       {17, 16, "Time added", 50},
       {18, 17, "Time responded", 50},
   };
+  // A window with room for every column's texts.
+  frame->SetSize(2600, 600);
+  frame->SendSizeEvent();
+  RunEventLoopFor(50);
   for (const Column& c : columns) {
     EXPECT_EQ(c.index, CParvistoPView::LogicalColumn(c.position));
     EXPECT_EQ(c.title, Title(c.position)) << c.position;
-    // A shown column is at least as wide as the layout says, and wide enough for its
-    // heading and every text in it; a hidden one stays hidden.
+    // A shown column is at least as wide as the layout says, and, where the window has
+    // room, wide enough for its heading and every text in it; a hidden one stays hidden.
     const int width = view->GetColumnWidth(c.position);
     if (c.width == 0) {
       EXPECT_EQ(0, width) << c.position;
@@ -224,6 +228,36 @@ PictureSeen FindPicture(wxWindow& lines, const std::function<bool(const PictureS
 
 // The picture sits in the middle of what is visible, stays there when the lines scroll, and
 // goes and comes back with the setting, as the Display page's check box changes it.
+
+// Where the window is narrower than the columns' texts, the columns grow only into the room
+// left before the edge, the date expected and the parents' replies first: those two stay
+// whole in sight, their texts whole where there is room for them, and the columns before
+// them keep at least the layout's widths.
+TEST_F(ParvistoPViewTest, TheRepliesStayInSightWhereTheWindowIsNarrow) {
+  Exec("UPDATE CurrentDay SET Surname = 'Featherstonehaugh-Smythe-Wolstenholme', "
+       "TextMessage = 'Sorry, she has a temperature. Back tomorrow' WHERE RecID = 'P19'");
+  Doc().RefreshViews();
+  const int expected = DisplayPosition(kColDateExpected);
+  const int replies = DisplayPosition(kColFurtherInfo);
+  // Narrower than 1400, the layout's own widths reach past the edge: the list scrolls.
+  for (const int frameWidth : {1600, 1400}) {
+    SCOPED_TRACE(frameWidth);
+    frame->SetSize(frameWidth, 600);
+    frame->SendSizeEvent();
+    RunEventLoopFor(50);
+    int right = 0;
+    for (int position = 0; position <= replies; ++position) {
+      right += view->GetColumnWidth(position);
+      const int layout = view->Model().Column(CParvistoPView::LogicalColumn(position)).width;
+      EXPECT_GE(view->GetColumnWidth(position), layout) << position;
+    }
+    EXPECT_LE(right, view->GetClientSize().x) << "the replies pushed past the edge";
+    int widest = 0;
+    for (long line = 0; line < view->GetItemCount(); ++line)
+      widest = std::max(widest, view->GetTextExtent(view->GetItemText(line, expected)).x);
+    EXPECT_GE(view->GetColumnWidth(expected), widest) << "a date expected cut";
+  }
+}
 TEST_F(ParvistoPViewTest, BackgroundPictureIsCentredAndFollowsTheSetting) {
   frame->SetSize(1200, 420);  // fewer lines than rows: the list scrolls
   wxWindow& lines = view->Background().LinesWindow();
@@ -306,6 +340,9 @@ TEST_F(ParvistoPViewTest, UnableRowsSayWhyInTheReasonColumn) {
       "('U3', 'Cole', 'Cy', 5, 'AM', 'UNABLE to call/txt ', '07700900001', 0, 'Ann', 'Cole', "
       "''), "
       "('U4', 'Dunn', 'Di', 5, 'AM', 'UNABLE to Call', '', 0, 'Ann', 'Dunn', 'Ill')");
+  // A window with room for the reasons beside the replies.
+  frame->SetSize(1800, 600);
+  frame->SendSizeEvent();
   Doc().RefreshViews();
   RunEventLoopFor(50);
   const int reasonAt = DisplayPosition(kColReason);
@@ -350,13 +387,17 @@ TEST_F(ParvistoPViewTest, TheStatusBarLinesFitAtTheDefaultSize) {
     row.DayPhone = phone;
     return "Featherstonehaugh-Smythe: " + calllist::UnableReason(row, settings);
   };
-  auto day = [](long long toCall, long long sent, long long back, bool afterSendReceive) {
+  auto day = [](long long toCall, long long sent, long long back, bool afterSendReceive,
+                long long calledEarlier = 0, const std::string& added = "") {
     calllist::DaySummary d;
     d.toCall = toCall, d.sent = sent, d.resultsBack = back, d.unable = 300;
-    return calllist::DaySummaryText(d, afterSendReceive);
+    d.calledEarlier = calledEarlier;
+    return calllist::DaySummaryText(d, afterSendReceive, added);
   };
   const std::string lines[] = {
       day(2000, 0, 0, false),
+      day(300, 0, 0, false, 0, "300 absent pupils added. "),
+      day(0, 0, 0, false, 2000),
       day(0, 1999, 1500, true),
       day(0, 1999, 1999, true),
       day(0, 0, 0, true),

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <wx/dcclient.h>
 #include <wx/display.h>
+#include <wx/statusbr.h>
 
+#include "calllist/DaySummary.h"
 #include "core/MainFrameModel.h"
 #include "core/ui/MainFrame.h"
 #include "tests/controls/WxTestEnv.h"
@@ -176,6 +179,50 @@ TEST_F(SmallScreenTest, TheViewListOpensWithItsFirstEntryInView) {
     gtk.popdown(box);
     RunEventLoopFor(200);
   }
+}
+
+// The status bar's first pane at this size holds the day's counts and what to do next
+// whole, beside the school's name: the name's pane takes the room its name needs.
+TEST_F(SmallScreenTest, TheStatusBarSaysTheNextStepWhole) {
+  struct Case {
+    const char* school;
+    long long toCall, sent, back, unable, calledEarlier;
+    bool afterSendReceive;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"Demo School", 280, 0, 0, 11, 0, false, ""},
+      {"Demo School", 30, 280, 0, 11, 0, false, "30 late pupils added. "},
+      {"Demo School", 0, 289, 120, 11, 0, true, ""},
+      {"Demo School", 0, 0, 0, 0, 300, false, ""},
+      // A long name gives way: it ends in "...", with its tooltip.
+      {"St Mary Magdalene's Church of England Primary", 300, 0, 0, 30, 0, false,
+       "300 absent pupils added. "},
+  };
+  wxStatusBar* status = frame->GetStatusBar();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.school);
+    fix.Doc().SchName = c.school;
+    frame->IdlePass();
+    RunEventLoopFor(100);
+    calllist::DaySummary day;
+    day.toCall = c.toCall, day.sent = c.sent, day.resultsBack = c.back, day.unable = c.unable;
+    day.calledEarlier = c.calledEarlier;
+    const std::string line = calllist::DaySummaryText(day, c.afterSendReceive, c.note);
+    SCOPED_TRACE(line);
+    wxRect pane, name;
+    ASSERT_TRUE(status->GetFieldRect(0, pane));
+    ASSERT_TRUE(status->GetFieldRect(1, name));
+    wxClientDC dc(status);
+    dc.SetFont(status->GetFont());
+    EXPECT_LE(dc.GetTextExtent(wxString::FromUTF8(line)).x, pane.width - 8) << pane.width;
+    // The school's name is not cut either, up to the length the pane was made for.
+    if (std::string(c.school).size() < 20) {
+      EXPECT_LE(dc.GetTextExtent(wxString::FromUTF8(c.school)).x, name.width - 8) << name.width;
+    }
+    frame->SetStatusText(wxString::FromUTF8(line), 0);
+  }
+  Screenshot("statusbar_1024x768");
 }
 
 }  // namespace

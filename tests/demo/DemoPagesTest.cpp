@@ -99,6 +99,9 @@ TEST(DemoPages, EveryPageTheProgramOpensIsTheSimulators) {
     // Help addresses get a page of help.
     if (page.find("/help/") != std::string::npos || page == doc.m_strUserGuideURL) {
       EXPECT_NE(std::string::npos, answer.body.find("Send/Receive")) << answer.body;
+      // Its last words are a sentence, not the address asked for on a line of its own.
+      for (const char* bare : {"<p>/", "<small>/", "<p><small>/"})
+        EXPECT_EQ(std::string::npos, answer.body.find(bare)) << answer.body;
     }
   }
 

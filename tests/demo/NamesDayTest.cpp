@@ -57,8 +57,9 @@ const std::vector<Named>& Names() {
       {"Greek, 300 letters", "\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xB7", LongGreekName(), "", "", "Ann",
        "Long", ""},
       // The import takes out what the program's SQL cannot hold: * ? < > " go, & reads
-      // "and", an apostrophe becomes a blank; then only the first letter stays a capital.
-      {"XML's own characters", "Jo & <Al>", "\"O'Brien\"", "Jo and al", "O brien", "Tom & Jo",
+      // "and", an apostrophe becomes a blank; then only the first letter stays a capital, and
+      // the one after a first letter and an apostrophe.
+      {"XML's own characters", "Jo & <Al>", "\"O'Brien\"", "Jo and al", "O Brien", "Tom & Jo",
        "<Smith>", "", "Tom and jo Smith"},
   };
   return names;

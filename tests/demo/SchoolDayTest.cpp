@@ -73,8 +73,8 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   EXPECT_NE(std::string::npos, log.find("8 new absences found")) << log;
   // The status bar says where the day stands and what comes next.
   EXPECT_NE(std::string::npos,
-            log.find("Today: 7 to call, 0 sent, 0 results back, 1 unable. Next: press "
-                     "Send/Receive to send the calls."))
+            log.find("Today: 7 to call, 0 sent, 0 results back, 1 unable. 8 absent pupils "
+                     "added. Next: press Send/Receive."))
       << log;
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
   EXPECT_EQ("1\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'")) << Db(kCalls);
@@ -101,7 +101,7 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   EXPECT_EQ(1, Requests("AddCall2New"));
   EXPECT_NE(std::string::npos,
             log.find("Today: 0 to call, 7 sent, 0 results back, 1 unable. Next: "
-                     "Send/Receive again in a few minutes for the results."))
+                     "Send/Receive again soon for the results."))
       << log;
 
   // The service has the results now; Send/Receive again brings them.
@@ -223,6 +223,21 @@ TEST_F(SchoolDay, FromLogInToTheNextDaysRollover) {
   EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
   EXPECT_EQ("8\n", Db("SELECT COUNT(*) FROM PreviousDay WHERE SchoolID = 42"));
   EXPECT_EQ("40\n", Db("SELECT COUNT(*) FROM Temp2"));
+  // The empty list says why: the day's pupils were called, and where their calls are.
+  EXPECT_NE(std::string::npos,
+            log.find("Today: 0 to call. Next: see the Report Wizard for the 8 pupils sent "
+                     "earlier today."))
+      << log;
+  // Get Absent Students on that same date lists nobody again, and says where they are.
+  r = Run("IDOK\n", ID_GET_ABSENT);
+  log = NewLog();
+  ExpectClean(r, log, "Get Absent Students after Force New Day");
+  EXPECT_EQ("0\n", Db("SELECT COUNT(*) FROM CurrentDay WHERE SchoolID = 42")) << Db(kCalls);
+  EXPECT_NE(std::string::npos,
+            r.errors.find("No new absent pupils found\n\n8 pupils were sent to the service "
+                          "earlier today, before the day was started again (Force New Day)"))
+      << r.errors;
+  EXPECT_NE(std::string::npos, r.errors.find("are in the Report Wizard.")) << r.errors;
 
   // What the program wrote over the day, and its mode: nothing any user of the machine may
   // read, the group's where the school's workstations share it; files that were there keep

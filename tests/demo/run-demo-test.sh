@@ -243,6 +243,19 @@ if [ "$CASE" = signals ]; then
     PV_TEXT_WAIT=60 python3 "$SRC/tests/demo/signal-demo.py" "$WORK/build.txt" "$WORK/build.txt" \
     "Building: 225 of 900 steps done" TERM 30 sh "$SRC/scripts/run-demo.sh" > "$WORK/signal.txt" 2>&1
   [ $? -ne 2 ] || fail "no progress line while the build ran, into a file: $(cat "$WORK/build.txt")"
+  # A build whose steps come slowly, a few lines at a time: the line for the step just
+  # done comes as it is done, not once a block of later lines has come behind it.
+  cat > "$WORK/bin/cmake" <<'EOT'
+#!/bin/sh
+[ "$1" = --build ] || exit 0
+echo "[1/8] Building CXX object core/CMakeFiles/Step1.cpp.o"
+echo "[2/8] Building CXX object core/CMakeFiles/Step2.cpp.o"
+sleep 600
+EOT
+  PATH="$WORK/bin:$PATH" PV_DEMO_DIR="$WORK/demo-slow" PV_DEMO_SKIP_BUILD=0 BUILD_DIR="$WORK/slow-build" \
+    PV_TEXT_WAIT=30 python3 "$SRC/tests/demo/signal-demo.py" "$WORK/slow.txt" "$WORK/slow.txt" \
+    "Building: 2 of 8 steps done" TERM 30 sh "$SRC/scripts/run-demo.sh" > "$WORK/signal.txt" 2>&1
+  [ $? -ne 2 ] || fail "the progress line lags the build, into a file: $(cat "$WORK/slow.txt")"
 
   Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp > "$WORK/xvfb.display" 2>/dev/null &
   PIDS="$PIDS $!"

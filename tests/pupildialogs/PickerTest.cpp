@@ -227,7 +227,7 @@ TEST_F(PickerTest, OkLeavesOutPupilsListedMeanwhileForTheSameSessionAndSchool) {
   const size_t before = DayLog().size();
   EXPECT_EQ(IDOK, dlg.OnOK());
   EXPECT_EQ(
-      "R1 5 AM Other,R3 5 AM O neill,R3 5 PM Other,R4 5 AM Oneida,R4 6 AM Other,R6 5 AM Ford,"
+      "R1 5 AM Other,R3 5 AM O Neill,R3 5 PM Other,R4 5 AM Oneida,R4 6 AM Other,R6 5 AM Ford,"
       "r2 5 AM Other\n",
       Dump("SELECT group_concat(Row) FROM (SELECT RecID || ' ' || SchoolID || ' ' || Session || "
            "' ' || Surname AS Row FROM CurrentDay ORDER BY Row)"));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "testing/TestCerts.h"
+#include "testing/servicesim/AutoResults.h"
 #include "testing/servicesim/FormBody.h"
 #include "testing/servicesim/ReplyWriter.h"
 #include "testing/servicesim/SimProcess.h"
@@ -523,4 +524,36 @@ TEST(ServiceSim, TheServicePortAlsoAnswersPlainHttp) {
   const auto requests = sim.Requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ("xmlMsg=" + big, requests.back().body);
+}
+
+// The time an automatic result says the parent was reached: some minutes after the call
+// came in, but never later than now (the call's age), nor past the day's end.
+TEST(ServiceSimAutoResults, TheCallTimeIsNeverInTheFuture) {
+  struct Case {
+    const char* name;
+    const char* in;
+    int callId;
+    long age;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"old enough: the call's own minutes after", "2026-12-26T09:00:00", 12, 3600,
+       "2026-12-26T09:03:00"},
+      {"a call only 20 seconds old", "2026-12-26T23:52:40", 14, 20, "2026-12-26T23:53:00"},
+      {"a call just in", "2026-12-26T10:15:30", 9, 0, "2026-12-26T10:15:30"},
+      {"late in the day: the day's last second", "2026-12-26T23:58:30", 14, 7200,
+       "2026-12-26T23:59:59"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pv::sim::Fields record = {{"date_in", c.in}};
+    pv::sim::AutoResultSettings settings;
+    settings.delaySeconds = 0;
+    settings.sharePercent = 100;
+    ASSERT_TRUE(pv::sim::AutoResult(settings, c.callId, c.age, "", record));
+    std::string out;
+    for (const auto& f : record)
+      if (f.first == "date_out") out = f.second;
+    EXPECT_EQ(c.out, out);
+  }
 }
