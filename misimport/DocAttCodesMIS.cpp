@@ -114,6 +114,24 @@ std::string CParvistoPDoc::BrowseForSIMSFolder() {
 
 namespace misimport {
 
+namespace {
+
+// What the office is told when SIMS .net gave no attendance codes. A component that threw
+// may be damaged (reinstalling helps); a question SIMS refused or left unanswered is said
+// as it was, since the SIMS software is then working and only the answer is missing.
+std::string AttendanceCodesFailureText(const MisFailure& failure) {
+  if (failure && failure.kind != MisFailureKind::ComError)
+    return "Exception occured while using CESThirdParty.dll - you may need to resinstall your "
+           "SIMS workstation software to resolve this";
+  return "SIMS did not give its attendance codes (" +
+         (failure ? failure.Words() : std::string("no reply came")) +
+         "), so Parvisto has no list of the school's attendance codes from SIMS today. The "
+         "pupils and their marks are still read from SIMS. Parvisto asks SIMS for the codes "
+         "again when it is next started.";
+}
+
+}  // namespace
+
 // SIMS: codes from Attcodes.ini when the school keeps its own (still logging in, so that
 // the day's later SIMS requests find a connection), else from SIMS .net or the SIMS 7
 // bridge.
@@ -167,13 +185,14 @@ int CreateAttCodeArraySIMS(CParvistoPDoc& doc) {
     }
     doc.WriteLog("Logged into SIMS SQL ok");
     const std::optional<std::string> xml = doc.GetSIMS().GetAttendanceCodes(doc.m_nSIMSLoginHandle);
-    if (xml)
+    if (xml) {
       doc.ParseAttendanceCodesXML(*xml, newFile);
-    else
-      doc.MessageBox(
-          "Exception occured while using CESThirdParty.dll - you may need to resinstall your SIMS "
-          "workstation software to resolve this",
-          "Parvisto", MB_OK);
+    } else {
+      const MisFailure& failure = doc.GetSIMS().LastFailure();
+      doc.WriteLog("SIMS attendance codes not read: " +
+                   (failure ? failure.Words() : std::string("no reply")));
+      doc.MessageBox(AttendanceCodesFailureText(failure), "Parvisto", MB_OK);
+    }
     doc.CloseAttCodesFile();
     return 0;
   }

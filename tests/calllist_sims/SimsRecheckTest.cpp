@@ -860,3 +860,57 @@ TEST_F(SimsRecheck, WhatTheSims7BridgeDoesNotGiveIsSaidOnce) {
 }
 
 }  // namespace
+
+// SIMS .net not answering for its attendance codes at the start of the day: the box says
+// what failed (an exception in the component alone asks for the SIMS software to be
+// reinstalled), and Select Students, with SIMS still not giving its codes, lists the
+// pupils as with SIMS answering.
+TEST_F(SimsRecheck, AttendanceCodesSimsDidNotGiveAreSaidAndSelectStudentsListsThePupils) {
+  struct Case {
+    const char* action;  // the stand-in's fault on the codes question
+    const char* said;
+    bool reinstall;  // the box asks for the SIMS software to be reinstalled
+  } const cases[] = {
+      {"com-error", "SIMS did not give its attendance codes (Unspecified error: SIMS stopped "
+                    "answering)", false},
+      {"no-result", "SIMS did not give its attendance codes (no reply came)", false},
+      {"other", "Exception occured while using CESThirdParty.dll", true},
+  };
+  const auto select = [&] {
+    Exec("DELETE FROM CurrentDay; UPDATE Temp2 SET Selected = 0;");
+    CSelectPupilsDlg dlg(Doc());
+    dlg.OnInitDialog();
+    dlg.OnSelChangeGroup(pupildialogs::kGroupWholeSchool);
+    dlg.OnAddAll();
+    EXPECT_EQ(IDOK, dlg.OnOK());
+    return Local("SELECT RecID, Session, ContactFirstName, DayPhone, Status FROM CurrentDay "
+                 "ORDER BY RecID, Session");
+  };
+  Morning(simsNet_);
+  Doc().ReadINICodes = 0;
+  const std::string everyone = select();
+  ASSERT_NE("", everyone);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    Morning(simsNet_);
+    Doc().ReadINICodes = 0;
+    fixture::Fault fault;
+    fault.call = "sims.AttendanceXml";
+    fault.action = c.action;
+    fault.code = static_cast<long>(0x80004005L);
+    fault.message = "Unspecified error";
+    fault.source = "CESThirdParty";
+    fault.description = "SIMS stopped answering";
+    components->state().faults.push_back(fault);
+    const size_t shown = Prompter().Calls().size();
+    EXPECT_EQ(0, Doc().CreateAttCodeArray());
+    const std::string all = ShownLine(ShownSince(shown));
+    std::printf("[ row ] %s | told: %s\n", c.action, all.c_str());
+    EXPECT_NE(std::string::npos, all.find(c.said)) << all;
+    EXPECT_EQ(c.reinstall, all.find("resinstall") != std::string::npos) << all;
+    const size_t selecting = Prompter().Calls().size();
+    EXPECT_EQ(everyone, select());
+    EXPECT_EQ("", ShownLine(ShownSince(selecting)));
+    components->state().faults.clear();
+  }
+}
