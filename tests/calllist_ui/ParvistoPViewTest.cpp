@@ -79,6 +79,19 @@ class ParvistoPViewTest : public CallListFixture {
       view->SetItemState(i, i == line ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
   }
 
+  // A picture of the window, into the build's folder, for a person to look at.
+  void SaveShot(const std::string& name) {
+    const char* dir = std::getenv("PV_BINARY_DIR");
+    const wxRect rect = frame->GetScreenRect();
+    wxBitmap shot(rect.width, rect.height);
+    {
+      wxScreenDC screen;
+      wxMemoryDC memory(shot);
+      memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    EXPECT_TRUE(shot.SaveFile(std::string(dir ? dir : ".") + "/" + name, wxBITMAP_TYPE_PNG));
+  }
+
   CMainFrame* frame = nullptr;
   CParvistoPView* view = nullptr;
 };
@@ -146,16 +159,7 @@ TEST_F(ParvistoPViewTest, TwentyRowsInDisplayOrderWithTheArrowOfEachGroup) {
   EXPECT_TRUE(view->IsAscendingSortIndicator());
 
   RunEventLoopFor(200);
-  const char* dir = std::getenv("PV_BINARY_DIR");
-  const wxRect rect = frame->GetScreenRect();
-  wxBitmap shot(rect.width, rect.height);
-  {
-    wxScreenDC screen;
-    wxMemoryDC memory(shot);
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-  }
-  EXPECT_TRUE(
-      shot.SaveFile(std::string(dir ? dir : ".") + "/calllist_view.png", wxBITMAP_TYPE_PNG));
+  SaveShot("calllist_view.png");
 
   // The report modes show "Session" descending; each group keeps its own arrow.
   for (int mode : {2, 3, 4}) {
@@ -239,23 +243,39 @@ TEST_F(ParvistoPViewTest, TheRepliesStayInSightWhereTheWindowIsNarrow) {
   Doc().RefreshViews();
   const int expected = DisplayPosition(kColDateExpected);
   const int replies = DisplayPosition(kColFurtherInfo);
-  // Narrower than 1400, the layout's own widths reach past the edge: the list scrolls.
-  for (const int frameWidth : {1600, 1400}) {
-    SCOPED_TRACE(frameWidth);
-    frame->SetSize(frameWidth, 600);
+  // From 1400 the layout's own widths fit and only the growth gives way; narrower, the
+  // layout's widths but the date expected's give way too, down to the headings, and the ID
+  // column's width set by the user (30) stays.
+  const struct {
+    int frameWidth, frameHeight;
+    bool layoutFits;
+  } sizes[] = {{1600, 600, true}, {1400, 1000, true}, {1024, 768, false}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.frameWidth);
+    frame->SetSize(size.frameWidth, size.frameHeight);
     frame->SendSizeEvent();
-    RunEventLoopFor(50);
+    RunEventLoopFor(100);
     int right = 0;
     for (int position = 0; position <= replies; ++position) {
       right += view->GetColumnWidth(position);
       const int layout = view->Model().Column(CParvistoPView::LogicalColumn(position)).width;
-      EXPECT_GE(view->GetColumnWidth(position), layout) << position;
+      if (size.layoutFits || position == expected) {
+        EXPECT_GE(view->GetColumnWidth(position), layout) << position;
+      }
+      if (layout > 0) {
+        EXPECT_GE(view->GetColumnWidth(position), view->GetTextExtent(Title(position)).x)
+            << "a heading cut: " << Title(position);
+      }
     }
+    EXPECT_EQ(30, view->GetColumnWidth(0)) << "the user's own width changed";
     EXPECT_LE(right, view->GetClientSize().x) << "the replies pushed past the edge";
     int widest = 0;
     for (long line = 0; line < view->GetItemCount(); ++line)
       widest = std::max(widest, view->GetTextExtent(view->GetItemText(line, expected)).x);
     EXPECT_GE(view->GetColumnWidth(expected), widest) << "a date expected cut";
+    view->Refresh();
+    RunEventLoopFor(200);
+    SaveShot("calllist_view_" + std::to_string(size.frameWidth) + ".png");
   }
 }
 TEST_F(ParvistoPViewTest, BackgroundPictureIsCentredAndFollowsTheSetting) {
