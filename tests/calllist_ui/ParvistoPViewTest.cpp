@@ -79,19 +79,6 @@ class ParvistoPViewTest : public CallListFixture {
       view->SetItemState(i, i == line ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
   }
 
-  // A picture of the window, into the build's folder, for a person to look at.
-  void SaveShot(const std::string& name) {
-    const char* dir = std::getenv("PV_BINARY_DIR");
-    const wxRect rect = frame->GetScreenRect();
-    wxBitmap shot(rect.width, rect.height);
-    {
-      wxScreenDC screen;
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    EXPECT_TRUE(shot.SaveFile(std::string(dir ? dir : ".") + "/" + name, wxBITMAP_TYPE_PNG));
-  }
-
   CMainFrame* frame = nullptr;
   CParvistoPView* view = nullptr;
 };
@@ -159,7 +146,16 @@ TEST_F(ParvistoPViewTest, TwentyRowsInDisplayOrderWithTheArrowOfEachGroup) {
   EXPECT_TRUE(view->IsAscendingSortIndicator());
 
   RunEventLoopFor(200);
-  SaveShot("calllist_view.png");
+  const char* dir = std::getenv("PV_BINARY_DIR");
+  const wxRect rect = frame->GetScreenRect();
+  wxBitmap shot(rect.width, rect.height);
+  {
+    wxScreenDC screen;
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  }
+  EXPECT_TRUE(
+      shot.SaveFile(std::string(dir ? dir : ".") + "/calllist_view.png", wxBITMAP_TYPE_PNG));
 
   // The report modes show "Session" descending; each group keeps its own arrow.
   for (int mode : {2, 3, 4}) {
@@ -254,7 +250,7 @@ TEST_F(ParvistoPViewTest, TheRepliesStayInSightWhereTheWindowIsNarrow) {
     SCOPED_TRACE(size.frameWidth);
     frame->SetSize(size.frameWidth, size.frameHeight);
     frame->SendSizeEvent();
-    RunEventLoopFor(100);
+    RunEventLoopFor(50);
     int right = 0;
     for (int position = 0; position <= replies; ++position) {
       right += view->GetColumnWidth(position);
@@ -273,9 +269,6 @@ TEST_F(ParvistoPViewTest, TheRepliesStayInSightWhereTheWindowIsNarrow) {
     for (long line = 0; line < view->GetItemCount(); ++line)
       widest = std::max(widest, view->GetTextExtent(view->GetItemText(line, expected)).x);
     EXPECT_GE(view->GetColumnWidth(expected), widest) << "a date expected cut";
-    view->Refresh();
-    RunEventLoopFor(200);
-    SaveShot("calllist_view_" + std::to_string(size.frameWidth) + ".png");
   }
 }
 TEST_F(ParvistoPViewTest, BackgroundPictureIsCentredAndFollowsTheSetting) {
