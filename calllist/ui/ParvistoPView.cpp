@@ -186,7 +186,8 @@ void CParvistoPView::ApplyColumns() {
 // The replies stay in sight, shortened, rather than past the edge. Widths set in the
 // column-widths dialog stay as set.
 void CParvistoPView::ShrinkToRoom(int* widths, long long overflow) const {
-  constexpr int kHeadingRoom = 12;
+  // Below its heading a column still keeps a sliver: at 0 it would be hidden.
+  constexpr int kHeadingRoom = 12, kLeast = 16;
   const int last = calllist::DisplayPosition(calllist::kColFurtherInfo);
   int floors[calllist::kColumnCount] = {};
   bool shrinks[calllist::kColumnCount] = {};
@@ -201,7 +202,7 @@ void CParvistoPView::ShrinkToRoom(int* widths, long long overflow) const {
     shrinks[position] = true;
     floors[position] = std::min(column.width, TextWidth(column.title) + kHeadingRoom);
     slack += column.width - floors[position];
-    total += column.width;
+    total += column.width - std::min(column.width, kLeast);
   }
   const bool toHeadings = overflow <= slack;
   const long long base = toHeadings ? slack : total;
@@ -209,7 +210,8 @@ void CParvistoPView::ShrinkToRoom(int* widths, long long overflow) const {
   long long left = std::min(overflow, base);
   for (int position = 0; position <= last && left > 0; ++position) {
     if (!shrinks[position]) continue;
-    const long long own = toHeadings ? widths[position] - floors[position] : widths[position];
+    const long long own =
+        widths[position] - (toHeadings ? floors[position] : std::min(widths[position], kLeast));
     const long long cut = std::min(left, (own * std::min(overflow, base) + base - 1) / base);
     widths[position] -= static_cast<int>(cut);
     left -= cut;
