@@ -122,7 +122,8 @@ void CParvistoPView::ApplyColumns() {
   // widths up to the parents' replies (Further Info): what the office reads last in a row
   // stays in sight. The date expected and the replies take their room first; the other
   // columns share the rest in proportion to what each asked. Columns after the replies
-  // grow freely: they are past the edge whatever is done.
+  // grow freely: they are past the edge whatever is done. Where there is no room to grow,
+  // the layout's widths themselves give way (ShrinkToRoom).
   int widths[calllist::kColumnCount];
   const int last = calllist::DisplayPosition(calllist::kColFurtherInfo);
   long long room = GetClientSize().x;
@@ -131,15 +132,20 @@ void CParvistoPView::ApplyColumns() {
     widths[position] = FittedWidth(position, column);
     if (position <= last) room -= std::max(0, column.width);
   }
-  room = std::max(0LL, room);
   auto layout = [&](int position) {
     return std::max(0, m_model.Column(LogicalColumn(position)).width);
   };
+  const bool shrunk = room < 0;
+  if (shrunk) {
+    ShrinkToRoom(widths, -room);
+    room = 0;
+  }
   auto growth = [&](int position) { return std::max(0, widths[position] - layout(position)); };
   auto give = [&](int position, long long share) {
     widths[position] = layout(position) + static_cast<int>(share);
   };
   for (const int first : {calllist::kColDateExpected, calllist::kColFurtherInfo}) {
+    if (shrunk) break;
     const int position = calllist::DisplayPosition(first);
     const long long share = std::min<long long>(growth(position), room);
     room -= share;
@@ -150,7 +156,7 @@ void CParvistoPView::ApplyColumns() {
     if (LogicalColumn(position) != calllist::kColDateExpected &&
         LogicalColumn(position) != calllist::kColFurtherInfo)
       asked += growth(position);
-  if (asked > room) {
+  if (asked > room && !shrunk) {
     for (int position = 0; position <= last; ++position) {
       if (LogicalColumn(position) == calllist::kColDateExpected ||
           LogicalColumn(position) == calllist::kColFurtherInfo)
@@ -170,6 +176,45 @@ void CParvistoPView::ApplyColumns() {
     }
     const int width = widths[position];
     if (GetColumnWidth(position) != width) SetColumnWidth(position, width);
+  }
+}
+
+// Where the layout's own widths up to the replies pass the window's edge, the columns
+// still at their layout width (other than the date expected, which is no wider than its
+// heading) give up the overflow: first down to their headings, in proportion to what each
+// has above its heading, then, on a window narrower still, in proportion to their widths.
+// The replies stay in sight, shortened, rather than past the edge. Widths set in the
+// column-widths dialog stay as set.
+void CParvistoPView::ShrinkToRoom(int* widths, long long overflow) const {
+  // Below its heading a column still keeps a sliver: at 0 it would be hidden.
+  constexpr int kHeadingRoom = 12, kLeast = 16;
+  const int last = calllist::DisplayPosition(calllist::kColFurtherInfo);
+  int floors[calllist::kColumnCount] = {};
+  bool shrinks[calllist::kColumnCount] = {};
+  long long slack = 0, total = 0;
+  for (int position = 0; position <= last; ++position) {
+    const int logical = LogicalColumn(position);
+    const calllist::ColumnState& column = m_model.Column(logical);
+    widths[position] = std::max(0, column.width);
+    if (logical == calllist::kColDateExpected || column.width <= 0 ||
+        column.width != kFixedColumnWidths[logical])
+      continue;
+    shrinks[position] = true;
+    floors[position] = std::min(column.width, TextWidth(column.title) + kHeadingRoom);
+    slack += column.width - floors[position];
+    total += column.width - std::min(column.width, kLeast);
+  }
+  const bool toHeadings = overflow <= slack;
+  const long long base = toHeadings ? slack : total;
+  if (base <= 0) return;
+  long long left = std::min(overflow, base);
+  for (int position = 0; position <= last && left > 0; ++position) {
+    if (!shrinks[position]) continue;
+    const long long own =
+        widths[position] - (toHeadings ? floors[position] : std::min(widths[position], kLeast));
+    const long long cut = std::min(left, (own * std::min(overflow, base) + base - 1) / base);
+    widths[position] -= static_cast<int>(cut);
+    left -= cut;
   }
 }
 

@@ -79,6 +79,7 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   void OnMotion(wxMouseEvent& event);
   // The width a column is shown with: its model width, or wider to fit its texts.
   int FittedWidth(int position, const calllist::ColumnState& column) const;
+  void ShrinkToRoom(int* widths, long long overflow) const;
   // The width of a text in the list's font, each text measured once for the font that
   // ApplyColumns last found.
   int TextWidth(const std::string& text) const;

@@ -239,18 +239,38 @@ TEST_F(ParvistoPViewTest, TheRepliesStayInSightWhereTheWindowIsNarrow) {
   Doc().RefreshViews();
   const int expected = DisplayPosition(kColDateExpected);
   const int replies = DisplayPosition(kColFurtherInfo);
-  // Narrower than 1400, the layout's own widths reach past the edge: the list scrolls.
-  for (const int frameWidth : {1600, 1400}) {
-    SCOPED_TRACE(frameWidth);
-    frame->SetSize(frameWidth, 600);
+  // From 1400 the layout's own widths fit and only the growth gives way; narrower, the
+  // layout's widths but the date expected's give way too, down to the headings (and past
+  // them on a window narrower still, though no column is hidden), and the ID column's width
+  // set by the user (30) stays.
+  const struct {
+    int frameWidth, frameHeight;
+    bool layoutFits, headingsFit;
+  } sizes[] = {{1600, 600, true, true},
+               {1400, 1000, true, true},
+               {1024, 768, false, true},
+               {700, 500, false, false}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.frameWidth);
+    frame->SetSize(size.frameWidth, size.frameHeight);
     frame->SendSizeEvent();
     RunEventLoopFor(50);
     int right = 0;
     for (int position = 0; position <= replies; ++position) {
       right += view->GetColumnWidth(position);
       const int layout = view->Model().Column(CParvistoPView::LogicalColumn(position)).width;
-      EXPECT_GE(view->GetColumnWidth(position), layout) << position;
+      if (size.layoutFits || position == expected) {
+        EXPECT_GE(view->GetColumnWidth(position), layout) << position;
+      }
+      if (layout > 0 && size.headingsFit) {
+        EXPECT_GE(view->GetColumnWidth(position), view->GetTextExtent(Title(position)).x)
+            << "a heading cut: " << Title(position);
+      }
+      if (layout > 0) {
+        EXPECT_GT(view->GetColumnWidth(position), 0) << "hidden: " << position;
+      }
     }
+    EXPECT_EQ(30, view->GetColumnWidth(0)) << "the user's own width changed";
     EXPECT_LE(right, view->GetClientSize().x) << "the replies pushed past the edge";
     int widest = 0;
     for (long line = 0; line < view->GetItemCount(); ++line)
