@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <wx/dcmemory.h>
+#include <wx/renderer.h>
 #include <wx/weakref.h>
 
 #include "calllist/DaySummary.h"
@@ -116,10 +118,12 @@ void CParvistoPView::ApplyColumns() {
   const wxString font = GetFont().GetNativeFontInfoDesc();
   if (font != m_strMeasuredFont) {
     m_textWidths.clear();
+    m_headingWidths.clear();
     m_strMeasuredFont = font;
   }
-  // Columns grow to fit their texts only into the room the window has beyond the layout's
-  // widths up to the parents' replies (Further Info): what the office reads last in a row
+  // Columns grow to fit their texts only into the room the window has beyond their base
+  // widths (the layout's, no narrower than the headings) up to the parents' replies
+  // (Further Info): what the office reads last in a row
   // stays in sight. The date expected and the replies take their room first; the other
   // columns share the rest in proportion to what each asked. Columns after the replies
   // grow freely: they are past the edge whatever is done. Where there is no room to grow,
@@ -130,11 +134,9 @@ void CParvistoPView::ApplyColumns() {
   for (int position = 0; position < calllist::kColumnCount; ++position) {
     const calllist::ColumnState& column = m_model.Column(LogicalColumn(position));
     widths[position] = FittedWidth(position, column);
-    if (position <= last) room -= std::max(0, column.width);
+    if (position <= last) room -= BaseWidth(position);
   }
-  auto layout = [&](int position) {
-    return std::max(0, m_model.Column(LogicalColumn(position)).width);
-  };
+  auto layout = [&](int position) { return BaseWidth(position); };
   const bool shrunk = room < 0;
   if (shrunk) {
     ShrinkToRoom(widths, -room);
@@ -179,15 +181,15 @@ void CParvistoPView::ApplyColumns() {
   }
 }
 
-// Where the layout's own widths up to the replies pass the window's edge, the columns
-// still at their layout width (other than the date expected, which is no wider than its
-// heading) give up the overflow: first down to their headings, in proportion to what each
+// Where the base widths up to the replies pass the window's edge, the columns still at
+// their layout width (other than the date expected, which is no wider than its heading)
+// give up the overflow: first down to their headings, in proportion to what each
 // has above its heading, then, on a window narrower still, in proportion to their widths.
 // The replies stay in sight, shortened, rather than past the edge. Widths set in the
 // column-widths dialog stay as set.
 void CParvistoPView::ShrinkToRoom(int* widths, long long overflow) const {
   // Below its heading a column still keeps a sliver: at 0 it would be hidden.
-  constexpr int kHeadingRoom = 12, kLeast = 16;
+  constexpr int kLeast = 16;
   const int last = calllist::DisplayPosition(calllist::kColFurtherInfo);
   int floors[calllist::kColumnCount] = {};
   bool shrinks[calllist::kColumnCount] = {};
@@ -195,14 +197,14 @@ void CParvistoPView::ShrinkToRoom(int* widths, long long overflow) const {
   for (int position = 0; position <= last; ++position) {
     const int logical = LogicalColumn(position);
     const calllist::ColumnState& column = m_model.Column(logical);
-    widths[position] = std::max(0, column.width);
+    widths[position] = BaseWidth(position);
     if (logical == calllist::kColDateExpected || column.width <= 0 ||
         column.width != kFixedColumnWidths[logical])
       continue;
     shrinks[position] = true;
-    floors[position] = std::min(column.width, TextWidth(column.title) + kHeadingRoom);
-    slack += column.width - floors[position];
-    total += column.width - std::min(column.width, kLeast);
+    floors[position] = std::min(widths[position], HeadingWidth(position));
+    slack += widths[position] - floors[position];
+    total += widths[position] - std::min(widths[position], kLeast);
   }
   const bool toHeadings = overflow <= slack;
   const long long base = toHeadings ? slack : total;
@@ -216,6 +218,50 @@ void CParvistoPView::ShrinkToRoom(int* widths, long long overflow) const {
     widths[position] -= static_cast<int>(cut);
     left -= cut;
   }
+}
+
+// The layout's widths are pixels of another platform's smaller font, and some are narrower
+// than their headings here ("Session" in 50): such a column starts from its heading's width,
+// so that no heading is cut while the window has room for them all.
+int CParvistoPView::BaseWidth(int position) const {
+  const int logical = LogicalColumn(position);
+  const int width = m_model.Column(logical).width;
+  if (width <= 0 || width != kFixedColumnWidths[logical]) return std::max(0, width);
+  return std::max(width, HeadingWidth(position));
+}
+
+// As the header's renderer measures it: the heading's text, its margins and, on the sorted
+// column, the arrow.
+int CParvistoPView::HeadingWidth(int position) const {
+  const std::string& title = m_model.Column(LogicalColumn(position)).title;
+  const bool sorted = position == calllist::DisplayPosition(m_model.SortColumn());
+  const std::string key = (sorted ? "^" : "-") + title;
+  const auto known = m_headingWidths.find(key);
+  if (known != m_headingWidths.end()) return known->second;
+  wxWindow* header = nullptr;
+  const void* wanted = m_headerWin;
+  for (wxWindow* child : GetChildren())
+    if (static_cast<const void*>(child) == wanted) header = child;
+  // Without a header there is no heading to show whole; the text's own margin then.
+  constexpr int kTextMargin = 12;
+  int width = TextWidth(title) + kTextMargin;
+  if (header != nullptr) {
+    constexpr int kMeasureWidth = 600, kMeasureHeight = 40;
+    wxBitmap canvas(kMeasureWidth, kMeasureHeight);
+    wxMemoryDC dc(canvas);
+    dc.SetFont(header->GetFont());
+    wxHeaderButtonParams params;
+    params.m_labelText = wxString::FromUTF8(title);
+    params.m_labelFont = header->GetFont();
+    const wxHeaderSortIconType arrow =
+        !sorted ? wxHDR_SORT_ICON_NONE
+                : (m_model.SortDirection() > 0 ? wxHDR_SORT_ICON_UP : wxHDR_SORT_ICON_DOWN);
+    // Drawn off screen: the renderer gives the width that shows the label unabbreviated.
+    width = wxRendererNative::Get().DrawHeaderButton(
+        header, dc, wxRect(0, 0, kMeasureWidth, kMeasureHeight), 0, arrow, &params);
+  }
+  m_headingWidths.emplace(key, width);
+  return width;
 }
 
 // The layout's widths are pixels of another platform's smaller font: a shown column still

@@ -79,6 +79,11 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   void OnMotion(wxMouseEvent& event);
   // The width a column is shown with: its model width, or wider to fit its texts.
   int FittedWidth(int position, const calllist::ColumnState& column) const;
+  // The width a column starts from before it grows or gives way: its model width, raised
+  // to its heading's where the model's is narrower.
+  int BaseWidth(int position) const;
+  // The width at which the header shows the heading at a position whole.
+  int HeadingWidth(int position) const;
   void ShrinkToRoom(int* widths, long long overflow) const;
   // The width of a text in the list's font, each text measured once for the font that
   // ApplyColumns last found.
@@ -108,6 +113,7 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   // the fill before; measuring one is a trip through the text layout, so the widths are
   // kept for the font they were measured in.
   mutable std::unordered_map<std::string, int> m_textWidths;
+  mutable std::unordered_map<std::string, int> m_headingWidths;  // the same, of headings
   wxString m_strMeasuredFont;
   int m_nLaidOutWidth = -1;
 };

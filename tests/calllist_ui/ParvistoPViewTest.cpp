@@ -18,6 +18,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/menu.h>
+#include <wx/renderer.h>
 #include <wx/uiaction.h>
 
 #include "calllist/ui/ParvistoPView.h"
@@ -73,6 +74,31 @@ class ParvistoPViewTest : public CallListFixture {
     item.SetMask(wxLIST_MASK_TEXT);
     view->GetColumn(position, item);
     return item.GetText().ToStdString();
+  }
+  // The width at which the list's header draws the heading at `position` whole, as the
+  // toolkit's own header renderer measures it: its margins and the sort arrow included.
+  int HeadingWhole(int position) {
+    wxWindow* header = nullptr;
+    const void* wanted = static_cast<wxGenericListCtrl*>(view)->m_headerWin;
+    for (wxWindow* child : view->GetChildren())
+      if (static_cast<const void*>(child) == wanted) header = child;
+    if (header == nullptr) {
+      ADD_FAILURE() << "the list has no header window";
+      return 0;
+    }
+    wxBitmap bitmap(600, 60);
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(header->GetFont());
+    wxHeaderButtonParams params;
+    params.m_labelText = Title(position);
+    params.m_labelFont = header->GetFont();
+    const CallListModel& model = view->Model();
+    const wxHeaderSortIconType arrow =
+        position != DisplayPosition(model.SortColumn()) ? wxHDR_SORT_ICON_NONE
+        : model.SortDirection() > 0                      ? wxHDR_SORT_ICON_UP
+                                                         : wxHDR_SORT_ICON_DOWN;
+    return wxRendererNative::Get().DrawHeaderButton(
+        header, dc, wxRect(0, 0, 600, std::max(20, header->GetClientSize().y)), 0, arrow, &params);
   }
   void SelectOnly(long line) {
     for (long i = 0; i < view->GetItemCount(); ++i)
@@ -242,7 +268,8 @@ TEST_F(ParvistoPViewTest, TheRepliesStayInSightWhereTheWindowIsNarrow) {
   // From 1400 the layout's own widths fit and only the growth gives way; narrower, the
   // layout's widths but the date expected's give way too, down to the headings (and past
   // them on a window narrower still, though no column is hidden), and the ID column's width
-  // set by the user (30) stays.
+  // set by the user (30) stays. Down to 1024 every heading reads whole, as the header draws
+  // it, even where the layout's width is narrower than the heading.
   const struct {
     int frameWidth, frameHeight;
     bool layoutFits, headingsFit;
@@ -263,7 +290,7 @@ TEST_F(ParvistoPViewTest, TheRepliesStayInSightWhereTheWindowIsNarrow) {
         EXPECT_GE(view->GetColumnWidth(position), layout) << position;
       }
       if (layout > 0 && size.headingsFit) {
-        EXPECT_GE(view->GetColumnWidth(position), view->GetTextExtent(Title(position)).x)
+        EXPECT_GE(view->GetColumnWidth(position), HeadingWhole(position))
             << "a heading cut: " << Title(position);
       }
       if (layout > 0) {
