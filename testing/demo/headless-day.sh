@@ -105,8 +105,8 @@ step() {
 DAY_BEGUN=$(date +%Y-%m-%d)
 same_day_or_stop() {
   [ "$(date +%Y-%m-%d)" = "$DAY_BEGUN" ] && return 0
-  echo "Midnight passed during the unattended day ($1): it began on $DAY_BEGUN, and the"
-  echo "program's next start would begin a new day with an empty call list, so the day's"
+  echo "Midnight passed during the unattended day, $1. The day began on $DAY_BEGUN;"
+  echo "the program's next start would begin a new day with an empty call list, so the day's"
   echo "counts would read 0. Run the demo again to go through a whole day:"
   echo "  $(again_command)"
   exit 1

@@ -186,10 +186,12 @@ grep -q '^PagesInWindow=' "$LOCAL" || printf 'PagesInWindow=1\r\n' >> "$LOCAL"
 echo "Service simulator on 127.0.0.1:$PORT; demo files in $DEMO; the school's MIS: $MIS"
 # When Force New Day closed the program (the stored day is gone), how to start it again:
 # the next start sets up the new day.
-# The command that starts this demo again.
+# The command that starts this demo again, as it was started (an unattended day again
+# unattended).
 again_command() {
   again="sh $SRC_DIR/scripts/run-demo.sh"
   [ "$MIS" = cmis ] || again="$again --mis $MIS"
+  [ -z "$MODE" ] || again="$again $MODE"
   usual="$HOME/.parvisto-demo"
   [ "$MIS" = cmis ] || usual="$HOME/.parvisto-demo-$MIS"
   [ "$DEMO" = "$usual" ] || again="PV_DEMO_DIR=$DEMO $again"

@@ -10,6 +10,9 @@
 #               folder: where the report went is said); --mis help lists the generator's
 #               roads, a wrong kind is refused; with a display, the program's output goes
 #               to its log, not onto the terminal;
+#   stops       the unattended day's two stops: the database's disk fills as Get Absent
+#               Students starts, and midnight passes while it waits for the results; each
+#               says why the day stops and how to go on, and lists nothing after it;
 #   browser     the program kept open and served to a browser: the port asked for is
 #               taken, so the next one serves it; a second start says the demo runs and
 #               its address, and builds nothing; headless Chromium opens the page with
@@ -21,7 +24,7 @@
 #               build's progress lines come as the build goes; with a display, kill -INT
 #               and kill -TERM to the demo's process end it and all it started; Force New
 #               Day, which closes the program, is followed by how to restart it.
-# Usage: run-demo-test.sh unattended|browser|hangup|signals SOURCE_DIR BUILD_DIR
+# Usage: run-demo-test.sh unattended|stops|browser|hangup|signals SOURCE_DIR BUILD_DIR
 set -u
 CASE=$1 SRC=$2 BUILD=$3
 WORK=$(mktemp -d /tmp/pv-rundemo.XXXXXX)
@@ -218,6 +221,95 @@ if [ "$CASE" = unattended ]; then
   grep -q "^prompt RunDialog: CUnallolcatedSMSDlg" "$WORK/demo-display/program.log" ||
     fail "the program's output is not in its log: $(cat "$WORK/demo-display/program.log")"
   echo "unattended day: ok"
+  exit 0
+fi
+
+if [ "$CASE" = stops ]; then
+  # The lines the day's steps print, as the unattended day lists them.
+  steps_listed() { grep -E '^  (log-in and start|Get Absent Students|Get Late Students|Send/Receive.*)$' "$1"; }
+
+  # The database's disk fills as Get Absent Students starts: the program says it could not
+  # save, and goes on. The day stops there, says what the program said and how to go on,
+  # and lists no step after it. The disk is a small tmpfs that holds only the database
+  # file, bound in its place, in a mount namespace of the test's own: the day log and the
+  # demo's own files keep their room. The day's absent pupils are many: the list they fill
+  # needs more pages than the database has room in.
+  if unshare -m true 2>/dev/null; then
+    dir="$WORK/demo-full"
+    mkdir -p "$dir/drives/d/Parvisto" "$WORK/dbdisk"
+    : > "$dir/drives/d/Parvisto/PV_DATA_P.mdb"
+    cat > "$WORK/full-midday.sh" <<EOT
+mount -t tmpfs -o size=4m tmpfs '$WORK/dbdisk' && : > '$WORK/dbdisk/PV_DATA_P.mdb' &&
+  mount --bind '$WORK/dbdisk/PV_DATA_P.mdb' '$dir/drives/d/Parvisto/PV_DATA_P.mdb' || exit 3
+PV_DEMO_DIR='$dir' PV_DEMO_PUPILS=200 PV_DEMO_ABSENT=80 sh '$SRC/scripts/run-demo.sh' --unattended \
+  > '$WORK/full.txt' 2>&1 &
+demo=\$!
+while kill -0 \$demo 2>/dev/null && ! grep -qx '  Get Absent Students' '$WORK/full.txt'; do
+  sleep 0.05
+done
+head -c 8M /dev/zero > '$WORK/dbdisk/filler' 2>/dev/null
+wait \$demo
+EOT
+    timeout -k 10 900 unshare -m sh "$WORK/full-midday.sh"
+    status=$?
+    [ $status -ne 3 ] || fail "the database's small disk could not be set up"
+    [ $status -eq 1 ] || fail "a database that cannot be saved to mid-day must end the day with status 1, not $status: $(cat "$WORK/full.txt")"
+    for line in "The step 'Get Absent Students' could not keep its work: the program said" \
+      "The day stops here; the day log is in $dir/drives/d/Parvisto/Logs" \
+      "Once that is put right, run the demo again:" \
+      "  PV_DEMO_DIR=$dir sh $SRC/scripts/run-demo.sh --unattended"; do
+      grep -qxF "$line" "$WORK/full.txt" || fail "the mid-day stop: missing: $line"
+    done
+    grep -q "^  Parvisto could not save to its database: .*full" "$WORK/full.txt" ||
+      fail "the program's own words on the full disk were not passed on"
+    [ "$(steps_listed "$WORK/full.txt" | tail -n 1)" = "  Get Absent Students" ] ||
+      fail "steps listed after the one that could not keep its work: $(steps_listed "$WORK/full.txt")"
+    grep -q "^The day's counts:" "$WORK/full.txt" && fail "the day's counts were given after the stop"
+  fi
+
+  # Midnight passes while the day waits for the service's results: every process of the
+  # demo reads its clock from a file, moved on to just past the next midnight once the
+  # first Send/Receive has ended. The day says why it stops before its next step, and
+  # gives no counts, which would read 0.
+  lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+  if [ -f "$lib" ]; then
+    dir="$WORK/demo-midnight"
+    # Offsets are from the real clock; under run-at.sh this run's clock is shifted already.
+    base=${FAKETIME:-+0}
+    base=${base#+}
+    echo "+$base" > "$WORK/clock"
+    case "${LD_PRELOAD:-}" in *libfaketime*) preload=$LD_PRELOAD ;; *) preload="$lib${LD_PRELOAD:+:$LD_PRELOAD}" ;; esac
+    # The wait for the results is long enough for the clock to be moved in it.
+    env -u FAKETIME LD_PRELOAD="$preload" FAKETIME_TIMESTAMP_FILE="$WORK/clock" \
+      FAKETIME_DONT_FAKE_MONOTONIC=1 PV_DEMO_DIR="$dir" PV_DEMO_RESULT_DELAY=5 \
+      timeout -k 10 900 sh "$SRC/scripts/run-demo.sh" --unattended > "$WORK/midnight.txt" 2>&1 &
+    demo=$!
+    PIDS="$PIDS $demo"
+    # The first Send/Receive has ended once its prompts follow its heading.
+    while kill -0 "$demo" 2>/dev/null &&
+      ! awk '$0 == "== Send/Receive" { seen = 1; next } seen { found = 1 } END { exit !found }' \
+        "$dir/unattended-prompts.txt" 2>/dev/null; do
+      sleep 0.05
+    done
+    echo "+$((base + $(date -d 'tomorrow 00:00:30' +%s) - $(date +%s)))" > "$WORK/clock"
+    wait "$demo"
+    status=$?
+    [ $status -eq 1 ] || fail "a day across midnight must end with status 1, not $status: $(cat "$WORK/midnight.txt")"
+    grep -q "^Midnight passed during the unattended day, before the step '[^']*'. The day began on [0-9-]*;$" \
+      "$WORK/midnight.txt" || fail "the day across midnight does not say why it stops: $(cat "$WORK/midnight.txt")"
+    for line in "the program's next start would begin a new day with an empty call list, so the day's" \
+      "counts would read 0. Run the demo again to go through a whole day:" \
+      "  PV_DEMO_DIR=$dir sh $SRC/scripts/run-demo.sh --unattended"; do
+      grep -qxF "$line" "$WORK/midnight.txt" || fail "the day across midnight: missing: $line"
+    done
+    grep -q "^The day's counts:\|^The next day:" "$WORK/midnight.txt" &&
+      fail "the day across midnight went on to its counts"
+    steps_listed "$WORK/midnight.txt" | grep -qx "  Send/Receive for the results" &&
+      fail "a step ran after midnight had passed"
+  else
+    echo "faketime is not installed: the day across midnight was not run"
+  fi
+  echo "stops: ok"
   exit 0
 fi
 
