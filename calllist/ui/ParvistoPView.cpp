@@ -326,6 +326,7 @@ void CParvistoPView::ShowDaySummary(bool afterSendReceive) {
   const std::string text = calllist::DaySummaryText(day, afterSendReceive, m_doc.m_strSearchNote);
   if (text != m_strDaySummary) m_doc.WriteLog(text);
   m_strDaySummary = text;
+  m_bReasonShown = false;
   if (auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this)))
     frame->SetStatusText(wxString::FromUTF8(text), 0);
 }
@@ -386,12 +387,21 @@ void CParvistoPView::OnSelected(wxListEvent& event) {
   const long index = event.GetIndex();
   if (index < 0 || static_cast<size_t>(index) >= m_model.LineCount()) return;
   const CallListLine& line = m_model.Lines()[static_cast<size_t>(index)];
-  if (line.key <= 0 || line.cells[calllist::kColStatus].compare(0, 6, "UNABLE") != 0) return;
-  const std::string why = calllist::UnableReasonOfRow(m_doc, line.cells[0], line.key);
-  if (why.empty()) return;
+  auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this));
+  const std::string why =
+      line.key <= 0 || line.cells[calllist::kColStatus].compare(0, 6, "UNABLE") != 0
+          ? std::string()
+          : calllist::UnableReasonOfRow(m_doc, line.cells[0], line.key);
+  if (why.empty()) {
+    // Another row's reason would be read as this row's: the day's line comes back.
+    if (m_bReasonShown && frame != nullptr)
+      frame->SetStatusText(wxString::FromUTF8(m_strDaySummary), 0);
+    m_bReasonShown = false;
+    return;
+  }
   m_doc.WriteLog("UNABLE reason shown for RecID " + line.cells[0] + ": " + why);
-  if (auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this)))
-    frame->SetStatusText(wxString::FromUTF8(line.cells[1] + ": " + why), 0);
+  if (frame != nullptr) frame->SetStatusText(wxString::FromUTF8(line.cells[1] + ": " + why), 0);
+  m_bReasonShown = true;
 }
 
 void CParvistoPView::OnSetColumnWidths() {

@@ -106,6 +106,7 @@ class CParvistoPView : public wxListCtrl, public IDocView, public IColumnWidthVi
   wxTimer m_timer;
   std::unique_ptr<CCallListBackground> m_background;
   std::string m_strDaySummary;  // the last one shown
+  bool m_bReasonShown = false;  // a selected row's reason is in its place
   wxString m_strTip;            // the lines' tooltip shown
   long m_nTipKey = 0;           // the row whose reason m_strTipReason holds
   std::string m_strTipReason;

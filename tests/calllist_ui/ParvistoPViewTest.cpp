@@ -341,15 +341,22 @@ TEST_F(ParvistoPViewTest, BackgroundPictureIsCentredAndFollowsTheSetting) {
 }
 
 // Selecting a row that cannot be called puts the reason in the status bar.
+// Selecting a row that can be called after it puts the day's line back: the reason of a
+// row no longer selected would be read as this row's.
 TEST_F(ParvistoPViewTest, SelectedUnableRowSaysWhyInTheStatusBar) {
+  const std::string dayLine = frame->GetStatusBar()->GetStatusText(0).ToStdString();
+  ASSERT_EQ(0u, dayLine.find("Today: ")) << dayLine;
   long unable = -1;
   for (long i = 0; i < view->GetItemCount() && unable < 0; ++i)
     if (view->GetItemText(i, 10).StartsWith("UNABLE")) unable = i;
   ASSERT_GE(unable, 0);
-  wxListEvent event(wxEVT_LIST_ITEM_SELECTED, view->GetId());
-  event.m_itemIndex = unable;
-  view->GetEventHandler()->ProcessEvent(event);
-  const std::string text = frame->GetStatusBar()->GetStatusText(0).ToStdString();
+  const auto select = [this](long line) {
+    wxListEvent event(wxEVT_LIST_ITEM_SELECTED, view->GetId());
+    event.m_itemIndex = line;
+    view->GetEventHandler()->ProcessEvent(event);
+    return frame->GetStatusBar()->GetStatusText(0).ToStdString();
+  };
+  const std::string text = select(unable);
   EXPECT_EQ(0u, text.find(view->GetItemText(unable, 1).ToStdString() + ": ")) << text;
   EXPECT_NE(std::string::npos, text.find("service could not call or text")) << text;
 
@@ -373,6 +380,8 @@ TEST_F(ParvistoPViewTest, SelectedUnableRowSaysWhyInTheStatusBar) {
     if (view->GetItemText(i, 10).StartsWith("Ready")) callable = i;
   ASSERT_GE(callable, 0);
   EXPECT_EQ("", view->TipAt(centre(callable, statusAt)));
+  EXPECT_EQ(dayLine, select(callable)) << "the reason stayed after a callable row was selected";
+  EXPECT_EQ(text, select(unable));
 }
 
 // An UNABLE row says why in its Reason column, whole in the column, whatever the service
