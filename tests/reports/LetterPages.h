@@ -104,4 +104,23 @@ inline void ExpectLetterPages(const std::string& pdfFile, const std::vector<std:
   }
 }
 
+// The letterhead `letterhead` stands on the first page of each letter of `per` pages and on
+// no other; a page total ("Page 2 of 3"), where one is shown, is the letter's own.
+inline void ExpectLetterheadsAndTotals(const std::string& pdfFile, size_t per,
+                                       const std::string& letterhead) {
+  const int pages = pdf::Pages(pdfFile);
+  const std::regex total("Page [0-9]+ of ([0-9]+)");
+  for (int page = 1; page <= pages; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page) + " of " + pdfFile);
+    const std::string text = pdf::Text(pdfFile, page);
+    const bool first = (static_cast<size_t>(page) - 1) % per == 0;
+    if (!letterhead.empty()) {
+      EXPECT_EQ(first, text.find(letterhead) != std::string::npos) << text;
+    }
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), total);
+         m != std::sregex_iterator(); ++m)
+      EXPECT_EQ(std::to_string(per), (*m)[1].str()) << text;
+  }
+}
+
 }  // namespace letters

@@ -452,6 +452,8 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
     // The pages AbiWord prints of the template alone: it keeps neither a paragraph that
     // starts a page nor a section that does, only page breaks.
     size_t abiword;
+    // The words of a letterhead that belongs on each letter's first page only.
+    const char* letterhead = "";
   } cases[] = {
       // Logo, table, a paragraph that starts a page, a landscape reply slip.
       {"Saved by the office suite", "saved-landscape-slip.rtf", {"A4", "A4", "A4L"}, true, true, 1},
@@ -481,6 +483,24 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
       // Three pages a letter and a header, no page number: no letter needs its numbers
       // restarted, and none is preceded by a blank page.
       {"Header, three pages", "header-three-pages.rtf", {"A4", "A4", "A4"}, false, true, 3},
+      // A letterhead with a logo on the office suite's first page style, a plain header on
+      // the pages after, "Page X of Y", a table across the page break and two columns.
+      {"First page letterhead, office suite",
+       "office-first-page-letterhead.rtf",
+       {"A4", "A4"},
+       true,
+       false,
+       2,
+       "HILL SCHOOL LETTERHEAD"},
+      // The same letterhead on a letter that nearly fills its only page: the letterhead
+      // takes none of the room of the text.
+      {"First page letterhead, full page",
+       "office-letterhead-full-page.rtf",
+       {"A4"},
+       true,
+       false,
+       1,
+       "HILL SCHOOL LETTERHEAD"},
   };
   int id = 60;
   for (const Case& c : cases) {
@@ -519,6 +539,8 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
       SCOPED_TRACE(std::string("office suite: ") + cases[i].title);
       letters::ExpectLetterPages(letters::PdfOf(files[i], dir), cases[i].pages,
                                  {"Adams", "O'Brien", "Cole"}, cases[i].numbered, cases[i].slip);
+      letters::ExpectLetterheadsAndTotals(letters::PdfOf(files[i], dir), cases[i].pages.size(),
+                                          cases[i].letterhead);
       expectFilled(letters::PdfOf(files[i], dir));
     }
     // With the blank pages it puts in to give a page number its side of the paper: a
@@ -545,6 +567,10 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
     letters::ExpectLetterPages(
         letters::PdfOf(files[i], abiword), std::vector<std::string>(cases[i].abiword),
         {"Adams", "O'Brien", "Cole"}, false, cases[i].slip && cases[i].abiword > 1, true);
+    // It numbers the pages through the whole file and cannot work out a letter's total:
+    // it shows none rather than a false one. A first-page letterhead it shows on the page
+    // after where the letter starts, or not at all, so that is not asked of it here.
+    letters::ExpectLetterheadsAndTotals(letters::PdfOf(files[i], abiword), cases[i].abiword, "");
     expectFilled(letters::PdfOf(files[i], abiword));
   }
 }
