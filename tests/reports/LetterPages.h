@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/controls/PdfReader.h"
@@ -121,6 +123,51 @@ inline void ExpectLetterheadsAndTotals(const std::string& pdfFile, size_t per,
          m != std::sregex_iterator(); ++m)
       EXPECT_EQ(std::to_string(per), (*m)[1].str()) << text;
   }
+}
+
+// Each pupil's letter opens with the letterhead `letterhead`: the first page that names the
+// pupil shows it, no other page does, and no page names two pupils. For a reader whose
+// pages need not match the template's.
+inline void ExpectLetterheadOpensEachLetter(const std::string& pdfFile,
+                                            const std::vector<std::string>& surnames,
+                                            const std::string& letterhead) {
+  size_t opened = 0;
+  const int pages = pdf::Pages(pdfFile);
+  for (int page = 1; page <= pages; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page) + " of " + pdfFile);
+    const std::string text = pdf::Text(pdfFile, page);
+    size_t named = 0;
+    for (const std::string& surname : surnames) named += text.find(surname) != std::string::npos;
+    EXPECT_LE(named, 1u) << text;
+    const bool opens = opened < surnames.size() && text.find(surnames[opened]) != std::string::npos;
+    EXPECT_EQ(opens, text.find(letterhead) != std::string::npos) << text;
+    if (opens) ++opened;
+  }
+  EXPECT_EQ(surnames.size(), opened) << pdfFile;
+}
+
+// The order in which `text` (a reader's text of the letters) gives the letterhead ("L") and
+// the pupils' surnames (their places in `surnames`), a name said again in a row once:
+// "L 0 L 1 L 2" when each letter opens with the letterhead.
+inline std::string ReadingOrder(const std::string& text, const std::string& letterhead,
+                                const std::vector<std::string>& surnames) {
+  std::vector<std::pair<size_t, std::string>> found;
+  for (size_t at = text.find(letterhead); at != std::string::npos;
+       at = text.find(letterhead, at + 1))
+    found.emplace_back(at, "L");
+  for (size_t i = 0; i < surnames.size(); ++i)
+    for (size_t at = text.find(surnames[i]); at != std::string::npos;
+         at = text.find(surnames[i], at + 1))
+      found.emplace_back(at, std::to_string(i));
+  std::sort(found.begin(), found.end());
+  std::string order;
+  for (const auto& [at, token] : found) {
+    if (!order.empty() && token != "L" &&
+        order.compare(order.size() - token.size(), token.size(), token) == 0)
+      continue;
+    order += (order.empty() ? "" : " ") + token;
+  }
+  return order;
 }
 
 }  // namespace letters

@@ -454,6 +454,10 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
     size_t abiword;
     // The words of a letterhead that belongs on each letter's first page only.
     const char* letterhead = "";
+    // AbiWord makes the letterhead a few points taller than the room its header had, and
+    // a letter that nearly fills its page (the second, which it starts a line lower) runs
+    // onto a page more: its pages are not the template's.
+    bool abiwordRunsOver = false;
   } cases[] = {
       // Logo, table, a paragraph that starts a page, a landscape reply slip.
       {"Saved by the office suite", "saved-landscape-slip.rtf", {"A4", "A4", "A4L"}, true, true, 1},
@@ -500,6 +504,16 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
        true,
        false,
        1,
+       "HILL SCHOOL LETTERHEAD",
+       true},
+      // A letterhead on AbiWord's own first page header, which it says before the section's
+      // words start (and so takes back for every other reader).
+      {"First page letterhead, AbiWord",
+       "abiword-first-page-letterhead.rtf",
+       {"A4", "A4"},
+       true,
+       false,
+       2,
        "HILL SCHOOL LETTERHEAD"},
   };
   int id = 60;
@@ -564,14 +578,31 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
       << "abiword (scripts/install-deps.sh --tests) is missing";
   for (size_t i = 0; i < files.size(); ++i) {
     SCOPED_TRACE(std::string("AbiWord: ") + cases[i].title);
-    letters::ExpectLetterPages(
-        letters::PdfOf(files[i], abiword), std::vector<std::string>(cases[i].abiword),
-        {"Adams", "O'Brien", "Cole"}, false, cases[i].slip && cases[i].abiword > 1, true);
+    if (!cases[i].abiwordRunsOver)
+      letters::ExpectLetterPages(
+          letters::PdfOf(files[i], abiword), std::vector<std::string>(cases[i].abiword),
+          {"Adams", "O'Brien", "Cole"}, false, cases[i].slip && cases[i].abiword > 1, true);
     // It numbers the pages through the whole file and cannot work out a letter's total:
-    // it shows none rather than a false one. A first-page letterhead it shows on the page
-    // after where the letter starts, or not at all, so that is not asked of it here.
+    // it shows none rather than a false one.
     letters::ExpectLetterheadsAndTotals(letters::PdfOf(files[i], abiword), cases[i].abiword, "");
+    if (*cases[i].letterhead)
+      letters::ExpectLetterheadOpensEachLetter(letters::PdfOf(files[i], abiword),
+                                               {"Adams", "O'Brien", "Cole"}, cases[i].letterhead);
     expectFilled(letters::PdfOf(files[i], abiword));
+  }
+  // The readers that lay out no pages give each letter's letterhead ahead of it.
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!*cases[i].letterhead) continue;
+    for (const std::string reader :
+         {"pandoc -f rtf -t plain --wrap=none", "unrtf --text --nopict"}) {
+      SCOPED_TRACE(reader + ": " + cases[i].title);
+      const std::string out = Prog("read.txt");
+      ASSERT_EQ(0,
+                std::system((reader + " '" + files[i] + "' 2>/dev/null > '" + out + "'").c_str()))
+          << "scripts/install-deps.sh --tests";
+      EXPECT_EQ("L 0 L 1 L 2", letters::ReadingOrder(Read(out), cases[i].letterhead,
+                                                     {"Adams", "O'Brien", "Cole"}));
+    }
   }
 }
 
