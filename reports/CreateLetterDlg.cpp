@@ -22,6 +22,7 @@
 #include "platform/FileModes.h"
 #include "platform/Opener.h"
 #include "platform/Prompter.h"
+#include "reports/FirstPageLetterhead.h"
 #include "reports/MessageTemplate.h"
 
 const char* const CCreateLetterDlg::kHeadings =
@@ -403,6 +404,7 @@ std::string CCreateLetterDlg::JoinLetters(const std::string& body, const std::st
     // sheet ...); its pictures, headers, footers, tables and page breaks come with every
     // letter.
     rtf::Document letter = rtf::Read(ReplacePlaceholders(template_));
+    reports::FirstPageLetterhead::MoveIntoText(letter);
     if (numbered) CountOwnPages(letter, "PvLetterEnd" + std::to_string(i + 1));
     if (i == 0) {
       letters = letter;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/controls/PdfReader.h"
@@ -102,6 +104,70 @@ inline void ExpectLetterPages(const std::string& pdfFile, const std::vector<std:
       }
     }
   }
+}
+
+// The letterhead `letterhead` stands on the first page of each letter of `per` pages and on
+// no other; a page total ("Page 2 of 3"), where one is shown, is the letter's own.
+inline void ExpectLetterheadsAndTotals(const std::string& pdfFile, size_t per,
+                                       const std::string& letterhead) {
+  const int pages = pdf::Pages(pdfFile);
+  const std::regex total("Page [0-9]+ of ([0-9]+)");
+  for (int page = 1; page <= pages; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page) + " of " + pdfFile);
+    const std::string text = pdf::Text(pdfFile, page);
+    const bool first = (static_cast<size_t>(page) - 1) % per == 0;
+    if (!letterhead.empty()) {
+      EXPECT_EQ(first, text.find(letterhead) != std::string::npos) << text;
+    }
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), total);
+         m != std::sregex_iterator(); ++m)
+      EXPECT_EQ(std::to_string(per), (*m)[1].str()) << text;
+  }
+}
+
+// Each pupil's letter opens with the letterhead `letterhead`: the first page that names the
+// pupil shows it, no other page does, and no page names two pupils. For a reader whose
+// pages need not match the template's.
+inline void ExpectLetterheadOpensEachLetter(const std::string& pdfFile,
+                                            const std::vector<std::string>& surnames,
+                                            const std::string& letterhead) {
+  size_t opened = 0;
+  const int pages = pdf::Pages(pdfFile);
+  for (int page = 1; page <= pages; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page) + " of " + pdfFile);
+    const std::string text = pdf::Text(pdfFile, page);
+    size_t named = 0;
+    for (const std::string& surname : surnames) named += text.find(surname) != std::string::npos;
+    EXPECT_LE(named, 1u) << text;
+    const bool opens = opened < surnames.size() && text.find(surnames[opened]) != std::string::npos;
+    EXPECT_EQ(opens, text.find(letterhead) != std::string::npos) << text;
+    if (opens) ++opened;
+  }
+  EXPECT_EQ(surnames.size(), opened) << pdfFile;
+}
+
+// The order in which `text` (a reader's text of the letters) gives the letterhead ("L") and
+// the pupils' surnames (their places in `surnames`), a name said again in a row once:
+// "L 0 L 1 L 2" when each letter opens with the letterhead.
+inline std::string ReadingOrder(const std::string& text, const std::string& letterhead,
+                                const std::vector<std::string>& surnames) {
+  std::vector<std::pair<size_t, std::string>> found;
+  for (size_t at = text.find(letterhead); at != std::string::npos;
+       at = text.find(letterhead, at + 1))
+    found.emplace_back(at, "L");
+  for (size_t i = 0; i < surnames.size(); ++i)
+    for (size_t at = text.find(surnames[i]); at != std::string::npos;
+         at = text.find(surnames[i], at + 1))
+      found.emplace_back(at, std::to_string(i));
+  std::sort(found.begin(), found.end());
+  std::string order;
+  for (const auto& [at, token] : found) {
+    if (!order.empty() && token != "L" &&
+        order.compare(order.size() - token.size(), token.size(), token) == 0)
+      continue;
+    order += (order.empty() ? "" : " ") + token;
+  }
+  return order;
 }
 
 }  // namespace letters

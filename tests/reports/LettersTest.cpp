@@ -452,6 +452,12 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
     // The pages AbiWord prints of the template alone: it keeps neither a paragraph that
     // starts a page nor a section that does, only page breaks.
     size_t abiword;
+    // The words of a letterhead that belongs on each letter's first page only.
+    const char* letterhead = "";
+    // AbiWord makes the letterhead a few points taller than the room its header had, and
+    // a letter that nearly fills its page (the second, which it starts a line lower) runs
+    // onto a page more: its pages are not the template's.
+    bool abiwordRunsOver = false;
   } cases[] = {
       // Logo, table, a paragraph that starts a page, a landscape reply slip.
       {"Saved by the office suite", "saved-landscape-slip.rtf", {"A4", "A4", "A4L"}, true, true, 1},
@@ -481,6 +487,34 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
       // Three pages a letter and a header, no page number: no letter needs its numbers
       // restarted, and none is preceded by a blank page.
       {"Header, three pages", "header-three-pages.rtf", {"A4", "A4", "A4"}, false, true, 3},
+      // A letterhead with a logo on the office suite's first page style, a plain header on
+      // the pages after, "Page X of Y", a table across the page break and two columns.
+      {"First page letterhead, office suite",
+       "office-first-page-letterhead.rtf",
+       {"A4", "A4"},
+       true,
+       false,
+       2,
+       "HILL SCHOOL LETTERHEAD"},
+      // The same letterhead on a letter that nearly fills its only page: the letterhead
+      // takes none of the room of the text.
+      {"First page letterhead, full page",
+       "office-letterhead-full-page.rtf",
+       {"A4"},
+       true,
+       false,
+       1,
+       "HILL SCHOOL LETTERHEAD",
+       true},
+      // A letterhead on AbiWord's own first page header, which it says before the section's
+      // words start (and so takes back for every other reader).
+      {"First page letterhead, AbiWord",
+       "abiword-first-page-letterhead.rtf",
+       {"A4", "A4"},
+       true,
+       false,
+       2,
+       "HILL SCHOOL LETTERHEAD"},
   };
   int id = 60;
   for (const Case& c : cases) {
@@ -519,6 +553,8 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
       SCOPED_TRACE(std::string("office suite: ") + cases[i].title);
       letters::ExpectLetterPages(letters::PdfOf(files[i], dir), cases[i].pages,
                                  {"Adams", "O'Brien", "Cole"}, cases[i].numbered, cases[i].slip);
+      letters::ExpectLetterheadsAndTotals(letters::PdfOf(files[i], dir), cases[i].pages.size(),
+                                          cases[i].letterhead);
       expectFilled(letters::PdfOf(files[i], dir));
     }
     // With the blank pages it puts in to give a page number its side of the paper: a
@@ -542,10 +578,31 @@ TEST_F(LettersTest, EveryParentsLetterStartsOnANewPageWhateverSavedTheTemplate) 
       << "abiword (scripts/install-deps.sh --tests) is missing";
   for (size_t i = 0; i < files.size(); ++i) {
     SCOPED_TRACE(std::string("AbiWord: ") + cases[i].title);
-    letters::ExpectLetterPages(
-        letters::PdfOf(files[i], abiword), std::vector<std::string>(cases[i].abiword),
-        {"Adams", "O'Brien", "Cole"}, false, cases[i].slip && cases[i].abiword > 1, true);
+    if (!cases[i].abiwordRunsOver)
+      letters::ExpectLetterPages(
+          letters::PdfOf(files[i], abiword), std::vector<std::string>(cases[i].abiword),
+          {"Adams", "O'Brien", "Cole"}, false, cases[i].slip && cases[i].abiword > 1, true);
+    // It numbers the pages through the whole file and cannot work out a letter's total:
+    // it shows none rather than a false one.
+    letters::ExpectLetterheadsAndTotals(letters::PdfOf(files[i], abiword), cases[i].abiword, "");
+    if (*cases[i].letterhead)
+      letters::ExpectLetterheadOpensEachLetter(letters::PdfOf(files[i], abiword),
+                                               {"Adams", "O'Brien", "Cole"}, cases[i].letterhead);
     expectFilled(letters::PdfOf(files[i], abiword));
+  }
+  // The readers that lay out no pages give each letter's letterhead ahead of it.
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!*cases[i].letterhead) continue;
+    for (const std::string reader :
+         {"pandoc -f rtf -t plain --wrap=none", "unrtf --text --nopict"}) {
+      SCOPED_TRACE(reader + ": " + cases[i].title);
+      const std::string out = Prog("read.txt");
+      ASSERT_EQ(0,
+                std::system((reader + " '" + files[i] + "' 2>/dev/null > '" + out + "'").c_str()))
+          << "scripts/install-deps.sh --tests";
+      EXPECT_EQ("L 0 L 1 L 2", letters::ReadingOrder(Read(out), cases[i].letterhead,
+                                                     {"Adams", "O'Brien", "Cole"}));
+    }
   }
 }
 
