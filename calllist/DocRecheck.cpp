@@ -103,8 +103,9 @@ std::vector<std::string> StagedContactsFor(CParvistoPDoc& doc, const std::string
 }
 
 // The rows a helper kind's re-read rewrites, after the staging was read again: a row that
-// has contacts and for whose pupil the helper's files now give none is kept as it is and
-// named (a file that leaves pupils out is not their having no contacts). False, with the
+// has contacts and for whose pupil the helper's files now give none, or (Progresso REST)
+// give a contact whose numbers the contacts answer leaves out, is kept as it is and named
+// (a file that leaves pupils out is not their having no contacts). False, with the
 // reason kept for the fetch step to say, when the files gave none of two or more such
 // pupils anything: then nothing is changed.
 bool KeepRowsTheHelperLeftOut(CParvistoPDoc& doc, std::vector<RecheckRow>* rows) {

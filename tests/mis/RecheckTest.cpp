@@ -178,6 +178,9 @@ TEST_F(Recheck, AHelperThatFailsLeavesTheDayAsItWas) {
         EXPECT_EQ(before, Tables());
         ASSERT_LT(shown, Prompter().Calls().size());
         const std::string message = Prompter().Calls().back().text;
+        std::printf("[ row ] %d | %s | the helper %s | %.1f s | told: %s\n", kind.type,
+                    command.name, f.what, std::chrono::duration<double>(took).count(),
+                    message.substr(0, message.find("\n\n")).c_str());
         EXPECT_NE(std::string::npos, message.find(f.said)) << message;
         EXPECT_NE(std::string::npos, message.find("Nothing has been changed")) << message;
         EXPECT_NE(std::string::npos, message.find(std::string("Please run ") + command.name))
