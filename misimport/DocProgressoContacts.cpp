@@ -6,7 +6,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/CommandWriteLock.h"
 #include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperDispatch.h"
