@@ -1,6 +1,7 @@
 // Reading the parent contacts of listed pupils again from the MIS: the rows that cannot
 // be called or were not sent yet (Re-check parent contacts), or one edited pupil.
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -91,41 +92,55 @@ HRESULT ClearRecheckContacts(CParvistoPDoc& doc, const std::string* recId) {
       params);
 }
 
-// True when the staging, as the helper's files gave it now, holds a contact for the pupil.
-bool StagedContactFor(CParvistoPDoc& doc, const std::string& recId) {
+// The pupil's contacts that the staging, as the helper's files gave it now, holds.
+std::vector<std::string> StagedContactsFor(CParvistoPDoc& doc, const std::string& recId) {
+  std::vector<std::string> staged;
   const std::string links = doc.GetParentRecIDList(recId);
   const size_t comma = links.find(',');
   for (const std::string& id : {links.substr(0, comma), links.substr(comma + 1)})
-    if (!id.empty() && id != "0" && mis::ContactExists(&doc, id) > 0) return true;
-  return false;
+    if (!id.empty() && id != "0" && mis::ContactExists(&doc, id) > 0) staged.push_back(id);
+  return staged;
 }
 
 // The rows a helper kind's re-read rewrites, after the staging was read again: a row that
-// has contacts and for whose pupil the helper's files now give none is kept as it is and
-// named (a file that leaves pupils out is not their having no contacts). False, with the
+// has contacts and for whose pupil the helper's files now give none, or (Progresso REST)
+// give a contact whose numbers the contacts answer leaves out, is kept as it is and named
+// (a file that leaves pupils out is not their having no contacts). False, with the
 // reason kept for the fetch step to say, when the files gave none of two or more such
 // pupils anything: then nothing is changed.
 bool KeepRowsTheHelperLeftOut(CParvistoPDoc& doc, std::vector<RecheckRow>* rows) {
   const std::string helper = mis::HelperProgramName(doc, doc.m_nMISKind);
+  // Where the numbers come in a file of their own, a contact it holds no record of would
+  // be rewritten without them.
+  const std::optional<std::set<std::string>> answered = mis::HelperContactsAnswered(doc);
   // By pupil: a pupil listed absent and late has a row for each.
   std::set<std::string> leftOut, came;
   std::vector<RecheckRow> written;
   for (const RecheckRow& r : *rows) {
-    if (StagedContactFor(doc, r.v[0])) {
+    const std::vector<std::string> staged = StagedContactsFor(doc, r.v[0]);
+    std::string unanswered;
+    for (const std::string& id : staged)
+      if (answered && answered->count(id) == 0 && unanswered.empty()) unanswered = id;
+    if (!staged.empty() && unanswered.empty()) {
       came.insert(r.v[0]);
     } else if (r.held) {
       leftOut.insert(r.v[0]);
-      CFetchStep::LeaveOut(r.v[0], "the files that " + helper +
-                                       " wrote give no contact for pupil " + r.v[0] +
-                                       ", who had contacts before");
+      CFetchStep::LeaveOut(
+          r.v[0], staged.empty()
+                      ? "the files that " + helper + " wrote give no contact for pupil " + r.v[0] +
+                            ", who had contacts before"
+                      : "Contacts.xml that " + helper + " wrote holds no record of contact " +
+                            unanswered + " of pupil " + r.v[0] + ", who had contacts before");
       continue;
     }
     written.push_back(r);
   }
   if (leftOut.size() >= 2 && came.empty()) {
     CFetchStep::NotAnswered(
-        helper, "the files that " + helper + " wrote give no contact for any of the " +
-                    std::to_string(leftOut.size()) + " listed pupils who had contacts before");
+        helper,
+        (answered ? "Contacts.xml that " + helper + " wrote leaves out contacts of each of the "
+                  : "the files that " + helper + " wrote give no contact for any of the ") +
+            std::to_string(leftOut.size()) + " listed pupils who had contacts before");
     return false;
   }
   *rows = std::move(written);

@@ -222,6 +222,14 @@ void RereadHelperContacts(CParvistoPDoc& doc) {
   }
 }
 
+std::optional<std::set<std::string>> HelperContactsAnswered(CParvistoPDoc& doc) {
+  if (doc.m_nMISKind != 6) return std::nullopt;
+  std::set<std::string> ids;
+  // Checked in the fetch step: a file that cannot be loaded now answers for nobody.
+  CProgresso(&doc).ContactsAnswered(&ids);
+  return ids;
+}
+
 void ConnectHelperReaders(CParvistoPDoc& doc) {
   CParvistoPDoc* d = &doc;
   doc.m_StartupHooks.CheckDataShareFiles = [d] { CIntegrisDataShare(d).CheckHelperFiles(); };

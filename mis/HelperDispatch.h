@@ -2,6 +2,8 @@
 // Each builds its reader for one operation.
 #pragma once
 
+#include <optional>
+#include <set>
 #include <string>
 
 class CParvistoPDoc;
@@ -38,6 +40,10 @@ std::string HelperProgramName(CParvistoPDoc& doc, int misKind);
 // The staging read again in the write step of a contact re-check (after SEEMISParent was
 // emptied), from what FetchHelperContacts fetched.
 void RereadHelperContacts(CParvistoPDoc& doc);
+// The contacts whose numbers the helper's files give apart from the pupils' files: those
+// of the Progresso REST contacts answer (Contacts.xml), whose learners answer names the
+// contacts. Nothing (nullopt) for the other kinds, whose files give each contact whole.
+std::optional<std::set<std::string>> HelperContactsAnswered(CParvistoPDoc& doc);
 // The Progresso helper's run for the parent contacts (ParentContacts.xml).
 int FetchProgressoParentContacts(CParvistoPDoc& doc);
 // Binds the start-up and first-run hooks of these kinds.

@@ -27,6 +27,36 @@
 
 namespace mis {
 
+int RunHelperProgram(CParvistoPDoc& doc, const std::string& program, const std::string& requestName,
+                     const std::string& exe, const std::vector<std::string>& args,
+                     const std::string& folder, int limitMs, int* exitCode) {
+  CRequestWithoutLock outside(requestName);
+  // A helper that hangs is waited for behind the please-wait window, which offers Cancel
+  // once the helper has run a while; the time limit still ends it. A helper that ends
+  // soon (the usual run) is waited for without pumping the window, which would let the
+  // main window read the shared database meanwhile.
+  const auto started = std::chrono::steady_clock::now();
+  const bool wasOpen = doc.IsWaitOpen();
+  bool cancelShown = false;
+  auto keepWaiting = [&] {
+    const auto waited = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - started);
+    if (waited.count() < 3) return true;
+    if (!cancelShown) {
+      cancelShown = true;
+      doc.ShowWait(doc.IsWaitOpen() ? doc.WaitText() : "Reading the MIS", false, true);
+    }
+    doc.SetWaitStatusLine("Waiting for " + program + " (" + std::to_string(waited.count()) +
+                          " s) - Cancel stops it");
+    return doc.PumpMessages() != 0 && doc.IsWaitCancelled() == 0;
+  };
+  const int run =
+      doc.ProcessRunner().RunAndWaitWhile(exe, args, folder, limitMs, exitCode, keepWaiting);
+  if (cancelShown && wasOpen) doc.SetWaitStatusLine("");
+  if (cancelShown && !wasOpen) doc.CloseWait();
+  return run;
+}
+
 std::string IsoDate(long long t) {
   const std::tm local = pv::LocalTime(static_cast<std::time_t>(t));
   char text[32];
@@ -212,34 +242,8 @@ int CHelperFrame::RunNow(const std::vector<std::string>& args, const std::string
   std::error_code ec;
   if (std::filesystem::is_regular_file(exe, ec)) DeleteOutputs(outputs);
   int exitCode = 0;
-  int run = pv::kRunNotStarted;
-  {
-    CRequestWithoutLock outside(m_strProgram + " " + commandWord);
-    // A helper that hangs is waited for behind the please-wait window, which offers Cancel
-    // once the helper has run a while; the time limit still ends it. A helper that ends
-    // soon (the usual run) is waited for without pumping the window, which would let the
-    // main window read the shared database meanwhile.
-    const auto started = std::chrono::steady_clock::now();
-    const bool wasOpen = m_pDoc->IsWaitOpen();
-    bool cancelShown = false;
-    auto keepWaiting = [&] {
-      const auto waited = std::chrono::duration_cast<std::chrono::seconds>(
-          std::chrono::steady_clock::now() - started);
-      if (waited.count() < 3) return true;
-      if (!cancelShown) {
-        cancelShown = true;
-        m_pDoc->ShowWait(m_pDoc->IsWaitOpen() ? m_pDoc->WaitText() : "Reading the MIS", false,
-                         true);
-      }
-      m_pDoc->SetWaitStatusLine("Waiting for " + m_strProgram + " (" +
-                                std::to_string(waited.count()) + " s) - Cancel stops it");
-      return m_pDoc->PumpMessages() != 0 && m_pDoc->IsWaitCancelled() == 0;
-    };
-    run = m_pDoc->ProcessRunner().RunAndWaitWhile(exe, args, ProgramFolder(),
-                                                  m_pDoc->m_nHelperWaitMs, &exitCode, keepWaiting);
-    if (cancelShown && wasOpen) m_pDoc->SetWaitStatusLine("");
-    if (cancelShown && !wasOpen) m_pDoc->CloseWait();
-  }
+  const int run = RunHelperProgram(*m_pDoc, m_strProgram, m_strProgram + " " + commandWord, exe,
+                                   args, ProgramFolder(), m_pDoc->m_nHelperWaitMs, &exitCode);
   if (run == pv::kRunNotStarted) return 0;
   if (run == pv::kRunStopped) {
     m_bCancelled = true;

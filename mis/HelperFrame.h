@@ -27,6 +27,15 @@ struct HelperFile {
 // date as "%d/%m/%Y"; otherwise "Date on file invalid: " and the text are logged.
 bool CheckDateGenerated(CParvistoPDoc* doc, const CXmlDocument& xml);
 
+// Runs the helper `program` (`exe` with `args` in `folder`) and waits for it at most
+// `limitMs`, with the shared database free meanwhile (the wait counts as the request
+// `requestName`). A helper that ends soon is waited for without pumping the main window;
+// once it has run 3 s the please-wait window offers Cancel, and Cancel stops it. A
+// pv::kRun... result; `exitCode` is set when it finished.
+int RunHelperProgram(CParvistoPDoc& doc, const std::string& program, const std::string& requestName,
+                     const std::string& exe, const std::vector<std::string>& args,
+                     const std::string& folder, int limitMs, int* exitCode);
+
 // A time's local date as "%Y-%m-%d" and as "%d/%m/%Y".
 std::string IsoDate(long long t);
 std::string TextDate(long long t);

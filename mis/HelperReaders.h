@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,9 @@ class CProgresso {
   // Progresso REST.
   int ReadLearners();
   void ReadContacts();
+  // The contacts Contacts.xml gives numbers for, as ReadContacts read them; false when
+  // the file cannot be loaded.
+  bool ContactsAnswered(std::set<std::string>* ids);
   int ReadSessionAttendance(int lates);
   void DeleteXmlFiles();
   void ClearPhones();

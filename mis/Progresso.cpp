@@ -316,6 +316,17 @@ void CProgresso::ReadContacts() {
   m_pDoc->CloseWait();
 }
 
+bool CProgresso::ContactsAnswered(std::set<std::string>* ids) {
+  CXmlDocument xml;
+  if (!m_Frame.Load("Contacts.xml", &xml)) return false;
+  std::vector<std::string> v;
+  for (const CXmlNode& contact : xml.GetElementsByTagName("V2Contact")) {
+    mis::ReadChildren(m_pDoc, contact, {"ContactId"}, &v);
+    ids->insert(v[0]);
+  }
+  return true;
+}
+
 void CProgresso::UpdateContactNumbers(const std::string& contactId, const std::string& email) {
   const mis::QuotedSql sql(
       "UPDATE [SEEMISParent] SET [Par1HomeNo]=?, [Par1MobileNo]=?, [Par1WorkNo]=?, [Par1Email]=? "

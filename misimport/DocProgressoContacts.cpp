@@ -6,10 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/CommandWriteLock.h"
 #include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
 #include "mis/HelperDispatch.h"
+#include "mis/HelperFrame.h"
 #include "platform/FileLookup.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
@@ -83,15 +83,21 @@ int CParvistoPDoc::RunProgressoReader(const std::string& arguments) {
   if (CallProgressoApp == 0) return 1;
   const std::string exe = pv::JoinPath(pv::JoinPath(folder, "Progresso"), "Fennimor.exe");
   int exitCode = 0;
-  int result = pv::kRunNotStarted;
-  {
-    CRequestWithoutLock outside("Fennimor.exe");
-    result = ProcessRunner().RunAndWait(exe, SplitBlanks(arguments), ProgressoWorkFolder(*this),
-                                        m_nProgressoWaitMs, &exitCode);
-  }
+  const int result =
+      mis::RunHelperProgram(*this, "Fennimor.exe", "Fennimor.exe", exe, SplitBlanks(arguments),
+                            ProgressoWorkFolder(*this), m_nProgressoWaitMs, &exitCode);
   CFetchStep::Run kept;
   kept.result = 1;
-  if (result == pv::kRunNotStarted) {
+  if (result == pv::kRunStopped) {
+    const std::string text = "Helper program stopped (Cancel): " + ProgressoRunName(arguments);
+    WriteLog(text);
+    kept.result = 0;
+    kept.failed = true;
+    kept.detail = "the helper program " + ProgressoRunName(arguments) +
+                  " was stopped before it finished (Cancel)";
+    // A command's fetch step stops on it and says so once, in its own words.
+    if (!CFetchStep::Fetching()) MessageBox(text, "Parvisto", MB_OK | MB_ICONERROR);
+  } else if (result == pv::kRunNotStarted) {
     WriteLog("Fennimor.exe could not be started: " + exe);
     kept.result = 0;
     kept.failed = true;

@@ -67,7 +67,25 @@ void WriteBackMarkSIMSNet(CParvistoPDoc& doc, const std::string& pupilId, const 
   };
   const bool oneDay = range.days.size() <= 1;
   bool schoolDay = false;
+  // The weekend days of a range that also holds weekdays, each run of them told as one
+  // item with the sessions a weekday there would have had written.
+  WriteBackRange weekend;
+  std::string weekendSessions;
+  auto tellWeekend = [&] {
+    if (weekend.days.empty()) return;
+    refused.push_back(WeekendNotWritten(weekendSessions, weekend));
+    weekend.days.clear();
+  };
   for (const WriteBackDay& day : range.days) {
+    const bool firstPM = day.midnight == range.days.front().midnight && session == "PM";
+    if (day.IsWeekend() && !oneDay) {
+      const std::string sessions = firstPM ? "PM" : "AM and PM";
+      if (sessions != weekendSessions) tellWeekend();
+      weekendSessions = sessions;
+      weekend.days.push_back(day);
+      continue;
+    }
+    tellWeekend();
     if (day.IsWeekend()) continue;
     schoolDay = true;
     if (oneDay) {
@@ -78,17 +96,20 @@ void WriteBackMarkSIMSNet(CParvistoPDoc& doc, const std::string& pupilId, const 
         doc.WriteLog("Writing back PM session");
         write(day, "PM");
       }
-    } else if (day.midnight == range.days.front().midnight && session == "PM") {
+    } else if (firstPM) {
       write(day, "PM");
     } else {
       write(day, "AM");
       write(day, "PM");
     }
   }
-  // A range of weekend days alone is written nowhere; said so, never passed over in silence.
+  tellWeekend();
+  // Weekend days are written nowhere; said so, never passed over in silence.
+  if (!schoolDay && oneDay) refused.push_back(WeekendNotWritten(session, range));
   if (!schoolDay) {
-    refused.push_back(WeekendNotWritten(session, range));
-    doc.WriteLog("Write back skipped - no school day in the range: " + refused.back());
+    std::string days;
+    for (const std::string& item : refused) days += (days.empty() ? "" : ", ") + item;
+    doc.WriteLog("Write back skipped - no school day in the range: " + days);
   }
   if (!refused.empty())
     doc.MessageBox(

@@ -31,8 +31,9 @@ struct WriteBackRange {
 };
 
 WriteBackDay LocalDay(std::time_t t);
-// The sessions of a range of weekend days only, which SIMS is never asked to write, as the
-// office is told them: "PM 07/03/2026 (a weekend day: nothing written)".
+// The sessions of weekend days (a range of them only, or a run of them inside a range),
+// which SIMS .net is never asked to write, as the office is told them: "PM 07/03/2026 (a
+// weekend day: nothing written)", "AM and PM 07/03/2026 to 08/03/2026 (weekend days: ...)".
 std::string WeekendNotWritten(const std::string& session, const WriteBackRange& range);
 WriteBackRange WriteBackDays(std::time_t from, std::time_t to);
 // The day after `day`, as a calendar date.

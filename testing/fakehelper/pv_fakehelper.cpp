@@ -213,16 +213,7 @@ int main(int argc, char** argv) {
                               : pv::testing::HelperSchool::Generated(std::atoi(pupils.c_str()));
     }
     const std::string kept = Env("PV_FAKE_CONTACTS");
-    if (!kept.empty()) {
-      const size_t n = std::min(school.contacts.size(), std::strtoul(kept.c_str(), nullptr, 10));
-      school.contacts.resize(n);
-      for (pv::testing::HelperPupil& pupil : school.pupils) {
-        std::vector<int> links;
-        for (int index : pupil.contacts)
-          if (static_cast<size_t>(index) < n) links.push_back(index);
-        pupil.contacts = links;
-      }
-    }
+    if (!kept.empty()) school.KeepFirstContacts(std::strtoul(kept.c_str(), nullptr, 10));
     std::string date = Env("PV_FAKE_DATEGEN");
     if (date.empty()) date = pv::testing::TodayText();
     if (date == "none") date.clear();

@@ -344,6 +344,17 @@ HelperSchool HelperSchool::Standard() {
   return s;
 }
 
+void HelperSchool::KeepFirstContacts(size_t n) {
+  n = std::min(contacts.size(), n);
+  contacts.resize(n);
+  for (HelperPupil& pupil : pupils) {
+    std::vector<int> links;
+    for (int index : pupil.contacts)
+      if (static_cast<size_t>(index) < n) links.push_back(index);
+    pupil.contacts = links;
+  }
+}
+
 HelperSchool HelperSchool::Generated(int pupils) {
   HelperSchool s;
   for (int i = 0; i < pupils; ++i) {

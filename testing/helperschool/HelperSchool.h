@@ -39,6 +39,9 @@ struct HelperSchool {
   // A fixture school (the file the other MIS kinds' stand-ins serve) with the marks of
   // `day` ("yyyy-mm-dd"); pupils without a mark are present.
   static HelperSchool FromFixture(const fixture::School& school, const std::string& day);
+  // Keeps only the first `n` contacts, and the pupils' links to them (a MIS that answers
+  // with part of the school).
+  void KeepFirstContacts(size_t n);
 };
 
 using HelperFiles = std::vector<std::pair<std::string, std::string>>;

@@ -48,6 +48,7 @@ void ProgressoRest::Handle(const httplib::Request& req, httplib::Response& res,
     res.set_content("no data", "text/plain");
     return;
   }
+  res.status = 200;
   res.set_content(found->second, "text/xml; charset=utf-8");
 }
 

@@ -15,7 +15,8 @@ namespace pv::sim {
 // setting V2ProgressoURL (this simulator's address + kPrefix): GET learners, contacts and
 // sessionattendance answer with the XML set by control; POST sessionattendance takes one
 // written-back mark (form keys learner, date, session, marks). A log-in is asked when one
-// is set; the simulator records every request.
+// is set; the simulator records every request. The simulator's failure control
+// (/__control/failure) applies to these requests as to the service's.
 class ProgressoRest {
  public:
   static constexpr const char* kPrefix = "/progresso/v2/";

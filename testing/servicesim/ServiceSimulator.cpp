@@ -203,6 +203,9 @@ void ServiceSimulator::Route(httplib::Server& server) {
 }
 
 void ServiceSimulator::Progresso(const httplib::Request& req, httplib::Response& res) {
+  // The service's failure modes reach the REST stand-in too (match "/progresso/v2/contacts"
+  // limits one to that answer).
+  if (ApplyFailure(req, res, "progresso")) return;
   std::string user, password;
   const std::string header = req.get_header_value("Authorization");
   const bool hasLogin = header.rfind("Basic ", 0) == 0;
@@ -212,7 +215,12 @@ void ServiceSimulator::Progresso(const httplib::Request& req, httplib::Response&
     user = pair.substr(0, colon);
     password = colon == std::string::npos ? "" : pair.substr(colon + 1);
   }
-  progresso_.Handle(req, res, user, password, hasLogin);
+  // Answered apart first: a failure that cuts the answer sends it from a fresh reply, as a
+  // body already set would go out whole.
+  httplib::Response served;
+  progresso_.Handle(req, served, user, password, hasLogin);
+  if (served.status == 200 && ApplyAfterWork(req, res, "progresso", served.body)) return;
+  res = std::move(served);
   Record(req, "progresso", res.status);
 }
 

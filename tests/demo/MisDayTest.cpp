@@ -173,6 +173,20 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
       const std::string learners = ReadAll(root.File("service/progresso_data/learners.xml"));
       EXPECT_TRUE(sim->Control("progresso_data", {{"kind", "learners"},
                                                   {"xml", learners.substr(0, learners.size() / 2)}}));
+    } else if (kind == "rest-contacts") {
+      // The REST service's contacts answer holding only its first n records (valid XML);
+      // its learners answer still names every contact.
+      size_t n = 0;
+      words >> n;
+      std::string xml = ReadAll(root.File("service/progresso_data/contacts.xml"));
+      const std::string close = "</V2Contact>";
+      size_t keep = xml.find("<V2Contact>");
+      for (size_t i = 0; i < n && keep != std::string::npos; ++i)
+        keep = xml.find(close, keep) + close.size();
+      EXPECT_NE(std::string::npos, keep) << xml.substr(0, 400);
+      if (keep == std::string::npos) return planted;
+      xml.erase(keep, xml.rfind(close) + close.size() - keep);
+      EXPECT_TRUE(sim->Control("progresso_data", {{"kind", "contacts"}, {"xml", xml}}));
     } else if (kind == "no-marks") {
       // Every mark of the school moved to a day long past, and the day's report saved so.
       std::string school = planted.school;
@@ -266,6 +280,11 @@ class MisDay : public SchoolDayRun, public ::testing::WithParamInterface<Road> {
       EXPECT_TRUE(sim->Control(
           "progresso_data",
           {{"kind", "learners"}, {"xml", ReadAll(root.File("service/progresso_data/learners.xml"))}}));
+    }
+    if (planted.how.rfind("rest-contacts", 0) == 0) {
+      EXPECT_TRUE(sim->Control(
+          "progresso_data",
+          {{"kind", "contacts"}, {"xml", ReadAll(root.File("service/progresso_data/contacts.xml"))}}));
     }
   }
 
@@ -741,7 +760,7 @@ TEST_P(MisDay, ARecheckOnAContactsFileCutOrShortClearsNoContacts) {
   struct Shape {
     const char* road;
     const char* failure;
-    const char* env;   // the fake helper's variables, as "env" plants them
+    const char* env;   // the fake helper's variables, as "env" plants them, or "rest-..."
     const char* said;  // "": "left as before" or "Nothing has been changed"
   } const shapes[] = {
       {"IntegrisDataShare", "cut part way", "PV_FAKE_CUT=600 PV_FAKE_CUT_ONLY=contacts.xml",
@@ -764,6 +783,9 @@ TEST_P(MisDay, ARecheckOnAContactsFileCutOrShortClearsNoContacts) {
       {"Progresso", "one contact", "PV_FAKE_CONTACTS=1", ""},
       {"ProgressoRest", "cut part way", "PV_FAKE_CUT=600 PV_FAKE_CUT_ONLY=Contacts.xml",
        "Contacts.xml that the Progresso helper program Fennimor.exe wrote could not be read"},
+      // The REST service's contacts answer (the numbers) short, planted at the service.
+      {"ProgressoRest", "no contact", "rest-contacts 0", "leaves out contacts of each of the"},
+      {"ProgressoRest", "one contact", "rest-contacts 1", ""},
   };
   bool any = false;
   for (const Shape& shape : shapes) any = any || road.name == std::string(shape.road);
@@ -790,7 +812,8 @@ TEST_P(MisDay, ARecheckOnAContactsFileCutOrShortClearsNoContacts) {
     if (road.name != std::string(shape.road)) continue;
     SCOPED_TRACE(shape.failure);
     const std::string before = Db(kTables) + Db("SELECT * FROM SEEMISParent ORDER BY RecID");
-    const Planted planted = Plant(std::string("env ") + shape.env);
+    const bool atService = std::string(shape.env).rfind("rest-", 0) == 0;
+    const Planted planted = Plant(atService ? shape.env : std::string("env ") + shape.env);
     if (HasFailure()) return;
     r = Step("", ID_RECHECK_CONTACTS);
     const std::string log = NewLog();

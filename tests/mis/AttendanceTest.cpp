@@ -7,33 +7,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/MainFrameModel.h"
-#include "platform/WaitWindow.h"
 #include "testing/helperschool/HelperSchool.h"
 #include "testing/servicesim/SimProcess.h"
+#include "tests/mis/CancellingFrame.h"
 #include "tests/mis/MisDb.h"
 
 namespace {
-
-// The main window as the document pumps it while a helper runs: at the pump `cancelAt`
-// the office presses Cancel on the please-wait window.
-class CancellingFrame : public IMainFrame {
- public:
-  explicit CancellingFrame(CRecordingWaitWindow& wait) : wait_(wait) {}
-  void ToggleSideBar() override {}
-  void SetViewModeCombo(int) override {}
-  void RefreshQuickLaunch() override {}
-  void UpdateListBackground() override {}
-  bool PumpMessages() override {
-    if (++pumps == cancelAt && wait_.cancelVisible) wait_.cancelled = true;
-    return true;
-  }
-  int pumps = 0;
-  int cancelAt = -1;
-
- private:
-  CRecordingWaitWindow& wait_;
-};
 
 class Attendance : public MisDb {
  protected:

@@ -6,26 +6,54 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
 
+#include "testing/helperschool/HelperSchool.h"
+#include "testing/servicesim/SimProcess.h"
+#include "tests/mis/CancellingFrame.h"
 #include "tests/mis/MisDb.h"
 
 namespace {
 
 class Recheck : public MisDb {
  protected:
+  void SetUp() override {
+    MisDb::SetUp();
+    if (HasFatalFailure()) return;
+    Doc().SetWaitWindow(&wait);
+    Doc().SetMainFrame(&frame);
+  }
   void TearDown() override {
     for (const char* name : {"PV_FAKE_SLEEP_MS", "PV_FAKE_NOWRITE", "PV_FAKE_EXIT", "PV_FAKE_CUT",
                              "PV_FAKE_CUT_ONLY", "PV_FAKE_CONTACTS"})
       unsetenv(name);
+    Doc().SetMainFrame(nullptr);
+    Doc().SetWaitWindow(nullptr);
     MisDb::TearDown();
   }
+  CRecordingWaitWindow wait;
+  CancellingFrame frame{wait};
   // The day of the school: its pupils, their absences listed and validated.
   void Day(int interfaceType) {
     School(interfaceType);
     Doc().G2Un = "prog-id";
     Doc().G2Url = "sch-1";
+    if (interfaceType == 18) {
+      // The Progresso REST helper reads the school from the simulator's REST stand-in.
+      if (!sim) {
+        pv::testing::SimProcess::ExportCaFile();
+        sim = std::make_unique<pv::testing::SimProcess>();
+        ASSERT_TRUE(sim->Start());
+        ASSERT_TRUE(sim->Control("progresso_login", {{"user", "api user"}, {"password", "pw"}}));
+      }
+      for (const char* kind : {"learners", "contacts", "sessionattendance"})
+        ASSERT_TRUE(SetRestData(kind, pv::testing::HelperSchool::Standard()));
+      Doc().G2Un = "api user";
+      Doc().G2Pw = "pw";
+      Doc().V2ProgressoURL = sim->BaseUrl() + "/progresso/v2";
+    }
     Doc().ConnectStartupServices();
     ASSERT_LT(0, Doc().GetStudentData());
     Doc().SearchAttendanceData(0);
@@ -46,6 +74,13 @@ class Recheck : public MisDb {
           return true;
     return false;
   }
+
+  bool SetRestData(const char* kind, const pv::testing::HelperSchool& school) {
+    return sim->Control(
+        "progresso_data",
+        {{"kind", kind}, {"xml", pv::testing::ProgressoRestXml(school, kind, "07/03/2024")}});
+  }
+  std::unique_ptr<pv::testing::SimProcess> sim;
 
   struct Command {
     const char* name;
@@ -95,15 +130,19 @@ TEST_F(Recheck, AnotherConnectionWritesWhileTheHelperRuns) {
 
 // A helper that fails in the fetch step stops the command before anything is cleared:
 // the call list, the pupil list and the staged contacts stay as they were, and the
-// office reads what happened and that nothing was changed.
+// office reads what happened and that nothing was changed. A helper that hangs is
+// stopped by Cancel on the please-wait window, on each of Fennimor.exe's runs too.
 TEST_F(Recheck, AHelperThatFailsLeavesTheDayAsItWas) {
   struct Failure {
     const char* what;
     const char* env;  // nullptr: the helper program is not there
+    const char* value;
     const char* said;
   } const failures[] = {
-      {"exits non-zero and writes nothing", "PV_FAKE_EXIT", "ended without writing"},
-      {"is not there", nullptr, "could not be started"},
+      {"exits non-zero and writes nothing", "PV_FAKE_EXIT", "3", "ended without writing"},
+      {"is not there", nullptr, nullptr, "could not be started"},
+      {"hangs until Cancel", "PV_FAKE_SLEEP_MS", "60000",
+       "was stopped before it finished (Cancel)"},
   };
   struct Kind {
     int type;
@@ -117,19 +156,31 @@ TEST_F(Recheck, AHelperThatFailsLeavesTheDayAsItWas) {
         Exec("DELETE FROM CurrentDay; DELETE FROM Temp2; DELETE FROM SEEMISParent;");
         ASSERT_NO_FATAL_FAILURE(Day(kind.type));
         const std::string before = Tables();
+        const bool hangs = f.env != nullptr && std::string(f.env) == "PV_FAKE_SLEEP_MS";
         if (f.env != nullptr) {
-          setenv(f.env, "3", 1);
-          setenv("PV_FAKE_NOWRITE", "1", 1);
+          setenv(f.env, f.value, 1);
+          if (!hangs) setenv("PV_FAKE_NOWRITE", "1", 1);
         } else {
           std::filesystem::remove(Prog(std::string(kind.folder) + "/" + kind.program));
         }
+        frame.cancelAt = hangs ? 3 : -1;
+        frame.pumps = 0;
         const size_t shown = Prompter().Calls().size();
+        const auto pressed = std::chrono::steady_clock::now();
         command.run(Doc());
-        unsetenv("PV_FAKE_EXIT");
-        unsetenv("PV_FAKE_NOWRITE");
+        const auto took = std::chrono::steady_clock::now() - pressed;
+        frame.cancelAt = -1;
+        if (hangs) {
+          EXPECT_LT(took, std::chrono::seconds(20));
+        }
+        for (const char* name : {"PV_FAKE_EXIT", "PV_FAKE_NOWRITE", "PV_FAKE_SLEEP_MS"})
+          unsetenv(name);
         EXPECT_EQ(before, Tables());
         ASSERT_LT(shown, Prompter().Calls().size());
         const std::string message = Prompter().Calls().back().text;
+        std::printf("[ row ] %d | %s | the helper %s | %.1f s | told: %s\n", kind.type,
+                    command.name, f.what, std::chrono::duration<double>(took).count(),
+                    message.substr(0, message.find("\n\n")).c_str());
         EXPECT_NE(std::string::npos, message.find(f.said)) << message;
         EXPECT_NE(std::string::npos, message.find("Nothing has been changed")) << message;
         EXPECT_NE(std::string::npos, message.find(std::string("Please run ") + command.name))
@@ -140,7 +191,9 @@ TEST_F(Recheck, AHelperThatFailsLeavesTheDayAsItWas) {
 }
 
 // Re-check parent contacts on a helper whose contacts file is cut part way, or valid but
-// holding none or one of the school's contacts: no listed pupil's contacts are cleared.
+// holding none or one of the school's contacts (on Progresso REST: the REST service's
+// contacts answer, while its learners answer still names every contact): no listed
+// pupil's contacts are cleared.
 // A file that cannot be read stops the command before anything changes; a pupil who had
 // contacts and whom the file leaves out keeps them, by name, or, when the file gave none
 // of them anything, nothing is changed; it is said in words either way.
@@ -151,7 +204,8 @@ TEST_F(Recheck, AContactsFileCutOrHoldingPartOfTheSchoolClearsNoContacts) {
   } const kinds[] = {{16, "ParentContacts.xml"},
                      {17, "ScholarPackContacts.xml"},
                      {19, "students.xml"},
-                     {20, "contacts.xml"}};
+                     {20, "contacts.xml"},
+                     {18, nullptr}};
   struct Shape {
     const char* name;
     const char* cut;       // PV_FAKE_CUT for the contacts file alone, or nullptr
@@ -159,7 +213,7 @@ TEST_F(Recheck, AContactsFileCutOrHoldingPartOfTheSchoolClearsNoContacts) {
     const char* said;      // nullptr: "left as before" or "Nothing has been changed"
   } const shapes[] = {
       {"cut part way", "700", nullptr, "could not be read"},
-      {"valid, no contact", nullptr, "0", "give no contact for any of the"},
+      {"valid, no contact", nullptr, "0", "listed pupils who had contacts before"},
       {"valid, one contact", nullptr, "1", nullptr},
   };
   const char* const kContacts =
@@ -184,15 +238,31 @@ TEST_F(Recheck, AContactsFileCutOrHoldingPartOfTheSchoolClearsNoContacts) {
           Rows("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'");
       const std::string withoutContacts = Rows(kWithoutContacts);
       const std::string noneBefore = Rows("SELECT RecID" + kNoContact);
-      if (shape.cut != nullptr) {
-        setenv("PV_FAKE_CUT", shape.cut, 1);
-        setenv("PV_FAKE_CUT_ONLY", kind.contactsFile, 1);
+      if (kind.contactsFile == nullptr) {
+        if (shape.cut != nullptr) {
+          ASSERT_TRUE(
+              sim->SetAfterWorkFailure("after_cut", "/progresso/v2/contacts", 0, atoi(shape.cut)));
+        }
+        if (shape.contacts != nullptr) {
+          pv::testing::HelperSchool part = pv::testing::HelperSchool::Standard();
+          part.KeepFirstContacts(std::strtoul(shape.contacts, nullptr, 10));
+          ASSERT_TRUE(SetRestData("contacts", part));
+        }
+      } else {
+        if (shape.cut != nullptr) {
+          setenv("PV_FAKE_CUT", shape.cut, 1);
+          setenv("PV_FAKE_CUT_ONLY", kind.contactsFile, 1);
+        }
+        if (shape.contacts != nullptr) setenv("PV_FAKE_CONTACTS", shape.contacts, 1);
       }
-      if (shape.contacts != nullptr) setenv("PV_FAKE_CONTACTS", shape.contacts, 1);
       const size_t shown = Prompter().Calls().size();
       Doc().OnRecheckParentContacts();
       for (const char* name : {"PV_FAKE_CUT", "PV_FAKE_CUT_ONLY", "PV_FAKE_CONTACTS"})
         unsetenv(name);
+      if (kind.contactsFile == nullptr) {
+        ASSERT_TRUE(sim->ClearFailure());
+        ASSERT_TRUE(SetRestData("contacts", pv::testing::HelperSchool::Standard()));
+      }
       std::string said;
       for (size_t i = shown; i < Prompter().Calls().size(); ++i)
         said += Prompter().Calls()[i].text + "\n";
@@ -211,8 +281,12 @@ TEST_F(Recheck, AContactsFileCutOrHoldingPartOfTheSchoolClearsNoContacts) {
           shape.name, withoutContacts.substr(0, withoutContacts.size() - 1).c_str(),
           number(kWithoutContacts).c_str(), unableBefore.substr(0, unableBefore.size() - 1).c_str(),
           number("SELECT COUNT(*) FROM CurrentDay WHERE Status LIKE 'UNABLE%'").c_str());
-      if (shape.said != nullptr) {
-        EXPECT_NE(std::string::npos, said.find(shape.said)) << said;
+      // The REST helper saves nothing of an answer that broke off.
+      const char* const expected = kind.contactsFile == nullptr && shape.cut != nullptr
+                                       ? "ended without writing Contacts.xml"
+                                       : shape.said;
+      if (expected != nullptr) {
+        EXPECT_NE(std::string::npos, said.find(expected)) << said;
         EXPECT_TRUE(stopped) << said;
       }
       if (stopped) {
