@@ -3,7 +3,8 @@
  * kernel writes on files real, fakes stat() only (not statx(), fstatat() or utime()), and
  * with the monotonic clock left real turns a monotonic sleep into EINVAL and a wait on a
  * monotonic condition variable into one that ends only when signalled (a headless browser
- * took 40 s instead of 3 to picture a page). Here every file time read is moved by the same
+ * took 40 s instead of 3 to picture a page), and it stamps a file touched without a time
+ * (touch, os.utime) with its faked now. Here every file time read is moved by the same
  * offset (PV_FILE_TIME_SHIFT seconds) and every file time set is moved back by it;
  * monotonic sleeps and waits go straight to the C library; a wait until a wall-clock time
  * waits until the real one, by the offset the process's clock has at that moment (a test
@@ -42,6 +43,17 @@ static void Forward(struct stat* s) {
 static void Back(struct timespec* t) {
   if (t->tv_nsec != UTIME_NOW && t->tv_nsec != UTIME_OMIT) t->tv_sec -= Shift();
 }
+
+// The C library itself, beneath libfaketime, for what it gets wrong.
+static void* Libc(void) {
+  static void* handle;
+  if (!handle) handle = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+  return handle;
+}
+
+#define LIBC(name)                \
+  static __typeof__(name)* libc_; \
+  if (!libc_) libc_ = (__typeof__(name)*)dlsym(Libc(), #name)
 
 #define NEXT(name)                   \
   static __typeof__(name)* next_;    \
@@ -107,37 +119,39 @@ int statx(int dir, const char* p, int flags, unsigned mask, struct statx* s) {
   return r;
 }
 
+// Straight to the C library: libfaketime would put its faked "now" in for a time not
+// given (touch, os.utime), which the kernel's own now already is once read back moved.
 int utimensat(int dir, const char* p, const struct timespec times[2], int flags) {
-  NEXT(utimensat);
-  if (!times) return next_(dir, p, times, flags);
+  LIBC(utimensat);
+  if (!times) return libc_(dir, p, times, flags);
   struct timespec t[2] = {times[0], times[1]};
   Back(&t[0]);
   Back(&t[1]);
-  return next_(dir, p, t, flags);
+  return libc_(dir, p, t, flags);
 }
 int futimens(int fd, const struct timespec times[2]) {
-  NEXT(futimens);
-  if (!times) return next_(fd, times);
+  LIBC(futimens);
+  if (!times) return libc_(fd, times);
   struct timespec t[2] = {times[0], times[1]};
   Back(&t[0]);
   Back(&t[1]);
-  return next_(fd, t);
+  return libc_(fd, t);
 }
 int utime(const char* p, const struct utimbuf* times) {
-  NEXT(utime);
-  if (!times) return next_(p, times);
+  LIBC(utime);
+  if (!times) return libc_(p, times);
   struct utimbuf t = *times;
   t.actime -= Shift();
   t.modtime -= Shift();
-  return next_(p, &t);
+  return libc_(p, &t);
 }
 int utimes(const char* p, const struct timeval times[2]) {
-  NEXT(utimes);
-  if (!times) return next_(p, times);
+  LIBC(utimes);
+  if (!times) return libc_(p, times);
   struct timeval t[2] = {times[0], times[1]};
   t[0].tv_sec -= Shift();
   t[1].tv_sec -= Shift();
-  return next_(p, t);
+  return libc_(p, t);
 }
 
 int clock_nanosleep(clockid_t clock, int flags, const struct timespec* at, struct timespec* left) {
@@ -148,17 +162,6 @@ int clock_nanosleep(clockid_t clock, int flags, const struct timespec* at, struc
   NEXT(clock_nanosleep);
   return next_(clock, flags, at, left);
 }
-
-// The C library itself, beneath libfaketime, for the waits it gets wrong.
-static void* Libc(void) {
-  static void* handle;
-  if (!handle) handle = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
-  return handle;
-}
-
-#define LIBC(name)                \
-  static __typeof__(name)* libc_; \
-  if (!libc_) libc_ = (__typeof__(name)*)dlsym(Libc(), #name)
 
 // A wall-clock deadline of this process's (faked) clock, on the real clock.
 static struct timespec RealDeadline(const struct timespec* at) {

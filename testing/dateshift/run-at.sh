@@ -20,6 +20,8 @@ fi
 target=$(date -d "$when" +%s)
 offset=$((target - $(date +%s)))
 export PV_FILE_TIME_SHIFT=$offset
-export FAKETIME="+$offset" NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1
+# libfaketime's offset carries its sign: "+N" later, "-N" earlier ("+-N" is not read at all).
+case $offset in -*) FAKETIME=$offset ;; *) FAKETIME="+$offset" ;; esac
+export FAKETIME NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1
 export LD_PRELOAD="$shim:$lib${LD_PRELOAD:+:$LD_PRELOAD}"
 exec "$@"
