@@ -2,7 +2,7 @@
  * one world: libfaketime moves the wall clock by a constant offset but leaves the dates the
  * kernel writes on files real, fakes stat() only (not statx(), fstatat() or utime()), and
  * with the monotonic clock left real turns a monotonic sleep into EINVAL and a wait on a
- * monotonic condition variable into one that ends only when signalled (a headless browser
+ * monotonic condition variable into one that does not end at its time (a headless browser
  * took 40 s instead of 3 to picture a page), and it stamps a file touched without a time
  * (touch, os.utime) with its faked now. Here every file time read is moved by the same
  * offset (PV_FILE_TIME_SHIFT seconds) and every file time set is moved back by it;
