@@ -11,11 +11,17 @@ lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 here=$(cd "$(dirname "$0")" && pwd)
 out=${TMPDIR:-/tmp}/pv-dateshift-$(id -u)
 mkdir -p "$out"
-cc -shared -fPIC -O2 -o "$out/libfiletimes.so.$$" "$here/filetimes.c" -ldl -lpthread
-mv -f "$out/libfiletimes.so.$$" "$out/libfiletimes.so"
+# Named by the source's checksum: a run going on with another version keeps its own.
+shim="$out/libfiletimes-$(cksum < "$here/filetimes.c" | cut -d' ' -f1).so"
+if [ ! -f "$shim" ]; then
+  cc -shared -fPIC -O2 -o "$shim.$$" "$here/filetimes.c" -ldl -lpthread
+  mv -f "$shim.$$" "$shim"
+fi
 target=$(date -d "$when" +%s)
 offset=$((target - $(date +%s)))
 export PV_FILE_TIME_SHIFT=$offset
-export FAKETIME="+$offset" NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1
-export LD_PRELOAD="$out/libfiletimes.so:$lib${LD_PRELOAD:+:$LD_PRELOAD}"
+# libfaketime's offset carries its sign: "+N" later, "-N" earlier ("+-N" is not read at all).
+case $offset in -*) FAKETIME=$offset ;; *) FAKETIME="+$offset" ;; esac
+export FAKETIME NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1
+export LD_PRELOAD="$shim:$lib${LD_PRELOAD:+:$LD_PRELOAD}"
 exec "$@"

@@ -127,6 +127,13 @@ inline std::string SetId() {
   return std::to_string(tm.tm_year + 1900 - (tm.tm_mon + 1 < 9 ? 1 : 0));
 }
 
+// `at` in faketime's absolute form (local time): a clock that starts there and runs on.
+inline std::string FaketimeAt(std::time_t at) {
+  char text[32] = {0};
+  std::strftime(text, sizeof text, "@%Y-%m-%d %H:%M:%S", std::localtime(&at));
+  return text;
+}
+
 // The questions the unattended steps answer; anything else counts as a message.
 inline bool IsExpectedQuestion(const std::string& text) {
   return text.rfind("Send ", 0) == 0 && text.find(" new call(s) to Parvisto") != std::string::npos;
@@ -156,6 +163,7 @@ struct StartExtras {
   std::string between;
   RunningStart* running = nullptr;
   std::map<std::string, std::string> env;  // set in this start's environment
+  std::vector<std::string> unset;          // taken out of this start's environment
   PlayedComputer computer;                 // the computer it runs on, when not its station's
 };
 
@@ -827,22 +835,38 @@ class SharedFolderDay {
 
   // One start of workstation `k` pressing `commands` on a clock set with faketime to
   // `clock` (its form of FAKETIME) from the start's stop before the day's first run on:
-  // until then the machine's clock, so that its log-in meets the simulator's certificate,
+  // until then this machine's clock, so that its log-in meets the simulator's certificate,
   // made at the build, within its dates. `realStamps`: the shared folder's files keep the
-  // stamps of the machine's clock, as a file server's clock does.
+  // stamps of this machine's clock, as a file server's clock does. When this machine's
+  // clock is itself faked (a whole run at another date), the start's clock replaces it and
+  // whatever else is preloaded stays, so `clock` is best given as an absolute time taken
+  // from this process's clock.
   Press PressOnClockFromFirstRun(int k, const std::string& commands, const std::string& answers,
                                  const std::string& clock, bool realStamps,
                                  const std::string& faketimeLib) {
     const std::string spec = Station(k, "faketime-spec.txt");
-    std::ofstream(spec) << "+0\n";
+    std::ofstream(spec) << FaketimeAt(std::time(nullptr)) << "\n";
     RunningStart running;
     StartExtras extras;
     extras.running = &running;
-    extras.env = {{"LD_PRELOAD", faketimeLib},
+    std::string preload;
+    if (const char* outer = std::getenv("LD_PRELOAD")) {
+      std::stringstream entries(outer);
+      std::string entry;
+      while (std::getline(entries, entry, ':'))
+        if (!entry.empty() && entry != faketimeLib) preload += entry + ":";
+    }
+    preload += faketimeLib;
+    extras.env = {{"LD_PRELOAD", preload},
                   {"FAKETIME_TIMESTAMP_FILE", spec},
                   {"FAKETIME_NO_CACHE", "1"},
                   {"PV_TEST_STOP_AT", "before-first-run"}};
-    if (realStamps) extras.env["NO_FAKE_STAT"] = "1";
+    // FAKETIME in the environment would win over the file.
+    extras.unset = {"FAKETIME"};
+    if (realStamps)
+      extras.env["NO_FAKE_STAT"] = "1";
+    else
+      extras.unset.push_back("NO_FAKE_STAT");
     const size_t comma = commands.find(',');
     if (comma != std::string::npos) extras.more = commands.substr(comma + 1);
     Outcome outcome;
@@ -1184,6 +1208,7 @@ class SharedFolderDay {
     if (options_.stationEnv.count(k) != 0)
       for (const auto& v : options_.stationEnv.at(k)) vars[v.first] = v.second;
     for (const auto& v : extras.env) vars[v.first] = v.second;
+    for (const std::string& name : extras.unset) vars.erase(name);
     if (!openRow.empty())
       vars["PV_OPEN_ROW_AFTER_START"] = openRow;
     else

@@ -22,20 +22,20 @@ using shareddemo::SharedFolderDay;
 
 const char* const kFaketimeLib = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
-// `days` from today at `hour`:`minute` on this machine's clock, as faketime takes a moment
-// to start from.
-std::string DayAt(int days, int hour, int minute) {
+// `days` from now on this machine's clock, at `hour`:`minute` when given, in faketime's
+// absolute form: a clock taken from this process's own, so that it is what it says when the
+// whole run is itself at another date.
+std::string DayAt(int days, int hour = -1, int minute = 0) {
   const std::time_t now = std::time(nullptr);
   std::tm tm = *std::localtime(&now);
   tm.tm_mday += days;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = 0;
+  if (hour >= 0) {
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = 0;
+  }
   tm.tm_isdst = -1;
-  const std::time_t at = std::mktime(&tm);
-  char text[32] = {0};
-  std::strftime(text, sizeof text, "@%Y-%m-%d %H:%M:%S", std::localtime(&at));
-  return text;
+  return shareddemo::FaketimeAt(std::mktime(&tm));
 }
 
 int Count(SharedFolderDay& day, const std::string& sql) { return std::atoi(day.Db(sql).c_str()); }
@@ -67,16 +67,16 @@ TEST(WrongClockTest, AClockOnAnotherDayLeavesTheSchoolsDayWhole) {
   if (!std::filesystem::exists(kFaketimeLib)) GTEST_SKIP() << "faketime is not installed";
   struct Case {
     const char* name;
-    std::string wrongClock;  // the computer whose clock is wrong (faketime's form)
+    int days, hour, minute;  // the wrong computer's clock, from this machine's (DayAt)
     const char* words;       // what the office at the wrong clock is told
   };
   const Case cases[] = {
       // The wrong computer shows 23:45 the evening before the school's day, as one that is
       // 15 minutes slow does just after midnight.
-      {"15 minutes slow across midnight", DayAt(-1, 23, 45),
+      {"15 minutes slow across midnight", -1, 23, 45,
        "this computer's clock is behind the school's day"},
-      {"a day behind", "-1d", "this computer's clock is behind the school's day"},
-      {"a day ahead", "+1d", "this computer's clock is ahead of the school's day"},
+      {"a day behind", -1, -1, 0, "this computer's clock is behind the school's day"},
+      {"a day ahead", 1, -1, 0, "this computer's clock is ahead of the school's day"},
   };
   DayOptions options;
   options.program = PV_PROGRAM_FILE;
@@ -108,7 +108,7 @@ TEST(WrongClockTest, AClockOnAnotherDayLeavesTheSchoolsDayWhole) {
 
     const SharedFolderDay::Press wrong = day.PressOnClockFromFirstRun(
         2, std::to_string(shareddemo::kGetAbsent) + "," + std::to_string(shareddemo::kSendReceive),
-        SharedFolderDay::kYesToAll, c.wrongClock, true, kFaketimeLib);
+        SharedFolderDay::kYesToAll, DayAt(c.days, c.hour, c.minute), true, kFaketimeLib);
     std::string told;
     for (const std::string& text : wrong.shown) told += "<" + text + "> ";
     const int rowsAfterWrong = Count(day, "SELECT COUNT(*) FROM CurrentDay");
