@@ -100,6 +100,7 @@ HRESULT CTableObject::Open() {
   static const std::vector<OdbcParam> kNoParams;
   const bool bound = !paramsWhere_.empty() && m_strWhere == paramsWhere_;
   OdbcQuery query;
+  query.ReadInPlace();  // each row is copied into its block at once
   HRESULT hr = query.Open(*m_pSession, executed, bound ? whereParams_ : kNoParams);
   const size_t expected = fieldCount_ + (keyColumn_.empty() ? 0 : 1);
   if (SUCCEEDED(hr) && query.ColumnCount() != expected) hr = E_FAIL;
@@ -107,8 +108,8 @@ HRESULT CTableObject::Open() {
     for (hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext()) {
       rows_.emplace_back();
       Row& row = rows_.back();
-      row.Assign(query.Values(), query.Nulls(), fieldCount_);
-      if (!keyColumn_.empty()) row.key = query.GetText(fieldCount_);
+      row.Assign(query.Views(), query.Nulls(), fieldCount_);
+      if (!keyColumn_.empty()) row.key = std::string(query.Views()[fieldCount_]);
     }
     if (hr == DB_S_ENDOFROWSET) hr = S_OK;
   }
@@ -306,7 +307,7 @@ bool CTableObject::SaveRow() {
   return true;
 }
 
-void CTableObject::Row::Assign(const std::vector<std::string>& values,
+void CTableObject::Row::Assign(const std::vector<std::string_view>& values,
                                const std::vector<bool>& nulls, size_t count) {
   count_ = count;
   size_t size = count * sizeof(uint32_t);

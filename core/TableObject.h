@@ -108,7 +108,7 @@ class CTableObject {
   // per row: the end offset of each value (the top bit marks a NULL), then the texts.
   class Row {
    public:
-    void Assign(const std::vector<std::string>& values, const std::vector<bool>& nulls,
+    void Assign(const std::vector<std::string_view>& values, const std::vector<bool>& nulls,
                 size_t count);
     // A column's new value (none: NULL), in column order in a list of changes.
     struct Change {

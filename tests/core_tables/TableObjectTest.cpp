@@ -276,6 +276,36 @@ TEST_F(TableObjectTest, ValueLongerThanItsFieldIsCutOnReadAndKeptWholeOnSave) {
   EXPECT_EQ(longName + "|Called\n", Dump("SELECT Surname, Status FROM CurrentDay"));
 }
 
+
+// A text longer than the buffer a row is read into comes through another way: each such
+// value stays its own row's, whole, beside short ones and NULLs, and is saved untouched.
+TEST_F(TableObjectTest, TextsLongerThanTheReadBufferStayWithTheirRows) {
+  const std::string first(700, 'x'), second = std::string(2000, 'y') + "end";
+  ASSERT_TRUE(env.Exec("PV_DATA_P.db",
+                       "INSERT INTO CurrentDay (RecID, Surname, TextMessage, Status) VALUES "
+                       "('1', 'Ash', '" + first + "', 'Ready'), ('2', 'Birch', NULL, NULL), "
+                       "('3', 'Cole', '" + second + "', 'Called')"));
+  current.m_strOrderBy = "RecID";
+  ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
+  const struct {
+    const char* surname;
+    size_t length;
+    const char* status;
+  } rows[] = {{"Ash", first.size(), "Ready"}, {"Birch", 0, ""}, {"Cole", second.size(), "Called"}};
+  for (const auto& row : rows) {
+    ASSERT_FALSE(current.m_bEOF) << row.surname;
+    EXPECT_STREQ(row.surname, current.Surname);
+    EXPECT_EQ(row.length, current.GetLength("TextMessage")) << row.surname;
+    EXPECT_EQ(row.length == 0, current.IsNull("TextMessage")) << row.surname;
+    EXPECT_STREQ(row.status, current.Status) << row.surname;
+    current.SetText("Status", std::string(row.status) + "!");
+    current.m_bChanged = true;
+    EXPECT_TRUE(current.Save()) << row.surname;
+    current.MoveNext();
+  }
+  EXPECT_EQ(first + "|Ready!\n<null>|!\n" + second + "|Called!\n",
+            Dump("SELECT TextMessage, Status FROM CurrentDay ORDER BY RecID"));
+}
 TEST_F(TableObjectTest, OpenFailuresMapForStartUp) {
   struct Case {
     const char* ddl;
