@@ -22,6 +22,21 @@ size_t FieldFitLength(const FieldDef& f, std::string_view text) {
   return Utf8CharsLength(text.substr(0, Utf8FitLength(text, f.width - 1)), f.chars);
 }
 
+// A stored number as the record holds it: strtoll's value cut to 32 bits. Plain decimal
+// text, nearly every stored number, is read in place rather than copied to end it with a
+// zero for strtoll; anything else goes to strtoll.
+int32_t StoredInt(std::string_view text) {
+  const size_t digitsFrom = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (digitsFrom < text.size() && text.size() - digitsFrom <= 18) {
+    int64_t value = 0;
+    size_t i = digitsFrom;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      value = value * 10 + (text[i] - '0');
+    if (i == text.size()) return static_cast<int32_t>(digitsFrom == 1 ? -value : value);
+  }
+  return static_cast<int32_t>(std::strtoll(std::string(text).c_str(), nullptr, 10));
+}
+
 }  // namespace
 
 std::string BuildSelectList(const FieldDef* fields, size_t count, bool brackets) {
@@ -248,9 +263,7 @@ bool CTableObject::SaveRow() {
         if (status_[i] == DBSTATUS_S_ISNULL && v == 0) {
           if (storedNull) continue;
         } else {
-          if (!storedNull &&
-              static_cast<int32_t>(std::strtoll(std::string(stored).c_str(), nullptr, 10)) == v)
-            continue;
+          if (!storedNull && StoredInt(stored) == v) continue;
           out = std::to_string(v);
         }
         break;
@@ -281,7 +294,9 @@ bool CTableObject::SaveRow() {
   }
   std::vector<OdbcParam> params;
   params.reserve(changed.size() + 1);
-  std::string sql = "UPDATE " + fromTable_ + " SET ";
+  std::string sql;
+  sql.reserve(fromTable_.size() + keyColumn_.size() + 32 + changed.size() * 24);
+  sql.append("UPDATE ").append(fromTable_).append(" SET ");
   for (const Row::Change& c : changed) {
     const FieldDef& f = fields_[c.column];
     sql += params.empty() ? "[" : ", [";
@@ -294,7 +309,7 @@ bool CTableObject::SaveRow() {
     else
       params.push_back(OdbcParam::Text(*c.value));
   }
-  sql += " WHERE " + keyColumn_ + " = ?";
+  sql.append(" WHERE ").append(keyColumn_).append(" = ?");
   char* end = nullptr;
   long long key = std::strtoll(row.key.c_str(), &end, 10);
   if (!row.key.empty() && end != nullptr && *end == 0)
@@ -399,7 +414,7 @@ void CTableObject::FillRecord(const Row& row) {
         break;
       }
       case FieldType::Int32: {
-        int32_t v = static_cast<int32_t>(std::strtoll(std::string(raw).c_str(), nullptr, 10));
+        const int32_t v = StoredInt(raw);
         std::memcpy(value, &v, sizeof v);
         length_[i] = sizeof v;
         break;

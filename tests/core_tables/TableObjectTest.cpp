@@ -277,6 +277,36 @@ TEST_F(TableObjectTest, ValueLongerThanItsFieldIsCutOnReadAndKeptWholeOnSave) {
 }
 
 
+// A number column holds whatever was stored in it: the record reads each as the C library
+// reads the text (digits after a sign or blanks, up to the first other character, cut to
+// 32 bits), and a Save that leaves the field as read writes nothing.
+TEST_F(TableObjectTest, StoredNumbersReadAsTheirTextSays) {
+  const struct {
+    const char* stored;
+    int32_t read;
+  } cases[] = {{"7", 7},       {"-3", -3},     {"+4", 4},          {"12abc", 12},
+               {"-", 0},       {"abc", 0},     {"4294967303", 7},  {"-2147483648", INT32_MIN},
+               {"007", 7},     {"0x10", 0},
+               // stored as the real 1.23456789012346e+20
+               {"123456789012345678901", 1}};
+  std::string values;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    values += (i > 0 ? ",('" : "('") + std::to_string(i) + "', CAST('" + cases[i].stored +
+              "' AS TEXT))";
+  ASSERT_TRUE(env.Exec("PV_DATA_P.db", "INSERT INTO CurrentDay (RecID, CallID) VALUES " + values));
+  const std::string stored = Dump("SELECT CallID FROM CurrentDay ORDER BY DOSRecID");
+  current.m_strOrderBy = "DOSRecID";
+  ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
+  for (const auto& c : cases) {
+    ASSERT_FALSE(current.m_bEOF) << c.stored;
+    EXPECT_EQ(c.read, current.CallID) << c.stored;
+    current.m_bChanged = true;
+    EXPECT_TRUE(current.Save()) << c.stored;
+    current.MoveNext();
+  }
+  EXPECT_EQ(stored, Dump("SELECT CallID FROM CurrentDay ORDER BY DOSRecID"));
+}
+
 // A text longer than the buffer a row is read into comes through another way: each such
 // value stays its own row's, whole, beside short ones and NULLs, and is saved untouched.
 TEST_F(TableObjectTest, TextsLongerThanTheReadBufferStayWithTheirRows) {
