@@ -99,7 +99,22 @@ HRESULT CTableObject::OpenRowset() { return Open(); }
 HRESULT CTableObject::Open() {
   CloseRowset();
   commandText_ = fixedSelect_;
-  std::string executed = "SELECT " + selectList_;
+  // A narrowed read names its columns; each row still holds every column, the unread
+  // ones NULL.
+  const std::vector<int> only = std::move(readOnce_);
+  readOnce_.clear();
+  std::vector<int> at;
+  std::string executed = "SELECT ";
+  if (only.empty()) {
+    executed += selectList_;
+  } else {
+    at.assign(fieldCount_, -1);
+    for (size_t k = 0; k < only.size(); ++k) {
+      if (k > 0) executed += ", ";
+      executed += fields_[only[k]].name;
+      at[static_cast<size_t>(only[k])] = static_cast<int>(k);
+    }
+  }
   if (!keyColumn_.empty()) executed += ", " + keyColumn_;
   executed += " FROM " + fromTable_;
   std::string tail;
@@ -117,14 +132,15 @@ HRESULT CTableObject::Open() {
   OdbcQuery query;
   query.ReadInPlace();  // each row is copied into its block at once
   HRESULT hr = query.Open(*m_pSession, executed, bound ? whereParams_ : kNoParams);
-  const size_t expected = fieldCount_ + (keyColumn_.empty() ? 0 : 1);
+  const size_t read = only.empty() ? fieldCount_ : only.size();
+  const size_t expected = read + (keyColumn_.empty() ? 0 : 1);
   if (SUCCEEDED(hr) && query.ColumnCount() != expected) hr = E_FAIL;
   if (SUCCEEDED(hr)) {
     for (hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext()) {
       rows_.emplace_back();
       Row& row = rows_.back();
-      row.Assign(query.Views(), query.Nulls(), fieldCount_);
-      if (!keyColumn_.empty()) row.key = std::string(query.Views()[fieldCount_]);
+      row.Assign(query.Views(), query.Nulls(), fieldCount_, only.empty() ? nullptr : &at);
+      if (!keyColumn_.empty()) row.key = std::string(query.Views()[read]);
     }
     if (hr == DB_S_ENDOFROWSET) hr = S_OK;
   }
@@ -136,6 +152,12 @@ HRESULT CTableObject::Open() {
   rowsetOpen_ = true;
   MoveFirst();
   return m_hr;
+}
+
+void CTableObject::ReadOnlyOnce(std::vector<int> ordinals) {
+  readOnce_.clear();
+  for (int i : ordinals)
+    if (i >= 0 && static_cast<size_t>(i) < fieldCount_) readOnce_.push_back(i);
 }
 
 void CTableObject::SetFilter(const std::string& where, std::vector<OdbcParam> params) {
@@ -323,18 +345,27 @@ bool CTableObject::SaveRow() {
 }
 
 void CTableObject::Row::Assign(const std::vector<std::string_view>& values,
-                               const std::vector<bool>& nulls, size_t count) {
+                               const std::vector<bool>& nulls, size_t count,
+                               const std::vector<int>* at) {
   count_ = count;
+  auto place = [at](size_t i) { return at == nullptr ? static_cast<int>(i) : (*at)[i]; };
   size_t size = count * sizeof(uint32_t);
-  for (size_t i = 0; i < count; ++i) size += values[i].size();
+  for (size_t i = 0; i < count; ++i)
+    if (place(i) >= 0) size += values[static_cast<size_t>(place(i))].size();
   block_.resize(size);
   char* ends = &block_[0];
-  size_t at = count * sizeof(uint32_t);
+  size_t end = count * sizeof(uint32_t);
   for (size_t i = 0; i < count; ++i) {
-    std::memcpy(&block_[at], values[i].data(), values[i].size());
-    at += values[i].size();
-    const uint32_t end = static_cast<uint32_t>(at) | (nulls[i] ? kNull : 0);
-    std::memcpy(ends + i * sizeof end, &end, sizeof end);
+    const int from = place(i);
+    bool null = true;
+    if (from >= 0) {
+      const std::string_view value = values[static_cast<size_t>(from)];
+      std::memcpy(&block_[end], value.data(), value.size());
+      end += value.size();
+      null = nulls[static_cast<size_t>(from)];
+    }
+    const uint32_t mark = static_cast<uint32_t>(end) | (null ? kNull : 0);
+    std::memcpy(ends + i * sizeof mark, &mark, sizeof mark);
   }
 }
 

@@ -307,6 +307,32 @@ TEST_F(TableObjectTest, StoredNumbersReadAsTheirTextSays) {
   EXPECT_EQ(stored, Dump("SELECT CallID FROM CurrentDay ORDER BY DOSRecID"));
 }
 
+// A read narrowed to some columns leaves the others NULL in the record, and a Save of the
+// row then writes only what was edited: the unread columns keep what is stored. The next
+// read is whole again.
+TEST_F(TableObjectTest, ANarrowedReadLeavesTheUnreadColumnsAsStored) {
+  AddPupils();
+  current.m_strOrderBy = "DOSRecID";
+  current.ReadOnlyOnce({current.ColumnOrdinal("Surname"), current.ColumnOrdinal("Status")});
+  ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
+  EXPECT_STREQ("Zed", current.Surname);
+  EXPECT_STREQ("Ready to call", current.Status);
+  EXPECT_TRUE(current.IsNull("Forename"));
+  EXPECT_TRUE(current.IsNull("CallID"));
+  EXPECT_EQ("1", current.CurrentKey());
+  current.SetText("Status", "Called");
+  current.SetText("Forename", "Ann");
+  current.m_bChanged = true;
+  ASSERT_TRUE(current.Save());
+  EXPECT_EQ("123|Zed|Ann|Called|5|0\n124|Abel|Ben|Called|5|77\n123|Moss|<null>|<null>|5|<null>\n",
+            Dump("SELECT RecID, Surname, Forename, Status, SchoolID, CallID FROM CurrentDay "
+                 "ORDER BY DOSRecID"));
+  ASSERT_TRUE(current.Requery());
+  current.MoveNext();
+  EXPECT_STREQ("Ben", current.Forename);
+  EXPECT_EQ(77, current.CallID);
+}
+
 // A text longer than the buffer a row is read into comes through another way: each such
 // value stays its own row's, whole, beside short ones and NULLs, and is saved untouched.
 TEST_F(TableObjectTest, TextsLongerThanTheReadBufferStayWithTheirRows) {
