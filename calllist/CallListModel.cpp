@@ -234,6 +234,24 @@ void CopyCommonFields(const Table& t, RowRecord& row) {
   row.UnableCause.clear();
 }
 
+// The current-day columns a line is made of: those CopyCommonFields and UpdateCurrentCView
+// read (an UNABLE line's cause among them). A fill reads these only: the driver copies
+// every column it is asked for, and a line needs 32 of the 54.
+const std::vector<int>& ListedColumns(const CCurrentDayTable& table) {
+  static const std::vector<int> ordinals = [&table] {
+    std::vector<int> o;
+    for (const char* name :
+         {"RecID", "Surname", "Forename", "Yr", "Reg", "Yr_Reg", "Session", "Marks", "Status",
+          "Response1", "Response2", "MsgPath", "DateExpected", "TextMessage", "TimeAdded",
+          "TimeResponse", "House", "CallID", "Language", "LastAbsent", "ContactFirstName",
+          "ContactLastName", "DayPhone", "Phone2", "Phone3", "Phone4", "Phone5", "Block1",
+          "Block2", "Block3", "Block4", "Block5"})
+      o.push_back(table.ColumnOrdinal(name));
+    return o;
+  }();
+  return ordinals;
+}
+
 }  // namespace
 
 void CallListModel::UpdateCurrentCView(PvTime now, const CallRuleSettings& rules) {
@@ -377,6 +395,10 @@ void CallListModel::FillList(const std::string& filter) {
     }
     if (mode <= kModePreviousDay)
       m_doc.WriteLog("DISPLAY-" + std::to_string(mode) + ": " + table->m_strWhere);
+    // The rows stay in the table object after the fill, and printing walks them as the
+    // list's lines; any other reader queries the table again, all its columns.
+    if (mode == kModeCurrentDay)
+      m_doc.GetCurrentDayTable().ReadOnlyOnce(ListedColumns(m_doc.GetCurrentDayTable()));
     const bool queried = mode == kModeCurrentDay    ? m_doc.GetCurrentDayTable().Requery()
                          : mode == kModePreviousDay ? m_doc.GetPreviousDayTable().Requery()
                                                     : m_doc.GetReportWizardTable().Requery();

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "calllist/CallListColumns.h"
 #include "calllist/CallListRow.h"
@@ -39,6 +40,16 @@ const Ordinals& OrdinalsOf(const CCurrentDayTable& table) {
     return o;
   }();
   return ordinals;
+}
+
+// The columns of a CallListRow, the only ones the pass reads or writes: its read of the
+// list asks for these alone (the driver copies every column it is asked for), and a Save
+// leaves the others as stored.
+std::vector<int> RowColumns(const CCurrentDayTable& table) {
+  const Ordinals& at = OrdinalsOf(table);
+  std::vector<int> columns(std::begin(at.text), std::end(at.text));
+  columns.insert(columns.end(), std::begin(at.ints), std::end(at.ints));
+  return columns;
 }
 
 }  // namespace
@@ -111,6 +122,7 @@ ValidationPassResult ValidationPass::Run() {
         session.LastErrorText());
   }
   table_.m_strWhere.clear();
+  table_.ReadOnlyOnce(RowColumns(table_));
   if (!table_.Requery()) {
     Log("Validating data: the call list could not be read: " + session.LastErrorText());
     result.Outcome = table_.m_hr;

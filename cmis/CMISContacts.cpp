@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,10 +34,11 @@ struct ContactValues {
   std::string Desc[6];
 };
 
-// One column of the statement: its name, its value and the width the column holds.
+// One column of the statement: its name, its value and the width the column holds. The
+// value is the caller's text, not a copy of it: it is copied once, into its parameter.
 struct Column {
   const char* name;
-  std::string value;
+  std::string_view value;
   size_t width;
   bool number = false;
 };
@@ -57,84 +59,91 @@ std::string LanguageNumber(CParvistoPDoc* pDoc, const std::string& recId, std::s
   return std::to_string(std::strtol(language.c_str(), nullptr, 10));
 }
 
-// Cuts each value to its column's width (logged) and cleans it for the statement.
-void Prepare(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>& columns) {
+// Cleans each text value for the statement and cuts it to its column's width (logged). A
+// cleaned value is kept in `cleaned`, which has room for every column, so that the values
+// pointing into it stay put; most values need no cleaning and no cut and are not copied.
+void Prepare(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>& columns,
+             std::vector<std::string>& cleaned) {
   for (Column& c : columns) {
     if (c.number) continue;
-    if (NeedsSqlCleaning(c.value)) c.value = pDoc->CleanString(c.value, 0);
-    // Cut in place: most values fit and cost no copy.
+    if (NeedsSqlCleaning(c.value)) {
+      if (cleaned.capacity() < columns.size()) cleaned.reserve(columns.size());
+      cleaned.push_back(pDoc->CleanString(std::string(c.value), 0));
+      c.value = cleaned.back();
+    }
     const size_t kept = Utf8CharsLength(c.value, c.width);
     if (kept >= c.value.size()) continue;
     pDoc->WriteLog("Value of " + std::string(c.name) + " for " + recId + " cut to " +
-                   std::to_string(c.width) + " characters: " + c.value);
-    c.value.resize(kept);
+                   std::to_string(c.width) + " characters: " + std::string(c.value));
+    c.value = c.value.substr(0, kept);
   }
 }
 
 // The column's value as the log shows it, after `to`.
 void AppendLiteral(std::string& to, const Column& c) {
   if (!c.number) to += '\'';
-  to += c.value;
+  to.append(c.value.data(), c.value.size());
   if (!c.number) to += '\'';
 }
 
-// The column's value bound; a text is moved into its parameter, the column's last use.
-OdbcParam Param(Column& c) {
-  return c.number ? OdbcParam::Int(std::strtoll(c.value.c_str(), nullptr, 10))
-                  : OdbcParam::Text(std::move(c.value));
+OdbcParam Param(const Column& c) {
+  return c.number ? OdbcParam::Int(std::strtoll(std::string(c.value).c_str(), nullptr, 10))
+                  : OdbcParam::Text(std::string(c.value));
+}
+
+// The statement that inserts a row with `columns` (`update` false) or updates those
+// columns of the pupil's row. The values are bound, so the text depends only on the
+// columns' names and order, which are fixed for each of the writer's row forms: each
+// form's text is built once, from its first row, and the same prepared statement serves
+// every pupil.
+std::string RowSql(const std::vector<Column>& columns, bool update) {
+  std::string sql = update ? "UPDATE CurrentDay SET " : "INSERT INTO CurrentDay (";
+  std::string marks;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) sql += ',';
+    sql.append("[").append(columns[i].name).append(update ? "]=?" : "]");
+    if (!update) marks += i > 0 ? ",?" : "?";
+  }
+  // The school is named too: another school's pupil may share the MIS id.
+  return update ? sql + " WHERE [RecID]=? AND [SchoolID]=?" : sql + ") VALUES (" + marks + ")";
 }
 
 // Inserts the pupil's row with `columns` (`rowExists` 0) or updates its contact columns
-// with them; logs the values part. The values are bound, so that the statement's text is
-// the same for every pupil and is prepared once for the whole search. A command's fetch
-// step reads only: its callers write nothing then.
-void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column> columns,
-              int rowExists) {
-  Prepare(pDoc, recId, columns);
-  std::string sql, logged;
+// with them, by `sql` (RowSql of the columns' form); logs the values part. A command's
+// fetch step reads only: its callers write nothing then.
+void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>& columns,
+              int rowExists, const std::string& sql) {
+  std::vector<std::string> cleaned;
+  Prepare(pDoc, recId, columns, cleaned);
   std::vector<OdbcParam> params;
+  params.reserve(columns.size() + 2);
+  for (const Column& c : columns) params.push_back(Param(c));
+  std::string logged = "Student/Parent data: ";
+  logged.reserve(768);
   if (rowExists == 0) {
-    std::string names, values, marks;
-    names.reserve(columns.size() * 20);
-    values.reserve(columns.size() * 16);
-    marks.reserve(columns.size() * 2);
-    params.reserve(columns.size());
-    for (Column& c : columns) {
-      if (!names.empty()) {
-        names += ',';
-        values += ',';
-        marks += ',';
-      }
-      names.append("[").append(c.name).append("]");
-      AppendLiteral(values, c);
-      marks += '?';
-      params.push_back(Param(c));
+    logged += '(';
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (i > 0) logged += ',';
+      AppendLiteral(logged, columns[i]);
     }
-    logged = "(" + values + ")";
-    sql = "INSERT INTO CurrentDay (" + names + ") VALUES (" + marks + ")";
+    logged += ')';
   } else {
-    std::string sets, literalSets;
-    size_t loggedFrom = 0;
-    params.reserve(columns.size() + 2);
-    for (Column& c : columns) {
-      if (std::strcmp(c.name, "ContactLastName2") == 0) loggedFrom = literalSets.size() + 1;
-      if (!literalSets.empty()) literalSets += ',';
-      literalSets.append("[").append(c.name).append("]=");
-      AppendLiteral(literalSets, c);
-      if (!sets.empty()) sets += ',';
-      sets.append("[").append(c.name).append("]=?");
-      params.push_back(Param(c));
+    // The log shows the statement from the second contact's surname on.
+    size_t from = 0;
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (std::strcmp(columns[i].name, "ContactLastName2") == 0) from = i;
+    for (size_t i = from; i < columns.size(); ++i) {
+      if (i > from) logged += ',';
+      logged.append("[").append(columns[i].name).append("]=");
+      AppendLiteral(logged, columns[i]);
     }
-    // The school is named too: another school's pupil may share the MIS id.
     const std::string cleanId = pDoc->CleanString(recId, 0);
-    sql = "UPDATE CurrentDay SET " + sets + " WHERE [RecID]=? AND [SchoolID]=?";
+    logged.append(" WHERE [RecID]='").append(cleanId).append("' AND [SchoolID]=");
+    logged += std::to_string(pDoc->SchID);
     params.push_back(OdbcParam::Text(cleanId));
     params.push_back(OdbcParam::Int(pDoc->SchID));
-    logged = (literalSets + " WHERE [RecID]='" + cleanId +
-              "' AND [SchoolID]=" + std::to_string(pDoc->SchID))
-                 .substr(loggedFrom);
   }
-  pDoc->WriteLog("Student/Parent data: " + logged);
+  pDoc->WriteLog(logged);
   CCurrentDayTable& table = pDoc->GetCurrentDayTable();
   table.m_hr = table.m_pSession != nullptr && table.m_pSession->IsOpen()
                    ? table.m_pSession->ExecuteSQL(sql, params)
@@ -144,17 +153,6 @@ void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>
 struct PupilValues {
   std::string RecID, Surname, Forename, Yr_Reg, Yr, Reg, Session, Mark, House, Language;
 };
-
-std::vector<Column> Blocks() {
-  std::vector<Column> blocks;
-  for (const char* name : {"Block1", "Block2", "Block3", "Block4", "Block5"})
-    blocks.push_back({name, "0", 0, true});
-  return blocks;
-}
-
-void Append(std::vector<Column>& to, const std::vector<Column>& more) {
-  to.insert(to.end(), more.begin(), more.end());
-}
 
 }  // namespace
 
@@ -225,11 +223,17 @@ bool CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
                                   {"Phone3", mobile, 20},
                                   {"Phone4", motherWork, 20},
                                   {"Phone5", fatherWork, 20},
-                                  {"Email", email, 75}};
-    Append(update, Blocks());
-    WriteRow(pDoc, RecID, std::move(update), rowExists);
+                                  {"Email", email, 75},
+                                  {"Block1", "0", 0, true},
+                                  {"Block2", "0", 0, true},
+                                  {"Block3", "0", 0, true},
+                                  {"Block4", "0", 0, true},
+                                  {"Block5", "0", 0, true}};
+    static const std::string kUpdate = RowSql(update, true);
+    WriteRow(pDoc, RecID, update, rowExists, kUpdate);
     return rows >= 0;
   }
+  const std::string school = std::to_string(pDoc->SchID);
   std::vector<Column> insert = {{"CallID", "0", 0, true},
                                 {"RecID", RecID, 50},
                                 {"Surname", Surname, 50},
@@ -239,7 +243,7 @@ bool CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
                                 {"Reg", Reg, 50},
                                 {"Session", Session, 50},
                                 {"Relationship1", "", 50},
-                                {"SchoolID", std::to_string(pDoc->SchID), 0, true},
+                                {"SchoolID", school, 0, true},
                                 {"ContactTitle", "", 20},
                                 {"ContactFirstName", "", 50},
                                 {"ContactLastName", last1, 50},
@@ -252,11 +256,17 @@ bool CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
                                 {"Phone4", motherWork, 20},
                                 {"Phone5", fatherWork, 20},
                                 {"Email", email, 75},
-                                {"Marks", Mark, 20}};
-  Append(insert, Blocks());
-  Append(insert,
-         {{"House", House, 50}, {"Language", language, 0, true}, {"MotherTongue", language, 50}});
-  WriteRow(pDoc, RecID, std::move(insert), 0);
+                                {"Marks", Mark, 20},
+                                {"Block1", "0", 0, true},
+                                {"Block2", "0", 0, true},
+                                {"Block3", "0", 0, true},
+                                {"Block4", "0", 0, true},
+                                {"Block5", "0", 0, true},
+                                {"House", House, 50},
+                                {"Language", language, 0, true},
+                                {"MotherTongue", language, 50}};
+  static const std::string kInsert = RowSql(insert, false);
+  WriteRow(pDoc, RecID, insert, 0, kInsert);
   return rows >= 0;
 }
 
@@ -475,29 +485,38 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
   // A command's fetch step has read what the row needs; its write step writes it. A row
   // is inserted or its contact columns updated: only that one's columns are put together.
   if (CFetchStep::Fetching()) return rows >= 0;
-  std::vector<Column> descs = {{"Phone1Desc", v.Desc[0], 50}, {"Phone2Desc", v.Desc[1], 50},
-                               {"Phone3Desc", v.Desc[2], 50}, {"Phone4Desc", v.Desc[3], 50},
-                               {"Phone5Desc", v.Desc[4], 50}, {"EmailDesc", v.Desc[5], 50}};
   if (rowExists != 0) {
     std::vector<Column> update = {{"ContactTitle", v.Title1, 20},
                                   {"ContactFirstName", v.First1, 50},
                                   {"ContactLastName", v.Last1, 50},
                                   {"ContactTitle2", v.Title2, 20},
-                                  {"ContactFirstName2", v.First2, 50}};
-    Append(update, descs);
-    Append(update, {{"MotherTongue", language, 50},
-                    {"ContactLastName2", v.Last2, 50},
-                    {"DayPhone", v.Home, 20},
-                    {"Phone2", v.Mobile1, 20},
-                    {"Phone3", v.Mobile2, 20},
-                    {"Phone4", v.Work1, 20},
-                    {"Phone5", v.Work2, 20},
-                    {"Email", v.Email, 75}});
-    Append(update, Blocks());
-    Append(update, {{"Relationship1", v.Rel1, 50}, {"Relationship2", v.Rel2, 50}});
-    WriteRow(pDoc, RecID, std::move(update), rowExists);
+                                  {"ContactFirstName2", v.First2, 50},
+                                  {"Phone1Desc", v.Desc[0], 50},
+                                  {"Phone2Desc", v.Desc[1], 50},
+                                  {"Phone3Desc", v.Desc[2], 50},
+                                  {"Phone4Desc", v.Desc[3], 50},
+                                  {"Phone5Desc", v.Desc[4], 50},
+                                  {"EmailDesc", v.Desc[5], 50},
+                                  {"MotherTongue", language, 50},
+                                  {"ContactLastName2", v.Last2, 50},
+                                  {"DayPhone", v.Home, 20},
+                                  {"Phone2", v.Mobile1, 20},
+                                  {"Phone3", v.Mobile2, 20},
+                                  {"Phone4", v.Work1, 20},
+                                  {"Phone5", v.Work2, 20},
+                                  {"Email", v.Email, 75},
+                                  {"Block1", "0", 0, true},
+                                  {"Block2", "0", 0, true},
+                                  {"Block3", "0", 0, true},
+                                  {"Block4", "0", 0, true},
+                                  {"Block5", "0", 0, true},
+                                  {"Relationship1", v.Rel1, 50},
+                                  {"Relationship2", v.Rel2, 50}};
+    static const std::string kUpdate = RowSql(update, true);
+    WriteRow(pDoc, RecID, update, rowExists, kUpdate);
     return rows >= 0;
   }
+  const std::string school = std::to_string(pDoc->SchID);
   std::vector<Column> insert = {{"CallID", "0", 0, true},
                                 {"RecID", RecID, 50},
                                 {"Surname", Surname, 50},
@@ -508,7 +527,7 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
                                 {"Session", Session, 50},
                                 {"Relationship1", v.Rel1, 50},
                                 {"Relationship2", v.Rel2, 50},
-                                {"SchoolID", std::to_string(pDoc->SchID), 0, true},
+                                {"SchoolID", school, 0, true},
                                 {"ContactTitle", v.Title1, 20},
                                 {"ContactFirstName", v.First1, 50},
                                 {"ContactLastName", v.Last1, 50},
@@ -521,11 +540,22 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
                                 {"Phone4", v.Work1, 20},
                                 {"Phone5", v.Work2, 20},
                                 {"Email", v.Email, 75},
-                                {"Marks", Mark, 20}};
-  Append(insert, Blocks());
-  Append(insert, {{"House", House, 50}, {"Language", language, 0, true}});
-  Append(insert, descs);
-  Append(insert, {{"MotherTongue", language, 50}});
-  WriteRow(pDoc, RecID, std::move(insert), 0);
+                                {"Marks", Mark, 20},
+                                {"Block1", "0", 0, true},
+                                {"Block2", "0", 0, true},
+                                {"Block3", "0", 0, true},
+                                {"Block4", "0", 0, true},
+                                {"Block5", "0", 0, true},
+                                {"House", House, 50},
+                                {"Language", language, 0, true},
+                                {"Phone1Desc", v.Desc[0], 50},
+                                {"Phone2Desc", v.Desc[1], 50},
+                                {"Phone3Desc", v.Desc[2], 50},
+                                {"Phone4Desc", v.Desc[3], 50},
+                                {"Phone5Desc", v.Desc[4], 50},
+                                {"EmailDesc", v.Desc[5], 50},
+                                {"MotherTongue", language, 50}};
+  static const std::string kInsert = RowSql(insert, false);
+  WriteRow(pDoc, RecID, insert, 0, kInsert);
   return rows >= 0;
 }

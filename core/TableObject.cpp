@@ -22,6 +22,21 @@ size_t FieldFitLength(const FieldDef& f, std::string_view text) {
   return Utf8CharsLength(text.substr(0, Utf8FitLength(text, f.width - 1)), f.chars);
 }
 
+// A stored number as the record holds it: strtoll's value cut to 32 bits. Plain decimal
+// text, nearly every stored number, is read in place rather than copied to end it with a
+// zero for strtoll; anything else goes to strtoll.
+int32_t StoredInt(std::string_view text) {
+  const size_t digitsFrom = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (digitsFrom < text.size() && text.size() - digitsFrom <= 18) {
+    int64_t value = 0;
+    size_t i = digitsFrom;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      value = value * 10 + (text[i] - '0');
+    if (i == text.size()) return static_cast<int32_t>(digitsFrom == 1 ? -value : value);
+  }
+  return static_cast<int32_t>(std::strtoll(std::string(text).c_str(), nullptr, 10));
+}
+
 }  // namespace
 
 std::string BuildSelectList(const FieldDef* fields, size_t count, bool brackets) {
@@ -84,7 +99,22 @@ HRESULT CTableObject::OpenRowset() { return Open(); }
 HRESULT CTableObject::Open() {
   CloseRowset();
   commandText_ = fixedSelect_;
-  std::string executed = "SELECT " + selectList_;
+  // A narrowed read names its columns; each row still holds every column, the unread
+  // ones NULL.
+  const std::vector<int> only = std::move(readOnce_);
+  readOnce_.clear();
+  std::vector<int> at;
+  std::string executed = "SELECT ";
+  if (only.empty()) {
+    executed += selectList_;
+  } else {
+    at.assign(fieldCount_, -1);
+    for (size_t k = 0; k < only.size(); ++k) {
+      if (k > 0) executed += ", ";
+      executed += fields_[only[k]].name;
+      at[static_cast<size_t>(only[k])] = static_cast<int>(k);
+    }
+  }
   if (!keyColumn_.empty()) executed += ", " + keyColumn_;
   executed += " FROM " + fromTable_;
   std::string tail;
@@ -100,15 +130,17 @@ HRESULT CTableObject::Open() {
   static const std::vector<OdbcParam> kNoParams;
   const bool bound = !paramsWhere_.empty() && m_strWhere == paramsWhere_;
   OdbcQuery query;
+  query.ReadInPlace();  // each row is copied into its block at once
   HRESULT hr = query.Open(*m_pSession, executed, bound ? whereParams_ : kNoParams);
-  const size_t expected = fieldCount_ + (keyColumn_.empty() ? 0 : 1);
+  const size_t read = only.empty() ? fieldCount_ : only.size();
+  const size_t expected = read + (keyColumn_.empty() ? 0 : 1);
   if (SUCCEEDED(hr) && query.ColumnCount() != expected) hr = E_FAIL;
   if (SUCCEEDED(hr)) {
     for (hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext()) {
       rows_.emplace_back();
       Row& row = rows_.back();
-      row.Assign(query.Values(), query.Nulls(), fieldCount_);
-      if (!keyColumn_.empty()) row.key = query.GetText(fieldCount_);
+      row.Assign(query.Views(), query.Nulls(), fieldCount_, only.empty() ? nullptr : &at);
+      if (!keyColumn_.empty()) row.key = std::string(query.Views()[read]);
     }
     if (hr == DB_S_ENDOFROWSET) hr = S_OK;
   }
@@ -120,6 +152,12 @@ HRESULT CTableObject::Open() {
   rowsetOpen_ = true;
   MoveFirst();
   return m_hr;
+}
+
+void CTableObject::ReadOnlyOnce(std::vector<int> ordinals) {
+  readOnce_.clear();
+  for (int i : ordinals)
+    if (i >= 0 && static_cast<size_t>(i) < fieldCount_) readOnce_.push_back(i);
 }
 
 void CTableObject::SetFilter(const std::string& where, std::vector<OdbcParam> params) {
@@ -247,9 +285,7 @@ bool CTableObject::SaveRow() {
         if (status_[i] == DBSTATUS_S_ISNULL && v == 0) {
           if (storedNull) continue;
         } else {
-          if (!storedNull &&
-              static_cast<int32_t>(std::strtoll(std::string(stored).c_str(), nullptr, 10)) == v)
-            continue;
+          if (!storedNull && StoredInt(stored) == v) continue;
           out = std::to_string(v);
         }
         break;
@@ -280,7 +316,9 @@ bool CTableObject::SaveRow() {
   }
   std::vector<OdbcParam> params;
   params.reserve(changed.size() + 1);
-  std::string sql = "UPDATE " + fromTable_ + " SET ";
+  std::string sql;
+  sql.reserve(fromTable_.size() + keyColumn_.size() + 32 + changed.size() * 24);
+  sql.append("UPDATE ").append(fromTable_).append(" SET ");
   for (const Row::Change& c : changed) {
     const FieldDef& f = fields_[c.column];
     sql += params.empty() ? "[" : ", [";
@@ -293,7 +331,7 @@ bool CTableObject::SaveRow() {
     else
       params.push_back(OdbcParam::Text(*c.value));
   }
-  sql += " WHERE " + keyColumn_ + " = ?";
+  sql.append(" WHERE ").append(keyColumn_).append(" = ?");
   char* end = nullptr;
   long long key = std::strtoll(row.key.c_str(), &end, 10);
   if (!row.key.empty() && end != nullptr && *end == 0)
@@ -306,19 +344,28 @@ bool CTableObject::SaveRow() {
   return true;
 }
 
-void CTableObject::Row::Assign(const std::vector<std::string>& values,
-                               const std::vector<bool>& nulls, size_t count) {
+void CTableObject::Row::Assign(const std::vector<std::string_view>& values,
+                               const std::vector<bool>& nulls, size_t count,
+                               const std::vector<int>* at) {
   count_ = count;
+  auto place = [at](size_t i) { return at == nullptr ? static_cast<int>(i) : (*at)[i]; };
   size_t size = count * sizeof(uint32_t);
-  for (size_t i = 0; i < count; ++i) size += values[i].size();
+  for (size_t i = 0; i < count; ++i)
+    if (place(i) >= 0) size += values[static_cast<size_t>(place(i))].size();
   block_.resize(size);
   char* ends = &block_[0];
-  size_t at = count * sizeof(uint32_t);
+  size_t end = count * sizeof(uint32_t);
   for (size_t i = 0; i < count; ++i) {
-    std::memcpy(&block_[at], values[i].data(), values[i].size());
-    at += values[i].size();
-    const uint32_t end = static_cast<uint32_t>(at) | (nulls[i] ? kNull : 0);
-    std::memcpy(ends + i * sizeof end, &end, sizeof end);
+    const int from = place(i);
+    bool null = true;
+    if (from >= 0) {
+      const std::string_view value = values[static_cast<size_t>(from)];
+      std::memcpy(&block_[end], value.data(), value.size());
+      end += value.size();
+      null = nulls[static_cast<size_t>(from)];
+    }
+    const uint32_t mark = static_cast<uint32_t>(end) | (null ? kNull : 0);
+    std::memcpy(ends + i * sizeof mark, &mark, sizeof mark);
   }
 }
 
@@ -398,7 +445,7 @@ void CTableObject::FillRecord(const Row& row) {
         break;
       }
       case FieldType::Int32: {
-        int32_t v = static_cast<int32_t>(std::strtoll(std::string(raw).c_str(), nullptr, 10));
+        const int32_t v = StoredInt(raw);
         std::memcpy(value, &v, sizeof v);
         length_[i] = sizeof v;
         break;

@@ -42,6 +42,10 @@ class CTableObject {
   // row after another prepares the text once. The values belong to this filter text
   // only: once m_strWhere is set to anything else they are not sent.
   void SetFilter(const std::string& where, std::vector<OdbcParam> params);
+  // The next Open reads only the columns of `ordinals` (0-based), for a reader that uses
+  // no other: the others read as NULL and, unread, are left as stored by a Save. Every
+  // Open after that one reads all the columns again.
+  void ReadOnlyOnce(std::vector<int> ordinals);
   OdbcSession* m_pSession = nullptr;
   bool m_bOwnSession = false;
   bool m_bEOF = false;
@@ -108,8 +112,9 @@ class CTableObject {
   // per row: the end offset of each value (the top bit marks a NULL), then the texts.
   class Row {
    public:
-    void Assign(const std::vector<std::string>& values, const std::vector<bool>& nulls,
-                size_t count);
+    // `at` gives each column's place in `values` (-1: not read, NULL); none: in order.
+    void Assign(const std::vector<std::string_view>& values, const std::vector<bool>& nulls,
+                size_t count, const std::vector<int>* at);
     // A column's new value (none: NULL), in column order in a list of changes.
     struct Change {
       size_t column;
@@ -149,6 +154,7 @@ class CTableObject {
   long position_ = -1;
   std::string paramsWhere_;
   std::vector<OdbcParam> whereParams_;
+  std::vector<int> readOnce_;
   bool rowsetOpen_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "core/TextHelpers.h"
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -43,7 +44,16 @@ std::string CleanString(std::string text, int mode) {
 }
 
 bool NeedsSqlCleaning(std::string_view text) {
-  return text.find_first_of("*?<>\"&'") != std::string_view::npos;
+  // Every value a search writes or a pass validates is asked: one look a character at a
+  // table, where a search for any of the seven scans the text once for each.
+  static const auto kCleaned = [] {
+    std::array<bool, 256> cleaned{};
+    for (unsigned char c : std::string_view("*?<>\"&'")) cleaned[c] = true;
+    return cleaned;
+  }();
+  for (char ch : text)
+    if (kCleaned[static_cast<unsigned char>(ch)]) return true;
+  return false;
 }
 
 std::string PercentEncodeBytes(const std::string& bytes) {

@@ -19,6 +19,7 @@ void OdbcQuery::Close() {
   statement_.reset();
   values_.clear();
   nulls_.clear();
+  views_.clear();
   position_ = -1;
   eof_ = true;
 }
@@ -77,8 +78,26 @@ HRESULT OdbcQuery::ReadRow() {
   nulls_.assign(count, true);
   if (hr != S_OK) {
     values_.assign(count, std::string());
+    views_.assign(count, std::string_view());
     eof_ = true;
     return hr;
+  }
+  if (inPlace_) {
+    // values_ holds only the values longer than their buffers.
+    values_.resize(count);
+    views_.resize(count);
+    eof_ = false;
+    for (size_t c = 0; c < count; ++c) {
+      bool isNull = false;
+      if (!statement_->GetView(c, &views_[c], &isNull, &values_[c])) {
+        views_.assign(count, std::string_view());
+        nulls_.assign(count, true);
+        eof_ = true;
+        return E_FAIL;
+      }
+      nulls_[c] = isNull;
+    }
+    return S_OK;
   }
   // Every value is written below: the row's strings keep their room from the last row.
   values_.resize(count);

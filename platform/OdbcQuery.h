@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/HResult.h"
@@ -47,6 +48,13 @@ class OdbcQuery {
   const std::vector<std::string>& Values() const { return values_; }
   const std::vector<bool>& Nulls() const { return nulls_; }
 
+  // For a reader that copies each row elsewhere at once (a table object's rowset): the
+  // rows are then read without a string of their own for each value. Views gives the
+  // current row's values, valid until the next move; Values, GetText and the numbers
+  // read nothing then. Set before the first move.
+  void ReadInPlace() { inPlace_ = true; }
+  const std::vector<std::string_view>& Views() const { return views_; }
+
  private:
   HRESULT ReadRow();
   HRESULT Open(OdbcSession& session, const std::string& sql, const std::vector<OdbcParam>& params,
@@ -58,6 +66,8 @@ class OdbcQuery {
   std::vector<OdbcParam> params_;
   std::vector<std::string> values_;
   std::vector<bool> nulls_;
+  std::vector<std::string_view> views_;
+  bool inPlace_ = false;
   long position_ = -1;
   bool keepPrepared_ = false;
   bool eof_ = true;

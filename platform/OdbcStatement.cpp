@@ -203,6 +203,27 @@ bool OdbcStatement::GetValue(size_t column, std::string* text, bool* isNull) {
   return ReadInPieces(column, text, isNull);  // cut in its buffer, or nothing bound
 }
 
+bool OdbcStatement::GetView(size_t column, std::string_view* text, bool* isNull,
+                            std::string* spill) {
+  if (stmt_ != nullptr && column < columns_.size() && !bufferAt_.empty()) {
+    const long indicator = indicators_[column];
+    const size_t width = bufferAt_[column + 1] - bufferAt_[column];
+    if (indicator == SQL_NULL_DATA) {
+      *text = std::string_view();
+      *isNull = true;
+      return true;
+    }
+    if (indicator >= 0 && static_cast<size_t>(indicator) < width) {
+      *text = std::string_view(&buffer_[bufferAt_[column]], static_cast<size_t>(indicator));
+      *isNull = false;
+      return true;
+    }
+  }
+  const bool read = GetValue(column, spill, isNull);
+  *text = *spill;
+  return read;
+}
+
 bool OdbcStatement::ReadInPieces(size_t column, std::string* text, bool* isNull) {
   text->clear();
   *isNull = false;

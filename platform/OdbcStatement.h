@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/HResult.h"
@@ -33,6 +34,9 @@ class OdbcStatement {
   HRESULT Fetch();
   // Column of the current row (0-based) as text; false when the driver refused it.
   bool GetValue(size_t column, std::string* text, bool* isNull);
+  // The same without a copy where the value fits its bound buffer: `text` views the
+  // buffer until the next Fetch; a longer value is read into `spill` and viewed there.
+  bool GetView(size_t column, std::string_view* text, bool* isNull, std::string* spill);
   void Close();
 
  private:

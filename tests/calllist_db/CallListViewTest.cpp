@@ -186,6 +186,39 @@ TEST_F(CallListViewTest, CellTextsOfEveryMode) {
   }
 }
 
+// An UNABLE line says why from the row's contact, its five numbers and their blocks: each
+// of them reaches the line (a number the service could not reach, or one that is blocked;
+// without the second parent's surname no contact counts).
+TEST_F(CallListViewTest, AnUnableLineSaysWhyFromItsContactNumbersAndBlocks) {
+  Doc().CallMode = 2;
+  Doc().Country = 1;
+  const char* const phones[] = {"DayPhone", "Phone2", "Phone3", "Phone4", "Phone5"};
+  std::string expected;
+  for (int i = 0; i < 5; ++i) {
+    for (int blocked = 0; blocked < 2; ++blocked) {
+      const std::string id = std::string(blocked ? "B" : "N") + std::to_string(i + 1);
+      Exec(std::string("INSERT INTO CurrentDay (RecID, Surname, SchoolID, Session, Status, "
+                       "ContactFirstName, ContactLastName, ") +
+           phones[i] + ", Block" + std::to_string(i + 1) + ") VALUES ('" + id + "', '" + id +
+           "', 5, 'AM', 'UNABLE to call/txt ', 'Ann', 'Parent', '07700900001', " +
+           std::to_string(blocked) + ")");
+    }
+  }
+  Exec("INSERT INTO CurrentDay (RecID, Surname, SchoolID, Session, Status, ContactFirstName, "
+       "DayPhone) VALUES ('F', 'F', 5, 'AM', 'UNABLE to call/txt ', 'Ann', '07700900001'),"
+       " ('L', 'L', 5, 'AM', 'UNABLE to call/txt ', '', '07700900001')");
+  Exec("UPDATE CurrentDay SET ContactLastName = 'Parent' WHERE RecID = 'L'");
+  model->FillList("");
+  EXPECT_EQ("B1|B2|B3|B4|B5|F|L|N1|N2|N3|N4|N5", Cells(kColSurname));
+  EXPECT_EQ(
+      "No usable number|No usable number|No usable number|No usable number|No usable number|"
+      "No parent contact in the MIS|Service could not call or text|"
+      "Service could not call or text|Service could not call or text|"
+      "Service could not call or text|Service could not call or text|"
+      "Service could not call or text",
+      Cells(kColReason));
+}
+
 TEST_F(CallListViewTest, HeadingClicksBuildTheOrderAndKeepAnArrowPerGroup) {
   Exec(
       "INSERT INTO CurrentDay (RecID, Surname, Session, SchoolID, Reg) VALUES"

@@ -212,6 +212,24 @@ TEST_F(ValidationPassTest, TheFilterIsClearedAndAnEmptyTableEndsAtOnce) {
   EXPECT_EQ("Ready to Call\nReady to Call\n", Dump("SELECT Status FROM CurrentDay"));
 }
 
+// The pass reads only the columns its rules work on; the others of a row it changes keep
+// what is stored, texts and numbers alike.
+TEST_F(ValidationPassTest, ColumnsTheRulesDoNotUseKeepWhatIsStored) {
+  Exec(
+      "INSERT INTO CurrentDay (RecID, SchoolID, Status, ContactLastName, DayPhone, CallID,"
+      " Response1, TextMessage, LastAbsent, Marks, Language, Yr, MinsLate) VALUES"
+      " ('R1', 5, '', 'Bee', '07700900001', 77, 'Answered', 'note', '01/03/2024', 'N', 3, '9',"
+      " 12)");
+  const char* const kOthers =
+      "SELECT SchoolID, CallID, Response1, TextMessage, LastAbsent, Marks, Language, Yr, MinsLate "
+      "FROM CurrentDay";
+  const std::string others = Dump(kOthers);
+  EXPECT_EQ(1, RunPass().Rows);
+  EXPECT_EQ("Ready to Call\n", Dump("SELECT Status FROM CurrentDay"));
+  EXPECT_EQ(others, Dump(kOthers));
+  EXPECT_EQ("5|77|Answered|note|01/03/2024|N|3|9|12\n", others);
+}
+
 TEST_F(ValidationPassTest, LookupReadsTheSchoolsNumbersAsData) {
   Exec(
       "INSERT INTO Temp2 (RecID, Parent2Block) VALUES ('P1', -1), ('P2', 0), ('x'' OR ''1''=''1', "

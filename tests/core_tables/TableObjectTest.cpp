@@ -276,6 +276,92 @@ TEST_F(TableObjectTest, ValueLongerThanItsFieldIsCutOnReadAndKeptWholeOnSave) {
   EXPECT_EQ(longName + "|Called\n", Dump("SELECT Surname, Status FROM CurrentDay"));
 }
 
+
+// A number column holds whatever was stored in it: the record reads each as the C library
+// reads the text (digits after a sign or blanks, up to the first other character, cut to
+// 32 bits), and a Save that leaves the field as read writes nothing.
+TEST_F(TableObjectTest, StoredNumbersReadAsTheirTextSays) {
+  const struct {
+    const char* stored;
+    int32_t read;
+  } cases[] = {{"7", 7},       {"-3", -3},     {"+4", 4},          {"12abc", 12},
+               {"-", 0},       {"abc", 0},     {"4294967303", 7},  {"-2147483648", INT32_MIN},
+               {"007", 7},     {"0x10", 0},
+               // stored as the real 1.23456789012346e+20
+               {"123456789012345678901", 1}};
+  std::string values;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    values += (i > 0 ? ",('" : "('") + std::to_string(i) + "', CAST('" + cases[i].stored +
+              "' AS TEXT))";
+  ASSERT_TRUE(env.Exec("PV_DATA_P.db", "INSERT INTO CurrentDay (RecID, CallID) VALUES " + values));
+  const std::string stored = Dump("SELECT CallID FROM CurrentDay ORDER BY DOSRecID");
+  current.m_strOrderBy = "DOSRecID";
+  ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
+  for (const auto& c : cases) {
+    ASSERT_FALSE(current.m_bEOF) << c.stored;
+    EXPECT_EQ(c.read, current.CallID) << c.stored;
+    current.m_bChanged = true;
+    EXPECT_TRUE(current.Save()) << c.stored;
+    current.MoveNext();
+  }
+  EXPECT_EQ(stored, Dump("SELECT CallID FROM CurrentDay ORDER BY DOSRecID"));
+}
+
+// A read narrowed to some columns leaves the others NULL in the record, and a Save of the
+// row then writes only what was edited: the unread columns keep what is stored. The next
+// read is whole again.
+TEST_F(TableObjectTest, ANarrowedReadLeavesTheUnreadColumnsAsStored) {
+  AddPupils();
+  current.m_strOrderBy = "DOSRecID";
+  current.ReadOnlyOnce({current.ColumnOrdinal("Surname"), current.ColumnOrdinal("Status")});
+  ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
+  EXPECT_STREQ("Zed", current.Surname);
+  EXPECT_STREQ("Ready to call", current.Status);
+  EXPECT_TRUE(current.IsNull("Forename"));
+  EXPECT_TRUE(current.IsNull("CallID"));
+  EXPECT_EQ("1", current.CurrentKey());
+  current.SetText("Status", "Called");
+  current.SetText("Forename", "Ann");
+  current.m_bChanged = true;
+  ASSERT_TRUE(current.Save());
+  EXPECT_EQ("123|Zed|Ann|Called|5|0\n124|Abel|Ben|Called|5|77\n123|Moss|<null>|<null>|5|<null>\n",
+            Dump("SELECT RecID, Surname, Forename, Status, SchoolID, CallID FROM CurrentDay "
+                 "ORDER BY DOSRecID"));
+  ASSERT_TRUE(current.Requery());
+  current.MoveNext();
+  EXPECT_STREQ("Ben", current.Forename);
+  EXPECT_EQ(77, current.CallID);
+}
+
+// A text longer than the buffer a row is read into comes through another way: each such
+// value stays its own row's, whole, beside short ones and NULLs, and is saved untouched.
+TEST_F(TableObjectTest, TextsLongerThanTheReadBufferStayWithTheirRows) {
+  const std::string first(700, 'x'), second = std::string(2000, 'y') + "end";
+  ASSERT_TRUE(env.Exec("PV_DATA_P.db",
+                       "INSERT INTO CurrentDay (RecID, Surname, TextMessage, Status) VALUES "
+                       "('1', 'Ash', '" + first + "', 'Ready'), ('2', 'Birch', NULL, NULL), "
+                       "('3', 'Cole', '" + second + "', 'Called')"));
+  current.m_strOrderBy = "RecID";
+  ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
+  const struct {
+    const char* surname;
+    size_t length;
+    const char* status;
+  } rows[] = {{"Ash", first.size(), "Ready"}, {"Birch", 0, ""}, {"Cole", second.size(), "Called"}};
+  for (const auto& row : rows) {
+    ASSERT_FALSE(current.m_bEOF) << row.surname;
+    EXPECT_STREQ(row.surname, current.Surname);
+    EXPECT_EQ(row.length, current.GetLength("TextMessage")) << row.surname;
+    EXPECT_EQ(row.length == 0, current.IsNull("TextMessage")) << row.surname;
+    EXPECT_STREQ(row.status, current.Status) << row.surname;
+    current.SetText("Status", std::string(row.status) + "!");
+    current.m_bChanged = true;
+    EXPECT_TRUE(current.Save()) << row.surname;
+    current.MoveNext();
+  }
+  EXPECT_EQ(first + "|Ready!\n<null>|!\n" + second + "|Called!\n",
+            Dump("SELECT TextMessage, Status FROM CurrentDay ORDER BY RecID"));
+}
 TEST_F(TableObjectTest, OpenFailuresMapForStartUp) {
   struct Case {
     const char* ddl;
