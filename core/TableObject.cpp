@@ -360,7 +360,8 @@ void CTableObject::Row::Assign(const std::vector<std::string_view>& values,
     bool null = true;
     if (from >= 0) {
       const std::string_view value = values[static_cast<size_t>(from)];
-      std::memcpy(&block_[end], value.data(), value.size());
+      // An empty value may come with no storage behind it (a NULL column's view).
+      if (!value.empty()) std::memcpy(&block_[end], value.data(), value.size());
       end += value.size();
       null = nulls[static_cast<size_t>(from)];
     }
