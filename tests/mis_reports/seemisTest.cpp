@@ -11,6 +11,7 @@
 #include "platform/Prompter.h"
 #include "tests/core/OtherWorkstation.h"
 #include "tests/mis_reports/ReportDb.h"
+#include "tests/mis_reports/Seen.h"
 
 namespace {
 
@@ -417,15 +418,6 @@ TEST_F(MisSeemisAbsences, GetAbsentStudentsReadsTheReport) {
 }  // namespace
 
 namespace {
-
-// What the office was shown, one line each: a box's text, or a numbered problem's title.
-std::vector<std::string> Seen(const CScriptedPrompter& prompter) {
-  std::vector<std::string> seen;
-  for (const auto& call : prompter.Calls())
-    seen.push_back(call.kind == "MessageBox" ? call.text
-                                             : "problem: " + call.fields.at("title"));
-  return seen;
-}
 
 // The reports' boxes meet another workstation's write to the shared database, refused at
 // once if this workstation held it. Recheck data asks about an out-of-date contact report

@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "tests/core/OtherWorkstation.h"
 #include "tests/mis_reports/ReportDb.h"
+#include "tests/mis_reports/Seen.h"
 
 namespace {
 
@@ -327,15 +328,6 @@ TEST_F(MisVadide, PupilExportsInOtherValidShapesAndTheirTrailer) {
 }  // namespace
 
 namespace {
-
-// What the office was shown, one line each: a box's text, or a numbered problem's title.
-std::vector<std::string> Seen(const CScriptedPrompter& prompter) {
-  std::vector<std::string> seen;
-  for (const auto& call : prompter.Calls())
-    seen.push_back(call.kind == "MessageBox" ? call.text
-                                             : "problem: " + call.fields.at("title"));
-  return seen;
-}
 
 // The exports' boxes meet another workstation's write to the shared database, refused at
 // once if this workstation held it. Recheck data asks about an out-of-date export before
