@@ -75,6 +75,7 @@ class CCMIS {
   int SetupStudentData(CParvistoPDoc* pDoc);
   // The on-roll pupils of the set; -1 when CMIS did not answer.
   int CountStudents(CParvistoPDoc* pDoc);
+  // The pupils with a class group of their year; -1 when CMIS did not answer.
   int CountStudentsWithClassGroup(CParvistoPDoc* pDoc);
 
   // ---- Relation codes (cmis/CMISRelations.cpp) ----

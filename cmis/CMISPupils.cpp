@@ -70,10 +70,12 @@ int CCMIS::CountStudentsWithClassGroup(CParvistoPDoc* pDoc) {
           "[CourseYear]";
   }
   int count = 0;
-  ForEachCMISRow(pDoc, sql, [&](const CCMIS::Row& q) {
+  const int read = ForEachCMISRow(pDoc, sql, [&](const CCMIS::Row& q) {
     if (count == 0) count = Int(q, 1);
   });
-  return count;
+  // Not given is not "none with a class group": that would stage the list without its
+  // class names.
+  return read < 0 ? -1 : count;
 }
 
 int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
@@ -139,6 +141,7 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
     return 0;
   };
   if (pupils < 0) return notAnswered("the count of pupils on roll");
+  if (withClassGroup < 0) return notAnswered("the count of pupils with a class group");
   if (pupils == 0 && !CFetchStep::Fetching())
     pDoc->MessageBox("No student records found for CMIS SetID : " + pDoc->SetID +
                          "\n\nPlease check this is correct, then 'Force new day' to restart",
@@ -168,12 +171,14 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
     if (rows < 0) return notAnswered("the list of pupils");
   }
   std::vector<std::pair<std::string, int>> houses;
-  ForEachCMISRow(pDoc,
+  const int houseRows = ForEachCMISRow(pDoc,
                  "SELECT [NAME],[RecordNum] FROM " + P +
                      "[NSTUHOUSE1] WHERE [SetId] = " + Quoted(pDoc, pDoc->SetID),
                  [&](const CCMIS::Row& q) {
                    houses.emplace_back(pDoc->CleanString(Text(q, 1), 0), Int(q, 2));
                  });
+  // The list without them would show each pupil's house as its record number.
+  if (houseRows < 0) return notAnswered("the house names");
   if (CFetchStep::Fetching()) return 1;
 
   CCurrentDayTable& local = pDoc->GetCurrentDayTable();

@@ -144,22 +144,34 @@ TEST_P(CmisImportTest, PupilsReachTemp2ByEachFormOfTheQuery) {
   EXPECT_TRUE(Prompter().Calls().empty());
 }
 
-// CMIS that does not give the pupils' count or their list is said as a MIS that did not
-// answer, never as a set without pupils, and no pupil is staged for the day.
+// CMIS that does not give the pupils' count, their class groups, their list or the house
+// names is said as a MIS that did not answer, never as a set without pupils (nor as pupils
+// without class groups or houses, which would stage the list under the wrong class and
+// house names), and no pupil is staged for the day. Each change breaks a question that is
+// asked before the ones the changes above it broke.
 TEST_P(CmisImportTest, ACountOrListThatCMISDoesNotGiveIsSaidAndStagesNothing) {
   const std::string prefix = owner.empty() ? "" : owner + ".";
+  Doc().SchID = 5;
+  // Country 0: the class groups' names may be used, so that CMIS is asked for them; 1:
+  // the list's first form, which names the table owner where there is one.
   struct Case {
     const char* what;
     std::string change;
+    int country;
     const char* logged;
   } const cases[] = {
-      {"the list refused", "ALTER TABLE " + prefix + "NSTUPERSONAL DROP COLUMN Cat12",
+      {"the house names refused", "DROP TABLE " + prefix + "NSTUHOUSE1", 0,
+       "CMIS did not answer for the house names of SetID 2026"},
+      {"the list refused", "ALTER TABLE " + prefix + "NSTUPERSONAL DROP COLUMN Cat12", 1,
        "CMIS did not answer for the list of pupils of SetID 2026"},
-      {"the count refused too", "DROP TABLE " + prefix + "NSTUPERSONAL",
+      {"the class groups refused", "DROP TABLE " + prefix + "Classgroup", 0,
+       "CMIS did not answer for the count of pupils with a class group of SetID 2026"},
+      {"the count refused too", "DROP TABLE " + prefix + "NSTUPERSONAL", 0,
        "CMIS did not answer for the count of pupils on roll of SetID 2026"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    Doc().Country = c.country;
     ASSERT_EQ(S_OK, Doc().GetCMISDatabase().ExecuteSQL(c.change));
     const size_t before = Prompter().Calls().size();
     EXPECT_EQ(0, Doc().GetStudentData());
