@@ -140,7 +140,8 @@ class CCMIS {
   // a calendar row is never one.
   int CheckValidDay(const std::string& day, const std::string& month, const std::string& year,
                     CParvistoPDoc* pDoc);
-  // Surveys the pupil's register rows and detail records of the date into the members.
+  // Surveys the pupil's register rows and detail records of the date into the members;
+  // 0 when CMIS did not answer one of its questions (the members then describe nothing).
   int CheckOKtoWriteBack(const std::string& pupilId, const std::string& day,
                          const std::string& month, const std::string& year,
                          const std::string& session, CParvistoPDoc* pDoc);

@@ -182,7 +182,10 @@ class MarkWriter {
         failed = true;
         break;
       }
-      cmis_.CheckOKtoWriteBack(pupil_, d, m, y, session_, doc_);
+      if (cmis_.CheckOKtoWriteBack(pupil_, d, m, y, session_, doc_) != 1) {
+        failed = true;
+        break;
+      }
       statements.SetDay(day);
       if (twoSessions_) {
         if (answerPM >= 0)
@@ -434,7 +437,10 @@ int CCMIS::CheckOKtoWriteBack(const std::string& pupilId, const std::string& day
                                 "' AND SetId ='" + set + "' AND [CalMonth]=" + month +
                                 " AND [CalYear]=" + year;
   pDoc->WriteLog("CheckOKtoWriteBack : " + registers);
-  ForEachCMISRow(pDoc, registers, [&](const CCMIS::Row& q) {
+  // A survey CMIS did not answer is not a pupil without rows: read as one, the writers
+  // would add a second register row or detail record for the day, or write over a
+  // protected mark, so the write-back stops instead.
+  const int registerRows = ForEachCMISRow(pDoc, registers, [&](const CCMIS::Row& q) {
     std::string rollCall = Text(q, 2);
     pDoc->WriteLog("RollCallID= " + rollCall);
     rollCall = Upper(rollCall);
@@ -453,6 +459,10 @@ int CCMIS::CheckOKtoWriteBack(const std::string& pupilId, const std::string& day
       pDoc->WriteLog("PM exists in [NSTUATTDATA]");
     }
   });
+  if (registerRows < 0) {
+    pDoc->WriteLog("ERROR: Failed to open [NSTUATTDATA] table");
+    return 0;
+  }
 
   const std::string date = DateText(pDoc, day, month, year);
   const std::string head = "SELECT [RecNum],[StartTime],[FinishTime] FROM " + P +
@@ -480,19 +490,27 @@ int CCMIS::CheckOKtoWriteBack(const std::string& pupilId, const std::string& day
       pDoc->WriteLog("PM exists");
     }
   });
-  if (rows < 0) pDoc->WriteLog("ERROR: Failed to open [ATTDETAIL] table");
+  if (rows < 0) {
+    pDoc->WriteLog("ERROR: Failed to open [ATTDETAIL] table");
+    return 0;
+  }
 
   // New records are numbered above every record the pupil has, on any date: the date's
   // last number alone can repeat a number another date already uses.
   bool found = false;
-  ForEachCMISRow(pDoc,
-                 "SELECT TOP 1 recnum from " + P + "[ATTDETAIL] WHERE stuid = '" + pupil +
-                     "' ORDER BY recnum DESC",
-                 [&](const CCMIS::Row& q) {
-                   if (found) return;
-                   found = true;
-                   LastRecNum = std::max(LastRecNum, Int(q, 1));
-                 });
+  const int highest = ForEachCMISRow(pDoc,
+                                     "SELECT TOP 1 recnum from " + P +
+                                         "[ATTDETAIL] WHERE stuid = '" + pupil +
+                                         "' ORDER BY recnum DESC",
+                                     [&](const CCMIS::Row& q) {
+                                       if (found) return;
+                                       found = true;
+                                       LastRecNum = std::max(LastRecNum, Int(q, 1));
+                                     });
+  if (highest < 0) {
+    pDoc->WriteLog("ERROR: Failed to read the highest [ATTDETAIL] record number");
+    return 0;
+  }
   return 1;
 }
 

@@ -473,6 +473,42 @@ TEST_P(CmisWriteBackTest, CalendarAndSurvey) {
              "[CalYear]=2026"));
 }
 
+// A survey question CMIS does not answer stops the write-back before any statement: read
+// as a pupil without register rows or detail records, the writers would add a second row
+// for the day (or write over a protected mark). The office is told; nothing is written.
+TEST_P(CmisWriteBackTest, ASurveyCMISDoesNotAnswerWritesNothing) {
+  const struct {
+    const char* table;
+    const char* logged;
+  } cases[] = {
+      {"NSTUATTDATA", "ERROR: Failed to open [NSTUATTDATA] table"},
+      {"ATTDETAIL", "ERROR: Failed to open [ATTDETAIL] table"},
+  };
+  CmisFixture f = School(attendType, false);
+  f.AddMark("S1", "MORN", kThu, 6, 6);
+  f.AddDetail("S1", kThu, 845, 1530, 2, "O");
+  Open(f);
+  const std::string before = Registers() + Details();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string table = c.table;
+    ASSERT_EQ(S_OK, Doc().GetCMISDatabase().ExecuteSQL("ALTER TABLE " + table + " RENAME TO away"));
+    CCMIS cmis;
+    EXPECT_EQ(0, cmis.CheckOKtoWriteBack("S1", "5", "3", "2026", "AM", &Doc()));
+    EXPECT_TRUE(Logged(c.logged));
+    logStart = DayLog().size();
+    Prompter() = pv::CScriptedPrompter();
+    Doc().WriteBackMark("S1", "N", kThu, 0, "AM");
+    EXPECT_EQ("", Statements());
+    ASSERT_EQ(1u, Prompter().Calls().size());
+    EXPECT_EQ(0u, Prompter().Calls()[0].text.find(
+                      "The mark N for the pupil with MIS id S1 did not reach CMIS."));
+    EXPECT_TRUE(Logged("Write back rolled back - no mark of this request was written"));
+    ASSERT_EQ(S_OK, Doc().GetCMISDatabase().ExecuteSQL("ALTER TABLE away RENAME TO " + table));
+    EXPECT_EQ(before, Registers() + Details());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialects, CmisWriteBackTest, ::testing::Values(0, 1));
 
 // The tests run with TZ=Europe/London: each school day of a range across a clock change is
