@@ -17,14 +17,23 @@ out=$1
 shift
 mkdir -p "$out"
 rm -f "$out"/callgrind.out.*
-valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out.%p" --dump-line=no \
-  --compress-strings=no --compress-pos=no --combine-dumps=no "$@" > "$out/bench.txt" 2> "$out/valgrind.txt" || true
+set -- valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out.%p" --dump-line=no \
+  --compress-strings=no --compress-pos=no --combine-dumps=no "$@"
+# A bench without a display starts itself again under xvfb-run, outside callgrind: give it
+# one here, so that the process callgrind watches is the one that works.
+[ -n "${DISPLAY:-}" ] || set -- xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+"$@" > "$out/bench.txt" 2> "$out/valgrind.txt" || true
 # Each dump names its mark in its "desc: Trigger:" line and its count in "totals:".
 for f in "$out"/callgrind.out.*; do
   awk '/^desc: Trigger: Client Request: /{sub(/^desc: Trigger: Client Request: /,""); name=$0}
        /^totals: /{if (name != "" && name != "(between marks)") print name "\t" $2; name=""}' "$f"
 done | awk -F'\t' '{sum[$1]+=$2} END {for (n in sum) printf "%s\t%d\n", n, sum[n]}' | sort > "$out/counts.txt"
 cat "$out/counts.txt"
+# Nothing counted is no count: the bench ran outside callgrind or marked nothing.
+if [ ! -s "$out/counts.txt" ]; then
+  echo "no piece of work was counted (see $out/valgrind.txt and $out/bench.txt)" >&2
+  exit 1
+fi
 # The calibration's marks of a size and kind alike within 1%, or the counts do not stand.
 awk -F'\t' '$1 ~ / \| calibration, / {split($1, p, " \\| "); n = p[1] " (" p[3] ")";
               if (!(n in low) || $2 < low[n]) low[n] = $2; if ($2 > high[n]) high[n] = $2}
