@@ -548,11 +548,19 @@ long long CallRowsOf(const std::string& file, const std::string& reply) {
 
 // The last-absence dates of `rows` rows written in one transaction.
 template <typename Db>
-double RawLastAbsent(const std::string& localFile, const std::vector<SimProcess::Request>& posts,
-                     const std::vector<std::string>& replies) {
+double RawLastAbsent(const std::string& localFile, const std::vector<std::string>& replies) {
   bench::UncountedOpen<Db> localOpen(localFile);
   Db& local = *localOpen;
   const auto start = Clock::now();
+  // The rows still without a last absence, read as the program reads them before it asks:
+  // the replies answer them in that order (the program posted them so).
+  std::vector<std::string> recIds;
+  {
+    auto rows = local.Prepare(
+        "SELECT RecID, Language FROM CurrentDay WHERE LastAbsent IS NULL AND SchoolID = ?");
+    rows->Bind(1, kSchool);
+    while (rows->Step()) recIds.push_back(rows->Text(0));
+  }
   local.Begin();
   {
     auto write = local.Prepare(
@@ -591,7 +599,7 @@ double RawLastAbsent(const std::string& localFile, const std::vector<SimProcess:
         toCome = std::mktime(&when) > std::time(nullptr);
       }
       write->Bind(2, toCome ? expected : std::string("No date provided"));
-      write->Bind(3, i < posts.size() ? posts[i].Form("RecID") : std::string());
+      write->Bind(3, i < recIds.size() ? recIds[i] : std::string());
       write->Bind(4, kSchool);
       write->Step();
       write->Reset();
@@ -1104,16 +1112,21 @@ bool RunDay(const DaySims& sims, const std::function<bool(SimProcess&)>& school,
     bench::CountFrom();
     const double curlSeconds = bench::PostEachBare(sims.raw, posts, &replies);
     lastAbsent.anchor =
-        curlSeconds + RawLastAbsent<bench::SqliteDb>(env.File("raw.db"), posts, replies);
+        curlSeconds + RawLastAbsent<bench::SqliteDb>(env.File("raw.db"), replies);
     countTo(lastAbsent.name, "raw");
     replies.clear();
     bench::CountFrom();
     lastAbsent.bare = bench::PostEachBare(sims.bare, posts, &replies);
-    lastAbsent.bare += RawLastAbsent<bench::BareOdbcDb>("PV_BARE", posts, replies);
+    lastAbsent.bare += RawLastAbsent<bench::BareOdbcDb>("PV_BARE", replies);
     countTo(lastAbsent.name, "bare-odbc");
     check(lastAbsent.name, "rows with a last absence",
           RowsOf(env.File("phases.db"), "CurrentDay", "LastAbsent IS NOT NULL"),
           RowsOf(env.File("raw.db"), "CurrentDay", "LastAbsent IS NOT NULL"));
+    // Each reply's dates on the row it answers, as the program wrote them.
+    check(lastAbsent.name, "rows with the program's dates",
+          RowsOf(env.File("phases.db"), "CurrentDay", "LastAbsent IS NOT NULL"),
+          SameRows(env.File("phases.db"), env.File("raw.db"), "CurrentDay",
+                   {"RecID", "SchoolID", "Session", "LastAbsent", "DateExpected"}));
   }
   phases.push_back(lastAbsent);
 
