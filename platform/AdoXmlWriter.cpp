@@ -345,8 +345,9 @@ HRESULT AdoXmlWriter::ReadQuery(OdbcQuery& query, std::vector<AdoXmlColumn>* col
   while (hr == S_OK) {
     AdoXmlRow row(columns->size());
     const std::vector<std::string_view>& values = query.Views();
-    for (size_t i = 0; i < columns->size(); ++i)
-      if (!query.IsNull(i)) row[i].emplace(values[i]);
+    const std::vector<bool>& nulls = query.Nulls();
+    for (size_t i = 0; i < columns->size() && i < values.size(); ++i)
+      if (!nulls[i]) row[i].emplace(values[i]);
     rows->push_back(std::move(row));
     hr = query.MoveNext();
   }
