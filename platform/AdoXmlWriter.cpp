@@ -339,11 +339,15 @@ HRESULT AdoXmlWriter::ReadQuery(OdbcQuery& query, std::vector<AdoXmlColumn>* col
   columns->clear();
   rows->clear();
   for (const OdbcColumnInfo& info : query.Columns()) columns->push_back(ColumnFromOdbc(info));
+  // Each value is copied once, from the driver's buffer into its row.
+  query.ReadInPlace();
   HRESULT hr = query.MoveFirst();
   while (hr == S_OK) {
     AdoXmlRow row(columns->size());
-    for (size_t i = 0; i < columns->size(); ++i)
-      if (!query.IsNull(i)) row[i] = query.GetText(i);
+    const std::vector<std::string_view>& values = query.Views();
+    const std::vector<bool>& nulls = query.Nulls();
+    for (size_t i = 0; i < columns->size() && i < values.size(); ++i)
+      if (!nulls[i]) row[i].emplace(values[i]);
     rows->push_back(std::move(row));
     hr = query.MoveNext();
   }

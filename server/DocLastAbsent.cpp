@@ -60,11 +60,18 @@ int RunLastAbsent(CParvistoPDoc& doc, const PostFn& post, bool loadsText) {
       // The dates are written once the service has answered for every row, in one
       // transaction: one commit rather than one a row, and no lock held on the database
       // while the service is asked.
+      static const std::string kNotExpectedSql =
+          "UPDATE [CurrentDay] SET [Status]='Not expected today', [LastAbsent]=?, "
+          "[DateExpected]=? WHERE [RecID]=? AND [SchoolID]=? AND [LastAbsent] IS NULL";
+      static const std::string kDatesSql =
+          "UPDATE [CurrentDay] SET [LastAbsent]=?, [DateExpected]=? WHERE [RecID]=? AND "
+          "[SchoolID]=? AND [LastAbsent] IS NULL";
       struct Write {
-        std::string sql;
+        const std::string* sql;
         std::vector<OdbcParam> params;
       };
       std::vector<Write> writes;
+      writes.reserve(recIds.size());
       // The window is brought up to date and the program's windows let answer now and
       // then, not for every row; Cancel is read for every row.
       CWaitPace pace;
@@ -101,32 +108,23 @@ int RunLastAbsent(CParvistoPDoc& doc, const PostFn& post, bool loadsText) {
                                      kDateExpectedWidth)
                                : std::string("No date provided");
         std::string text;
-        std::string sql;
-        std::vector<OdbcParam> params;
-        if (v.NotExpectedToday) {
+        if (v.NotExpectedToday)
           text = "UPDATE [CurrentDay] SET [Status]='Not expected today', [LastAbsent]='" + last +
                  "' ,[DateExpected]='" + expected + "' WHERE [RecID]='" + recId + "'";
-          sql =
-              "UPDATE [CurrentDay] SET [Status]='Not expected today', [LastAbsent]=?, "
-              "[DateExpected]=? WHERE [RecID]=? AND [SchoolID]=? AND [LastAbsent] IS NULL";
-        } else {
+        else
           text = "UPDATE [CurrentDay] SET [LastAbsent]='" + last +
                  "' ,[DateExpected]='No date provided' WHERE [RecID]='" + recId + "'";
-          sql =
-              "UPDATE [CurrentDay] SET [LastAbsent]=?, [DateExpected]=? WHERE [RecID]=? AND "
-              "[SchoolID]=? AND [LastAbsent] IS NULL";
-        }
-        params = {OdbcParam::Text(last), OdbcParam::Text(expected), OdbcParam::Text(recId),
-                  OdbcParam::Int(doc.SchID)};
         doc.WriteLog(text);
-        writes.push_back({sql, params});
+        writes.push_back({v.NotExpectedToday ? &kNotExpectedSql : &kDatesSql,
+                          {OdbcParam::Text(last), OdbcParam::Text(expected),
+                           OdbcParam::Text(recId), OdbcParam::Int(doc.SchID)}});
         ++done;
       }
       if (!doc.IsWaitCancelled()) doc.SetWaitPos(static_cast<int>(recIds.size()));
       if (OdbcSession* session = doc.GetLocalSession(); session != nullptr && !writes.empty()) {
         CCurrentDayTable& table = doc.GetCurrentDayTable();
         OdbcTransaction transaction(*session, true);
-        for (const Write& write : writes) table.m_hr = session->ExecuteSQL(write.sql, write.params);
+        for (const Write& write : writes) table.m_hr = session->ExecuteSQL(*write.sql, write.params);
         if (FAILED(transaction.Commit()))
           doc.WriteLog("Last absent dates could not be stored: " + session->LastErrorText());
       }
@@ -186,7 +184,8 @@ int CParvistoPDoc::GetLastAbsent() {
         std::string reply = PostXMLData(path, body, "POST", 0);
         *sent = !reply.empty();
         // An empty reply body comes back as "OK!", which is no document.
-        return reply == "OK!" ? std::string() : reply;
+        if (reply == "OK!") reply.clear();
+        return reply;
       },
       true);
 }

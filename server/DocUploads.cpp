@@ -236,11 +236,33 @@ std::string IsoDay(std::time_t t) {
   return day;
 }
 
+// The rows matching `condition`, counted by the read of their DOSRecIDs, which `ids`
+// keeps; -1 when the query fails.
+int ReadRowsToSend(CParvistoPDoc& doc, const uploads::Condition& condition,
+                   std::set<long long>* ids) {
+  ids->clear();
+  OdbcSession* connection = doc.GetADOConnection();
+  if (connection == nullptr) return -1;
+  OdbcQuery query;
+  if (FAILED(query.Open(*connection, "SELECT [DOSRecID] FROM [CurrentDay] WHERE " + condition.sql,
+                        condition.params)))
+    return -1;
+  int rows = 0;
+  HRESULT hr = query.MoveFirst();
+  for (; hr == S_OK; hr = query.MoveNext()) {
+    ++rows;
+    if (!query.IsNull(0)) ids->insert(query.GetInt(0));
+  }
+  return FAILED(hr) ? -1 : rows;
+}
+
 // Before anything goes up, the rows that an earlier run handed to the service without
 // getting their call identifiers back are asked about: those the service holds get
 // their identifiers, the others are sent again. Then the rows matching `condition` are
-// counted into `count`. False when that could not be done; nothing may go up then.
-bool SettleRowsBeingSent(CParvistoPDoc& doc, const uploads::Condition& condition, int* count) {
+// counted into `count`; with `ids`, by the read of their DOSRecIDs, kept there. False
+// when that could not be done; nothing may go up then.
+bool SettleRowsBeingSent(CParvistoPDoc& doc, const uploads::Condition& condition, int* count,
+                         std::set<long long>* ids = nullptr) {
   OdbcSession* connection = doc.GetADOConnection();
   if (connection == nullptr) {
     doc.WriteLog("Calls not sent: the local database is not open");
@@ -258,7 +280,8 @@ bool SettleRowsBeingSent(CParvistoPDoc& doc, const uploads::Condition& condition
     return false;
   };
   const auto counted = [&](OdbcTransaction& transaction) {
-    *count = CountRows(doc, condition.sql, condition.params);
+    *count = ids ? ReadRowsToSend(doc, condition, ids)
+                 : CountRows(doc, condition.sql, condition.params);
     if (*count < 0) return failed("the calls to send cannot be counted");
     if (FAILED(transaction.Commit())) return failed("the calls being sent could not be saved");
     return true;
@@ -432,21 +455,6 @@ bool MarkAndCommit(CParvistoPDoc& doc, BatchWork& work, const std::set<long long
          work.Commit();
 }
 
-// The rows an upload counted to send, to tell afterwards which of them went from the call
-// list while it ran.
-std::set<long long> RowsToSend(CParvistoPDoc& doc, const uploads::Condition& condition) {
-  std::set<long long> ids;
-  OdbcSession* connection = doc.GetADOConnection();
-  OdbcQuery query;
-  if (connection == nullptr ||
-      FAILED(query.Open(*connection, "SELECT [DOSRecID] FROM [CurrentDay] WHERE " + condition.sql,
-                        condition.params)))
-    return ids;
-  for (HRESULT hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext())
-    if (!query.IsNull(0)) ids.insert(query.GetInt(0));
-  return ids;
-}
-
 // An upload that stopped, its lock gone or nothing more to send: when rows it counted have
 // left the call list, a new day was started on another workstation meanwhile (Force New
 // Day, then a start there), and the office here is told what became of its calls.
@@ -488,7 +496,10 @@ int CParvistoPDoc::AddToCallXML() {
   const CCallIdsInPlace::Upload seen(Server().callIds);
   const uploads::Condition condition = uploads::NewCallCondition(SchID, Filtersetup, WSID);
   int count = 0;
-  if (!SettleRowsBeingSent(*this, condition, &count)) return 1;
+  // The rows counted, to tell afterwards which of them went from the call list while the
+  // upload ran.
+  std::set<long long> counted;
+  if (!SettleRowsBeingSent(*this, condition, &count, &counted)) return 1;
   WriteLog("Add calls: " + std::to_string(count) + " to Parvisto call");
   if (count <= 0) return 0;
   if (MessageBox("Send " + std::to_string(count) + " new call(s) to Parvisto call?",
@@ -496,7 +507,6 @@ int CParvistoPDoc::AddToCallXML() {
     WriteLog("'No' button pressed when prompted to Add Calls");
     return 0;
   }
-  const std::set<long long> counted = RowsToSend(*this, condition);
   // A row goes up once: a batch leaves out the rows of the batches before it, which
   // either have their call identifiers or stay marked as being sent until the service
   // has been asked about them.

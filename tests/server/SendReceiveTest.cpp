@@ -280,6 +280,12 @@ TEST_F(SendReceiveTest, OnlyAPressWithSomethingToSendTakesTheUploadLock) {
        "INSERT INTO CurrentDay (DOSRecID, CallID, SchoolID, RecID, Forename, Surname, Status, "
        "Session) VALUES (1, 0, 1234, 'P1', 'Ann', 'Row', 'UNABLE to Call', 'AM')",
        true, "AddCall2New"},
+      {"ready rows this workstation leaves out or of another school",
+       "INSERT INTO CurrentDay (DOSRecID, CallID, SchoolID, RecID, Status, Yr) VALUES (1, 0, "
+       "1234, 'P1', 'Ready to Call', '9'); INSERT INTO CurrentDay (DOSRecID, CallID, SchoolID, "
+       "RecID, Status) VALUES (2, 0, 1299, 'P2', 'Ready to Call'); INSERT INTO Filter (WSID, ID, "
+       "FilterData) VALUES (3, 1, '9')",
+       false, ""},
       {"a call in doubt",
        "INSERT INTO CurrentDay (DOSRecID, CallID, SchoolID, Status) VALUES (1, 0, 1234, "
        "'Ready to Call'); INSERT INTO CallsBeingSent (DOSRecID, SchoolID, WSID, SentAt, SentDay) "
@@ -289,8 +295,8 @@ TEST_F(SendReceiveTest, OnlyAPressWithSomethingToSendTakesTheUploadLock) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(
-        db.Exec("DELETE FROM CurrentDay; DELETE FROM CallsBeingSent; UPDATE DbBusy SET "
-                "Busy = 0, BusySince = 12345, BusyBeat = NULL"));
+        db.Exec("DELETE FROM CurrentDay; DELETE FROM CallsBeingSent; DELETE FROM Filter; "
+                "UPDATE DbBusy SET Busy = 0, BusySince = 12345, BusyBeat = NULL"));
     ASSERT_TRUE(db.Exec(c.rows));
     ASSERT_TRUE(sim->ClearRequests());
     Doc().Rep_UN = 1;
