@@ -304,41 +304,35 @@ void ReadAhead(CParvistoPDoc* pDoc, const std::vector<Id>& ids, const std::strin
     const size_t count = std::min(kBoundIdsAtOnce, ids.size() - from);
     std::vector<OdbcParam> params = BoundIds(ids, from, bind);
     params.insert(params.end(), after.begin(), after.end());
-    struct Answer {
-      std::vector<std::vector<std::string>> values;
-      std::vector<std::vector<bool>> nulls;
-    };
     // Each id's answer, by the id as the statement binds it.
     auto key = [](const OdbcParam& p) {
       return p.kind == OdbcParam::Kind::Text ? p.text : std::to_string(p.integer);
     };
-    std::map<std::string, Answer> answers;
+    std::map<std::string, CFetchStep::Rows, std::less<>> answers;
     for (size_t i = 0; i < count; ++i) answers[key(params[i])];
     // A row that names no id asked for (a database that gives the id back in another
     // form) leaves the chunk unread, rather than some pupil without its contacts.
     bool strange = false;
+    std::vector<std::string_view> values;
+    std::vector<bool> nulls;
     const int read = CCMIS::ReadCMISRows(pDoc, sql, params, [&](const CCMIS::Row& q) {
       const auto found = answers.find(q.GetText(0));
       if (found == answers.end()) {
         strange = true;
         return;
       }
-      std::vector<std::string> values;
-      std::vector<bool> nulls;
-      values.reserve(q.ColumnCount());
-      nulls.reserve(q.ColumnCount());
+      values.clear();
+      nulls.clear();
       for (size_t c = 1; c < q.ColumnCount(); ++c) {
         values.push_back(q.GetText(c));
         nulls.push_back(q.IsNull(c));
       }
-      found->second.values.push_back(std::move(values));
-      found->second.nulls.push_back(std::move(nulls));
+      found->second.Add(values.data(), values.size(), nulls);
     });
     if (read < 0 || strange) continue;
     for (size_t i = 0; i < count; ++i) {
       const Id& id = ids[from + i];
-      Answer& answer = answers[key(params[i])];
-      keep(id, std::move(answer.values), std::move(answer.nulls));
+      keep(id, std::move(answers.find(key(params[i]))->second));
     }
   }
 }
@@ -378,14 +372,13 @@ void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
           "[NSTURELCONTACTS] AS [R] ON [R].[StudentId]=[Ids].[Id] AND [R].[SetId]=? "
           "ORDER BY [Ids].[Id],[R].[ConPriority],[R].[ContactID]",
       [](const std::string& id) { return OdbcParam::Text(id); }, {OdbcParam::Text(set)},
-      [&](const std::string& id, std::vector<std::vector<std::string>> values,
-          std::vector<std::vector<bool>> nulls) {
-        for (size_t i = 0; i < values.size(); ++i) {
-          const int contact = Int(Row(values[i], nulls[i]), 1);
+      [&](const std::string& id, CFetchStep::Rows rows) {
+        for (size_t i = 0; i < rows.count; ++i) {
+          const std::string_view first = rows.Value(i, 0);
+          const int contact = Int(Row(&first, 1, rows.nulls, i * rows.columns), 1);
           if (contactSeen.insert(contact).second) contacts.push_back(contact);
         }
-        KeepAnswerAhead(RelationsSql(pDoc), RelationsParams(set, id), std::move(values),
-                        std::move(nulls));
+        KeepAnswerAhead(RelationsSql(pDoc), RelationsParams(set, id), std::move(rows));
       });
   // Their contacts' records.
   ReadAhead(
@@ -395,10 +388,8 @@ void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
           BoundIdTable() + " AS [Ids] JOIN " + P +
           "[NSCONTACTS] AS [C] ON [C].[ContactId]=[Ids].[Id] AND [C].[SetId]=?",
       [](int id) { return OdbcParam::Int(id); }, {OdbcParam::Text(set)},
-      [&](int id, std::vector<std::vector<std::string>> values,
-          std::vector<std::vector<bool>> nulls) {
-        KeepAnswerAhead(ContactSql(pDoc), ContactParams(id, set), std::move(values),
-                        std::move(nulls));
+      [&](int id, CFetchStep::Rows rows) {
+        KeepAnswerAhead(ContactSql(pDoc), ContactParams(id, set), std::move(rows));
       });
 }
 

@@ -75,6 +75,17 @@ const CFetchStep::Rows* CFetchStep::MadeRows(const std::string& statement) {
   return found == g_step->rows_.end() ? nullptr : &found->second;
 }
 
+void CFetchStep::Rows::Add(const std::string_view* values, size_t columnCount,
+                           const std::vector<bool>& valueNulls, size_t nullFrom) {
+  if (count == 0) columns = columnCount;
+  for (size_t c = 0; c < columnCount; ++c) {
+    text.append(values[c].data(), values[c].size());
+    ends.push_back(text.size());
+    nulls.push_back(valueNulls[nullFrom + c]);
+  }
+  ++count;
+}
+
 void CFetchStep::KeepRows(const std::string& statement, Rows rows) {
   if (g_step != nullptr && !g_step->writing_) g_step->rows_[statement] = std::move(rows);
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -85,11 +86,25 @@ class CFetchStep {
   static bool Fetching();
 
   // A database's answer to one statement (CMIS): its rows' texts and NULLs; `result` is
-  // the number of rows, -1 when the statement could not be run.
+  // the number of rows, -1 when the statement could not be run. The texts of every row are
+  // kept one after another in one string, not a string a value: a search keeps thousands
+  // of answers of a few short values each.
   struct Rows {
     int result = 0;
-    std::vector<std::vector<std::string>> values;
-    std::vector<std::vector<bool>> nulls;
+    size_t columns = 0;  // of every row
+    size_t count = 0;    // rows kept
+    std::string text;
+    std::vector<size_t> ends;  // where each value ends in `text`, row by row
+    std::vector<bool> nulls;   // row by row
+    // Keeps a row of `columns` values; value c is NULL when nulls[nullFrom + c].
+    void Add(const std::string_view* values, size_t columns, const std::vector<bool>& nulls,
+             size_t nullFrom = 0);
+    std::string_view Value(size_t row, size_t column) const {
+      const size_t at = row * columns + column;
+      const size_t begin = at == 0 ? 0 : ends[at - 1];
+      return std::string_view(text).substr(begin, ends[at] - begin);
+    }
+    bool IsNull(size_t row, size_t column) const { return nulls[row * columns + column]; }
   };
   // While writing, the answer the fetch step had to that statement, if any.
   static const Rows* MadeRows(const std::string& statement);
