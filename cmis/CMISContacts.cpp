@@ -154,6 +154,25 @@ struct PupilValues {
   std::string RecID, Surname, Forename, Yr_Reg, Yr, Reg, Session, Mark, House, Language;
 };
 
+// The worked-out contacts as a command's fetch step keeps them, and back.
+void ToRecord(const ContactValues& v, PupilContactRecord& r) {
+  r.ContactTitle = v.Title1, r.ContactFirstName = v.First1, r.ContactLastName = v.Last1;
+  r.ContactTitle2 = v.Title2, r.ContactFirstName2 = v.First2, r.ContactLastName2 = v.Last2;
+  r.DayPhone = v.Home, r.Phone2 = v.Mobile1, r.Phone3 = v.Mobile2, r.Phone4 = v.Work1;
+  r.Phone5 = v.Work2, r.Email = v.Email, r.Relationship1 = v.Rel1, r.Relationship2 = v.Rel2;
+  r.Phone1Desc = v.Desc[0], r.Phone2Desc = v.Desc[1], r.Phone3Desc = v.Desc[2];
+  r.Phone4Desc = v.Desc[3], r.Phone5Desc = v.Desc[4], r.EmailDesc = v.Desc[5];
+}
+
+void FromRecord(const PupilContactRecord& r, ContactValues& v) {
+  v.Title1 = r.ContactTitle, v.First1 = r.ContactFirstName, v.Last1 = r.ContactLastName;
+  v.Title2 = r.ContactTitle2, v.First2 = r.ContactFirstName2, v.Last2 = r.ContactLastName2;
+  v.Home = r.DayPhone, v.Mobile1 = r.Phone2, v.Mobile2 = r.Phone3, v.Work1 = r.Phone4;
+  v.Work2 = r.Phone5, v.Email = r.Email, v.Rel1 = r.Relationship1, v.Rel2 = r.Relationship2;
+  v.Desc[0] = r.Phone1Desc, v.Desc[1] = r.Phone2Desc, v.Desc[2] = r.Phone3Desc;
+  v.Desc[3] = r.Phone4Desc, v.Desc[4] = r.Phone5Desc, v.Desc[5] = r.EmailDesc;
+}
+
 }  // namespace
 
 bool CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::string& Surname,
@@ -407,75 +426,93 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
                               const std::string& Session, const std::string& Mark, int rowExists,
                               const std::string& House, CParvistoPDoc* pDoc,
                               const std::string& Language) {
-  const std::string set = pDoc->CleanString(pDoc->SetID, 0);
-  std::vector<Relation> relations;
-  const int rows = ReadRelations(RecID, pDoc, relations);
-  if (rows < 0) {
-    // A command's fetch step leaves the pupil out and says so once, at its end.
-    if (CFetchStep::Fetching()) return false;
-    pDoc->WriteLog("An error occured getting Parent Contact Data");
-    EndMisReads(pDoc);
-    pDoc->MessageBox(kContactError, "Parvisto", MB_OK);
-    if (rowExists != 0) return false;
-  }
-
   ContactValues v;
-  bool taken1 = false, taken2 = false;
-  for (const Relation& r : relations) {
-    std::string relName;
-    if (!ContactCounts(r, pDoc, &relName)) continue;
-    bool found = false;
-    std::string title, first, last, home, work, mobile, email;
-    const int contactRows = ForEachCMISRow(pDoc, ContactSql(pDoc), ContactParams(r.ContactID, set),
-                                           [&](const CCMIS::Row& q) {
-                                             if (found) return;
-                                             found = true;
-                                             title = pDoc->CleanString(Text(q, 1), 0);
-                                             first = pDoc->CleanString(Text(q, 2), 0);
-                                             last = pDoc->CleanString(Text(q, 3), 0);
-                                             home = Text(q, 4);
-                                             work = Text(q, 5);
-                                             mobile = Text(q, 6);
-                                             email = Text(q, 7);
-                                           });
-    // A contact CMIS could not be read for is not taken for one without numbers: a
-    // command's fetch step leaves the pupil out and says so at its end.
-    if (contactRows < 0 && CFetchStep::Fetching()) return false;
-    if (!found) continue;
-    // Contact 1 takes every number of its own.
-    auto placeFirst = [&] {
-      v.Title1 = title, v.First1 = first, v.Last1 = last, v.Rel1 = relName;
-      if (!pDoc->IgnoreHomNos) v.Home = home;
-      if (!pDoc->IgnoreDayNos) v.Work1 = work;
-      if (!pDoc->IgnoreMobNos) v.Mobile1 = mobile;
-      if (!pDoc->IgnoreEmail) v.Email = email;
-    };
-    if (!taken1 && r.Priority == 1) {
-      placeFirst();
-      taken1 = true;
-    } else if (!taken2 && r.Priority <= 2) {
-      v.Title2 = title, v.First2 = first, v.Last2 = last, v.Rel2 = relName;
-      if (v.Home.empty() && !pDoc->IgnoreHomNos) v.Home = home;
-      if (!pDoc->IgnoreDayNos) v.Work2 = work;
-      if (!pDoc->IgnoreMobNos) v.Mobile2 = mobile;
-      if (v.Email.empty() && !pDoc->IgnoreEmail) v.Email = email;
-      taken2 = true;
-    } else if (!taken1 && r.Priority <= 2) {
-      // Contact 1 stays open: a later contact of this kind overwrites it again.
-      placeFirst();
+  int rows = 0;
+  // In a command's write step the contacts its fetch step worked out from CMIS's answers
+  // are taken as they were worked out: the write step would read the same answers, kept
+  // then, by the same rules and settings.
+  if (const PupilContactRecord* worked = CFetchStep::WorkedContacts(RecID)) {
+    FromRecord(*worked, v);
+  } else {
+    const std::string set = pDoc->CleanString(pDoc->SetID, 0);
+    std::vector<Relation> relations;
+    rows = ReadRelations(RecID, pDoc, relations);
+    if (rows < 0) {
+      // A command's fetch step leaves the pupil out and says so once, at its end.
+      if (CFetchStep::Fetching()) return false;
+      pDoc->WriteLog("An error occured getting Parent Contact Data");
+      EndMisReads(pDoc);
+      pDoc->MessageBox(kContactError, "Parvisto", MB_OK);
+      if (rowExists != 0) return false;
     }
+
+    bool taken1 = false, taken2 = false;
+    for (const Relation& r : relations) {
+      std::string relName;
+      if (!ContactCounts(r, pDoc, &relName)) continue;
+      bool found = false;
+      std::string title, first, last, home, work, mobile, email;
+      const int contactRows =
+          ForEachCMISRow(pDoc, ContactSql(pDoc), ContactParams(r.ContactID, set),
+                         [&](const CCMIS::Row& q) {
+                           if (found) return;
+                           found = true;
+                           title = pDoc->CleanString(Text(q, 1), 0);
+                           first = pDoc->CleanString(Text(q, 2), 0);
+                           last = pDoc->CleanString(Text(q, 3), 0);
+                           home = Text(q, 4);
+                           work = Text(q, 5);
+                           mobile = Text(q, 6);
+                           email = Text(q, 7);
+                         });
+      // A contact CMIS could not be read for is not taken for one without numbers: a
+      // command's fetch step leaves the pupil out and says so at its end.
+      if (contactRows < 0 && CFetchStep::Fetching()) return false;
+      if (!found) continue;
+      // Contact 1 takes every number of its own.
+      auto placeFirst = [&] {
+        v.Title1 = title, v.First1 = first, v.Last1 = last, v.Rel1 = relName;
+        if (!pDoc->IgnoreHomNos) v.Home = home;
+        if (!pDoc->IgnoreDayNos) v.Work1 = work;
+        if (!pDoc->IgnoreMobNos) v.Mobile1 = mobile;
+        if (!pDoc->IgnoreEmail) v.Email = email;
+      };
+      if (!taken1 && r.Priority == 1) {
+        placeFirst();
+        taken1 = true;
+      } else if (!taken2 && r.Priority <= 2) {
+        v.Title2 = title, v.First2 = first, v.Last2 = last, v.Rel2 = relName;
+        if (v.Home.empty() && !pDoc->IgnoreHomNos) v.Home = home;
+        if (!pDoc->IgnoreDayNos) v.Work2 = work;
+        if (!pDoc->IgnoreMobNos) v.Mobile2 = mobile;
+        if (v.Email.empty() && !pDoc->IgnoreEmail) v.Email = email;
+        taken2 = true;
+      } else if (!taken1 && r.Priority <= 2) {
+        // Contact 1 stays open: a later contact of this kind overwrites it again.
+        placeFirst();
+      }
+    }
+    // Only a value with a character to clean is copied (most numbers and addresses have
+    // none).
+    for (std::string* s : {&v.Home, &v.Work1, &v.Mobile1, &v.Work2, &v.Mobile2, &v.Email})
+      if (NeedsSqlCleaning(*s)) *s = pDoc->CleanString(*s, 0);
+    pDoc->MakePhoneDescription(
+        v.Rel1, v.Rel2, static_cast<int>(v.Home.size()), static_cast<int>(v.Mobile1.size()),
+        static_cast<int>(v.Mobile2.size()), static_cast<int>(v.Work1.size()),
+        static_cast<int>(v.Work2.size()), 0, 0, 0, 0, v.Desc);
   }
-  // Only a value with a character to clean is copied (most numbers and addresses have none).
-  for (std::string* s : {&v.Home, &v.Work1, &v.Mobile1, &v.Work2, &v.Mobile2, &v.Email})
-    if (NeedsSqlCleaning(*s)) *s = pDoc->CleanString(*s, 0);
-  pDoc->MakePhoneDescription(v.Rel1, v.Rel2, static_cast<int>(v.Home.size()),
-                             static_cast<int>(v.Mobile1.size()), static_cast<int>(v.Mobile2.size()),
-                             static_cast<int>(v.Work1.size()), static_cast<int>(v.Work2.size()), 0,
-                             0, 0, 0, v.Desc);
   const std::string language = LanguageNumber(pDoc, RecID, Language);
-  // A command's fetch step has read what the row needs; its write step writes it. A row
-  // is inserted or its contact columns updated: only that one's columns are put together.
-  if (CFetchStep::Fetching()) return rows >= 0;
+  // A command's fetch step has read what the row needs, and keeps it worked out; its
+  // write step writes it. A row is inserted or its contact columns updated: only that
+  // one's columns are put together.
+  if (CFetchStep::Fetching()) {
+    if (rows >= 0) {
+      PupilContactRecord worked;
+      ToRecord(v, worked);
+      CFetchStep::KeepWorkedContacts(RecID, worked);
+    }
+    return rows >= 0;
+  }
   if (rowExists != 0) {
     std::vector<Column> update = {{"ContactTitle", v.Title1, 20},
                                   {"ContactFirstName", v.First1, 50},

@@ -151,6 +151,16 @@ void CFetchStep::KeepContacts(const std::string& pupil, const Contacts& contacts
   LeaveOut(pupil, detail);
 }
 
+void CFetchStep::KeepWorkedContacts(const std::string& pupil, const PupilContactRecord& record) {
+  if (g_step != nullptr && !g_step->writing_) g_step->worked_[pupil] = record;
+}
+
+const PupilContactRecord* CFetchStep::WorkedContacts(const std::string& pupil) {
+  if (g_step == nullptr || !g_step->writing_) return nullptr;
+  const auto found = g_step->worked_.find(pupil);
+  return found == g_step->worked_.end() ? nullptr : &found->second;
+}
+
 void CFetchStep::LeaveOut(const std::string& pupil, const std::string& detail) {
   if (g_step == nullptr) return;
   for (const auto& [left, why] : g_step->leftOut_)

@@ -67,6 +67,11 @@ class CFetchStep {
   // gave the contacts of none of two or more pupils does the command stop.
   static void KeepContacts(const std::string& pupil, const Contacts& contacts, bool failed,
                            const std::string& detail);
+  // CMIS: while fetching, keeps the contacts worked out for the pupil from the MIS
+  // database's answers, as its row takes them; while writing, those contacts, if any
+  // (nullptr: work them out from the answers kept).
+  static void KeepWorkedContacts(const std::string& pupil, const PupilContactRecord& record);
+  static const PupilContactRecord* WorkedContacts(const std::string& pupil);
   // In either step: the pupil's contacts did not come (`detail` says why, in words); its
   // row is left as it was, and SayLeftOut names it.
   static void LeaveOut(const std::string& pupil, const std::string& detail);
@@ -155,6 +160,7 @@ class CFetchStep {
   bool writing_ = false;
   std::map<std::string, Run> runs_;
   std::map<std::string, Contacts> contacts_;
+  std::unordered_map<std::string, PupilContactRecord> worked_;
   std::map<std::string, Table> tables_;
   // By statement and values: looked up once for every CMIS read of the write step.
   std::unordered_map<std::string, Rows> rows_;
