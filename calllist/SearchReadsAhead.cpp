@@ -1,6 +1,8 @@
 #include "calllist/SearchReadsAhead.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <unordered_set>
 
 #include "calllist/StudentContacts.h"
@@ -71,19 +73,22 @@ SearchReadsAhead::SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::st
   for (size_t from = 0; from < ids.size(); from += kBoundIdsAtOnce) {
     const size_t count = std::min(kBoundIdsAtOnce, ids.size() - from);
     OdbcQuery query;
+    // Each value is copied once, into the pupil's row.
+    query.ReadInPlace();
     HRESULT hr = query.Open(*local, sql, BoundIds(ids, from, text));
-    std::map<std::string, std::vector<std::string>> rows;
+    std::map<std::string, std::vector<std::string>, std::less<>> rows;
     for (size_t i = 0; i < count; ++i) rows[ids[from + i]];
     bool strange = false;
     for (hr = SUCCEEDED(hr) ? query.MoveFirst() : hr; hr == S_OK; hr = query.MoveNext()) {
       // The first row of an id, as its own statement takes the first; a row that names no
       // id asked for leaves these pupils to their own statements.
-      const auto row = rows.find(query.GetText(0));
+      const std::vector<std::string_view>& values = query.Views();
+      const auto row = rows.find(values[0]);
       if (row == rows.end()) strange = true;
       if (row == rows.end() || !row->second.empty()) continue;
       row->second.reserve(kPupilColumns);
       for (int c = 1; c <= kPupilColumns; ++c)
-        row->second.push_back(query.GetText(static_cast<size_t>(c)));
+        row->second.emplace_back(values[static_cast<size_t>(c)]);
     }
     // Not read: these pupils are asked on their own.
     if (FAILED(hr) || strange) continue;

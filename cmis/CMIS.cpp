@@ -33,14 +33,19 @@ int ForEachRow(OdbcSession* session, const std::string& sql, const std::vector<O
 
 // A statement and its values as one text, the key of its kept answer.
 std::string Question(const std::string& sql, const std::vector<OdbcParam>& params) {
-  std::string key = sql;
+  size_t size = sql.size();
+  for (const OdbcParam& p : params)
+    size += 2 + (p.kind == OdbcParam::Kind::Text ? p.text.size() : 24);
+  std::string key;
+  key.reserve(size);
+  key = sql;
   for (const OdbcParam& p : params) {
     key += '\x1f';
     switch (p.kind) {
-      case OdbcParam::Kind::Null: key += "N"; break;
-      case OdbcParam::Kind::Integer: key += "I" + std::to_string(p.integer); break;
-      case OdbcParam::Kind::Real: key += "R" + std::to_string(p.real); break;
-      case OdbcParam::Kind::Text: key += "T" + p.text; break;
+      case OdbcParam::Kind::Null: key += 'N'; break;
+      case OdbcParam::Kind::Integer: key += 'I'; key += std::to_string(p.integer); break;
+      case OdbcParam::Kind::Real: key += 'R'; key += std::to_string(p.real); break;
+      case OdbcParam::Kind::Text: key += 'T'; key += p.text; break;
     }
   }
   return key;

@@ -356,6 +356,67 @@ void ReadAhead(CParvistoPDoc* pDoc, const std::vector<Id>& ids, const std::strin
   }
 }
 
+// Works the pupil's two contacts and their numbers out of its related contacts (in the
+// order CMIS gives them), each contact's record read by `contact(id, row)` (its rows
+// handed to `row`; -1 when it could not be read). False when a record could not be read
+// in a command's fetch step: the pupil is left out then.
+template <typename Contact>
+bool WorkOut(CCMIS& cmis, CParvistoPDoc* pDoc, const std::vector<CCMIS::Relation>& relations,
+             ContactValues& v, Contact contact) {
+  bool taken1 = false, taken2 = false;
+  for (const CCMIS::Relation& r : relations) {
+    std::string relName;
+    if (!cmis.ContactCounts(r, pDoc, &relName)) continue;
+    bool found = false;
+    std::string title, first, last, home, work, mobile, email;
+    const int contactRows = contact(r.ContactID, [&](const CCMIS::Row& q) {
+      if (found) return;
+      found = true;
+      title = pDoc->CleanString(CCMIS::Text(q, 1), 0);
+      first = pDoc->CleanString(CCMIS::Text(q, 2), 0);
+      last = pDoc->CleanString(CCMIS::Text(q, 3), 0);
+      home = CCMIS::Text(q, 4);
+      work = CCMIS::Text(q, 5);
+      mobile = CCMIS::Text(q, 6);
+      email = CCMIS::Text(q, 7);
+    });
+    // A contact CMIS could not be read for is not taken for one without numbers: a
+    // command's fetch step leaves the pupil out and says so at its end.
+    if (contactRows < 0 && CFetchStep::Fetching()) return false;
+    if (!found) continue;
+    // Contact 1 takes every number of its own.
+    auto placeFirst = [&] {
+      v.Title1 = title, v.First1 = first, v.Last1 = last, v.Rel1 = relName;
+      if (!pDoc->IgnoreHomNos) v.Home = home;
+      if (!pDoc->IgnoreDayNos) v.Work1 = work;
+      if (!pDoc->IgnoreMobNos) v.Mobile1 = mobile;
+      if (!pDoc->IgnoreEmail) v.Email = email;
+    };
+    if (!taken1 && r.Priority == 1) {
+      placeFirst();
+      taken1 = true;
+    } else if (!taken2 && r.Priority <= 2) {
+      v.Title2 = title, v.First2 = first, v.Last2 = last, v.Rel2 = relName;
+      if (v.Home.empty() && !pDoc->IgnoreHomNos) v.Home = home;
+      if (!pDoc->IgnoreDayNos) v.Work2 = work;
+      if (!pDoc->IgnoreMobNos) v.Mobile2 = mobile;
+      if (v.Email.empty() && !pDoc->IgnoreEmail) v.Email = email;
+      taken2 = true;
+    } else if (!taken1 && r.Priority <= 2) {
+      // Contact 1 stays open: a later contact of this kind overwrites it again.
+      placeFirst();
+    }
+  }
+  // Only a value with a character to clean is copied (most numbers and addresses have none).
+  for (std::string* s : {&v.Home, &v.Work1, &v.Mobile1, &v.Work2, &v.Mobile2, &v.Email})
+    if (NeedsSqlCleaning(*s)) *s = pDoc->CleanString(*s, 0);
+  pDoc->MakePhoneDescription(v.Rel1, v.Rel2, static_cast<int>(v.Home.size()),
+                             static_cast<int>(v.Mobile1.size()), static_cast<int>(v.Mobile2.size()),
+                             static_cast<int>(v.Work1.size()), static_cast<int>(v.Work2.size()), 0,
+                             0, 0, 0, v.Desc);
+  return true;
+}
+
 }  // namespace
 
 int CCMIS::ReadRelations(const std::string& studentId, CParvistoPDoc* pDoc,
@@ -380,9 +441,12 @@ void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
     std::string clean = pDoc->CleanString(id, 0);
     if (seen.insert(clean).second) pupils.push_back(std::move(clean));
   }
+  const std::string relationsSql = RelationsSql(pDoc), contactSql = ContactSql(pDoc);
   // The relations of the pupils, each pupil's in the order its own statement gives them.
   std::vector<int> contacts;
   std::set<int> contactSeen;
+  std::map<std::string, CFetchStep::Rows> relationsOf;  // by the pupil's id as bound
+  std::map<int, CFetchStep::Rows> records;              // by contact
   ReadAhead(
       pDoc, pupils,
       "SELECT [Ids].[Id],[R].[ContactID],[R].[ConPriority],[R].[ConRelat],[R].[ParentalResp] "
@@ -397,7 +461,7 @@ void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
           const int contact = Int(Row(&first, 1, rows.nulls, i * rows.columns), 1);
           if (contactSeen.insert(contact).second) contacts.push_back(contact);
         }
-        KeepAnswerAhead(RelationsSql(pDoc), RelationsParams(set, id), std::move(rows));
+        relationsOf[id] = std::move(rows);
       });
   // Their contacts' records.
   ReadAhead(
@@ -407,9 +471,51 @@ void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
           BoundIdTable() + " AS [Ids] JOIN " + P +
           "[NSCONTACTS] AS [C] ON [C].[ContactId]=[Ids].[Id] AND [C].[SetId]=?",
       [](int id) { return OdbcParam::Int(id); }, {OdbcParam::Text(set)},
-      [&](int id, CFetchStep::Rows rows) {
-        KeepAnswerAhead(ContactSql(pDoc), ContactParams(id, set), std::move(rows));
-      });
+      [&](int id, CFetchStep::Rows rows) { records[id] = std::move(rows); });
+  // Each pupil whose relations and whose counted contacts' records all came has its
+  // contacts worked out now, as its own reads would work them out from these answers.
+  std::set<std::string> worked, done;  // by the id as the search has it / as bound
+  for (const std::string& id : studentIds) {
+    if (!worked.insert(id).second) continue;
+    const auto found = relationsOf.find(pDoc->CleanString(id, 0));
+    if (found == relationsOf.end()) continue;
+    const CFetchStep::Rows& answer = found->second;
+    std::vector<Relation> relations;
+    std::vector<std::string_view> values(answer.columns);
+    for (size_t i = 0; i < answer.count; ++i) {
+      for (size_t c = 0; c < answer.columns; ++c) values[c] = answer.Value(i, c);
+      const Row q(values.data(), answer.columns, answer.nulls, i * answer.columns);
+      relations.push_back({Int(q, 1), Int(q, 2), Text(q, 3), Text(q, 4)});
+    }
+    ContactValues v;
+    const bool complete = WorkOut(*this, pDoc, relations, v, [&](int contactId, auto&& row) {
+      const auto record = records.find(contactId);
+      if (record == records.end()) return -1;
+      const CFetchStep::Rows& r = record->second;
+      std::vector<std::string_view> fields(r.columns);
+      for (size_t i = 0; i < r.count; ++i) {
+        for (size_t c = 0; c < r.columns; ++c) fields[c] = r.Value(i, c);
+        row(Row(fields.data(), r.columns, r.nulls, i * r.columns));
+      }
+      return static_cast<int>(r.count);
+    });
+    if (!complete) continue;
+    PupilContactRecord record;
+    ToRecord(v, record);
+    CFetchStep::KeepWorkedContacts(id, record);
+    done.insert(found->first);
+  }
+  // The answers themselves, for a pupil whose contacts were not worked out here: its own
+  // statements ask them (a pupil worked out asks nothing more).
+  bool anyLeft = false;
+  for (auto& [id, rows] : relationsOf) {
+    if (done.count(id) != 0) continue;
+    anyLeft = true;
+    KeepAnswerAhead(relationsSql, RelationsParams(set, id), std::move(rows));
+  }
+  if (anyLeft)
+    for (auto& [id, rows] : records)
+      KeepAnswerAhead(contactSql, ContactParams(id, set), std::move(rows));
 }
 
 bool CCMIS::ContactCounts(const Relation& r, CParvistoPDoc* pDoc, std::string* relName) {
@@ -428,10 +534,12 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
                               const std::string& Language) {
   ContactValues v;
   int rows = 0;
-  // In a command's write step the contacts its fetch step worked out from CMIS's answers
-  // are taken as they were worked out: the write step would read the same answers, kept
-  // then, by the same rules and settings.
-  if (const PupilContactRecord* worked = CFetchStep::WorkedContacts(RecID)) {
+  // The contacts a command's fetch step worked out from CMIS's answers (reading many
+  // pupils at once, or this one's own) are taken as they were worked out: the same
+  // answers, kept then, would give the same by the same rules and settings.
+  const PupilContactRecord* worked = CFetchStep::WorkedContacts(RecID);
+  if (worked != nullptr && CFetchStep::Fetching()) return true;
+  if (worked != nullptr) {
     FromRecord(*worked, v);
   } else {
     const std::string set = pDoc->CleanString(pDoc->SetID, 0);
@@ -446,60 +554,11 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
       if (rowExists != 0) return false;
     }
 
-    bool taken1 = false, taken2 = false;
-    for (const Relation& r : relations) {
-      std::string relName;
-      if (!ContactCounts(r, pDoc, &relName)) continue;
-      bool found = false;
-      std::string title, first, last, home, work, mobile, email;
-      const int contactRows =
-          ForEachCMISRow(pDoc, ContactSql(pDoc), ContactParams(r.ContactID, set),
-                         [&](const CCMIS::Row& q) {
-                           if (found) return;
-                           found = true;
-                           title = pDoc->CleanString(Text(q, 1), 0);
-                           first = pDoc->CleanString(Text(q, 2), 0);
-                           last = pDoc->CleanString(Text(q, 3), 0);
-                           home = Text(q, 4);
-                           work = Text(q, 5);
-                           mobile = Text(q, 6);
-                           email = Text(q, 7);
-                         });
-      // A contact CMIS could not be read for is not taken for one without numbers: a
-      // command's fetch step leaves the pupil out and says so at its end.
-      if (contactRows < 0 && CFetchStep::Fetching()) return false;
-      if (!found) continue;
-      // Contact 1 takes every number of its own.
-      auto placeFirst = [&] {
-        v.Title1 = title, v.First1 = first, v.Last1 = last, v.Rel1 = relName;
-        if (!pDoc->IgnoreHomNos) v.Home = home;
-        if (!pDoc->IgnoreDayNos) v.Work1 = work;
-        if (!pDoc->IgnoreMobNos) v.Mobile1 = mobile;
-        if (!pDoc->IgnoreEmail) v.Email = email;
-      };
-      if (!taken1 && r.Priority == 1) {
-        placeFirst();
-        taken1 = true;
-      } else if (!taken2 && r.Priority <= 2) {
-        v.Title2 = title, v.First2 = first, v.Last2 = last, v.Rel2 = relName;
-        if (v.Home.empty() && !pDoc->IgnoreHomNos) v.Home = home;
-        if (!pDoc->IgnoreDayNos) v.Work2 = work;
-        if (!pDoc->IgnoreMobNos) v.Mobile2 = mobile;
-        if (v.Email.empty() && !pDoc->IgnoreEmail) v.Email = email;
-        taken2 = true;
-      } else if (!taken1 && r.Priority <= 2) {
-        // Contact 1 stays open: a later contact of this kind overwrites it again.
-        placeFirst();
-      }
-    }
-    // Only a value with a character to clean is copied (most numbers and addresses have
-    // none).
-    for (std::string* s : {&v.Home, &v.Work1, &v.Mobile1, &v.Work2, &v.Mobile2, &v.Email})
-      if (NeedsSqlCleaning(*s)) *s = pDoc->CleanString(*s, 0);
-    pDoc->MakePhoneDescription(
-        v.Rel1, v.Rel2, static_cast<int>(v.Home.size()), static_cast<int>(v.Mobile1.size()),
-        static_cast<int>(v.Mobile2.size()), static_cast<int>(v.Work1.size()),
-        static_cast<int>(v.Work2.size()), 0, 0, 0, 0, v.Desc);
+    const std::string contactSql = ContactSql(pDoc);
+    if (!WorkOut(*this, pDoc, relations, v, [&](int contactId, auto&& row) {
+          return ForEachCMISRow(pDoc, contactSql, ContactParams(contactId, set), row);
+        }))
+      return false;
   }
   const std::string language = LanguageNumber(pDoc, RecID, Language);
   // A command's fetch step has read what the row needs, and keeps it worked out; its
@@ -507,9 +566,9 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
   // one's columns are put together.
   if (CFetchStep::Fetching()) {
     if (rows >= 0) {
-      PupilContactRecord worked;
-      ToRecord(v, worked);
-      CFetchStep::KeepWorkedContacts(RecID, worked);
+      PupilContactRecord record;
+      ToRecord(v, record);
+      CFetchStep::KeepWorkedContacts(RecID, record);
     }
     return rows >= 0;
   }

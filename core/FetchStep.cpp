@@ -1,5 +1,6 @@
 #include "core/FetchStep.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -78,6 +79,16 @@ const CFetchStep::Rows* CFetchStep::MadeRows(const std::string& statement) {
 void CFetchStep::Rows::Add(const std::string_view* values, size_t columnCount,
                            const std::vector<bool>& valueNulls, size_t nullFrom) {
   if (count == 0) columns = columnCount;
+  // Room for the row at once, not a step at a time as each value comes (and twice the
+  // room once more is needed, so that a long answer is not moved for every row).
+  size_t length = text.size();
+  for (size_t c = 0; c < columnCount; ++c) length += values[c].size();
+  auto room = [](auto& kept, size_t needed) {
+    if (kept.capacity() < needed) kept.reserve(std::max(needed, 2 * kept.capacity()));
+  };
+  room(text, length);
+  room(ends, ends.size() + columnCount);
+  room(nulls, nulls.size() + columnCount);
   for (size_t c = 0; c < columnCount; ++c) {
     text.append(values[c].data(), values[c].size());
     ends.push_back(text.size());
@@ -156,7 +167,7 @@ void CFetchStep::KeepWorkedContacts(const std::string& pupil, const PupilContact
 }
 
 const PupilContactRecord* CFetchStep::WorkedContacts(const std::string& pupil) {
-  if (g_step == nullptr || !g_step->writing_) return nullptr;
+  if (g_step == nullptr) return nullptr;
   const auto found = g_step->worked_.find(pupil);
   return found == g_step->worked_.end() ? nullptr : &found->second;
 }

@@ -68,7 +68,7 @@ class CFetchStep {
   static void KeepContacts(const std::string& pupil, const Contacts& contacts, bool failed,
                            const std::string& detail);
   // CMIS: while fetching, keeps the contacts worked out for the pupil from the MIS
-  // database's answers, as its row takes them; while writing, those contacts, if any
+  // database's answers, as its row takes them; in either step, those contacts, if any
   // (nullptr: work them out from the answers kept).
   static void KeepWorkedContacts(const std::string& pupil, const PupilContactRecord& record);
   static const PupilContactRecord* WorkedContacts(const std::string& pupil);
