@@ -14,15 +14,21 @@ namespace calllist {
 
 // The statement of AddStudent's pupil: the pupil's Temp2 row while it is not taken and no
 // filter of this workstation leaves it out, its 11 columns as AddStudent reads them. With
-// `many`, the rows of the pupils of a BoundIdTable, each led by the id it was asked for.
-std::string PupilSql(const CParvistoPDoc& doc, bool many = false);
+// `many`, the rows of the pupils of a BoundIdTable, each led by the id it was asked for;
+// with `namesOnly` too, only their first two columns (the forename and surname).
+std::string PupilSql(const CParvistoPDoc& doc, bool many = false, bool namesOnly = false);
 constexpr int kPupilColumns = 11;
 
 class SearchReadsAhead {
  public:
   // While it lives (inside the write transaction, over one list of marks), AddStudent
-  // takes the rows of `pupils` from one read instead of one query a pupil.
-  SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::string>& pupils);
+  // takes the rows of `pupils` from one read instead of one query a pupil. With
+  // `namesOnly` (a command's fetch step, which writes nothing and asks the MIS only for
+  // the pupils it would list) only the names are read: a pupil they do not leave out of
+  // the list has its other values "", and one they do is asked on its own, so that what
+  // AddStudent logs of it is whole.
+  SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::string>& pupils,
+                   bool namesOnly = false);
   ~SearchReadsAhead();
   SearchReadsAhead(const SearchReadsAhead&) = delete;
   SearchReadsAhead& operator=(const SearchReadsAhead&) = delete;
@@ -45,6 +51,7 @@ class SearchReadsAhead {
  private:
   CParvistoPDoc& doc_;
   bool pupilsRead_ = false;
+  bool namesOnly_ = false;
   std::map<std::string, std::vector<std::string>> pupils_;  // by the id asked for
   std::map<std::string, std::unordered_set<std::string>> listed_;
   std::unordered_set<std::string> listedFailed_;

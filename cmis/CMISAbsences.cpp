@@ -151,13 +151,14 @@ int CCMIS::FindStudentsWithMark(const std::string& catMapValue, CParvistoPDoc* p
   if (read < 0) CCMIS::NotAnswered(pDoc, late ? "the day's late marks" : "the day's absence marks");
   // The fetch step asks CMIS for the relations and contacts of all the pupils the marks
   // name in a few statements, whose answers then answer each pupil's own questions. Both
-  // steps read those pupils' rows of the pupil list at once, and the write step (inside
-  // its transaction) the call list of each session once.
+  // steps read those pupils' rows of the pupil list at once (the fetch step, which only
+  // decides whom to ask about, their names), and the write step (inside its transaction)
+  // the call list of each session once.
   std::vector<std::string> ids;
   ids.reserve(rows.size());
   for (const Row& r : rows) ids.push_back(r.id);
   if (CFetchStep::Fetching()) ReadParentContactsAhead(ids, pDoc);
-  const calllist::SearchReadsAhead localReads(*pDoc, ids);
+  const calllist::SearchReadsAhead localReads(*pDoc, ids, CFetchStep::Fetching());
   const std::string& amCode = pDoc->m_strCMISAMRollCall;
   const std::string& pmCode = pDoc->m_strCMISPMRollCall;
   int count = 0;
