@@ -17,6 +17,7 @@ namespace {
 
 // The commands run on the GUI thread, one at a time.
 SearchReadsAhead* g_current = nullptr;
+SearchListedSessions* g_listedSessions = nullptr;
 
 const char* const kPupilColumnList =
     "[Forename],[Surname],[Yr_Reg],[RecID],[ParentRecID],[House],[Language],[Yr],[Reg],"
@@ -60,6 +61,14 @@ std::string PupilSql(const CParvistoPDoc& doc, bool many, bool namesOnly) {
   exclude("RecID", 3);
   return sql;
 }
+
+SearchListedSessions::SearchListedSessions() : previous_(g_listedSessions) {
+  g_listedSessions = this;
+}
+
+SearchListedSessions::~SearchListedSessions() { g_listedSessions = previous_; }
+
+SearchListedSessions* SearchListedSessions::Current() { return g_listedSessions; }
 
 SearchReadsAhead::SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::string>& pupils,
                                    bool namesOnly)
@@ -126,14 +135,15 @@ void SearchReadsAhead::ForgetPupils() {
 
 std::unordered_set<std::string>* SearchReadsAhead::Listed(const std::string& session) {
   if (listedFailed_.count(session) != 0) return nullptr;
-  auto found = listed_.find(session);
-  if (found != listed_.end()) return &found->second;
+  auto& kept = g_listedSessions != nullptr ? g_listedSessions->Sessions() : listed_;
+  auto found = kept.find(session);
+  if (found != kept.end()) return &found->second;
   std::unordered_set<std::string> listed;
   if (!ReadListed(doc_, session, &listed)) {
     listedFailed_.insert(session);
     return nullptr;
   }
-  return &listed_.emplace(session, std::move(listed)).first->second;
+  return &kept.emplace(session, std::move(listed)).first->second;
 }
 
 }  // namespace calllist

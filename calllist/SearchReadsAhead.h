@@ -19,6 +19,25 @@ namespace calllist {
 std::string PupilSql(const CParvistoPDoc& doc, bool many = false, bool namesOnly = false);
 constexpr int kPupilColumns = 11;
 
+// While it lives (a search's write step, inside its transaction), the sessions' call
+// lists its lists of marks read are kept from one list of marks to the next instead of
+// read again for each: the search keeps them right as it lists pupils, and nothing else
+// writes the call list while its transaction is open.
+class SearchListedSessions {
+ public:
+  SearchListedSessions();
+  ~SearchListedSessions();
+  SearchListedSessions(const SearchListedSessions&) = delete;
+  SearchListedSessions& operator=(const SearchListedSessions&) = delete;
+  // The one living now, if any.
+  static SearchListedSessions* Current();
+  std::map<std::string, std::unordered_set<std::string>>& Sessions() { return listed_; }
+
+ private:
+  std::map<std::string, std::unordered_set<std::string>> listed_;
+  SearchListedSessions* previous_;
+};
+
 class SearchReadsAhead {
  public:
   // While it lives (inside the write transaction, over one list of marks), AddStudent

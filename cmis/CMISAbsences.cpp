@@ -1,6 +1,7 @@
 // The day's CMIS absence and late marks, code by code, handed to the call list.
 #include <cctype>
 #include <memory>
+#include <optional>
 
 #include "calllist/SearchReadsAhead.h"
 #include "cmis/CMIS.h"
@@ -81,6 +82,9 @@ int CCMIS::SearchAbsences(CParvistoPDoc* pDoc, int mode) {
   std::unique_ptr<OdbcTransaction> transaction;
   if (OdbcSession* session = pDoc->GetLocalSession(); session != nullptr && !CFetchStep::Fetching())
     transaction = std::make_unique<OdbcTransaction>(*session);
+  // Inside it, each session's call list is read once for all the codes searched.
+  std::optional<calllist::SearchListedSessions> listedSessions;
+  if (transaction) listedSessions.emplace();
   // The MIS database is read in one read transaction for the whole search, which asks
   // nothing of the service or a helper: its file lock is taken once, not once for each of
   // the three or four reads of every mark. It ends with the search, or before a message.
