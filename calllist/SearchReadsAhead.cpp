@@ -1,6 +1,8 @@
 #include "calllist/SearchReadsAhead.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <unordered_set>
 
 #include "calllist/StudentContacts.h"
@@ -15,14 +17,17 @@ namespace {
 
 // The commands run on the GUI thread, one at a time.
 SearchReadsAhead* g_current = nullptr;
+SearchListedSessions* g_listedSessions = nullptr;
 
 const char* const kPupilColumnList =
     "[Forename],[Surname],[Yr_Reg],[RecID],[ParentRecID],[House],[Language],[Yr],[Reg],"
     "[HomeLanguage],[ParentRecID2]";
+const char* const kNameColumns = "[Forename],[Surname]";
+constexpr int kNames = 2;
 
 }  // namespace
 
-std::string PupilSql(const CParvistoPDoc& doc, bool many) {
+std::string PupilSql(const CParvistoPDoc& doc, bool many, bool namesOnly) {
   // A NULL Selected counts as not taken; filters with an empty value exclude nothing.
   // Each filter is a correlated NOT EXISTS on the one pupil's value rather than a NOT IN
   // over the workstation's filter rows: the same rows are left out (the comparison is the
@@ -31,7 +36,8 @@ std::string PupilSql(const CParvistoPDoc& doc, bool many) {
   std::string sql =
       !many ? std::string("SELECT ") + kPupilColumnList +
                   " FROM [Temp2] WHERE [RecID] = ? AND ([Selected] = 0 OR [Selected] IS NULL)"
-            : std::string("SELECT [Ids].[Id],") + kPupilColumnList + " FROM " + BoundIdTable() +
+            : std::string("SELECT [Ids].[Id],") + (namesOnly ? kNameColumns : kPupilColumnList) +
+                  " FROM " + BoundIdTable() +
                   " AS [Ids] JOIN [Temp2] ON [Temp2].[RecID] = [Ids].[Id] WHERE "
                   "([Selected] = 0 OR [Selected] IS NULL)";
   // The workstation number and the filter kinds are numbers the program holds, written into
@@ -56,8 +62,17 @@ std::string PupilSql(const CParvistoPDoc& doc, bool many) {
   return sql;
 }
 
-SearchReadsAhead::SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::string>& pupils)
-    : doc_(doc), previous_(g_current) {
+SearchListedSessions::SearchListedSessions() : previous_(g_listedSessions) {
+  g_listedSessions = this;
+}
+
+SearchListedSessions::~SearchListedSessions() { g_listedSessions = previous_; }
+
+SearchListedSessions* SearchListedSessions::Current() { return g_listedSessions; }
+
+SearchReadsAhead::SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::string>& pupils,
+                                   bool namesOnly)
+    : doc_(doc), namesOnly_(namesOnly), previous_(g_current) {
   g_current = this;
   OdbcSession* local = doc.GetLocalSession();
   if (local == nullptr) return;
@@ -66,24 +81,28 @@ SearchReadsAhead::SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::st
   std::unordered_set<std::string> seen;
   for (const std::string& id : pupils)
     if (seen.insert(id).second) ids.push_back(id);
-  const std::string sql = PupilSql(doc, true);
+  const std::string sql = PupilSql(doc, true, namesOnly);
+  const int columns = namesOnly ? kNames : kPupilColumns;
   const auto text = [](const std::string& id) { return OdbcParam::Text(id); };
   for (size_t from = 0; from < ids.size(); from += kBoundIdsAtOnce) {
     const size_t count = std::min(kBoundIdsAtOnce, ids.size() - from);
     OdbcQuery query;
+    // Each value is copied once, into the pupil's row.
+    query.ReadInPlace();
     HRESULT hr = query.Open(*local, sql, BoundIds(ids, from, text));
-    std::map<std::string, std::vector<std::string>> rows;
+    std::map<std::string, std::vector<std::string>, std::less<>> rows;
     for (size_t i = 0; i < count; ++i) rows[ids[from + i]];
     bool strange = false;
     for (hr = SUCCEEDED(hr) ? query.MoveFirst() : hr; hr == S_OK; hr = query.MoveNext()) {
       // The first row of an id, as its own statement takes the first; a row that names no
       // id asked for leaves these pupils to their own statements.
-      const auto row = rows.find(query.GetText(0));
+      const std::vector<std::string_view>& values = query.Views();
+      const auto row = rows.find(values[0]);
       if (row == rows.end()) strange = true;
       if (row == rows.end() || !row->second.empty()) continue;
-      row->second.reserve(kPupilColumns);
-      for (int c = 1; c <= kPupilColumns; ++c)
-        row->second.push_back(query.GetText(static_cast<size_t>(c)));
+      row->second.reserve(static_cast<size_t>(columns));
+      for (int c = 1; c <= columns; ++c)
+        row->second.emplace_back(values[static_cast<size_t>(c)]);
     }
     // Not read: these pupils are asked on their own.
     if (FAILED(hr) || strange) continue;
@@ -100,8 +119,12 @@ bool SearchReadsAhead::Pupil(const std::string& recId, std::string (&values)[kPu
   if (!pupilsRead_) return false;
   const auto found = pupils_.find(recId);
   if (found == pupils_.end()) return false;
+  const std::vector<std::string>& row = found->second;
+  // A pupil whose names leave it out is logged with its other values: its own statement
+  // reads them.
+  if (namesOnly_ && !row.empty() && (row[0].size() < 2 || row[1].size() < 2)) return false;
   for (int i = 0; i < kPupilColumns; ++i)
-    values[i] = found->second.empty() ? std::string() : found->second[static_cast<size_t>(i)];
+    values[i] = static_cast<size_t>(i) < row.size() ? row[static_cast<size_t>(i)] : std::string();
   return true;
 }
 
@@ -112,14 +135,15 @@ void SearchReadsAhead::ForgetPupils() {
 
 std::unordered_set<std::string>* SearchReadsAhead::Listed(const std::string& session) {
   if (listedFailed_.count(session) != 0) return nullptr;
-  auto found = listed_.find(session);
-  if (found != listed_.end()) return &found->second;
+  auto& kept = g_listedSessions != nullptr ? g_listedSessions->Sessions() : listed_;
+  auto found = kept.find(session);
+  if (found != kept.end()) return &found->second;
   std::unordered_set<std::string> listed;
   if (!ReadListed(doc_, session, &listed)) {
     listedFailed_.insert(session);
     return nullptr;
   }
-  return &listed_.emplace(session, std::move(listed)).first->second;
+  return &kept.emplace(session, std::move(listed)).first->second;
 }
 
 }  // namespace calllist

@@ -14,15 +14,40 @@ namespace calllist {
 
 // The statement of AddStudent's pupil: the pupil's Temp2 row while it is not taken and no
 // filter of this workstation leaves it out, its 11 columns as AddStudent reads them. With
-// `many`, the rows of the pupils of a BoundIdTable, each led by the id it was asked for.
-std::string PupilSql(const CParvistoPDoc& doc, bool many = false);
+// `many`, the rows of the pupils of a BoundIdTable, each led by the id it was asked for;
+// with `namesOnly` too, only their first two columns (the forename and surname).
+std::string PupilSql(const CParvistoPDoc& doc, bool many = false, bool namesOnly = false);
 constexpr int kPupilColumns = 11;
+
+// While it lives (a search's write step, inside its transaction), the sessions' call
+// lists its lists of marks read are kept from one list of marks to the next instead of
+// read again for each: the search keeps them right as it lists pupils, and nothing else
+// writes the call list while its transaction is open.
+class SearchListedSessions {
+ public:
+  SearchListedSessions();
+  ~SearchListedSessions();
+  SearchListedSessions(const SearchListedSessions&) = delete;
+  SearchListedSessions& operator=(const SearchListedSessions&) = delete;
+  // The one living now, if any.
+  static SearchListedSessions* Current();
+  std::map<std::string, std::unordered_set<std::string>>& Sessions() { return listed_; }
+
+ private:
+  std::map<std::string, std::unordered_set<std::string>> listed_;
+  SearchListedSessions* previous_;
+};
 
 class SearchReadsAhead {
  public:
   // While it lives (inside the write transaction, over one list of marks), AddStudent
-  // takes the rows of `pupils` from one read instead of one query a pupil.
-  SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::string>& pupils);
+  // takes the rows of `pupils` from one read instead of one query a pupil. With
+  // `namesOnly` (a command's fetch step, which writes nothing and asks the MIS only for
+  // the pupils it would list) only the names are read: a pupil they do not leave out of
+  // the list has its other values "", and one they do is asked on its own, so that what
+  // AddStudent logs of it is whole.
+  SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::string>& pupils,
+                   bool namesOnly = false);
   ~SearchReadsAhead();
   SearchReadsAhead(const SearchReadsAhead&) = delete;
   SearchReadsAhead& operator=(const SearchReadsAhead&) = delete;
@@ -45,6 +70,7 @@ class SearchReadsAhead {
  private:
   CParvistoPDoc& doc_;
   bool pupilsRead_ = false;
+  bool namesOnly_ = false;
   std::map<std::string, std::vector<std::string>> pupils_;  // by the id asked for
   std::map<std::string, std::unordered_set<std::string>> listed_;
   std::unordered_set<std::string> listedFailed_;

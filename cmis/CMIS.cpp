@@ -15,16 +15,17 @@ int ForEachRow(OdbcSession* session, const std::string& sql, const std::vector<O
                const CCMIS::RowFunction& row, CFetchStep::Rows* kept = nullptr) {
   if (session == nullptr || !session->IsOpen()) return -1;
   OdbcQuery query;
+  // Each row is handed on (and kept) as it is read: its values are not copied into
+  // strings of the query's first.
+  query.ReadInPlace();
   if (FAILED(query.Open(*session, sql, params))) return -1;
   int count = 0;
   HRESULT hr = query.MoveFirst();
   for (; hr == S_OK; hr = query.MoveNext()) {
     ++count;
-    if (kept != nullptr) {
-      kept->values.push_back(query.Values());
-      kept->nulls.push_back(query.Nulls());
-    }
-    row(CCMIS::Row(query.Values(), query.Nulls()));
+    const std::vector<std::string_view>& views = query.Views();
+    if (kept != nullptr) kept->Add(views.data(), views.size(), query.Nulls());
+    row(CCMIS::Row(views.data(), views.size(), query.Nulls()));
   }
   // A read that broke off part way is no shorter answer: the rows after it are missing.
   return FAILED(hr) ? -1 : count;
@@ -32,14 +33,19 @@ int ForEachRow(OdbcSession* session, const std::string& sql, const std::vector<O
 
 // A statement and its values as one text, the key of its kept answer.
 std::string Question(const std::string& sql, const std::vector<OdbcParam>& params) {
-  std::string key = sql;
+  size_t size = sql.size();
+  for (const OdbcParam& p : params)
+    size += 2 + (p.kind == OdbcParam::Kind::Text ? p.text.size() : 24);
+  std::string key;
+  key.reserve(size);
+  key = sql;
   for (const OdbcParam& p : params) {
     key += '\x1f';
     switch (p.kind) {
-      case OdbcParam::Kind::Null: key += "N"; break;
-      case OdbcParam::Kind::Integer: key += "I" + std::to_string(p.integer); break;
-      case OdbcParam::Kind::Real: key += "R" + std::to_string(p.real); break;
-      case OdbcParam::Kind::Text: key += "T" + p.text; break;
+      case OdbcParam::Kind::Null: key += 'N'; break;
+      case OdbcParam::Kind::Integer: key += 'I'; key += std::to_string(p.integer); break;
+      case OdbcParam::Kind::Real: key += 'R'; key += std::to_string(p.real); break;
+      case OdbcParam::Kind::Text: key += 'T'; key += p.text; break;
     }
   }
   return key;
@@ -57,8 +63,11 @@ int AskCMIS(CParvistoPDoc* pDoc, const std::string& sql, const std::vector<OdbcP
   const CFetchStep::Rows* made = CFetchStep::MadeRows(question);
   if (made == nullptr) made = CFetchStep::RowsAhead(question);
   if (made != nullptr) {
-    for (size_t i = 0; i < made->values.size(); ++i)
-      row(CCMIS::Row(made->values[i], made->nulls[i]));
+    std::vector<std::string_view> views(made->columns);
+    for (size_t i = 0; i < made->count; ++i) {
+      for (size_t c = 0; c < made->columns; ++c) views[c] = made->Value(i, c);
+      row(CCMIS::Row(views.data(), made->columns, made->nulls, i * made->columns));
+    }
     return made->result;
   }
   if (CFetchStep::Writing()) {
@@ -130,12 +139,8 @@ int CCMIS::ReadCMISRows(CParvistoPDoc* pDoc, const std::string& sql,
 }
 
 void CCMIS::KeepAnswerAhead(const std::string& sql, const std::vector<OdbcParam>& params,
-                            std::vector<std::vector<std::string>> values,
-                            std::vector<std::vector<bool>> nulls) {
-  CFetchStep::Rows rows;
-  rows.result = static_cast<int>(values.size());
-  rows.values = std::move(values);
-  rows.nulls = std::move(nulls);
+                            CFetchStep::Rows rows) {
+  rows.result = static_cast<int>(rows.count);
   CFetchStep::KeepRowsAhead(Question(sql, params), std::move(rows));
 }
 
@@ -143,19 +148,16 @@ int CCMIS::ForEachLocalRow(CParvistoPDoc* pDoc, const std::string& sql, const Ro
   return ForEachRow(pDoc->GetLocalSession(), sql, {}, row);
 }
 
-const std::string& CCMIS::Row::GetText(size_t column) const {
-  static const std::string empty;
-  return column < values_.size() ? values_[column] : empty;
-}
-
 int32_t CCMIS::Row::GetInt(size_t column) const {
-  if (IsNull(column) || column >= values_.size()) return 0;
-  return static_cast<int32_t>(std::strtoll(values_[column].c_str(), nullptr, 10));
+  if (IsNull(column) || column >= count_) return 0;
+  // A view is not ended by a NUL; a number's text is short enough to need no allocation.
+  const std::string text(values_[column]);
+  return static_cast<int32_t>(std::strtoll(text.c_str(), nullptr, 10));
 }
 
 std::string CCMIS::Text(const Row& row, int position) {
   if (position < 1 || static_cast<size_t>(position) > row.ColumnCount()) return std::string();
-  return row.GetText(static_cast<size_t>(position - 1));
+  return std::string(row.GetText(static_cast<size_t>(position - 1)));
 }
 
 int CCMIS::Int(const Row& row, int position) {

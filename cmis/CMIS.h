@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/FetchStep.h"
 #include "platform/OdbcParam.h"
 
 class CParvistoPDoc;
@@ -16,19 +18,26 @@ class OdbcQuery;
 class CCMIS {
  public:
   // One row of an answer: its columns' texts and which of them are NULL (a NULL reads as
-  // "" and 0), as the database gave them or as a command's fetch step kept them.
+  // "" and 0), as the database gave them or as a command's fetch step kept them. The texts
+  // are views, valid while the row is handed on: a reader copies what it keeps.
   class Row {
    public:
-    Row(const std::vector<std::string>& values, const std::vector<bool>& nulls)
-        : values_(values), nulls_(nulls) {}
-    size_t ColumnCount() const { return values_.size(); }
-    bool IsNull(size_t column) const { return column >= nulls_.size() || nulls_[column]; }
-    const std::string& GetText(size_t column) const;
+    // `count` values; value c is NULL when nulls[nullFrom + c].
+    Row(const std::string_view* values, size_t count, const std::vector<bool>& nulls,
+        size_t nullFrom = 0)
+        : values_(values), count_(count), nulls_(nulls), nullFrom_(nullFrom) {}
+    size_t ColumnCount() const { return count_; }
+    bool IsNull(size_t column) const { return column >= count_ || nulls_[nullFrom_ + column]; }
+    std::string_view GetText(size_t column) const {
+      return column < count_ ? values_[column] : std::string_view();
+    }
     int32_t GetInt(size_t column) const;
 
    private:
-    const std::vector<std::string>& values_;
+    const std::string_view* values_;
+    size_t count_;
     const std::vector<bool>& nulls_;
+    size_t nullFrom_;
   };
   using RowFunction = std::function<void(const Row&)>;
 
@@ -177,8 +186,7 @@ class CCMIS {
   // In a command's fetch step, keeps `values` (and their NULLs) as the answer of the CMIS
   // to `sql` with `params`: that statement, asked later in the command, is answered so.
   static void KeepAnswerAhead(const std::string& sql, const std::vector<OdbcParam>& params,
-                              std::vector<std::vector<std::string>> values,
-                              std::vector<std::vector<bool>> nulls);
+                              CFetchStep::Rows rows);
   // The same on the local database's session (never kept).
   static int ForEachLocalRow(CParvistoPDoc* pDoc, const std::string& sql, const RowFunction& row);
   // Column `position` (counted from 1) as text; "" beyond the result's columns.

@@ -1,6 +1,7 @@
 // The day's CMIS absence and late marks, code by code, handed to the call list.
 #include <cctype>
 #include <memory>
+#include <optional>
 
 #include "calllist/SearchReadsAhead.h"
 #include "cmis/CMIS.h"
@@ -81,6 +82,9 @@ int CCMIS::SearchAbsences(CParvistoPDoc* pDoc, int mode) {
   std::unique_ptr<OdbcTransaction> transaction;
   if (OdbcSession* session = pDoc->GetLocalSession(); session != nullptr && !CFetchStep::Fetching())
     transaction = std::make_unique<OdbcTransaction>(*session);
+  // Inside it, each session's call list is read once for all the codes searched.
+  std::optional<calllist::SearchListedSessions> listedSessions;
+  if (transaction) listedSessions.emplace();
   // The MIS database is read in one read transaction for the whole search, which asks
   // nothing of the service or a helper: its file lock is taken once, not once for each of
   // the three or four reads of every mark. It ends with the search, or before a message.
@@ -151,13 +155,14 @@ int CCMIS::FindStudentsWithMark(const std::string& catMapValue, CParvistoPDoc* p
   if (read < 0) CCMIS::NotAnswered(pDoc, late ? "the day's late marks" : "the day's absence marks");
   // The fetch step asks CMIS for the relations and contacts of all the pupils the marks
   // name in a few statements, whose answers then answer each pupil's own questions. Both
-  // steps read those pupils' rows of the pupil list at once, and the write step (inside
-  // its transaction) the call list of each session once.
+  // steps read those pupils' rows of the pupil list at once (the fetch step, which only
+  // decides whom to ask about, their names), and the write step (inside its transaction)
+  // the call list of each session once.
   std::vector<std::string> ids;
   ids.reserve(rows.size());
   for (const Row& r : rows) ids.push_back(r.id);
   if (CFetchStep::Fetching()) ReadParentContactsAhead(ids, pDoc);
-  const calllist::SearchReadsAhead localReads(*pDoc, ids);
+  const calllist::SearchReadsAhead localReads(*pDoc, ids, CFetchStep::Fetching());
   const std::string& amCode = pDoc->m_strCMISAMRollCall;
   const std::string& pmCode = pDoc->m_strCMISPMRollCall;
   int count = 0;

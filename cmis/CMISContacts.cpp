@@ -154,6 +154,25 @@ struct PupilValues {
   std::string RecID, Surname, Forename, Yr_Reg, Yr, Reg, Session, Mark, House, Language;
 };
 
+// The worked-out contacts as a command's fetch step keeps them, and back.
+void ToRecord(const ContactValues& v, PupilContactRecord& r) {
+  r.ContactTitle = v.Title1, r.ContactFirstName = v.First1, r.ContactLastName = v.Last1;
+  r.ContactTitle2 = v.Title2, r.ContactFirstName2 = v.First2, r.ContactLastName2 = v.Last2;
+  r.DayPhone = v.Home, r.Phone2 = v.Mobile1, r.Phone3 = v.Mobile2, r.Phone4 = v.Work1;
+  r.Phone5 = v.Work2, r.Email = v.Email, r.Relationship1 = v.Rel1, r.Relationship2 = v.Rel2;
+  r.Phone1Desc = v.Desc[0], r.Phone2Desc = v.Desc[1], r.Phone3Desc = v.Desc[2];
+  r.Phone4Desc = v.Desc[3], r.Phone5Desc = v.Desc[4], r.EmailDesc = v.Desc[5];
+}
+
+void FromRecord(const PupilContactRecord& r, ContactValues& v) {
+  v.Title1 = r.ContactTitle, v.First1 = r.ContactFirstName, v.Last1 = r.ContactLastName;
+  v.Title2 = r.ContactTitle2, v.First2 = r.ContactFirstName2, v.Last2 = r.ContactLastName2;
+  v.Home = r.DayPhone, v.Mobile1 = r.Phone2, v.Mobile2 = r.Phone3, v.Work1 = r.Phone4;
+  v.Work2 = r.Phone5, v.Email = r.Email, v.Rel1 = r.Relationship1, v.Rel2 = r.Relationship2;
+  v.Desc[0] = r.Phone1Desc, v.Desc[1] = r.Phone2Desc, v.Desc[2] = r.Phone3Desc;
+  v.Desc[3] = r.Phone4Desc, v.Desc[4] = r.Phone5Desc, v.Desc[5] = r.EmailDesc;
+}
+
 }  // namespace
 
 bool CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::string& Surname,
@@ -304,149 +323,63 @@ void ReadAhead(CParvistoPDoc* pDoc, const std::vector<Id>& ids, const std::strin
     const size_t count = std::min(kBoundIdsAtOnce, ids.size() - from);
     std::vector<OdbcParam> params = BoundIds(ids, from, bind);
     params.insert(params.end(), after.begin(), after.end());
-    struct Answer {
-      std::vector<std::vector<std::string>> values;
-      std::vector<std::vector<bool>> nulls;
-    };
     // Each id's answer, by the id as the statement binds it.
     auto key = [](const OdbcParam& p) {
       return p.kind == OdbcParam::Kind::Text ? p.text : std::to_string(p.integer);
     };
-    std::map<std::string, Answer> answers;
+    std::map<std::string, CFetchStep::Rows, std::less<>> answers;
     for (size_t i = 0; i < count; ++i) answers[key(params[i])];
     // A row that names no id asked for (a database that gives the id back in another
     // form) leaves the chunk unread, rather than some pupil without its contacts.
     bool strange = false;
+    std::vector<std::string_view> values;
+    std::vector<bool> nulls;
     const int read = CCMIS::ReadCMISRows(pDoc, sql, params, [&](const CCMIS::Row& q) {
       const auto found = answers.find(q.GetText(0));
       if (found == answers.end()) {
         strange = true;
         return;
       }
-      std::vector<std::string> values;
-      std::vector<bool> nulls;
-      values.reserve(q.ColumnCount());
-      nulls.reserve(q.ColumnCount());
+      values.clear();
+      nulls.clear();
       for (size_t c = 1; c < q.ColumnCount(); ++c) {
         values.push_back(q.GetText(c));
         nulls.push_back(q.IsNull(c));
       }
-      found->second.values.push_back(std::move(values));
-      found->second.nulls.push_back(std::move(nulls));
+      found->second.Add(values.data(), values.size(), nulls);
     });
     if (read < 0 || strange) continue;
     for (size_t i = 0; i < count; ++i) {
       const Id& id = ids[from + i];
-      Answer& answer = answers[key(params[i])];
-      keep(id, std::move(answer.values), std::move(answer.nulls));
+      keep(id, std::move(answers.find(key(params[i]))->second));
     }
   }
 }
 
-}  // namespace
-
-int CCMIS::ReadRelations(const std::string& studentId, CParvistoPDoc* pDoc,
-                         std::vector<Relation>& relations) {
-  return ForEachCMISRow(
-      pDoc, RelationsSql(pDoc),
-      RelationsParams(pDoc->CleanString(pDoc->SetID, 0), pDoc->CleanString(studentId, 0)),
-      [&](const CCMIS::Row& q) {
-        relations.push_back({Int(q, 1), Int(q, 2), Text(q, 3), Text(q, 4)});
-      });
-}
-
-void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
-                                    CParvistoPDoc* pDoc) {
-  if (!CFetchStep::Fetching() || pDoc->UseRepublic != 0) return;
-  const std::string P = Prefix(pDoc);
-  const std::string set = pDoc->CleanString(pDoc->SetID, 0);
-  // Each pupil once, as its own statement binds it.
-  std::vector<std::string> pupils;
-  std::set<std::string> seen;
-  for (const std::string& id : studentIds) {
-    std::string clean = pDoc->CleanString(id, 0);
-    if (seen.insert(clean).second) pupils.push_back(std::move(clean));
-  }
-  // The relations of the pupils, each pupil's in the order its own statement gives them.
-  std::vector<int> contacts;
-  std::set<int> contactSeen;
-  ReadAhead(
-      pDoc, pupils,
-      "SELECT [Ids].[Id],[R].[ContactID],[R].[ConPriority],[R].[ConRelat],[R].[ParentalResp] "
-      "FROM " +
-          BoundIdTable() + " AS [Ids] JOIN " + P +
-          "[NSTURELCONTACTS] AS [R] ON [R].[StudentId]=[Ids].[Id] AND [R].[SetId]=? "
-          "ORDER BY [Ids].[Id],[R].[ConPriority],[R].[ContactID]",
-      [](const std::string& id) { return OdbcParam::Text(id); }, {OdbcParam::Text(set)},
-      [&](const std::string& id, std::vector<std::vector<std::string>> values,
-          std::vector<std::vector<bool>> nulls) {
-        for (size_t i = 0; i < values.size(); ++i) {
-          const int contact = Int(Row(values[i], nulls[i]), 1);
-          if (contactSeen.insert(contact).second) contacts.push_back(contact);
-        }
-        KeepAnswerAhead(RelationsSql(pDoc), RelationsParams(set, id), std::move(values),
-                        std::move(nulls));
-      });
-  // Their contacts' records.
-  ReadAhead(
-      pDoc, contacts,
-      "SELECT [Ids].[Id],[C].[ConTitle],[C].[Forename],[C].[Surname],[C].[HomePhone],"
-      "[C].[WorkPhone],[C].[MobilePhone],[C].[EMailAddr] FROM " +
-          BoundIdTable() + " AS [Ids] JOIN " + P +
-          "[NSCONTACTS] AS [C] ON [C].[ContactId]=[Ids].[Id] AND [C].[SetId]=?",
-      [](int id) { return OdbcParam::Int(id); }, {OdbcParam::Text(set)},
-      [&](int id, std::vector<std::vector<std::string>> values,
-          std::vector<std::vector<bool>> nulls) {
-        KeepAnswerAhead(ContactSql(pDoc), ContactParams(id, set), std::move(values),
-                        std::move(nulls));
-      });
-}
-
-bool CCMIS::ContactCounts(const Relation& r, CParvistoPDoc* pDoc, std::string* relName) {
-  std::string name;
-  int allowed = IsRelationSelected(r.Relat, pDoc, name);
-  if (relName) *relName = name;
-  if (pDoc->ParResp == 1 && r.Priority <= 0) allowed = 0;
-  return (pDoc->ParResp == 0 && r.Resp == "Y") || (pDoc->ParResp == 1 && allowed == 1);
-}
-
-bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surname,
-                              const std::string& Forename, const std::string& Yr_Reg,
-                              const std::string& Yr, const std::string& Reg,
-                              const std::string& Session, const std::string& Mark, int rowExists,
-                              const std::string& House, CParvistoPDoc* pDoc,
-                              const std::string& Language) {
-  const std::string set = pDoc->CleanString(pDoc->SetID, 0);
-  std::vector<Relation> relations;
-  const int rows = ReadRelations(RecID, pDoc, relations);
-  if (rows < 0) {
-    // A command's fetch step leaves the pupil out and says so once, at its end.
-    if (CFetchStep::Fetching()) return false;
-    pDoc->WriteLog("An error occured getting Parent Contact Data");
-    EndMisReads(pDoc);
-    pDoc->MessageBox(kContactError, "Parvisto", MB_OK);
-    if (rowExists != 0) return false;
-  }
-
-  ContactValues v;
+// Works the pupil's two contacts and their numbers out of its related contacts (in the
+// order CMIS gives them), each contact's record read by `contact(id, row)` (its rows
+// handed to `row`; -1 when it could not be read). False when a record could not be read
+// in a command's fetch step: the pupil is left out then.
+template <typename Contact>
+bool WorkOut(CCMIS& cmis, CParvistoPDoc* pDoc, const std::vector<CCMIS::Relation>& relations,
+             ContactValues& v, Contact contact) {
   bool taken1 = false, taken2 = false;
-  for (const Relation& r : relations) {
+  for (const CCMIS::Relation& r : relations) {
     std::string relName;
-    if (!ContactCounts(r, pDoc, &relName)) continue;
+    if (!cmis.ContactCounts(r, pDoc, &relName)) continue;
     bool found = false;
     std::string title, first, last, home, work, mobile, email;
-    const int contactRows = ForEachCMISRow(pDoc, ContactSql(pDoc), ContactParams(r.ContactID, set),
-                                           [&](const CCMIS::Row& q) {
-                                             if (found) return;
-                                             found = true;
-                                             title = pDoc->CleanString(Text(q, 1), 0);
-                                             first = pDoc->CleanString(Text(q, 2), 0);
-                                             last = pDoc->CleanString(Text(q, 3), 0);
-                                             home = Text(q, 4);
-                                             work = Text(q, 5);
-                                             mobile = Text(q, 6);
-                                             email = Text(q, 7);
-                                           });
+    const int contactRows = contact(r.ContactID, [&](const CCMIS::Row& q) {
+      if (found) return;
+      found = true;
+      title = pDoc->CleanString(CCMIS::Text(q, 1), 0);
+      first = pDoc->CleanString(CCMIS::Text(q, 2), 0);
+      last = pDoc->CleanString(CCMIS::Text(q, 3), 0);
+      home = CCMIS::Text(q, 4);
+      work = CCMIS::Text(q, 5);
+      mobile = CCMIS::Text(q, 6);
+      email = CCMIS::Text(q, 7);
+    });
     // A contact CMIS could not be read for is not taken for one without numbers: a
     // command's fetch step leaves the pupil out and says so at its end.
     if (contactRows < 0 && CFetchStep::Fetching()) return false;
@@ -481,10 +414,164 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
                              static_cast<int>(v.Mobile1.size()), static_cast<int>(v.Mobile2.size()),
                              static_cast<int>(v.Work1.size()), static_cast<int>(v.Work2.size()), 0,
                              0, 0, 0, v.Desc);
+  return true;
+}
+
+}  // namespace
+
+int CCMIS::ReadRelations(const std::string& studentId, CParvistoPDoc* pDoc,
+                         std::vector<Relation>& relations) {
+  return ForEachCMISRow(
+      pDoc, RelationsSql(pDoc),
+      RelationsParams(pDoc->CleanString(pDoc->SetID, 0), pDoc->CleanString(studentId, 0)),
+      [&](const CCMIS::Row& q) {
+        relations.push_back({Int(q, 1), Int(q, 2), Text(q, 3), Text(q, 4)});
+      });
+}
+
+void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
+                                    CParvistoPDoc* pDoc) {
+  if (!CFetchStep::Fetching() || pDoc->UseRepublic != 0) return;
+  const std::string P = Prefix(pDoc);
+  const std::string set = pDoc->CleanString(pDoc->SetID, 0);
+  // Each pupil once, as its own statement binds it.
+  std::vector<std::string> pupils;
+  std::set<std::string> seen;
+  for (const std::string& id : studentIds) {
+    std::string clean = pDoc->CleanString(id, 0);
+    if (seen.insert(clean).second) pupils.push_back(std::move(clean));
+  }
+  const std::string relationsSql = RelationsSql(pDoc), contactSql = ContactSql(pDoc);
+  // The relations of the pupils, each pupil's in the order its own statement gives them.
+  std::vector<int> contacts;
+  std::set<int> contactSeen;
+  std::map<std::string, CFetchStep::Rows> relationsOf;  // by the pupil's id as bound
+  std::map<int, CFetchStep::Rows> records;              // by contact
+  ReadAhead(
+      pDoc, pupils,
+      "SELECT [Ids].[Id],[R].[ContactID],[R].[ConPriority],[R].[ConRelat],[R].[ParentalResp] "
+      "FROM " +
+          BoundIdTable() + " AS [Ids] JOIN " + P +
+          "[NSTURELCONTACTS] AS [R] ON [R].[StudentId]=[Ids].[Id] AND [R].[SetId]=? "
+          "ORDER BY [Ids].[Id],[R].[ConPriority],[R].[ContactID]",
+      [](const std::string& id) { return OdbcParam::Text(id); }, {OdbcParam::Text(set)},
+      [&](const std::string& id, CFetchStep::Rows rows) {
+        for (size_t i = 0; i < rows.count; ++i) {
+          const std::string_view first = rows.Value(i, 0);
+          const int contact = Int(Row(&first, 1, rows.nulls, i * rows.columns), 1);
+          if (contactSeen.insert(contact).second) contacts.push_back(contact);
+        }
+        relationsOf[id] = std::move(rows);
+      });
+  // Their contacts' records.
+  ReadAhead(
+      pDoc, contacts,
+      "SELECT [Ids].[Id],[C].[ConTitle],[C].[Forename],[C].[Surname],[C].[HomePhone],"
+      "[C].[WorkPhone],[C].[MobilePhone],[C].[EMailAddr] FROM " +
+          BoundIdTable() + " AS [Ids] JOIN " + P +
+          "[NSCONTACTS] AS [C] ON [C].[ContactId]=[Ids].[Id] AND [C].[SetId]=?",
+      [](int id) { return OdbcParam::Int(id); }, {OdbcParam::Text(set)},
+      [&](int id, CFetchStep::Rows rows) { records[id] = std::move(rows); });
+  // Each pupil whose relations and whose counted contacts' records all came has its
+  // contacts worked out now, as its own reads would work them out from these answers.
+  std::set<std::string> worked, done;  // by the id as the search has it / as bound
+  for (const std::string& id : studentIds) {
+    if (!worked.insert(id).second) continue;
+    const auto found = relationsOf.find(pDoc->CleanString(id, 0));
+    if (found == relationsOf.end()) continue;
+    const CFetchStep::Rows& answer = found->second;
+    std::vector<Relation> relations;
+    std::vector<std::string_view> values(answer.columns);
+    for (size_t i = 0; i < answer.count; ++i) {
+      for (size_t c = 0; c < answer.columns; ++c) values[c] = answer.Value(i, c);
+      const Row q(values.data(), answer.columns, answer.nulls, i * answer.columns);
+      relations.push_back({Int(q, 1), Int(q, 2), Text(q, 3), Text(q, 4)});
+    }
+    ContactValues v;
+    const bool complete = WorkOut(*this, pDoc, relations, v, [&](int contactId, auto&& row) {
+      const auto record = records.find(contactId);
+      if (record == records.end()) return -1;
+      const CFetchStep::Rows& r = record->second;
+      std::vector<std::string_view> fields(r.columns);
+      for (size_t i = 0; i < r.count; ++i) {
+        for (size_t c = 0; c < r.columns; ++c) fields[c] = r.Value(i, c);
+        row(Row(fields.data(), r.columns, r.nulls, i * r.columns));
+      }
+      return static_cast<int>(r.count);
+    });
+    if (!complete) continue;
+    PupilContactRecord record;
+    ToRecord(v, record);
+    CFetchStep::KeepWorkedContacts(id, record);
+    done.insert(found->first);
+  }
+  // The answers themselves, for a pupil whose contacts were not worked out here: its own
+  // statements ask them (a pupil worked out asks nothing more).
+  bool anyLeft = false;
+  for (auto& [id, rows] : relationsOf) {
+    if (done.count(id) != 0) continue;
+    anyLeft = true;
+    KeepAnswerAhead(relationsSql, RelationsParams(set, id), std::move(rows));
+  }
+  if (anyLeft)
+    for (auto& [id, rows] : records)
+      KeepAnswerAhead(contactSql, ContactParams(id, set), std::move(rows));
+}
+
+bool CCMIS::ContactCounts(const Relation& r, CParvistoPDoc* pDoc, std::string* relName) {
+  std::string name;
+  int allowed = IsRelationSelected(r.Relat, pDoc, name);
+  if (relName) *relName = name;
+  if (pDoc->ParResp == 1 && r.Priority <= 0) allowed = 0;
+  return (pDoc->ParResp == 0 && r.Resp == "Y") || (pDoc->ParResp == 1 && allowed == 1);
+}
+
+bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surname,
+                              const std::string& Forename, const std::string& Yr_Reg,
+                              const std::string& Yr, const std::string& Reg,
+                              const std::string& Session, const std::string& Mark, int rowExists,
+                              const std::string& House, CParvistoPDoc* pDoc,
+                              const std::string& Language) {
+  ContactValues v;
+  int rows = 0;
+  // The contacts a command's fetch step worked out from CMIS's answers (reading many
+  // pupils at once, or this one's own) are taken as they were worked out: the same
+  // answers, kept then, would give the same by the same rules and settings.
+  const PupilContactRecord* worked = CFetchStep::WorkedContacts(RecID);
+  if (worked != nullptr && CFetchStep::Fetching()) return true;
+  if (worked != nullptr) {
+    FromRecord(*worked, v);
+  } else {
+    const std::string set = pDoc->CleanString(pDoc->SetID, 0);
+    std::vector<Relation> relations;
+    rows = ReadRelations(RecID, pDoc, relations);
+    if (rows < 0) {
+      // A command's fetch step leaves the pupil out and says so once, at its end.
+      if (CFetchStep::Fetching()) return false;
+      pDoc->WriteLog("An error occured getting Parent Contact Data");
+      EndMisReads(pDoc);
+      pDoc->MessageBox(kContactError, "Parvisto", MB_OK);
+      if (rowExists != 0) return false;
+    }
+
+    const std::string contactSql = ContactSql(pDoc);
+    if (!WorkOut(*this, pDoc, relations, v, [&](int contactId, auto&& row) {
+          return ForEachCMISRow(pDoc, contactSql, ContactParams(contactId, set), row);
+        }))
+      return false;
+  }
   const std::string language = LanguageNumber(pDoc, RecID, Language);
-  // A command's fetch step has read what the row needs; its write step writes it. A row
-  // is inserted or its contact columns updated: only that one's columns are put together.
-  if (CFetchStep::Fetching()) return rows >= 0;
+  // A command's fetch step has read what the row needs, and keeps it worked out; its
+  // write step writes it. A row is inserted or its contact columns updated: only that
+  // one's columns are put together.
+  if (CFetchStep::Fetching()) {
+    if (rows >= 0) {
+      PupilContactRecord record;
+      ToRecord(v, record);
+      CFetchStep::KeepWorkedContacts(RecID, record);
+    }
+    return rows >= 0;
+  }
   if (rowExists != 0) {
     std::vector<Column> update = {{"ContactTitle", v.Title1, 20},
                                   {"ContactFirstName", v.First1, 50},

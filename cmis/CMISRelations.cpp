@@ -122,7 +122,8 @@ int CCMIS::IsRelationSelected(const std::string& code, CParvistoPDoc* pDoc, std:
     if (known != nullptr && !FAILED(first)) (*known)[cleaned] = CFetchStep::Relation{};
     return 0;
   }
-  const Row row(query.Values(), query.Nulls());
+  const std::vector<std::string_view> values(query.Values().begin(), query.Values().end());
+  const Row row(values.data(), values.size(), query.Nulls());
   name = Text(row, 2);
   if (known != nullptr) (*known)[cleaned] = CFetchStep::Relation{Int(row, 1), name};
   return Int(row, 1);

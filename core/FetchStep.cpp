@@ -1,5 +1,6 @@
 #include "core/FetchStep.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -75,6 +76,27 @@ const CFetchStep::Rows* CFetchStep::MadeRows(const std::string& statement) {
   return found == g_step->rows_.end() ? nullptr : &found->second;
 }
 
+void CFetchStep::Rows::Add(const std::string_view* values, size_t columnCount,
+                           const std::vector<bool>& valueNulls, size_t nullFrom) {
+  if (count == 0) columns = columnCount;
+  // Room for the row at once, not a step at a time as each value comes (and twice the
+  // room once more is needed, so that a long answer is not moved for every row).
+  size_t length = text.size();
+  for (size_t c = 0; c < columnCount; ++c) length += values[c].size();
+  auto room = [](auto& kept, size_t needed) {
+    if (kept.capacity() < needed) kept.reserve(std::max(needed, 2 * kept.capacity()));
+  };
+  room(text, length);
+  room(ends, ends.size() + columnCount);
+  room(nulls, nulls.size() + columnCount);
+  for (size_t c = 0; c < columnCount; ++c) {
+    text.append(values[c].data(), values[c].size());
+    ends.push_back(text.size());
+    nulls.push_back(valueNulls[nullFrom + c]);
+  }
+  ++count;
+}
+
 void CFetchStep::KeepRows(const std::string& statement, Rows rows) {
   if (g_step != nullptr && !g_step->writing_) g_step->rows_[statement] = std::move(rows);
 }
@@ -138,6 +160,16 @@ void CFetchStep::KeepContacts(const std::string& pupil, const Contacts& contacts
   }
   g_step->contacts_.erase(pupil);
   LeaveOut(pupil, detail);
+}
+
+void CFetchStep::KeepWorkedContacts(const std::string& pupil, const PupilContactRecord& record) {
+  if (g_step != nullptr && !g_step->writing_) g_step->worked_[pupil] = record;
+}
+
+const PupilContactRecord* CFetchStep::WorkedContacts(const std::string& pupil) {
+  if (g_step == nullptr) return nullptr;
+  const auto found = g_step->worked_.find(pupil);
+  return found == g_step->worked_.end() ? nullptr : &found->second;
 }
 
 void CFetchStep::LeaveOut(const std::string& pupil, const std::string& detail) {

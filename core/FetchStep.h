@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -66,6 +67,11 @@ class CFetchStep {
   // gave the contacts of none of two or more pupils does the command stop.
   static void KeepContacts(const std::string& pupil, const Contacts& contacts, bool failed,
                            const std::string& detail);
+  // CMIS: while fetching, keeps the contacts worked out for the pupil from the MIS
+  // database's answers, as its row takes them; in either step, those contacts, if any
+  // (nullptr: work them out from the answers kept).
+  static void KeepWorkedContacts(const std::string& pupil, const PupilContactRecord& record);
+  static const PupilContactRecord* WorkedContacts(const std::string& pupil);
   // In either step: the pupil's contacts did not come (`detail` says why, in words); its
   // row is left as it was, and SayLeftOut names it.
   static void LeaveOut(const std::string& pupil, const std::string& detail);
@@ -85,11 +91,25 @@ class CFetchStep {
   static bool Fetching();
 
   // A database's answer to one statement (CMIS): its rows' texts and NULLs; `result` is
-  // the number of rows, -1 when the statement could not be run.
+  // the number of rows, -1 when the statement could not be run. The texts of every row are
+  // kept one after another in one string, not a string a value: a search keeps thousands
+  // of answers of a few short values each.
   struct Rows {
     int result = 0;
-    std::vector<std::vector<std::string>> values;
-    std::vector<std::vector<bool>> nulls;
+    size_t columns = 0;  // of every row
+    size_t count = 0;    // rows kept
+    std::string text;
+    std::vector<size_t> ends;  // where each value ends in `text`, row by row
+    std::vector<bool> nulls;   // row by row
+    // Keeps a row of `columns` values; value c is NULL when nulls[nullFrom + c].
+    void Add(const std::string_view* values, size_t columns, const std::vector<bool>& nulls,
+             size_t nullFrom = 0);
+    std::string_view Value(size_t row, size_t column) const {
+      const size_t at = row * columns + column;
+      const size_t begin = at == 0 ? 0 : ends[at - 1];
+      return std::string_view(text).substr(begin, ends[at] - begin);
+    }
+    bool IsNull(size_t row, size_t column) const { return nulls[row * columns + column]; }
   };
   // While writing, the answer the fetch step had to that statement, if any.
   static const Rows* MadeRows(const std::string& statement);
@@ -140,6 +160,7 @@ class CFetchStep {
   bool writing_ = false;
   std::map<std::string, Run> runs_;
   std::map<std::string, Contacts> contacts_;
+  std::unordered_map<std::string, PupilContactRecord> worked_;
   std::map<std::string, Table> tables_;
   // By statement and values: looked up once for every CMIS read of the write step.
   std::unordered_map<std::string, Rows> rows_;

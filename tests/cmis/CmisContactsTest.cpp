@@ -139,6 +139,7 @@ TEST_P(CmisContactsTest, PmAbsencesComeFromTheAfternoonRollCall) {
 // of all of them fails, each pupil is asked on its own, and only the pupil CMIS cannot
 // answer for is left out, said.
 TEST_P(CmisContactsTest, AFetchStepListsWhatEachPupilsOwnReadsWould) {
+  const char* const kP11LeftOut = "NOT Adding student: 'P11' AM' 'N' '' 'Red' '9' 'A\r\n";
   Doc().ParResp = 0;
   Doc().PM = 1;
   ASSERT_TRUE(env.Exec("cmis.db",
@@ -195,6 +196,13 @@ TEST_P(CmisContactsTest, AFetchStepListsWhatEachPupilsOwnReadsWould) {
     const size_t from = DayLog().size();
     EXPECT_EQ(c.p03LeftOut ? 11 : 12, search(true));
     EXPECT_EQ(c.p03LeftOut ? withoutP03 : each, Local(kColumns));
+    // A pupil its names leave out is logged whole by each step, as its own reads log it.
+    const std::string log = DayLog().substr(from);
+    size_t whole = 0;
+    for (size_t at = log.find(kP11LeftOut); at != std::string::npos;
+         at = log.find(kP11LeftOut, at + 1))
+      ++whole;
+    EXPECT_EQ(2u, whole);
     EXPECT_EQ(c.p03LeftOut, DayLog().find("Get Absent Students: left out, as CMIS did not answer "
                                           "for the contacts of pupil P03",
                                           from) != std::string::npos);
