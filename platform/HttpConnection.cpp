@@ -108,19 +108,21 @@ struct HttpConnection::Impl {
     const std::string_view name = line.substr(0, colon);
     const bool isLength = NameIs(name, "content-length");
     if (!isLength && !NameIs(name, "content-type")) return n;
-    std::string value(line.substr(colon + 1));
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.remove_prefix(1);
     while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
-      value.pop_back();
+      value.remove_suffix(1);
     if (isLength) {
+      const std::string digits(value);
       char* end = nullptr;
-      const unsigned long long v = std::strtoull(value.c_str(), &end, 10);
-      if (end && *end == '\0' && !value.empty()) {
+      const unsigned long long v = std::strtoull(digits.c_str(), &end, 10);
+      if (end && *end == '\0' && !digits.empty()) {
         self->result->hasContentLength = true;
         self->result->contentLength = v;
       }
     } else {
-      self->result->contentType = value;
+      self->result->contentType.assign(value);
     }
     return n;
   }
