@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -93,54 +94,61 @@ struct HttpConnection::Impl {
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<Impl*>(user);
     const size_t n = size * count;
-    std::string line(data, n);
-    if (line.rfind("HTTP/", 0) == 0) {
+    const std::string_view line(data, n);
+    if (line.substr(0, 5) == "HTTP/") {
       // A new reply (also after an interim one): forget the headers of the last.
       self->result->hasContentLength = false;
       self->result->contentLength = 0;
       self->result->contentType.clear();
       return n;
     }
+    // Only two headers are kept; the others are passed over without a copy.
     const size_t colon = line.find(':');
-    if (colon == std::string::npos) return n;
-    std::string name = line.substr(0, colon);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
+    if (colon == std::string_view::npos) return n;
+    const std::string_view name = line.substr(0, colon);
+    const bool isLength = NameIs(name, "content-length");
+    if (!isLength && !NameIs(name, "content-type")) return n;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.remove_prefix(1);
     while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
-      value.pop_back();
-    if (name == "content-length") {
+      value.remove_suffix(1);
+    if (isLength) {
+      const std::string digits(value);
       char* end = nullptr;
-      const unsigned long long v = std::strtoull(value.c_str(), &end, 10);
-      if (end && *end == '\0' && !value.empty()) {
+      const unsigned long long v = std::strtoull(digits.c_str(), &end, 10);
+      if (end && *end == '\0' && !digits.empty()) {
         self->result->hasContentLength = true;
         self->result->contentLength = v;
       }
-    } else if (name == "content-type") {
-      self->result->contentType = value;
+    } else {
+      self->result->contentType.assign(value);
     }
     return n;
+  }
+
+  // A header's name against a lower-case one, in any case.
+  static bool NameIs(std::string_view name, std::string_view lower) {
+    if (name.size() != lower.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(name[i])) != lower[i]) return false;
+    return true;
   }
 
   static int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     auto* self = static_cast<Impl*>(user);
     if (!self->settings.onEvent) return 0;
     // The bodies and the TLS records pass through here too; only texts and headers give
-    // status events, so nothing else is copied.
-    if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN)
-      return 0;
-    if (type == CURLINFO_HEADER_OUT && self->headersOut) return 0;
-    if (type == CURLINFO_HEADER_IN && (size < 5 || std::memcmp(data, "HTTP/", 5) != 0)) return 0;
-    std::string text(data, size);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    // status events, and nothing is copied.
+    const std::string_view text(data, size);
     switch (type) {
       case CURLINFO_TEXT:
-        if (text.find("Trying") != std::string::npos) {
+        if (text.find("Trying") != std::string_view::npos) {
           self->Event(kHttpResolved, self->host);
           self->Event(kHttpConnecting, self->host);
-        } else if (text.rfind("Connected to", 0) == 0) {
+        } else if (text.substr(0, 12) == "Connected to") {
           self->Event(kHttpConnected, self->host);
-        } else if (text.rfind("Closing connection", 0) == 0) {
+        } else if (text.substr(0, 18) == "Closing connection") {
           self->Event(kHttpClosing, self->host);
           self->Event(kHttpClosed, self->host);
         }
@@ -153,7 +161,7 @@ struct HttpConnection::Impl {
         }
         break;
       case CURLINFO_HEADER_IN:
-        if (text.rfind("HTTP/", 0) == 0) self->Event(kHttpReceived, self->host);
+        if (text.substr(0, 5) == "HTTP/") self->Event(kHttpReceived, self->host);
         break;
       default: break;
     }
@@ -185,17 +193,91 @@ struct HttpConnection::Impl {
                : 1;
   }
 
-  void Prepare(const std::string& url, HttpResult& res, curl_slist* headers) {
+  // What the handle holds now. The handle and its connection are kept from one request to
+  // the next, so an option is set only when its value differs from the last request's;
+  // anything but the URL, the body and the time-outs changing starts the handle afresh.
+  enum class Body { None, Get, Fields, Once };
+  struct Applied {
+    bool valid = false;
+    Body body = Body::None;
+    std::string contentType;
+    bool verbose = false;
+    std::string ca;
+    std::string userAgent;
+    HttpProxyMode proxyMode = HttpProxyMode::System;
+    std::string proxy;
+    std::string proxyUser;
+    std::string proxyPassword;
+    std::string user;
+    std::string password;
+  };
+  Applied applied;
+  std::string appliedUrl;
+  long appliedConnectTimeoutMs = 0;
+  long appliedTimeoutMs = 0;
+  curl_slist* headers = nullptr;
+  char errorBuffer[CURL_ERROR_SIZE] = {0};
+
+  Applied Wanted(const std::string* body, const std::string& contentType) const {
+    Applied w;
+    w.valid = true;
+    w.body = !body ? Body::Get : settings.neverResendPost ? Body::Once : Body::Fields;
+    if (body) w.contentType = contentType;
+    w.verbose = static_cast<bool>(settings.onEvent);
+    w.ca = settings.caFile.empty() ? EnvironmentCaFile() : settings.caFile;
+    w.userAgent = settings.userAgent;
+    w.proxyMode = settings.proxyMode;
+    if (w.proxyMode == HttpProxyMode::Named) w.proxy = settings.proxy;
+    if (w.proxyMode != HttpProxyMode::Direct && !settings.proxyUser.empty()) {
+      w.proxyUser = settings.proxyUser;
+      w.proxyPassword = settings.proxyPassword;
+    }
+    if (!settings.user.empty()) {
+      w.user = settings.user;
+      w.password = settings.password;
+    }
+    return w;
+  }
+
+  // Whether the handle holds what this request wants, compared without copying.
+  bool Current(const std::string* body, const std::string& contentType) const {
+    if (!applied.valid) return false;
+    const Body kind = !body ? Body::Get : settings.neverResendPost ? Body::Once : Body::Fields;
+    if (applied.body != kind || applied.verbose != static_cast<bool>(settings.onEvent))
+      return false;
+    if (body && applied.contentType != contentType) return false;
+    if (settings.caFile.empty()) {
+      const char* env = std::getenv("PV_CA_FILE");
+      if (applied.ca != (env ? env : "")) return false;
+    } else if (applied.ca != settings.caFile) {
+      return false;
+    }
+    if (applied.userAgent != settings.userAgent || applied.proxyMode != settings.proxyMode)
+      return false;
+    if (settings.proxyMode == HttpProxyMode::Named && applied.proxy != settings.proxy)
+      return false;
+    const bool proxyLogIn =
+        settings.proxyMode != HttpProxyMode::Direct && !settings.proxyUser.empty();
+    if (proxyLogIn ? (applied.proxyUser != settings.proxyUser ||
+                      applied.proxyPassword != settings.proxyPassword)
+                   : !applied.proxyUser.empty())
+      return false;
+    if (settings.user.empty() ? !applied.user.empty()
+                              : (applied.user != settings.user ||
+                                 applied.password != settings.password))
+      return false;
+    return true;
+  }
+
+  // Every option of the handle from its defaults; the kept connection stays in the handle.
+  void SetAll(Applied wanted) {
     curl_easy_reset(curl);
-    result = &res;
-    tooLong = writeFailed = replyStarted = headersOut = false;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, settings.onEvent ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, wanted.verbose ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &Impl::OnDebug);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -204,44 +286,92 @@ struct HttpConnection::Impl {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    const std::string ca = settings.caFile.empty() ? EnvironmentCaFile() : settings.caFile;
-    if (!ca.empty()) {
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    if (!wanted.ca.empty()) {
       // The extra CA is trusted beside the system's own, which stay in the CA folder.
-      curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
+      curl_easy_setopt(curl, CURLOPT_CAINFO, wanted.ca.c_str());
       curl_easy_setopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
     }
-    if (settings.connectTimeoutMs > 0)
-      curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
-    if (settings.timeoutMs > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, settings.timeoutMs);
-    if (!settings.userAgent.empty())
-      curl_easy_setopt(curl, CURLOPT_USERAGENT, settings.userAgent.c_str());
-    switch (settings.proxyMode) {
+    if (!wanted.userAgent.empty())
+      curl_easy_setopt(curl, CURLOPT_USERAGENT, wanted.userAgent.c_str());
+    switch (wanted.proxyMode) {
       case HttpProxyMode::Direct: curl_easy_setopt(curl, CURLOPT_PROXY, ""); break;
       case HttpProxyMode::Named:
-        curl_easy_setopt(curl, CURLOPT_PROXY, settings.proxy.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXY, wanted.proxy.c_str());
         curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
         break;
       case HttpProxyMode::System:
         break;  // the environment's proxy variables, as the system sets them
     }
-    if (settings.proxyMode != HttpProxyMode::Direct && !settings.proxyUser.empty()) {
-      curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, settings.proxyUser.c_str());
-      curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, settings.proxyPassword.c_str());
+    if (!wanted.proxyUser.empty()) {
+      curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, wanted.proxyUser.c_str());
+      curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, wanted.proxyPassword.c_str());
     }
-    if (!settings.user.empty()) {
+    if (!wanted.user.empty()) {
       curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-      curl_easy_setopt(curl, CURLOPT_USERNAME, settings.user.c_str());
-      curl_easy_setopt(curl, CURLOPT_PASSWORD, settings.password.c_str());
+      curl_easy_setopt(curl, CURLOPT_USERNAME, wanted.user.c_str());
+      curl_easy_setopt(curl, CURLOPT_PASSWORD, wanted.password.c_str());
     }
-    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_slist* old = headers;
+    headers = nullptr;
+    if (wanted.body != Body::Get) {
+      headers = curl_slist_append(headers, ("Content-Type: " + wanted.contentType).c_str());
+      headers = curl_slist_append(headers, "Expect:");
+      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
+    curl_slist_free_all(old);
+    switch (wanted.body) {
+      case Body::Get: curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L); break;
+      case Body::Fields: curl_easy_setopt(curl, CURLOPT_POST, 1L); break;
+      case Body::Once:
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Impl::OnReadOnce);
+        curl_easy_setopt(curl, CURLOPT_READDATA, this);
+        curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &Impl::OnSeekOnce);
+        curl_easy_setopt(curl, CURLOPT_SEEKDATA, this);
+        break;
+      case Body::None: break;
+    }
+    appliedUrl.clear();
+    appliedConnectTimeoutMs = appliedTimeoutMs = 0;
+    applied = std::move(wanted);
   }
 
-  void Finish(CURLcode code, const char* errorBuffer, HttpResult& res) {
+  void Prepare(const std::string& url, HttpResult& res, const std::string* body,
+               const std::string& contentType) {
+    if (!Current(body, contentType)) SetAll(Wanted(body, contentType));
+    result = &res;
+    tooLong = writeFailed = replyStarted = headersOut = false;
+    errorBuffer[0] = '\0';
+    if (url != appliedUrl) {
+      curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+      appliedUrl = url;
+    }
+    // 0 is the library's default for both: no limit of its own, its own connect limit.
+    const long connectMs = std::max(settings.connectTimeoutMs, 0L);
+    if (connectMs != appliedConnectTimeoutMs) {
+      curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+      appliedConnectTimeoutMs = connectMs;
+    }
+    const long timeoutMs = std::max(settings.timeoutMs, 0L);
+    if (timeoutMs != appliedTimeoutMs) {
+      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+      appliedTimeoutMs = timeoutMs;
+    }
+    onceBody = nullptr;
+    onceRead = 0;
+    if (applied.body == Body::Fields) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+    if (applied.body == Body::Once) onceBody = body;
+    if (body)
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+  }
+
+  void Finish(CURLcode code, HttpResult& res) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     res.status = status;
     if (code != CURLE_OK) {
-      std::string detail = errorBuffer && *errorBuffer ? errorBuffer : curl_easy_strerror(code);
+      std::string detail = *errorBuffer ? errorBuffer : curl_easy_strerror(code);
       if (tooLong)
         detail = "reply longer than " + std::to_string(settings.maxReplyBytes) + " bytes";
       if (writeFailed) {
@@ -262,35 +392,10 @@ struct HttpConnection::Impl {
   HttpResult Perform(const std::string& url, const std::string* body,
                      const std::string& contentType) {
     HttpResult res;
-    curl_slist* headers = nullptr;
-    if (body) {
-      headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
-      headers = curl_slist_append(headers, "Expect:");
-    }
-    Prepare(url, res, headers);
-    char errorBuffer[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    onceBody = nullptr;
-    onceRead = 0;
-    if (body) {
-      curl_easy_setopt(curl, CURLOPT_POST, 1L);
-      if (settings.neverResendPost) {
-        onceBody = body;
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Impl::OnReadOnce);
-        curl_easy_setopt(curl, CURLOPT_READDATA, this);
-        curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &Impl::OnSeekOnce);
-        curl_easy_setopt(curl, CURLOPT_SEEKDATA, this);
-      } else {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
-      }
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-    } else {
-      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    }
+    Prepare(url, res, body, contentType);
     Event(kHttpResolving, host);
     const CURLcode code = curl_easy_perform(curl);
-    Finish(code, errorBuffer, res);
-    curl_slist_free_all(headers);
+    Finish(code, res);
     return res;
   }
 };
@@ -311,6 +416,7 @@ HttpConnection::HttpConnection(std::string host, bool secure, int port, HttpSett
 
 HttpConnection::~HttpConnection() {
   if (impl_->curl) curl_easy_cleanup(impl_->curl);
+  curl_slist_free_all(impl_->headers);
 }
 
 HttpSettings& HttpConnection::Settings() { return impl_->settings; }
