@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/HResult.h"
@@ -68,6 +69,8 @@ class CTableObject {
   const std::string& CommandText() const { return commandText_; }
   const std::string& FixedSelect() const { return fixedSelect_; }
   bool IsRowsetOpen() const { return rowsetOpen_; }
+  // The rows the last Open read (0 when none is open).
+  size_t RowsRead() const { return rows_.size(); }
   // The key column's value of the current row (CurrentDay: DOSRecID); "" without one.
   std::string CurrentKey() const;
 
@@ -133,6 +136,9 @@ class CTableObject {
     std::string block_;
   };
 
+  // "UPDATE <table> SET [a] = ?, ... WHERE <key> = ?" of the changed columns, made once
+  // for each set of columns.
+  const std::string& UpdateText(const std::vector<Row::Change>& changed);
   void CloseRowset();
   void ClearRecord();
   void FillRecord(const Row& row);
@@ -155,6 +161,7 @@ class CTableObject {
   std::string paramsWhere_;
   std::vector<OdbcParam> whereParams_;
   std::vector<int> readOnce_;
+  std::unordered_map<std::string, std::string> updateTexts_;  // by the changed columns
   bool rowsetOpen_ = false;
 };
 
