@@ -189,13 +189,13 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
   std::vector<PupilListRow> rows;
   rows.reserve(read.size());
   int n = 0, added = 0;
-  std::string line;  // each pupil's log line, made in one buffer kept from pupil to pupil
+  std::string line;  // the pupils' log lines, made in one buffer kept from pupil to pupil
   for (Pupil& p : read) {
     ++n;
     if (p.yr.empty()) pDoc->WriteLog("No CourseYear for StudID:" + p.recId);
     if (p.className.empty()) {
-      pDoc->WriteLog("No ClassGroupName using " + p.yr + p.reg);
-      p.className = p.yr + p.reg;
+      p.className.assign(p.yr).append(p.reg);
+      pDoc->WriteLog(line.assign("No ClassGroupName using ").append(p.className));
     }
     std::string Yr_Reg = pDoc->AddYr == 1 ? p.reg : pDoc->AddYr == 2 ? p.yr : p.className;
     if (p.surname.empty()) {

@@ -263,8 +263,8 @@ bool CTableObject::SaveRow() {
     std::optional<std::string> out;  // none: NULL
     switch (f.type) {
       case FieldType::Text: {
-        const std::string_view text(reinterpret_cast<const char*>(value),
-                                    strnlen(reinterpret_cast<const char*>(value), f.width));
+        const char* chars = reinterpret_cast<const char*>(value);
+        const std::string_view text(chars, *chars == 0 ? 0 : strnlen(chars, f.width));
         if (status_[i] == DBSTATUS_S_ISNULL && text.empty()) {
           if (storedNull) continue;
         } else if (status_[i] == DBSTATUS_S_TRUNCATED && !storedNull &&
