@@ -253,7 +253,8 @@ bool CTableObject::SaveRow() {
   // Only what this row's edits changed is written, so that a column another session
   // changed meanwhile keeps that session's value. Each field is set against the value
   // read, in place; an unchanged one costs no copy.
-  std::vector<Row::Change> changed;
+  std::vector<Row::Change>& changed = saveChanges_;  // its room kept from row to row
+  changed.clear();
   changed.reserve(fieldCount_);
   for (size_t i = 0; i < fieldCount_; ++i) {
     const FieldDef& f = fields_[i];
@@ -314,7 +315,8 @@ bool CTableObject::SaveRow() {
     m_hr = S_OK;  // nothing edited: nothing to write
     return true;
   }
-  std::vector<OdbcParam> params;
+  std::vector<OdbcParam>& params = saveParams_;
+  params.clear();
   params.reserve(changed.size() + 1);
   const std::string& sql = UpdateText(changed);
   for (const Row::Change& c : changed) {
@@ -521,13 +523,18 @@ std::string CTableObject::GetText(const std::string& name) const {
   return GetTextAt(ColumnOrdinal(name));
 }
 
+std::string_view CTableObject::TextViewAt(int i) const {
+  if (i < 0 || static_cast<size_t>(i) >= fieldCount_ || fields_[i].type != FieldType::Text)
+    return std::string_view();
+  const char* text = TextField(static_cast<size_t>(i));
+  return std::string_view(text, strnlen(text, fields_[i].width));
+}
+
 std::string CTableObject::GetTextAt(int i) const {
   if (i < 0 || static_cast<size_t>(i) >= fieldCount_) return std::string();
   const FieldDef& f = fields_[i];
   switch (f.type) {
-    case FieldType::Text:
-      return std::string(TextField(static_cast<size_t>(i)),
-                         strnlen(TextField(static_cast<size_t>(i)), f.width));
+    case FieldType::Text: return std::string(TextViewAt(i));
     case FieldType::Int32: return std::to_string(GetIntAt(i));
     case FieldType::Timestamp: {
       if (status_[i] != DBSTATUS_S_OK) return std::string();

@@ -90,6 +90,9 @@ class CTableObject {
   // The same by the column's 0-based ordinal (from ColumnOrdinal), for a loop over many
   // rows that looks each name up once; an ordinal out of range reads as an unknown name.
   std::string GetTextAt(int ordinal) const;
+  // A text column's value as GetTextAt gives it, seen in the record (valid until the
+  // record changes); empty for an ordinal out of range or not a text column.
+  std::string_view TextViewAt(int ordinal) const;
   int32_t GetIntAt(int ordinal) const;
   bool SetTextAt(int ordinal, const std::string& text);
   bool SetIntAt(int ordinal, int32_t value);
@@ -162,6 +165,8 @@ class CTableObject {
   std::vector<OdbcParam> whereParams_;
   std::vector<int> readOnce_;
   std::unordered_map<std::string, std::string> updateTexts_;  // by the changed columns
+  std::vector<Row::Change> saveChanges_;  // a Save's changes and values, kept for their room
+  std::vector<OdbcParam> saveParams_;
   bool rowsetOpen_ = false;
 };
 
