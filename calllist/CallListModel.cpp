@@ -418,6 +418,7 @@ void CallListModel::FillList(const std::string& filter) {
       const PvTime now = mode == kModeCurrentDay ? Now() : 0;
       const CallRuleSettings rules =
           mode == kModeCurrentDay ? RuleSettingsFromDocument(m_doc) : CallRuleSettings{};
+      m_Lines.reserve(table->RowsRead());
       table->MoveFirst();
       HRESULT moved = table->m_hr;
       while (moved == S_OK) {

@@ -76,7 +76,7 @@ ValidationPass::ValidationPass(CCurrentDayTable& table, const CallRuleSettings& 
 void ValidationPass::ReadRow(const CCurrentDayTable& table, CallListRow& row) {
   const Ordinals& at = OrdinalsOf(table);
   for (size_t i = 0; i < kTextCount; ++i)
-    row.*kCallListTextColumns[i].field = table.GetTextAt(at.text[i]);
+    (row.*kCallListTextColumns[i].field).assign(table.TextViewAt(at.text[i]));
   for (size_t i = 0; i < kIntCount; ++i)
     row.*kCallListIntColumns[i].field = table.GetIntAt(at.ints[i]);
 }

@@ -8,6 +8,7 @@
 #include "cmis/PupilListWriter.h"
 #include "core/FetchStep.h"
 #include "core/ParvistoPDoc.h"
+#include "core/TextHelpers.h"
 #include "platform/OdbcQuery.h"
 #include "platform/OdbcSession.h"
 #include "platform/OdbcTransaction.h"
@@ -160,13 +161,14 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
   };
   std::vector<Pupil> read;
   if (pupils > 0) {
+    read.reserve(static_cast<size_t>(pupils));
     Log(pDoc, "DEBUG (TempStudentData):  " + sql);
     const int rows = ForEachCMISRow(pDoc, sql, [&](const CCMIS::Row& q) {
-      read.push_back({pDoc->CleanString(Text(q, 1), 0), pDoc->CleanString(Text(q, 2), 0),
-                      pDoc->CleanString(Text(q, 3), 0), IntText(q, 4),
-                      pDoc->CleanString(Text(q, 5), 0), IntText(q, 6),
-                      pDoc->CleanString(Text(q, 7), 0),
-                      hasClassName ? pDoc->CleanString(Text(q, 8), 0) : std::string()});
+      // Each value is copied once: the text CMIS gave is cleaned where it lies.
+      read.push_back({CleanString(Text(q, 1), 0), CleanString(Text(q, 2), 0),
+                      CleanString(Text(q, 3), 0), IntText(q, 4), CleanString(Text(q, 5), 0),
+                      IntText(q, 6), CleanString(Text(q, 7), 0),
+                      hasClassName ? CleanString(Text(q, 8), 0) : std::string()});
     });
     if (rows < 0) return notAnswered("the list of pupils");
   }
@@ -192,21 +194,35 @@ int CCMIS::SetupStudentData(CParvistoPDoc* pDoc) {
   std::vector<PupilListRow> rows;
   rows.reserve(read.size());
   int n = 0, added = 0;
+  std::string line;  // the pupils' log lines, made in one buffer kept from pupil to pupil
   for (Pupil& p : read) {
     ++n;
     if (p.yr.empty()) pDoc->WriteLog("No CourseYear for StudID:" + p.recId);
     if (p.className.empty()) {
-      pDoc->WriteLog("No ClassGroupName using " + p.yr + p.reg);
-      p.className = p.yr + p.reg;
+      p.className.assign(p.yr).append(p.reg);
+      pDoc->WriteLog(line.assign("No ClassGroupName using ").append(p.className));
     }
     std::string Yr_Reg = pDoc->AddYr == 1 ? p.reg : pDoc->AddYr == 2 ? p.yr : p.className;
     if (p.surname.empty()) {
       pDoc->WriteLog("FAILED TO ADD: " + std::to_string(n) + " " + p.surname + " sYr: " + p.yr);
       continue;
     }
-    pDoc->WriteLog(std::to_string(n) + " SN:" + p.surname + " FN:" + p.forename +
-                   " Class:" + p.reg + " Yr:" + p.yr + " YrReg: " + Yr_Reg + " StudID:" + p.recId +
-                   " Hse recnum:" + p.house);
+    line.assign(std::to_string(n))
+        .append(" SN:")
+        .append(p.surname)
+        .append(" FN:")
+        .append(p.forename)
+        .append(" Class:")
+        .append(p.reg)
+        .append(" Yr:")
+        .append(p.yr)
+        .append(" YrReg: ")
+        .append(Yr_Reg)
+        .append(" StudID:")
+        .append(p.recId)
+        .append(" Hse recnum:")
+        .append(p.house);
+    pDoc->WriteLog(line);
     pDoc->SetWaitPos(++added);
     rows.push_back({std::move(p.forename), std::move(p.recId), std::move(p.surname),
                     std::move(Yr_Reg), std::move(p.yr), std::move(p.reg), std::move(p.house),

@@ -17,19 +17,25 @@ std::string InsertText(size_t rows) {
   return sql;
 }
 
-void AddValues(const PupilListRow& p, std::vector<OdbcParam>& params) {
+// The row's values into its eight parameters, each text into the room the parameter kept
+// from the chunk before.
+void PutValues(const PupilListRow& p, OdbcParam* params) {
   for (const std::string* v :
-       {&p.forename, &p.recId, &p.surname, &p.yrReg, &p.yr, &p.reg, &p.house, &p.language})
-    params.push_back(OdbcParam::Text(*v));
+       {&p.forename, &p.recId, &p.surname, &p.yrReg, &p.yr, &p.reg, &p.house, &p.language}) {
+    params->kind = OdbcParam::Kind::Text;
+    params->text.assign(*v);
+    ++params;
+  }
 }
 
 }  // namespace
 
 HRESULT CPupilListWriter::InsertChunk(const PupilListRow* rows, size_t count) {
-  std::vector<OdbcParam> params;
-  params.reserve(count * 8);
-  for (size_t r = 0; r < count; ++r) AddValues(rows[r], params);
-  return session_->ExecuteSQL(InsertText(count), params);
+  params_.resize(count * 8);
+  for (size_t r = 0; r < count; ++r) PutValues(rows[r], &params_[r * 8]);
+  if (count != kRowsPerStatement) return session_->ExecuteSQL(InsertText(count), params_);
+  static const std::string kFullChunk = InsertText(kRowsPerStatement);
+  return session_->ExecuteSQL(kFullChunk, params_);
 }
 
 HRESULT CPupilListWriter::Insert(const std::vector<PupilListRow>& rows) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/HResult.h"
+#include "platform/OdbcParam.h"
 
 class OdbcSession;
 
@@ -44,4 +45,5 @@ class CPupilListWriter {
   HRESULT InsertChunk(const PupilListRow* rows, size_t count);
   HRESULT NameHouses(const std::vector<std::pair<std::string, int>>& houses, const Names& finals);
   OdbcSession* session_;
+  std::vector<OdbcParam> params_;  // a chunk's values, their room kept for the next chunk
 };

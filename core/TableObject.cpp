@@ -253,7 +253,8 @@ bool CTableObject::SaveRow() {
   // Only what this row's edits changed is written, so that a column another session
   // changed meanwhile keeps that session's value. Each field is set against the value
   // read, in place; an unchanged one costs no copy.
-  std::vector<Row::Change> changed;
+  std::vector<Row::Change>& changed = saveChanges_;  // its room kept from row to row
+  changed.clear();
   changed.reserve(fieldCount_);
   for (size_t i = 0; i < fieldCount_; ++i) {
     const FieldDef& f = fields_[i];
@@ -263,8 +264,8 @@ bool CTableObject::SaveRow() {
     std::optional<std::string> out;  // none: NULL
     switch (f.type) {
       case FieldType::Text: {
-        const std::string_view text(reinterpret_cast<const char*>(value),
-                                    strnlen(reinterpret_cast<const char*>(value), f.width));
+        const char* chars = reinterpret_cast<const char*>(value);
+        const std::string_view text(chars, *chars == 0 ? 0 : strnlen(chars, f.width));
         if (status_[i] == DBSTATUS_S_ISNULL && text.empty()) {
           if (storedNull) continue;
         } else if (status_[i] == DBSTATUS_S_TRUNCATED && !storedNull &&
@@ -314,16 +315,12 @@ bool CTableObject::SaveRow() {
     m_hr = S_OK;  // nothing edited: nothing to write
     return true;
   }
-  std::vector<OdbcParam> params;
+  std::vector<OdbcParam>& params = saveParams_;
+  params.clear();
   params.reserve(changed.size() + 1);
-  std::string sql;
-  sql.reserve(fromTable_.size() + keyColumn_.size() + 32 + changed.size() * 24);
-  sql.append("UPDATE ").append(fromTable_).append(" SET ");
+  const std::string& sql = UpdateText(changed);
   for (const Row::Change& c : changed) {
     const FieldDef& f = fields_[c.column];
-    sql += params.empty() ? "[" : ", [";
-    sql += f.name;
-    sql += "] = ?";
     if (!c.value)
       params.push_back(OdbcParam::Null());
     else if (f.type == FieldType::Int32)
@@ -331,7 +328,6 @@ bool CTableObject::SaveRow() {
     else
       params.push_back(OdbcParam::Text(*c.value));
   }
-  sql.append(" WHERE ").append(keyColumn_).append(" = ?");
   char* end = nullptr;
   long long key = std::strtoll(row.key.c_str(), &end, 10);
   if (!row.key.empty() && end != nullptr && *end == 0)
@@ -342,6 +338,29 @@ bool CTableObject::SaveRow() {
   if (m_hr != S_OK) return false;
   row.Apply(changed);
   return true;
+}
+
+const std::string& CTableObject::UpdateText(const std::vector<Row::Change>& changed) {
+  // A long list saves rows that differ in the same few columns (the validation pass's
+  // rules change the same ones in most rows): each set of columns is put in words once.
+  std::string key;
+  key.reserve(changed.size() * sizeof(uint16_t));
+  for (const Row::Change& c : changed) {
+    const uint16_t column = static_cast<uint16_t>(c.column);
+    key.append(reinterpret_cast<const char*>(&column), sizeof column);
+  }
+  auto [at, added] = updateTexts_.try_emplace(std::move(key));
+  if (!added) return at->second;
+  std::string& sql = at->second;
+  sql.reserve(fromTable_.size() + keyColumn_.size() + 32 + changed.size() * 24);
+  sql.append("UPDATE ").append(fromTable_).append(" SET ");
+  for (size_t k = 0; k < changed.size(); ++k) {
+    sql += k == 0 ? "[" : ", [";
+    sql += fields_[changed[k].column].name;
+    sql += "] = ?";
+  }
+  sql.append(" WHERE ").append(keyColumn_).append(" = ?");
+  return sql;
 }
 
 void CTableObject::Row::Assign(const std::vector<std::string_view>& values,
@@ -371,8 +390,15 @@ void CTableObject::Row::Assign(const std::vector<std::string_view>& values,
 }
 
 void CTableObject::Row::Apply(const std::vector<Change>& changes) {
-  std::string block(count_ * sizeof(uint32_t), '\0');
-  block.reserve(block_.size());
+  // The new block's size first, so that it is allocated once and each value copied once.
+  size_t size = block_.size();
+  for (const Change& c : changes) {
+    size -= Value(c.column).size();
+    if (c.value) size += c.value->size();
+  }
+  std::string block(size, '\0');
+  char* out = &block[0];
+  size_t end = count_ * sizeof(uint32_t);
   size_t next = 0;
   for (size_t i = 0; i < count_; ++i) {
     bool null = IsNull(i);
@@ -382,9 +408,10 @@ void CTableObject::Row::Apply(const std::vector<Change>& changes) {
       value = null ? std::string_view() : std::string_view(*changes[next].value);
       ++next;
     }
-    block.append(value.data(), value.size());
-    const uint32_t end = static_cast<uint32_t>(block.size()) | (null ? kNull : 0);
-    std::memcpy(&block[i * sizeof end], &end, sizeof end);
+    if (!value.empty()) std::memcpy(out + end, value.data(), value.size());
+    end += value.size();
+    const uint32_t mark = static_cast<uint32_t>(end) | (null ? kNull : 0);
+    std::memcpy(out + i * sizeof mark, &mark, sizeof mark);
   }
   block_ = std::move(block);
 }
@@ -429,18 +456,24 @@ void CTableObject::ClearRecord() {
 }
 
 void CTableObject::FillRecord(const Row& row) {
-  ClearRecord();
+  // Each field is written whole: its value, and zeros after it (a NULL: zeros only).
   for (size_t i = 0; i < fieldCount_; ++i) {
     const FieldDef& f = fields_[i];
     unsigned char* value = record_ + f.offset;
-    if (row.IsNull(i)) continue;  // status stays NULL, field zero
+    if (row.IsNull(i)) {
+      std::memset(value, 0, f.width);
+      status_[i] = DBSTATUS_S_ISNULL;
+      length_[i] = 0;
+      continue;
+    }
     const std::string_view raw = row.Value(i);
     status_[i] = DBSTATUS_S_OK;
     switch (f.type) {
       case FieldType::Text: {
         // The characters the column holds, never half of one.
         const size_t n = FieldFitLength(f, raw);
-        std::memcpy(value, raw.data(), n);
+        if (n > 0) std::memcpy(value, raw.data(), n);
+        std::memset(value + n, 0, f.width - n);
         length_[i] = static_cast<uint32_t>(raw.size());
         if (n < raw.size()) status_[i] = DBSTATUS_S_TRUNCATED;
         break;
@@ -454,11 +487,12 @@ void CTableObject::FillRecord(const Row& row) {
       case FieldType::Timestamp: {
         DBTIMESTAMP ts{};
         if (ParseDbTimestamp(std::string(raw), &ts)) {
-          std::memcpy(value, &ts, sizeof ts);
           length_[i] = sizeof ts;
         } else {
           status_[i] = DBSTATUS_E_CANTCONVERTVALUE;
+          length_[i] = 0;
         }
+        std::memcpy(value, &ts, sizeof ts);
         break;
       }
     }
@@ -489,13 +523,18 @@ std::string CTableObject::GetText(const std::string& name) const {
   return GetTextAt(ColumnOrdinal(name));
 }
 
+std::string_view CTableObject::TextViewAt(int i) const {
+  if (i < 0 || static_cast<size_t>(i) >= fieldCount_ || fields_[i].type != FieldType::Text)
+    return std::string_view();
+  const char* text = TextField(static_cast<size_t>(i));
+  return std::string_view(text, strnlen(text, fields_[i].width));
+}
+
 std::string CTableObject::GetTextAt(int i) const {
   if (i < 0 || static_cast<size_t>(i) >= fieldCount_) return std::string();
   const FieldDef& f = fields_[i];
   switch (f.type) {
-    case FieldType::Text:
-      return std::string(TextField(static_cast<size_t>(i)),
-                         strnlen(TextField(static_cast<size_t>(i)), f.width));
+    case FieldType::Text: return std::string(TextViewAt(i));
     case FieldType::Int32: return std::to_string(GetIntAt(i));
     case FieldType::Timestamp: {
       if (status_[i] != DBSTATUS_S_OK) return std::string();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/HResult.h"
@@ -68,6 +69,8 @@ class CTableObject {
   const std::string& CommandText() const { return commandText_; }
   const std::string& FixedSelect() const { return fixedSelect_; }
   bool IsRowsetOpen() const { return rowsetOpen_; }
+  // The rows the last Open read (0 when none is open).
+  size_t RowsRead() const { return rows_.size(); }
   // The key column's value of the current row (CurrentDay: DOSRecID); "" without one.
   std::string CurrentKey() const;
 
@@ -87,6 +90,9 @@ class CTableObject {
   // The same by the column's 0-based ordinal (from ColumnOrdinal), for a loop over many
   // rows that looks each name up once; an ordinal out of range reads as an unknown name.
   std::string GetTextAt(int ordinal) const;
+  // A text column's value as GetTextAt gives it, seen in the record (valid until the
+  // record changes); empty for an ordinal out of range or not a text column.
+  std::string_view TextViewAt(int ordinal) const;
   int32_t GetIntAt(int ordinal) const;
   bool SetTextAt(int ordinal, const std::string& text);
   bool SetIntAt(int ordinal, int32_t value);
@@ -133,6 +139,9 @@ class CTableObject {
     std::string block_;
   };
 
+  // "UPDATE <table> SET [a] = ?, ... WHERE <key> = ?" of the changed columns, made once
+  // for each set of columns.
+  const std::string& UpdateText(const std::vector<Row::Change>& changed);
   void CloseRowset();
   void ClearRecord();
   void FillRecord(const Row& row);
@@ -155,6 +164,9 @@ class CTableObject {
   std::string paramsWhere_;
   std::vector<OdbcParam> whereParams_;
   std::vector<int> readOnce_;
+  std::unordered_map<std::string, std::string> updateTexts_;  // by the changed columns
+  std::vector<Row::Change> saveChanges_;  // a Save's changes and values, kept for their room
+  std::vector<OdbcParam> saveParams_;
   bool rowsetOpen_ = false;
 };
 

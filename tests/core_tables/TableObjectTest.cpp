@@ -190,6 +190,51 @@ TEST_F(TableObjectTest, SaveWritesOnlyTheColumnsThisRowChanged) {
   EXPECT_EQ("<null>|Called\n", Dump("SELECT Forename, Status FROM CurrentDay WHERE DOSRecID = 1"));
 }
 
+// Rows saved one after another, each with its own set of changed columns: each Save names
+// its own columns (a set met before and a new one alike), writes its row alone, and a
+// value saved once counts as stored for the row's next Save.
+TEST_F(TableObjectTest, EachSaveOfAListNamesItsOwnColumns) {
+  AddPupils();
+  current.m_strOrderBy = "DOSRecID";
+  ASSERT_EQ(S_OK, current.OpenTable(nullptr, "PV_DATA_P"));
+  std::vector<std::string> seen;
+  current.m_pSession->SetStatementObserver([&](const std::string& s) { seen.push_back(s); });
+  const struct {
+    int move;             // rows to move on before the edit
+    const char* surname;  // nullptr: not edited
+    int block1;           // -1: not edited
+    const char* status;   // nullptr: not edited
+    const char* written;  // the statement, "" when none
+  } saves[] = {
+      {0, "Zedd", 3, nullptr,
+       "UPDATE CurrentDay SET [Surname] = ?, [Block1] = ? WHERE DOSRecID = ?"},
+      {0, "Zedd", 3, nullptr, ""},
+      {0, nullptr, 4, nullptr, "UPDATE CurrentDay SET [Block1] = ? WHERE DOSRecID = ?"},
+      {1, "Abe", 1, nullptr,
+       "UPDATE CurrentDay SET [Surname] = ?, [Block1] = ? WHERE DOSRecID = ?"},
+      {1, nullptr, -1, "Gone", "UPDATE CurrentDay SET [Status] = ? WHERE DOSRecID = ?"},
+      {0, "Mo", 2, "Back",
+       "UPDATE CurrentDay SET [Status] = ?, [Surname] = ?, [Block1] = ? WHERE DOSRecID = ?"},
+  };
+  for (const auto& save : saves) {
+    for (int i = 0; i < save.move; ++i) current.MoveNext();
+    seen.clear();
+    if (save.surname != nullptr) current.SetText("Surname", save.surname);
+    if (save.block1 >= 0) current.SetInt("Block1", save.block1);
+    if (save.status != nullptr) current.SetText("Status", save.status);
+    current.m_bChanged = true;
+    ASSERT_TRUE(current.Save()) << save.written;
+    if (*save.written == 0) {
+      EXPECT_TRUE(seen.empty()) << seen.front();
+    } else {
+      ASSERT_EQ(1u, seen.size()) << save.written;
+      EXPECT_EQ(save.written, seen[0]);
+    }
+  }
+  EXPECT_EQ("Zedd|4|Ready to call\nAbe|1|Called\nMo|2|Back\n",
+            Dump("SELECT Surname, Block1, Status FROM CurrentDay ORDER BY DOSRecID"));
+}
+
 // A text column holds its width in characters, whatever the alphabet: a name of 50
 // characters comes back whole when it is read and when it is set, in every table; a
 // longer one is cut after its 50th character, never in the middle of one.
