@@ -113,28 +113,33 @@ std::string CXmlNode::Name() const { return N(node_).name(); }
 std::string_view CXmlNode::NameView() const { return N(node_).name(); }
 
 std::string CXmlNode::Text() const {
+  std::string joined;
+  return std::string(TextView(joined));
+}
+
+std::string_view CXmlNode::TextView(std::string& joined) const {
   pugi::xml_node n = N(node_);
-  std::string collected;
   std::string_view out;
   if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
     out = n.value();
   } else {
     // Most elements hold one text or none: that text is read where it stands.
     const pugi::xml_node first = n.first_child();
-    if (!first) return std::string();
+    if (!first) return std::string_view();
     if (!first.next_sibling() &&
         (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
       out = first.value();
     } else {
-      CollectText(n, collected);
-      out = collected;
+      joined.clear();
+      CollectText(n, joined);
+      out = joined;
     }
   }
   // The DOM the service's peers read with gives an element's text without the white space
   // a pretty-printing writer puts around it.
   const size_t begin = out.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return std::string();
-  return std::string(out.substr(begin, out.find_last_not_of(" \t\r\n") - begin + 1));
+  if (begin == std::string_view::npos) return std::string_view();
+  return out.substr(begin, out.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
 std::string CXmlNode::Attribute(const std::string& name) const {
@@ -152,6 +157,13 @@ std::vector<CXmlNode> CXmlNode::Children() const {
   std::vector<CXmlNode> out;
   for (pugi::xml_node child : N(node_).children()) out.emplace_back(child.internal_object());
   return out;
+}
+
+void CXmlNode::ForEachChildElement(void (*visit)(void*, std::string_view, const CXmlNode&),
+                                   void* context) const {
+  for (pugi::xml_node child = N(node_).first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element)
+      visit(context, child.name(), CXmlNode(child.internal_object()));
 }
 
 CXmlNode CXmlNode::Child(const std::string& name) const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace pugi {
@@ -27,12 +28,26 @@ class CXmlNode {
   // The typed value as text: the text of every text node below the node, in order, without
   // white space (blanks, tabs, line breaks) at either end.
   std::string Text() const;
+  // The same text without a copy where the node holds one text (the usual case): a view
+  // of the document's own text, or of `joined` when several texts are put together. Good
+  // while the document holds the node and `joined` is left alone.
+  std::string_view TextView(std::string& joined) const;
   std::string Attribute(const std::string& name) const;
   bool HasAttribute(const std::string& name) const;
 
   CXmlNode FirstChild() const;
   CXmlNode NextSibling() const;
   std::vector<CXmlNode> Children() const;
+  // Calls `visit(name, child)` for each element child in order, the name as NameView()
+  // gives it: for readers that look at every child of many elements.
+  template <typename Visit>
+  void ForEachChildElement(Visit&& visit) const {
+    ForEachChildElement(
+        [](void* context, std::string_view name, const CXmlNode& child) {
+          (*static_cast<std::remove_reference_t<Visit>*>(context))(name, child);
+        },
+        &visit);
+  }
   // The first element child of that name (exact), or a null node.
   CXmlNode Child(const std::string& name) const;
   // Text of the first element child of that name, "" when there is none.
@@ -51,6 +66,9 @@ class CXmlNode {
   pugi::xml_node_struct* Handle() const { return node_; }
 
  private:
+  void ForEachChildElement(void (*visit)(void*, std::string_view, const CXmlNode&),
+                           void* context) const;
+
   pugi::xml_node_struct* node_ = nullptr;
 };
 
