@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <climits>
+#include <utility>
 
 #include "core/TextHelpers.h"
 #include "platform/HttpConnection.h"
@@ -11,7 +12,7 @@
 
 std::string DecodeReplyText(const HttpResult& reply, std::string* note) {
   if (note) note->clear();
-  const pv::DecodedText decoded = pv::DecodeXmlBytes(reply.body, reply.contentType);
+  pv::DecodedText decoded = pv::DecodeXmlBytes(reply.body, reply.contentType);
   if (!decoded.ok()) {
     // Bytes in no encoding we know are still shown and logged as Windows-1252 would show
     // them; the reader of the reply then refuses it.
@@ -19,7 +20,7 @@ std::string DecodeReplyText(const HttpResult& reply, std::string* note) {
     return pv::Cp1252ToUtf8(reply.body);
   }
   if (note) *note = pv::FallBackNote(decoded, "The reply");
-  return decoded.text;
+  return std::move(decoded.text);  // a reply holds the whole day's calls: never copied
 }
 
 std::string ReadPostReply(const HttpResult& reply, std::string* note) {

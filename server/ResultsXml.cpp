@@ -43,9 +43,9 @@ int LeadingNumber(std::string_view text) {
 // a date that does not parse gives "-" and no date.
 void DateTimeParts(const std::string& value, TwoStringRecord& last, std::string* time,
                    std::string* date) {
-  const TwoStringRecord pair = SplitXMLDateTime(value, last);
+  SplitXMLDateTime(value, last);
   std::int32_t result = kDateParseOk;
-  const PvTime t = ParseDateText(pair.One, pair.Two, &result);
+  const PvTime t = ParseDateText(last.One, last.Two, &result);
   if (t == 0 || result != kDateParseOk) {
     *time = "-";
     if (date) date->clear();
