@@ -224,25 +224,42 @@ CXmlDocument& CXmlDocument::operator=(CXmlDocument&&) noexcept = default;
 
 bool CXmlDocument::LoadXML(const std::string& text) {
   doc_->reset();
+  kept_.reset();
   error_.clear();
-  pugi::xml_parse_result r =
+  const pugi::xml_parse_result r =
       doc_->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-  if (!r) {
-    error_ = std::string(r.description()) + " at offset " + std::to_string(r.offset);
-    doc_->reset();
-    return false;
-  }
-  if (!doc_->document_element()) {
+  if (!r)
+    return Loaded(false, std::string(r.description()) + " at offset " + std::to_string(r.offset),
+                  "");
+  return Loaded(true, "", EntityProblem(text));
+}
+
+bool CXmlDocument::LoadXML(std::string&& text) {
+  doc_->reset();
+  error_.clear();
+  // Looked for before the parse, which changes the text it reads in place.
+  const std::string entityProblem = EntityProblem(text);
+  kept_ = std::make_unique<std::string>(std::move(text));
+  const pugi::xml_parse_result r = doc_->load_buffer_inplace(
+      kept_->data(), kept_->size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!r)
+    return Loaded(false, std::string(r.description()) + " at offset " + std::to_string(r.offset),
+                  "");
+  return Loaded(true, "", entityProblem);
+}
+
+bool CXmlDocument::Loaded(bool parsed, const std::string& parseError,
+                          const std::string& entityProblem) {
+  if (!parsed)
+    error_ = parseError;
+  else if (!doc_->document_element())
     error_ = "no document element";
-    doc_->reset();
-    return false;
-  }
-  error_ = EntityProblem(text);
-  if (!error_.empty()) {
-    doc_->reset();
-    return false;
-  }
-  return true;
+  else
+    error_ = entityProblem;
+  if (error_.empty()) return true;
+  doc_->reset();
+  kept_.reset();
+  return false;
 }
 
 std::string CXmlDocument::Xml() const {

@@ -84,6 +84,9 @@ class CXmlDocument {
   // Loads UTF-8 text (replies are made UTF-8 when they are read); false leaves the document
   // empty and the reason in ParseError().
   bool LoadXML(const std::string& text);
+  // The same for a text the document may keep: it is read where it stands, not copied
+  // (a results reply holds the whole day's calls).
+  bool LoadXML(std::string&& text);
   const std::string& ParseError() const { return error_; }
   std::string Xml() const;
   bool IsEmpty() const;
@@ -100,6 +103,11 @@ class CXmlDocument {
   }
 
  private:
+  // What the parse found beyond the parser's own errors; false leaves the document empty.
+  bool Loaded(bool parsed, const std::string& parseError, const std::string& entityProblem);
+
+  // The text a document read in place stands in; it goes after the document.
+  std::unique_ptr<std::string> kept_;
   std::unique_ptr<pugi::xml_document> doc_;
   std::string error_;
 };

@@ -47,8 +47,8 @@ bool ReadCallIdUpdates(const CXmlDocument& reply, std::vector<CallIdUpdate>* upd
       CallIdUpdate update{};
       if (!ParseId(recNo, &update.recId) || !ParseId(callId, &update.callId)) {
         if (bad)
-          *bad += (bad->empty() ? "" : "\n") + std::string("ClientRecID \"") +
-                  std::string(recNo) + "\" call_ID \"" + std::string(callId) + "\"";
+          *bad += (bad->empty() ? "" : "\n") + std::string("ClientRecID \"") + std::string(recNo) +
+                  "\" call_ID \"" + std::string(callId) + "\"";
         all = false;
         break;  // the rest of this element would give the same refused pair
       }

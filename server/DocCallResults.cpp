@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/ParvistoPDoc.h"
@@ -172,11 +173,12 @@ class ResultsDownload {
       text = doc_.PostXMLData(path, body, "POST", 0);
       if (text.empty()) return false;
     }
-    if (reply.LoadXML(text)) return true;
+    const std::string start = text.substr(0, 200);
+    if (reply.LoadXML(std::move(text))) return true;
     // A reply that is not a results document is refused whole, never read in part.
     doc_.m_bResultsUnreadable = true;
     doc_.WriteLog("GetResponsesXML: the reply could not be read (" + reply.ParseError() +
-                  "): " + text.substr(0, 200));
+                  "): " + start);
     return false;
   }
 

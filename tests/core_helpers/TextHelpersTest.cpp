@@ -134,7 +134,7 @@ TEST(DateHelpers, SplitXMLDateTime) {
       {"2024-1T", "-1/1/2024", ""},  // malformed but never out of bounds
       {"7T08:05", "7//7", "08:05"},
       {"24T1", "24//24", "1"},
-      {"", "", ""},                  // empty element: no date, not the last one
+      {"", "", ""},  // empty element: no date, not the last one
       {"T10:00:00", "", ""},
   };
   TwoStringRecord pair{"stale", "stale"};
