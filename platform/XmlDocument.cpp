@@ -120,7 +120,8 @@ std::string CXmlNode::Text() const {
 std::string_view CXmlNode::TextView(std::string& joined) const {
   pugi::xml_node n = N(node_);
   std::string_view out;
-  if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+  const pugi::xml_node_type type = n.type();
+  if (type == pugi::node_pcdata || type == pugi::node_cdata) {
     out = n.value();
   } else {
     // Most elements hold one text or none: that text is read where it stands.
@@ -137,9 +138,11 @@ std::string_view CXmlNode::TextView(std::string& joined) const {
   }
   // The DOM the service's peers read with gives an element's text without the white space
   // a pretty-printing writer puts around it.
-  const size_t begin = out.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return std::string_view();
-  return out.substr(begin, out.find_last_not_of(" \t\r\n") - begin + 1);
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t begin = 0, end = out.size();
+  while (begin < end && blank(out[begin])) ++begin;
+  while (end > begin && blank(out[end - 1])) --end;
+  return out.substr(begin, end - begin);
 }
 
 std::string CXmlNode::Attribute(const std::string& name) const {
