@@ -228,7 +228,8 @@ void SetColumnText(CParvistoPDoc& doc, long long callId, size_t column, size_t c
   param.kind = OdbcParam::Kind::Text;
   param.integer = 0;
   param.real = 0;
-  param.text.assign(value.data(), kept);
+  param.text.clear();
+  param.text.append(value.data(), kept);
   if (kept < value.size())
     doc.WriteLog("UpdateCallFromResponse: call " + std::to_string(callId) + ": " +
                  CCallRows::kWritten[column] + " cut to fit the column");

@@ -17,6 +17,12 @@ namespace results {
 
 namespace {
 
+// `to` holds `from`: emptied and appended to, which writes into the room it has.
+void Set(std::string& to, std::string_view from) {
+  to.clear();
+  to.append(from.data(), from.size());
+}
+
 std::string FormatDay(std::int64_t t) {
   const std::tm tm = pv::LocalTime(static_cast<std::time_t>(t));
   char buf[16] = {0};
@@ -210,27 +216,27 @@ void ReadRecord(const CXmlNode& element, CallResultRecord& r, TwoStringRecord& l
     const std::string_view value = child.TextView(joined);
     switch (field.kind) {
       case Kind::kPlain:
-        (r.*field.plain).assign(value.data(), value.size());
+        Set(r.*field.plain, value);
         break;
       case Kind::kCallId:
         if (value.empty())
           r.CallID = "0";
         else
-          r.CallID.assign(value.data(), value.size());
+          Set(r.CallID, value);
         break;
       case Kind::kTelephone:
-        r.Telephone[field.telephone].assign(value.data(), value.size());
+        Set(r.Telephone[field.telephone], value);
         break;
       case Kind::kDateOut:
-        owned.assign(value.data(), value.size());
+        Set(owned, value);
         DateTimeParts(owned, last, &r.CallTime, nullptr);
         break;
       case Kind::kTime2:
-        owned.assign(value.data(), value.size());
+        Set(owned, value);
         SplitXMLDateTime(owned, last);
         break;
       case Kind::kTxtTime2: {
-        owned.assign(value.data(), value.size());
+        Set(owned, value);
         const TwoStringRecord pair = SplitXMLDateTime(owned, last);
         // A time out already taken from date_out stays.
         if (r.CallTime.size() < 2) r.CallTime = pair.Two == "00:00:00" ? "-" : pair.Two;
@@ -240,11 +246,11 @@ void ReadRecord(const CXmlNode& element, CallResultRecord& r, TwoStringRecord& l
         r.Session = SessionOf(value);
         break;
       case Kind::kDateIn:
-        owned.assign(value.data(), value.size());
+        Set(owned, value);
         DateTimeParts(owned, last, &r.ResponseTime, &r.ResponseDate);
         break;
       case Kind::kMainReason: {
-        owned.assign(value.data(), value.size());
+        Set(owned, value);
         const size_t open = owned.find('[');
         if (open != std::string::npos && open > 0) {
           r.MainReason = CutToCharacters(owned.substr(0, open), 50);
@@ -258,7 +264,7 @@ void ReadRecord(const CXmlNode& element, CallResultRecord& r, TwoStringRecord& l
         if (value.substr(0, 7) == "no date")
           r.DateExpected = "No date provided";
         else
-          r.DateExpected.assign(value.data(), value.size());
+          Set(r.DateExpected, value);
         break;
       case Kind::kReply:
         if (!value.empty()) {
