@@ -106,7 +106,7 @@ class CXmlDocument {
   // What the parse found beyond the parser's own errors; false leaves the document empty.
   bool Loaded(bool parsed, const std::string& parseError, const std::string& entityProblem);
 
-  // The text a document read in place stands in; it goes after the document.
+  // The text a document read in place points into: declared first, so it goes last.
   std::unique_ptr<std::string> kept_;
   std::unique_ptr<pugi::xml_document> doc_;
   std::string error_;
