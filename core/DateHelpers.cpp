@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <ctime>
+#include <string_view>
 
 namespace {
 
@@ -98,13 +99,28 @@ PvTime ParseDateText(const std::string& date, const std::string& time, std::int3
 }
 
 TwoStringRecord SplitXMLDateTime(const std::string& xmlDateTime, TwoStringRecord& pair) {
-  const size_t t = xmlDateTime.find('T');
-  if (t == std::string::npos || t == 0) {
+  // Read in place (every result record holds up to four of these), so a text that is one
+  // of the pair's own is read from a copy.
+  if (&xmlDateTime == &pair.One || &xmlDateTime == &pair.Two)
+    return SplitXMLDateTime(std::string(xmlDateTime), pair);
+  const std::string_view text(xmlDateTime);
+  const size_t t = text.find('T');
+  if (t == std::string_view::npos || t == 0) {
     pair = TwoStringRecord();
     return pair;
   }
-  const std::string datePart = xmlDateTime.substr(0, t);
-  pair.Two = Mid(xmlDateTime, t + 1, 8);
-  pair.One = Right(datePart, 2) + "/" + Mid(datePart, 5, 2) + "/" + Mid(datePart, 0, 4);
+  // The characters [start, start + count), cut to what the text holds.
+  const auto mid = [](std::string_view part, size_t start, size_t count) {
+    return start >= part.size() ? std::string_view() : part.substr(start, count);
+  };
+  const std::string_view date = text.substr(0, t);
+  const std::string_view time = mid(text, t + 1, 8);
+  pair.Two.assign(time.data(), time.size());
+  const std::string_view day = date.size() <= 2 ? date : date.substr(date.size() - 2);
+  pair.One.assign(day.data(), day.size());
+  pair.One += '/';
+  pair.One += mid(date, 5, 2);
+  pair.One += '/';
+  pair.One += mid(date, 0, 4);
   return pair;
 }

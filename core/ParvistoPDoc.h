@@ -394,7 +394,7 @@ class CParvistoPDoc : public CDocSettings {
   int GetResponseXML(std::int64_t from, std::int64_t to, int school, int method,
                      const std::string& group, const std::string& param, int number);
   // Applies one record of a method-1 reply to the call-list row of its call.
-  void UpdateCallFromResponse(CallResultRecord record);
+  void UpdateCallFromResponse(const CallResultRecord& record);
   // Command 32772 (under the upload lock and the busy flag) and command 32771 (neither).
   void OnSendReceive();
   void OnUpdateScreen();

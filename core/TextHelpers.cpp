@@ -157,6 +157,8 @@ std::string CutToCharacters(const std::string& text, size_t width, bool* cut) {
 }
 
 size_t Utf8CharsLength(std::string_view text, size_t width) {
+  // No more characters than bytes: a text of `width` bytes or fewer is kept whole.
+  if (text.size() <= width) return text.size();
   size_t chars = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;

@@ -113,28 +113,36 @@ std::string CXmlNode::Name() const { return N(node_).name(); }
 std::string_view CXmlNode::NameView() const { return N(node_).name(); }
 
 std::string CXmlNode::Text() const {
+  std::string joined;
+  return std::string(TextView(joined));
+}
+
+std::string_view CXmlNode::TextView(std::string& joined) const {
   pugi::xml_node n = N(node_);
-  std::string collected;
   std::string_view out;
-  if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+  const pugi::xml_node_type type = n.type();
+  if (type == pugi::node_pcdata || type == pugi::node_cdata) {
     out = n.value();
   } else {
     // Most elements hold one text or none: that text is read where it stands.
     const pugi::xml_node first = n.first_child();
-    if (!first) return std::string();
+    if (!first) return std::string_view();
     if (!first.next_sibling() &&
         (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
       out = first.value();
     } else {
-      CollectText(n, collected);
-      out = collected;
+      joined.clear();
+      CollectText(n, joined);
+      out = joined;
     }
   }
   // The DOM the service's peers read with gives an element's text without the white space
   // a pretty-printing writer puts around it.
-  const size_t begin = out.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return std::string();
-  return std::string(out.substr(begin, out.find_last_not_of(" \t\r\n") - begin + 1));
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t begin = 0, end = out.size();
+  while (begin < end && blank(out[begin])) ++begin;
+  while (end > begin && blank(out[end - 1])) --end;
+  return out.substr(begin, end - begin);
 }
 
 std::string CXmlNode::Attribute(const std::string& name) const {
@@ -152,6 +160,13 @@ std::vector<CXmlNode> CXmlNode::Children() const {
   std::vector<CXmlNode> out;
   for (pugi::xml_node child : N(node_).children()) out.emplace_back(child.internal_object());
   return out;
+}
+
+void CXmlNode::ForEachChildElement(void (*visit)(void*, std::string_view, const CXmlNode&),
+                                   void* context) const {
+  for (pugi::xml_node child = N(node_).first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element)
+      visit(context, child.name(), CXmlNode(child.internal_object()));
 }
 
 CXmlNode CXmlNode::Child(const std::string& name) const {
@@ -212,25 +227,42 @@ CXmlDocument& CXmlDocument::operator=(CXmlDocument&&) noexcept = default;
 
 bool CXmlDocument::LoadXML(const std::string& text) {
   doc_->reset();
+  kept_.reset();
   error_.clear();
-  pugi::xml_parse_result r =
+  const pugi::xml_parse_result r =
       doc_->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-  if (!r) {
-    error_ = std::string(r.description()) + " at offset " + std::to_string(r.offset);
-    doc_->reset();
-    return false;
-  }
-  if (!doc_->document_element()) {
+  if (!r)
+    return Loaded(false, std::string(r.description()) + " at offset " + std::to_string(r.offset),
+                  "");
+  return Loaded(true, "", EntityProblem(text));
+}
+
+bool CXmlDocument::LoadXML(std::string&& text) {
+  doc_->reset();
+  error_.clear();
+  // Looked for before the parse, which changes the text it reads in place.
+  const std::string entityProblem = EntityProblem(text);
+  kept_ = std::make_unique<std::string>(std::move(text));
+  const pugi::xml_parse_result r = doc_->load_buffer_inplace(
+      kept_->data(), kept_->size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!r)
+    return Loaded(false, std::string(r.description()) + " at offset " + std::to_string(r.offset),
+                  "");
+  return Loaded(true, "", entityProblem);
+}
+
+bool CXmlDocument::Loaded(bool parsed, const std::string& parseError,
+                          const std::string& entityProblem) {
+  if (!parsed)
+    error_ = parseError;
+  else if (!doc_->document_element())
     error_ = "no document element";
-    doc_->reset();
-    return false;
-  }
-  error_ = EntityProblem(text);
-  if (!error_.empty()) {
-    doc_->reset();
-    return false;
-  }
-  return true;
+  else
+    error_ = entityProblem;
+  if (error_.empty()) return true;
+  doc_->reset();
+  kept_.reset();
+  return false;
 }
 
 std::string CXmlDocument::Xml() const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace pugi {
@@ -27,12 +28,26 @@ class CXmlNode {
   // The typed value as text: the text of every text node below the node, in order, without
   // white space (blanks, tabs, line breaks) at either end.
   std::string Text() const;
+  // The same text without a copy where the node holds one text (the usual case): a view
+  // of the document's own text, or of `joined` when several texts are put together. Good
+  // while the document holds the node and `joined` is left alone.
+  std::string_view TextView(std::string& joined) const;
   std::string Attribute(const std::string& name) const;
   bool HasAttribute(const std::string& name) const;
 
   CXmlNode FirstChild() const;
   CXmlNode NextSibling() const;
   std::vector<CXmlNode> Children() const;
+  // Calls `visit(name, child)` for each element child in order, the name as NameView()
+  // gives it: for readers that look at every child of many elements.
+  template <typename Visit>
+  void ForEachChildElement(Visit&& visit) const {
+    ForEachChildElement(
+        [](void* context, std::string_view name, const CXmlNode& child) {
+          (*static_cast<std::remove_reference_t<Visit>*>(context))(name, child);
+        },
+        &visit);
+  }
   // The first element child of that name (exact), or a null node.
   CXmlNode Child(const std::string& name) const;
   // Text of the first element child of that name, "" when there is none.
@@ -51,6 +66,9 @@ class CXmlNode {
   pugi::xml_node_struct* Handle() const { return node_; }
 
  private:
+  void ForEachChildElement(void (*visit)(void*, std::string_view, const CXmlNode&),
+                           void* context) const;
+
   pugi::xml_node_struct* node_ = nullptr;
 };
 
@@ -66,6 +84,9 @@ class CXmlDocument {
   // Loads UTF-8 text (replies are made UTF-8 when they are read); false leaves the document
   // empty and the reason in ParseError().
   bool LoadXML(const std::string& text);
+  // The same for a text the document may keep: it is read where it stands, not copied
+  // (a results reply holds the whole day's calls).
+  bool LoadXML(std::string&& text);
   const std::string& ParseError() const { return error_; }
   std::string Xml() const;
   bool IsEmpty() const;
@@ -82,6 +103,11 @@ class CXmlDocument {
   }
 
  private:
+  // What the parse found beyond the parser's own errors; false leaves the document empty.
+  bool Loaded(bool parsed, const std::string& parseError, const std::string& entityProblem);
+
+  // The text a document read in place points into: declared first, so it goes last.
+  std::unique_ptr<std::string> kept_;
   std::unique_ptr<pugi::xml_document> doc_;
   std::string error_;
 };

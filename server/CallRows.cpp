@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "core/TableObject.h"
 #include "platform/OdbcQuery.h"
@@ -15,12 +16,12 @@ const char* const CCallRows::kMerged[] = {"Forename",      "Surname",           
 const size_t CCallRows::kMergedCount = std::size(CCallRows::kMerged);
 
 const char* const CCallRows::kWritten[kWrittenCount] = {
-    "CallID",           "Response1",       "MsgPath",       "TimeResponse",
-    "Session",          "TimeAdded",       "Response2",     "DateExpected",
-    "Forename",         "Surname",         "Yr_Reg",        "ContactTitle",
-    "ContactFirstName", "ContactLastName", "ContactTitle2", "ContactFirstName2",
-    "ContactLastName2", "Language",        "Status",        "TextReplyNo",
-    "SchoolID",         "LastNo",          "TextMessage"};
+    "Response1",     "MsgPath",           "TimeResponse",     "TimeAdded",
+    "Response2",     "DateExpected",      "Forename",         "Surname",
+    "Yr_Reg",        "ContactTitle",      "ContactFirstName", "ContactLastName",
+    "ContactTitle2", "ContactFirstName2", "ContactLastName2", "Language",
+    "Status",        "TextReplyNo",       "LastNo",           "TextMessage",
+    "CallID",        "Session",           "SchoolID"};
 
 const std::string& CCallRows::UpdateStatement() {
   static const std::string update = [] {
@@ -31,6 +32,11 @@ const std::string& CCallRows::UpdateStatement() {
   }();
   return update;
 }
+
+static_assert(CCallRows::kSession == CCallRows::kCallID + 1 &&
+                  CCallRows::kSchoolID == CCallRows::kCallID + 2 &&
+                  CCallRows::kWrittenCount == CCallRows::kCallID + 3,
+              "the indexed columns stand last");
 
 bool CCallRows::IsIndexed(size_t written) {
   return written == kCallID || written == kSchoolID || written == kSession;
@@ -73,15 +79,12 @@ HRESULT CCallRows::Write(OdbcSession& session, Row& row) {
     }
     return hr;
   }
-  // The values are lent to the shorter statement and given back for the caller.
-  unindexed_.clear();
-  for (size_t i = 0; i <= kWrittenCount; ++i)
-    if (!IsIndexed(i)) unindexed_.push_back(std::move(values_[i]));
-  const HRESULT hr = session.ExecuteSQL(UnindexedUpdate(), unindexed_);
-  size_t at = 0;
-  for (size_t i = 0; i <= kWrittenCount; ++i)
-    if (!IsIndexed(i)) values_[i] = std::move(unindexed_[at++]);
-  return hr;
+  // The indexed columns stand last: the row's key takes the first of their places and the
+  // others are let go (a writer sets every value again for the next result).
+  static const size_t kFirstIndexed = kCallID;
+  std::swap(values_[kFirstIndexed], values_[kWrittenCount]);
+  values_.resize(kFirstIndexed + 1);
+  return session.ExecuteSQL(UnindexedUpdate(), values_);
 }
 
 const std::vector<size_t>& CCallRows::MergedWritten() {

@@ -21,13 +21,12 @@ class CTableObject;
 class CCallRows {
  public:
   // The columns a result writes, in the order of the one statement that writes them
-  // (its last marker is the row's DOSRecID).
+  // (its last marker is the row's DOSRecID). The indexed ones stand last, so that the
+  // statement without them takes the others' markers as they are set.
   enum Written : size_t {
-    kCallID,
     kResponse1,
     kMsgPath,
     kTimeResponse,
-    kSession,
     kTimeAdded,
     kResponse2,
     kDateExpected,
@@ -43,13 +42,15 @@ class CCallRows {
     kLanguage,
     kStatus,
     kTextReplyNo,
-    kSchoolID,
     kLastNo,
     kTextMessage,
+    kCallID,
+    kSession,
+    kSchoolID,
     kWrittenCount
   };
   static const char* const kWritten[kWrittenCount];
-  // "UPDATE CurrentDay SET [CallID] = ?, ... WHERE DOSRecID = ?", in kWritten order.
+  // "UPDATE CurrentDay SET [Response1] = ?, ... WHERE DOSRecID = ?", in kWritten order.
   static const std::string& UpdateStatement();
   // Whether the written column is one of the list's indexed ones (CallID, SchoolID,
   // Session), which a statement that sets them must change in every index they are in.
@@ -119,5 +120,4 @@ class CCallRows {
   std::unordered_map<long long, Row> rows_;
   std::vector<size_t> capacities_;
   std::vector<OdbcParam> values_;
-  std::vector<OdbcParam> unindexed_;  // the values of the statement without them
 };

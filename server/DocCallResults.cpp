@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/ParvistoPDoc.h"
@@ -30,11 +31,20 @@ bool BeginsWith(const std::string& text, const char* start) {
   return text.compare(0, std::char_traits<char>::length(start), start) == 0;
 }
 
-std::string Today() {
-  const std::tm tm = pv::LocalTime(pv::GetClock().Now());
-  char buf[16] = {0};
-  std::strftime(buf, sizeof buf, "%d/%m/%Y", &tm);
-  return buf;
+// Today's date as dd/mm/yyyy, made again only when the clock has moved on (every result
+// of a download asks for it).
+const std::string& Today() {
+  static std::time_t at = -1;
+  static std::string text;
+  const std::time_t now = pv::GetClock().Now();
+  if (now != at || text.empty()) {
+    const std::tm tm = pv::LocalTime(now);
+    char buf[16] = {0};
+    std::strftime(buf, sizeof buf, "%d/%m/%Y", &tm);
+    text = buf;
+    at = now;
+  }
+  return text;
 }
 
 // One download: the request, the reply and the records handed to the method's writer.
@@ -163,11 +173,12 @@ class ResultsDownload {
       text = doc_.PostXMLData(path, body, "POST", 0);
       if (text.empty()) return false;
     }
-    if (reply.LoadXML(text)) return true;
+    const std::string start = text.substr(0, 200);
+    if (reply.LoadXML(std::move(text))) return true;
     // A reply that is not a results document is refused whole, never read in part.
     doc_.m_bResultsUnreadable = true;
     doc_.WriteLog("GetResponsesXML: the reply could not be read (" + reply.ParseError() +
-                  "): " + text.substr(0, 200));
+                  "): " + start);
     return false;
   }
 
@@ -208,17 +219,20 @@ class ResultsDownload {
   bool secondTransport_;
 };
 
-// The text a column of the call list takes: cut to the `capacity` characters the column
-// holds; a cut is logged with the call and the column.
-std::string ColumnText(CParvistoPDoc& doc, long long callId, size_t column, size_t capacity,
-                       std::string value) {
+// Sets a marker to the text a column of the call list takes: cut to the `capacity`
+// characters the column holds; a cut is logged with the call and the column. The marker's
+// text keeps its room from one result to the next.
+void SetColumnText(CParvistoPDoc& doc, long long callId, size_t column, size_t capacity,
+                   std::string_view value, OdbcParam& param) {
   const size_t kept = Utf8CharsLength(value, capacity);
-  if (kept < value.size()) {
-    value.resize(kept);
+  param.kind = OdbcParam::Kind::Text;
+  param.integer = 0;
+  param.real = 0;
+  param.text.clear();
+  param.text.append(value.data(), kept);
+  if (kept < value.size())
     doc.WriteLog("UpdateCallFromResponse: call " + std::to_string(callId) + ": " +
                  CCallRows::kWritten[column] + " cut to fit the column");
-  }
-  return value;
 }
 
 }  // namespace
@@ -234,7 +248,7 @@ int CParvistoPDoc::GetResponseXML(std::int64_t from, std::int64_t to, int school
   return ResultsDownload(*this, {from, to, school, method, group, param, number}, true).Run();
 }
 
-void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
+void CParvistoPDoc::UpdateCallFromResponse(const CallResultRecord& record) {
   long long callId = 0;
   // A call identifier of 0 is what the rows not yet sent carry, so it names no call.
   if (!ParseStrictInteger(record.CallID, &callId) || callId <= 0 || callId > 2147483647LL) {
@@ -262,9 +276,8 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
   // Every column of the statement has its value, set by its place in the statement; a
   // name kept is written as the row holds it.
   std::vector<OdbcParam>& values = rows.UpdateValues();
-  auto text = [&](size_t column, std::string value) {
-    values[column] =
-        OdbcParam::Text(ColumnText(*this, callId, column, capacity[column], std::move(value)));
+  auto text = [&](size_t column, std::string_view value) {
+    SetColumnText(*this, callId, column, capacity[column], value, values[column]);
   };
 
   std::string mobile = record.MobileNo;
@@ -280,14 +293,14 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
   text(CCallRows::kDateExpected, record.DateExpected);
   // The names come back as the service stored them; one that lost letters there ("?"
   // where the list has a letter the service's code page lacks) leaves the list's own.
-  auto name = [&](size_t column, std::string& value) {
+  auto name = [&](size_t column, const std::string& value) {
     if (results::IsLossierCopy(value, current(column))) {
       WriteLog("UpdateCallFromResponse: call " + std::to_string(callId) + ": " +
                CCallRows::kWritten[column] + " kept: the reply's copy has lost letters");
       const std::optional<std::string>& stored = row->merged[CCallRows::MergedOf(column)];
       values[column] = stored ? OdbcParam::Text(*stored) : OdbcParam::Null();
     } else {
-      text(column, std::move(value));
+      text(column, value);
     }
   };
   name(CCallRows::kForename, record.FirstName);
@@ -308,7 +321,7 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
     status = "Called, no response yet" + status.substr(12);
     text(CCallRows::kTimeResponse, "-");
   }
-  text(CCallRows::kStatus, std::move(status));
+  text(CCallRows::kStatus, status);
 
   text(CCallRows::kTextReplyNo, mobile);
   values[CCallRows::kSchoolID] = OdbcParam::Int(SchID);
@@ -324,11 +337,13 @@ void CParvistoPDoc::UpdateCallFromResponse(CallResultRecord record) {
   values[CCallRows::kWrittenCount] = OdbcParam::Int(row->key);
   table.m_hr = rows.Write(*session, *row);
   if (FAILED(table.m_hr)) return;
-  // The row as the statement left it, for a later result of the same call.
+  // The row as the statement left it, for a later result of the same call (copied, so
+  // that the markers keep their room for the next result).
   for (size_t i = 0; i < CCallRows::kMergedCount; ++i) {
-    OdbcParam& written = values[CCallRows::MergedWritten()[i]];
-    row->merged[i] = written.kind == OdbcParam::Kind::Null
-                         ? std::optional<std::string>()
-                         : std::optional<std::string>(std::move(written.text));
+    const OdbcParam& written = values[CCallRows::MergedWritten()[i]];
+    if (written.kind == OdbcParam::Kind::Null)
+      row->merged[i].reset();
+    else
+      row->merged[i] = written.text;
   }
 }

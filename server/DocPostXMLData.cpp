@@ -81,7 +81,8 @@ std::string CParvistoPDoc::PostXMLData(const std::string& path, const std::strin
     std::string note;
     std::string text = ReadPostReply(reply, &note);
     if (!note.empty()) WriteLog(note + ": " + path);
-    return text.empty() ? "OK!" : text;
+    if (text.empty()) return "OK!";
+    return text;
   }
   const std::string statusText = state.session ? state.session->StatusTextNow() : std::string();
   const std::string line = HttpFailureLine(reply.status, path, statusText);

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "platform/AdoXmlWriter.h"
 #include "core/ParvistoPDoc.h"
@@ -126,13 +127,13 @@ std::string UploadBody(CParvistoPDoc& doc, const std::string& xml) {
 // Asks the service for the call identifiers of the school's calls (web method 9) into
 // `reply`; false, logged, when no readable reply came.
 bool FetchCallIds(CParvistoPDoc& doc, CXmlDocument& reply) {
-  const std::string text =
+  std::string text =
       doc.PostXMLData(doc.GetServerURL(9), "SchoolID=" + std::to_string(doc.SchID), "POST", 0);
   if (text.empty()) {
     doc.WriteLog("Failed to get CallIDs");
     return false;
   }
-  if (!reply.LoadXML(text)) {
+  if (!reply.LoadXML(std::move(text))) {
     doc.WriteLog("Failed to load XML doc (CheckCallIDs)");
     return false;
   }

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <climits>
+#include <utility>
 
 #include "core/TextHelpers.h"
 #include "platform/HttpConnection.h"
@@ -11,7 +12,7 @@
 
 std::string DecodeReplyText(const HttpResult& reply, std::string* note) {
   if (note) note->clear();
-  const pv::DecodedText decoded = pv::DecodeXmlBytes(reply.body, reply.contentType);
+  pv::DecodedText decoded = pv::DecodeXmlBytes(reply.body, reply.contentType);
   if (!decoded.ok()) {
     // Bytes in no encoding we know are still shown and logged as Windows-1252 would show
     // them; the reader of the reply then refuses it.
@@ -19,20 +20,34 @@ std::string DecodeReplyText(const HttpResult& reply, std::string* note) {
     return pv::Cp1252ToUtf8(reply.body);
   }
   if (note) *note = pv::FallBackNote(decoded, "The reply");
-  return decoded.text;
+  return std::move(decoded.text);  // a reply holds the whole day's calls: never copied
 }
+
+namespace {
+
+// The end of the first "</xml>" that begins after the text's first character, or npos.
+// The whole day's calls come back after every batch: the end is looked for by its "x",
+// which few of the reply's bytes are, with the C library's byte search, which skips
+// through the text far faster than a substring search.
+size_t EndOfFirstXml(const std::string& text) {
+  static const char kEnd[] = "</xml>";
+  const size_t n = text.size();
+  for (size_t from = 3; from < n;) {  // the "x" of an end that begins at 1
+    const void* at = memchr(text.data() + from, 'x', n - from);
+    if (at == nullptr) break;
+    const size_t x = static_cast<size_t>(static_cast<const char*>(at) - text.data());
+    if (text.compare(x - 2, sizeof kEnd - 1, kEnd) == 0) return x - 2 + sizeof kEnd - 1;
+    from = x + 1;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
 
 std::string ReadPostReply(const HttpResult& reply, std::string* note) {
   std::string text = DecodeReplyText(reply, note);
-  // The whole day's calls come back after every batch: the end is searched for with the C
-  // library's substring search, which skips through the text far faster than find's
-  // comparison at every '<'.
-  static const char kEnd[] = "</xml>";
-  if (text.size() > 1) {
-    const void* end = memmem(text.data() + 1, text.size() - 1, kEnd, sizeof kEnd - 1);
-    if (end != nullptr)
-      text.erase(static_cast<size_t>(static_cast<const char*>(end) - text.data()) + 6);
-  }
+  const size_t end = EndOfFirstXml(text);
+  if (end != std::string::npos) text.erase(end);
   return text;
 }
 

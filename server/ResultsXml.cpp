@@ -1,11 +1,12 @@
 #include "server/ResultsXml.h"
 
+#include <array>
 #include <cctype>
 #include <vector>
 #include <cstring>
 #include <ctime>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 #include "core/DateHelpers.h"
 #include "core/TextHelpers.h"
@@ -15,6 +16,12 @@
 namespace results {
 
 namespace {
+
+// `to` holds `from`: emptied and appended to, which writes into the room it has.
+void Set(std::string& to, std::string_view from) {
+  to.clear();
+  to.append(from.data(), from.size());
+}
 
 std::string FormatDay(std::int64_t t) {
   const std::tm tm = pv::LocalTime(static_cast<std::time_t>(t));
@@ -28,7 +35,7 @@ std::string Pair(const char* key, const std::string& value) {
 }
 
 // The decimal number at the start of a text, 0 when it starts otherwise.
-int LeadingNumber(const std::string& text) {
+int LeadingNumber(std::string_view text) {
   long long value = 0;
   for (char c : text) {
     if (!std::isdigit(static_cast<unsigned char>(c))) break;
@@ -42,31 +49,42 @@ int LeadingNumber(const std::string& text) {
 // a date that does not parse gives "-" and no date.
 void DateTimeParts(const std::string& value, TwoStringRecord& last, std::string* time,
                    std::string* date) {
-  const TwoStringRecord pair = SplitXMLDateTime(value, last);
+  SplitXMLDateTime(value, last);
   std::int32_t result = kDateParseOk;
-  const PvTime t = ParseDateText(pair.One, pair.Two, &result);
+  const PvTime t = ParseDateText(last.One, last.Two, &result);
   if (t == 0 || result != kDateParseOk) {
     *time = "-";
     if (date) date->clear();
     return;
   }
   const std::tm tm = pv::LocalTime(static_cast<std::time_t>(t));
-  char buf[16] = {0};
-  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-  *time = std::strcmp(buf, "00:00:00") == 0 ? "-" : buf;
+  if (tm.tm_hour == 0 && tm.tm_min == 0 && tm.tm_sec == 0) {
+    *time = "-";
+  } else {
+    // Two digits each, as "%H:%M:%S" writes the fields of a local time.
+    const int fields[3] = {tm.tm_hour, tm.tm_min, tm.tm_sec};
+    char buf[9] = {0};
+    for (int i = 0; i < 3; ++i) {
+      buf[i * 3] = static_cast<char>('0' + fields[i] / 10 % 10);
+      buf[i * 3 + 1] = static_cast<char>('0' + fields[i] % 10);
+      if (i < 2) buf[i * 3 + 2] = ':';
+    }
+    time->assign(buf, 8);
+  }
   if (date) {
+    char buf[16] = {0};
     std::strftime(buf, sizeof buf, "%d/%m/%Y", &tm);
     *date = buf;
   }
 }
 
-std::string SessionOf(const std::string& reason) {
+std::string SessionOf(std::string_view reason) {
   if (reason == "pre") return "AM";
   if (reason == "post") return "PM";
   if (reason == "late am") return "LATE AM";
   if (reason == "late pm") return "LATE PM";
   if (reason == "late") return "LATE";
-  return reason;
+  return std::string(reason);
 }
 
 }  // namespace
@@ -169,37 +187,57 @@ void ReadRecord(const CXmlNode& element, CallResultRecord& r, TwoStringRecord& l
       {"language_id", {Kind::kLanguageId, nullptr, 0}},
       {"tries", {Kind::kTries, nullptr, 0}},
   };
-  // Every record of a reply goes through here: each child is found by its exact name at
-  // once, and its text read only when the name is one of these.
-  static const std::unordered_map<std::string_view, Field> kByName = [] {
-    std::unordered_map<std::string_view, Field> byName;
-    for (const Named& n : kFields) byName.emplace(n.name, n.field);
+  // Every record of a reply goes through here. A name is found among the one or two of
+  // its bucket (by its length and its first and last letters), compared whole: no hash of
+  // it is made, and no text copied but the values kept.
+  constexpr size_t kBuckets = 128;
+  const auto bucketOf = [](std::string_view name) -> size_t {
+    if (name.empty()) return 0;
+    return (name.size() * 3 + static_cast<unsigned char>(name.front()) * 27 +
+            static_cast<unsigned char>(name.back()) * 13) %
+           kBuckets;
+  };
+  using Bucket = std::vector<std::pair<std::string_view, const Field*>>;
+  static const std::array<Bucket, kBuckets> kByName = [&] {
+    std::array<Bucket, kBuckets> byName;
+    for (const Named& n : kFields) byName[bucketOf(n.name)].emplace_back(n.name, &n.field);
     return byName;
   }();
-  for (CXmlNode child = element.FirstChild(); child; child = child.NextSibling()) {
-    if (!child.IsElement()) continue;
-    const auto found = kByName.find(child.NameView());
-    if (found == kByName.end()) continue;
-    const Field& field = found->second;
-    std::string value = child.Text();
+  std::string joined, owned;
+  element.ForEachChildElement([&](std::string_view name, const CXmlNode& child) {
+    const Field* found = nullptr;
+    for (const auto& [known, field] : kByName[bucketOf(name)])
+      if (name == known) {
+        found = field;
+        break;
+      }
+    if (found == nullptr) return;
+    const Field& field = *found;
+    const std::string_view value = child.TextView(joined);
     switch (field.kind) {
       case Kind::kPlain:
-        r.*field.plain = std::move(value);
+        Set(r.*field.plain, value);
         break;
       case Kind::kCallId:
-        r.CallID = value.empty() ? "0" : std::move(value);
+        if (value.empty())
+          r.CallID = "0";
+        else
+          Set(r.CallID, value);
         break;
       case Kind::kTelephone:
-        r.Telephone[field.telephone] = std::move(value);
+        Set(r.Telephone[field.telephone], value);
         break;
       case Kind::kDateOut:
-        DateTimeParts(value, last, &r.CallTime, nullptr);
+        Set(owned, value);
+        DateTimeParts(owned, last, &r.CallTime, nullptr);
         break;
       case Kind::kTime2:
-        SplitXMLDateTime(value, last);
+        Set(owned, value);
+        SplitXMLDateTime(owned, last);
         break;
       case Kind::kTxtTime2: {
-        const TwoStringRecord pair = SplitXMLDateTime(value, last);
+        Set(owned, value);
+        const TwoStringRecord pair = SplitXMLDateTime(owned, last);
         // A time out already taken from date_out stays.
         if (r.CallTime.size() < 2) r.CallTime = pair.Two == "00:00:00" ? "-" : pair.Two;
         break;
@@ -208,23 +246,32 @@ void ReadRecord(const CXmlNode& element, CallResultRecord& r, TwoStringRecord& l
         r.Session = SessionOf(value);
         break;
       case Kind::kDateIn:
-        DateTimeParts(value, last, &r.ResponseTime, &r.ResponseDate);
+        Set(owned, value);
+        DateTimeParts(owned, last, &r.ResponseTime, &r.ResponseDate);
         break;
       case Kind::kMainReason: {
-        const size_t open = value.find('[');
+        Set(owned, value);
+        const size_t open = owned.find('[');
         if (open != std::string::npos && open > 0) {
-          r.MainReason = CutToCharacters(value.substr(0, open), 50);
-          r.Reply = value.substr(open);
+          r.MainReason = CutToCharacters(owned.substr(0, open), 50);
+          r.Reply = owned.substr(open);
         } else {
-          r.MainReason = CutToCharacters(value, 50);
+          r.MainReason = CutToCharacters(owned, 50);
         }
         break;
       }
       case Kind::kDateExpected:
-        r.DateExpected = value.compare(0, 7, "no date") == 0 ? "No date provided" : value;
+        if (value.substr(0, 7) == "no date")
+          r.DateExpected = "No date provided";
+        else
+          Set(r.DateExpected, value);
         break;
       case Kind::kReply:
-        if (!value.empty()) r.Reply += "<" + value + ">";
+        if (!value.empty()) {
+          r.Reply += '<';
+          r.Reply.append(value.data(), value.size());
+          r.Reply += '>';
+        }
         break;
       case Kind::kLanguageId:
         r.LanguageID = LeadingNumber(value);
@@ -233,7 +280,7 @@ void ReadRecord(const CXmlNode& element, CallResultRecord& r, TwoStringRecord& l
         r.Tries = LeadingNumber(value);
         break;
     }
-  }
+  });
 }
 
 std::string JoinResultText(const std::string& stored, const std::string& text,

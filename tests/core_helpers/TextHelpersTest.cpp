@@ -77,6 +77,40 @@ TEST(CleanString, QuoteSqlLeavesNoWayOutOfTheQuotes) {
   EXPECT_EQ(QuoteSql(""), "''");
 }
 
+// The bytes of a text's first characters: a character is its lead byte and the
+// continuation bytes after it, and a text of no more bytes than the width is kept whole.
+TEST(TextWidths, TheFirstCharactersOfAText) {
+  struct Case {
+    std::string text;
+    size_t width;
+    size_t kept;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, 0},
+      {"a", 0, 0},
+      {"abc", 2, 2},
+      {"abc", 3, 3},
+      {"abc", 4, 3},
+      {"\xC3\xA9\xC3\xA9", 1, 2},  // two characters of two bytes each
+      {"\xC3\xA9\xC3\xA9", 2, 4},
+      {"\xC3\xA9\xC3\xA9", 3, 4},
+      {"a\xE2\x82\xAC"
+       "b",
+       2, 4},                  // a three-byte character kept whole
+      {"\x80\x80\x80", 1, 3},  // continuation bytes alone belong to no character
+      {"\x80"
+       "a\x80"
+       "b",
+       1, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.kept, Utf8CharsLength(c.text, c.width)) << c.text << " " << c.width;
+    bool cut = false;
+    EXPECT_EQ(c.text.substr(0, c.kept), CutToCharacters(c.text, c.width, &cut));
+    EXPECT_EQ(c.kept < c.text.size(), cut);
+  }
+}
+
 TEST(DateHelpers, DateToText) {
   EXPECT_EQ(DateToText(1), "N/A");
   EXPECT_EQ(DateToText(0), "No date provided");
@@ -132,7 +166,9 @@ TEST(DateHelpers, SplitXMLDateTime) {
       {"2024-12-31T23:59:59", "31/12/2024", "23:59:59"},
       {"2024-12-31T23:59:59.123+01:00", "31/12/2024", "23:59:59"},
       {"2024-1T", "-1/1/2024", ""},  // malformed but never out of bounds
-      {"", "", ""},                  // empty element: no date, not the last one
+      {"7T08:05", "7//7", "08:05"},
+      {"24T1", "24//24", "1"},
+      {"", "", ""},  // empty element: no date, not the last one
       {"T10:00:00", "", ""},
   };
   TwoStringRecord pair{"stale", "stale"};

@@ -128,6 +128,21 @@ TEST(ReplyReading, TheReplyEndsAtTheFirstXmlEndWhateverItsPieces) {
   EXPECT_EQ(std::string(1990, 'a') + "<x></xml>", ReadPostReply(reply));
   reply.body = std::string(3000, 'b');
   EXPECT_EQ(reply.body, ReadPostReply(reply));
+  // One at the very start is not the end; one right after it is; an "x" elsewhere is
+  // passed over.
+  struct Case {
+    const char* body;
+    const char* text;
+  } cases[] = {
+      {"</xml><xml>x<x/>txt</x></xml>tail", "</xml><xml>x<x/>txt</x></xml>"},
+      {" </xml>tail", " </xml>"},
+      {"x</xml", "x</xml"},
+      {"<xml>xx</xm</xml>", "<xml>xx</xm</xml>"},
+  };
+  for (const Case& c : cases) {
+    reply.body = c.body;
+    EXPECT_EQ(c.text, ReadPostReply(reply)) << c.body;
+  }
   reply.body = "<?xml version=\"1.0\" encoding=\"windows-1252\"?><xml>\xE9</xml>";
   EXPECT_EQ("<?xml version=\"1.0\" encoding=\"windows-1252\"?><xml>\xC3\xA9</xml>",
             ReadPostReply(reply));

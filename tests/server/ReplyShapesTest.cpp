@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/DateHelpers.h"
 #include "platform/HttpConnection.h"
@@ -144,13 +146,13 @@ TEST_F(ReplyShapes, EntitiesNoReplyDeclaresAreRefused) {
     const char* reason;
   } cases[] = {
       {"undeclared entity", "<xml><Surname>&e;</Surname></xml>", "", "&e;"},
-      {"undeclared entity in an attribute", "<xml><Surname a=\"&e;\">A</Surname></xml>", "",
-       "&e;"},
+      {"undeclared entity in an attribute", "<xml><Surname a=\"&e;\">A</Surname></xml>", "", "&e;"},
       {"internal DOCTYPE entity",
        "<?xml version=\"1.0\"?><!DOCTYPE xml [<!ENTITY e \"Eve\">]><xml><Surname>&e;</Surname>"
        "</xml>",
        "", "entities of its own"},
       {"an & that begins no reference", "<xml><Surname>A & B</Surname></xml>", "", "&"},
+      {"a tag left open", "<xml><Surname>A</xml>", "", "mismatch"},
       {"the five entities and character references",
        "<xml><Surname>&lt;O&apos;Brien &amp; Ren&#233;&#xE9;&gt;&quot;</Surname></xml>",
        "<O'Brien & Ren\xC3\xA9\xC3\xA9>\"", nullptr},
@@ -160,17 +162,46 @@ TEST_F(ReplyShapes, EntitiesNoReplyDeclaresAreRefused) {
        "&e;", nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CXmlDocument xml;
-    const bool read = xml.LoadXML(c.xml);
-    EXPECT_EQ(!c.surname.empty(), read) << xml.ParseError();
-    if (read) {
-      EXPECT_EQ(c.surname, xml.DocumentElement().ChildText("Surname"));
-      continue;
+    // Read from a copy and where the text stands: alike.
+    for (const bool inPlace : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (inPlace ? ", read in place" : ""));
+      CXmlDocument xml;
+      const bool read = inPlace ? xml.LoadXML(std::string(c.xml)) : xml.LoadXML(c.xml);
+      EXPECT_EQ(!c.surname.empty(), read) << xml.ParseError();
+      if (read) {
+        EXPECT_EQ(c.surname, xml.DocumentElement().ChildText("Surname"));
+        continue;
+      }
+      EXPECT_TRUE(xml.IsEmpty());
+      EXPECT_NE(std::string::npos, xml.ParseError().find(c.reason)) << xml.ParseError();
     }
-    EXPECT_TRUE(xml.IsEmpty());
-    EXPECT_NE(std::string::npos, xml.ParseError().find(c.reason)) << xml.ParseError();
   }
+}
+
+// A document read where its text stands keeps that text with it when it is handed on, a
+// short one (held inside the string itself) as well as a reply's: documents kept in a list
+// that grows are moved each time it does.
+TEST_F(ReplyShapes, ADocumentReadInPlaceKeepsItsTextWhenMoved) {
+  auto text = [](size_t i) {
+    return "<a>" +
+           (i % 2 ? std::string(3000, static_cast<char>('a' + i % 26)) : std::to_string(i)) +
+           "</a>";
+  };
+  std::vector<CXmlDocument> kept;
+  for (size_t i = 0; i < 40; ++i) {
+    kept.emplace_back();
+    ASSERT_TRUE(kept.back().LoadXML(text(i)));
+  }
+  CXmlDocument assigned;
+  ASSERT_TRUE(assigned.LoadXML(std::string("<b>old</b>")));
+  assigned = std::move(kept[4]);
+  kept[4] = std::move(kept[5]);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i == 5) continue;  // handed on
+    const std::string t = text(i == 4 ? 5 : i);
+    EXPECT_EQ(t.substr(3, t.size() - 7), kept[i].DocumentElement().Text()) << i;
+  }
+  EXPECT_EQ("4", assigned.DocumentElement().Text());
 }
 
 // An element's text is every text below it, in order, without the white space around it,
@@ -200,6 +231,8 @@ TEST_F(ReplyShapes, AnElementsTextInEveryShapeItsChildrenTake) {
     ASSERT_TRUE(xml.LoadXML("<xml>" + c.element + "</xml>")) << xml.ParseError();
     EXPECT_EQ(c.text, xml.DocumentElement().ChildText("v"));
     EXPECT_EQ(c.text, xml.DocumentElement().FirstChild().Text());
+    std::string joined = "left over";
+    EXPECT_EQ(c.text, xml.DocumentElement().FirstChild().TextView(joined));
   }
 }
 
