@@ -49,8 +49,16 @@ int CParvistoPDoc::AddStudent(const std::string& recId, const std::string& sessi
     return 0;
   if (listed != nullptr && FAILED(GetCurrentDayTable().m_hr))
     listed->erase(calllist::ListedKey(recId));
-  WriteLog("Adding student: '" + surname + "' '" + forename + "' '" + yrReg + "' '" + session +
-           "' '" + mark + "' '" + parentRecId + "' '" + house + "' '" + yr + "' '" + reg);
+  // The line is put together in one piece of room, its values one after another.
+  std::string line = "Adding student: '";
+  line.reserve(128);
+  const std::string* const values[] = {&surname, &forename, &yrReg, &session, &mark,
+                                       &parentRecId, &house, &yr, &reg};
+  for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) {
+    if (i > 0) line += "' '";
+    line += *values[i];
+  }
+  WriteLog(line);
   return 1;
 }
 
