@@ -115,7 +115,9 @@ SearchReadsAhead::~SearchReadsAhead() { g_current = previous_; }
 
 SearchReadsAhead* SearchReadsAhead::Current() { return g_current; }
 
-bool SearchReadsAhead::Pupil(const std::string& recId, std::string (&values)[kPupilColumns]) const {
+bool SearchReadsAhead::Pupil(const std::string& recId,
+                             const std::string* (&values)[kPupilColumns]) const {
+  static const std::string kNone;
   if (!pupilsRead_) return false;
   const auto found = pupils_.find(recId);
   if (found == pupils_.end()) return false;
@@ -124,14 +126,11 @@ bool SearchReadsAhead::Pupil(const std::string& recId, std::string (&values)[kPu
   // reads them.
   if (namesOnly_ && !row.empty() && (row[0].size() < 2 || row[1].size() < 2)) return false;
   for (int i = 0; i < kPupilColumns; ++i)
-    values[i] = static_cast<size_t>(i) < row.size() ? row[static_cast<size_t>(i)] : std::string();
+    values[i] = static_cast<size_t>(i) < row.size() ? &row[static_cast<size_t>(i)] : &kNone;
   return true;
 }
 
-void SearchReadsAhead::ForgetPupils() {
-  pupilsRead_ = false;
-  pupils_.clear();
-}
+void SearchReadsAhead::ForgetPupils() { pupilsRead_ = false; }
 
 std::unordered_set<std::string>* SearchReadsAhead::Listed(const std::string& session) {
   if (listedFailed_.count(session) != 0) return nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string_view>
@@ -42,6 +43,14 @@ struct Column {
   size_t width;
   bool number = false;
 };
+
+// A row's columns, in room kept from one row to the next: the writer's rows are many, one
+// after another, and the room for their columns is not small.
+std::vector<Column>& RowColumns(std::initializer_list<Column> columns) {
+  static thread_local std::vector<Column> room;
+  room.assign(columns);
+  return room;
+}
 
 // The pupil's language as a number: the column takes a bare number, so anything else
 // becomes 0 rather than text inside the statement.
@@ -91,7 +100,8 @@ void SetParam(OdbcParam& p, const Column& c) {
   if (c.number) {
     // The numbers the writer puts together are short; a longer one is read from a copy.
     char digits[32];
-    const std::string longer = c.value.size() < sizeof digits ? std::string() : std::string(c.value);
+    const std::string longer =
+        c.value.size() < sizeof digits ? std::string() : std::string(c.value);
     if (longer.empty()) {
       c.value.copy(digits, c.value.size());
       digits[c.value.size()] = '\0';
@@ -196,15 +206,36 @@ struct ContactView {
   std::string_view Desc[6];
 
   explicit ContactView(const ContactValues& v)
-      : Title1(v.Title1), First1(v.First1), Last1(v.Last1), Title2(v.Title2), First2(v.First2),
-        Last2(v.Last2), Home(v.Home), Mobile1(v.Mobile1), Mobile2(v.Mobile2), Work1(v.Work1),
-        Work2(v.Work2), Email(v.Email), Rel1(v.Rel1), Rel2(v.Rel2),
+      : Title1(v.Title1),
+        First1(v.First1),
+        Last1(v.Last1),
+        Title2(v.Title2),
+        First2(v.First2),
+        Last2(v.Last2),
+        Home(v.Home),
+        Mobile1(v.Mobile1),
+        Mobile2(v.Mobile2),
+        Work1(v.Work1),
+        Work2(v.Work2),
+        Email(v.Email),
+        Rel1(v.Rel1),
+        Rel2(v.Rel2),
         Desc{v.Desc[0], v.Desc[1], v.Desc[2], v.Desc[3], v.Desc[4], v.Desc[5]} {}
   explicit ContactView(const PupilContactRecord& r)
-      : Title1(r.ContactTitle), First1(r.ContactFirstName), Last1(r.ContactLastName),
-        Title2(r.ContactTitle2), First2(r.ContactFirstName2), Last2(r.ContactLastName2),
-        Home(r.DayPhone), Mobile1(r.Phone2), Mobile2(r.Phone3), Work1(r.Phone4), Work2(r.Phone5),
-        Email(r.Email), Rel1(r.Relationship1), Rel2(r.Relationship2),
+      : Title1(r.ContactTitle),
+        First1(r.ContactFirstName),
+        Last1(r.ContactLastName),
+        Title2(r.ContactTitle2),
+        First2(r.ContactFirstName2),
+        Last2(r.ContactLastName2),
+        Home(r.DayPhone),
+        Mobile1(r.Phone2),
+        Mobile2(r.Phone3),
+        Work1(r.Phone4),
+        Work2(r.Phone5),
+        Email(r.Email),
+        Rel1(r.Relationship1),
+        Rel2(r.Relationship2),
         Desc{r.Phone1Desc, r.Phone2Desc, r.Phone3Desc, r.Phone4Desc, r.Phone5Desc, r.EmailDesc} {}
 };
 
@@ -265,60 +296,60 @@ bool CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
   // is inserted or its contact columns updated: only that one's columns are put together.
   if (CFetchStep::Fetching()) return rows >= 0;
   if (rowExists != 0) {
-    std::vector<Column> update = {{"ContactTitle", "", 20},
-                                  {"ContactFirstName", "", 50},
-                                  {"ContactLastName", last1, 50},
-                                  {"ContactTitle2", "", 20},
-                                  {"ContactFirstName2", "", 50},
-                                  {"MotherTongue", language, 50},
-                                  {"ContactLastName2", last2, 50},
-                                  {"DayPhone", home, 20},
-                                  {"Phone2", motherHome, 20},
-                                  {"Phone3", mobile, 20},
-                                  {"Phone4", motherWork, 20},
-                                  {"Phone5", fatherWork, 20},
-                                  {"Email", email, 75},
-                                  {"Block1", "0", 0, true},
-                                  {"Block2", "0", 0, true},
-                                  {"Block3", "0", 0, true},
-                                  {"Block4", "0", 0, true},
-                                  {"Block5", "0", 0, true}};
+    std::vector<Column>& update = RowColumns({{"ContactTitle", "", 20},
+                                              {"ContactFirstName", "", 50},
+                                              {"ContactLastName", last1, 50},
+                                              {"ContactTitle2", "", 20},
+                                              {"ContactFirstName2", "", 50},
+                                              {"MotherTongue", language, 50},
+                                              {"ContactLastName2", last2, 50},
+                                              {"DayPhone", home, 20},
+                                              {"Phone2", motherHome, 20},
+                                              {"Phone3", mobile, 20},
+                                              {"Phone4", motherWork, 20},
+                                              {"Phone5", fatherWork, 20},
+                                              {"Email", email, 75},
+                                              {"Block1", "0", 0, true},
+                                              {"Block2", "0", 0, true},
+                                              {"Block3", "0", 0, true},
+                                              {"Block4", "0", 0, true},
+                                              {"Block5", "0", 0, true}});
     static const std::string kUpdate = RowSql(update, true);
     WriteRow(pDoc, RecID, update, rowExists, kUpdate);
     return rows >= 0;
   }
   const std::string school = std::to_string(pDoc->SchID);
-  std::vector<Column> insert = {{"CallID", "0", 0, true},
-                                {"RecID", RecID, 50},
-                                {"Surname", Surname, 50},
-                                {"Forename", Forename, 50},
-                                {"Yr_Reg", Yr_Reg, 50},
-                                {"Yr", Yr, 50},
-                                {"Reg", Reg, 50},
-                                {"Session", Session, 50},
-                                {"Relationship1", "", 50},
-                                {"SchoolID", school, 0, true},
-                                {"ContactTitle", "", 20},
-                                {"ContactFirstName", "", 50},
-                                {"ContactLastName", last1, 50},
-                                {"ContactTitle2", "", 20},
-                                {"ContactFirstName2", "", 50},
-                                {"ContactLastName2", last2, 50},
-                                {"DayPhone", home, 20},
-                                {"Phone2", motherHome, 20},
-                                {"Phone3", mobile, 20},
-                                {"Phone4", motherWork, 20},
-                                {"Phone5", fatherWork, 20},
-                                {"Email", email, 75},
-                                {"Marks", Mark, 20},
-                                {"Block1", "0", 0, true},
-                                {"Block2", "0", 0, true},
-                                {"Block3", "0", 0, true},
-                                {"Block4", "0", 0, true},
-                                {"Block5", "0", 0, true},
-                                {"House", House, 50},
-                                {"Language", language, 0, true},
-                                {"MotherTongue", language, 50}};
+  std::vector<Column>& insert = RowColumns({{"CallID", "0", 0, true},
+                                            {"RecID", RecID, 50},
+                                            {"Surname", Surname, 50},
+                                            {"Forename", Forename, 50},
+                                            {"Yr_Reg", Yr_Reg, 50},
+                                            {"Yr", Yr, 50},
+                                            {"Reg", Reg, 50},
+                                            {"Session", Session, 50},
+                                            {"Relationship1", "", 50},
+                                            {"SchoolID", school, 0, true},
+                                            {"ContactTitle", "", 20},
+                                            {"ContactFirstName", "", 50},
+                                            {"ContactLastName", last1, 50},
+                                            {"ContactTitle2", "", 20},
+                                            {"ContactFirstName2", "", 50},
+                                            {"ContactLastName2", last2, 50},
+                                            {"DayPhone", home, 20},
+                                            {"Phone2", motherHome, 20},
+                                            {"Phone3", mobile, 20},
+                                            {"Phone4", motherWork, 20},
+                                            {"Phone5", fatherWork, 20},
+                                            {"Email", email, 75},
+                                            {"Marks", Mark, 20},
+                                            {"Block1", "0", 0, true},
+                                            {"Block2", "0", 0, true},
+                                            {"Block3", "0", 0, true},
+                                            {"Block4", "0", 0, true},
+                                            {"Block5", "0", 0, true},
+                                            {"House", House, 50},
+                                            {"Language", language, 0, true},
+                                            {"MotherTongue", language, 50}});
   static const std::string kInsert = RowSql(insert, false);
   WriteRow(pDoc, RecID, insert, 0, kInsert);
   return rows >= 0;
@@ -605,75 +636,75 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
   }
   const ContactView v = worked != nullptr ? ContactView(*worked) : ContactView(workedOut);
   if (rowExists != 0) {
-    std::vector<Column> update = {{"ContactTitle", v.Title1, 20},
-                                  {"ContactFirstName", v.First1, 50},
-                                  {"ContactLastName", v.Last1, 50},
-                                  {"ContactTitle2", v.Title2, 20},
-                                  {"ContactFirstName2", v.First2, 50},
-                                  {"Phone1Desc", v.Desc[0], 50},
-                                  {"Phone2Desc", v.Desc[1], 50},
-                                  {"Phone3Desc", v.Desc[2], 50},
-                                  {"Phone4Desc", v.Desc[3], 50},
-                                  {"Phone5Desc", v.Desc[4], 50},
-                                  {"EmailDesc", v.Desc[5], 50},
-                                  {"MotherTongue", language, 50},
-                                  {"ContactLastName2", v.Last2, 50},
-                                  {"DayPhone", v.Home, 20},
-                                  {"Phone2", v.Mobile1, 20},
-                                  {"Phone3", v.Mobile2, 20},
-                                  {"Phone4", v.Work1, 20},
-                                  {"Phone5", v.Work2, 20},
-                                  {"Email", v.Email, 75},
-                                  {"Block1", "0", 0, true},
-                                  {"Block2", "0", 0, true},
-                                  {"Block3", "0", 0, true},
-                                  {"Block4", "0", 0, true},
-                                  {"Block5", "0", 0, true},
-                                  {"Relationship1", v.Rel1, 50},
-                                  {"Relationship2", v.Rel2, 50}};
+    std::vector<Column>& update = RowColumns({{"ContactTitle", v.Title1, 20},
+                                              {"ContactFirstName", v.First1, 50},
+                                              {"ContactLastName", v.Last1, 50},
+                                              {"ContactTitle2", v.Title2, 20},
+                                              {"ContactFirstName2", v.First2, 50},
+                                              {"Phone1Desc", v.Desc[0], 50},
+                                              {"Phone2Desc", v.Desc[1], 50},
+                                              {"Phone3Desc", v.Desc[2], 50},
+                                              {"Phone4Desc", v.Desc[3], 50},
+                                              {"Phone5Desc", v.Desc[4], 50},
+                                              {"EmailDesc", v.Desc[5], 50},
+                                              {"MotherTongue", language, 50},
+                                              {"ContactLastName2", v.Last2, 50},
+                                              {"DayPhone", v.Home, 20},
+                                              {"Phone2", v.Mobile1, 20},
+                                              {"Phone3", v.Mobile2, 20},
+                                              {"Phone4", v.Work1, 20},
+                                              {"Phone5", v.Work2, 20},
+                                              {"Email", v.Email, 75},
+                                              {"Block1", "0", 0, true},
+                                              {"Block2", "0", 0, true},
+                                              {"Block3", "0", 0, true},
+                                              {"Block4", "0", 0, true},
+                                              {"Block5", "0", 0, true},
+                                              {"Relationship1", v.Rel1, 50},
+                                              {"Relationship2", v.Rel2, 50}});
     static const std::string kUpdate = RowSql(update, true);
     WriteRow(pDoc, RecID, update, rowExists, kUpdate);
     return rows >= 0;
   }
   const std::string school = std::to_string(pDoc->SchID);
-  std::vector<Column> insert = {{"CallID", "0", 0, true},
-                                {"RecID", RecID, 50},
-                                {"Surname", Surname, 50},
-                                {"Forename", Forename, 50},
-                                {"Yr_Reg", Yr_Reg, 50},
-                                {"Yr", Yr, 50},
-                                {"Reg", Reg, 50},
-                                {"Session", Session, 50},
-                                {"Relationship1", v.Rel1, 50},
-                                {"Relationship2", v.Rel2, 50},
-                                {"SchoolID", school, 0, true},
-                                {"ContactTitle", v.Title1, 20},
-                                {"ContactFirstName", v.First1, 50},
-                                {"ContactLastName", v.Last1, 50},
-                                {"ContactTitle2", v.Title2, 20},
-                                {"ContactFirstName2", v.First2, 50},
-                                {"ContactLastName2", v.Last2, 50},
-                                {"DayPhone", v.Home, 20},
-                                {"Phone2", v.Mobile1, 20},
-                                {"Phone3", v.Mobile2, 20},
-                                {"Phone4", v.Work1, 20},
-                                {"Phone5", v.Work2, 20},
-                                {"Email", v.Email, 75},
-                                {"Marks", Mark, 20},
-                                {"Block1", "0", 0, true},
-                                {"Block2", "0", 0, true},
-                                {"Block3", "0", 0, true},
-                                {"Block4", "0", 0, true},
-                                {"Block5", "0", 0, true},
-                                {"House", House, 50},
-                                {"Language", language, 0, true},
-                                {"Phone1Desc", v.Desc[0], 50},
-                                {"Phone2Desc", v.Desc[1], 50},
-                                {"Phone3Desc", v.Desc[2], 50},
-                                {"Phone4Desc", v.Desc[3], 50},
-                                {"Phone5Desc", v.Desc[4], 50},
-                                {"EmailDesc", v.Desc[5], 50},
-                                {"MotherTongue", language, 50}};
+  std::vector<Column>& insert = RowColumns({{"CallID", "0", 0, true},
+                                            {"RecID", RecID, 50},
+                                            {"Surname", Surname, 50},
+                                            {"Forename", Forename, 50},
+                                            {"Yr_Reg", Yr_Reg, 50},
+                                            {"Yr", Yr, 50},
+                                            {"Reg", Reg, 50},
+                                            {"Session", Session, 50},
+                                            {"Relationship1", v.Rel1, 50},
+                                            {"Relationship2", v.Rel2, 50},
+                                            {"SchoolID", school, 0, true},
+                                            {"ContactTitle", v.Title1, 20},
+                                            {"ContactFirstName", v.First1, 50},
+                                            {"ContactLastName", v.Last1, 50},
+                                            {"ContactTitle2", v.Title2, 20},
+                                            {"ContactFirstName2", v.First2, 50},
+                                            {"ContactLastName2", v.Last2, 50},
+                                            {"DayPhone", v.Home, 20},
+                                            {"Phone2", v.Mobile1, 20},
+                                            {"Phone3", v.Mobile2, 20},
+                                            {"Phone4", v.Work1, 20},
+                                            {"Phone5", v.Work2, 20},
+                                            {"Email", v.Email, 75},
+                                            {"Marks", Mark, 20},
+                                            {"Block1", "0", 0, true},
+                                            {"Block2", "0", 0, true},
+                                            {"Block3", "0", 0, true},
+                                            {"Block4", "0", 0, true},
+                                            {"Block5", "0", 0, true},
+                                            {"House", House, 50},
+                                            {"Language", language, 0, true},
+                                            {"Phone1Desc", v.Desc[0], 50},
+                                            {"Phone2Desc", v.Desc[1], 50},
+                                            {"Phone3Desc", v.Desc[2], 50},
+                                            {"Phone4Desc", v.Desc[3], 50},
+                                            {"Phone5Desc", v.Desc[4], 50},
+                                            {"EmailDesc", v.Desc[5], 50},
+                                            {"MotherTongue", language, 50}});
   static const std::string kInsert = RowSql(insert, false);
   WriteRow(pDoc, RecID, insert, 0, kInsert);
   return rows >= 0;
