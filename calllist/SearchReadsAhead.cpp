@@ -78,7 +78,8 @@ SearchReadsAhead::SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::st
   if (local == nullptr) return;
   // Each pupil once, as AddStudent binds it.
   std::vector<std::string> ids;
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string_view> seen;  // over `pupils`, which outlive it
+  seen.reserve(pupils.size());
   for (const std::string& id : pupils)
     if (seen.insert(id).second) ids.push_back(id);
   const std::string sql = PupilSql(doc, true, namesOnly);
@@ -106,7 +107,8 @@ SearchReadsAhead::SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::st
     }
     // Not read: these pupils are asked on their own.
     if (FAILED(hr) || strange) continue;
-    for (size_t i = 0; i < count; ++i) pupils_[ids[from + i]] = std::move(rows[ids[from + i]]);
+    // Every id of the chunk is new here: each row moves in as it stands.
+    pupils_.merge(rows);
   }
   pupilsRead_ = true;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -502,10 +503,14 @@ void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
   const std::string set = pDoc->CleanString(pDoc->SetID, 0);
   // Each pupil once, as its own statement binds it.
   std::vector<std::string> pupils;
-  std::set<std::string> seen;
+  pupils.reserve(studentIds.size());
+  std::unordered_set<std::string_view> seen;  // over `pupils`, whose room is not moved
+  seen.reserve(studentIds.size());
   for (const std::string& id : studentIds) {
     std::string clean = pDoc->CleanString(id, 0);
-    if (seen.insert(clean).second) pupils.push_back(std::move(clean));
+    if (seen.count(clean) != 0) continue;
+    pupils.push_back(std::move(clean));
+    seen.insert(pupils.back());
   }
   const std::string relationsSql = RelationsSql(pDoc), contactSql = ContactSql(pDoc);
   // The relations of the pupils, each pupil's in the order its own statement gives them.
@@ -540,7 +545,8 @@ void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
       [&](int id, CFetchStep::Rows rows) { records[id] = std::move(rows); });
   // Each pupil whose relations and whose counted contacts' records all came has its
   // contacts worked out now, as its own reads would work them out from these answers.
-  std::set<std::string> worked, done;  // by the id as the search has it / as bound
+  // By the id as the search has it (over `studentIds`) / as bound (over `relationsOf`).
+  std::unordered_set<std::string_view> worked, done;
   // Room for one pupil's relations and one answer's row at a time, the same for each.
   std::vector<Relation> relations;
   std::vector<std::string_view> values, fields;
