@@ -25,16 +25,19 @@ int CParvistoPDoc::AddStudent(const std::string& recId, const std::string& sessi
   if (local == nullptr) return 0;
   // Inside a search's write step the pupils of its list of marks were read at once.
   calllist::SearchReadsAhead* ahead = calllist::SearchReadsAhead::Current();
-  std::string v[calllist::kPupilColumns];
+  // The pupil's values: those read at once, where they were, or its own statement's.
+  std::string own[calllist::kPupilColumns];
+  const std::string* v[calllist::kPupilColumns];
   if (ahead == nullptr || !ahead->Pupil(recId, v)) {
     OdbcQuery query;
     if (FAILED(query.Open(*local, calllist::PupilSql(*this), {OdbcParam::Text(recId)}))) return 0;
     if (query.MoveFirst() == S_OK)
       for (int i = 0; i < calllist::kPupilColumns; ++i)
-        v[i] = query.GetText(static_cast<size_t>(i));
+        own[i] = query.GetText(static_cast<size_t>(i));
+    for (int i = 0; i < calllist::kPupilColumns; ++i) v[i] = &own[i];
   }
-  const std::string &forename = v[0], &surname = v[1], &yrReg = v[2], &parentRecId = v[4],
-                    &house = v[5], &language = v[6], &yr = v[7], &reg = v[8];
+  const std::string &forename = *v[0], &surname = *v[1], &yrReg = *v[2], &parentRecId = *v[4],
+                    &house = *v[5], &language = *v[6], &yr = *v[7], &reg = *v[8];
   if (surname.size() < 2 || forename.size() < 2) {
     WriteLog("NOT Adding student: '" + recId + "' " + session + "' '" + mark + "' '" + parentRecId +
              "' '" + house + "' '" + yr + "' '" + reg);
@@ -45,12 +48,20 @@ int CParvistoPDoc::AddStudent(const std::string& recId, const std::string& sessi
   std::unordered_set<std::string>* listed =
       ahead != nullptr && !CFetchStep::Fetching() ? ahead->Listed(session) : nullptr;
   if (!calllist::AddStudentContacts(*this, recId, surname, forename, yrReg, yr, reg, session, mark,
-                                    parentRecId, v[10], house, language, v[9], listed))
+                                    parentRecId, *v[10], house, language, *v[9], listed))
     return 0;
   if (listed != nullptr && FAILED(GetCurrentDayTable().m_hr))
     listed->erase(calllist::ListedKey(recId));
-  WriteLog("Adding student: '" + surname + "' '" + forename + "' '" + yrReg + "' '" + session +
-           "' '" + mark + "' '" + parentRecId + "' '" + house + "' '" + yr + "' '" + reg);
+  // The line is put together in one piece of room, its values one after another.
+  std::string line = "Adding student: '";
+  line.reserve(128);
+  const std::string* const values[] = {&surname, &forename, &yrReg, &session, &mark,
+                                       &parentRecId, &house, &yr, &reg};
+  for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) {
+    if (i > 0) line += "' '";
+    line += *values[i];
+  }
+  WriteLog(line);
   return 1;
 }
 

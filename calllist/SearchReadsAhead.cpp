@@ -78,7 +78,8 @@ SearchReadsAhead::SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::st
   if (local == nullptr) return;
   // Each pupil once, as AddStudent binds it.
   std::vector<std::string> ids;
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string_view> seen;  // over `pupils`, which outlive it
+  seen.reserve(pupils.size());
   for (const std::string& id : pupils)
     if (seen.insert(id).second) ids.push_back(id);
   const std::string sql = PupilSql(doc, true, namesOnly);
@@ -106,7 +107,8 @@ SearchReadsAhead::SearchReadsAhead(CParvistoPDoc& doc, const std::vector<std::st
     }
     // Not read: these pupils are asked on their own.
     if (FAILED(hr) || strange) continue;
-    for (size_t i = 0; i < count; ++i) pupils_[ids[from + i]] = std::move(rows[ids[from + i]]);
+    // Every id of the chunk is new here: each row moves in as it stands.
+    pupils_.merge(rows);
   }
   pupilsRead_ = true;
 }
@@ -115,7 +117,9 @@ SearchReadsAhead::~SearchReadsAhead() { g_current = previous_; }
 
 SearchReadsAhead* SearchReadsAhead::Current() { return g_current; }
 
-bool SearchReadsAhead::Pupil(const std::string& recId, std::string (&values)[kPupilColumns]) const {
+bool SearchReadsAhead::Pupil(const std::string& recId,
+                             const std::string* (&values)[kPupilColumns]) const {
+  static const std::string kNone;
   if (!pupilsRead_) return false;
   const auto found = pupils_.find(recId);
   if (found == pupils_.end()) return false;
@@ -124,14 +128,11 @@ bool SearchReadsAhead::Pupil(const std::string& recId, std::string (&values)[kPu
   // reads them.
   if (namesOnly_ && !row.empty() && (row[0].size() < 2 || row[1].size() < 2)) return false;
   for (int i = 0; i < kPupilColumns; ++i)
-    values[i] = static_cast<size_t>(i) < row.size() ? row[static_cast<size_t>(i)] : std::string();
+    values[i] = static_cast<size_t>(i) < row.size() ? &row[static_cast<size_t>(i)] : &kNone;
   return true;
 }
 
-void SearchReadsAhead::ForgetPupils() {
-  pupilsRead_ = false;
-  pupils_.clear();
-}
+void SearchReadsAhead::ForgetPupils() { pupilsRead_ = false; }
 
 std::unordered_set<std::string>* SearchReadsAhead::Listed(const std::string& session) {
   if (listedFailed_.count(session) != 0) return nullptr;

@@ -55,11 +55,13 @@ class SearchReadsAhead {
   // The one living now, if any.
   static SearchReadsAhead* Current();
 
-  // True when the pupil's row is known: `values` as AddStudent's own statement gives
-  // them (all "" when it gives no row). False: ask the database.
-  bool Pupil(const std::string& recId, std::string (&values)[kPupilColumns]) const;
+  // True when the pupil's row is known: `values` point to the values as AddStudent's own
+  // statement gives them (all "" when it gives no row), kept while this lives. False: ask
+  // the database.
+  bool Pupil(const std::string& recId, const std::string* (&values)[kPupilColumns]) const;
   // A pupil was marked taken: the rows read no longer say what the statement would give,
-  // so every pupil after it is asked on its own.
+  // so every pupil after it is asked on its own. The rows stay where they are: the values
+  // of the pupil being listed are still read.
   void ForgetPupils();
 
   // The session's call list (calllist::ReadListed), read the first time it is asked for;

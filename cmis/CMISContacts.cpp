@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,14 @@ struct Column {
   size_t width;
   bool number = false;
 };
+
+// A row's columns, in room kept from one row to the next: the writer's rows are many, one
+// after another, and the room for their columns is not small.
+std::vector<Column>& RowColumns(std::initializer_list<Column> columns) {
+  static thread_local std::vector<Column> room;
+  room.assign(columns);
+  return room;
+}
 
 // The pupil's language as a number: the column takes a bare number, so anything else
 // becomes 0 rather than text inside the statement.
@@ -86,9 +96,24 @@ void AppendLiteral(std::string& to, const Column& c) {
   if (!c.number) to += '\'';
 }
 
-OdbcParam Param(const Column& c) {
-  return c.number ? OdbcParam::Int(std::strtoll(std::string(c.value).c_str(), nullptr, 10))
-                  : OdbcParam::Text(std::string(c.value));
+// Sets `p` to the column's value, reusing the room its text had for an earlier row.
+void SetParam(OdbcParam& p, const Column& c) {
+  if (c.number) {
+    // The numbers the writer puts together are short; a longer one is read from a copy.
+    char digits[32];
+    const std::string longer =
+        c.value.size() < sizeof digits ? std::string() : std::string(c.value);
+    if (longer.empty()) {
+      c.value.copy(digits, c.value.size());
+      digits[c.value.size()] = '\0';
+    }
+    p.kind = OdbcParam::Kind::Integer;
+    p.integer = std::strtoll(longer.empty() ? digits : longer.c_str(), nullptr, 10);
+    p.text.clear();
+  } else {
+    p.kind = OdbcParam::Kind::Text;
+    p.text.assign(c.value.data(), c.value.size());
+  }
 }
 
 // The statement that inserts a row with `columns` (`update` false) or updates those
@@ -115,11 +140,14 @@ void WriteRow(CParvistoPDoc* pDoc, const std::string& recId, std::vector<Column>
               int rowExists, const std::string& sql) {
   std::vector<std::string> cleaned;
   Prepare(pDoc, recId, columns, cleaned);
-  std::vector<OdbcParam> params;
-  params.reserve(columns.size() + 2);
-  for (const Column& c : columns) params.push_back(Param(c));
-  std::string logged = "Student/Parent data: ";
+  // The parameters and the log line of one row after another are put together in the same
+  // room: the statement and the log take them as they stand and keep nothing of them.
+  static thread_local std::vector<OdbcParam> params;
+  static thread_local std::string logged;
+  params.resize(columns.size());
+  for (size_t i = 0; i < columns.size(); ++i) SetParam(params[i], columns[i]);
   logged.reserve(768);
+  logged.assign("Student/Parent data: ");
   if (rowExists == 0) {
     logged += '(';
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -154,24 +182,63 @@ struct PupilValues {
   std::string RecID, Surname, Forename, Yr_Reg, Yr, Reg, Session, Mark, House, Language;
 };
 
-// The worked-out contacts as a command's fetch step keeps them, and back.
-void ToRecord(const ContactValues& v, PupilContactRecord& r) {
-  r.ContactTitle = v.Title1, r.ContactFirstName = v.First1, r.ContactLastName = v.Last1;
-  r.ContactTitle2 = v.Title2, r.ContactFirstName2 = v.First2, r.ContactLastName2 = v.Last2;
-  r.DayPhone = v.Home, r.Phone2 = v.Mobile1, r.Phone3 = v.Mobile2, r.Phone4 = v.Work1;
-  r.Phone5 = v.Work2, r.Email = v.Email, r.Relationship1 = v.Rel1, r.Relationship2 = v.Rel2;
-  r.Phone1Desc = v.Desc[0], r.Phone2Desc = v.Desc[1], r.Phone3Desc = v.Desc[2];
-  r.Phone4Desc = v.Desc[3], r.Phone5Desc = v.Desc[4], r.EmailDesc = v.Desc[5];
+// The worked-out contacts as a command's fetch step keeps them: the values move into it.
+PupilContactRecord ToRecord(ContactValues&& v) {
+  PupilContactRecord r;
+  r.ContactTitle = std::move(v.Title1), r.ContactFirstName = std::move(v.First1);
+  r.ContactLastName = std::move(v.Last1), r.ContactTitle2 = std::move(v.Title2);
+  r.ContactFirstName2 = std::move(v.First2), r.ContactLastName2 = std::move(v.Last2);
+  r.DayPhone = std::move(v.Home), r.Phone2 = std::move(v.Mobile1);
+  r.Phone3 = std::move(v.Mobile2), r.Phone4 = std::move(v.Work1), r.Phone5 = std::move(v.Work2);
+  r.Email = std::move(v.Email), r.Relationship1 = std::move(v.Rel1);
+  r.Relationship2 = std::move(v.Rel2), r.Phone1Desc = std::move(v.Desc[0]);
+  r.Phone2Desc = std::move(v.Desc[1]), r.Phone3Desc = std::move(v.Desc[2]);
+  r.Phone4Desc = std::move(v.Desc[3]), r.Phone5Desc = std::move(v.Desc[4]);
+  r.EmailDesc = std::move(v.Desc[5]);
+  return r;
 }
 
-void FromRecord(const PupilContactRecord& r, ContactValues& v) {
-  v.Title1 = r.ContactTitle, v.First1 = r.ContactFirstName, v.Last1 = r.ContactLastName;
-  v.Title2 = r.ContactTitle2, v.First2 = r.ContactFirstName2, v.Last2 = r.ContactLastName2;
-  v.Home = r.DayPhone, v.Mobile1 = r.Phone2, v.Mobile2 = r.Phone3, v.Work1 = r.Phone4;
-  v.Work2 = r.Phone5, v.Email = r.Email, v.Rel1 = r.Relationship1, v.Rel2 = r.Relationship2;
-  v.Desc[0] = r.Phone1Desc, v.Desc[1] = r.Phone2Desc, v.Desc[2] = r.Phone3Desc;
-  v.Desc[3] = r.Phone4Desc, v.Desc[4] = r.Phone5Desc, v.Desc[5] = r.EmailDesc;
-}
+// The values a row is written from, over the worked-out contacts where they are kept: the
+// row's parameters copy them once.
+struct ContactView {
+  std::string_view Title1, First1, Last1, Title2, First2, Last2;
+  std::string_view Home, Mobile1, Mobile2, Work1, Work2, Email;
+  std::string_view Rel1, Rel2;
+  std::string_view Desc[6];
+
+  explicit ContactView(const ContactValues& v)
+      : Title1(v.Title1),
+        First1(v.First1),
+        Last1(v.Last1),
+        Title2(v.Title2),
+        First2(v.First2),
+        Last2(v.Last2),
+        Home(v.Home),
+        Mobile1(v.Mobile1),
+        Mobile2(v.Mobile2),
+        Work1(v.Work1),
+        Work2(v.Work2),
+        Email(v.Email),
+        Rel1(v.Rel1),
+        Rel2(v.Rel2),
+        Desc{v.Desc[0], v.Desc[1], v.Desc[2], v.Desc[3], v.Desc[4], v.Desc[5]} {}
+  explicit ContactView(const PupilContactRecord& r)
+      : Title1(r.ContactTitle),
+        First1(r.ContactFirstName),
+        Last1(r.ContactLastName),
+        Title2(r.ContactTitle2),
+        First2(r.ContactFirstName2),
+        Last2(r.ContactLastName2),
+        Home(r.DayPhone),
+        Mobile1(r.Phone2),
+        Mobile2(r.Phone3),
+        Work1(r.Phone4),
+        Work2(r.Phone5),
+        Email(r.Email),
+        Rel1(r.Relationship1),
+        Rel2(r.Relationship2),
+        Desc{r.Phone1Desc, r.Phone2Desc, r.Phone3Desc, r.Phone4Desc, r.Phone5Desc, r.EmailDesc} {}
+};
 
 }  // namespace
 
@@ -230,60 +297,60 @@ bool CCMIS::GetParentContactsFromPupil(const std::string& RecID, const std::stri
   // is inserted or its contact columns updated: only that one's columns are put together.
   if (CFetchStep::Fetching()) return rows >= 0;
   if (rowExists != 0) {
-    std::vector<Column> update = {{"ContactTitle", "", 20},
-                                  {"ContactFirstName", "", 50},
-                                  {"ContactLastName", last1, 50},
-                                  {"ContactTitle2", "", 20},
-                                  {"ContactFirstName2", "", 50},
-                                  {"MotherTongue", language, 50},
-                                  {"ContactLastName2", last2, 50},
-                                  {"DayPhone", home, 20},
-                                  {"Phone2", motherHome, 20},
-                                  {"Phone3", mobile, 20},
-                                  {"Phone4", motherWork, 20},
-                                  {"Phone5", fatherWork, 20},
-                                  {"Email", email, 75},
-                                  {"Block1", "0", 0, true},
-                                  {"Block2", "0", 0, true},
-                                  {"Block3", "0", 0, true},
-                                  {"Block4", "0", 0, true},
-                                  {"Block5", "0", 0, true}};
+    std::vector<Column>& update = RowColumns({{"ContactTitle", "", 20},
+                                              {"ContactFirstName", "", 50},
+                                              {"ContactLastName", last1, 50},
+                                              {"ContactTitle2", "", 20},
+                                              {"ContactFirstName2", "", 50},
+                                              {"MotherTongue", language, 50},
+                                              {"ContactLastName2", last2, 50},
+                                              {"DayPhone", home, 20},
+                                              {"Phone2", motherHome, 20},
+                                              {"Phone3", mobile, 20},
+                                              {"Phone4", motherWork, 20},
+                                              {"Phone5", fatherWork, 20},
+                                              {"Email", email, 75},
+                                              {"Block1", "0", 0, true},
+                                              {"Block2", "0", 0, true},
+                                              {"Block3", "0", 0, true},
+                                              {"Block4", "0", 0, true},
+                                              {"Block5", "0", 0, true}});
     static const std::string kUpdate = RowSql(update, true);
     WriteRow(pDoc, RecID, update, rowExists, kUpdate);
     return rows >= 0;
   }
   const std::string school = std::to_string(pDoc->SchID);
-  std::vector<Column> insert = {{"CallID", "0", 0, true},
-                                {"RecID", RecID, 50},
-                                {"Surname", Surname, 50},
-                                {"Forename", Forename, 50},
-                                {"Yr_Reg", Yr_Reg, 50},
-                                {"Yr", Yr, 50},
-                                {"Reg", Reg, 50},
-                                {"Session", Session, 50},
-                                {"Relationship1", "", 50},
-                                {"SchoolID", school, 0, true},
-                                {"ContactTitle", "", 20},
-                                {"ContactFirstName", "", 50},
-                                {"ContactLastName", last1, 50},
-                                {"ContactTitle2", "", 20},
-                                {"ContactFirstName2", "", 50},
-                                {"ContactLastName2", last2, 50},
-                                {"DayPhone", home, 20},
-                                {"Phone2", motherHome, 20},
-                                {"Phone3", mobile, 20},
-                                {"Phone4", motherWork, 20},
-                                {"Phone5", fatherWork, 20},
-                                {"Email", email, 75},
-                                {"Marks", Mark, 20},
-                                {"Block1", "0", 0, true},
-                                {"Block2", "0", 0, true},
-                                {"Block3", "0", 0, true},
-                                {"Block4", "0", 0, true},
-                                {"Block5", "0", 0, true},
-                                {"House", House, 50},
-                                {"Language", language, 0, true},
-                                {"MotherTongue", language, 50}};
+  std::vector<Column>& insert = RowColumns({{"CallID", "0", 0, true},
+                                            {"RecID", RecID, 50},
+                                            {"Surname", Surname, 50},
+                                            {"Forename", Forename, 50},
+                                            {"Yr_Reg", Yr_Reg, 50},
+                                            {"Yr", Yr, 50},
+                                            {"Reg", Reg, 50},
+                                            {"Session", Session, 50},
+                                            {"Relationship1", "", 50},
+                                            {"SchoolID", school, 0, true},
+                                            {"ContactTitle", "", 20},
+                                            {"ContactFirstName", "", 50},
+                                            {"ContactLastName", last1, 50},
+                                            {"ContactTitle2", "", 20},
+                                            {"ContactFirstName2", "", 50},
+                                            {"ContactLastName2", last2, 50},
+                                            {"DayPhone", home, 20},
+                                            {"Phone2", motherHome, 20},
+                                            {"Phone3", mobile, 20},
+                                            {"Phone4", motherWork, 20},
+                                            {"Phone5", fatherWork, 20},
+                                            {"Email", email, 75},
+                                            {"Marks", Mark, 20},
+                                            {"Block1", "0", 0, true},
+                                            {"Block2", "0", 0, true},
+                                            {"Block3", "0", 0, true},
+                                            {"Block4", "0", 0, true},
+                                            {"Block5", "0", 0, true},
+                                            {"House", House, 50},
+                                            {"Language", language, 0, true},
+                                            {"MotherTongue", language, 50}});
   static const std::string kInsert = RowSql(insert, false);
   WriteRow(pDoc, RecID, insert, 0, kInsert);
   return rows >= 0;
@@ -436,10 +503,14 @@ void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
   const std::string set = pDoc->CleanString(pDoc->SetID, 0);
   // Each pupil once, as its own statement binds it.
   std::vector<std::string> pupils;
-  std::set<std::string> seen;
+  pupils.reserve(studentIds.size());
+  std::unordered_set<std::string_view> seen;  // over `pupils`, whose room is not moved
+  seen.reserve(studentIds.size());
   for (const std::string& id : studentIds) {
     std::string clean = pDoc->CleanString(id, 0);
-    if (seen.insert(clean).second) pupils.push_back(std::move(clean));
+    if (seen.count(clean) != 0) continue;
+    pupils.push_back(std::move(clean));
+    seen.insert(pupils.back());
   }
   const std::string relationsSql = RelationsSql(pDoc), contactSql = ContactSql(pDoc);
   // The relations of the pupils, each pupil's in the order its own statement gives them.
@@ -474,14 +545,18 @@ void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
       [&](int id, CFetchStep::Rows rows) { records[id] = std::move(rows); });
   // Each pupil whose relations and whose counted contacts' records all came has its
   // contacts worked out now, as its own reads would work them out from these answers.
-  std::set<std::string> worked, done;  // by the id as the search has it / as bound
+  // By the id as the search has it (over `studentIds`) / as bound (over `relationsOf`).
+  std::unordered_set<std::string_view> worked, done;
+  // Room for one pupil's relations and one answer's row at a time, the same for each.
+  std::vector<Relation> relations;
+  std::vector<std::string_view> values, fields;
   for (const std::string& id : studentIds) {
     if (!worked.insert(id).second) continue;
     const auto found = relationsOf.find(pDoc->CleanString(id, 0));
     if (found == relationsOf.end()) continue;
     const CFetchStep::Rows& answer = found->second;
-    std::vector<Relation> relations;
-    std::vector<std::string_view> values(answer.columns);
+    relations.clear();
+    values.resize(answer.columns);
     for (size_t i = 0; i < answer.count; ++i) {
       for (size_t c = 0; c < answer.columns; ++c) values[c] = answer.Value(i, c);
       const Row q(values.data(), answer.columns, answer.nulls, i * answer.columns);
@@ -492,7 +567,7 @@ void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
       const auto record = records.find(contactId);
       if (record == records.end()) return -1;
       const CFetchStep::Rows& r = record->second;
-      std::vector<std::string_view> fields(r.columns);
+      fields.resize(r.columns);
       for (size_t i = 0; i < r.count; ++i) {
         for (size_t c = 0; c < r.columns; ++c) fields[c] = r.Value(i, c);
         row(Row(fields.data(), r.columns, r.nulls, i * r.columns));
@@ -500,9 +575,7 @@ void CCMIS::ReadParentContactsAhead(const std::vector<std::string>& studentIds,
       return static_cast<int>(r.count);
     });
     if (!complete) continue;
-    PupilContactRecord record;
-    ToRecord(v, record);
-    CFetchStep::KeepWorkedContacts(id, record);
+    CFetchStep::KeepWorkedContacts(id, ToRecord(std::move(v)));
     done.insert(found->first);
   }
   // The answers themselves, for a pupil whose contacts were not worked out here: its own
@@ -532,16 +605,15 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
                               const std::string& Session, const std::string& Mark, int rowExists,
                               const std::string& House, CParvistoPDoc* pDoc,
                               const std::string& Language) {
-  ContactValues v;
+  ContactValues workedOut;
   int rows = 0;
   // The contacts a command's fetch step worked out from CMIS's answers (reading many
   // pupils at once, or this one's own) are taken as they were worked out: the same
   // answers, kept then, would give the same by the same rules and settings.
   const PupilContactRecord* worked = CFetchStep::WorkedContacts(RecID);
   if (worked != nullptr && CFetchStep::Fetching()) return true;
-  if (worked != nullptr) {
-    FromRecord(*worked, v);
-  } else {
+  if (worked == nullptr) {
+    ContactValues& v = workedOut;
     const std::string set = pDoc->CleanString(pDoc->SetID, 0);
     std::vector<Relation> relations;
     rows = ReadRelations(RecID, pDoc, relations);
@@ -565,83 +637,80 @@ bool CCMIS::GetParentContacts(const std::string& RecID, const std::string& Surna
   // write step writes it. A row is inserted or its contact columns updated: only that
   // one's columns are put together.
   if (CFetchStep::Fetching()) {
-    if (rows >= 0) {
-      PupilContactRecord record;
-      ToRecord(v, record);
-      CFetchStep::KeepWorkedContacts(RecID, record);
-    }
+    if (rows >= 0) CFetchStep::KeepWorkedContacts(RecID, ToRecord(std::move(workedOut)));
     return rows >= 0;
   }
+  const ContactView v = worked != nullptr ? ContactView(*worked) : ContactView(workedOut);
   if (rowExists != 0) {
-    std::vector<Column> update = {{"ContactTitle", v.Title1, 20},
-                                  {"ContactFirstName", v.First1, 50},
-                                  {"ContactLastName", v.Last1, 50},
-                                  {"ContactTitle2", v.Title2, 20},
-                                  {"ContactFirstName2", v.First2, 50},
-                                  {"Phone1Desc", v.Desc[0], 50},
-                                  {"Phone2Desc", v.Desc[1], 50},
-                                  {"Phone3Desc", v.Desc[2], 50},
-                                  {"Phone4Desc", v.Desc[3], 50},
-                                  {"Phone5Desc", v.Desc[4], 50},
-                                  {"EmailDesc", v.Desc[5], 50},
-                                  {"MotherTongue", language, 50},
-                                  {"ContactLastName2", v.Last2, 50},
-                                  {"DayPhone", v.Home, 20},
-                                  {"Phone2", v.Mobile1, 20},
-                                  {"Phone3", v.Mobile2, 20},
-                                  {"Phone4", v.Work1, 20},
-                                  {"Phone5", v.Work2, 20},
-                                  {"Email", v.Email, 75},
-                                  {"Block1", "0", 0, true},
-                                  {"Block2", "0", 0, true},
-                                  {"Block3", "0", 0, true},
-                                  {"Block4", "0", 0, true},
-                                  {"Block5", "0", 0, true},
-                                  {"Relationship1", v.Rel1, 50},
-                                  {"Relationship2", v.Rel2, 50}};
+    std::vector<Column>& update = RowColumns({{"ContactTitle", v.Title1, 20},
+                                              {"ContactFirstName", v.First1, 50},
+                                              {"ContactLastName", v.Last1, 50},
+                                              {"ContactTitle2", v.Title2, 20},
+                                              {"ContactFirstName2", v.First2, 50},
+                                              {"Phone1Desc", v.Desc[0], 50},
+                                              {"Phone2Desc", v.Desc[1], 50},
+                                              {"Phone3Desc", v.Desc[2], 50},
+                                              {"Phone4Desc", v.Desc[3], 50},
+                                              {"Phone5Desc", v.Desc[4], 50},
+                                              {"EmailDesc", v.Desc[5], 50},
+                                              {"MotherTongue", language, 50},
+                                              {"ContactLastName2", v.Last2, 50},
+                                              {"DayPhone", v.Home, 20},
+                                              {"Phone2", v.Mobile1, 20},
+                                              {"Phone3", v.Mobile2, 20},
+                                              {"Phone4", v.Work1, 20},
+                                              {"Phone5", v.Work2, 20},
+                                              {"Email", v.Email, 75},
+                                              {"Block1", "0", 0, true},
+                                              {"Block2", "0", 0, true},
+                                              {"Block3", "0", 0, true},
+                                              {"Block4", "0", 0, true},
+                                              {"Block5", "0", 0, true},
+                                              {"Relationship1", v.Rel1, 50},
+                                              {"Relationship2", v.Rel2, 50}});
     static const std::string kUpdate = RowSql(update, true);
     WriteRow(pDoc, RecID, update, rowExists, kUpdate);
     return rows >= 0;
   }
   const std::string school = std::to_string(pDoc->SchID);
-  std::vector<Column> insert = {{"CallID", "0", 0, true},
-                                {"RecID", RecID, 50},
-                                {"Surname", Surname, 50},
-                                {"Forename", Forename, 50},
-                                {"Yr_Reg", Yr_Reg, 50},
-                                {"Yr", Yr, 50},
-                                {"Reg", Reg, 50},
-                                {"Session", Session, 50},
-                                {"Relationship1", v.Rel1, 50},
-                                {"Relationship2", v.Rel2, 50},
-                                {"SchoolID", school, 0, true},
-                                {"ContactTitle", v.Title1, 20},
-                                {"ContactFirstName", v.First1, 50},
-                                {"ContactLastName", v.Last1, 50},
-                                {"ContactTitle2", v.Title2, 20},
-                                {"ContactFirstName2", v.First2, 50},
-                                {"ContactLastName2", v.Last2, 50},
-                                {"DayPhone", v.Home, 20},
-                                {"Phone2", v.Mobile1, 20},
-                                {"Phone3", v.Mobile2, 20},
-                                {"Phone4", v.Work1, 20},
-                                {"Phone5", v.Work2, 20},
-                                {"Email", v.Email, 75},
-                                {"Marks", Mark, 20},
-                                {"Block1", "0", 0, true},
-                                {"Block2", "0", 0, true},
-                                {"Block3", "0", 0, true},
-                                {"Block4", "0", 0, true},
-                                {"Block5", "0", 0, true},
-                                {"House", House, 50},
-                                {"Language", language, 0, true},
-                                {"Phone1Desc", v.Desc[0], 50},
-                                {"Phone2Desc", v.Desc[1], 50},
-                                {"Phone3Desc", v.Desc[2], 50},
-                                {"Phone4Desc", v.Desc[3], 50},
-                                {"Phone5Desc", v.Desc[4], 50},
-                                {"EmailDesc", v.Desc[5], 50},
-                                {"MotherTongue", language, 50}};
+  std::vector<Column>& insert = RowColumns({{"CallID", "0", 0, true},
+                                            {"RecID", RecID, 50},
+                                            {"Surname", Surname, 50},
+                                            {"Forename", Forename, 50},
+                                            {"Yr_Reg", Yr_Reg, 50},
+                                            {"Yr", Yr, 50},
+                                            {"Reg", Reg, 50},
+                                            {"Session", Session, 50},
+                                            {"Relationship1", v.Rel1, 50},
+                                            {"Relationship2", v.Rel2, 50},
+                                            {"SchoolID", school, 0, true},
+                                            {"ContactTitle", v.Title1, 20},
+                                            {"ContactFirstName", v.First1, 50},
+                                            {"ContactLastName", v.Last1, 50},
+                                            {"ContactTitle2", v.Title2, 20},
+                                            {"ContactFirstName2", v.First2, 50},
+                                            {"ContactLastName2", v.Last2, 50},
+                                            {"DayPhone", v.Home, 20},
+                                            {"Phone2", v.Mobile1, 20},
+                                            {"Phone3", v.Mobile2, 20},
+                                            {"Phone4", v.Work1, 20},
+                                            {"Phone5", v.Work2, 20},
+                                            {"Email", v.Email, 75},
+                                            {"Marks", Mark, 20},
+                                            {"Block1", "0", 0, true},
+                                            {"Block2", "0", 0, true},
+                                            {"Block3", "0", 0, true},
+                                            {"Block4", "0", 0, true},
+                                            {"Block5", "0", 0, true},
+                                            {"House", House, 50},
+                                            {"Language", language, 0, true},
+                                            {"Phone1Desc", v.Desc[0], 50},
+                                            {"Phone2Desc", v.Desc[1], 50},
+                                            {"Phone3Desc", v.Desc[2], 50},
+                                            {"Phone4Desc", v.Desc[3], 50},
+                                            {"Phone5Desc", v.Desc[4], 50},
+                                            {"EmailDesc", v.Desc[5], 50},
+                                            {"MotherTongue", language, 50}});
   static const std::string kInsert = RowSql(insert, false);
   WriteRow(pDoc, RecID, insert, 0, kInsert);
   return rows >= 0;

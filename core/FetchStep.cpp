@@ -162,8 +162,8 @@ void CFetchStep::KeepContacts(const std::string& pupil, const Contacts& contacts
   LeaveOut(pupil, detail);
 }
 
-void CFetchStep::KeepWorkedContacts(const std::string& pupil, const PupilContactRecord& record) {
-  if (g_step != nullptr && !g_step->writing_) g_step->worked_[pupil] = record;
+void CFetchStep::KeepWorkedContacts(const std::string& pupil, PupilContactRecord record) {
+  if (g_step != nullptr && !g_step->writing_) g_step->worked_[pupil] = std::move(record);
 }
 
 const PupilContactRecord* CFetchStep::WorkedContacts(const std::string& pupil) {

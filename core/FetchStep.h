@@ -70,7 +70,7 @@ class CFetchStep {
   // CMIS: while fetching, keeps the contacts worked out for the pupil from the MIS
   // database's answers, as its row takes them; in either step, those contacts, if any
   // (nullptr: work them out from the answers kept).
-  static void KeepWorkedContacts(const std::string& pupil, const PupilContactRecord& record);
+  static void KeepWorkedContacts(const std::string& pupil, PupilContactRecord record);
   static const PupilContactRecord* WorkedContacts(const std::string& pupil);
   // In either step: the pupil's contacts did not come (`detail` says why, in words); its
   // row is left as it was, and SayLeftOut names it.
