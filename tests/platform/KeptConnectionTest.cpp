@@ -60,18 +60,7 @@ class RecordingServer {
       }
       return false;
     };
-    size_t end;
-    while ((end = pending.find("\r\n\r\n")) == std::string::npos)
-      if (!more()) return false;
-    size_t length = 0;
-    const size_t at = pending.find("Content-Length: ");
-    if (at != std::string::npos && at < end) length = std::stoul(pending.substr(at + 16));
-    while (pending.size() < end + 4 + length)
-      if (!more()) return false;
-    r->head = pending.substr(0, end + 2);
-    r->body = pending.substr(end + 4, length);
-    pending.erase(0, end + 4 + length);
-    return true;
+    return TakeHttpRequest(pending, more, &r->head, &r->body);
   }
 
   void Serve() {

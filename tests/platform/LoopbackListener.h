@@ -6,6 +6,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <string>
+
 // The socket, listening; its port in *port.
 inline int ListenOnLoopback(int* port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -20,4 +22,23 @@ inline int ListenOnLoopback(int* port) {
   *port = ntohs(addr.sin_port);
   listen(fd, 8);
   return fd;
+}
+
+// One request of a kept connection taken from `pending`, reading more through `more()`
+// (false when the connection closed or went silent) until it is whole: its head up to and
+// with the line end before its blank line, and its body as long as its Content-Length.
+template <typename More>
+bool TakeHttpRequest(std::string& pending, More more, std::string* head, std::string* body) {
+  size_t end;
+  while ((end = pending.find("\r\n\r\n")) == std::string::npos)
+    if (!more()) return false;
+  size_t length = 0;
+  const size_t at = pending.find("Content-Length: ");
+  if (at != std::string::npos && at < end) length = std::stoul(pending.substr(at + 16));
+  while (pending.size() < end + 4 + length)
+    if (!more()) return false;
+  *head = pending.substr(0, end + 2);
+  *body = pending.substr(end + 4, length);
+  pending.erase(0, end + 4 + length);
+  return true;
 }

@@ -57,17 +57,8 @@ class KeepAliveServer {
       pending.append(buf, static_cast<size_t>(n));
       return true;
     };
-    size_t end;
-    while ((end = pending.find("\r\n\r\n")) == std::string::npos)
-      if (!more()) return false;
-    size_t length = 0;
-    const size_t at = pending.find("Content-Length: ");
-    if (at != std::string::npos && at < end) length = std::stoul(pending.substr(at + 16));
-    while (pending.size() < end + 4 + length)
-      if (!more()) return false;
-    *body = pending.substr(end + 4, length);
-    pending.erase(0, end + 4 + length);
-    return true;
+    std::string head;
+    return TakeHttpRequest(pending, more, &head, body);
   }
 
   void Serve() {
